@@ -8,8 +8,8 @@
 #include <cmath>
 #include <optional>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
 #include "utils/clock.h"
 #include "utils/json_text.h"
 #include "utils/save_file.h"

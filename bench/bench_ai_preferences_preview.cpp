@@ -4,7 +4,7 @@
 #include <QListWidget>
 
 #include "bench/bench_main.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "tests/support/ai_preferences_dialog_probe.h"
 #include "tests/support/profile_fixture.h"

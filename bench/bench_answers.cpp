@@ -13,9 +13,9 @@
 
 #include "bench/bench_main.h"
 #include "models/proposal.h"
-#include "repositories/answer_repository.h"
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
+#include "storage/repositories/answer_repository.h"
 
 namespace {
 

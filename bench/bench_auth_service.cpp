@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/exporters/donor_export_worker.h"
+#include "services/donor_export/donor_export_worker.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"

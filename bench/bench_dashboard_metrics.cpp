@@ -9,7 +9,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/dashboard_store.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "services/dashboard/dashboard_metrics.h"
 
 namespace {

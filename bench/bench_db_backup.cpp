@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/platform/db_backup.h"
+#include "platform/db_backup.h"
 #include "utils/sqlite_db.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/fifty_page_import.h"
-#include "services/import/proposal_importer_factory.h"
+#include "services/import/intake/proposal_importer_factory.h"
 
 namespace {
 

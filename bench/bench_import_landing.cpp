@@ -13,11 +13,11 @@
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
-#include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"

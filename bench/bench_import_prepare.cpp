@@ -8,9 +8,9 @@
 
 #include "bench/bench_main.h"
 #include "bench/fifty_page_import.h"
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline.h"
-#include "services/import/import_pipeline.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/plan/import_matcher.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {

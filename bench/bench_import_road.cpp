@@ -12,10 +12,10 @@
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
-#include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"

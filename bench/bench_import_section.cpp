@@ -4,11 +4,11 @@
 #include <QElapsedTimer>
 
 #include "bench/bench_main.h"
-#include "services/import/import_fact_check.h"
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_section_writer.h"
-#include "services/import/import_template.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
+#include "services/import/writer/import_section_writer.h"
+#include "services/quality/import_fact_check.h"
 
 // The program's own work of writing one imported section: prompts, checks, fixes, lint,
 // house rules and marker, with a stand-in model that answers at once. The counters report

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "bench/bench_main.h"
-#include "core/look/imported_fonts.h"
+#include "platform/imported_fonts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "bench/bench_main.h"
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "services/import/import_fact_check.h"
-#include "services/import/import_output_check.h"
+#include "services/quality/import_fact_check.h"
+#include "services/quality/import_output_check.h"
 #include "services/quality/sentence_meaning.h"
 
 namespace {

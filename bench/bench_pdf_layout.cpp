@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "services/exporters/pdf_exporter.h"
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "services/pdf_layout_reader/table_detection.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/table_detection.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdio>
 
 #include "services/exporters/pdf_exporter.h"
-#include "services/import/pdf_page_assembly.h"
-#include "services/import/proposal_import_pdf.h"
-#include "services/import/proposal_import_pdf_furniture.h"
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/import/pdf/pdf_page_assembly.h"
+#include "services/import/pdf/proposal_import_pdf.h"
+#include "services/import/pdf/proposal_import_pdf_furniture.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 namespace {

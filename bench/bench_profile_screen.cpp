@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_main.h"
-#include "repositories/ngo_profile_repository.h"
 #include "screens/ngo_profile/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 

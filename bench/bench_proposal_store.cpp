@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <QTemporaryDir>
 
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/proposal_repository.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "core/locale/currency_data.h"
+#include "platform/locale/currency_data.h"
 #include "widgets/searchable_combo_box.h"
 
 namespace {

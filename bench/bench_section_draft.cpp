@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "core/ai/ai_model_manager.h"
+#include "platform/ai/ai_model_manager.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/model_server_stub.h"

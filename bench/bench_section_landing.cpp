@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

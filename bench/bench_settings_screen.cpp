@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "core/ai/ai_model_manager.h"
-#include "core/locale/locale_service.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/settings_screen/screen.h"
 #include "tests/support/settings_screen_probe.h"
 

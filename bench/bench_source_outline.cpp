@@ -5,7 +5,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/fifty_page_import.h"
-#include "services/import/import_outline.h"
+#include "services/import/outline/import_outline.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "auth/auth_service.h"
 #include "bench/bench_main.h"
-#include "core/auth/auth_service.h"
 #include "tests/support/maker_service_stub.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "bench/bench_main.h"
 #include "models/proposal.h"
-#include "services/document/document_visuals.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/document_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/visual_specs.h"
 

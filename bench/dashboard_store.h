@@ -13,9 +13,9 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 

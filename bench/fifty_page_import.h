@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/docx/docx_proposal_importer.h"
 #include "tests/data/proposals/proposal_fixture.h"
 
 // Saves the fifty-page proposal as a Word file at Path.

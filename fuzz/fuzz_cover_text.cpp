@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/import/import_cover.h"
+#include "services/import/outline/import_cover.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size == 0) {

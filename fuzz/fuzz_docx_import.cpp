@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/docx/docx_proposal_importer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/document/docx_package.h"
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/package/docx_package.h"
 
 namespace {
 

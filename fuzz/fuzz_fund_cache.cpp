@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "repositories/fund_call_cache.h"
+#include "storage/repositories/fund_call_cache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static QTemporaryDir Folder;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "services/grant_call/grant_call_funding.h"
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 // The plan's reader and writer never write an amount; the fact lookup beside them that does is
 // linked in but not reached, so the money formatting (and the settings it reads) stays out.

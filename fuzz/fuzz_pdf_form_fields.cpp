@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "services/import/pdf_form_fields.h"
+#include "services/import/pdf/pdf_form_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static QTemporaryDir Folder;

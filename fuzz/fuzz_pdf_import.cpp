@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "services/import/proposal_import_pdf.h"
+#include "services/import/pdf/proposal_import_pdf.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "services/pdf_layout_reader/table_detection.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/table_detection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QByteArray Bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

@@ -3,10 +3,10 @@
 
 #include <glib.h>
 
-#include "services/import/heading_guess.h"
-#include "services/import/import_file_kind.h"
-#include "services/import/ole_file.h"
-#include "services/import/word97_reader.h"
+#include "services/import/intake/import_file_kind.h"
+#include "services/import/intake/ole_file.h"
+#include "services/import/intake/word97_reader.h"
+#include "services/import/outline/heading_guess.h"
 
 // libgsf warns on every damaged compound file; the warnings would only slow the run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/budget_templates/screen.h"
 #include "screens/dashboard/screen.h"
 #include "screens/funder_finder/screen.h"

@@ -14,7 +14,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/outline_glyph.h"
 
 namespace {

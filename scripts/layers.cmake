@@ -1,32 +1,46 @@
 # The layer libraries, lowest first, and the source paths (folders end in "/") each holds.
 # A layer may include and call only its own layer and the ones below it; the build checks the
 # includes (scripts/check_layers.cmake), and each layer's library links only the layers below.
-# The import layer (the readers of donor files, the only users of MuPDF, libgsf and libzip)
-# comes with its first reader: today's services/import/ modules are used by the document,
-# quality and exporter services and stay in the services layer.
-set(TALLOWMERE_LAYERS utils models platform storage services auth ui screens startup)
+# Each top-level folder belongs to one layer. Qt Widgets is linked from the ui layer up.
+# The services are libraries of their own in one order: the open document at the bottom;
+# the content services (AI writing, quality checks, budget, profile, grant call, visuals,
+# templates) on it; the DOCX package (libzip) and the exporters that write the proposal out;
+# the import of donor files (the only user of MuPDF and libgsf), whose intake writes Word
+# files with the exporters' writer; the export into the donor's own file, which needs the
+# import's reading of it; and the services that reach outside (funder feeds, the account,
+# the file store), with any new folder of services/.
+set(TALLOWMERE_LAYERS utils models platform storage services_document services_content services_package
+  services_exporters services_import services_donor_export services auth ui screens startup)
 set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
 set(TALLOWMERE_LAYER_models models/)
-set(TALLOWMERE_LAYER_platform core/platform/ core/locale/ core/ai/ core/look/ core/registry/ config.h config.cpp
-  resources/resources_rc.h resources/resources_rc.cpp)
-set(TALLOWMERE_LAYER_storage migrations/ repositories/ core/context/)
+set(TALLOWMERE_LAYER_platform platform/ config.h config.cpp resources/resources_rc.h resources/resources_rc.cpp)
+set(TALLOWMERE_LAYER_storage storage/)
+set(TALLOWMERE_LAYER_services_document services/document/)
+set(TALLOWMERE_LAYER_services_content services/ai/ services/budget/ services/dashboard/ services/eligibility/
+  services/grant_call/ services/profile/ services/quality/ services/templates/ services/visuals/)
+set(TALLOWMERE_LAYER_services_package services/package/)
+set(TALLOWMERE_LAYER_services_exporters services/exporters/)
+set(TALLOWMERE_LAYER_services_import services/import/)
+set(TALLOWMERE_LAYER_services_donor_export services/donor_export/)
 set(TALLOWMERE_LAYER_services services/)
-set(TALLOWMERE_LAYER_auth core/auth/)
-set(TALLOWMERE_LAYER_ui widgets/ views/ viewmodels/)
+set(TALLOWMERE_LAYER_auth auth/)
+set(TALLOWMERE_LAYER_ui desktop/ widgets/ views/ viewmodels/)
 set(TALLOWMERE_LAYER_screens screens/)
-set(TALLOWMERE_LAYER_startup core/startup/)
+set(TALLOWMERE_LAYER_startup startup/)
 
 # The layer of a path relative to the source root, in OutVar ("" when it is in none). The
-# highest layer whose path matches wins, so a higher layer's folder may sit inside a
-# lower layer's folder.
+# layer with the longest matching path wins, so one layer's folder may sit inside another
+# layer's folder (services/document/ inside services/).
 function(tallowmere_layer_of RelPath OutVar)
   set(Found "")
+  set(FoundLength -1)
   foreach(Layer IN LISTS TALLOWMERE_LAYERS)
     foreach(Prefix IN LISTS TALLOWMERE_LAYER_${Layer})
       string(LENGTH "${Prefix}" PrefixLength)
       string(SUBSTRING "${RelPath}" 0 ${PrefixLength} Head)
-      if(Head STREQUAL Prefix)
+      if(Head STREQUAL Prefix AND PrefixLength GREATER FoundLength)
         set(Found ${Layer})
+        set(FoundLength ${PrefixLength})
       endif()
     endforeach()
   endforeach()
@@ -106,4 +120,21 @@ function(tallowmere_test_files SourceDir OutVar)
     endif()
   endforeach()
   set(${OutVar} "${Files}" PARENT_SCOPE)
+endfunction()
+
+# The include folder of a layer's library, in OutVar: a folder under Root that shows only the
+# layer's own paths (links to its folders and files in the source tree), so that a layer
+# finds its own headers and, through the libraries it links, those of the layers below, and
+# never a higher layer's, by whatever spelling. Includes keep their path from the source
+# root ("services/document/page_map.h").
+function(tallowmere_layer_include_dir SourceDir Root Layer OutVar)
+  set(Dir "${Root}/${Layer}")
+  file(REMOVE_RECURSE "${Dir}")
+  foreach(Prefix IN LISTS TALLOWMERE_LAYER_${Layer})
+    string(REGEX REPLACE "/$" "" Path "${Prefix}")
+    cmake_path(GET Path PARENT_PATH Parent)
+    file(MAKE_DIRECTORY "${Dir}/${Parent}")
+    file(CREATE_LINK "${SourceDir}/${Path}" "${Dir}/${Path}" SYMBOLIC)
+  endforeach()
+  set(${OutVar} "${Dir}" PARENT_SCOPE)
 endfunction()

@@ -1,7 +1,9 @@
 # Runs the layer check (check_layers.cmake) on a copy of the layer sources. The copy passes,
 # also with includes of a lower layer spelled every way; a back include from the lowest layer
 # to a screen's header fails it in each spelling: from the source root, in angle brackets,
-# relative to the including file, and relative to a header that does not exist yet.
+# relative to the including file, and relative to a header that does not exist yet; and a
+# back include between two services libraries, one of whose folders sits inside the other's,
+# fails it too.
 # cmake -DSourceDir=<source root> -DWorkDir=<scratch folder> -P test_check_layers.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 set(Check "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake")
@@ -75,6 +77,28 @@ foreach(Spelling Plant IN ZIP_LISTS Spellings Planted)
     string(APPEND Failures "The check let a back include ${Spelling} pass:\n${Output}\n")
   endif()
 endforeach()
+foreach(Plant IN LISTS Planted)
+  file(REMOVE "${Copy}/${Plant}")
+endforeach()
+
+# A layer whose folder sits inside another layer's folder (services/document/ inside
+# services/) is its own: the document may not include the import, the import may include
+# the document.
+first_header(services_document DocumentHeader)
+first_header(services_import ImportHeader)
+set(Nested "services/document/layer_plant/back.cpp")
+file(WRITE "${Copy}/${Nested}" "#include \"${ImportHeader}\"\n")
+set(Upward "services/import/layer_plant/down.cpp")
+file(WRITE "${Copy}/${Upward}" "#include \"${DocumentHeader}\"\n")
+run_check()
+string(FIND "${Output}" "${Nested} (services_document) includes ${ImportHeader} (services_import)" Named)
+if(Result EQUAL 0 OR Named EQUAL -1)
+  string(APPEND Failures "The check let the document include the import:\n${Output}\n")
+endif()
+string(FIND "${Output}" "${Upward}" Named)
+if(NOT Named EQUAL -1)
+  string(APPEND Failures "The check refused the import's include of the document:\n${Output}\n")
+endif()
 file(REMOVE_RECURSE "${Copy}")
 
 if(Failures)

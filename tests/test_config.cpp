@@ -4,8 +4,8 @@
 #include <QFileInfo>
 
 #include "config.h"
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 

@@ -11,10 +11,10 @@
 #include <csignal>
 #include <memory>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/auth/auth_service.h"
-#include "core/startup/app_launch.h"
-#include "migrations/migration_runner.h"
+#include "auth/auth_service.h"
+#include "platform/ai/ai_model_manager.h"
+#include "startup/app_launch.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/crashed_writer.h"
 #include "tests/support/local_accounts.h"

@@ -20,15 +20,15 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
     }();
 
     const QDir Root(QStringLiteral(TALLOWMERE_SOURCE_DIR));
-    const QStringList HeadlessFolders{QStringLiteral("utils"), QStringLiteral("models"), QStringLiteral("migrations"),
-                                      QStringLiteral("repositories"), QStringLiteral("services")};
+    const QStringList HeadlessFolders{QStringLiteral("utils"), QStringLiteral("models"), QStringLiteral("platform"),
+                                      QStringLiteral("storage"), QStringLiteral("services")};
     // Services that show something themselves and may include widgets, by path from the
     // source root ("services/name.cpp"). None so far.
     const QSet<QString> ServicesWithWidgets{};
     QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
                       Root.filePath(QStringLiteral("constants.h"))};
     // Headless services outside those folders.
-    for (const char* Service : {"core/auth/auth_service", "core/auth/auth_state"}) {
+    for (const char* Service : {"auth/auth_service", "auth/auth_state"}) {
         for (const char* Suffix : {".h", ".cpp"}) {
             const QString Path = Root.filePath(QString::fromLatin1(Service) + QString::fromLatin1(Suffix));
             ASSERT_TRUE(QFile::exists(Path)) << Path.toStdString();

@@ -1,6 +1,6 @@
 #include "viewmodels/main_viewmodel.h"
 
-#include "core/registry/registry.h"
+#include "desktop/registry/registry.h"
 
 void register_main_viewmodel() {
     register_viewmodel<MainViewModel>(QStringLiteral("MainViewModel"));

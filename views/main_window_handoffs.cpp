@@ -11,8 +11,8 @@
 #include <exception>
 #include <optional>
 
-#include "core/platform/crash_logger.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
+#include "platform/crash_logger.h"
 #include "views/main_window.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"

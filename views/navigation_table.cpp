@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "constants.h"
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 
 const QList<QString>& CONTENT_SCREEN_KEYS() {
     static const QList<QString> Keys{QStringLiteral("Dashboard"),       QStringLiteral("NGOProfile"),

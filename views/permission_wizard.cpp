@@ -11,10 +11,10 @@
 #include <optional>
 
 #include "config.h"
-#include "core/ai/ai_model_manager.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/platform/background.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/background.h"
 #include "widgets/dialogs.h"
 
 namespace {

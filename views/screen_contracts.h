@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/platform/unsaved_work.h"
+#include "platform/unsaved_work.h"
 
 class QTabWidget;
 

@@ -12,16 +12,16 @@
 
 #include "config.h"
 #include "constants.h"
-#include "core/locale/locale_service.h"
-#include "core/look/theme.h"
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/db_backup.h"
-#include "migrations/db_migrations.h"
+#include "desktop/look/theme.h"
 #include "models/ngo_profile.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
+#include "platform/db_backup.h"
+#include "platform/locale/locale_service.h"
 #include "services/local/imported_files.h"
+#include "storage/migrations/db_migrations.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 
 namespace {
 

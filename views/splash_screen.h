@@ -5,7 +5,7 @@
 #include <QSplashScreen>
 #include <QString>
 
-#include "core/locale/region_detect.h"
+#include "platform/locale/region_detect.h"
 
 class QThread;
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "utils/text_utils.h"
 #include "widgets/wrap_flow_layout.h"
 

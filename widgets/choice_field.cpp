@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

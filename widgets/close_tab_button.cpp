@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "widgets/icon_ratio.h"
 
 int cross_span_for(int SmallFontPx) {

@@ -6,7 +6,7 @@
 #include <QSizePolicy>
 #include <QSvgRenderer>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "utils/numeric.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QFocusEvent>
 
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
+#include "platform/locale/locale_service.h"
 #include "utils/text_utils.h"
 
 CurrencyInput::CurrencyInput(QWidget* Parent, double SampleAmount)

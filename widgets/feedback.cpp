@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <exception>
 
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "utils/text_utils.h"
 #include "widgets/motion.h"
 

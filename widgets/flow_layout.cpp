@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QSizePolicy>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 
 FlowLayout::FlowLayout(QWidget* Parent, const QMargins& Margins, int ItemSpacing, int RowSpacing,
                        bool IsLastItemRightAligned)

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "constants.h"
-#include "core/ai/ai_model_manager.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/ai/ai_model_manager.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

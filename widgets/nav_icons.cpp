@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"
 

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QWheelEvent>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "utils/clock.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QLineF>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/icon_ratio.h"
 
 QIcon PanelToggleIconFactory::dock_toggle_icon(int SizePx, const QString& ExpandedColorToken,

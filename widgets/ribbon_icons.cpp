@@ -3,7 +3,7 @@
 #include <QList>
 #include <QPair>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/spinbox_arrows.h"
 
-#include "core/look/arrow_icons.h"
-#include "core/look/theme.h"
+#include "desktop/look/arrow_icons.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

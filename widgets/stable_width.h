@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <concepts>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 
 // A widget whose size hint follows a text it can read and set: a label or a button.
 template <typename Widget>

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 
 std::map<QString, std::unique_ptr<QWidget>> load_all_uis(const QString& UiDir, QTextStream& Out) {
     const QString Folder = UiDir.isEmpty() ? QDir(program_dir()).filePath(QStringLiteral("ui")) : UiDir;

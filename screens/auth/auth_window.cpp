@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "auth/auth_service.h"
 #include "constants.h"
-#include "core/auth/auth_service.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/signup_screen.h"
 #include "widgets/dialogs.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 #include "screens/auth/widgets_common.h"
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"

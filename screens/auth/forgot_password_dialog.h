@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/platform/background.h"
+#include "platform/background.h"
 #include "screens/auth/widgets_common.h"
 
 class AuthService;

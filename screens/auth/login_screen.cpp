@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/auth/auth_service.h"
-#include "core/look/font_manager.h"
-#include "core/registry/screen_factory.h"
+#include "auth/auth_service.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/widgets_common.h"
 #include "utils/text_utils.h"

@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "screens/auth/widgets_common.h"
 #include "utils/save_file.h"
 #include "utils/text_utils.h"

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/auth/auth_service.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
+#include "auth/auth_service.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/auth/country_data.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/widgets_common.h"

@@ -13,9 +13,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 // The e-mail rule of every account form; the pages and the account dialogs take
 // is_valid_email and EMAIL_PATTERN from here, unchanged.
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 
 class QHBoxLayout;
 class QLabel;

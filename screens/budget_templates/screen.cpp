@@ -19,12 +19,12 @@
 #include <functional>
 #include <memory>
 
-#include "core/context/app_context.h"
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "models/organization_id.h"
+#include "storage/context/app_context.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"

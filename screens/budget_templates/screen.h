@@ -8,9 +8,9 @@
 #include <tuple>
 #include <utility>
 
-#include "core/platform/unsaved_work.h"
 #include "models/budget.h"
-#include "repositories/budget_repository.h"
+#include "platform/unsaved_work.h"
+#include "storage/repositories/budget_repository.h"
 #include "views/screen_contracts.h"
 #include "widgets/spinbox_arrows.h"
 

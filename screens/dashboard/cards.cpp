@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"

@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "config.h"
-#include "core/context/app_context.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "models/organization_id.h"
 #include "screens/dashboard/cards.h"
+#include "storage/context/app_context.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 

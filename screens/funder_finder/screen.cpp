@@ -12,17 +12,17 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "core/context/app_context.h"
-#include "core/locale/locale_service.h"
-#include "core/locale/region_detect.h"
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
-#include "core/platform/app_paths.h"
-#include "core/platform/thread_keeper.h"
-#include "core/registry/screen_factory.h"
-#include "repositories/budget_repository.h"
-#include "repositories/proposal_repository.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
+#include "platform/app_paths.h"
+#include "platform/locale/locale_service.h"
+#include "platform/locale/region_detect.h"
+#include "platform/thread_keeper.h"
+#include "storage/context/app_context.h"
+#include "storage/repositories/budget_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 

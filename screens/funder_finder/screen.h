@@ -11,12 +11,12 @@
 #include <utility>
 
 #include "models/fund_call.h"
-#include "repositories/fund_call_cache.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
 #include "services/funders/fund_feed.h"
 #include "services/funders/funder_match.h"
 #include "services/local/workspace_reset.h"
+#include "storage/repositories/fund_call_cache.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "views/screen_contracts.h"
 
 class AppContext;

@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/funder_finder/screen.h"
 #include "services/funders/fund_catalog.h"
 #include "utils/text_utils.h"

@@ -22,14 +22,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
+#include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
-#include "services/grant_call/document_text_extractor.h"
+#include "services/import/intake/document_text_extractor.h"
 #include "services/profile/sdg_mapping.h"
 #include "utils/text_utils.h"
 #include "widgets/card_grid.h"

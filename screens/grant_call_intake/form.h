@@ -9,12 +9,12 @@
 #include <functional>
 #include <optional>
 
-#include "core/platform/background.h"
 #include "models/grant_call.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/background.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 
 class Banner;
 class ChipField;

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
 #include "widgets/wrap_flow_layout.h"

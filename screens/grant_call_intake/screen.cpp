@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/context/app_context.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/grant_call_intake/form.h"
+#include "storage/context/app_context.h"
 #include "utils/text_utils.h"
 #include "widgets/close_tab_button.h"
 #include "widgets/dialogs.h"

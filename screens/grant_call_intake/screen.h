@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "models/grant_call.h"
-#include "repositories/grant_call_repository.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"
 

@@ -19,10 +19,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/pane_kit.h"
 #include "screens/ngo_profile/preference_rows.h"
 #include "services/ai/ai_prompt_builder.h"

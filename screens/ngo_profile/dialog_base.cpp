@@ -9,9 +9,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"

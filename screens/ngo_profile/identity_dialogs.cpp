@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/geography_data.h"
 #include "services/profile/certificate_rule.h"
 #include "services/profile/ngo_profile_ai.h"

@@ -7,8 +7,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "models/proposal.h"
 #include "screens/ngo_profile/dialog_base.h"
 #include "widgets/choice_field.h"

@@ -18,12 +18,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/ai/proposal_ai.h"
-#include "services/document/visual_drawing.h"
 #include "services/profile/ngo_profile_ai.h"
+#include "services/visuals/visual_drawing.h"
 #include "utils/clock.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"

@@ -11,11 +11,11 @@
 #include <memory>
 #include <utility>
 
-#include "core/context/app_context.h"
-#include "core/look/font_manager.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/registry/screen_factory.h"
 #include "models/ngo_profile_values.h"
 #include "services/profile/ngo_profile_completeness.h"
+#include "storage/context/app_context.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"

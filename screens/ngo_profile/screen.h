@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/platform/unsaved_work.h"
 #include "models/ngo_profile.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/unsaved_work.h"
 #include "screens/ngo_profile/dialog_base.h"
+#include "storage/repositories/ngo_profile_repository.h"
 
 class AppContext;
 class ProfileCard;

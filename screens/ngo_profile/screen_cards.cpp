@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "screens/ngo_profile/record_dialogs.h"

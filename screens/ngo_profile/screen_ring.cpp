@@ -5,7 +5,7 @@
 #include <QPen>
 #include <algorithm>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "screens/ngo_profile/screen.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"

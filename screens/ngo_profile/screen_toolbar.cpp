@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "screens/ngo_profile/screen.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "widgets/kit/widgets_common.h"

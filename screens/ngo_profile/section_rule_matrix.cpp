@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QSpinBox>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/ngo_profile/pane_kit.h"
 #include "widgets/choice_field.h"
 #include "widgets/kit/widgets_common.h"

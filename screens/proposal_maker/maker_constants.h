@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/look/stylesheet.h"
+#include "desktop/look/stylesheet.h"
+#include "platform/ai/ai_model_manager.h"
 
 // The proposal maker's timings, chrome metrics, right-panel geometry, settings keys and
 // texts, in one place for the screen and its parts (defined in screen_constants.cpp).

@@ -1,6 +1,6 @@
 #include "screens/proposal_maker/maker_parts.h"
 
-#include "core/context/app_context.h"
+#include "storage/context/app_context.h"
 
 MakerServices::MakerServices(const AppContext& Context)
     : Profiles(Context.stores().profiles()),

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "config.h"
-#include "repositories/answer_repository.h"
-#include "repositories/budget_repository.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
-#include "repositories/proposal_template_repository.h"
+#include "storage/repositories/answer_repository.h"
+#include "storage/repositories/budget_repository.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
+#include "storage/repositories/proposal_template_repository.h"
 
 class AiModelManager;
 class AppContext;

@@ -11,7 +11,7 @@
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
 #include "services/document/proposal_sections.h"
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 // The proposal the maker has open: its stored record, the grant call it answers, the
 // organisation profile it is written for, its budget and import plan, and where it stands

@@ -12,9 +12,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/context/app_context.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/proposal_maker/answers/answers_controller.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
@@ -49,6 +48,7 @@
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "screens/proposal_maker/versions/version_commands.h"
+#include "storage/context/app_context.h"
 #include "widgets/teardown.h"
 
 // ---- Construction ---------------------------------------------------------------------

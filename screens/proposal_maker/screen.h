@@ -7,8 +7,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/platform/unsaved_work.h"
 #include "models/proposal.h"
+#include "platform/unsaved_work.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "views/screen_contracts.h"
 

@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <exception>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/background.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/shortcuts.h"
+#include "desktop/shortcuts.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/background.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"

@@ -13,8 +13,8 @@
 #include <cmath>
 
 #include "config.h"
-#include "core/look/font_manager.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/font_manager.h"
+#include "platform/crash_logger.h"
 #include "screens/settings_screen/card_body.h"
 #include "screens/settings_screen/screen.h"
 #include "utils/numeric.h"

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/settings_screen/card_body.h"
 #include "screens/settings_screen/screen.h"
 #include "widgets/choice_field.h"

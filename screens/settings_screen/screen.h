@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/ai/ai_model_manager.h"
+#include "platform/ai/ai_model_manager.h"
 #include "views/screen_contracts.h"
 
 class AppConfig;

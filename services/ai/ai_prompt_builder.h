@@ -12,9 +12,9 @@
 #include <QString>
 #include <optional>
 
-#include "core/locale/region_profile.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/locale/region_profile.h"
 #include "services/ai/ai_budgets.h"
 
 // Opens every section system prompt.

@@ -7,9 +7,9 @@
 #include <QStringConverter>
 #include <QStringDecoder>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/app_paths.h"
 #include "models/proposal.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/app_paths.h"
 #include "services/ai/ai_budgets.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "utils/text_utils.h"

@@ -10,17 +10,17 @@
 #include <mutex>
 #include <thread>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/ai/ollama_client.h"
-#include "core/locale/locale_service.h"
-#include "core/platform/secure_http.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/ai/ollama_client.h"
+#include "platform/locale/locale_service.h"
+#include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/import_output_check.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/profile/profile_contact.h"
+#include "services/quality/import_output_check.h"
 #include "services/quality/proposal_house_rules.h"
 #include "utils/json_text.h"
 #include "utils/numeric.h"

@@ -23,9 +23,9 @@
 #include <optional>
 
 #include "config.h"
-#include "core/locale/region_profile.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/locale/region_profile.h"
 #include "services/ai/ai_budgets.h"
 #include "utils/app_error.h"
 

@@ -4,8 +4,8 @@
 #include <QSet>
 #include <exception>
 
-#include "services/import/import_fact_check.h"
-#include "services/import/import_output_check.h"
+#include "services/quality/import_fact_check.h"
+#include "services/quality/import_output_check.h"
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 

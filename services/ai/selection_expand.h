@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "services/ai/ai_complete.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 struct AllowedFacts;
 

@@ -4,8 +4,8 @@
 #include <QTime>
 #include <algorithm>
 
-#include "core/locale/locale_service.h"
-#include "core/locale/region_profile.h"
+#include "platform/locale/locale_service.h"
+#include "platform/locale/region_profile.h"
 #include "services/document/proposal_sections.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "utils/clock.h"

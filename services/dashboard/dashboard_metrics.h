@@ -22,9 +22,9 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 
 inline constexpr int RECENT_PROPOSAL_COUNT = 5;
 // A day count at or below it is danger; above it and at or below the warning one, warning.

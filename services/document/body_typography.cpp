@@ -12,8 +12,8 @@
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
+#include "services/document/slot_anchors.h"
 #include "services/document/template_document.h"
-#include "services/import/import_document_builder.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

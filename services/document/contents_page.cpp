@@ -7,10 +7,10 @@
 #include <QTextTable>
 #include <optional>
 
+#include "services/document/contents_headings.h"
 #include "services/document/cover_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
-#include "services/import/contents_headings.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/import/import_document_builder.h"
+#include "services/document/slot_anchors.h"
 
 class QFont;
 class QTextDocument;

@@ -21,8 +21,8 @@
 #include "services/document/cover_fit.h"
 #include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
+#include "services/document/import_frames.h"
 #include "services/document/template_document.h"
-#include "services/import/import_frames.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 

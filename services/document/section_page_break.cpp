@@ -7,7 +7,7 @@
 #include <QTextTable>
 #include <cmath>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "services/document/block_rules.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/import/import_document_builder.h"
+#include "services/document/slot_anchors.h"
 
 class QTextDocument;
 

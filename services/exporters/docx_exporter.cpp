@@ -26,9 +26,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
 #include "services/document/contents_page.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "services/document/docx_package.h"
 #include "services/exporters/base.h"
+#include "services/package/docx_package.h"
 
 class QTextDocument;
 class WordNumbering;

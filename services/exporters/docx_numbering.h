@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-#include "services/document/docx_package.h"
+#include "services/package/docx_package.h"
 
 class QTextList;
 

@@ -7,9 +7,9 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "core/platform/secure_http.h"
-#include "services/grant_call/document_text_extractor.h"
-#include "services/import/import_file_types.h"
+#include "platform/secure_http.h"
+#include "services/import/intake/document_text_extractor.h"
+#include "services/import/intake/import_file_types.h"
 #include "utils/text_utils.h"
 
 namespace {

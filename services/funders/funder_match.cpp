@@ -3,8 +3,8 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/locale/currency_data.h"
-#include "core/locale/region_profile.h"
+#include "platform/locale/currency_data.h"
+#include "platform/locale/region_profile.h"
 #include "utils/text_utils.h"
 
 namespace funder_match {

@@ -4,9 +4,9 @@
 #include <QSet>
 #include <algorithm>
 
-#include "repositories/grant_call_repository.h"
 #include "services/funders/fund_catalog.h"
 #include "services/funders/funder_match.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "core/locale/currency_data.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/currency_data.h"
+#include "platform/locale/locale_service.h"
 #include "utils/text_utils.h"
 
 namespace grant_call_extractor_detail {

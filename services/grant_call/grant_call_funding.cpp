@@ -1,7 +1,7 @@
 #include "services/grant_call/grant_call_funding.h"
 
-#include "core/locale/locale_service.h"
 #include "models/grant_call.h"
+#include "platform/locale/locale_service.h"
 #include "utils/text_utils.h"
 
 QString funding_text(const GrantCall& Call) {

@@ -3,11 +3,11 @@
 #include <QString>
 #include <optional>
 
-#include "core/platform/service_endpoint.h"
+#include "platform/service_endpoint.h"
 #include "utils/json_text.h"
 
 // Client of the maker's account service; its requests are addressed by the rules of
-// core/service_endpoint (base URL, scheme rule, User-Agent). Every failure (refused
+// platform/service_endpoint (base URL, scheme rule, User-Agent). Every failure (refused
 // address, offline, time-out, HTTP error, unusable reply) is an ordinary missing answer:
 // the functions return nothing and never throw. They block for the whole exchange, so
 // call them on a worker thread. Nothing is logged.

@@ -2,7 +2,7 @@
 
 #include <QNetworkInformation>
 
-#include "core/platform/secure_http.h"
+#include "platform/secure_http.h"
 #include "services/local/auth_api_client.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/background.h"
+#include "platform/background.h"
 
 // Whether the internet can be reached, judged once for the whole program.
 enum class ConnectivityState { CONNECTED, DISCONNECTED, TRYING };

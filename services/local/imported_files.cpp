@@ -4,8 +4,8 @@
 #include <QFile>
 #include <algorithm>
 
-#include "core/look/imported_fonts.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "platform/imported_fonts.h"
+#include "services/donor_export/donor_template_exporter.h"
 
 namespace {
 

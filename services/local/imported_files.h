@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/proposal_repository.h"
 
 // The files that imports keep beside the database: private copies of the imported files
 // (named by a proposal's import plan) and the faces saved from imported PDFs (named by the

@@ -14,9 +14,9 @@
 #include <functional>
 #include <optional>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/fernet.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
+#include "platform/fernet.h"
 #include "utils/clock.h"
 #include "utils/save_file.h"
 

@@ -3,7 +3,7 @@
 #include <QSysInfo>
 
 #include "constants.h"
-#include "core/platform/service_endpoint.h"
+#include "platform/service_endpoint.h"
 
 QString update_platform_name() {
     const QString Kernel = QSysInfo::kernelType();

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "core/platform/crash_logger.h"
-#include "core/platform/db_backup.h"
 #include "models/organization_id.h"
-#include "repositories/fund_call_cache.h"
+#include "platform/crash_logger.h"
+#include "platform/db_backup.h"
 #include "services/local/imported_files.h"
+#include "storage/repositories/fund_call_cache.h"
 #include "utils/text_utils.h"
 
 namespace {

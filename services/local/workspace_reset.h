@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "repositories/budget_repository.h"
-#include "repositories/fund_call_cache.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/budget_repository.h"
+#include "storage/repositories/fund_call_cache.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/proposal_repository.h"
 
 #include "utils/app_error.h"
 

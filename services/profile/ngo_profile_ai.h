@@ -16,9 +16,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/locale/region_profile.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/locale/region_profile.h"
 #include "services/ai/ai_budgets.h"
 
 // ---- Token estimate and the system prompt ----------------------------------------------

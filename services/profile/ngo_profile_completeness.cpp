@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/locale/locale_service.h"
-#include "core/locale/region_profile.h"
+#include "platform/locale/locale_service.h"
+#include "platform/locale/region_profile.h"
 #include "utils/clock.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"

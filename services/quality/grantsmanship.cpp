@@ -5,10 +5,10 @@
 #include <QHash>
 #include <algorithm>
 
-#include "core/platform/app_paths.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
-#include "services/import/import_outline.h"
+#include "platform/app_paths.h"
+#include "services/quality/outline_text.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

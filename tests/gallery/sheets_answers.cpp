@@ -4,12 +4,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "repositories/answer_repository.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/answer_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

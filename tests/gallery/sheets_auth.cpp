@@ -40,11 +40,10 @@
 #include <ostream>
 
 #include "config.h"
-#include "core/look/application_look.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/registry/registry.h"
-#include "core/startup/app_launch.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/registry.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
@@ -52,6 +51,7 @@
 #include "screens/auth/signup_screen.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "startup/app_launch.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/qt_message_capture.h"

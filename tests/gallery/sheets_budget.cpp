@@ -5,12 +5,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "repositories/budget_repository.h"
-#include "repositories/proposal_repository.h"
 #include "screens/budget_templates/screen.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/budget_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/proposal_maker_probe.h"

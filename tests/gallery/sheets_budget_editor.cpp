@@ -3,11 +3,11 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
 #include "screens/funder_finder/reset_dialog.h"
 #include "screens/funder_finder/screen.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/temp_home.h"

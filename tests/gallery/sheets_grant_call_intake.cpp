@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
+#include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"

@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <optional>
 
-#include "repositories/ngo_profile_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/proposal_maker_probe.h"

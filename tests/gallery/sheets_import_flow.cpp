@@ -9,7 +9,7 @@
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/import/proposal_import_pdf.h"
+#include "services/import/pdf/proposal_import_pdf.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
 

@@ -9,13 +9,13 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "core/platform/app_paths.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/app_paths.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
 #include "tests/support/maker_widgets.h"

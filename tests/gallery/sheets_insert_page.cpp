@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/maker_widgets.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/profile_fixture.h"

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "repositories/ngo_profile_repository.h"
 #include "screens/ngo_profile/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"

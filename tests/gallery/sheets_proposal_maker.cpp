@@ -1,8 +1,8 @@
 // Gallery sheets: The proposal maker: editor, right panel, chrome, dialogs and exports.
 #include "services/ai/ai_text_provider.h"
-#include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/document_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/ai_provider_fixture.h"
 
@@ -49,11 +49,10 @@
 #include <ostream>
 
 #include "config.h"
-#include "core/look/application_look.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/registry/registry.h"
-#include "core/startup/app_launch.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/registry.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
@@ -66,8 +65,9 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
-#include "services/exporters/exporters.h"
+#include "services/donor_export/exporters.h"
 #include "services/exporters/pdf_exporter.h"
+#include "startup/app_launch.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/maker_widgets.h"

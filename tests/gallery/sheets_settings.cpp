@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/locale/locale_service.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/settings_screen/screen.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/model_server_stub.h"

@@ -7,15 +7,15 @@
 #include <QTextDocument>
 #include <functional>
 
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
-#include "repositories/proposal_template_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/template_document.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
+#include "storage/repositories/proposal_template_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/proposal_maker_probe.h"
 

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <memory>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/data/proposals/version_fixture.h"
 #include "tests/gallery/gallery_sheet.h"

@@ -6,7 +6,7 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/visual_specs.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config.h"
-#include "core/look/application_look.h"
+#include "desktop/look/application_look.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/proposal_maker_probe.h"

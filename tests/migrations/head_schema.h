@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "core/platform/db_backup.h"
+#include "platform/db_backup.h"
 #include "utils/sqlite_db.h"
 
 struct ExpectedColumn {

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/platform/db_backup.h"
-#include "migrations/db_migrations.h"
-#include "migrations/migration_runner.h"
+#include "platform/db_backup.h"
+#include "storage/migrations/db_migrations.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"

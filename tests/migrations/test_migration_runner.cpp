@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "migrations/migration_runner.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"

@@ -9,8 +9,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "core/platform/crash_logger.h"
-#include "migrations/migration_runner.h"
+#include "platform/crash_logger.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "utils/sqlite_db.h"
 

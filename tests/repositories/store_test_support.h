@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 #include <string>
 
-#include "core/platform/crash_logger.h"
-#include "migrations/migration_runner.h"
+#include "platform/crash_logger.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"

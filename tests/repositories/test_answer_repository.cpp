@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 
-#include "repositories/answer_repository.h"
+#include "storage/repositories/answer_repository.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/repositories/store_database.h"
 #include "tests/support/temp_home.h"

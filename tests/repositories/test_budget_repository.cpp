@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "repositories/budget_repository.h"
+#include "storage/repositories/budget_repository.h"
 #include "tests/repositories/store_test_support.h"
 
 namespace {

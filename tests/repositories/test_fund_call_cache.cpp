@@ -2,7 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "repositories/fund_call_cache.h"
+#include "storage/repositories/fund_call_cache.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
 
-#include "repositories/grant_call_repository.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/repositories/store_test_support.h"
 
 namespace {

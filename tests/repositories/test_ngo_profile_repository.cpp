@@ -2,7 +2,7 @@
 #include <QFileInfo>
 
 #include "config.h"
-#include "repositories/ngo_profile_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/repositories/store_test_support.h"
 #include "utils/json_text.h"
 

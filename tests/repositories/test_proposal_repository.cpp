@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "config.h"
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/repositories/store_database.h"
 #include "tests/support/pinned_clock.h"

@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/platform/app_paths.h"
-#include "repositories/proposal_template_repository.h"
+#include "platform/app_paths.h"
+#include "storage/repositories/proposal_template_repository.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "repositories/proposal_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/migrations/head_schema.h"
 #include "tests/repositories/store_database.h"
 #include "tests/support/temp_home.h"

@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 
-#include "repositories/answer_repository.h"
-#include "repositories/proposal_repository.h"
-#include "repositories/store_support.h"
+#include "storage/repositories/answer_repository.h"
+#include "storage/repositories/proposal_repository.h"
+#include "storage/repositories/store_support.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
 

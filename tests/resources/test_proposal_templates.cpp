@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QUrl>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 #include "utils/json_text.h"
 
 namespace {

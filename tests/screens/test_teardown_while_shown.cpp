@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 
-#include "repositories/grant_call_repository.h"
 #include "screens/auth/signup_screen.h"
 #include "screens/grant_call_intake/form.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"

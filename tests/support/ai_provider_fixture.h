@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/ai/ai_model_manager.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/ai/ai_model_manager.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "utils/json_text.h"

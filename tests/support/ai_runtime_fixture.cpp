@@ -7,7 +7,7 @@
 #include <QThread>
 #include <csignal>
 
-#include "core/ai/ollama_server_process.h"
+#include "platform/ai/ollama_server_process.h"
 #include "tests/support/model_server_stub.h"
 
 void AiRuntimeTest::SetUp() {

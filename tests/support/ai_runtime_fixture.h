@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/ai/ai_model_manager.h"
+#include "platform/ai/ai_model_manager.h"
 #include "tests/support/temp_home.h"
 
 class ModelServerStub;

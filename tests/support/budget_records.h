@@ -7,7 +7,7 @@
 
 #include "models/budget.h"
 #include "models/organization_id.h"
-#include "repositories/budget_repository.h"
+#include "storage/repositories/budget_repository.h"
 
 // A budget row of Tab; a ParentLocalId other than 0 makes it a sub-category of that row.
 inline ProposalBudgetLine budget_line(qint64 LocalId, const QString& Name, double Amount, double Percent = 0.0,

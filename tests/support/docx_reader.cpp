@@ -5,7 +5,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include "services/document/docx_package.h"
+#include "services/package/docx_package.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
 #include "services/funders/fund_page_error.h"
 
 FundCall fund_row(const QString& Id, const QString& Name, const QStringList& Countries, const QString& Kind,

@@ -16,7 +16,7 @@
 #include <csignal>
 #include <stdexcept>
 
-#include "core/platform/secure_http.h"
+#include "platform/secure_http.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 
 QList<import_fixture::ImportedSection> import_fixture::sample_sections() {
     const QString Body = QStringLiteral(

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 class QTextDocument;
 

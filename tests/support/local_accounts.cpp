@@ -3,9 +3,9 @@
 #include <crypt.h>
 #include <gtest/gtest.h>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 #include "models/user_account.h"
-#include "repositories/user_repository.h"
+#include "storage/repositories/user_repository.h"
 
 QString quick_hash(const QString& Secret) {
     char Salt[CRYPT_GENSALT_OUTPUT_SIZE];

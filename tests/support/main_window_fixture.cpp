@@ -3,13 +3,13 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "core/auth/auth_service.h"
-#include "core/context/app_context.h"
-#include "core/registry/registry.h"
-#include "core/registry/screen_factory.h"
+#include "auth/auth_service.h"
+#include "desktop/registry/registry.h"
+#include "desktop/registry/screen_factory.h"
 #include "resources/resources_rc.h"
 #include "screens/register_screens.h"
 #include "services/local/connectivity_monitor.h"
+#include "storage/context/app_context.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/motion.h"

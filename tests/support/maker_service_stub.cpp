@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 #include <stdexcept>
 
-#include "repositories/user_repository.h"
+#include "storage/repositories/user_repository.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/temp_home.h"
 

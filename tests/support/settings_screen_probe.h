@@ -6,7 +6,7 @@
 #include <QVariant>
 
 #include "config.h"
-#include "core/ai/ai_model_manager.h"
+#include "platform/ai/ai_model_manager.h"
 #include "screens/settings_screen/screen.h"
 
 // What tests see of the settings screen that a person cannot: the held settings record,

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tests/support/test_main.h"
 
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 
 #include <QTest>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "models/proposal.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 
 namespace visual_specs {
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/document/docx_package.h"
+#include "services/package/docx_package.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 
-#include "repositories/user_repository.h"
+#include "storage/repositories/user_repository.h"
 #include "tests/support/pinned_clock.h"
 #include "utils/clock.h"
 

@@ -7,10 +7,10 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "core/registry/screen_factory.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/funder_finder/screen.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/main_window_fixture.h"
 #include "views/navigation_table.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
 #include "widgets/motion.h"
 
 #include "tests/support/main_window_fixture.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "tests/support/main_window_fixture.h"
 #include "views/navigation_table.h"
 #include "widgets/motion.h"

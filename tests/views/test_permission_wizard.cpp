@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "config.h"
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 #include "views/permission_wizard.h"

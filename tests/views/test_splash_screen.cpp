@@ -6,9 +6,9 @@
 #include <QSignalSpy>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
+#include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 #include "utils/sqlite_db.h"

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QTabBar>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/platform/app_paths.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/app_paths.h"
 #include "tests/support/icon_images.h"
 #include "tests/support/temp_home.h"
 #include "widgets/close_tab_button.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "services/local/connectivity_monitor.h"
 #include "widgets/connectivity_indicator.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"
 #include "widgets/currency_input.h"
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/feedback.h"
 #include "widgets/motion.h"
 

@@ -5,7 +5,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "widgets/hairline_splitter.h"
 
 namespace {

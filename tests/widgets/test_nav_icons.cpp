@@ -2,7 +2,7 @@
 #include <QImage>
 #include <cstdlib>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "tests/support/icon_images.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/nav_icons.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "tests/support/icon_images.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"

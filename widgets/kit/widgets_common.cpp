@@ -20,9 +20,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "models/ngo_profile.h"
 #include "services/profile/sdg_mapping.h"
 #include "widgets/wrap_flow_layout.h"

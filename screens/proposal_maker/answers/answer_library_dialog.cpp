@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "core/look/font_manager.h"
-#include "repositories/answer_repository.h"
+#include "desktop/look/font_manager.h"
+#include "storage/repositories/answer_repository.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

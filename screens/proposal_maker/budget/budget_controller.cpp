@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"

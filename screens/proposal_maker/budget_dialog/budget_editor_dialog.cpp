@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_cell_editors.h"
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/locale/locale_service.h"
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/locale/locale_service.h"
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_document.h"
 #include "utils/numeric.h"

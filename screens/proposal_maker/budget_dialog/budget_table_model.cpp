@@ -6,7 +6,7 @@
 #include <QSet>
 #include <cmath>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "services/budget/budget_chart.h"
 #include "utils/numeric.h"
 

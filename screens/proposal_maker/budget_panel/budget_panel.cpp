@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "utils/numeric.h"
 #include "widgets/kit/widgets_common.h"

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QSize>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/ribbon_icons.h"

@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

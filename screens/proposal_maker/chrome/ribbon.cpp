@@ -15,7 +15,7 @@
 #include <QTextListFormat>
 #include <functional>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"

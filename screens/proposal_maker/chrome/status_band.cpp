@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "core/look/theme.h"
-#include "core/platform/background.h"
+#include "desktop/look/theme.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
 #include "services/document/page_map.h"

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/platform/background.h"
 #include "models/proposal.h"
+#include "platform/background.h"
 #include "services/budget/budget_document.h"
 #include "services/document/print_layout.h"
 

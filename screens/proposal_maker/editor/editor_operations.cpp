@@ -20,15 +20,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "services/document/document_visuals.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"
+#include "services/visuals/document_visuals.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
+#include "services/visuals/document_visuals.h"
 
 void ProposalEditor::paintEvent(QPaintEvent* Event) {
     _paint_desk_and_sheets();

@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
-#include "core/platform/shortcuts.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
+#include "desktop/shortcuts.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/proposal_text_format.h"

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/platform/background.h"
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/background.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_text_provider.h"

@@ -26,9 +26,9 @@
 #include <optional>
 #include <utility>
 
-#include "core/platform/background.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/background.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
 

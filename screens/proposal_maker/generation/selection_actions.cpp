@@ -3,8 +3,8 @@
 #include <QTextDocument>
 #include <cmath>
 
-#include "core/platform/background.h"
-#include "core/platform/shortcuts.h"
+#include "desktop/shortcuts.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -16,8 +16,8 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
-#include "services/import/import_fact_check.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
+#include "services/quality/import_fact_check.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"

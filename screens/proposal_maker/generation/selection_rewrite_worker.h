@@ -11,7 +11,7 @@
 
 #include "models/ngo_profile.h"
 #include "services/ai/selection_expand.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 class AiTextProvider;
 struct AllowedFacts;

@@ -16,7 +16,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/ai/proposal_ai.h"
-#include "services/import/import_output_check.h"
+#include "services/quality/import_output_check.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
-#include "core/locale/locale_service.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/locale/locale_service.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/status_band.h"
@@ -13,9 +13,9 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "services/import/import_file_kind.h"
-#include "services/import/import_matcher.h"
-#include "services/import/imported_text.h"
+#include "services/import/intake/import_file_kind.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 #include "widgets/dialogs.h"

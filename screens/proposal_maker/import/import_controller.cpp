@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/background.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_recheck.h"
-#include "services/import/import_requirement.h"
+#include "services/import/plan/import_requirement.h"
+#include "services/import/writer/import_recheck.h"
 #include "utils/json_text.h"
 
 class ImportGenerationController;

@@ -7,12 +7,12 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_skills.h"
-#include "services/document/section_visuals.h"
-#include "services/import/import_kinds.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_section_map.h"
+#include "services/import/intake/import_kinds.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/profile/import_section_map.h"
 #include "services/quality/grantsmanship.h"
 #include "services/quality/sentence_meaning.h"
+#include "services/visuals/section_visuals.h"
 #include "utils/clock.h"
 
 QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot) {

@@ -21,9 +21,9 @@
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_fact_check.h"
-#include "services/import/import_requirement.h"
-#include "services/import/import_section_writer.h"
+#include "services/import/plan/import_requirement.h"
+#include "services/import/writer/import_section_writer.h"
+#include "services/quality/import_fact_check.h"
 #include "utils/json_text.h"
 
 class MeaningChecker;

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/look/imported_fonts.h"
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
+#include "platform/imported_fonts.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -30,12 +30,12 @@
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
-#include "services/exporters/donor_template_exporter.h"
-#include "services/import/import_document_builder.h"
-#include "services/import/import_kinds.h"
-#include "services/import/import_output_check.h"
-#include "services/import/import_pipeline.h"
-#include "services/import/proposal_import_records.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/intake/import_kinds.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_import_records.h"
+#include "services/quality/import_output_check.h"
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"
 

@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/crash_logger.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -21,7 +21,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
-#include "services/import/import_output_check.h"
+#include "services/quality/import_output_check.h"
 
 namespace {
 

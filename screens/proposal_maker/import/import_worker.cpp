@@ -4,14 +4,14 @@
 #include <QGuiApplication>
 #include <exception>
 
-#include "core/look/imported_fonts.h"
+#include "platform/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
-#include "services/import/import_kinds.h"
-#include "services/import/import_pipeline.h"
-#include "services/import/proposal_import_records.h"
+#include "services/import/intake/import_kinds.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_import_records.h"
 #include "utils/interruption.h"
 
 OrgContext ImportContext::org_context() const {

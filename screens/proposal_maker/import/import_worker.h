@@ -11,7 +11,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
 
 struct ImportAnalysis;

@@ -12,7 +12,7 @@
 
 #include "screens/proposal_maker/import_flow/import_overlay_geometry.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "services/import/import_frames.h"
+#include "services/document/import_frames.h"
 #include "utils/save_file.h"
 #include "widgets/dialogs.h"
 

@@ -3,9 +3,9 @@
 #include <QTextEdit>
 #include <QTimerEvent>
 
-#include "core/platform/crash_logger.h"
-#include "core/platform/error_names.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/crash_logger.h"
+#include "platform/error_names.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"

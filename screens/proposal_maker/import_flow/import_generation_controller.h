@@ -13,9 +13,9 @@
 #include <memory>
 #include <optional>
 
-#include "services/import/import_document_builder.h"
-#include "services/import/import_generation.h"
-#include "services/import/import_matcher.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/writer/import_generation.h"
 
 class QTextEdit;
 class QTimerEvent;

@@ -2,8 +2,8 @@
 
 #include <QTextDocument>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "services/document/document_anchors.h"
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/json_text.h"
 
 struct Proposal;

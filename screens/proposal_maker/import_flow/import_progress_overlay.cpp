@@ -12,7 +12,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/document_anchors.h"
 

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "screens/proposal_maker/import_flow/review_markers.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 class QComboBox;
 class QPushButton;

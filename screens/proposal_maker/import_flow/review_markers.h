@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 class QTextDocument;
 class QTextEdit;

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <utility>
 
-#include "core/platform/background.h"
-#include "core/platform/crash_logger.h"
+#include "platform/background.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"

@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -28,12 +28,12 @@
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/proposal_sections.h"
+#include "services/donor_export/donor_export_worker.h"
+#include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/base.h"
-#include "services/exporters/donor_export_worker.h"
-#include "services/exporters/donor_exporters.h"
-#include "services/exporters/donor_template_exporter.h"
 #include "services/exporters/export_factory.h"
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/reveal.h"

@@ -5,14 +5,14 @@
 #include <QTextDocument>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/section_page_break.h"
-#include "services/document/template_proposal.h"
+#include "services/templates/template_proposal.h"
 #include "widgets/feedback.h"
 
 PageLayout::PageLayout(MakerParts& Parts) : _parts(Parts), _settle(settle_first_pages) {}

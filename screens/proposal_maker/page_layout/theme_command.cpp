@@ -13,7 +13,7 @@
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QTextDocument>
 #include <exception>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal_template.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
@@ -18,7 +18,7 @@
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/print_layout.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "screens/proposal_maker/maker_parts.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 
 // The pictures the visual store drew for the open proposal (charts, key figures, photos,
 // art): editing one in place from its data, redrawing the budget breakdown charts from the

@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

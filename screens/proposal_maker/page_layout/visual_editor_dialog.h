@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 
 class QLabel;
 class QLineEdit;

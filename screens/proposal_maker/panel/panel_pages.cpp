@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"

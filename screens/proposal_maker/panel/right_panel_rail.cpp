@@ -5,7 +5,7 @@
 #include <QSplitterHandle>
 #include <algorithm>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 

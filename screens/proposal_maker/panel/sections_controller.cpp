@@ -15,8 +15,8 @@
 #include <exception>
 #include <memory>
 
-#include "core/look/theme.h"
-#include "core/platform/crash_logger.h"
+#include "desktop/look/theme.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/status_band.h"
@@ -36,7 +36,7 @@
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

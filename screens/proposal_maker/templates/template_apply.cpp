@@ -23,8 +23,8 @@
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"
 #include "services/document/template_document.h"
-#include "services/document/template_proposal.h"
-#include "services/document/template_sections.h"
+#include "services/templates/template_proposal.h"
+#include "services/templates/template_sections.h"
 #include "utils/text_utils.h"
 
 using namespace template_apply;

@@ -22,7 +22,7 @@
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
 #include "models/proposal_template.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 
 class ProposalEditor;
 class QTextDocument;

@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/look/font_manager.h"
+#include "desktop/look/font_manager.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/feedback.h"

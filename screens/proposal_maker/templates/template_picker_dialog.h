@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "models/proposal_template.h"
-#include "repositories/proposal_template_repository.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
+#include "storage/repositories/proposal_template_repository.h"
 
 class Banner;
 class QCheckBox;

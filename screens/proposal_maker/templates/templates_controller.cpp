@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
@@ -25,8 +25,8 @@
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/template_document.h"
-#include "services/document/template_proposal.h"
-#include "services/document/template_sections.h"
+#include "services/templates/template_proposal.h"
+#include "services/templates/template_sections.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "widgets/kit/widgets_common.h"
 
 QString version_name(const ProposalVersion& Version) {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/platform/background.h"
 #include "models/proposal.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/versions/version_comparison.h"
 
 class QLabel;

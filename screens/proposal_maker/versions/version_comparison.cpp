@@ -2,7 +2,7 @@
 
 #include <QTextDocument>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "services/document/proposal_document.h"
 #include "utils/text_utils.h"
 #include "utils/word_matcher.h"

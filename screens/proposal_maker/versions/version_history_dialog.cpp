@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/look/font_manager.h"
-#include "repositories/proposal_repository.h"
+#include "desktop/look/font_manager.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
+#include "storage/repositories/proposal_repository.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config.h"
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/secure_http.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/secure_http.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "utils/json_text.h"

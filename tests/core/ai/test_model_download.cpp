@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/thread_keeper.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 

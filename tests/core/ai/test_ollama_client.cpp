@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/ai/ollama_client.h"
+#include "platform/ai/ollama_client.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 

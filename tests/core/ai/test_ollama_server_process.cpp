@@ -8,10 +8,10 @@
 #include <csignal>
 #include <thread>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/ai/ollama_client.h"
-#include "core/ai/ollama_server_process.h"
-#include "core/platform/child_process.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/ai/ollama_client.h"
+#include "platform/ai/ollama_server_process.h"
+#include "platform/child_process.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"

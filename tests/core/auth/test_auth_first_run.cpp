@@ -4,10 +4,10 @@
 #include <functional>
 #include <ostream>
 
+#include "auth/auth_service.h"
 #include "config.h"
-#include "core/auth/auth_service.h"
-#include "core/locale/locale_service.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/locale/locale_service.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/pinned_clock.h"
 

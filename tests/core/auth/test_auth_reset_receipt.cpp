@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "auth/auth_service.h"
 #include "config.h"
-#include "core/auth/auth_service.h"
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/maker_service_stub.h"
 

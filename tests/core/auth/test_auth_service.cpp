@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "core/auth/auth_service.h"
-#include "core/platform/crash_logger.h"
-#include "repositories/user_repository.h"
+#include "auth/auth_service.h"
+#include "platform/crash_logger.h"
 #include "services/local/secure_storage.h"
+#include "storage/repositories/user_repository.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"

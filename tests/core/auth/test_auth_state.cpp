@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/auth/auth_state.h"
-#include "repositories/user_repository.h"
+#include "auth/auth_state.h"
+#include "storage/repositories/user_repository.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
 

@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QSet>
 
-#include "core/locale/currency_data.h"
+#include "platform/locale/currency_data.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"
 #include "utils/numeric.h"
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
-#include "core/locale/region_detect.h"
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
+#include "platform/locale/locale_service.h"
+#include "platform/locale/region_detect.h"
 #include "tests/support/geo_stub_server.h"
 #include "tests/support/temp_home.h"
 

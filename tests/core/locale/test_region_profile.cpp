@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/locale/region_profile.h"
+#include "platform/locale/region_profile.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <QtMath>
 #include <memory>
 
-#include "core/look/application_look.h"
-#include "core/look/application_style.h"
-#include "core/look/arrow_icons.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/application_style.h"
+#include "desktop/look/arrow_icons.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

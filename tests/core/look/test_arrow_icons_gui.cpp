@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "core/look/arrow_icons.h"
-#include "core/look/theme.h"
+#include "desktop/look/arrow_icons.h"
+#include "desktop/look/theme.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 

@@ -1,8 +1,8 @@
 // The window title and the left-aligned title's refusal where it cannot apply.
 #include <gtest/gtest.h>
 
-#include "core/look/branding.h"
-#include "core/platform/macos_title_bar.h"
+#include "desktop/look/branding.h"
+#include "desktop/macos_title_bar.h"
 
 namespace {
 

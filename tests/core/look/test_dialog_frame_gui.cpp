@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/look/dialog_frame.h"
+#include "desktop/look/dialog_frame.h"
 
 namespace {
 

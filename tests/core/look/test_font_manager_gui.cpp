@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "config.h"
-#include "core/look/font_manager.h"
-#include "core/platform/app_paths.h"
+#include "desktop/look/font_manager.h"
+#include "platform/app_paths.h"
 #include "tests/support/temp_home.h"
 
 namespace {

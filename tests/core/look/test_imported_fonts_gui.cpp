@@ -15,10 +15,10 @@
 #include <cstring>
 #include <utility>
 
-#include "core/look/application_look.h"
-#include "core/look/font_manager.h"
-#include "core/look/imported_fonts.h"
-#include "core/platform/app_paths.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/font_manager.h"
+#include "platform/app_paths.h"
+#include "platform/imported_fonts.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/temp_home.h"
 

@@ -2,7 +2,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "core/look/stylesheet.h"
+#include "desktop/look/stylesheet.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 #include "config.h"
-#include "core/look/application_look.h"
-#include "core/look/arrow_icons.h"
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/arrow_icons.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/dev_env.h"
+#include "platform/app_paths.h"
+#include "platform/dev_env.h"
 #include "tests/support/temp_home.h"
 
 class DataFolder : public TempHomeTest {

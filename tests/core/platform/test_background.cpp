@@ -11,8 +11,8 @@
 #include <semaphore>
 #include <stdexcept>
 
-#include "core/platform/background.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/background.h"
+#include "platform/thread_keeper.h"
 
 class BackgroundRunnerTest : public ::testing::Test {
 protected:

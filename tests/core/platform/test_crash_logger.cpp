@@ -6,8 +6,8 @@
 #include <QRegularExpression>
 #include <csignal>
 
-#include "core/platform/app_paths.h"
-#include "core/platform/crash_logger.h"
+#include "platform/app_paths.h"
+#include "platform/crash_logger.h"
 #include "tests/support/temp_home.h"
 
 class CrashLog : public TempHomeTest {};

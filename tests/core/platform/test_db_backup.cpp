@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "core/platform/db_backup.h"
+#include "platform/db_backup.h"
 #include "tests/support/crashed_writer.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"

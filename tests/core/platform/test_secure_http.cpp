@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/ai/ollama_client.h"
-#include "core/platform/secure_http.h"
+#include "platform/ai/ollama_client.h"
+#include "platform/secure_http.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"

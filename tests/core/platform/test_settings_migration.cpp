@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QSettings>
 
-#include "core/platform/settings_migration.h"
+#include "platform/settings_migration.h"
 #include "tests/support/temp_home.h"
 
 namespace {

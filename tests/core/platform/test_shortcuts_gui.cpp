@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/platform/shortcuts.h"
+#include "desktop/shortcuts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <atomic>
 
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 #include "tests/support/ai_runtime_fixture.h"
 
 TEST(ThreadKeeper, DeletesAThreadOnlyAfterItFinished) {

@@ -5,8 +5,8 @@
 #include <QObject>
 #include <stdexcept>
 
-#include "core/platform/crash_logger.h"
-#include "core/platform/unsaved_work.h"
+#include "platform/crash_logger.h"
+#include "platform/unsaved_work.h"
 #include "tests/support/temp_home.h"
 
 namespace {

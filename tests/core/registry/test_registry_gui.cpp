@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "core/registry/registry.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/registry.h"
+#include "desktop/registry/screen_factory.h"
 #include "viewmodels/main_viewmodel.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <csignal>
 #include <functional>
 
+#include "auth/auth_service.h"
 #include "constants.h"
-#include "core/auth/auth_service.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/unsaved_work.h"
-#include "core/startup/app_launch.h"
-#include "core/startup/application.h"
+#include "platform/crash_logger.h"
+#include "platform/unsaved_work.h"
 #include "screens/auth/auth_window.h"
+#include "startup/app_launch.h"
+#include "startup/application.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/main_window_probe.h"
 #include "views/main_window.h"

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "core/look/application_look.h"
+#include "desktop/look/application_look.h"
 
 // What a person cannot see whole in a shown window: each visible label or button smaller
 // than its text needs (a wrapped label at its own width), and each pair of visible

@@ -11,7 +11,7 @@
 #include <memory>
 #include <ostream>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"

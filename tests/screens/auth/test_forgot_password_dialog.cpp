@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QThread>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "tests/screens/auth/shown_whole.h"

@@ -14,7 +14,7 @@
 #include <memory>
 #include <ostream>
 
-#include "core/auth/auth_service.h"
+#include "auth/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
 #include "tests/support/local_accounts.h"

@@ -10,13 +10,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/auth/auth_service.h"
-#include "core/look/theme.h"
-#include "core/registry/screen_factory.h"
-#include "repositories/user_repository.h"
+#include "auth/auth_service.h"
+#include "desktop/look/theme.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
 #include "screens/auth/widgets_common.h"
+#include "storage/repositories/user_repository.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

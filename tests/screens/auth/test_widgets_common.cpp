@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/auth/widgets_common.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <QTest>
 #include <memory>
 
-#include "repositories/budget_repository.h"
 #include "screens/budget_templates/screen.h"
+#include "storage/repositories/budget_repository.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/temp_home.h"

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "screens/dashboard/cards.h"
 #include "widgets/motion.h"
 

@@ -16,11 +16,11 @@
 #include <optional>
 
 #include "config.h"
-#include "core/registry/screen_factory.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/dashboard/cards.h"
 #include "screens/dashboard/screen.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"

@@ -15,12 +15,12 @@
 #include <atomic>
 #include <memory>
 
-#include "core/platform/thread_keeper.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/thread_keeper.h"
 #include "screens/funder_finder/reset_dialog.h"
 #include "screens/funder_finder/screen.h"
 #include "services/funders/fund_page_error.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/funder_finder_probe.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/temp_home.h"

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QDateTime>
 
-#include "core/platform/app_paths.h"
+#include "platform/app_paths.h"
 
 #include "tests/screens/funder_finder/funder_finder_test.h"
 #include "tests/support/fund_listing_fixtures.h"

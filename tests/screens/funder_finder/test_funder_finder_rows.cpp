@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "tests/screens/funder_finder/funder_finder_test.h"
 #include "widgets/elided_label.h"
 

@@ -17,11 +17,11 @@
 #include <QTextEdit>
 #include <functional>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
-#include "services/document/docx_package.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/package/docx_package.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"

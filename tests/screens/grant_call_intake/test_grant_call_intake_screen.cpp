@@ -13,11 +13,11 @@
 #include <QTextEdit>
 #include <functional>
 
-#include "core/context/app_context.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake_screen.h"
 #include "screens/register_screens.h"
+#include "storage/context/app_context.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/close_tab_button.h"

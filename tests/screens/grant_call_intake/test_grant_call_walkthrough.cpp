@@ -10,11 +10,11 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "repositories/ngo_profile_repository.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/eligibility/eligibility_check.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/sample_call_texts.h"

@@ -14,8 +14,8 @@
 #include <utility>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
 #include "models/ngo_profile_values.h"
+#include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/dialog_base.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"

@@ -8,8 +8,8 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "repositories/ngo_profile_repository.h"
 #include "screens/ngo_profile/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
 #include "widgets/kit/widgets_common.h"
 

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
+#include "platform/ai/ai_model_manager.h"
 #include "screens/ngo_profile/ai_preferences_dialog.h"
 #include "screens/ngo_profile/preference_rows.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"

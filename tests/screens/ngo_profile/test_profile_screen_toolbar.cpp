@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "repositories/grant_call_repository.h"
 #include "screens/ngo_profile/record_dialogs.h"
 #include "services/profile/ngo_profile_ai.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
 #include "tests/support/profile_fixture.h"
 

@@ -18,11 +18,11 @@
 #include <memory>
 
 #include "config.h"
-#include "core/context/app_context.h"
-#include "core/platform/unsaved_work.h"
-#include "core/registry/screen_factory.h"
+#include "desktop/registry/screen_factory.h"
+#include "platform/unsaved_work.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "storage/context/app_context.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"

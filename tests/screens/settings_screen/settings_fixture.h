@@ -14,8 +14,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "core/ai/ai_model_manager.h"
-#include "core/locale/locale_service.h"
+#include "platform/ai/ai_model_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/settings_screen/screen.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"

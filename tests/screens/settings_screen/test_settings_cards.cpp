@@ -20,9 +20,9 @@
 
 #include "config.h"
 #include "constants.h"
-#include "core/look/font_manager.h"
-#include "core/platform/app_paths.h"
-#include "core/platform/thread_keeper.h"
+#include "desktop/look/font_manager.h"
+#include "platform/app_paths.h"
+#include "platform/thread_keeper.h"
 #include "tests/screens/settings_screen/settings_fixture.h"
 #include "tests/support/url_catcher.h"
 #include "widgets/choice_field.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
 #include "services/document/section_closing.h"

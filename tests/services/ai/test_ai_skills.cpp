@@ -2,8 +2,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/ai/ai_model_manager.h"
 #include "models/proposal.h"
+#include "platform/ai/ai_model_manager.h"
 #include "services/ai/ai_skills.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"

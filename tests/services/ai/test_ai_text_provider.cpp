@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "config.h"
-#include "core/platform/secure_http.h"
+#include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"

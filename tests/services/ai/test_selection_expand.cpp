@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "services/ai/selection_expand.h"
-#include "services/import/import_fact_check.h"
+#include "services/quality/import_fact_check.h"
 
 using namespace selection_expand;
 

@@ -12,7 +12,7 @@
 
 #include "models/proposal.h"
 #include "services/budget/budget_document.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/support/budget_records.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "core/locale/locale_service.h"
-#include "repositories/grant_call_repository.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/locale/locale_service.h"
 #include "services/dashboard/dashboard_metrics.h"
 #include "services/profile/ngo_profile_completeness.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"

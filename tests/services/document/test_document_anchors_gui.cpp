@@ -4,7 +4,7 @@
 #include <QTextDocument>
 
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 
 TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     QTextDocument Document;

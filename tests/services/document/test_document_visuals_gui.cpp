@@ -3,7 +3,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 
 TEST(DocumentVisuals, StoreFileNamesOnly) {
     const struct {

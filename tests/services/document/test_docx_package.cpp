@@ -10,8 +10,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/package/docx_package.h"
 #include "tests/support/docx_reader.h"
 
 namespace {

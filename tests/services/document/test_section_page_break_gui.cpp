@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/platform/crash_logger.h"
+#include "platform/crash_logger.h"
 #include "services/document/section_page_break.h"
 #include "tests/support/document_builder.h"
 #include "tests/support/temp_home.h"

@@ -4,7 +4,7 @@
 
 #include "services/document/document_anchors.h"
 #include "services/document/section_reset.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 #include "utils/text_utils.h"
 
 namespace {

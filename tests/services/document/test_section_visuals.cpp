@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 
 #include "models/proposal.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/section_visuals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "services/document/section_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/visual_specs.h"
 

@@ -9,12 +9,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
-#include "core/locale/locale_service.h"
-#include "repositories/proposal_template_repository.h"
+#include "platform/locale/locale_service.h"
 #include "services/document/cover_page.h"
 #include "services/document/template_document.h"
-#include "services/document/template_proposal.h"
-#include "services/document/template_sections.h"
+#include "services/templates/template_proposal.h"
+#include "services/templates/template_sections.h"
+#include "storage/repositories/proposal_template_repository.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/visual_specs.h"
 #include "utils/text_utils.h"

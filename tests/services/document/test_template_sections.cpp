@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "models/proposal_template.h"
-#include "services/document/template_sections.h"
+#include "services/templates/template_sections.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "models/proposal_template.h"
-#include "services/document/template_visual_data.h"
+#include "services/visuals/template_visual_data.h"
 
 using template_document::_amount_text;
 

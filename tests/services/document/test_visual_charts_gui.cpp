@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "services/document/visual_drawing.h"
+#include "services/visuals/visual_drawing.h"
 #include "tests/support/recording_paint_device.h"
 #include "tests/support/visual_specs.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "models/proposal.h"
-#include "services/document/visual_drawing.h"
+#include "services/visuals/visual_drawing.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/recording_paint_device.h"
 #include "tests/support/visual_specs.h"

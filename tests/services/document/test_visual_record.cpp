@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
 #include "utils/json_text.h"
 
 namespace {

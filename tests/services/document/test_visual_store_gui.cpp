@@ -10,8 +10,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
-#include "services/document/png_writer.h"
-#include "services/document/visual_drawing.h"
+#include "services/visuals/png_writer.h"
+#include "services/visuals/visual_drawing.h"
 #include "tests/support/visual_specs.h"
 #include "utils/file_uri.h"
 

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 #include <QTextDocument>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_document.h"
 #include "services/document/template_document.h"

@@ -6,10 +6,10 @@
 #include <QStandardPaths>
 #include <iostream>
 
-#include "services/document/docx_package.h"
-#include "services/exporters/donor_exporters.h"
-#include "services/exporters/donor_template_exporter.h"
-#include "services/import/proposal_import.h"
+#include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/intake/proposal_import.h"
+#include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
 

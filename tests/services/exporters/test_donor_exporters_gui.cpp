@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QDir>
 
-#include "services/document/docx_package.h"
-#include "services/exporters/donor_exporters.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/package/docx_package.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/temp_home.h"
 

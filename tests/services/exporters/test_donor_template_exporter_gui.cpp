@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "services/exporters/donor_template_exporter.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"
 

@@ -2,11 +2,11 @@
 #include <QTextDocument>
 
 #include "models/proposal.h"
+#include "services/document/import_frames.h"
+#include "services/donor_export/exporters.h"
 #include "services/exporters/base.h"
 #include "services/exporters/export_factory.h"
-#include "services/exporters/exporters.h"
 #include "services/exporters/pdf_exporter.h"
-#include "services/import/import_frames.h"
 
 namespace {
 

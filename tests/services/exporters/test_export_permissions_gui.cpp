@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 
 #include "models/proposal.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/donor_export/exporters.h"
 #include "services/exporters/base.h"
-#include "services/exporters/donor_template_exporter.h"
 #include "services/exporters/export_factory.h"
-#include "services/exporters/exporters.h"
 
 namespace {
 

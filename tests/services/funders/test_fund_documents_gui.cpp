@@ -8,10 +8,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/funders/fund_scrape.h"
-#include "services/import/import_file_types.h"
+#include "services/import/intake/import_file_types.h"
+#include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/temp_home.h"

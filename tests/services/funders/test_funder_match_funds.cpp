@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "repositories/grant_call_repository.h"
 #include "services/funders/funder_match.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/support/temp_home.h"
 
 using namespace funder_match;

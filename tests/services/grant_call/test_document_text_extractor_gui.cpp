@@ -6,10 +6,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/grant_call/document_text_extractor.h"
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
+#include "services/import/intake/document_text_extractor.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/package/docx_package.h"
 #include "tests/support/pdf_fixtures.h"
 
 using namespace document_text_extractor;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
 #include "models/grant_call.h"
+#include "platform/locale/locale_service.h"
 #include "services/grant_call/grant_call_funding.h"
 #include "tests/support/temp_home.h"
 

@@ -12,9 +12,9 @@
 #include <QTextTable>
 #include <optional>
 
+#include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/import_frames.h"
-#include "services/import/proposal_import_patterns.h"
+#include "services/import/intake/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
 using proposal_import::PAGE_BREAK_DIV;

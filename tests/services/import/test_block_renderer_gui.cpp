@@ -8,7 +8,7 @@
 #include <QTextList>
 #include <QTextTable>
 
-#include "services/import/block_renderer.h"
+#include "services/import/build/block_renderer.h"
 
 using namespace proposal_import;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/contents_entries.h"
+#include "services/import/outline/contents_entries.h"
 
 using proposal_import::_demote_contents_entries;
 using proposal_import::Block;

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/docx/docx_proposal_importer.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"

@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "services/import/import_pipeline.h"
+#include "services/import/intake/import_pipeline.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/word_fixture.h"
 

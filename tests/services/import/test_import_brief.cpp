@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "services/import/import_brief.h"
+#include "services/import/writer/import_brief.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 

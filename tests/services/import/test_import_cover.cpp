@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "services/import/import_cover.h"
+#include "services/import/outline/import_cover.h"
 
 using namespace import_cover_detail;
 

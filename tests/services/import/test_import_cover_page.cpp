@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/block_renderer.h"
-#include "services/import/import_document_builder.h"
-#include "services/import/import_frames.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_profile_sections.h"
-#include "services/import/proposal_import_patterns.h"
+#include "services/import/build/block_renderer.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_profile_sections.h"
 
 using namespace import_document_builder;
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "services/document/proposal_text_format.h"
-#include "services/import/block_renderer.h"
-#include "services/import/import_document_builder.h"
-#include "services/import/import_outline_records.h"
+#include "services/import/build/block_renderer.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/outline/import_outline_records.h"
 
 using namespace import_document_builder;
 

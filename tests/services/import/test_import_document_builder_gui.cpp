@@ -9,10 +9,10 @@
 #include <QTextList>
 
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_template.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 
 using namespace import_document_builder;
 

@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "services/document/docx_package.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/import/import_file_types.h"
-#include "services/import/plain_docx_writer.h"
+#include "services/import/intake/import_file_types.h"
+#include "services/import/intake/plain_docx_writer.h"
+#include "services/package/docx_package.h"
 #include "tests/support/temp_home.h"
 
 namespace {

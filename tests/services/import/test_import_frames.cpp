@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QMap>
 
-#include "services/import/import_frames.h"
+#include "services/document/import_frames.h"
 
 namespace {
 

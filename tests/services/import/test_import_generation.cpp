@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_generation.h"
-#include "services/import/import_outline.h"
-#include "services/import/import_output_check.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/writer/import_generation.h"
+#include "services/quality/import_output_check.h"
 #include "utils/text_utils.h"
 
 TEST(ImportGeneration, TrimToLimit) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_outline_records.h"
-#include "services/import/import_profile_sections.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_profile_sections.h"
 #include "tests/support/profile_fixture.h"
 
 using namespace import_document_builder;

@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "services/import/import_matcher.h"
+#include "services/import/plan/import_matcher.h"
 
 TEST(ImportMatcher, Similarity) {
     const struct {

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "services/import/import_fact_check.h"
-#include "services/import/import_outline_internal.h"
+#include "services/import/outline/import_outline_internal.h"
+#include "services/quality/import_fact_check.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
     *Out << '"' << Value.toStdString() << '"';

@@ -4,8 +4,8 @@
 
 #include "models/proposal.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
-#include "services/import/import_outline.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/outline/import_outline.h"
 
 // The outline of another organisation's proposal: a Word file saved by our own writer and
 // read back by the Word importer.

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "services/import/import_outline_internal.h"
+#include "services/import/outline/import_outline_internal.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {
     *Out << '"' << Value.toStdString() << '"';

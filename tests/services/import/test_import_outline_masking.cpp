@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <ostream>
 
-#include "services/import/import_outline_internal.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_outline_records.h"
+#include "services/import/outline/import_outline_records.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <ostream>
 
-#include "services/import/import_matcher.h"
-#include "services/import/import_output_check.h"
+#include "services/import/plan/import_expectations.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/quality/import_output_check.h"
 #include "services/quality/sentence_meaning.h"
 
 inline void PrintTo(const QString& Value, std::ostream* Out) {

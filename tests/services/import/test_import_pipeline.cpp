@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "services/import/import_outline.h"
-#include "services/import/import_pipeline.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/outline/import_outline.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline_records.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/text_utils.h"
 
 namespace {

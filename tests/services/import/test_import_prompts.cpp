@@ -2,8 +2,8 @@
 
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_prompt_builder.h"
-#include "services/import/import_brief.h"
-#include "services/import/import_generation.h"
+#include "services/import/writer/import_brief.h"
+#include "services/import/writer/import_generation.h"
 #include "services/quality/grantsmanship.h"
 #include "services/quality/proposal_house_rules.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_recheck.h"
+#include "services/import/writer/import_recheck.h"
 
 namespace {
 

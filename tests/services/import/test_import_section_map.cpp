@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 namespace {
 

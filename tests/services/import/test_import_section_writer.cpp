@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_section_writer.h"
-#include "services/import/import_template.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
+#include "services/import/writer/import_section_writer.h"
 
 namespace {
 

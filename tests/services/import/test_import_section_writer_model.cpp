@@ -3,11 +3,11 @@
 #include <QMutex>
 
 #include "services/ai/ai_text_provider.h"
-#include "services/import/import_fact_check.h"
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_recheck.h"
-#include "services/import/import_section_writer.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/writer/import_recheck.h"
+#include "services/import/writer/import_section_writer.h"
+#include "services/quality/import_fact_check.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "utils/json_text.h"
 

@@ -4,10 +4,10 @@
 
 #include "models/proposal.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/import/docx_proposal_importer.h"
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline.h"
-#include "services/import/import_template.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 
 // Word files saved by our own writer, read back by the Word importer and outlined: what
 // the import makes of a donor's template, a headings-only outline and a file without

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_matcher.h"
-#include "services/import/import_outline.h"
-#include "services/import/import_outline_records.h"
-#include "services/import/import_template.h"
-#include "services/import/proposal_import_records.h"
+#include "services/import/intake/proposal_import_records.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_template.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "services/import/import_fact_check.h"
-#include "services/import/import_generation.h"
-#include "services/import/import_output_check.h"
+#include "services/import/writer/import_generation.h"
+#include "services/quality/import_fact_check.h"
+#include "services/quality/import_output_check.h"
 
 using namespace import_generation;
 

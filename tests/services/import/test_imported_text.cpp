@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "services/import/imported_heading_levels.h"
-#include "services/import/imported_text.h"
-#include "services/import/run_html.h"
+#include "services/import/docx/run_html.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/outline/imported_heading_levels.h"
 
 using namespace proposal_import;
 

@@ -8,7 +8,7 @@
 #include <QFile>
 
 #include "models/ngo_profile.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 #include "utils/dataclass_json.h"
 #include "utils/json_text.h"
 

@@ -5,10 +5,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "services/grant_call/document_text_extractor.h"
-#include "services/import/heading_guess.h"
-#include "services/import/import_file_types.h"
-#include "services/import/plain_docx_writer.h"
+#include "services/import/intake/document_text_extractor.h"
+#include "services/import/intake/import_file_types.h"
+#include "services/import/intake/plain_docx_writer.h"
+#include "services/import/outline/heading_guess.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-#include "services/document/docx_package.h"
-#include "services/import/proposal_import.h"
+#include "services/import/intake/proposal_import.h"
+#include "services/package/docx_package.h"
 
 TEST(ProposalImport, BodyChildrenEnterBlockControlsOnce) {
     const XmlDocument Doc = parse_package_xml(

@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/import/docx_proposal_importer.h"
-#include "services/import/proposal_import_pdf.h"
-#include "services/import/proposal_importer_factory.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/intake/proposal_importer_factory.h"
+#include "services/import/pdf/proposal_import_pdf.h"
 #include "tests/support/word_fixture.h"
 
 namespace {

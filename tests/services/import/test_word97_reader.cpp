@@ -2,9 +2,9 @@
 
 #include <QTemporaryDir>
 
-#include "services/import/import_file_kind.h"
-#include "services/import/ole_file.h"
-#include "services/import/word97_reader.h"
+#include "services/import/intake/import_file_kind.h"
+#include "services/import/intake/ole_file.h"
+#include "services/import/intake/word97_reader.h"
 #include "tests/support/ole_fixture.h"
 
 using namespace word97_reader;

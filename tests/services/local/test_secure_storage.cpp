@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/platform/crash_logger.h"
-#include "core/platform/fernet.h"
+#include "platform/crash_logger.h"
+#include "platform/fernet.h"
 #include "services/local/secure_storage.h"
 #include "tests/support/temp_home.h"
 

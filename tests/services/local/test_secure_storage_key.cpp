@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <csignal>
 
-#include "core/platform/crash_logger.h"
-#include "core/platform/fernet.h"
+#include "platform/crash_logger.h"
+#include "platform/fernet.h"
 #include "services/local/secure_storage.h"
 #include "tests/support/temp_home.h"
 

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/look/imported_fonts.h"
-#include "migrations/migration_runner.h"
-#include "services/exporters/donor_template_exporter.h"
+#include "platform/imported_fonts.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "services/local/imported_files.h"
 #include "services/local/workspace_reset.h"
+#include "storage/migrations/migration_runner.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 

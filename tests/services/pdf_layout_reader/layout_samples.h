@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
 
 // An empty A4 page layout, 595 × 842 points.
 PdfPageLayout a4_page();

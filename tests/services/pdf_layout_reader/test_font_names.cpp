@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/pdf_layout_reader/font_names.h"
+#include "services/import/pdf_layout/font_names.h"
 
 using pdf_layout_reader::_color_from_operands;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/pdf_layout_reader/layout_geometry.h"
+#include "services/import/pdf_layout/layout_geometry.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 
 using namespace pdf_layout_reader;

@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "services/pdf_layout_reader/page_events.h"
-#include "services/pdf_layout_reader/picture_data.h"
+#include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/picture_data.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 #include "tests/support/picture_bytes.h"
 

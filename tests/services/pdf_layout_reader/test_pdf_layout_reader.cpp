@@ -3,8 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "services/pdf_layout_reader/picture_data.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/picture_data.h"
 #include "tests/support/pdf_fixtures.h"
 
 namespace {

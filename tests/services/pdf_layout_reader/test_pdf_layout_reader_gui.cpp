@@ -4,9 +4,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "services/pdf_layout_reader/page_events.h"
-#include "services/pdf_layout_reader/pdf_layout_reader.h"
-#include "services/pdf_layout_reader/table_detection.h"
+#include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/table_detection.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/pdf_reader.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 
 namespace {

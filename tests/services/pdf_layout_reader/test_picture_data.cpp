@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 
-#include "services/pdf_layout_reader/picture_data.h"
+#include "services/import/pdf_layout/picture_data.h"
 
 using namespace pdf_layout_reader;
 

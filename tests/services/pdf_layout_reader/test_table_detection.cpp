@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/pdf_layout_reader/table_detection.h"
+#include "services/import/pdf_layout/table_detection.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 
 using namespace pdf_layout_reader;

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "config.h"
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/profile_fixture.h"

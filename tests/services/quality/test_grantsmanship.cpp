@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <ostream>
 
-#include "core/platform/app_paths.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/app_paths.h"
 #include "services/quality/grantsmanship.h"
 
 using namespace grantsmanship_detail;

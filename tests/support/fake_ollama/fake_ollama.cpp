@@ -23,7 +23,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/ai/ollama_client.h"
+#include "platform/ai/ollama_client.h"
 #include "tests/support/model_server_stub.h"
 
 namespace {

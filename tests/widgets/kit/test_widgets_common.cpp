@@ -17,10 +17,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/look/application_look.h"
-#include "core/look/font_manager.h"
-#include "core/look/stylesheet.h"
-#include "core/look/theme.h"
+#include "desktop/look/application_look.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "models/ngo_profile.h"
 #include "widgets/kit/widgets_common.h"
 

@@ -14,8 +14,8 @@
 #include <array>
 #include <functional>
 
-#include "repositories/answer_repository.h"
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
+#include "storage/repositories/answer_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_records.h"

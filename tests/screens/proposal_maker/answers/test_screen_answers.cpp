@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "repositories/answer_repository.h"
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "storage/repositories/answer_repository.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -20,7 +20,7 @@
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/document/section_visuals.h"
+#include "services/visuals/section_visuals.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

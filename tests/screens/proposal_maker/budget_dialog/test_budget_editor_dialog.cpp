@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "core/locale/locale_service.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "config.h"
-#include "core/look/application_look.h"
+#include "desktop/look/application_look.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"

@@ -15,17 +15,17 @@
 #include <functional>
 #include <memory>
 
-#include "core/context/app_context.h"
-#include "core/locale/locale_service.h"
-#include "core/look/theme.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "desktop/look/theme.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_text_format.h"
+#include "storage/context/app_context.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "config.h"
-#include "core/platform/background.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/background.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"

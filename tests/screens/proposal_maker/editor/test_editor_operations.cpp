@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/data/proposals/proposal_fixture.h"

@@ -20,12 +20,12 @@
 #include <memory>
 #include <optional>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

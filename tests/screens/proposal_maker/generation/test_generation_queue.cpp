@@ -15,8 +15,8 @@
 #include <stdexcept>
 
 #include "config.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/thread_keeper.h"
+#include "platform/crash_logger.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "services/ai/ai_text_provider.h"

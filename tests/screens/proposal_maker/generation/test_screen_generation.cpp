@@ -19,15 +19,15 @@
 
 #include <QLabel>
 #include <QListWidget>
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
-#include "services/document/document_visuals.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
+#include "services/visuals/document_visuals.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

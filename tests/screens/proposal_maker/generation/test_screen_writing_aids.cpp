@@ -17,17 +17,17 @@
 #include <atomic>
 #include <memory>
 
-#include "core/platform/thread_keeper.h"
 #include "models/proposal.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
-#include "services/document/document_visuals.h"
-#include "services/exporters/donor_export_worker.h"
-#include "services/exporters/exporters.h"
+#include "services/donor_export/donor_export_worker.h"
+#include "services/donor_export/exporters.h"
+#include "services/visuals/document_visuals.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

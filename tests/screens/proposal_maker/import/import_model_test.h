@@ -8,17 +8,17 @@
 #include <QString>
 #include <memory>
 
-#include "core/ai/ai_model_manager.h"
 #include "models/ngo_profile.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/ai/ai_model_manager.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
-#include "services/import/import_document_builder.h"
-#include "services/import/import_kinds.h"
-#include "services/import/import_matcher.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/intake/import_kinds.h"
+#include "services/import/plan/import_matcher.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/proposal_maker_probe.h"
 

@@ -10,13 +10,13 @@
 #include <QTextTable>
 #include <optional>
 
-#include "core/platform/thread_keeper.h"
 #include "models/ngo_profile.h"
-#include "repositories/ngo_profile_repository.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
+#include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"

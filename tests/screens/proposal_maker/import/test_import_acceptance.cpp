@@ -7,12 +7,12 @@
 #include <QTimer>
 #include <optional>
 
-#include "core/platform/thread_keeper.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"

@@ -5,13 +5,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "repositories/grant_call_repository.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
-#include "services/import/import_pipeline.h"
-#include "services/import/proposal_import_records.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_import_records.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
 

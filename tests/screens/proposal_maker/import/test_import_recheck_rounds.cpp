@@ -2,12 +2,12 @@
 #include <QLabel>
 #include <QMutex>
 
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "services/import/import_kinds.h"
+#include "services/import/intake/import_kinds.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"

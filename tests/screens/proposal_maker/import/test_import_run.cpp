@@ -11,9 +11,7 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "core/platform/crash_logger.h"
-#include "repositories/ngo_profile_repository.h"
-#include "repositories/proposal_repository.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/import_controller.h"
@@ -23,7 +21,9 @@
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "services/document/document_anchors.h"
-#include "services/import/import_kinds.h"
+#include "services/import/intake/import_kinds.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/maker_screen.h"

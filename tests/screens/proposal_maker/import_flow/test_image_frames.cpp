@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/import_flow/image_frames.h"
-#include "services/import/import_frames.h"
+#include "services/document/import_frames.h"
 #include "widgets/dialogs.h"
 
 namespace {

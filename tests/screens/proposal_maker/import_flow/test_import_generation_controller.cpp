@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/platform/thread_keeper.h"
+#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"

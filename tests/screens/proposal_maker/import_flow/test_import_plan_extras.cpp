@@ -2,9 +2,10 @@
 #include <QFile>
 #include <QTextDocument>
 
-#include "core/platform/crash_logger.h"
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "services/import/build/import_document_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
-#include "services/import/import_section_map.h"
+#include "services/profile/import_section_map.h"
 
 namespace {
 

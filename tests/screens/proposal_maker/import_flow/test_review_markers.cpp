@@ -6,7 +6,7 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/document/document_anchors.h"
 #include "tests/support/import_fixture.h"

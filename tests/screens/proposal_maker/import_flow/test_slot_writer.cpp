@@ -7,7 +7,7 @@
 #include "screens/proposal_maker/import_flow/slot_writer.h"
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/import_document_builder.h"
+#include "services/import/build/import_document_builder.h"
 
 namespace {
 

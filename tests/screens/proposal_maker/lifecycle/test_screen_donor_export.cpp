@@ -10,9 +10,9 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/exporters/donor_export_worker.h"
-#include "services/exporters/donor_template_exporter.h"
-#include "services/exporters/exporters.h"
+#include "services/donor_export/donor_export_worker.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/donor_export/exporters.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_form_fixture.h"

@@ -19,8 +19,8 @@
 #include <memory>
 
 #include "config.h"
-#include "core/platform/crash_logger.h"
-#include "core/platform/shortcuts.h"
+#include "desktop/shortcuts.h"
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/open_proposal.h"

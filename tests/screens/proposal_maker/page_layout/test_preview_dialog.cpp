@@ -23,14 +23,14 @@
 #include <QTextTable>
 #include <optional>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "services/exporters/pdf_exporter.h"
+#include "services/visuals/document_visuals.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_screen_test.h"

@@ -13,12 +13,12 @@
 #include <QUrl>
 #include <functional>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
-#include "services/document/document_visuals.h"
 #include "services/document/print_layout.h"
+#include "services/visuals/document_visuals.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_screen_test.h"
 #include "tests/support/visual_specs.h"

@@ -14,11 +14,11 @@
 #include <QTextDocument>
 #include <functional>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/document/document_visuals.h"
+#include "services/visuals/document_visuals.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"

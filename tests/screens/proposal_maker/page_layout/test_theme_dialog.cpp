@@ -10,7 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 

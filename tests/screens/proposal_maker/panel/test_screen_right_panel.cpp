@@ -15,12 +15,12 @@
 #include <QTest>
 #include <memory>
 
-#include "repositories/grant_call_repository.h"
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "screens/proposal_maker/screen.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screens_test.h"

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"

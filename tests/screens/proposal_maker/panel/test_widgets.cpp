@@ -15,8 +15,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/look/font_manager.h"
-#include "core/look/theme.h"
+#include "desktop/look/font_manager.h"
+#include "desktop/look/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
 

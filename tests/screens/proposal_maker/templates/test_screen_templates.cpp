@@ -26,7 +26,7 @@
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/template_document.h"
-#include "services/document/template_sections.h"
+#include "services/templates/template_sections.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"

@@ -5,7 +5,7 @@
 
 #include <QTextDocument>
 
-#include "core/look/theme.h"
+#include "desktop/look/theme.h"
 #include "screens/proposal_maker/versions/version_comparison.h"
 #include "tests/data/proposals/version_fixture.h"
 #include "tests/data/word_matcher/word_matcher_oracle.h"

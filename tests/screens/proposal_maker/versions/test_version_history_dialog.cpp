@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "repositories/proposal_repository.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/versions/version_dialog_script.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/temp_home.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/import/docx_proposal_importer.h"
+#include "services/import/docx/docx_proposal_importer.h"
 #include "tests/support/golden_blocks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <utility>
 
-#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
 
 // A line of one run on the page with index Page.
 PdfLinePtr text_line(int Page, double Y, const QString& Text, double X = 72.0, double Size = 10.0);

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
 
 struct RunLook {
     bool IsBold = false;

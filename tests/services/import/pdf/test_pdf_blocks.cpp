@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/proposal_import_pdf_blocks.h"
+#include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "tests/services/import/pdf/pdf_block_samples.h"
 
 using namespace proposal_import;

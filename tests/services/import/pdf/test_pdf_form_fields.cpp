@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/import/pdf_form_fields.h"
+#include "services/import/pdf/pdf_form_fields.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/pdf_form_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/import/proposal_import_pdf.h"
+#include "services/import/pdf/proposal_import_pdf.h"
 #include "tests/support/golden_blocks.h"
 #include "tests/support/temp_home.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf_page_records.h"
-#include "services/import/pdf_line_classification.h"
+#include "services/import/pdf/pdf_line_classification.h"
 
 using namespace proposal_import;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pdf_page_records.h"
-#include "services/import/pdf_page_assembly.h"
-#include "services/pdf_layout_reader/table_detection.h"
+#include "services/import/pdf/pdf_page_assembly.h"
+#include "services/import/pdf_layout/table_detection.h"
 
 using namespace proposal_import;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf_page_records.h"
-#include "services/import/pdf_reflow.h"
+#include "services/import/pdf/pdf_reflow.h"
 
 using namespace proposal_import;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/look/imported_fonts.h"
 #include "pdf_page_records.h"
-#include "services/import/imported_text.h"
-#include "services/import/pdf_runs.h"
-#include "services/pdf_layout_reader/font_names.h"
+#include "platform/imported_fonts.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/pdf/pdf_runs.h"
+#include "services/import/pdf_layout/font_names.h"
 
 using namespace proposal_import;
 

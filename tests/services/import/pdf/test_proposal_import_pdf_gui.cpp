@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/look/imported_fonts.h"
-#include "services/document/docx_package.h"
+#include "platform/imported_fonts.h"
 #include "services/exporters/docx_exporter.h"
-#include "services/import/proposal_import_pdf.h"
-#include "services/pdf_layout_reader/pdf_layout_records.h"
+#include "services/import/pdf/proposal_import_pdf.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
+#include "services/package/docx_package.h"
 #include "tests/services/import/pdf/ten_page_proposal.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"

@@ -1,0 +1,77 @@
+#include "desktop/look/dialog_frame.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace {
+
+bool is_dialog_window(const QWidget& Widget) {
+    return Widget.isWindow() && Widget.windowType() == Qt::Dialog;
+}
+
+class DialogFrameFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Show && Watched->isWidgetType()) {
+            auto* Widget = static_cast<QWidget*>(Watched);
+            if (is_dialog_window(*Widget)) {
+                fit_dialog_frame(*Widget);
+            }
+        }
+        return false;
+    }
+};
+
+QPointer<DialogFrameFilter>& installed_filter() {
+    static QPointer<DialogFrameFilter> Filter;
+    return Filter;
+}
+
+}  // namespace
+
+Qt::WindowFlags dialog_window_flags(Qt::WindowFlags Flags) {
+    if (Flags.testFlag(Qt::FramelessWindowHint)) {
+        return Flags;
+    }
+    // Naming the hints (CustomizeWindowHint) stops the platform from adding its own set.
+    Flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowFullscreenButtonHint);
+    return Flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+}
+
+void install_dialog_frame(QApplication& App) {
+    if (installed_filter()) {
+        return;
+    }
+    installed_filter() = new DialogFrameFilter(&App);
+    App.installEventFilter(installed_filter());
+}
+
+void fit_dialog_frame(QWidget& Dialog) {
+    const Qt::WindowFlags WantedFlags = dialog_window_flags(Dialog.windowFlags());
+    if (WantedFlags != Dialog.windowFlags()) {
+        // The window is being shown: setWindowFlags would hide it again, so the flags go to
+        // the widget and straight to its platform window, which is not on screen yet.
+        Dialog.overrideWindowFlags(WantedFlags);
+        if (QWindow* Handle = Dialog.windowHandle()) {
+            Handle->setFlags(WantedFlags);
+        }
+    }
+    QSize WantedSize = Dialog.size().expandedTo(Dialog.sizeHint());
+    if (Dialog.hasHeightForWidth()) {
+        WantedSize.setHeight(std::max(WantedSize.height(), Dialog.heightForWidth(WantedSize.width())));
+    }
+    if (const QScreen* Screen = Dialog.screen()) {
+        WantedSize = WantedSize.boundedTo(Screen->availableGeometry().size());
+    }
+    if (WantedSize != Dialog.size() && WantedSize.expandedTo(Dialog.size()) == WantedSize) {
+        Dialog.resize(WantedSize);
+    }
+}

@@ -1,0 +1,324 @@
+#include "platform/child_process.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <QProcess>
+#else
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString kind_of_errno(int Error) {
+    switch (Error) {
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("not_found");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission_denied");
+        default:
+            return QStringLiteral("os_error");
+    }
+}
+
+[[noreturn]] void throw_errno(int Error, const QString& What) {
+    throw ChildProcessError(kind_of_errno(Error),
+                            What + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(Error)));
+}
+
+#ifndef Q_OS_WIN
+
+// argv or envp for execve, kept alive by its owner.
+struct CStrings {
+    std::vector<std::string> Storage;
+    std::vector<char*> Pointers;
+    char** data() {
+        Pointers.clear();
+        for (std::string& Item : Storage) {
+            Pointers.push_back(Item.data());
+        }
+        Pointers.push_back(nullptr);
+        return Pointers.data();
+    }
+};
+
+CStrings arguments_of(const QString& Path, const QStringList& Args) {
+    CStrings Result;
+    Result.Storage.push_back(QFile::encodeName(Path).toStdString());
+    for (const QString& Arg : Args) {
+        Result.Storage.push_back(Arg.toLocal8Bit().toStdString());
+    }
+    return Result;
+}
+
+QString resolve_or_throw(const QString& Program) {
+    const std::optional<QString> Path = find_executable(Program);
+    if (!Path.has_value()) {
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
+    }
+    return *Path;
+}
+
+// In the child after fork: only async-signal-safe calls. Reports a failed exec through
+// ErrorPipe and ends.
+[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd,
+                             bool IsNewSession) {
+    if (IsNewSession) {
+        ::setsid();
+    }
+    const int Null = ::open("/dev/null", O_RDWR);
+    if (Null >= 0) {
+        ::dup2(Null, STDIN_FILENO);
+        ::dup2(StdoutFd >= 0 ? StdoutFd : Null, STDOUT_FILENO);
+        ::dup2(Null, STDERR_FILENO);
+    }
+    // Every other descriptor is closed; the error pipe closes itself on a successful exec.
+    ::close_range(3, static_cast<unsigned>(ErrorPipe - 1), 0);
+    ::close_range(static_cast<unsigned>(ErrorPipe + 1), ~0U, 0);
+    if (Envp != nullptr) {
+        ::execve(Path, Argv, Envp);
+    } else {
+        ::execv(Path, Argv);
+    }
+    const int Error = errno;
+    [[maybe_unused]] const ssize_t Written = ::write(ErrorPipe, &Error, sizeof(Error));
+    ::_exit(127);
+}
+
+// Forks and execs; returns the child's pid once the exec has succeeded, or throws with the
+// exec's own error.
+pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QString, QString>* Env, int StdoutFd,
+                  bool IsNewSession) {
+    const QString Path = resolve_or_throw(Program);
+    const QByteArray NativePath = QFile::encodeName(Path);
+    CStrings Argv = arguments_of(Path, Args);
+    CStrings Envp;
+    if (Env != nullptr) {
+        for (auto It = Env->cbegin(); It != Env->cend(); ++It) {
+            Envp.Storage.push_back((It.key() + QLatin1Char('=') + It.value()).toLocal8Bit().toStdString());
+        }
+    }
+    char** ArgvData = Argv.data();
+    char** EnvpData = Env != nullptr ? Envp.data() : nullptr;
+
+    int ErrorPipe[2];
+    if (::pipe2(ErrorPipe, O_CLOEXEC) != 0) {
+        throw_errno(errno, QStringLiteral("no pipe"));
+    }
+    const pid_t Pid = ::fork();
+    if (Pid < 0) {
+        const int Error = errno;
+        ::close(ErrorPipe[0]);
+        ::close(ErrorPipe[1]);
+        throw_errno(Error, QStringLiteral("fork failed"));
+    }
+    if (Pid == 0) {
+        ::close(ErrorPipe[0]);
+        exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession);
+    }
+    ::close(ErrorPipe[1]);
+    int ChildError = 0;
+    ssize_t Count = 0;
+    do {
+        Count = ::read(ErrorPipe[0], &ChildError, sizeof(ChildError));
+    } while (Count < 0 && errno == EINTR);
+    ::close(ErrorPipe[0]);
+    if (Count == static_cast<ssize_t>(sizeof(ChildError))) {
+        ::waitpid(Pid, nullptr, 0);
+        throw_errno(ChildError, QStringLiteral("cannot start ") + Program);
+    }
+    return Pid;
+}
+
+#endif
+
+}  // namespace
+
+ChildProcessError::ChildProcessError(const QString& ErrorKind, const QString& Message)
+    : AppError(Message), _kind(ErrorKind) {}
+
+std::optional<QString> find_executable(const QString& Name) {
+    const QString Path = QStandardPaths::findExecutable(Name);
+    if (Path.isEmpty()) {
+        return std::nullopt;
+    }
+    return Path;
+}
+
+#ifndef Q_OS_WIN
+
+namespace {
+bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode);
+}
+
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
+    int OutputPipe[2];
+    if (::pipe2(OutputPipe, O_CLOEXEC) != 0) {
+        throw_errno(errno, QStringLiteral("no pipe"));
+    }
+    pid_t Pid = 0;
+    try {
+        Pid = start_child(Program, Args, nullptr, OutputPipe[1], IsNewSession);
+    } catch (...) {
+        ::close(OutputPipe[0]);
+        ::close(OutputPipe[1]);
+        throw;
+    }
+    ::close(OutputPipe[1]);
+
+    CommandResult Result;
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
+    bool IsTimedOut = false;
+    while (true) {
+        const auto Left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+        if (Left.count() <= 0) {
+            IsTimedOut = true;
+            break;
+        }
+        pollfd Waiting{OutputPipe[0], POLLIN, 0};
+        const int Ready = ::poll(&Waiting, 1, static_cast<int>(Left.count()));
+        if (Ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Ready <= 0) {
+            continue;
+        }
+        char Buffer[4096];
+        const ssize_t Count = ::read(OutputPipe[0], Buffer, sizeof(Buffer));
+        if (Count > 0) {
+            Result.Output.append(Buffer, Count);
+            continue;
+        }
+        if (Count < 0 && errno == EINTR) {
+            continue;
+        }
+        break;  // end of output
+    }
+    ::close(OutputPipe[0]);
+    const double Left = std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count();
+    if (IsTimedOut || !wait_for_exit_status(Pid, Left, &Result.ExitCode)) {
+        ::kill(IsNewSession ? -Pid : Pid, SIGKILL);
+        ::waitpid(Pid, nullptr, 0);
+        throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
+    }
+    return Result;
+}
+
+qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env) {
+    return start_child(Program, Args, &Env, -1, true);
+}
+
+namespace {
+
+// Waits for a child; true when it has exited. ExitCode gets its exit status (-1 after a
+// signal, or when an earlier wait collected it).
+bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode) {
+    const auto Deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<qint64>(std::max(0.0, TimeoutSeconds) * 1000));
+    while (true) {
+        int Status = 0;
+        const pid_t Done = ::waitpid(static_cast<pid_t>(Pid), &Status, WNOHANG);
+        if (Done == Pid) {
+            if (ExitCode != nullptr) {
+                *ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+            }
+            return true;
+        }
+        if (Done < 0 && errno == ECHILD) {
+            // No (longer a) child of ours: its status was collected by an earlier wait.
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= Deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
+    return wait_for_exit_status(Pid, TimeoutSeconds, nullptr);
+}
+
+#else
+
+// Windows: short commands through QProcess inside the call (created, waited for and
+// destroyed on the calling thread); the server is started detached in a new process group.
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool) {
+    const QString Path = find_executable(Program).value_or(QString());
+    if (Path.isEmpty()) {
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
+    }
+    QProcess Process;
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.setStandardErrorFile(QProcess::nullDevice());
+    Process.start(Path, Args);
+    if (!Process.waitForStarted()) {
+        throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("cannot start ") + Program);
+    }
+    if (!Process.waitForFinished(static_cast<int>(TimeoutSeconds * 1000))) {
+        Process.kill();
+        Process.waitForFinished();
+        throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
+    }
+    CommandResult Result;
+    Result.ExitCode = Process.exitStatus() == QProcess::NormalExit ? Process.exitCode() : -1;
+    Result.Output = Process.readAllStandardOutput();
+    return Result;
+}
+
+qint64 spawn_in_new_session(const QString& Program, const QStringList& Args, const QMap<QString, QString>& Env) {
+    const QString Path = find_executable(Program).value_or(QString());
+    if (Path.isEmpty()) {
+        throw ChildProcessError(QStringLiteral("not_found"),
+                                Program + QStringLiteral(" was not found on the search path"));
+    }
+    QProcess Process;
+    QProcessEnvironment Environment;
+    for (auto It = Env.cbegin(); It != Env.cend(); ++It) {
+        Environment.insert(It.key(), It.value());
+    }
+    Process.setProgram(Path);
+    Process.setArguments(Args);
+    Process.setProcessEnvironment(Environment);
+    Process.setStandardInputFile(QProcess::nullDevice());
+    Process.setStandardOutputFile(QProcess::nullDevice());
+    Process.setStandardErrorFile(QProcess::nullDevice());
+    Process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* Arguments) { Arguments->flags |= CREATE_NEW_PROCESS_GROUP; });
+    qint64 Pid = 0;
+    if (!Process.startDetached(&Pid)) {
+        throw ChildProcessError(QStringLiteral("os_error"), QStringLiteral("cannot start ") + Program);
+    }
+    return Pid;
+}
+
+bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
+    HANDLE Handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(Pid));
+    if (Handle == nullptr) {
+        return true;
+    }
+    const DWORD Result = WaitForSingleObject(Handle, static_cast<DWORD>(std::max(0.0, TimeoutSeconds) * 1000));
+    CloseHandle(Handle);
+    return Result != WAIT_TIMEOUT;
+}
+
+#endif

@@ -1,0 +1,435 @@
+// Filling a donor's Word template in place, on the WordprocessingML tree of its main part.
+
+#include <libxml/tree.h>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/intake/proposal_import.h"
+#include "services/import/plan/import_template.h"
+#include "services/package/docx_package.h"
+#include "services/package/docx_table_grid.h"
+
+namespace {
+
+const QString DOCUMENT_PART = QStringLiteral("word/document.xml");
+const QString STYLES_PART = QStringLiteral("word/styles.xml");
+
+bool is_w(const xmlNode* Node, const char* Name) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+QList<xmlNode*> w_children(xmlNode* Parent, const char* Name) {
+    QList<xmlNode*> Found;
+    for (xmlNode* Child = Parent ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            Found.append(Child);
+        }
+    }
+    return Found;
+}
+
+xmlNode* w_child(xmlNode* Parent, const char* Name) {
+    const QList<xmlNode*> Found = w_children(Parent, Name);
+    return Found.isEmpty() ? nullptr : Found.first();
+}
+
+QString w_attribute(xmlNode* Node, const char* Name) {
+    xmlChar* Value = xmlGetNsProp(Node, BAD_CAST Name, BAD_CAST W_NS);
+    if (Value == nullptr) {
+        return QString();
+    }
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Value));
+    xmlFree(Value);
+    return Text;
+}
+
+bool has_w_attribute(xmlNode* Node, const char* Name) {
+    return xmlHasNsProp(Node, BAD_CAST Name, BAD_CAST W_NS) != nullptr;
+}
+
+QString node_text(xmlNode* Node) {
+    xmlChar* Content = xmlNodeGetContent(Node);
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
+    xmlFree(Content);
+    return Text;
+}
+
+QString run_text(xmlNode* Run) {
+    QString Text;
+    for (xmlNode* Child = Run->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "t")) {
+            Text += node_text(Child);
+        } else if (is_w(Child, "tab") || is_w(Child, "ptab")) {
+            Text += QLatin1Char('\t');
+        } else if (is_w(Child, "cr")) {
+            Text += QLatin1Char('\n');
+        } else if (is_w(Child, "br")) {
+            const QString Type = w_attribute(Child, "type");
+            if (Type.isEmpty() || Type == QLatin1String("textWrapping")) {
+                Text += QLatin1Char('\n');
+            }
+        } else if (is_w(Child, "noBreakHyphen")) {
+            Text += QLatin1Char('-');
+        }
+    }
+    return Text;
+}
+
+QString paragraph_text(xmlNode* Paragraph) {
+    QString Text;
+    for (xmlNode* Child = Paragraph->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "r")) {
+            Text += run_text(Child);
+        } else if (is_w(Child, "hyperlink")) {
+            for (xmlNode* Run : w_children(Child, "r")) {
+                Text += run_text(Run);
+            }
+        }
+    }
+    return Text;
+}
+
+QString cell_text(xmlNode* Cell) {
+    QStringList Texts;
+    for (xmlNode* Paragraph : w_children(Cell, "p")) {
+        Texts.append(paragraph_text(Paragraph));
+    }
+    return Texts.join(QLatin1Char('\n'));
+}
+
+bool switched_on(xmlNode* Toggle) {
+    if (Toggle == nullptr) {
+        return false;
+    }
+    if (!has_w_attribute(Toggle, "val")) {
+        return true;
+    }
+    const QString Value = w_attribute(Toggle, "val").toLower();
+    return Value == QLatin1String("1") || Value == QLatin1String("true") || Value == QLatin1String("on");
+}
+
+bool run_is_italic(xmlNode* Run) {
+    return switched_on(w_child(w_child(Run, "rPr"), "i"));
+}
+
+xmlNode* new_w_node(xmlNode* Near, const char* Name) {
+    xmlNs* Namespace = xmlSearchNsByHref(Near->doc, Near, BAD_CAST W_NS);
+    return xmlNewDocNode(Near->doc, Namespace, BAD_CAST Name, nullptr);
+}
+
+void remove_children_except(xmlNode* Parent, const char* Keep) {
+    xmlNode* Child = Parent->children;
+    while (Child != nullptr) {
+        xmlNode* Next = Child->next;
+        if (!is_w(Child, Keep)) {
+            xmlUnlinkNode(Child);
+            xmlFreeNode(Child);
+        }
+        Child = Next;
+    }
+}
+
+// Every child but the run properties goes; tabs and line breaks become their elements.
+void write_run_text(xmlNode* Run, const QString& Text) {
+    remove_children_except(Run, "rPr");
+    QString Stretch;
+    const auto Flush = [&]() {
+        if (Stretch.isEmpty()) {
+            return;
+        }
+        xmlNode* T = new_w_node(Run, "t");
+        xmlNodeAddContent(T, BAD_CAST Stretch.toUtf8().constData());
+        if (Stretch.front().isSpace() || Stretch.back().isSpace()) {
+            xmlNodeSetSpacePreserve(T, 1);
+        }
+        xmlAddChild(Run, T);
+        Stretch.clear();
+    };
+    for (const QChar Character : Text) {
+        if (Character == QLatin1Char('\t')) {
+            Flush();
+            xmlAddChild(Run, new_w_node(Run, "tab"));
+        } else if (Character == QLatin1Char('\n') || Character == QLatin1Char('\r')) {
+            Flush();
+            xmlAddChild(Run, new_w_node(Run, "br"));
+        } else {
+            Stretch += Character;
+        }
+    }
+    Flush();
+}
+
+void append_run(xmlNode* Paragraph, const QString& Text) {
+    xmlNode* Run = new_w_node(Paragraph, "r");
+    xmlAddChild(Paragraph, Run);
+    write_run_text(Run, Text);
+}
+
+void set_paragraph_text(xmlNode* Paragraph, const QString& Text) {
+    const QList<xmlNode*> Runs = w_children(Paragraph, "r");
+    if (Runs.isEmpty()) {
+        append_run(Paragraph, Text);
+        return;
+    }
+    write_run_text(Runs.first(), Text);
+    for (qsizetype Index = 1; Index < Runs.size(); ++Index) {
+        remove_children_except(Runs[Index], "rPr");
+    }
+}
+
+xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like) {
+    xmlNode* Paragraph = new_w_node(Anchor, "p");
+    if (xmlNode* Properties = Like ? w_child(Like, "pPr") : nullptr) {
+        xmlNode* Copy = xmlDocCopyNode(Properties, Anchor->doc, 1);
+        for (xmlNode* Numbering : w_children(Copy, "numPr")) {
+            xmlUnlinkNode(Numbering);
+            xmlFreeNode(Numbering);
+        }
+        xmlAddChild(Paragraph, Copy);
+    }
+    xmlAddNextSibling(Anchor, Paragraph);
+    append_run(Paragraph, Text);
+    return Paragraph;
+}
+
+bool paragraph_is_guidance(xmlNode* Paragraph) {
+    const QString Text = paragraph_text(Paragraph).trimmed();
+    if (Text.isEmpty()) {
+        return false;
+    }
+    qsizetype Italic = 0, Total = 0;
+    bool HasRuns = false;
+    for (xmlNode* Run : w_children(Paragraph, "r")) {
+        const QString Value = run_text(Run);
+        if (Value.trimmed().isEmpty()) {
+            continue;
+        }
+        HasRuns = true;
+        const qsizetype Size = Value.toUcs4().size();
+        Total += Size;
+        if (run_is_italic(Run)) {
+            Italic += Size;
+        }
+    }
+    if (HasRuns && static_cast<double>(Italic) / static_cast<double>(std::max<qsizetype>(Total, 1)) >= 0.6) {
+        return true;
+    }
+    return INSTRUCTION_PATTERN().match(Text).hasMatch() || LIMIT_PATTERN().match(Text).hasMatch();
+}
+
+// A cell with a nested table or a picture holds the donor's content even without text.
+bool cell_has_content_beyond_text(xmlNode* Cell) {
+    if (!w_children(Cell, "tbl").isEmpty()) {
+        return true;
+    }
+    std::function<bool(xmlNode*)> HasPicture = [&](xmlNode* Node) {
+        for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+            if (is_w(Child, "drawing") || is_w(Child, "pict") || is_w(Child, "object") ||
+                (Child->type == XML_ELEMENT_NODE && HasPicture(Child))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return HasPicture(Cell);
+}
+
+void write_cell_text(xmlNode* Cell, const QString& Text) {
+    remove_children_except(Cell, "tcPr");
+    xmlNode* Paragraph = new_w_node(Cell, "p");
+    xmlAddChild(Cell, Paragraph);
+    append_run(Paragraph, Text);
+}
+
+int style_count(const DocxPackage& Package) {
+    if (!Package.has_part(STYLES_PART)) {
+        return 0;
+    }
+    const XmlDocument Styles = parse_package_xml(Package.read_part(STYLES_PART), STYLES_PART);
+    return static_cast<int>(w_children(xmlDocGetRootElement(Styles.get()), "style").size());
+}
+
+xmlNode* body_of(const XmlDocument& Document) {
+    return w_child(xmlDocGetRootElement(Document.get()), "body");
+}
+
+const SectionAnswers& answer_of(const QList<std::pair<QString, SectionAnswers>>& Answers, const QString& SourceId) {
+    static const SectionAnswers EMPTY;
+    for (const auto& [Id, Answer] : Answers) {
+        if (Id == SourceId) {
+            return Answer;
+        }
+    }
+    return EMPTY;
+}
+
+template <typename Value>
+void set_ordered(QList<std::pair<QString, Value>>& Map, const QString& Key, Value Item) {
+    for (auto& Entry : Map) {
+        if (Entry.first == Key) {
+            Entry.second = Item;
+            return;
+        }
+    }
+    Map.append({Key, Item});
+}
+
+}  // namespace
+
+QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    if (!Plan) {
+        throw AppError(QStringLiteral("This proposal has no import plan."));
+    }
+    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
+    QList<std::pair<QString, QString>> Questions;
+    for (const PlanItem& Entry : Plan->Items) {
+        if (!Entry.Heading.isEmpty()) {
+            Questions.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+        }
+    }
+
+    DocxPackage Package = DocxPackage::open(SourcePath);
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    std::optional<QString> Current;
+    qsizetype QuestionIndex = 0;
+    QList<std::pair<QString, xmlNode*>> InsertAfter;
+    QHash<QString, xmlNode*> StyleLike;
+    QHash<QString, int> TableIndex;
+    QList<xmlNode*> ToRemove;
+    static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
+
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
+        Q_UNUSED(InControl);
+        if (is_w(Element, "p")) {
+            const QString Text = paragraph_text(Element).trimmed();
+            const QString Normal = donor_template_exporter::_norm(Text);
+            if (QuestionIndex < Questions.size() && !Normal.isEmpty() && Normal == Questions[QuestionIndex].first) {
+                Current = Questions[QuestionIndex].second;
+                ++QuestionIndex;
+                set_ordered(InsertAfter, *Current, Element);
+            } else if (!Current || Text.isEmpty()) {
+                continue;
+            } else if (is_label_field(Text)) {
+                const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
+                QString Value;
+                for (const auto& [Key, Entry] : answer_of(Answers, *Current).Labels) {
+                    if (Key == donor_template_exporter::_norm(Label)) {
+                        Value = Entry;
+                    }
+                }
+                if (!Value.isEmpty()) {
+                    set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
+                }
+                set_ordered(InsertAfter, *Current, Element);
+            } else if (paragraph_is_guidance(Element)) {
+                ToRemove.append(Element);
+            } else if (is_placeholder_text(Text)) {
+                ToRemove.append(Element);
+                if (!StyleLike.contains(*Current)) {
+                    StyleLike.insert(*Current, Element);
+                }
+            } else {
+                set_ordered(InsertAfter, *Current, Element);
+                if (!StyleLike.contains(*Current)) {
+                    StyleLike.insert(*Current, Element);
+                }
+            }
+        } else if (is_w(Element, "tbl")) {
+            if (!Current) {
+                continue;
+            }
+            const int Index = TableIndex.value(*Current, 0);
+            TableIndex.insert(*Current, Index + 1);
+            const QList<QList<QStringList>>& Tables = answer_of(Answers, *Current).Tables;
+            if (Index < Tables.size()) {
+                const QList<QStringList>& Source = Tables[Index];
+                const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
+                for (qsizetype Row = 0; Row < Grid.size() && Row < Source.size(); ++Row) {
+                    for (qsizetype Column = 0; Column < Grid[Row].size() && Column < Source[Row].size(); ++Column) {
+                        xmlNode* Cell = Grid[Row][Column];
+                        if (!cell_text(Cell).trimmed().isEmpty() || cell_has_content_beyond_text(Cell) ||
+                            Source[Row][Column].isEmpty()) {
+                            continue;
+                        }
+                        write_cell_text(Cell, Source[Row][Column]);
+                    }
+                }
+            }
+            set_ordered(InsertAfter, *Current, Element);
+        }
+    }
+
+    for (const auto& [SourceId, Anchor] : InsertAfter) {
+        xmlNode* Position = Anchor;
+        xmlNode* Like = StyleLike.value(SourceId, nullptr);
+        for (const QString& Text : answer_of(Answers, SourceId).Paragraphs) {
+            Position = new_paragraph_after(Position, Text, Like);
+        }
+    }
+    for (xmlNode* Element : ToRemove) {
+        if (Element->parent != nullptr) {
+            xmlUnlinkNode(Element);
+            xmlFreeNode(Element);
+        }
+    }
+    Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
+    Package.save(OutputPath);
+    return donor_template_exporter::_check_docx(OutputPath, Questions, Answers, style_count(Package));
+}
+
+QStringList donor_template_exporter::_check_docx(const QString& OutputPath,
+                                                 const QList<std::pair<QString, QString>>& Questions,
+                                                 const QList<std::pair<QString, SectionAnswers>>& Answers,
+                                                 int StyleCount) {
+    QStringList Texts;
+    QStringList Raw;
+    int ReopenedStyles = 0;
+    try {
+        const DocxPackage Package = DocxPackage::open(OutputPath);
+        const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+        xmlNode* Body = body_of(Document);
+        if (Body == nullptr) {
+            throw DocxPackageError(QStringLiteral("the document has no body"));
+        }
+        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+            Q_UNUSED(InControl);
+            if (is_w(Element, "p")) {
+                Raw.append(paragraph_text(Element));
+                Texts.append(donor_template_exporter::_norm(Raw.last()));
+            }
+        }
+        ReopenedStyles = style_count(Package);
+    } catch (const AppError& Error) {
+        return {QStringLiteral("the written file does not open (") + Error.message() + QStringLiteral(")")};
+    }
+    const QString Joined = Raw.join(QLatin1Char(' '));
+    QStringList Problems;
+    for (const auto& [Heading, SourceId] : Questions) {
+        if (!Heading.isEmpty() && !Texts.contains(Heading)) {
+            const QList<uint> Characters = Heading.toUcs4();
+            Problems.append(QStringLiteral("question missing: ") +
+                            QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
+                                              std::min<qsizetype>(40, Characters.size())));
+        }
+    }
+    if (ReopenedStyles != StyleCount) {
+        Problems.append(QStringLiteral("the donor's styles changed"));
+    }
+    for (const auto& [SourceId, Answer] : Answers) {
+        if (Answer.Paragraphs.isEmpty()) {
+            continue;
+        }
+        const QList<uint> Characters = Answer.Paragraphs.first().toUcs4();
+        const QString Start = QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
+                                                std::min<qsizetype>(30, Characters.size()));
+        if (!Joined.contains(Start)) {
+            Problems.append(QStringLiteral("answer missing for ") + SourceId);
+        }
+    }
+    return Problems;
+}

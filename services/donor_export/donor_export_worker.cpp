@@ -1,0 +1,81 @@
+#include "services/donor_export/donor_export_worker.h"
+
+#include <libxml/parser.h>
+#include <atomic>
+#include <exception>
+
+#include "platform/crash_logger.h"
+#include "services/exporters/base.h"
+#include "utils/app_error.h"
+
+namespace {
+
+std::atomic<int> RUNNING_DONOR_EXPORTS{0};
+std::atomic<int> RUNNING_EXPORTS{0};
+
+// The export itself: the error's text, empty when the file was written. What names the
+// export in the crash log.
+QString export_file(BaseExporter& Exporter, const Proposal& Record, const QString& FilePath, const QString& What) {
+    try {
+        Exporter.export_proposal(Record, FilePath);
+        return QString();
+    } catch (const AppError& Error) {
+        // The export's own errors carry their message for the writer.
+        return Error.message();
+    } catch (const std::exception& Error) {
+        log_exception(What, Error);
+        return QString::fromUtf8(Error.what());
+    } catch (...) {
+        log_exception(What, QStringLiteral("Unknown error"));
+        return QStringLiteral("Unknown error");
+    }
+}
+
+BackgroundRun start_counted_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                   std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone,
+                                   bool IsDonor) {
+    // The XML library sets up its shared tables once, on the main thread, before any
+    // thread parses.
+    xmlInitParser();
+    ++RUNNING_EXPORTS;
+    if (IsDonor) {
+        ++RUNNING_DONOR_EXPORTS;
+    }
+    std::shared_ptr<BaseExporter> Shared(std::move(Exporter));
+    return run_in_background(
+        nullptr,
+        [Shared, Record = std::move(Record), FilePath, IsDonor] {
+            const QString ErrorText = export_file(*Shared, Record, FilePath,
+                                                  IsDonor ? QStringLiteral("Export into the donor's file")
+                                                          : QStringLiteral("Export as ") + Shared->texts().Label);
+            // Counted out before the report, so that a receiver may start the next export at once.
+            if (IsDonor) {
+                --RUNNING_DONOR_EXPORTS;
+            }
+            --RUNNING_EXPORTS;
+            return ErrorText;
+        },
+        [FilePath, OnDone = std::move(OnDone)](const std::optional<QString>& ErrorText) {
+            OnDone(FilePath, ErrorText.value_or(QStringLiteral("Unknown error")));
+        });
+}
+
+}  // namespace
+
+BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                 std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
+    return start_counted_export(std::move(Exporter), std::move(Record), std::move(FilePath), std::move(OnDone), true);
+}
+
+BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                           std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
+    return start_counted_export(std::move(Exporter), std::move(Record), std::move(FilePath), std::move(OnDone), false);
+}
+
+int running_donor_export_count() {
+    return RUNNING_DONOR_EXPORTS.load();
+}
+
+int running_export_count() {
+    return RUNNING_EXPORTS.load();
+}

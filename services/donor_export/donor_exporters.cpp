@@ -1,0 +1,81 @@
+#include "services/donor_export/donor_exporters.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "services/donor_export/donor_template_exporter.h"
+
+bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
+    const std::optional<QString> Copy = donor_template_exporter::_source_copy(Record);
+    if (!Copy) {
+        return false;
+    }
+    const QString Suffix = QLatin1Char('.') + QFileInfo(*Copy).suffix().toLower();
+    if (!_source_suffixes.contains(Suffix)) {
+        return false;
+    }
+    if (_source_suffixes == QStringList{QStringLiteral(".pdf")}) {
+        const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Record);
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("form_fields")) {
+                return Value.is_array() && Value.size() > 0;
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+void DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+    const std::optional<QString> Source = donor_template_exporter::_source_copy(Record);
+    if (!Source) {
+        throw DonorTemplateExportError(QStringLiteral("The donor's original file is not available for this proposal."));
+    }
+    const QFileInfo Output(FilePath);
+    const QString Temporary = Output.suffix().isEmpty() ? FilePath + QStringLiteral(".part")
+                                                        : FilePath.left(FilePath.size() - Output.suffix().size()) +
+                                                              Output.suffix() + QStringLiteral(".part");
+    QStringList Problems;
+    try {
+        Problems = _fill(*Source, Temporary, Record);
+    } catch (...) {
+        QFile::remove(Temporary);
+        throw;
+    }
+    if (!Problems.isEmpty()) {
+        QFile::remove(Temporary);
+        throw DonorTemplateExportError(QStringLiteral("The donor's file could not be filled cleanly (") +
+                                       Problems.mid(0, 3).join(QStringLiteral("; ")) +
+                                       QStringLiteral("). Nothing was written. Export as DOCX or PDF instead, and "
+                                                      "tell support."));
+    }
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(Temporary).constData(), QFile::encodeName(FilePath).constData()) != 0) {
+        const QString Reason = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(Temporary);
+        throw DonorTemplateExportError(QStringLiteral("Could not save %1: %2").arg(FilePath, Reason));
+    }
+}
+
+DonorDocxTemplateExporter::DonorDocxTemplateExporter()
+    : DonorTemplateExporter(
+          {QStringLiteral("donor_docx"), QStringLiteral("Donor's template"), QStringLiteral(".docx"),
+           QStringLiteral("Word Documents (*.docx)"), QStringLiteral("The donor's own form, answered")},
+          {QStringLiteral(".docx")}) {}
+
+QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record) {
+    return fill_docx_template(Source, Output, Record);
+}
+
+DonorPdfFormExporter::DonorPdfFormExporter()
+    : DonorTemplateExporter(
+          {QStringLiteral("donor_pdf_form"), QStringLiteral("Donor's PDF form"), QStringLiteral(".pdf"),
+           QStringLiteral("PDF (*.pdf)"), QStringLiteral("The donor's fillable PDF, filled in")},
+          {QStringLiteral(".pdf")}) {}
+
+QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record) {
+    return fill_pdf_form(Source, Output, Record);
+}

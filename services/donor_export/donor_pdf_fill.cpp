@@ -1,0 +1,217 @@
+// Filling a donor's PDF form with MuPDF. Values are written straight into each field's
+// /V, so none of the form's actions or scripts run (MuPDF's JavaScript stays off).
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+#include <QFile>
+
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/pdf/mu_context.h"
+#include "services/import/pdf/pdf_form_fields.h"
+#include "services/import/writer/import_generation.h"
+
+namespace {
+
+using namespace pdf_field_tree;
+
+struct FieldReading {
+    QString Value;
+    int MaxLength = 0;
+};
+
+// Calls Visit(field object, name) for every widget of every page, page by page; a page
+// that fails is passed over. False, with the pass cut short, when a widget's field chain
+// does not end: no field of such a form is touched.
+template <typename Visitor>
+bool for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit) {
+    const int Pages = pdf_count_pages(Ctx, Document);
+    bool IsSound = true;
+    fz_var(IsSound);
+    for (int Number = 0; Number < Pages && IsSound; ++Number) {
+        pdf_page* Page = nullptr;
+        fz_var(Page);
+        fz_try(Ctx) {
+            Page = pdf_load_page(Ctx, Document, Number);
+            for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget && IsSound;
+                 Widget = pdf_next_widget(Ctx, Widget)) {
+                pdf_obj* Object = pdf_annot_obj(Ctx, Widget);
+                if (!parent_chain_ends(Ctx, Object)) {
+                    IsSound = false;
+                    break;
+                }
+                pdf_obj* Field = field_of(Ctx, Object);
+                Visit(Field, field_name(Ctx, Field));
+            }
+        }
+        fz_always(Ctx) {
+            fz_drop_page(Ctx, reinterpret_cast<fz_page*>(Page));
+        }
+        fz_catch(Ctx) {}
+    }
+    return IsSound;
+}
+
+QString take_characters(const QString& Text, int Count) {
+    const QList<uint> Characters = Text.toUcs4();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
+                             std::min<qsizetype>(Count, Characters.size()));
+}
+
+QString json_text(const JsonValue& Record, const QString& Key) {
+    const JsonValue Value = Record.value(Key);
+    if (Value.is_null()) {
+        return QString();
+    }
+    if (Value.is_int()) {
+        return QString::number(Value.to_int());
+    }
+    return Value.to_string();
+}
+
+}  // namespace
+
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
+    JsonValue::Array Fields;
+    QList<std::pair<QString, QString>> Headings;
+    if (Plan) {
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("form_fields")) {
+                Fields = Value.items();
+            }
+        }
+        for (const PlanItem& Entry : Plan->Items) {
+            if (!Entry.Heading.isEmpty()) {
+                Headings.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+            }
+        }
+    }
+
+    QList<std::pair<QString, QString>> Values;
+    for (const JsonValue& Record : Fields) {
+        const QString Kind = json_text(Record, QStringLiteral("Kind"));
+        if (!Kind.isEmpty() && Kind != QLatin1String("text")) {
+            continue;
+        }
+        const QString Name = json_text(Record, QStringLiteral("Name"));
+        QString Value = json_text(Record, QStringLiteral("Fill"));
+        if (Value.isEmpty()) {
+            const QString Tooltip = json_text(Record, QStringLiteral("Label"));
+            const QString Label = donor_template_exporter::_norm(Tooltip.isEmpty() ? Name : Tooltip);
+            double BestScore = 0.0;
+            std::optional<QString> BestId;
+            for (const auto& [Heading, SourceId] : Headings) {
+                const double Score = similarity(Label, Heading);
+                if (!BestId || Score > BestScore || (Score == BestScore && SourceId > *BestId)) {
+                    BestScore = Score;
+                    BestId = SourceId;
+                }
+            }
+            if (BestId && BestScore >= 0.6) {
+                for (const auto& [Id, Answer] : Answers) {
+                    if (Id == *BestId) {
+                        Value = Answer.Paragraphs.join(QStringLiteral("\n\n"));
+                    }
+                }
+            }
+        }
+        const int MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
+        if (!Value.isEmpty() && MaxLength > 0) {
+            Value = take_characters(trim_to_limit(Value, QStringLiteral("characters"), MaxLength).first, MaxLength);
+        }
+        if (!Value.isEmpty()) {
+            auto Existing =
+                std::find_if(Values.begin(), Values.end(), [&](const auto& Entry) { return Entry.first == Name; });
+            if (Existing != Values.end()) {
+                Existing->second = Value;
+            } else {
+                Values.append({Name, Value});
+            }
+        }
+    }
+
+    MuContext Mu;
+    fz_context* Ctx = Mu.Ctx;
+    const QByteArray Source = QFile::encodeName(SourcePath);
+    const QByteArray Output = QFile::encodeName(OutputPath);
+    pdf_document* Document = nullptr;
+    QString Failure;
+    bool IsSound = true;
+    fz_var(Document);
+    fz_var(IsSound);
+    fz_try(Ctx) {
+        Document = pdf_open_document(Ctx, Source.constData());
+        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+            for (const auto& [Key, Value] : Values) {
+                if (Key == Name) {
+                    pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Value.toUtf8().constData());
+                }
+            }
+        });
+        if (!IsSound) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "broken field tree");
+        }
+        pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Document), "Root/AcroForm");
+        if (pdf_is_dict(Ctx, Form)) {
+            pdf_dict_puts_drop(Ctx, Form, "NeedAppearances", PDF_TRUE);
+        }
+        pdf_write_options Options = pdf_default_write_options;
+        pdf_save_document(Ctx, Document, Output.constData(), &Options);
+    }
+    fz_always(Ctx) {
+        pdf_drop_document(Ctx, Document);
+    }
+    fz_catch(Ctx) {
+        Failure = QString::fromUtf8(fz_caught_message(Ctx));
+    }
+    if (!IsSound) {
+        throw AppError(QStringLiteral(
+            "The donor's PDF form cannot be filled: its fields are damaged (the field tree loops back on itself or "
+            "is nested deeper than any real form). Nothing was written. Export as DOCX or PDF instead."));
+    }
+    if (!Failure.isEmpty()) {
+        throw AppError(QStringLiteral("The donor's PDF form could not be written: ") + Failure);
+    }
+
+    QStringList Problems;
+    QList<std::pair<QString, FieldReading>> Readings;
+    Document = nullptr;
+    fz_try(Ctx) {
+        Document = pdf_open_document(Ctx, Output.constData());
+        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+            FieldReading Reading;
+            Reading.Value =
+                QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V))));
+            Reading.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
+            Readings.append({Name, Reading});
+        });
+        if (!IsSound) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "its field tree loops back on itself");
+        }
+    }
+    fz_always(Ctx) {
+        pdf_drop_document(Ctx, Document);
+    }
+    fz_catch(Ctx) {
+        Failure = QString::fromUtf8(fz_caught_message(Ctx));
+    }
+    if (!Failure.isEmpty()) {
+        return {QStringLiteral("the written file does not open (") + Failure + QStringLiteral(")")};
+    }
+    for (const auto& [Name, Value] : Values) {
+        FieldReading Got;
+        for (const auto& [Key, Reading] : Readings) {
+            if (Key == Name) {
+                Got = Reading;
+            }
+        }
+        if (Got.Value.isEmpty()) {
+            Problems.append(QStringLiteral("field not filled: ") + Name);
+        }
+        if (Got.MaxLength > 0 && Got.Value.toUcs4().size() > Got.MaxLength) {
+            Problems.append(QStringLiteral("field over its limit: ") + Name);
+        }
+    }
+    return Problems;
+}

@@ -1,0 +1,129 @@
+#include "services/donor_export/donor_template_exporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+
+#include "platform/app_paths.h"
+#include "services/document/document_anchors.h"
+#include "services/document/import_frames.h"
+#include "services/import/build/import_document_builder.h"
+#include "utils/private_copy.h"
+
+QString sources_dir() {
+    return QDir(data_dir_path()).filePath(SOURCES_DIR_NAME);
+}
+
+QString save_source_copy(const QString& ReadablePath) {
+    return keep_private_copy(ReadablePath, sources_dir());
+}
+
+std::optional<QString> kept_source_copy(const ImportPlan& Plan) {
+    const QString Name = JsonValue(Plan.Extra).value(QStringLiteral("source_copy")).to_string();
+    // The name comes from stored text: only a bare name inside the copies folder counts.
+    if (Name.isEmpty() || Name == QLatin1String(".") || Name == QLatin1String("..") ||
+        Name.contains(QLatin1Char('/')) || Name.contains(QLatin1Char('\\'))) {
+        return std::nullopt;
+    }
+    const QString Path = QDir(sources_dir()).filePath(Name);
+    if (!QFileInfo(Path).isFile()) {
+        return std::nullopt;
+    }
+    return Path;
+}
+
+namespace donor_template_exporter {
+
+std::optional<ImportPlan> _plan(const Proposal& Item) {
+    try {
+        return ImportPlan::from_json(Item.ImportPlanJson);
+    } catch (const ImportPlanError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> _source_copy(const Proposal& Item) {
+    const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
+    if (!Plan || Plan->Kind != KIND_TEMPLATE) {
+        return std::nullopt;
+    }
+    return kept_source_copy(*Plan);
+}
+
+QString _norm(const QString& Text) {
+    static const QRegularExpression Other(QStringLiteral("[^a-z0-9]+"));
+    QString Result = Text.toLower();
+    Result.replace(Other, QStringLiteral(" "));
+    return Result.trimmed();
+}
+
+}  // namespace donor_template_exporter
+
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
+    QTextDocument Document;
+    Document.setHtml(strip_editor_only_html(Item.ContentHtml));
+    static const QRegularExpression LabelLine(QStringLiteral("^\\s*([^:\uFF1A]{1,60}?)\\s*[:\uFF1A]\\s*(.*)$"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    QList<std::pair<QString, SectionAnswers>> Answers;
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        SectionAnswers Section;
+        QSet<int> SeenTables;
+        bool IsInAnswer = false;
+        for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
+            const QTextBlock Block = Document.findBlockByNumber(Number);
+            if (!Block.isValid()) {
+                continue;
+            }
+            QString Text = Block.text();
+            Text.remove(ZERO_WIDTH);
+            Text = Text.trimmed();
+            if (QTextTable* Table = QTextCursor(Block).currentTable()) {
+                if (SeenTables.contains(Table->firstPosition())) {
+                    continue;
+                }
+                SeenTables.insert(Table->firstPosition());
+                QList<QStringList> Rows;
+                for (int Row = 0; Row < Table->rows(); ++Row) {
+                    QStringList Cells;
+                    for (int Column = 0; Column < Table->columns(); ++Column) {
+                        Cells.append(Table->cellAt(Row, Column).firstCursorPosition().block().text().trimmed());
+                    }
+                    Rows.append(Cells);
+                }
+                Section.Tables.append(Rows);
+                continue;
+            }
+            for (const QString& Name : block_anchor_names(Block)) {
+                if (Name.startsWith(SLOT_ANCHOR_PREFIX) && Name.endsWith(QLatin1String("--1"))) {
+                    IsInAnswer = true;
+                }
+            }
+            if (IsInAnswer) {
+                if (!Text.isEmpty()) {
+                    Section.Paragraphs.append(Text);
+                }
+                continue;
+            }
+            const QRegularExpressionMatch Match = LabelLine.match(Text);
+            if (Match.hasMatch()) {
+                const QString Label = donor_template_exporter::_norm(Match.captured(1));
+                const QString Value = Match.captured(2).trimmed();
+                auto Existing = std::find_if(Section.Labels.begin(), Section.Labels.end(),
+                                             [&](const auto& Entry) { return Entry.first == Label; });
+                if (Existing != Section.Labels.end()) {
+                    Existing->second = Value;
+                } else {
+                    Section.Labels.append({Label, Value});
+                }
+            }
+        }
+        Answers.append({SourceId, Section});
+    }
+    return Answers;
+}

@@ -1,0 +1,221 @@
+// The build driver and the three section bodies of the imported document builder: which
+// writer writes each part of the new document, in document order.
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include "services/import/build/import_document_builder.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_profile_sections.h"
+#include "services/import/plan/import_template.h"
+#include "services/profile/import_section_map.h"
+#include "utils/text_utils.h"
+
+namespace import_document_builder {
+namespace {
+
+const QString PARAGRAPH_KIND = QStringLiteral("paragraph");
+const QString BULLET_KIND = QStringLiteral("bullet");
+
+// Records one slot of Node's section and returns its anchor.
+QString add_slot(QList<SlotInfo>& Slots, const QString& SourceId, int Index, const QString& Kind) {
+    const QString Anchor = slot_anchor(SourceId, Index);
+    Slots.append(SlotInfo{.Anchor = Anchor, .SourceId = SourceId, .SlotIndex = Index, .Kind = Kind});
+    return Anchor;
+}
+
+// The organisation's content for an item filled from it, recorded in TemplateFilled when
+// there is any; the empty text for every other action.
+QString templated_content(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
+    if (Item.Action != ACTION_FILL_TEMPLATE) {
+        return {};
+    }
+    const QString Content = render_template_section(Item, Context, Result);
+    if (!Content.isEmpty()) {
+        Result.TemplateFilled[Node.Id] = Item.OrgKey.value_or(QString());
+    }
+    return Content;
+}
+
+// A bracketed instruction that names the field it asks for ("[insert name of ...]").
+const QRegularExpression& named_field_pattern() {
+    static const QRegularExpression Pattern(QStringLiteral("\\[(?:insert )?(?:name|date|organi|project|amount)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// The label of a placeholder line: its placeholders removed, then the spaces, colons,
+// hyphens, en dashes, brackets and angle brackets at both ends.
+QString placeholder_label(const QString& Text) {
+    return trim_characters(QString(Text).remove(import_template::PLACEHOLDER_PATTERN()),
+                           QStringLiteral(" :-\u2013[]<>"));
+}
+
+// A placeholder line with its first placeholder replaced by the value it asks for; the
+// empty text when no value is found.
+QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
+    const QString Text = Body.Text.value_or(QString());
+    if (placeholder_label(Text).isEmpty() && !Text.contains(named_field_pattern())) {
+        return {};
+    }
+    const std::optional<QString> Value = label_value(Text, Context);
+    if (!Value || Value->isEmpty()) {
+        return {};
+    }
+    const QString Filled = replace_each_match(
+        Text, import_template::PLACEHOLDER_PATTERN(), [&Value](const QRegularExpressionMatch&) { return *Value; }, 1);
+    return _p(Filled, Body.Style, Body.Align);
+}
+
+// One body item of a donor template's section, by the first rule that fits.
+QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& Item, const BuildContext& Context,
+                       BuildResult& Result) {
+    if (Body.TemplateRole == ROLE_GUIDANCE) {
+        return {};
+    }
+    if (Body.TemplateRole == ROLE_LABEL_FIELD) {
+        return _fill_label_field(Body, Context, Node.Id, Result);
+    }
+    if (Body.TemplateRole == ROLE_PLACEHOLDER) {
+        return filled_placeholder(Body, Context);
+    }
+    if (Body.TemplateRole == ROLE_EMPTY_TABLE && Body.Shell) {
+        const auto [Grid, IsFilled] = fill_empty_grid(*Body.Shell, Context);
+        if (!IsFilled) {
+            Item.Notes.append(QStringLiteral("Table left for you to fill"));
+        }
+        return _shell(Grid);
+    }
+    if (Body.Kind == QLatin1String("image")) {
+        return _original_block_html(Context, Body.BlockIndex);
+    }
+    if (Body.TemplateRole == ROLE_ANSWER && Body.Html && !Body.Html->isEmpty()) {
+        // The user's own answer, as the importer rendered it.
+        return _html_paragraph(*Body.Html, Body.Style);
+    }
+    if (Body.Kind == QLatin1String("table") && Body.Shell) {
+        return _shell(*Body.Shell);
+    }
+    return {};
+}
+
+}  // namespace
+
+QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
+    Result.Slots[Node.Id];
+    // The renderer may add to this section's list (the cover letter's slots).
+    const QString Templated = templated_content(Node, Item, Context, Result);
+    QList<SlotInfo>& Slots = Result.Slots[Node.Id];
+    const bool IsReplacedTable =
+        !Templated.isEmpty() && (Item.OrgKey == QStringLiteral("budget") || Item.OrgKey == QStringLiteral("contents"));
+    const bool MakesSlots = Templated.isEmpty() && Item.Action == ACTION_FILL_AI;
+    QString Html = Templated;
+    for (qsizetype Index = 0; Index < Node.Body.size(); ++Index) {
+        const BodyItem& Body = Node.Body.at(Index);
+        if (Body.Kind == QLatin1String("table")) {
+            if (Body.Shell && !IsReplacedTable) {
+                Html += _shell(*Body.Shell);
+            }
+        } else if (Body.Kind == QLatin1String("image")) {
+            Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
+        } else if (MakesSlots &&
+                   (Body.Kind == PARAGRAPH_KIND || Body.Kind == BULLET_KIND || Body.Kind == QLatin1String("number"))) {
+            const QString Anchor = add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind);
+            Html += Body.Kind == PARAGRAPH_KIND ? _slot_paragraph(Body, Anchor) : _slot_list(Body, Anchor);
+        }
+    }
+    if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {
+        Html += _p(QString(), {}, {}, add_slot(Slots, Node.Id, -1, PARAGRAPH_KIND));
+    }
+    return Html;
+}
+
+QString _outline_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
+    Result.Slots[Node.Id];
+    if (Item.Action == ACTION_FILL_TEMPLATE) {
+        return templated_content(Node, Item, Context, Result);
+    }
+    if (Item.Action == ACTION_FILL_AI) {
+        return _p(QString(), {}, {}, add_slot(Result.Slots[Node.Id], Node.Id, -1, PARAGRAPH_KIND));
+    }
+    return {};
+}
+
+QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
+    Result.Slots[Node.Id];
+    QString Html;
+    for (const BodyItem& Body : Node.Body) {
+        Html += template_piece(Body, Node, Item, Context, Result);
+    }
+    if (Item.Action == ACTION_FILL_AI) {
+        const Requirement* Asked = Context.Requirements.find(Node.Id);
+        const QString Kind =
+            Asked != nullptr && Asked->Format == QLatin1String("bullets") ? BULLET_KIND : PARAGRAPH_KIND;
+        const QString Anchor = add_slot(Result.Slots[Node.Id], Node.Id, -1, Kind);
+        QString SlotStyle;
+        for (const BodyItem& Body : Node.Body) {
+            if (Body.TemplateRole == ROLE_ANSWER) {
+                SlotStyle = Body.Style;
+                break;
+            }
+        }
+        if (Kind == BULLET_KIND) {
+            BodyItem Bullet;
+            Bullet.Kind = BULLET_KIND;
+            Bullet.Style = SlotStyle;
+            return Html + _slot_list(Bullet, Anchor);
+        }
+        return Html + _p(QString(), SlotStyle, {}, Anchor);
+    }
+    const QString Key = Item.OrgKey.value_or(QString());
+    if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY) {
+        Html += render_template_section(Item, Context, Result);
+    }
+    return Html;
+}
+
+}  // namespace import_document_builder
+
+using namespace import_document_builder;
+
+BuildResult build_import_html(const ImportedProposal& Imported, const SourceOutline& Outline, ImportPlan& Plan,
+                              BuildContext& Context) {
+    BuildResult Result;
+    Context.Blocks = Imported.Blocks;
+    Context.Headings = contents_headings(Outline, Plan);
+    Context.ContentsEntryStyle = _contents_entry_style(Outline, Plan);
+    Context.ContentsGapPt = _contents_gap(Outline, Plan);
+
+    QString Html;
+    if (Context.Kind == KIND_OUTLINE) {
+        Html += Context.CoverPageHtml;
+    } else if (Context.Kind == KIND_TEMPLATE) {
+        Html += _template_cover_html(Outline, Context, Context.Blocks, Result);
+    } else {
+        Html += _cover_html(Outline, Context, Context.Blocks, Result);
+    }
+
+    QHash<QString, PlanItem*> ItemsById;
+    for (PlanItem& Item : Plan.Items) {
+        ItemsById.insert(Item.SourceId, &Item);
+    }
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        PlanItem* Item = ItemsById.value(Node.Id, nullptr);
+        if (!Node.Heading.isEmpty()) {
+            Html += _heading(Node, Node.StartedNewPage);
+        }
+        if (Item == nullptr) {
+            continue;
+        }
+        if (Context.Kind == KIND_TEMPLATE) {
+            Html += _template_body(Node, *Item, Context, Result);
+        } else if (Context.Kind == KIND_OUTLINE) {
+            Html += _outline_body(Node, *Item, Context, Result);
+        } else {
+            Html += _proposal_body(Node, *Item, Context, Result);
+        }
+    }
+    Result.Html = Html.isEmpty() ? _p(QString()) : Html;
+    return Result;
+}

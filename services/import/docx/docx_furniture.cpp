@@ -1,0 +1,364 @@
+// What sits beside a Word document's running text: its pictures, the bold header row of a
+// table, the first section's margins and its running header and footer.
+
+#include <libxml/tree.h>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/docx/docx_reader.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/picture_data.h"
+#include "services/visuals/png_writer.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using docx_reader::is_w;
+using docx_reader::w_attribute;
+using docx_reader::w_child;
+
+const QString PAGE_TOKEN = QStringLiteral("{page}");
+const QString PAGES_TOKEN = QStringLiteral("{pages}");
+
+// Whether a picture's header announces more pixels than any picture is decoded at; such a
+// picture would exhaust memory wherever it is shown.
+bool announces_too_many_pixels(const QByteArray& Data) {
+    QBuffer Buffer;
+    Buffer.setData(Data);
+    if (!Buffer.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QImageReader Reader(&Buffer);
+    const QSize Announced = Reader.size();
+    return Announced.isValid() && qint64(Announced.width()) * Announced.height() > MAX_DECODED_PICTURE_PIXELS;
+}
+
+// An ST_TwipsMeasure value in centimetres: whole twips, or a number with a unit.
+std::optional<double> measure_cm(const QString& Text) {
+    static const QRegularExpression MEASURE(QStringLiteral("^(-?\\d+(?:\\.\\d+)?)(mm|cm|in|pt|pc|pi)?$"));
+    const QRegularExpressionMatch Match = MEASURE.match(Text.trimmed());
+    if (!Match.hasMatch()) {
+        return std::nullopt;
+    }
+    const double Value = Match.captured(1).toDouble();
+    const QString Unit = Match.captured(2);
+    if (Unit.isEmpty()) {
+        if (Match.captured(1).contains(u'.')) {
+            return std::nullopt;
+        }
+        return Value * 635.0 / 360000.0;
+    }
+    if (Unit == u"mm") return Value / 10.0;
+    if (Unit == u"cm") return Value;
+    if (Unit == u"in") return Value * 2.54;
+    if (Unit == u"pt") return Value * 2.54 / 72.0;
+    return Value * 12.0 * 2.54 / 72.0;  // pc and pi: picas of 12 points
+}
+
+// The token a field instruction stands for: "{page}", "{pages}" or none.
+QString field_token(const QString& Instruction) {
+    const QString Upper = Instruction.toUpper();
+    if (proposal_import::PAGE_FIELD_PATTERN->match(Upper).hasMatch()) {
+        return PAGE_TOKEN;
+    }
+    return proposal_import::PAGES_FIELD_PATTERN->match(Upper).hasMatch() ? PAGES_TOKEN : QString();
+}
+
+// Builds a header or footer line: run text in order, and a PAGE or NUMPAGES field (complex
+// or simple) as its token where it stands, its shown result left out.
+class FieldLine {
+public:
+    void walk(xmlNode* Parent) {
+        for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+            if (is_w(Child, "r")) {
+                run(Child);
+            } else if (is_w(Child, "fldSimple")) {
+                const QString Token = field_token(w_attribute(Child, "instr").value_or(QString()));
+                if (Token.isEmpty()) {
+                    walk(Child);
+                } else if (!is_hidden()) {
+                    add_token(Token);
+                }
+            } else if (docx_reader::is_text_wrapper(Child)) {
+                walk(Child);
+            }
+        }
+    }
+
+    QString Line;
+
+private:
+    struct Field {
+        QString Instruction;
+        bool IsInResult = false;
+    };
+    QList<Field> _open;
+
+    // A token is a word of its own: "Draft" and a page field read "Draft {page}".
+    void add_token(const QString& Token) {
+        if (!Line.isEmpty() && !Line.back().isSpace()) {
+            Line += u' ';
+        }
+        Line += Token;
+    }
+
+    // Inside the shown result of a page field.
+    bool is_hidden() const {
+        for (const Field& Open : _open) {
+            if (Open.IsInResult && !field_token(Open.Instruction).isEmpty()) return true;
+        }
+        return false;
+    }
+
+    void run(xmlNode* RunElement) {
+        for (xmlNode* Child = RunElement->children; Child != nullptr; Child = Child->next) {
+            if (is_w(Child, "fldChar")) {
+                const QString Type = w_attribute(Child, "fldCharType").value_or(QString());
+                if (Type == u"begin") {
+                    _open.append(Field{});
+                } else if (Type == u"separate" && !_open.isEmpty()) {
+                    finish_instruction();
+                } else if (Type == u"end" && !_open.isEmpty()) {
+                    if (!_open.last().IsInResult) finish_instruction();
+                    _open.removeLast();
+                }
+            } else if (is_w(Child, "instrText")) {
+                if (!_open.isEmpty() && !_open.last().IsInResult) {
+                    _open.last().Instruction += docx_reader::element_text(Child);
+                }
+            } else if (!is_hidden() && (_open.isEmpty() || _open.last().IsInResult)) {
+                Line += docx_reader::run_child_text(Child);
+            }
+        }
+    }
+
+    // The instruction is complete: a page field's token stands where the field begins.
+    void finish_instruction() {
+        _open.last().IsInResult = true;
+        const QString Token = field_token(_open.last().Instruction);
+        bool IsOuterHidden = false;
+        for (qsizetype Index = 0; Index + 1 < _open.size(); ++Index) {
+            if (_open[Index].IsInResult && !field_token(_open[Index].Instruction).isEmpty()) IsOuterHidden = true;
+        }
+        if (!Token.isEmpty() && !IsOuterHidden) {
+            add_token(Token);
+        }
+    }
+};
+
+}  // namespace
+
+namespace proposal_import {
+
+QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
+                                    DocxPictures& Pictures) {
+    static const docx_reader::XPathQuery BLIPS(".//a:blip");
+    QList<ImageEntry> Placed;
+    const QString Embed = _relationship_attribute(QStringLiteral("r:embed"));
+    const QString EmbedNamespace = Embed.section(u'}', 0, 0).mid(1);
+    const QByteArray EmbedLocal = Embed.section(u'}', 1).toUtf8();
+    for (xmlNode* Blip : BLIPS.nodes(Paragraph)) {
+        const std::optional<QString> Id =
+            docx_reader::ns_attribute(Blip, EmbedLocal.constData(), EmbedNamespace.toUtf8().constData());
+        if (!Id || Id->isEmpty()) {
+            continue;
+        }
+        const std::optional<QString> Part = Document.related_part(*Id);
+        if (!Part) {
+            continue;
+        }
+        auto Known = Pictures.UriByPart.constFind(*Part);
+        if (Known == Pictures.UriByPart.cend()) {
+            Known = Pictures.UriByPart.insert(*Part, _picture_uri(*Part, Document, Warnings, _blip_size_px(Blip)));
+            ++Pictures.PartsRead;
+        }
+        const QString& Uri = *Known;
+        if (Uri.isEmpty()) {
+            continue;
+        }
+        if (Pictures.Placed >= MAX_DOCUMENT_PICTURES || Pictures.BytesPlaced + Uri.size() > MAX_TOTAL_IMAGE_BYTES) {
+            pdf_layout_reader::_warn(Warnings, PICTURE_BUDGET_WARNING);
+            continue;
+        }
+        ++Pictures.Placed;
+        Pictures.BytesPlaced += Uri.size();
+        Placed.append({Uri, _blip_width_px(Blip)});
+    }
+    return Placed;
+}
+
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx) {
+    QByteArray Bytes;
+    try {
+        Bytes = Document.part_bytes(Part);
+    } catch (const DocxPartTooLargeError&) {
+        pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+        return {};
+    } catch (const DocxPackageError&) {
+        return {};
+    }
+    if (announces_too_many_pixels(Bytes)) {
+        pdf_layout_reader::_warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+        return {};
+    }
+    // Identified from its header before it is embedded: bytes no reader takes for a
+    // picture would be tried again at every layout of the page.
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::ReadOnly);
+    QImageReader Reader(&Buffer);
+    if (!Reader.canRead() || !Reader.size().isValid() || Reader.size().isEmpty()) {
+        // Its place in the layout stays, empty: a picture that is drawn, and made once.
+        pdf_layout_reader::_warn(Warnings, PICTURE_UNREADABLE_WARNING);
+        return _empty_frame_uri(FramePx);
+    }
+    Buffer.close();
+    const QString Name = Part.isEmpty() ? QStringLiteral(".png") : u'/' + Part;
+    return image_data_uri(Bytes, Name, Warnings).Uri;
+}
+
+QString _relationship_attribute(const QString& Name) {
+    return QStringLiteral("{%1}%2").arg(R_NAMESPACE, Name.section(u':', 1));
+}
+
+QString _empty_frame_uri(const QSize& FramePx) {
+    const int Width = std::clamp(FramePx.width() > 0 ? FramePx.width() : EMPTY_FRAME_WIDTH_PX, 8, MAX_IMAGE_WIDTH_PX);
+    const int Height = FramePx.height() > 0  ? std::clamp(FramePx.height(), 8, 4 * MAX_IMAGE_WIDTH_PX)
+                       : FramePx.width() > 0 ? std::max(8, Width * EMPTY_FRAME_HEIGHT_PX / EMPTY_FRAME_WIDTH_PX)
+                                             : EMPTY_FRAME_HEIGHT_PX;
+    QImage Frame(Width, Height, QImage::Format_RGB32);
+    Frame.fill(QColor(0xf3, 0xf4, 0xf6));
+    QPainter Painter(&Frame);
+    Painter.setPen(QColor(0x9c, 0xa3, 0xaf));
+    Painter.drawRect(0, 0, Width - 1, Height - 1);
+    Painter.end();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(encode_png(Frame).toBase64());
+}
+
+namespace {
+
+// The extent's attribute Name ("cx" or "cy") in pixels at 96 per inch; 0 when not given.
+int extent_px(_xmlNode* Blip, const docx_reader::XPathQuery& Extents) {
+    const QStringList Values = Extents.texts(Blip);
+    if (Values.isEmpty()) {
+        return 0;
+    }
+    bool IsNumber = false;
+    const qlonglong Emu = Values.first().trimmed().toLongLong(&IsNumber);
+    if (!IsNumber) {
+        return 0;
+    }
+    const double Pixels = std::round(double(Emu) * 96.0 / 914400.0);
+    return int(std::clamp(Pixels, 0.0, double(std::numeric_limits<int>::max() / 2)));
+}
+
+}  // namespace
+
+int _blip_width_px(_xmlNode* Blip) {
+    static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
+    return std::min(extent_px(Blip, WIDTHS), MAX_IMAGE_WIDTH_PX);
+}
+
+QSize _blip_size_px(_xmlNode* Blip) {
+    static const docx_reader::XPathQuery HEIGHTS("ancestor::*/wp:extent/@cy");
+    return {_blip_width_px(Blip), extent_px(Blip, HEIGHTS)};
+}
+
+bool _docx_row_is_bold(const QList<_xmlNode*>& Cells) {
+    for (xmlNode* Cell : Cells) {
+        for (xmlNode* CellParagraph : docx_reader::child_paragraphs(Cell)) {
+            for (xmlNode* RunElement : docx_reader::paragraph_runs(CellParagraph)) {
+                if (trim_unicode(docx_reader::run_text(RunElement)).isEmpty()) {
+                    continue;
+                }
+                if (docx_reader::on_off(w_child(w_child(RunElement, "rPr"), "b")) != true) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+ResultFurniture _docx_margins(const DocxDocument& Document) {
+    ResultFurniture Margins;
+    xmlNode* Section = Document.first_section();
+    if (Section == nullptr) {
+        return Margins;
+    }
+    xmlNode* PageMargins = w_child(Section, "pgMar");
+    const auto margin = [PageMargins](const char* Side) -> std::optional<double> {
+        const std::optional<QString> Value = w_attribute(PageMargins, Side);
+        const std::optional<double> Cm = Value ? measure_cm(*Value) : std::nullopt;
+        return Cm ? std::optional<double>(round_to_places(*Cm, 2)) : std::nullopt;
+    };
+    Margins.MarginTopCm = margin("top");
+    Margins.MarginBottomCm = margin("bottom");
+    Margins.MarginLeftCm = margin("left");
+    Margins.MarginRightCm = margin("right");
+    return Margins;
+}
+
+std::tuple<QString, QString, std::optional<bool>> _docx_header_footer(const DocxDocument& Document) {
+    xmlNode* Section = Document.first_section();
+    if (Section == nullptr) {
+        return {QString(), QString(), std::nullopt};
+    }
+    const QString Header = _header_part_text(Document.section_part_root(Section, "headerReference"));
+    const QString Footer = _header_part_text(Document.section_part_root(Section, "footerReference"));
+    if (Header.isEmpty() && Footer.isEmpty()) {
+        return {QString(), QString(), std::nullopt};
+    }
+    return {Header, Footer, false};
+}
+
+QString _header_part_text(_xmlNode* PartRoot) {
+    QStringList Lines;
+    for (xmlNode* Paragraph : docx_reader::child_paragraphs(PartRoot)) {
+        const QString Line = trim_unicode(_paragraph_text_with_fields(Paragraph));
+        if (!Line.isEmpty()) {
+            Lines.append(Line);
+        }
+    }
+    return trim_unicode(Lines.join(u' '));
+}
+
+QString _paragraph_text_with_fields(_xmlNode* Paragraph) {
+    FieldLine Walk;
+    Walk.walk(Paragraph);
+    QString Line = trim_unicode(_replace_ligatures(Walk.Line));
+    // Instructions anywhere below the paragraph, a text box's included.
+    static const docx_reader::XPathQuery INSTRUCTIONS(".//w:instrText/text()");
+    const QString Instructions = INSTRUCTIONS.texts(Paragraph).join(u' ').toUpper();
+    const bool HasPage = PAGE_FIELD_PATTERN->match(Instructions).hasMatch() || Line.contains(PAGE_TOKEN);
+    const bool HasPages = PAGES_FIELD_PATTERN->match(Instructions).hasMatch() || Line.contains(PAGES_TOKEN);
+    if (!HasPage && !HasPages) {
+        return Line;
+    }
+    const QString Token = HasPage && HasPages ? QStringLiteral("{page} of {pages}")
+                          : HasPage           ? PAGE_TOKEN
+                                              : PAGES_TOKEN;
+    QString Words = Line;
+    Words.remove(PAGE_TOKEN).remove(PAGES_TOKEN);
+    if (trim_unicode(Words).isEmpty()) {
+        // A line of page fields alone.
+        return Token;
+    }
+    if (!Line.contains(PAGE_TOKEN) && !Line.contains(PAGES_TOKEN)) {
+        // Fields the line's own runs do not hold, such as one in a text box.
+        return Line + u' ' + Token;
+    }
+    return Line;
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,244 @@
+#include "services/import/docx/docx_proposal_importer.h"
+
+#include <libxml/tree.h>
+#include <exception>
+
+#include "services/import/build/block_renderer.h"
+#include "services/import/docx/docx_reader.h"
+#include "services/import/docx/run_html.h"
+#include "services/import/intake/import_file_kind.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/intake/proposal_import.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/contents_entries.h"
+#include "services/import/outline/imported_heading_levels.h"
+#include "services/package/docx_table_grid.h"
+#include "utils/interruption.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using namespace proposal_import;
+
+const QString NO_TEXT_MESSAGE = QStringLiteral(
+    "That Word file has no readable text in it. If the content is a scanned image, it has to be typed or OCR'd "
+    "before it can be imported.");
+
+// The grid columns' widths in EMU, columns without a width left out; empty when the table
+// has no grid or a width cannot be read.
+QList<double> column_widths(xmlNode* Table) {
+    QList<double> Widths;
+    xmlNode* Grid = docx_reader::w_child(Table, "tblGrid");
+    if (Grid == nullptr) {
+        return Widths;
+    }
+    for (xmlNode* Column : docx_reader::w_children(Grid, "gridCol")) {
+        const std::optional<QString> Width = docx_reader::w_attribute(Column, "w");
+        if (!Width) {
+            continue;
+        }
+        bool IsNumber = false;
+        const double Twips = Width->toDouble(&IsNumber);
+        if (!IsNumber) {
+            return {};
+        }
+        Widths.append(Twips * 635.0);
+    }
+    return Widths;
+}
+
+// Whether the paragraph's last page-kind break stands after all its words, with words
+// before it: the paragraph stays on its page and the break belongs to what follows.
+bool ends_in_page_break(xmlNode* Paragraph) {
+    if (docx_reader::on_off(docx_reader::w_child(docx_reader::w_child(Paragraph, "pPr"), "pageBreakBefore"))
+            .value_or(false)) {
+        return false;
+    }
+    bool HasBreak = false;
+    bool HasWordsBefore = false;
+    QString After;
+    for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
+        for (xmlNode* Child = RunElement->children; Child != nullptr; Child = Child->next) {
+            if (docx_reader::is_w(Child, "br") && docx_reader::w_attribute(Child, "type") == u"page") {
+                HasWordsBefore = HasWordsBefore || !trim_unicode(After).isEmpty();
+                HasBreak = true;
+                After.clear();
+            } else {
+                After += docx_reader::run_child_text(Child);
+            }
+        }
+    }
+    return HasBreak && HasWordsBefore && trim_unicode(After).isEmpty();
+}
+
+}  // namespace
+
+ImportedProposal DocxProposalImporter::load() {
+    std::optional<DocxDocument> Opened;
+    try {
+        Opened.emplace(DocxDocument::open(FilePath));
+    } catch (const DocxTooLargeError& Error) {
+        std::throw_with_nested(ProposalImportError(
+            QStringLiteral("This Word file is too large to import: %1. Split it into smaller files and import "
+                           "each one.")
+                .arg(Error.message())));
+    } catch (const DocxReadError& Error) {
+        std::throw_with_nested(ProposalImportError(
+            QStringLiteral("This Word file could not be read (%1). If it was saved by an older version of Word, open "
+                           "it and re-save it as .docx.")
+                .arg(Error.message())));
+    }
+    const DocxDocument& Document = *Opened;
+    QStringList Warnings;
+    const QHash<int, QString> NumberingFormats = _docx_numbering_formats(Document);
+    DocxPictures Pictures;
+    QList<Block> Blocks;
+    xmlNode* Body = Document.body();
+    int PageNumber = 1;
+    // An explicit break whose paragraph kept no block passes to the next kept block.
+    bool IsBreakPending = false;
+    // The first paragraph in Word's Title style, the title when the file names none.
+    QString TitleLine;
+    for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
+        throw_if_interrupted();
+        QList<Block> NewBlocks;
+        bool IsExplicitBreak = false;
+        bool IsBreakAfter = false;
+        if (docx_reader::is_w(Element, "p")) {
+            const auto [IsExplicit, IsRendered] = _docx_page_break_flags(Element);
+            IsBreakAfter = IsExplicit && ends_in_page_break(Element);
+            IsExplicitBreak = IsExplicit && !IsBreakAfter;
+            if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
+                ++PageNumber;
+            }
+            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures);
+            const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
+            if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
+                TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
+            }
+            for (Block& Item : NewBlocks) {
+                if (Item.Kind == u"paragraph") {
+                    _apply_docx_spacing(Item, Element, Document);
+                }
+            }
+        } else if (docx_reader::is_w(Element, "tbl")) {
+            NewBlocks = {_table_block(Element, Document)};
+        } else {
+            continue;
+        }
+        if (NewBlocks.isEmpty()) {
+            IsBreakPending = IsBreakPending || (IsExplicitBreak && !Blocks.isEmpty());
+            continue;
+        }
+        for (Block& Item : NewBlocks) {
+            Item.SourcePage = PageNumber;
+            Item.IsFormField = IsInControl;
+        }
+        if (IsExplicitBreak || IsBreakPending) {
+            NewBlocks.first().PageBreakBefore = true;
+            IsBreakPending = false;
+        }
+        Blocks.append(NewBlocks);
+        if (IsBreakAfter) {
+            ++PageNumber;
+            IsBreakPending = true;
+        }
+    }
+    const QList<FormField> FormFields = _docx_content_controls(Body);
+    _drop_leading_empty(Blocks);
+    _demote_contents_entries(Blocks);
+    if (Blocks.isEmpty()) {
+        throw ProposalImportError(NO_TEXT_MESSAGE);
+    }
+    const auto [HeaderText, FooterText, ShowPageNumbers] = _docx_header_footer(Document);
+    const QString Title =
+        Document.core_title().isEmpty() && !TitleLine.isEmpty() ? TitleLine : _title(Document, Blocks);
+    ResultFurniture Furniture = _docx_margins(Document);
+    Furniture.HeaderText = HeaderText;
+    Furniture.FooterText = FooterText;
+    Furniture.ShowPageNumbers = ShowPageNumbers;
+    ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Furniture);
+    Result.FileKind = KIND_DOCX;
+    Result.FormFields = FormFields;
+    Result.ReadablePath = FilePath;
+    return Result;
+}
+
+QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
+                                                     const QHash<int, QString>& NumberingFormats, QStringList& Warnings,
+                                                     DocxPictures& Pictures) {
+    QList<Block> Blocks;
+    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
+        Block Picture;
+        Picture.Kind = QStringLiteral("image");
+        Picture.ImageUri = Uri;
+        Picture.ImageWidthPx = WidthPx;
+        Blocks.append(Picture);
+    }
+    const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
+    if (Text.isEmpty()) {
+        return Blocks;
+    }
+    const QList<Run> Runs = _docx_runs(Paragraph, Document);
+    const QString Align = _docx_alignment(Paragraph, Document);
+    // The document's title lines stay paragraphs in their own look: a heading on the first
+    // page then leaves them to the cover, and the outline never lists them as sections.
+    const bool IsTitleLine = _is_docx_title_style(Paragraph, Document);
+    std::optional<int> SourceHeadingLevel = IsTitleLine ? std::nullopt : _docx_heading_level(Paragraph, Document);
+    HeadingSource Source = HeadingSource::Style;
+    if (!SourceHeadingLevel && !IsTitleLine && _looks_like_heading_run(Paragraph, Text)) {
+        SourceHeadingLevel = 2;
+        Source = HeadingSource::Guess;
+    }
+    if (SourceHeadingLevel) {
+        Blocks.append(_text_block(QStringLiteral("heading"), Runs,
+                                  _resolve_heading_level(Text, *SourceHeadingLevel, Source), Align));
+        return Blocks;
+    }
+    QString ListKind = _docx_list_kind(Paragraph, Document, NumberingFormats);
+    if (ListKind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch()) {
+        ListKind = QStringLiteral("bullet");
+    }
+    if (!ListKind.isEmpty()) {
+        Blocks.append(_text_block(ListKind, _strip_list_marker(Runs), 0, Align));
+    } else {
+        Blocks.append(_text_block(QStringLiteral("paragraph"), Runs, 0, Align));
+    }
+    return Blocks;
+}
+
+Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document) {
+    Block Result;
+    Result.Kind = QStringLiteral("table");
+    const QList<QList<xmlNode*>> Grid = docx_table_grid(Table);
+    for (const QList<xmlNode*>& Row : Grid) {
+        QStringList Cells;
+        for (xmlNode* Cell : Row) {
+            QList<Run> CellRuns;
+            for (xmlNode* CellParagraph : docx_reader::child_paragraphs(Cell)) {
+                if (!CellRuns.isEmpty() && !trim_unicode(docx_reader::paragraph_text(CellParagraph)).isEmpty()) {
+                    CellRuns.append(Run{.Text = QStringLiteral(" ")});
+                }
+                CellRuns.append(_docx_runs(CellParagraph, Document));
+            }
+            Cells.append(_runs_to_html(CellRuns, _dominant_appearance(CellRuns)));
+        }
+        Result.Rows.append(Cells);
+    }
+    Result.HasHeaderRow = !Grid.isEmpty() && _docx_row_is_bold(Grid.first());
+    Result.ColumnWidths = _percentages(column_widths(Table));
+    return Result;
+}
+
+QString DocxProposalImporter::_title(const DocxDocument& Document, const QList<Block>& Blocks) {
+    const QString CoreTitle = Document.core_title();
+    if (!CoreTitle.isEmpty()) {
+        return CoreTitle;
+    }
+    for (const Block& Item : Blocks) {
+        if (Item.Kind == u"heading") {
+            return Item.PlainText;
+        }
+    }
+    return QString();
+}

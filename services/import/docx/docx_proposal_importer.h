@@ -1,0 +1,137 @@
+#pragma once
+
+// The Word importer: a .docx walked in document order into blocks (headings, paragraphs,
+// list items, tables, pictures) with the look Word would paint them in, its page breaks,
+// first section's margins, running header and footer and content controls; and the importer
+// of old Word, RTF and HTML files, which converts to .docx first. Everything runs on the
+// import worker thread and keeps its state inside one load() call.
+
+#include <QHash>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <tuple>
+
+#include "services/import/intake/import_result.h"
+#include "services/import/intake/proposal_import_records.h"
+
+struct _xmlNode;
+class DocxDocument;
+
+namespace proposal_import {
+
+// The most pictures one Word file may place, each placement counted; past it, or past
+// MAX_TOTAL_IMAGE_BYTES of pictures in the document, the rest are left out and told.
+inline constexpr int MAX_DOCUMENT_PICTURES = 200;
+inline const QString PICTURE_UNREADABLE_WARNING =
+    QStringLiteral("A picture that could not be read is shown as an empty frame.");
+// An unreadable picture's frame when the document gives it no size, in pixels.
+inline constexpr int EMPTY_FRAME_WIDTH_PX = 240;
+inline constexpr int EMPTY_FRAME_HEIGHT_PX = 160;
+
+// The pictures of one Word file as it is read: each picture part is read, identified from
+// its header and made into a data URI once, however often it is placed; every placement
+// counts against the document's count and byte budgets, since each one is written out.
+struct DocxPictures {
+    QHash<QString, QString> UriByPart{};  // empty for a part that cannot be used
+    qint64 BytesPlaced = 0;
+    int Placed = 0;
+    int PartsRead = 0;  // parts read and made into URIs, once each
+};
+
+}  // namespace proposal_import
+
+class DocxProposalImporter : public ProposalImporter {
+public:
+    using ProposalImporter::ProposalImporter;
+
+    // ProposalImportError "This Word file could not be read (…)" when the file does not
+    // open as a Word document, and "That Word file has no readable text in it…" when the
+    // walk keeps no block; other reading failures pass through unchanged.
+    ImportedProposal load() override;
+
+    // The blocks of one body paragraph: its pictures, then a heading, list item or
+    // paragraph when it has text. Pictures left out are told in Warnings.
+    static QList<proposal_import::Block> _paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
+                                                           const QHash<int, QString>& NumberingFormats,
+                                                           QStringList& Warnings,
+                                                           proposal_import::DocxPictures& Pictures);
+    // One table block: cells laid on the grid as inline HTML, a bold first row as header
+    // row, grid column widths as percentages.
+    static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
+    // The core title, else the first heading's text, else empty.
+    static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
+};
+
+// An old Word file, or RTF or HTML under any name: converted to .docx and read as one,
+// under the chosen file's own name and kind.
+class DocProposalImporter : public ProposalImporter {
+public:
+    using ProposalImporter::ProposalImporter;
+
+    // ProposalImportError with the conversion's message when no converter succeeds; the
+    // Word reading's errors unchanged.
+    ImportedProposal load() override;
+};
+
+namespace proposal_import {
+
+// Styles: headings, alignment and run properties through the style chain.
+std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& Document);
+// Whether the paragraph is set in Word's Title or Subtitle style: the document's own title
+// lines, which open its cover and are no sections.
+bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document);
+bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text);
+QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document);
+// The style, its base, that one's base…, each style once.
+QList<_xmlNode*> _style_chain(_xmlNode* Style, const DocxDocument& Document);
+// The first value of a run property ("name", "size", "bold", "italic", "underline") along
+// the run, its character style chain, its paragraph style chain and "Normal": a family
+// (QString), a size in points (double) or a switch (bool); none when nothing sets it.
+std::optional<QVariant> _inherited(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument& Document,
+                                   const QString& Attribute);
+// "#rrggbb" of the first usable w:color along the run and its two style chains; empty for
+// none and for black.
+QString _run_color(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument& Document);
+
+// Runs and lists.
+QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document);
+// w:numId to "bullet" or "number" by the first level of its abstract definition; never
+// throws (what cannot be read is left out and resolves as a bullet).
+QHash<int, QString> _docx_numbering_formats(const DocxDocument& Document);
+// "{namespace}local" of a prefixed WordprocessingML name such as "w:numFmt".
+QString _qualified(const QString& Name);
+QString _qualified_attribute(const QString& Name);
+// "bullet", "number" or "" for a paragraph.
+QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const QHash<int, QString>& NumberingFormats);
+
+// Pictures, header row, margins, header and footer.
+QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
+                                    DocxPictures& Pictures);
+// The data URI of a picture part, identified from its header first; empty (and told in
+// Warnings) for one that is too large. One that cannot be read as a picture is told and
+// stands as an empty frame of FramePx (as _empty_frame_uri makes it).
+QString _picture_uri(const QString& Part, const DocxDocument& Document, QStringList& Warnings, const QSize& FramePx);
+// A PNG data URI of an empty frame: a thin grey border around a pale inside, FramePx in
+// size, or EMPTY_FRAME_WIDTH_PX by EMPTY_FRAME_HEIGHT_PX (the width kept when only the
+// height is missing) when FramePx gives none; at most MAX_IMAGE_WIDTH_PX wide.
+QString _empty_frame_uri(const QSize& FramePx);
+QString _relationship_attribute(const QString& Name);
+// The drawn width in pixels at 96 per inch, 0..MAX_IMAGE_WIDTH_PX; 0 when not given.
+int _blip_width_px(_xmlNode* Blip);
+// The drawn width and height in pixels at 96 per inch, each 0 when not given.
+QSize _blip_size_px(_xmlNode* Blip);
+bool _docx_row_is_bold(const QList<_xmlNode*>& Cells);
+// The first section's margins in cm; all unset when the document has no section.
+ResultFurniture _docx_margins(const DocxDocument& Document);
+// (HeaderText, FooterText, ShowPageNumbers) of the first section's default header and
+// footer; ShowPageNumbers is false when either has text, else none.
+std::tuple<QString, QString, std::optional<bool>> _docx_header_footer(const DocxDocument& Document);
+QString _header_part_text(_xmlNode* PartRoot);
+// One header or footer line; PAGE and NUMPAGES fields stand as "{page}" and "{pages}".
+QString _paragraph_text_with_fields(_xmlNode* Paragraph);
+
+}  // namespace proposal_import

@@ -1,0 +1,495 @@
+#include "services/import/docx/docx_reader.h"
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <QFileInfo>
+#include <array>
+
+#include "utils/text_utils.h"
+
+namespace {
+
+using docx_reader::is_w;
+using docx_reader::w_attribute;
+using docx_reader::w_child;
+
+const QString PACKAGE_RELATIONSHIPS = QStringLiteral("_rels/.rels");
+const QString CONTENT_TYPES = QStringLiteral("[Content_Types].xml");
+const QString OFFICE_DOCUMENT_TYPE_END = QStringLiteral("/officeDocument");
+const QString STYLES_TYPE_END = QStringLiteral("/styles");
+const QString NUMBERING_TYPE_END = QStringLiteral("/numbering");
+const QString CORE_PROPERTIES_TYPE_END = QStringLiteral("/core-properties");
+const char* DC_NS = "http://purl.org/dc/elements/1.1/";
+
+// Wrappers inside a paragraph whose runs show its words. Deleted and moved-away runs
+// (w:del, w:moveFrom) are not among them.
+constexpr std::array<const char*, 9> TEXT_WRAPPERS = {"hyperlink", "sdt",      "sdtContent", "fldSimple", "ins",
+                                                      "moveTo",    "smartTag", "customXml",  "dir"};
+
+QString from_xml(const xmlChar* Text) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(Text));
+}
+
+struct Relationship {
+    QString Type;
+    std::optional<QString> PartName;
+};
+
+// The relationships of SourcePart by id; empty when it has none or they cannot be read.
+QHash<QString, Relationship> read_relationships(const DocxPackage& Package, const QString& SourcePart) {
+    QHash<QString, Relationship> Found;
+    try {
+        for (const PackageRelationship& Item : Package.relationships(SourcePart)) {
+            Found.insert(Item.Id, {Item.Type, Item.PartName});
+        }
+    } catch (const DocxPackageError&) {
+        Found.clear();
+    }
+    return Found;
+}
+
+std::optional<QString> part_of_type(const QHash<QString, Relationship>& Relationships, const QString& TypeEnd) {
+    for (const Relationship& Item : Relationships) {
+        if (Item.Type.endsWith(TypeEnd) && Item.PartName) {
+            return Item.PartName;
+        }
+    }
+    return std::nullopt;
+}
+
+// The content type the package gives PartName: its override, else its extension's default.
+QString content_type_of(const DocxPackage& Package, const QString& PartName) {
+    const XmlDocument Doc = parse_package_xml(Package.read_part(CONTENT_TYPES), CONTENT_TYPES);
+    const QString Extension = QFileInfo(PartName).suffix();
+    QString ByDefault;
+    for (xmlNode* Item = xmlDocGetRootElement(Doc.get())->children; Item != nullptr; Item = Item->next) {
+        if (Item->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        xmlChar* Type = xmlGetProp(Item, BAD_CAST "ContentType");
+        const QString ContentType = Type ? from_xml(Type).trimmed() : QString();
+        xmlFree(Type);
+        if (xmlStrcmp(Item->name, BAD_CAST "Override") == 0) {
+            xmlChar* Name = xmlGetProp(Item, BAD_CAST "PartName");
+            const QString Overridden = Name ? from_xml(Name) : QString();
+            xmlFree(Name);
+            if (Overridden.compare(u'/' + PartName, Qt::CaseInsensitive) == 0) {
+                return ContentType;
+            }
+        } else if (xmlStrcmp(Item->name, BAD_CAST "Default") == 0) {
+            xmlChar* Name = xmlGetProp(Item, BAD_CAST "Extension");
+            if (Name && from_xml(Name).compare(Extension, Qt::CaseInsensitive) == 0) {
+                ByDefault = ContentType;
+            }
+            xmlFree(Name);
+        }
+    }
+    return ByDefault;
+}
+
+xmlNode* first_w_descendant(xmlNode* Root, const char* Name) {
+    for (xmlNode* Child = Root ? Root->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (is_w(Child, Name)) {
+            return Child;
+        }
+        if (xmlNode* Found = first_w_descendant(Child, Name)) {
+            return Found;
+        }
+    }
+    return nullptr;
+}
+
+bool is_on(const std::optional<QString>& Value) {
+    return Value && (*Value == u"1" || *Value == u"true" || *Value == u"on");
+}
+
+}  // namespace
+
+namespace docx_reader {
+
+bool is_w(const _xmlNode* Node, const char* Name) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+QString local_name(const _xmlNode* Node) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE ? from_xml(Node->name) : QString();
+}
+
+_xmlNode* w_child(_xmlNode* Parent, const char* Name) {
+    for (xmlNode* Child = Parent ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+QList<_xmlNode*> w_children(_xmlNode* Parent, const char* Name) {
+    QList<xmlNode*> Found;
+    for (xmlNode* Child = Parent ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            Found.append(Child);
+        }
+    }
+    return Found;
+}
+
+std::optional<QString> ns_attribute(const _xmlNode* Element, const char* Name, const char* Namespace) {
+    if (Element == nullptr) {
+        return std::nullopt;
+    }
+    xmlChar* Value = xmlGetNsProp(Element, BAD_CAST Name, BAD_CAST Namespace);
+    if (Value == nullptr) {
+        return std::nullopt;
+    }
+    const QString Text = from_xml(Value);
+    xmlFree(Value);
+    return Text;
+}
+
+std::optional<QString> w_attribute(const _xmlNode* Element, const char* Name) {
+    return ns_attribute(Element, Name, W_NS);
+}
+
+std::optional<QString> w_child_value(_xmlNode* Parent, const char* Name) {
+    return w_attribute(w_child(Parent, Name), "val");
+}
+
+QString element_text(_xmlNode* Element) {
+    xmlChar* Content = xmlNodeGetContent(Element);
+    const QString Text = Content ? from_xml(Content) : QString();
+    xmlFree(Content);
+    return Text;
+}
+
+std::optional<bool> on_off(_xmlNode* Property) {
+    if (Property == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<QString> Value = w_attribute(Property, "val");
+    if (!Value || is_on(Value)) {
+        return true;
+    }
+    if (*Value == u"0" || *Value == u"false" || *Value == u"off") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+QString run_child_text(_xmlNode* Child) {
+    if (is_w(Child, "t")) {
+        return element_text(Child);
+    }
+    if (is_w(Child, "tab") || is_w(Child, "ptab")) {
+        return QStringLiteral("\t");
+    }
+    if (is_w(Child, "cr")) {
+        return QStringLiteral("\n");
+    }
+    if (is_w(Child, "br")) {
+        const std::optional<QString> Type = w_attribute(Child, "type");
+        // Page and column breaks end no line of text.
+        return !Type || *Type == u"textWrapping" ? QStringLiteral("\n") : QString();
+    }
+    return is_w(Child, "noBreakHyphen") ? QStringLiteral("-") : QString();
+}
+
+QString run_text(_xmlNode* Run) {
+    QString Out;
+    for (xmlNode* Child = Run ? Run->children : nullptr; Child != nullptr; Child = Child->next) {
+        Out += run_child_text(Child);
+    }
+    return Out;
+}
+
+bool is_text_wrapper(const _xmlNode* Element) {
+    for (const char* Wrapper : TEXT_WRAPPERS) {
+        if (is_w(Element, Wrapper)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void append_paragraph_runs(xmlNode* Parent, QList<xmlNode*>& Runs) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "r")) {
+            Runs.append(Child);
+        } else if (docx_reader::is_text_wrapper(Child)) {
+            append_paragraph_runs(Child, Runs);
+        }
+    }
+}
+
+}  // namespace
+
+QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph) {
+    QList<xmlNode*> Runs;
+    if (Paragraph != nullptr) {
+        append_paragraph_runs(Paragraph, Runs);
+    }
+    return Runs;
+}
+
+QString paragraph_text(_xmlNode* Paragraph) {
+    QString Text;
+    for (xmlNode* Run : paragraph_runs(Paragraph)) {
+        Text += run_text(Run);
+    }
+    return Text;
+}
+
+QList<_xmlNode*> child_paragraphs(_xmlNode* Parent) {
+    return w_children(Parent, "p");
+}
+
+XPathQuery::XPathQuery(const char* Expression) : _compiled(xmlXPathCompile(BAD_CAST Expression)) {}
+
+XPathQuery::~XPathQuery() {
+    xmlXPathFreeCompExpr(_compiled);
+}
+
+QList<_xmlNode*> XPathQuery::nodes(_xmlNode* Context) const {
+    QList<xmlNode*> Found;
+    if (_compiled == nullptr || Context == nullptr || Context->doc == nullptr) {
+        return Found;
+    }
+    const std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> Ctx(xmlXPathNewContext(Context->doc),
+                                                                               &xmlXPathFreeContext);
+    if (!Ctx) {
+        return Found;
+    }
+    static constexpr std::array<std::pair<const char*, const char*>, 6> PREFIXES = {{
+        {"w", W_NS},
+        {"r", R_NS},
+        {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+        {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+        {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+        {"v", "urn:schemas-microsoft-com:vml"},
+    }};
+    for (const auto& [Prefix, Href] : PREFIXES) {
+        xmlXPathRegisterNs(Ctx.get(), BAD_CAST Prefix, BAD_CAST Href);
+    }
+    Ctx->node = Context;
+    xmlXPathObjectPtr Result = xmlXPathCompiledEval(_compiled, Ctx.get());
+    if (Result != nullptr && Result->type == XPATH_NODESET && Result->nodesetval != nullptr) {
+        for (int Index = 0; Index < Result->nodesetval->nodeNr; ++Index) {
+            Found.append(Result->nodesetval->nodeTab[Index]);
+        }
+    }
+    xmlXPathFreeObject(Result);
+    return Found;
+}
+
+QStringList XPathQuery::texts(_xmlNode* Context) const {
+    QStringList Texts;
+    for (xmlNode* Node : nodes(Context)) {
+        Texts.append(element_text(Node));
+    }
+    return Texts;
+}
+
+}  // namespace docx_reader
+
+struct DocxDocument::State {
+    explicit State(DocxPackage&& Opened) : Package(std::move(Opened)) {}
+    DocxPackage Package;
+    QString MainPart;
+    XmlDocument Main;
+    xmlNode* Body = nullptr;
+    QHash<QString, Relationship> Relationships;
+    QHash<QString, Relationship> PackageRelationships;
+    XmlDocument Styles;
+    QHash<QString, xmlNode*> StyleById;
+    QHash<QString, xmlNode*> ParagraphStyles;
+    QHash<QString, xmlNode*> CharacterStyles;
+    xmlNode* DefaultParagraphStyle = nullptr;
+    xmlNode* DefaultCharacterStyle = nullptr;
+    xmlNode* NormalStyle = nullptr;
+    mutable bool IsNumberingRead = false;
+    mutable XmlDocument Numbering;
+    mutable QHash<QString, std::shared_ptr<XmlDocument>> Furniture;
+};
+
+DocxDocument::DocxDocument() = default;
+DocxDocument::DocxDocument(DocxDocument&&) noexcept = default;
+DocxDocument& DocxDocument::operator=(DocxDocument&&) noexcept = default;
+DocxDocument::~DocxDocument() = default;
+
+DocxDocument DocxDocument::open(const QString& Path) {
+    DocxDocument Document;
+    try {
+        Document._state.reset(new State(DocxPackage::open(Path)));
+    } catch (const DocxPackageError& Error) {
+        throw DocxReadError(Error.message());
+    }
+    State& Doc = *Document._state;
+    const QString Name = QFileInfo(Path).fileName();
+    try {
+        Doc.PackageRelationships = read_relationships(Doc.Package, QString());
+        Doc.MainPart = part_of_type(Doc.PackageRelationships, OFFICE_DOCUMENT_TYPE_END)
+                           .value_or(Doc.Package.has_part(PACKAGE_RELATIONSHIPS) ? QString()
+                                                                                 : QStringLiteral("word/document.xml"));
+        if (Doc.MainPart.isEmpty() || !Doc.Package.has_part(Doc.MainPart)) {
+            throw DocxReadError(QStringLiteral("%1 has no main document part").arg(Name));
+        }
+        if (!Doc.Package.has_part(CONTENT_TYPES)) {
+            throw DocxReadError(QStringLiteral("%1 has no content types").arg(Name));
+        }
+        const QString ContentType = content_type_of(Doc.Package, Doc.MainPart);
+        if (ContentType != WORD_MAIN_CONTENT_TYPE) {
+            throw DocxReadError(QStringLiteral("%1 is not a Word document but %2")
+                                    .arg(Name, ContentType.isEmpty() ? "untyped" : ContentType));
+        }
+        Doc.Main = parse_package_xml(Doc.Package.read_part(Doc.MainPart), Doc.MainPart);
+        Doc.Body = w_child(xmlDocGetRootElement(Doc.Main.get()), "body");
+        Doc.Relationships = read_relationships(Doc.Package, Doc.MainPart);
+        const std::optional<QString> StylesPart = part_of_type(Doc.Relationships, STYLES_TYPE_END);
+        if (StylesPart && Doc.Package.has_part(*StylesPart)) {
+            Doc.Styles = parse_package_xml(Doc.Package.read_part(*StylesPart), *StylesPart);
+        }
+    } catch (const DocxPartTooLargeError& Error) {
+        throw DocxTooLargeError(Error.message());
+    } catch (const DocxPackageError& Error) {
+        throw DocxReadError(Error.message());
+    }
+    xmlNode* StylesRoot = Doc.Styles ? xmlDocGetRootElement(Doc.Styles.get()) : nullptr;
+    for (xmlNode* Style : docx_reader::w_children(StylesRoot, "style")) {
+        const QString Id = w_attribute(Style, "styleId").value_or(QString());
+        const QString Type = w_attribute(Style, "type").value_or(QStringLiteral("paragraph"));
+        const bool IsDefault = is_on(w_attribute(Style, "default"));
+        if (!Doc.StyleById.contains(Id)) {
+            Doc.StyleById.insert(Id, Style);
+        }
+        if (Type == u"paragraph") {
+            if (!Doc.ParagraphStyles.contains(Id)) Doc.ParagraphStyles.insert(Id, Style);
+            if (IsDefault) Doc.DefaultParagraphStyle = Style;
+        } else if (Type == u"character") {
+            if (!Doc.CharacterStyles.contains(Id)) Doc.CharacterStyles.insert(Id, Style);
+            if (IsDefault) Doc.DefaultCharacterStyle = Style;
+        }
+        if (Doc.NormalStyle == nullptr && style_name(Style) == u"Normal") {
+            Doc.NormalStyle = Style;
+        }
+    }
+    if (Doc.NormalStyle == nullptr) {
+        Doc.NormalStyle = Doc.StyleById.value(QStringLiteral("Normal"));
+    }
+    return Document;
+}
+
+_xmlNode* DocxDocument::body() const {
+    return _state->Body;
+}
+
+_xmlNode* DocxDocument::style_by_id(const QString& Id) const {
+    return _state->StyleById.value(Id);
+}
+
+_xmlNode* DocxDocument::paragraph_style(_xmlNode* Paragraph) const {
+    const std::optional<QString> Id = docx_reader::w_child_value(w_child(Paragraph, "pPr"), "pStyle");
+    xmlNode* Named = Id ? _state->ParagraphStyles.value(*Id) : nullptr;
+    return Named ? Named : _state->DefaultParagraphStyle;
+}
+
+_xmlNode* DocxDocument::run_style(_xmlNode* Run) const {
+    const std::optional<QString> Id = docx_reader::w_child_value(w_child(Run, "rPr"), "rStyle");
+    xmlNode* Named = Id ? _state->CharacterStyles.value(*Id) : nullptr;
+    return Named ? Named : _state->DefaultCharacterStyle;
+}
+
+_xmlNode* DocxDocument::base_style(_xmlNode* Style) const {
+    if (w_attribute(Style, "type") == u"numbering") {
+        return nullptr;
+    }
+    const std::optional<QString> Base = docx_reader::w_child_value(Style, "basedOn");
+    return Base ? _state->StyleById.value(*Base) : nullptr;
+}
+
+_xmlNode* DocxDocument::normal_style() const {
+    return _state->NormalStyle;
+}
+
+QString DocxDocument::style_name(_xmlNode* Style) {
+    return docx_reader::w_child_value(Style, "name").value_or(QString());
+}
+
+_xmlNode* DocxDocument::numbering_root() const {
+    State& Doc = *_state;
+    if (!Doc.IsNumberingRead) {
+        Doc.IsNumberingRead = true;
+        const std::optional<QString> Part = part_of_type(Doc.Relationships, NUMBERING_TYPE_END);
+        try {
+            if (Part && Doc.Package.has_part(*Part)) {
+                Doc.Numbering = parse_package_xml(Doc.Package.read_part(*Part), *Part);
+            }
+        } catch (const DocxPackageError&) {
+            Doc.Numbering.reset();
+        }
+    }
+    return Doc.Numbering ? xmlDocGetRootElement(Doc.Numbering.get()) : nullptr;
+}
+
+QString DocxDocument::core_title() const {
+    const std::optional<QString> Part = part_of_type(_state->PackageRelationships, CORE_PROPERTIES_TYPE_END);
+    try {
+        if (!Part || !_state->Package.has_part(*Part)) {
+            return QString();
+        }
+        const XmlDocument Core = parse_package_xml(_state->Package.read_part(*Part), *Part);
+        for (xmlNode* Child = xmlDocGetRootElement(Core.get())->children; Child != nullptr; Child = Child->next) {
+            if (Child->type == XML_ELEMENT_NODE && Child->ns != nullptr &&
+                xmlStrcmp(Child->ns->href, BAD_CAST DC_NS) == 0 && xmlStrcmp(Child->name, BAD_CAST "title") == 0) {
+                return trim_unicode(docx_reader::element_text(Child));
+            }
+        }
+    } catch (const DocxPackageError&) {
+    }
+    return QString();
+}
+
+std::optional<QString> DocxDocument::related_part(const QString& RelationshipId) const {
+    const auto Found = _state->Relationships.constFind(RelationshipId);
+    if (Found == _state->Relationships.constEnd()) {
+        return std::nullopt;
+    }
+    return Found->PartName;
+}
+
+QByteArray DocxDocument::part_bytes(const QString& PartName) const {
+    return _state->Package.read_part(PartName);
+}
+
+_xmlNode* DocxDocument::first_section() const {
+    return first_w_descendant(_state->Body, "sectPr");
+}
+
+_xmlNode* DocxDocument::section_part_root(_xmlNode* Section, const char* Kind) const {
+    for (xmlNode* Reference : docx_reader::w_children(Section, Kind)) {
+        if (w_attribute(Reference, "type").value_or(QString()) != u"default") {
+            continue;
+        }
+        const std::optional<QString> Id = docx_reader::ns_attribute(Reference, "id", R_NS);
+        const std::optional<QString> Part = Id ? related_part(*Id) : std::nullopt;
+        if (!Part) {
+            return nullptr;
+        }
+        auto& Cached = _state->Furniture[*Part];
+        if (!Cached) {
+            Cached = std::make_shared<XmlDocument>();
+            try {
+                *Cached = parse_package_xml(_state->Package.read_part(*Part), *Part);
+            } catch (const DocxPackageError&) {
+            }
+        }
+        return *Cached ? xmlDocGetRootElement(Cached->get()) : nullptr;
+    }
+    return nullptr;
+}

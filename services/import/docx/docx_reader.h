@@ -1,0 +1,153 @@
+#pragma once
+
+// A Word document (.docx) opened for reading: its body, styles, numbering, sections,
+// relationships and core title, over the parts of a DocxPackage, and the small element
+// readers every Word reader of the importer shares. Nothing is merged or inherited here:
+// the readers ask, the importer decides.
+//
+// Bounds of a hostile file are the package's: parts counted while they are inflated, a
+// DTD refused, relationship targets kept inside the package. One document belongs to one
+// thread; the compiled XPath queries are shared read-only.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "services/package/docx_package.h"
+#include "utils/app_error.h"
+
+struct _xmlNode;
+struct _xmlXPathCompExpr;
+
+// A Word file that could not be opened; the message is one line naming the reason.
+class DocxReadError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A part holds more than the package reader's caps allow (DocxPartTooLargeError).
+class DocxTooLargeError : public DocxReadError {
+public:
+    using DocxReadError::DocxReadError;
+};
+
+inline const QString WORD_MAIN_CONTENT_TYPE =
+    QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+
+namespace docx_reader {
+
+// Element tests and lookups in the WordprocessingML main namespace.
+bool is_w(const _xmlNode* Node, const char* Name);
+// The element's name without its namespace ("" for a node that is no element).
+QString local_name(const _xmlNode* Node);
+_xmlNode* w_child(_xmlNode* Parent, const char* Name);
+QList<_xmlNode*> w_children(_xmlNode* Parent, const char* Name);
+// The w: attribute's value; none when absent.
+std::optional<QString> w_attribute(const _xmlNode* Element, const char* Name);
+// An attribute in another namespace (the relationships one, say); none when absent.
+std::optional<QString> ns_attribute(const _xmlNode* Element, const char* Name, const char* Namespace);
+// The w:val of Parent's first child Name; none when there is no such child or value.
+std::optional<QString> w_child_value(_xmlNode* Parent, const char* Name);
+// Every text below the element, joined.
+QString element_text(_xmlNode* Element);
+
+// A WordprocessingML on/off property element: on for a missing w:val and for "1", "true"
+// and "on", off for "0", "false" and "off", none for no element and for any other value
+// (a value Word does not define sets nothing).
+std::optional<bool> on_off(_xmlNode* Property);
+
+// The text a run shows: w:t as written, w:tab and w:ptab as a tab, a text-wrapping w:br and
+// w:cr as a line feed, page and column breaks as nothing, w:noBreakHyphen as "-". Field
+// instructions, pictures and symbols give nothing.
+QString run_text(_xmlNode* Run);
+// What one child element of a run adds to its text.
+QString run_child_text(_xmlNode* Child);
+// Whether the element wraps runs that show a paragraph's words (see paragraph_runs).
+bool is_text_wrapper(const _xmlNode* Element);
+// The w:r elements that show a paragraph's words, in document order: its own runs and those
+// inside hyperlinks, content controls, simple fields, tracked insertions and moves, smart
+// tags and custom XML; deleted and moved-away runs (w:del, w:moveFrom) are not among them.
+QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph);
+QString paragraph_text(_xmlNode* Paragraph);
+// The direct w:p children of a table cell, a header or a footer.
+QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
+
+// An XPath expression compiled once, evaluated on any node with the prefixes w, r, a, wp,
+// pic and v bound. An expression that does not compile is a programming error.
+class XPathQuery {
+public:
+    explicit XPathQuery(const char* Expression);
+    ~XPathQuery();
+    XPathQuery(const XPathQuery&) = delete;
+    XPathQuery& operator=(const XPathQuery&) = delete;
+
+    // The nodes the expression selects, in document order; empty when evaluation fails.
+    QList<_xmlNode*> nodes(_xmlNode* Context) const;
+    // The string value of each selected node.
+    QStringList texts(_xmlNode* Context) const;
+
+private:
+    _xmlXPathCompExpr* _compiled = nullptr;
+};
+
+}  // namespace docx_reader
+
+// An opened Word document. Parts other than the main one are read when first asked for.
+class DocxDocument {
+public:
+    // Opens the file; DocxReadError with a one-line reason when it is no readable ZIP
+    // package, has no main document part, or its main part is not a Word document (a
+    // template or macro-enabled document) or cannot be read.
+    static DocxDocument open(const QString& Path);
+
+    DocxDocument(DocxDocument&&) noexcept;
+    DocxDocument& operator=(DocxDocument&&) noexcept;
+    ~DocxDocument();
+
+    // The w:body of the main part; null for a document without one.
+    _xmlNode* body() const;
+
+    // Styles. Ids compare exactly; every lookup is a table lookup.
+    // The first w:style of any type with this id; null when none.
+    _xmlNode* style_by_id(const QString& Id) const;
+    // The paragraph's style: the paragraph style its w:pStyle names, else the default
+    // paragraph style; null when neither exists.
+    _xmlNode* paragraph_style(_xmlNode* Paragraph) const;
+    // The same for a run's w:rStyle and the character styles.
+    _xmlNode* run_style(_xmlNode* Run) const;
+    // The style its w:basedOn names; null when it has none, names no style, or has no
+    // w:val (a base that cannot be named ends the chain).
+    _xmlNode* base_style(_xmlNode* Style) const;
+    // The style named "Normal", else the one with the id "Normal"; null when neither.
+    _xmlNode* normal_style() const;
+    static QString style_name(_xmlNode* Style);
+
+    // The root w:numbering of the numbering part; null when the document has none or it
+    // cannot be read.
+    _xmlNode* numbering_root() const;
+
+    // The trimmed dc:title of the core properties; empty when absent or unreadable.
+    QString core_title() const;
+
+    // The part a relationship of the main part points to, by id; none for an unknown id,
+    // an external target, or a target outside the package.
+    std::optional<QString> related_part(const QString& RelationshipId) const;
+    // A part's bytes; DocxPackageError when missing or beyond the package's bounds.
+    QByteArray part_bytes(const QString& PartName) const;
+
+    // The first w:sectPr of the body in document order; null when there is none.
+    _xmlNode* first_section() const;
+    // The root (w:hdr or w:ftr) of the section's header or footer of type "default";
+    // Kind is "headerReference" or "footerReference". Null when there is none or its part
+    // cannot be read.
+    _xmlNode* section_part_root(_xmlNode* Section, const char* Kind) const;
+
+private:
+    DocxDocument();
+    struct State;
+    std::unique_ptr<State> _state;
+};

@@ -1,0 +1,274 @@
+// What a Word paragraph or run looks like by its styles: heading levels, alignment, the
+// family, size, colour, bold, italic and underline of a run, and list kinds.
+
+#include <libxml/tree.h>
+#include <QSet>
+
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/docx/docx_reader.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/imported_heading_levels.h"
+#include "services/import/pdf_layout/font_names.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using docx_reader::w_attribute;
+using docx_reader::w_child;
+using docx_reader::w_child_value;
+
+// The run-property sets a run's look is resolved through, in order: the run's own, its
+// character style chain, its paragraph's style chain and, when WithNormal, "Normal".
+QList<xmlNode*> run_property_sources(xmlNode* RunElement, xmlNode* Paragraph, const DocxDocument& Document,
+                                     bool WithNormal) {
+    QList<xmlNode*> Sources = {w_child(RunElement, "rPr")};
+    for (xmlNode* Style : proposal_import::_style_chain(Document.run_style(RunElement), Document)) {
+        Sources.append(w_child(Style, "rPr"));
+    }
+    for (xmlNode* Style : proposal_import::_style_chain(Document.paragraph_style(Paragraph), Document)) {
+        Sources.append(w_child(Style, "rPr"));
+    }
+    if (WithNormal && Document.normal_style() != nullptr) {
+        Sources.append(w_child(Document.normal_style(), "rPr"));
+    }
+    return Sources;
+}
+
+// One property of one run-property set; none when unset or unreadable.
+std::optional<QVariant> property_of(xmlNode* Properties, const QString& Attribute) {
+    if (Properties == nullptr) {
+        return std::nullopt;
+    }
+    if (Attribute == u"name") {
+        const std::optional<QString> Family = w_attribute(w_child(Properties, "rFonts"), "ascii");
+        return Family ? std::optional<QVariant>(*Family) : std::nullopt;
+    }
+    if (Attribute == u"size") {
+        bool IsNumber = false;
+        const double HalfPoints = w_child_value(Properties, "sz").value_or(QString()).toDouble(&IsNumber);
+        return IsNumber ? std::optional<QVariant>(HalfPoints / 2.0) : std::nullopt;
+    }
+    if (Attribute == u"underline") {
+        const std::optional<QString> Style = w_child_value(Properties, "u");
+        return Style ? std::optional<QVariant>(*Style != u"none") : std::nullopt;
+    }
+    const std::optional<bool> Switch = docx_reader::on_off(w_child(Properties, Attribute == u"bold" ? "b" : "i"));
+    return Switch ? std::optional<QVariant>(*Switch) : std::nullopt;
+}
+
+std::optional<QVariant> first_property(const QList<xmlNode*>& Sources, const QString& Attribute) {
+    for (xmlNode* Properties : Sources) {
+        if (std::optional<QVariant> Value = property_of(Properties, Attribute)) {
+            return Value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool is_hex_colour(const QString& Value) {
+    if (Value.size() != 6) {
+        return false;
+    }
+    for (const QChar Digit : Value) {
+        const char16_t Code = Digit.unicode();
+        const bool IsHex =
+            (Code >= u'0' && Code <= u'9') || (Code >= u'a' && Code <= u'f') || (Code >= u'A' && Code <= u'F');
+        if (!IsHex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sources without "Normal": the last entry of a run_property_sources list with it.
+QString colour_of(const QList<xmlNode*>& SourcesWithoutNormal) {
+    for (xmlNode* Properties : SourcesWithoutNormal) {
+        const std::optional<QString> Value = w_child_value(Properties, "color");
+        if (!Value || !is_hex_colour(*Value)) {
+            continue;
+        }
+        const QString Colour = u'#' + Value->toLower();
+        return Colour == u"#000000" ? QString() : Colour;
+    }
+    return QString();
+}
+
+bool is_upper_case_text(const QString& Text) {
+    return Text == Text.toUpper() && Text != Text.toLower();
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& Document) {
+    const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph)));
+    const QRegularExpressionMatch Match = DOCX_HEADING_STYLE_PATTERN->match(StyleName);
+    if (Match.hasMatch()) {
+        return Match.captured(1).toInt();
+    }
+    if (StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
+        return 1;
+    }
+    if (StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0) {
+        return 2;
+    }
+    bool IsNumber = false;
+    const int Outline = w_child_value(w_child(Paragraph, "pPr"), "outlineLvl").value_or(QString()).toInt(&IsNumber);
+    if (IsNumber && Outline >= 0 && Outline <= 8) {
+        return std::min(Outline + 1, 6);
+    }
+    return std::nullopt;
+}
+
+bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document) {
+    const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph)));
+    return StyleName.compare(u"title", Qt::CaseInsensitive) == 0 ||
+           StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0;
+}
+
+bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
+    if (split_whitespace(Text).size() > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
+        return false;
+    }
+    bool HasVisibleRun = false;
+    bool IsAllBold = true;
+    for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
+        if (trim_unicode(docx_reader::run_text(RunElement)).isEmpty()) {
+            continue;
+        }
+        HasVisibleRun = true;
+        if (docx_reader::on_off(w_child(w_child(RunElement, "rPr"), "b")) != true) {
+            IsAllBold = false;
+            break;
+        }
+    }
+    if (!HasVisibleRun) {
+        return false;
+    }
+    return IsAllBold || (is_upper_case_text(Text) && _standard_heading_level(Text).has_value());
+}
+
+QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document) {
+    xmlNode* Own = w_child(w_child(Paragraph, "pPr"), "jc");
+    if (Own == nullptr) {
+        Own = w_child(w_child(Document.paragraph_style(Paragraph), "pPr"), "jc");
+    }
+    const QString Value = w_attribute(Own, "val").value_or(QString());
+    if (Value == u"center" || Value == u"right") {
+        return Value;
+    }
+    return Value == u"both" ? QStringLiteral("justify") : QString();
+}
+
+QList<_xmlNode*> _style_chain(_xmlNode* Style, const DocxDocument& Document) {
+    QList<xmlNode*> Chain;
+    QSet<xmlNode*> Seen;
+    for (xmlNode* Current = Style; Current != nullptr && !Seen.contains(Current);
+         Current = Document.base_style(Current)) {
+        Seen.insert(Current);
+        Chain.append(Current);
+    }
+    return Chain;
+}
+
+std::optional<QVariant> _inherited(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument& Document,
+                                   const QString& Attribute) {
+    return first_property(run_property_sources(RunElement, Paragraph, Document, true), Attribute);
+}
+
+QString _run_color(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument& Document) {
+    return colour_of(run_property_sources(RunElement, Paragraph, Document, false));
+}
+
+QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
+    QList<Run> Runs;
+    for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
+        const QString Text = docx_reader::run_text(RunElement);
+        if (Text.isEmpty()) {
+            continue;
+        }
+        // The sources once per run; "Normal" stands last and colour leaves it out.
+        QList<xmlNode*> Sources = run_property_sources(RunElement, Paragraph, Document, true);
+        Run Item;
+        Item.Text = _replace_ligatures(Text);
+        Item.FontFamily = first_property(Sources, QStringLiteral("name")).value_or(QString()).toString();
+        Item.FontStack = font_stack(Item.FontFamily);
+        Item.PointSize = first_property(Sources, QStringLiteral("size")).value_or(0.0).toDouble();
+        Item.IsBold = first_property(Sources, QStringLiteral("bold")).value_or(false).toBool();
+        Item.IsItalic = first_property(Sources, QStringLiteral("italic")).value_or(false).toBool();
+        Item.IsUnderline = first_property(Sources, QStringLiteral("underline")).value_or(false).toBool();
+        if (Document.normal_style() != nullptr) {
+            Sources.removeLast();
+        }
+        Item.Color = colour_of(Sources);
+        Runs.append(Item);
+    }
+    if (Runs.isEmpty()) {
+        const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));
+        if (!Text.isEmpty()) {
+            Runs.append(Run{.Text = _replace_ligatures(Text)});
+        }
+    }
+    return Runs;
+}
+
+QHash<int, QString> _docx_numbering_formats(const DocxDocument& Document) {
+    QHash<int, QString> Formats;
+    xmlNode* Root = Document.numbering_root();
+    if (Root == nullptr) {
+        return Formats;
+    }
+    QHash<QString, QString> AbstractFormats;
+    for (xmlNode* Abstract : docx_reader::w_children(Root, "abstractNum")) {
+        const QString Id = w_attribute(Abstract, "abstractNumId").value_or(QString());
+        const QString Format = w_child_value(w_child(Abstract, "lvl"), "numFmt").value_or(QString());
+        const bool IsBullet = Format.isEmpty() || Format == u"bullet" || Format == u"none";
+        AbstractFormats.insert(Id, IsBullet ? QStringLiteral("bullet") : QStringLiteral("number"));
+    }
+    for (xmlNode* Instance : docx_reader::w_children(Root, "num")) {
+        const std::optional<QString> Id = w_attribute(Instance, "numId");
+        if (!Id) {
+            continue;
+        }
+        bool IsNumber = false;
+        const int Number = Id->toInt(&IsNumber);
+        if (!IsNumber) {
+            // The instances after one without a readable id are left out.
+            break;
+        }
+        const std::optional<QString> AbstractId = w_child_value(Instance, "abstractNumId");
+        Formats.insert(Number, AbstractId ? AbstractFormats.value(*AbstractId, QStringLiteral("bullet"))
+                                          : QStringLiteral("bullet"));
+    }
+    return Formats;
+}
+
+QString _qualified(const QString& Name) {
+    return _w(Name.section(u':', 1));
+}
+
+QString _qualified_attribute(const QString& Name) {
+    return _qualified(Name);
+}
+
+QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document,
+                        const QHash<int, QString>& NumberingFormats) {
+    const QString StyleName = lower_case(trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph))));
+    if (StyleName.startsWith(u"list bullet")) {
+        return QStringLiteral("bullet");
+    }
+    if (StyleName.startsWith(u"list number")) {
+        return QStringLiteral("number");
+    }
+    const std::optional<QString> NumberId = w_child_value(w_child(w_child(Paragraph, "pPr"), "numPr"), "numId");
+    if (!NumberId) {
+        return StyleName.startsWith(u"list paragraph") ? QStringLiteral("bullet") : QString();
+    }
+    bool IsNumber = false;
+    const int Number = NumberId->toInt(&IsNumber);
+    return IsNumber ? NumberingFormats.value(Number, QStringLiteral("bullet")) : QStringLiteral("bullet");
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,34 @@
+#include "services/import/intake/import_items.h"
+
+#include "utils/text_utils.h"
+
+qsizetype item_word_count(const ImportItems& Items) {
+    qsizetype Words = 0;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            for (const QStringList& Row : Item.Rows) {
+                for (const QString& Cell : Row) {
+                    Words += split_whitespace(Cell).size();
+                }
+            }
+        } else if (Item.Kind != ITEM_BREAK) {
+            Words += split_whitespace(Item.Text).size();
+        }
+    }
+    return Words;
+}
+
+QString decode_windows_1252(QByteArrayView Bytes) {
+    // 0x80 to 0x9F; U+FFFD where the code page defines nothing.
+    static constexpr char16_t HIGH[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                          0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString Text(Bytes.size(), Qt::Uninitialized);
+    QChar* Out = Text.data();
+    for (const char Byte : Bytes) {
+        const auto Code = static_cast<uchar>(Byte);
+        *Out++ = QChar(Code >= 0x80 && Code < 0xA0 ? HIGH[Code - 0x80] : char16_t(Code));
+    }
+    return Text;
+}

@@ -1,0 +1,246 @@
+#include "services/import/intake/import_pipeline.h"
+
+#include <QRegularExpression>
+
+#include "services/import/intake/proposal_importer_factory.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/plan/import_profile_sections.h"
+#include "utils/clock.h"
+#include "utils/dataclass_json.h"
+#include "utils/interruption.h"
+
+namespace {
+
+// One run counts as this many unreadable characters, however long it is.
+constexpr int CID_RUN_WEIGHT = 6;
+
+const QString NO_GRANT_CALL_NOTE = QStringLiteral(
+    "No grant call linked \u2014 donor name, amount asked and donor alignment are left as \u26A0 blanks.");
+const QString NO_PLACE_TO_WRITE_NOTE = QStringLiteral("No place to write this section");
+
+// A glyph the PDF reader could not map to text: "(cid:12)". \d takes the digits of every
+// script.
+const QRegularExpression& CID_RUN() {
+    static const QRegularExpression Pattern(QStringLiteral(R"(\(cid:\d+\))"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return Pattern;
+}
+
+bool is_private_use(char32_t CodePoint) {
+    return CodePoint >= 0xE000 && CodePoint <= 0xF8FF;
+}
+
+}  // namespace
+
+double garbage_share(const QString& Text) {
+    if (Text.isEmpty()) {
+        return 0.0;
+    }
+    const QList<uint> CodePoints = Text.toUcs4();
+    qint64 Unreadable = 0;
+    for (const uint CodePoint : CodePoints) {
+        if (CodePoint == 0xFFFD || is_private_use(CodePoint)) {
+            ++Unreadable;
+        }
+    }
+    QRegularExpressionMatchIterator Runs = CID_RUN().globalMatch(Text);
+    while (Runs.hasNext()) {
+        Runs.next();
+        Unreadable += CID_RUN_WEIGHT;
+    }
+    const qsizetype Length = std::max<qsizetype>(CodePoints.size(), 1);
+    return static_cast<double>(Unreadable) / static_cast<double>(Length);
+}
+
+ImportAnalysis analyse_import(const QString& FilePath) {
+    ImportAnalysis Analysis;
+    Analysis.Imported = import_proposal_document(FilePath);
+    QList<proposal_import::Block>& Blocks = Analysis.Imported.Blocks;
+    if (Blocks.isEmpty()) {
+        throw ImportGateError(NO_CONTENT_MESSAGE);
+    }
+    // The landing grows with the blocks: past the cap the document is refused, with its size.
+    if (Blocks.size() > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(Blocks.size()));
+    }
+
+    QStringList Texts;
+    Texts.reserve(Blocks.size());
+    for (const proposal_import::Block& Block : Blocks) {
+        Texts.append(Block.PlainText);
+    }
+    if (garbage_share(Texts.join(QLatin1Char(' '))) > GARBAGE_SHARE_LIMIT) {
+        Analysis.Warnings.append(GARBLED_TEXT_WARNING);
+    }
+
+    throw_if_interrupted();
+    // Promoted in the result itself: the outline, the builder and the stored import all
+    // read these blocks later.
+    promote_short_lines_to_headings(Blocks);
+    Analysis.Outline = build_source_outline(Analysis.Imported);
+    Analysis.Classification = classify_import_document(Analysis.Outline, Analysis.Imported.FormFields);
+    return Analysis;
+}
+
+void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Plan) {
+    QStringList Expected;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        if (!Node.Heading.isEmpty() || !Node.Body.isEmpty()) {
+            Expected.append(Node.Id);
+        }
+    }
+    QStringList Planned;
+    Planned.reserve(Plan.Items.size());
+    for (const PlanItem& Item : Plan.Items) {
+        Planned.append(Item.SourceId);
+    }
+    if (Planned != Expected) {
+        throw ImportGateError(OUTLINE_GATE_MESSAGE);
+    }
+}
+
+namespace import_pipeline {
+
+void _prefill_form_fields(ImportPlan& Plan, const ImportedProposal& Imported, const BuildContext& Context) {
+    JsonValue::Array Entries;
+    for (const FormField& Field : Imported.FormFields) {
+        JsonValue Entry = to_json_safe(Field);
+        const QString Label = !Field.Label.isEmpty() ? Field.Label : Field.Name;
+        const std::optional<QString> Value = label_value(Label, Context);
+        if (Value && !Value->isEmpty() && Field.Value.isEmpty()) {
+            Entry.insert(QStringLiteral("Fill"), *Value);
+        }
+        Entries.append(Entry);
+    }
+    if (!Entries.isEmpty()) {
+        // A key already there keeps its place and takes the new list.
+        JsonValue Extra(Plan.Extra);
+        Extra.insert(QStringLiteral("form_fields"), JsonValue(Entries));
+        Plan.Extra = std::move(Extra).members();
+    }
+}
+
+void _verify_build(const ImportPlan& Plan, const BuildResult& Build) {
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Heading.isEmpty()) {
+            continue;
+        }
+        const QString Needle = QStringLiteral("name=\"%1\"").arg(section_anchor(Item.SourceId));
+        if (!Build.Html.contains(Needle)) {
+            throw ImportGateError(BUILD_GATE_MESSAGE);
+        }
+    }
+}
+
+}  // namespace import_pipeline
+
+namespace {
+
+// The plan's own notes, in the order the user reads them.
+void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutline& Org, const QStringList& Added,
+                      const QStringList& Missing, const QString& CoverPageHtml) {
+    if (!Org.HasGrantCall) {
+        Plan.Notes.append(NO_GRANT_CALL_NOTE);
+    }
+    if (!Added.isEmpty()) {
+        QString Note = QStringLiteral("Added: ") + Added.join(QStringLiteral(", "));
+        if (!CoverPageHtml.isEmpty()) {
+            Note += QStringLiteral(", Cover page");
+        }
+        Plan.Notes.append(Note);
+    }
+    if (!Missing.isEmpty()) {
+        Plan.Notes.append(QStringLiteral("Missing compared to a complete proposal: ") +
+                          Missing.join(QStringLiteral(", ")) +
+                          QStringLiteral(" \u2014 add any of them from the \U0001F4CB Sections tab."));
+    }
+    Plan.Notes.append(Build.Notes);
+}
+
+}  // namespace
+
+namespace import_pipeline {
+
+void _note_items(ImportPlan& Plan, const BuildResult& Build) {
+    for (auto Entry = Build.UnresolvedLabels.cbegin(); Entry != Build.UnresolvedLabels.cend(); ++Entry) {
+        // The cover's labels are filed under "cover", which no item has.
+        PlanItem* Item = Plan.item(Entry.key());
+        if (Item == nullptr) {
+            continue;
+        }
+        Item->Notes.append(QStringLiteral("Fields not in your profile: ") + Entry.value().join(QStringLiteral(", ")));
+        if (Item->Marker == MARKER_FILLED) {
+            Item->Marker = MARKER_PARTIAL;
+        }
+    }
+    for (PlanItem& Item : Plan.Items) {
+        if (Item.Action == ACTION_FILL_AI && Build.Slots.value(Item.SourceId).isEmpty()) {
+            Item.Notes.append(NO_PLACE_TO_WRITE_NOTE);
+        }
+    }
+}
+
+}  // namespace import_pipeline
+
+PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, const OrgOutline& Org,
+                              const std::optional<NGOProfile>& NgoProfile, const std::optional<::GrantCall>& GrantCall,
+                              const std::optional<ProposalBudget>& Budget, const QString& ProposalTitle,
+                              const std::optional<QDate>& Today, bool IsDayFirst, const QString& LogoUri,
+                              const QString& CoverPageHtml, const std::optional<AIWritingPreferences>& Preferences) {
+    Q_UNUSED(Preferences);
+    SourceOutline& Outline = Analysis.Outline;
+    const bool IsOutline = Kind == KIND_OUTLINE;
+    const bool IsTemplate = Kind == KIND_TEMPLATE;
+
+    RequirementMap Requirements;
+    QStringList Added;
+    QStringList Missing;
+    if (IsOutline) {
+        Added = complete_outline(Outline);
+        Missing = missing_standard_sections(Outline);
+    }
+    if (IsTemplate) {
+        label_block_roles(Outline);
+        Requirements = extract_section_requirements(Outline);
+    }
+
+    ImportPlan Plan = build_import_plan(Outline.Sections, Org, Outline.File, Kind);
+    if (IsTemplate) {
+        apply_template_plan(Plan, Outline, Requirements, Org);
+    }
+    check_outline_integrity(Outline, Plan);
+
+    BuildContext Context;
+    Context.Kind = Kind;
+    Context.Facts = Org.AllFacts;
+    Context.NgoProfile = NgoProfile;
+    Context.GrantCall = GrantCall;
+    Context.Budget = Budget;
+    Context.ProposalTitle = ProposalTitle;
+    Context.Today = Today.value_or(local_today());
+    Context.IsDayFirst = IsDayFirst;
+    Context.LogoUri = LogoUri;
+    Context.CoverPageHtml = CoverPageHtml;
+    Context.Requirements = Requirements;
+
+    BuildResult Build = build_import_html(Analysis.Imported, Outline, Plan, Context);
+    if (IsTemplate) {
+        import_pipeline::_prefill_form_fields(Plan, Analysis.Imported, Context);
+    }
+    // The build was the last reader of the source's sentences; nothing of them is kept.
+    drop_source_text(Outline);
+
+    write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
+    import_pipeline::_note_items(Plan, Build);
+    import_pipeline::_verify_build(Plan, Build);
+    return PreparedImport{Kind, std::move(Plan), std::move(Build), std::move(Requirements)};
+}
+
+QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, const QString& ReadAs) {
+    QString Text = QStringLiteral("Imported ") + FileName;
+    if (!ReadAs.isEmpty()) {
+        Text += QStringLiteral(" as ") + ReadAs;
+    }
+    return Text + QStringLiteral(" \u2014 ") + Plan.summary_text() +
+           QStringLiteral(". The original is saved in \U0001F552 History.");
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// The two halves of importing a document as a new proposal. analyse_import reads the file
+// and hands back one ImportAnalysis; prepare_import turns that analysis, once the kind of
+// document is settled, into the plan, the new document and its answer slots. Both are text
+// work that touches no GUI object, so the maker runs them one after the other on its reading
+// thread. Neither half keeps state between calls.
+//
+// A gate that turns an import away throws ImportGateError, whose message is shown to the
+// user word for word; the importer's ProposalImportError and every other error pass
+// through unchanged.
+
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "models/budget.h"
+#include "models/grant_call.h"
+#include "models/ngo_profile.h"
+#include "services/import/build/import_document_builder.h"
+#include "services/import/intake/proposal_import_records.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_matcher.h"
+#include "services/import/plan/import_requirement.h"
+#include "services/import/plan/import_template.h"
+#include "utils/app_error.h"
+
+// The largest share of unreadable characters a read may hold without a warning.
+inline constexpr double GARBAGE_SHARE_LIMIT = 0.02;
+
+inline const QString NO_CONTENT_MESSAGE = QStringLiteral(
+    "No readable content was found in that file. If it is a scanned image, it has to be typed or OCR'd "
+    "before it can be imported.");
+inline const QString GARBLED_TEXT_WARNING =
+    QStringLiteral("Some text could not be read cleanly \u2014 check the result against the original.");
+inline const QString OUTLINE_GATE_MESSAGE = QStringLiteral(
+    "The document's structure could not be mapped consistently (internal check G6). Nothing was "
+    "changed. Please send the file to support.");
+inline const QString BUILD_GATE_MESSAGE =
+    QStringLiteral("The new document could not be built consistently (internal check G8). Nothing was changed.");
+
+// A gate turned the import away: nothing is shown or saved, and the message is for the user.
+class ImportGateError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// What the worker half read: the importer's result (its blocks already carrying the
+// promoted headings), the source outline (still holding the source's sentences until
+// prepare_import drops them), the guessed kind and the notices for the user.
+struct ImportAnalysis {
+    ImportedProposal Imported{};
+    SourceOutline Outline{};
+    ::Classification Classification{};
+    QStringList Warnings{};
+};
+
+// Reads the file at FilePath through the importer, refuses a file without blocks, warns
+// about a poor read, promotes a file of short lines to headings, outlines and classifies
+// it. Worker thread; touches no GUI object. Throws ProposalImportError (from the importer)
+// or ImportGateError; anything else passes through.
+ImportAnalysis analyse_import(const QString& FilePath);
+
+// The share (0.0 to 1.0) of unreadable characters in Text, counted in code points: each
+// U+FFFD and each character from U+E000 to U+F8FF counts 1, each "(cid:<digits>)" run 6.
+double garbage_share(const QString& Text);
+
+// What prepare_import hands the screen: the confirmed kind, the plan with its notes (and,
+// for a donor template with form fields, the prefilled list under Extra "form_fields"),
+// the new document with its slots, and a template's requirements (empty for other kinds).
+struct PreparedImport {
+    QString Kind{};
+    ImportPlan Plan{};
+    BuildResult Build{};
+    RequirementMap Requirements{};
+};
+
+// The second half, on the GUI thread: completes an outline, reads a template's questions,
+// builds and checks the plan (G6), builds the new document, prefills a template's form
+// fields, drops the source's text from Analysis.Outline, writes the notes and checks the
+// document (G8). Changes Analysis.Outline, so an analysis serves one preparation. Today
+// none means the current local date. Preferences is accepted for the screen's call and
+// not read. Throws ImportGateError from either gate; errors of the services it calls pass
+// through.
+PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, const OrgOutline& Org,
+                              const std::optional<NGOProfile>& NgoProfile = std::nullopt,
+                              const std::optional<::GrantCall>& GrantCall = std::nullopt,
+                              const std::optional<ProposalBudget>& Budget = std::nullopt,
+                              const QString& ProposalTitle = QString(),
+                              const std::optional<QDate>& Today = std::nullopt, bool IsDayFirst = true,
+                              const QString& LogoUri = QString(), const QString& CoverPageHtml = QString(),
+                              const std::optional<AIWritingPreferences>& Preferences = std::nullopt);
+
+// Gate G6: the plan lists every outline node that has a heading or a body exactly once, in
+// walk order (the cover aside). Throws ImportGateError otherwise; changes nothing.
+void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Plan);
+
+// "Imported <file>[ as <ReadAs>] — <summary>. The original is saved in 🕒 History."
+QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, const QString& ReadAs = QString());
+
+namespace import_pipeline {
+
+// A donor template's form fields with "Fill" set from the profile where the field holds no
+// value yet, kept under Plan.Extra "form_fields"; Extra is untouched when there are none.
+void _prefill_form_fields(ImportPlan& Plan, const ImportedProposal& Imported, const BuildContext& Context);
+
+// The notes of single items: each section with labels no profile value filled says so
+// (and a filled marker becomes partial); each section the model writes without a slot to
+// write into says so. Entries for ids without an item (the cover's) are skipped.
+void _note_items(ImportPlan& Plan, const BuildResult& Build);
+
+// Gate G8: every plan item with a heading has its section anchor (name="tm-sec-<id>") in
+// the built HTML. Throws ImportGateError at the first one missing.
+void _verify_build(const ImportPlan& Plan, const BuildResult& Build);
+
+}  // namespace import_pipeline

@@ -1,0 +1,323 @@
+#include "services/import/intake/import_text_readers.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <QRegularExpression>
+#include <memory>
+
+#include "utils/app_error.h"
+#include "utils/html_entities.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// Groups whose content is never body text: fonts, colours, styles, document information,
+// pictures, headers and footers (headerl, footerf and the like too), the list and
+// revision tables, page styles, and the markers a list item's numbering draws before its
+// text (listtext, and pntext of older writers), which are no words of the document.
+const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
+                                          QStringLiteral("colortbl"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("info"),
+                                          QStringLiteral("pict"),
+                                          QStringLiteral("header"),
+                                          QStringLiteral("footer"),
+                                          QStringLiteral("listtable"),
+                                          QStringLiteral("listoverridetable"),
+                                          QStringLiteral("listtext"),
+                                          QStringLiteral("pntext"),
+                                          QStringLiteral("rsidtbl"),
+                                          QStringLiteral("revtbl"),
+                                          QStringLiteral("pgdsctbl"),
+                                          QStringLiteral("generator"),
+                                          QStringLiteral("xmlnstbl"),
+                                          QStringLiteral("latentstyles"),
+                                          QStringLiteral("themedata"),
+                                          QStringLiteral("datastore"),
+                                          QStringLiteral("colorschememapping")};
+
+const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
+const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
+const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
+
+// Whether the group opening at Open ("{") is one whose whole content is dropped.
+bool is_skipped_group(const QString& Text, qsizetype Open) {
+    const QStringView After = QStringView(Text).mid(Open + 1);
+    if (After.startsWith(u"\\*")) {
+        return true;
+    }
+    if (!After.startsWith(u'\\')) {
+        return false;
+    }
+    for (const QString& Word : SKIPPED_DESTINATIONS) {
+        if (After.mid(1).startsWith(Word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text without its skipped groups, each removed whole with every group inside it. One
+// pass; escaped braces and backslashes are not group marks.
+QString without_skipped_groups(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype Copied = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text.at(I) == u'\\') {
+            ++I;
+            continue;
+        }
+        if (Text.at(I) != u'{' || !is_skipped_group(Text, I)) {
+            continue;
+        }
+        Out += QStringView(Text).mid(Copied, I - Copied);
+        qsizetype Depth = 0;
+        qsizetype End = I;
+        for (; End < Text.size(); ++End) {
+            const QChar C = Text.at(End);
+            if (C == u'\\') {
+                ++End;
+            } else if (C == u'{') {
+                ++Depth;
+            } else if (C == u'}' && --Depth == 0) {
+                break;
+            }
+        }
+        I = qMin(End, Text.size());
+        Copied = I + 1;
+    }
+    if (Copied < Text.size()) {
+        Out += QStringView(Text).mid(Copied);
+    }
+    return Out;
+}
+
+// The code unit of a \u escape: the number modulo 65536, however many digits it has.
+QChar unicode_escape_char(QStringView Number) {
+    const bool IsNegative = Number.startsWith(u'-');
+    uint Value = 0;
+    for (const QChar Digit : Number.mid(IsNegative ? 1 : 0)) {
+        Value = (Value * 10 + uint(Digit.unicode() - u'0')) % 65536;
+    }
+    return QChar(char16_t(IsNegative ? (65536 - Value) % 65536 : Value));
+}
+
+bool is_hex_digit(QChar C) {
+    const char16_t Lower = C.unicode() | 0x20;
+    return (C.unicode() >= u'0' && C.unicode() <= u'9') || (Lower >= u'a' && Lower <= u'f');
+}
+
+bool is_hex_escape(QStringView Text, qsizetype At) {
+    return At + 3 < Text.size() && Text.at(At) == u'\\' && Text.at(At + 1) == u'\'' && is_hex_digit(Text.at(At + 2)) &&
+           is_hex_digit(Text.at(At + 3));
+}
+
+// The decimal number starting at At (a minus sign allowed), and where it ends.
+qsizetype number_end(QStringView Text, qsizetype At) {
+    qsizetype End = At < Text.size() && Text.at(At) == u'-' ? At + 1 : At;
+    const qsizetype Digits = End;
+    while (End < Text.size() && Text.at(End).unicode() >= u'0' && Text.at(End).unicode() <= u'9') {
+        ++End;
+    }
+    return End == Digits ? At : End;
+}
+
+// Hex escapes as Windows-1252 characters and \u escapes as UTF-16 code units (a surrogate
+// pair written as two escapes gives its character). Each \u escape is followed in the
+// file by a stand-in for readers without Unicode, as many units as the last \uc word says
+// (one unless told): a hex escape or one plain character. The stand-in is dropped, so
+// that an accented letter is not read twice.
+QString with_escapes_decoded(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype StandInUnits = 1;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text.at(I);
+        if (C != u'\\' || I + 1 >= Text.size()) {
+            Out += C;
+            continue;
+        }
+        if (is_hex_escape(Text, I)) {
+            const char Byte = char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+            Out += decode_windows_1252(QByteArrayView(&Byte, 1));
+            I += 3;
+            continue;
+        }
+        const QChar Next = Text.at(I + 1);
+        if (Next == u'u' && I + 2 < Text.size() && Text.at(I + 2) == u'c') {
+            const qsizetype End = number_end(Text, I + 3);
+            if (End > I + 3) {
+                StandInUnits = QStringView(Text).mid(I + 3, End - I - 3).toLongLong();
+            }
+            Out += C;
+            continue;
+        }
+        const qsizetype End = Next == u'u' ? number_end(Text, I + 2) : I + 2;
+        if (End == I + 2) {
+            // Another control word, or an escaped character kept for the later steps.
+            Out += C;
+            Out += Next;
+            ++I;
+            continue;
+        }
+        Out += unicode_escape_char(QStringView(Text).mid(I + 2, End - I - 2));
+        I = End < Text.size() && Text.at(End) == u' ' ? End : End - 1;
+        for (qsizetype Unit = 0; Unit < StandInUnits && I + 1 < Text.size(); ++Unit) {
+            if (is_hex_escape(Text, I + 1)) {
+                I += 4;
+            } else if (Text.at(I + 1) != u'\\' && Text.at(I + 1) != u'{' && Text.at(I + 1) != u'}') {
+                ++I;
+            } else {
+                break;
+            }
+        }
+    }
+    return Out;
+}
+
+struct XmlDocFree {
+    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+};
+
+QString content_of(xmlNodePtr Node) {
+    xmlChar* Content = xmlNodeGetContent(Node);
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
+    xmlFree(Content);
+    return Text;
+}
+
+bool is_element(xmlNodePtr Node, const char* Name) {
+    return Node->type == XML_ELEMENT_NODE && xmlStrEqual(Node->name, BAD_CAST Name);
+}
+
+// The next node after Node in document order inside Top (children first); null at the end.
+xmlNodePtr next_in(xmlNodePtr Node, xmlNodePtr Top) {
+    if (Node->children != nullptr && Node->type == XML_ELEMENT_NODE) {
+        return Node->children;
+    }
+    while (Node != Top) {
+        if (Node->next != nullptr) {
+            return Node->next;
+        }
+        Node = Node->parent;
+    }
+    return nullptr;
+}
+
+// The elements named Name inside Top at any depth, in document order.
+QList<xmlNodePtr> elements_in(xmlNodePtr Top, std::initializer_list<const char*> Names) {
+    QList<xmlNodePtr> Found;
+    for (xmlNodePtr Node = next_in(Top, Top); Node != nullptr; Node = next_in(Node, Top)) {
+        for (const char* Name : Names) {
+            if (is_element(Node, Name)) {
+                Found.append(Node);
+            }
+        }
+    }
+    return Found;
+}
+
+bool inside_table(xmlNodePtr Node) {
+    for (xmlNodePtr Up = Node->parent; Up != nullptr; Up = Up->parent) {
+        if (is_element(Up, "table")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace import_text_readers {
+
+QStringList _rtf_paragraphs(const QByteArray& Data) {
+    // A byte-order mark some editors write before the document group is no text.
+    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
+    QString Text = without_skipped_groups(QString::fromLatin1(Body));
+    Text = with_escapes_decoded(Text);
+    Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
+    Text.replace(RTF_TAB, QStringLiteral("\t"));
+    Text.remove(RTF_CONTROL_WORD);
+    Text.replace(QStringLiteral("\\{"), QStringLiteral("{"));
+    Text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
+    Text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    Text.remove(u'{').remove(u'}');
+    QStringList Paragraphs;
+    for (const QStringView Line : QStringView(Text).split(u'\n')) {
+        const QString Trimmed = trim_unicode(Line.toString());
+        if (!Trimmed.isEmpty()) {
+            Paragraphs.append(Trimmed);
+        }
+    }
+    return Paragraphs;
+}
+
+ImportItems _html_items(const QByteArray& Data) {
+    const QByteArray Source = with_numeric_references(QString::fromLatin1(Data)).toLatin1();
+    const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> Parser(htmlNewParserCtxt(),
+                                                                                &htmlFreeParserCtxt);
+    if (!Parser) {
+        throw AppError(QStringLiteral("The web page reader could not start."));
+    }
+    const std::unique_ptr<xmlDoc, XmlDocFree> Document(
+        htmlCtxtReadMemory(Parser.get(), Source.constData(), int(qMin<qsizetype>(Source.size(), INT_MAX)), nullptr,
+                           nullptr, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    // The reader stops at elements nested deeper than it builds (the parser's own depth
+    // cap): the text below that is cut off, which is said as such.
+    const bool IsCut = Parser->errNo == XML_ERR_INTERNAL_ERROR;
+    xmlNodePtr Root = Document ? xmlDocGetRootElement(Document.get()) : nullptr;
+    if (Root == nullptr) {
+        throw AppError(IsCut ? HTML_TOO_DEEP_MESSAGE : QStringLiteral("The web page holds no content."));
+    }
+    // Nested lists repeat their text in every enclosing item; a page built to multiply it
+    // is refused before the items outgrow it.
+    const qsizetype Limit = 4 * qMax<qsizetype>(content_of(Root).size(), 1);
+    qsizetype Held = 0;
+    const auto Hold = [&](qsizetype Size) {
+        Held += Size;
+        if (Held > Limit) {
+            throw AppError(QStringLiteral("The web page repeats its text too often to be read."));
+        }
+    };
+    ImportItems Items;
+    for (xmlNodePtr Node = Root; Node != nullptr; Node = next_in(Node, Root)) {
+        if (Node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const QByteArray Tag(reinterpret_cast<const char*>(Node->name));
+        const bool IsHeading = Tag.size() == 2 && Tag.at(0) == 'h' && Tag.at(1) >= '1' && Tag.at(1) <= '6';
+        if (Tag == "table") {
+            QList<QStringList> Rows;
+            for (xmlNodePtr Row : elements_in(Node, {"tr"})) {
+                QStringList Cells;
+                for (xmlNodePtr Cell : elements_in(Row, {"td", "th"})) {
+                    Cells.append(collapse_whitespace(content_of(Cell)));
+                    Hold(Cells.last().size());
+                }
+                if (!Cells.isEmpty()) {
+                    Rows.append(Cells);
+                }
+            }
+            Items.append(ImportItem::table(Rows));
+            continue;
+        }
+        if ((!IsHeading && Tag != "p" && Tag != "li") || inside_table(Node)) {
+            continue;
+        }
+        const QString Text = collapse_whitespace(content_of(Node));
+        if (Text.isEmpty()) {
+            continue;
+        }
+        Hold(Text.size());
+        const QString Unescaped = decode_html_entities(Text);
+        Items.append(IsHeading ? ImportItem::heading(Tag.at(1) - '0', Unescaped) : ImportItem::paragraph(Unescaped));
+    }
+    if (Items.isEmpty() && IsCut) {
+        throw AppError(HTML_TOO_DEEP_MESSAGE);
+    }
+    return Items;
+}
+
+}  // namespace import_text_readers

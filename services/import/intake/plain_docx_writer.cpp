@@ -1,0 +1,141 @@
+#include "services/import/intake/plain_docx_writer.h"
+
+#include <libxml/tree.h>
+
+#include "services/exporters/docx_exporter.h"
+
+namespace {
+
+// Whether XML 1.0 can carry a code unit outside a surrogate pair: not the C0 controls but
+// tab, line feed and carriage return, not a lone surrogate, not U+FFFE or U+FFFF.
+bool is_xml_char(char16_t Unit) {
+    return Unit == 0x9 || Unit == 0xA || Unit == 0xD || (Unit >= 0x20 && Unit <= 0xD7FF) ||
+           (Unit >= 0xE000 && Unit <= 0xFFFD);
+}
+
+class PlainWriter {
+public:
+    PlainWriter() : _document(blank_docx_folder()), _ns(_document.body()->ns) {}
+
+    xmlNodePtr add_paragraph(const QString& Text, int Level = 0) {
+        xmlNodePtr Paragraph = xmlNewNode(_ns, BAD_CAST "p");
+        xmlAddPrevSibling(_document.section(), Paragraph);
+        if (Level > 0) {
+            set_val(child(properties(Paragraph), "pStyle"),
+                    _document.style_id(QStringLiteral("Heading %1").arg(Level)));
+        }
+        fill(Paragraph, Text);
+        return Paragraph;
+    }
+
+    void break_before(xmlNodePtr Paragraph) { child(properties(Paragraph), "pageBreakBefore"); }
+
+    void add_table(const QList<QStringList>& Rows) {
+        qsizetype Width = 1;
+        for (const QStringList& Row : Rows) {
+            Width = qMax(Width, Row.size());
+        }
+        if (qint64(Width) * Rows.size() > MAX_PLAIN_TABLE_CELLS) {
+            throw AppError(
+                QStringLiteral("A table of %1 rows and %2 columns is too large to write.").arg(Rows.size()).arg(Width));
+        }
+        xmlNodePtr Table = xmlNewNode(_ns, BAD_CAST "tbl");
+        xmlAddPrevSibling(_document.section(), Table);
+        xmlNodePtr Properties = child(Table, "tblPr");
+        set_val(child(Properties, "tblStyle"), _document.style_id(QStringLiteral("Table Grid")));
+        xmlNodePtr TableWidth = child(Properties, "tblW");
+        set(TableWidth, "w", QStringLiteral("0"));
+        set(TableWidth, "type", QStringLiteral("auto"));
+        xmlNodePtr Grid = child(Table, "tblGrid");
+        const QString ColumnWidth = QString::number(_document.text_width_twips() / int(Width));
+        for (qsizetype Column = 0; Column < Width; ++Column) {
+            set(child(Grid, "gridCol"), "w", ColumnWidth);
+        }
+        for (const QStringList& Row : Rows) {
+            xmlNodePtr RowNode = child(Table, "tr");
+            for (qsizetype Column = 0; Column < Width; ++Column) {
+                fill(child(child(RowNode, "tc"), "p"), Row.value(Column));
+            }
+        }
+    }
+
+    void save(const QString& Path) { _document.save(Path); }
+
+private:
+    xmlNodePtr child(xmlNodePtr Parent, const char* Name) { return xmlNewChild(Parent, _ns, BAD_CAST Name, nullptr); }
+
+    void set(xmlNodePtr Node, const char* Name, const QString& Value) {
+        xmlSetNsProp(Node, _ns, BAD_CAST Name, BAD_CAST Value.toUtf8().constData());
+    }
+    void set_val(xmlNodePtr Node, const QString& Value) { set(Node, "val", Value); }
+
+    xmlNodePtr properties(xmlNodePtr Paragraph) {
+        if (Paragraph->children != nullptr && xmlStrEqual(Paragraph->children->name, BAD_CAST "pPr")) {
+            return Paragraph->children;
+        }
+        xmlNodePtr Properties = xmlNewNode(_ns, BAD_CAST "pPr");
+        if (Paragraph->children != nullptr) {
+            xmlAddPrevSibling(Paragraph->children, Properties);
+        } else {
+            xmlAddChild(Paragraph, Properties);
+        }
+        return Properties;
+    }
+
+    // Text in one run: a tab as a tab, a line end as a line break, what XML cannot carry
+    // left out.
+    void fill(xmlNodePtr Paragraph, const QString& Text) {
+        if (Text.isEmpty()) {
+            return;
+        }
+        xmlNodePtr Run = child(Paragraph, "r");
+        QString Stretch;
+        const auto Flush = [&] {
+            if (!Stretch.isEmpty()) {
+                xmlNodePtr T = xmlNewTextChild(Run, _ns, BAD_CAST "t", BAD_CAST Stretch.toUtf8().constData());
+                xmlNodeSetSpacePreserve(T, 1);
+                Stretch.clear();
+            }
+        };
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            const QChar Unit = Text.at(I);
+            if (Unit == u'\t' || Unit == u'\n' || Unit == u'\r') {
+                Flush();
+                child(Run, Unit == u'\t' ? "tab" : "br");
+            } else if (Unit.isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate()) {
+                Stretch += Unit;
+                Stretch += Text.at(++I);
+            } else if (is_xml_char(Unit.unicode())) {
+                Stretch += Unit;
+            }
+        }
+        Flush();
+    }
+
+    WordDocument _document;
+    xmlNsPtr _ns;
+};
+
+}  // namespace
+
+void write_items_as_docx(const ImportItems& Items, const QString& Output) {
+    PlainWriter Writer;
+    bool PendingBreak = false;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_BREAK) {
+            PendingBreak = true;
+            continue;
+        }
+        if (Item.Kind == ITEM_TABLE) {
+            Writer.add_table(Item.Rows);
+            continue;
+        }
+        const int Level = Item.Kind == ITEM_HEADING ? qBound(1, Item.Level, 6) : 0;
+        xmlNodePtr Paragraph = Writer.add_paragraph(Item.Text, Level);
+        if (PendingBreak) {
+            Writer.break_before(Paragraph);
+            PendingBreak = false;
+        }
+    }
+    Writer.save(Output);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The built-in reader of Word 97-2003 documents: the main text through the piece table,
+// fields reduced to their results, split into paragraphs, tables and page breaks. Nothing
+// else of the document (formatting, pictures, notes, headers) is read. No state; any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "services/import/intake/import_items.h"
+#include "utils/app_error.h"
+
+// A document whose stored tables do not hold together (a field past the end of its data).
+class Word97FormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One piece of the main text: character positions, the byte offset of its text in the
+// "WordDocument" stream (already halved for one-byte text), and whether it is one-byte text.
+struct Word97Piece {
+    qint32 CpStart = 0;
+    qint32 CpEnd = 0;
+    quint32 Fc = 0;
+    bool IsCompressed = false;
+    bool operator==(const Word97Piece&) const = default;
+};
+
+inline constexpr QChar FIELD_BEGIN{0x13};
+inline constexpr QChar FIELD_SEPARATE{0x14};
+inline constexpr QChar FIELD_END{0x15};
+
+// The main document's text of the .doc at FilePath, Word's marks still in it.
+// ImportFileError for a password-protected document; OleFileError for a file that is not a
+// compound file with a "WordDocument" stream; Word97FormatError for damaged tables.
+QString read_word97_text(const QString& FilePath);
+// The paragraphs, tables and page breaks of that text, with guessed headings.
+ImportItems read_word97_items(const QString& FilePath);
+
+namespace word97_reader {
+
+// read_word97_text on a compound file held in memory.
+QString _text_of_bytes(const QByteArray& Bytes);
+// The text from the "WordDocument" stream and the table stream already read.
+QString _text_of_streams(const QByteArray& Word, const QByteArray& Table);
+// The pieces of a CLX in the order of their descriptors; empty when it holds no piece table.
+QList<Word97Piece> _parse_clx(const QByteArray& Clx);
+// Every field reduced to its result: codes and marks dropped, results kept.
+QString _strip_fields(const QString& Text);
+// The items of a main text (fields still in it), before the heading guess.
+ImportItems _scan_text(const QString& Text);
+
+}  // namespace word97_reader

@@ -1,0 +1,166 @@
+#include "services/import/outline/import_outline.h"
+
+#include "services/import/outline/import_outline_internal.h"
+
+#include "utils/text_utils.h"
+
+namespace {
+
+const QString CURRENCY = QStringLiteral("(?:\u20B9|\\$|\u20AC|\u00A3|Rs\\.?|INR|USD|EUR|GBP)");
+const QString NUMBER_CORE = QStringLiteral("\\d{1,3}(?:[,\\s]\\d{2,3})+(?:\\.\\d+)?|\\d+(?:\\.\\d+)?");
+// The same numbers with the groups taken possessively. PCRE's JIT keeps one frame per
+// repeated group on a stack of bounded size and reports no match at all when a long run
+// ("1,000,000,..." over a megabyte) fills it. Where nothing after the number can fail
+// (the optional unit, the end of a number-only text, which no shorter number reaches
+// either), giving groups back never changes a match, so both forms match the same.
+const QString NUMBER_CORE_POSSESSIVE = QStringLiteral("\\d{1,3}(?:[,\\s]\\d{2,3}+)++(?:\\.\\d+)?|\\d+(?:\\.\\d+)?");
+
+QString number_token_text(const QString& Core) {
+    return CURRENCY + QStringLiteral("\\s?(?:") + Core +
+           QStringLiteral(")(?:\\s?(?:lakh|lakhs|crore|crores|k|m|mn|million|billion))?|(?:") + Core +
+           QStringLiteral(")\\s?(?:%|percent|lakh|lakhs|crore|crores|million|billion)?");
+}
+
+const QRegularExpression& NUMBER_ONLY_PATTERN() {
+    static const QRegularExpression Pattern =
+        text_pattern(QStringLiteral("^\\s*(?:") + CURRENCY + QStringLiteral("\\s?)?[-+]?(?:") + NUMBER_CORE_POSSESSIVE +
+                         QStringLiteral(")\\s?(?:%|lakh|lakhs|crore|crores|k|m|million)?\\s*$|^\\s*(?:") +
+                         date_pattern_text() + QStringLiteral(")\\s*$"),
+                     QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& STANDALONE_NUMBER() {
+    static const QRegularExpression Pattern = text_pattern(
+        QStringLiteral("(?<![A-Za-z\\d])(?:") + number_token_text(NUMBER_CORE) + QStringLiteral(")(?![A-Za-z\\d])"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& PLACE_CUE_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b([A-Z][a-zA-Z]+(?:\\s+[A-Z][a-zA-Z]+)?)\\s+"
+        u"(district|block|village|tehsil|taluka|mandal|panchayat|state|city|town)s?\\b");
+    return Pattern;
+}
+
+const QRegularExpression& EMPTY_BRACKETS() {
+    static const QRegularExpression Pattern = text_pattern(u"\\(\\s*\\)|\\[\\s*\\]");
+    return Pattern;
+}
+
+const QRegularExpression& WHITESPACE_RUN() {
+    static const QRegularExpression Pattern = text_pattern(u"\\s{2,}");
+    return Pattern;
+}
+
+QString remove_matches(const QString& Text, const QRegularExpression& Pattern) {
+    return replace_each_match(Text, Pattern, [](const QRegularExpressionMatch&) { return QString(); });
+}
+
+QString replace_matches(const QString& Text, const QRegularExpression& Pattern, const QString& With) {
+    return replace_each_match(Text, Pattern, [&With](const QRegularExpressionMatch&) { return With; });
+}
+
+// Masks the proper names of one sentence after its first word. The search runs on the
+// whole sentence from the rest's offset, so the look-behind guards see the first word.
+QString mask_proper_names(const QString& Sentence, QStringList& Names) {
+    const qsizetype Blank = Sentence.indexOf(u' ');
+    if (Blank < 0) {
+        return Sentence;
+    }
+    const qsizetype RestStart = Blank + 1;
+    QString Rest;
+    qsizetype Last = RestStart;
+    QRegularExpressionMatchIterator Runs =
+        import_outline_detail::PROPER_NOUN_PATTERN().globalMatch(Sentence, RestStart);
+    while (Runs.hasNext()) {
+        const QRegularExpressionMatch Run = Runs.next();
+        const QString Name = Run.captured(1);
+        Rest += QStringView(Sentence).mid(Last, Run.capturedStart(0) - Last);
+        if (COMMON_CAPITALISED().contains(split_whitespace(Name).constFirst())) {
+            Rest += Run.captured(0);
+        } else {
+            Names << Name;
+            Rest += QStringLiteral("[NAME]");
+        }
+        Last = Run.capturedEnd(0);
+    }
+    Rest += QStringView(Sentence).mid(Last);
+    return trim_unicode(Sentence.left(Blank) + u' ' + Rest);
+}
+
+}  // namespace
+
+namespace import_outline_detail {
+
+// A run of capitalised words inside a sentence. Each word's closing boundary is tested
+// inside the repeat, which is then possessive: PCRE's JIT would otherwise fill its stack
+// on a long run and report no match. A greedy run only ever gave back its last word, when
+// that word was glued to a further word character, and the boundary inside the repeat
+// stops the run before that word in the same way.
+const QRegularExpression& PROPER_NOUN_PATTERN() {
+    static const QRegularExpression Pattern =
+        text_pattern(u"(?<![.!?]\\s)(?<!^)\\b([A-Z][a-z]{2,}\\b(?:\\s+[A-Z][a-z]{2,}\\b)*+)\\b");
+    return Pattern;
+}
+
+const QRegularExpression& ORG_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(QStringLiteral("\\b(?:[A-Z][\\w&'.-]*\\s+){0,5}(?:") +
+                                                           ORG_SUFFIXES().join(u'|') + QStringLiteral(")\\b"));
+    return Pattern;
+}
+
+}  // namespace import_outline_detail
+
+const QRegularExpression& NUMBER_TOKEN_PATTERN() {
+    static const QRegularExpression Pattern =
+        text_pattern(number_token_text(NUMBER_CORE_POSSESSIVE), QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QStringList& ORG_SUFFIXES() {
+    static const QStringList Words = {"Trust",   "Foundation",   "Society",      "Sansthan",   "Samiti",
+                                      "Sangh",   "Sanstha",      "NGO",          "Ltd",        "Limited",
+                                      "Pvt",     "Federation",   "Association",  "Institute",  "Council",
+                                      "Mission", "Kendra",       "Collective",   "Network",    "Alliance",
+                                      "Fund",    "Bank",         "Ministry",     "Department", "Corporation",
+                                      "Agency",  "Organisation", "Organization", "Initiative"};
+    return Words;
+}
+
+QString strip_numbers(const QString& Text) {
+    if (trim_unicode(Text).isEmpty() || NUMBER_ONLY_PATTERN().match(Text).hasMatch()) {
+        return QString();
+    }
+    QString Out = remove_matches(Text, DATE_PATTERN());
+    Out = remove_matches(Out, STANDALONE_NUMBER());
+    Out = remove_matches(Out, EMPTY_BRACKETS());
+    Out = replace_matches(Out, WHITESPACE_RUN(), QStringLiteral(" "));
+    return trim_characters(Out, QStringLiteral(" ,;:-\u2013"));
+}
+
+MaskResult mask_source_text(const QString& Text) {
+    MaskResult Result;
+    QString Out = replace_matches(Text, DATE_PATTERN(), QStringLiteral("[DATE]"));
+    Out = replace_matches(Out, NUMBER_TOKEN_PATTERN(), QStringLiteral("[NUMBER]"));
+    Out =
+        replace_each_match(Out, import_outline_detail::ORG_PATTERN(), [&Result](const QRegularExpressionMatch& Match) {
+            const QString Name = trim_unicode(Match.captured(0));
+            if (split_whitespace(Name).size() < 2) {
+                return Match.captured(0);
+            }
+            Result.Names << Name;
+            return QStringLiteral("[NAME]");
+        });
+    Out = replace_each_match(Out, PLACE_CUE_PATTERN(), [&Result](const QRegularExpressionMatch& Match) {
+        Result.Places << Match.captured(1);
+        return QStringLiteral("[PLACE] ") + Match.captured(2);
+    });
+    QStringList Sentences = import_outline::split_sentences(Out);
+    for (QString& Sentence : Sentences) {
+        Sentence = mask_proper_names(Sentence, Result.Names);
+    }
+    Result.Masked = Sentences.join(u' ');
+    return Result;
+}

@@ -1,0 +1,232 @@
+// Building the outline of an imported document: page setup, cover page and heading tree.
+
+#include <algorithm>
+#include <vector>
+
+#include "services/import/outline/import_outline_internal.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using proposal_import::Block;
+
+const QString KIND_HEADING = QStringLiteral("heading");
+
+// Step 1: the outline record and its page setup.
+SourceOutline outline_with_page_setup(const ImportedProposal& Imported) {
+    SourceOutline Outline;
+    Outline.File = Imported.SourceFileName;
+    Outline.FileKind = Imported.FileKind;
+    int Count = Imported.SourcePageCount;
+    if (Count == 0) {
+        Count = 1;
+        for (const Block& Each : Imported.Blocks) {
+            Count = std::max(Count, Each.SourcePage);
+        }
+    }
+    Outline.Page.Count = Count;
+    Outline.Page.MarginsCm = {Imported.MarginTopCm, Imported.MarginBottomCm, Imported.MarginLeftCm,
+                              Imported.MarginRightCm};
+    Outline.Page.IsMarginsExact =
+        Imported.FileKind == QStringLiteral("docx") || Imported.FileKind == QStringLiteral("doc");
+    Outline.Page.Header = Imported.HeaderText;
+    Outline.Page.Footer = Imported.FooterText;
+    return Outline;
+}
+
+qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
+    const auto Found =
+        std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.SourcePage > 1; });
+    return Found - Blocks.cbegin();
+}
+
+// Step 2: the index of the first block after the cover; 0 when there is no cover.
+//
+// A first heading on page 1 leaves every block before it to the cover unless page 1 as a
+// whole passes the cover test. Without a heading on page 1, taking every block before the
+// first heading would make a document without headings one long cover with no sections,
+// so there page 1 alone is tested, and the body blocks after a passing page 1 go to an
+// untitled section.
+qsizetype cover_end(const QList<Block>& Blocks) {
+    const auto Heading =
+        std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.Kind == KIND_HEADING; });
+    const qsizetype FirstHeading = Heading - Blocks.cbegin();
+    const bool HeadingOnPageOne = FirstHeading == 0 || (Heading != Blocks.cend() && Heading->SourcePage == 1);
+    if (import_outline_detail::_is_cover_page(Blocks)) {
+        return first_block_after_page_one(Blocks);
+    }
+    return HeadingOnPageOne ? FirstHeading : 0;
+}
+
+// Step 3: the cover node of blocks [0, CoverEnd): its lists merged, its headings put back
+// among them as "cover-heading" items.
+OutlineNode cover_node(const QList<Block>& Blocks, qsizetype CoverEnd) {
+    using namespace import_outline_detail;
+    OutlineNode Cover;
+    Cover.Id = QStringLiteral("s0");
+    Cover.BlockEnd = static_cast<int>(CoverEnd);
+    QList<BodyItem> Items;
+    QList<BodyItem> Headings;
+    for (qsizetype Index = 0; Index < CoverEnd; ++Index) {
+        BodyItem Item = _describe_block(Blocks[Index], static_cast<int>(Index));
+        if (Blocks[Index].Kind == KIND_HEADING) {
+            Item.Kind = QStringLiteral("cover-heading");
+            Headings << std::move(Item);
+        } else {
+            Items << std::move(Item);
+        }
+    }
+    Cover.Body = _merge_list_items(std::move(Items)) + Headings;
+    std::stable_sort(Cover.Body.begin(), Cover.Body.end(),
+                     [](const BodyItem& A, const BodyItem& B) { return A.BlockIndex < B.BlockIndex; });
+    return Cover;
+}
+
+// Step 4: the heading tree of blocks [CoverEnd, end).
+class TreeBuilder {
+public:
+    TreeBuilder(const QList<Block>& Blocks, const ImportedProposal& Imported) : _blocks(Blocks), _imported(Imported) {
+        _root.Id = QStringLiteral("root");
+        _stack.push_back(&_root);
+    }
+
+    QList<OutlineNode> build(qsizetype From) {
+        for (qsizetype Index = From; Index < _blocks.size(); ++Index) {
+            if (_blocks[Index].Kind == KIND_HEADING) {
+                add_heading(Index);
+            } else {
+                add_body_block(Index);
+            }
+        }
+        flush();
+        return std::move(_root.Children);
+    }
+
+private:
+    void flush() {
+        if (_current != nullptr) {
+            _current->Body += import_outline_detail::_merge_list_items(std::move(_pending));
+        }
+        _pending.clear();
+    }
+
+    // Appends under the innermost open node and opens the new node. Only nodes that were
+    // closed can sit in the list that grows, so the open nodes' addresses stay valid.
+    void open(OutlineNode Node) {
+        QList<OutlineNode>& Siblings = _stack.back()->Children;
+        Siblings.append(std::move(Node));
+        _current = &Siblings.last();
+        _stack.push_back(_current);
+    }
+
+    OutlineNode numbered_node() { return OutlineNode{.Id = QStringLiteral("s%1").arg(++_counter)}; }
+
+    void add_heading(qsizetype Index) {
+        flush();
+        const Block& Heading = _blocks[Index];
+        const int Level = std::clamp(Heading.Level == 0 ? 1 : Heading.Level, 1, 6);
+        while (_stack.size() > 1 && _stack.back()->Level >= Level) {
+            _stack.pop_back();
+        }
+        OutlineNode Node = numbered_node();
+        Node.Heading = Heading.PlainText;
+        Node.Normalized = normalize_heading_text(Heading.PlainText);
+        Node.Level = Level;
+        Node.HeadingStyle = Heading.Style;
+        Node.HeadingAlign = Heading.Align;
+        Node.HeadingHtml = Heading.Html;
+        Node.StartPage = Heading.SourcePage;
+        Node.BlockStart = static_cast<int>(Index);
+        Node.StartedNewPage =
+            Heading.PageBreakBefore || import_outline_detail::_opens_word_page(_blocks, Index, _imported);
+        open(std::move(Node));
+    }
+
+    void add_body_block(qsizetype Index) {
+        if (_current == nullptr) {
+            OutlineNode Untitled = numbered_node();
+            Untitled.Level = 1;
+            Untitled.StartPage = _blocks[Index].SourcePage;
+            Untitled.BlockStart = static_cast<int>(Index);
+            open(std::move(Untitled));
+        }
+        _pending << import_outline_detail::_describe_block(_blocks[Index], static_cast<int>(Index));
+    }
+
+    const QList<Block>& _blocks;
+    const ImportedProposal& _imported;
+    OutlineNode _root;
+    std::vector<OutlineNode*> _stack;
+    OutlineNode* _current = nullptr;
+    QList<BodyItem> _pending;
+    int _counter = 0;
+};
+
+// Step 5: block ranges, last pages and word counts of every section.
+void set_ranges(QList<OutlineNode>& Sections, qsizetype BlockCount) {
+    std::vector<OutlineNode*> Nodes;
+    for (OutlineNode& Node : walk(Sections)) {
+        Nodes.push_back(&Node);
+    }
+    for (size_t Position = 0; Position < Nodes.size(); ++Position) {
+        OutlineNode& Node = *Nodes[Position];
+        Node.BlockEnd = Position + 1 < Nodes.size() ? Nodes[Position + 1]->BlockStart : static_cast<int>(BlockCount);
+        Node.EndPage = Node.StartPage;
+        Node.WordCount = 0;
+        for (const BodyItem& Item : Node.Body) {
+            Node.EndPage = std::max(Node.EndPage, Item.Page);
+            Node.WordCount += Item.Words;
+        }
+    }
+}
+
+}  // namespace
+
+namespace import_outline_detail {
+
+bool _is_cover_page(const QList<Block>& Blocks) {
+    const qsizetype PageOneCount =
+        std::count_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.SourcePage == 1; });
+    if (PageOneCount == 0 || PageOneCount == Blocks.size()) {
+        return false;
+    }
+    qsizetype Words = 0;
+    for (const Block& Each : Blocks) {
+        if (Each.SourcePage != 1) {
+            continue;
+        }
+        if (Each.Kind == QStringLiteral("image")) {
+            return true;
+        }
+        if (Each.Kind == QStringLiteral("paragraph")) {
+            Words += split_whitespace(Each.PlainText).size();
+        }
+    }
+    return Words <= 60;
+}
+
+bool _opens_word_page(const QList<Block>& Blocks, qsizetype Index, const ImportedProposal& Imported) {
+    if (Imported.FileKind != QStringLiteral("docx") && Imported.FileKind != QStringLiteral("doc")) {
+        return false;
+    }
+    if (Index <= 0) {
+        return false;
+    }
+    return Blocks[Index].SourcePage > Blocks[Index - 1].SourcePage;
+}
+
+}  // namespace import_outline_detail
+
+SourceOutline build_source_outline(const ImportedProposal& Imported) {
+    const QList<Block>& Blocks = Imported.Blocks;
+    SourceOutline Outline = outline_with_page_setup(Imported);
+    const qsizetype CoverEnd = cover_end(Blocks);
+    if (CoverEnd > 0) {
+        Outline.Cover = cover_node(Blocks, CoverEnd);
+    }
+    Outline.Sections = TreeBuilder(Blocks, Imported).build(CoverEnd);
+    set_ranges(Outline.Sections, Blocks.size());
+    Outline.SourceOrgName = import_outline_detail::_guess_source_org(Blocks);
+    import_outline_detail::_build_patterns_and_terms(Outline);
+    return Outline;
+}

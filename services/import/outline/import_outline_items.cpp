@@ -1,0 +1,152 @@
+// Body items of the outline: one slot per block, with tables reduced to shells and runs
+// of list items folded into one list slot.
+
+#include <algorithm>
+
+#include "services/import/outline/import_outline_internal.h"
+#include "utils/html_entities.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QString KIND_TABLE = QStringLiteral("table");
+const QString KIND_IMAGE = QStringLiteral("image");
+
+const QRegularExpression& TAG() {
+    static const QRegularExpression Pattern = text_pattern(u"<[^>]+>");
+    return Pattern;
+}
+
+bool is_list_kind(const QString& Kind) {
+    return Kind == QStringLiteral("bullet") || Kind == QStringLiteral("number");
+}
+
+int word_count(const QString& Text) {
+    return static_cast<int>(split_whitespace(Text).size());
+}
+
+// An empty grid: a first row with some text and only empty cells below it.
+bool is_empty_grid(const QList<QStringList>& Grid) {
+    if (Grid.size() < 2) {
+        return false;
+    }
+    const auto has_text = [](const QString& Cell) { return !Cell.isEmpty(); };
+    if (std::none_of(Grid.first().cbegin(), Grid.first().cend(), has_text)) {
+        return false;
+    }
+    return std::all_of(Grid.cbegin() + 1, Grid.cend(), [&has_text](const QStringList& Row) {
+        return std::none_of(Row.cbegin(), Row.cend(), has_text);
+    });
+}
+
+void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
+    QList<QStringList> Grid;
+    for (const QStringList& Row : Block.Rows) {
+        QStringList Cells;
+        for (const QString& Cell : Row) {
+            Cells << import_outline_detail::_cell_text(Cell);
+        }
+        Grid << Cells;
+    }
+    const bool IsEmptyGrid = is_empty_grid(Grid);
+    TableShell Shell;
+    QStringList Lines;
+    for (const QStringList& Row : Grid) {
+        QStringList Stripped;
+        for (const QString& Cell : Row) {
+            Stripped << strip_numbers(Cell);
+            Item.Words += word_count(Cell);
+        }
+        Shell.Rows << Stripped;
+        Lines << Row.join(QStringLiteral(" | "));
+    }
+    Shell.HasHeaderRow = Block.HasHeaderRow || IsEmptyGrid;
+    Shell.ColumnWidths = Block.ColumnWidths;
+    Shell.ColumnAligns = Block.ColumnAligns;
+    Shell.IsEmptyGrid = IsEmptyGrid;
+    Item.Shell = Shell;
+    Item.Text = Lines.join(u'\n');
+}
+
+void describe_picture(const proposal_import::Block& Block, BodyItem& Item) {
+    Item.ImageBox = {Block.ImageWidthPx, Block.ImageHeightPx};
+    for (const proposal_import::ImageSize& Size : Block.ImageSizes) {
+        Item.ImageBoxes << QList<int>{std::get<0>(Size), std::get<1>(Size), std::get<2>(Size)};
+    }
+    // A row of pictures without measured sizes still tells how many there are and how wide.
+    if (Item.ImageBoxes.isEmpty() && Block.Images.size() > 1) {
+        for (const proposal_import::ImageEntry& Picture : Block.Images) {
+            Item.ImageBoxes << QList<int>{Picture.second, 0};
+        }
+    }
+}
+
+}  // namespace
+
+namespace import_outline_detail {
+
+QString _cell_text(const QString& Html) {
+    const QString WithoutTags =
+        replace_each_match(Html, TAG(), [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
+    return collapse_whitespace(decode_html_entities(WithoutTags));
+}
+
+BodyItem _describe_block(const proposal_import::Block& Block, int Index) {
+    BodyItem Item;
+    Item.Kind = Block.Kind;
+    Item.BlockIndex = Index;
+    Item.Style = Block.Style;
+    Item.Align = Block.Align;
+    Item.LineHeight = Block.LineHeight;
+    Item.SpaceBeforePt = Block.SpaceBeforePt;
+    Item.SpaceAfterPt = Block.SpaceAfterPt;
+    Item.Page = Block.SourcePage;
+    Item.IsItalic = Block.IsItalic;
+    Item.IsFormField = Block.IsFormField;
+    Item.Text = Block.PlainText;
+    Item.Html = Block.Html;
+    if (Block.Kind == KIND_TABLE) {
+        describe_table(Block, Item);
+    } else if (Block.Kind == KIND_IMAGE) {
+        describe_picture(Block, Item);
+    } else {
+        Item.Words = word_count(Block.PlainText);
+        Item.Sentences = static_cast<int>(import_outline::split_sentences(Block.PlainText).size());
+    }
+    return Item;
+}
+
+QList<BodyItem> _merge_list_items(QList<BodyItem> Items) {
+    QList<BodyItem> Result;
+    for (BodyItem& Item : Items) {
+        if (!is_list_kind(Item.Kind)) {
+            Result << std::move(Item);
+            continue;
+        }
+        const QString Text = Item.Text.value_or(QString());
+        if (!Result.isEmpty() && Result.last().Kind == Item.Kind && Result.last().ListItems) {
+            *Result.last().ListItems << Text;
+            ++Result.last().Items;
+            continue;
+        }
+        Item.ListItems = QStringList{Text};
+        Item.Items = 1;
+        Result << std::move(Item);
+    }
+    for (BodyItem& Item : Result) {
+        if (!Item.ListItems) {
+            continue;
+        }
+        int Words = 0;
+        for (const QString& Entry : *Item.ListItems) {
+            Words += word_count(Entry);
+        }
+        const double Entries = static_cast<double>(std::max<qsizetype>(Item.ListItems->size(), 1));
+        Item.WordsPerItem = static_cast<int>(round_to_places(Words / Entries, 0));
+        Item.Words = Words;
+    }
+    return Result;
+}
+
+}  // namespace import_outline_detail

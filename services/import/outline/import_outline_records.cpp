@@ -1,0 +1,391 @@
+#include "services/import/outline/import_outline_records.h"
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void cannot_read(const QString& Name, const QString& Expected) {
+    throw SourceOutlineError(
+        QStringLiteral("The stored import outline cannot be read: \"%1\" is not %2.").arg(Name, Expected));
+}
+
+// Numbers as the stored form is read: a real is cut toward zero, a flag counts as
+// 0 or 1, text must spell a whole number; anything else cannot be converted.
+qint64 whole_number(const JsonValue& Value, const QString& Name) {
+    if (Value.is_number()) {
+        const double Real = Value.to_double();
+        if (Value.is_double() && !std::isfinite(Real)) {
+            cannot_read(Name, QStringLiteral("a whole number"));
+        }
+        return Value.to_int();
+    }
+    if (Value.is_bool()) {
+        return Value.to_bool() ? 1 : 0;
+    }
+    if (Value.is_string()) {
+        bool Ok = false;
+        const qint64 Number = Value.to_string().trimmed().toLongLong(&Ok);
+        if (Ok) {
+            return Number;
+        }
+    }
+    cannot_read(Name, QStringLiteral("a whole number"));
+}
+
+double real_number(const JsonValue& Value, const QString& Name) {
+    if (Value.is_number()) {
+        return Value.to_double();
+    }
+    if (Value.is_bool()) {
+        return Value.to_bool() ? 1.0 : 0.0;
+    }
+    if (Value.is_string()) {
+        bool Ok = false;
+        const double Number = Value.to_string().trimmed().toDouble(&Ok);
+        if (Ok) {
+            return Number;
+        }
+    }
+    cannot_read(Name, QStringLiteral("a number"));
+}
+
+int int_at(const JsonValue& Data, const QString& Name, int Default) {
+    const JsonValue* Value = Data.find(Name);
+    return Value == nullptr ? Default : static_cast<int>(whole_number(*Value, Name));
+}
+
+double real_at(const JsonValue& Data, const QString& Name) {
+    const JsonValue* Value = Data.find(Name);
+    return Value == nullptr ? 0.0 : real_number(*Value, Name);
+}
+
+// The outline's own writer always writes text here; any other value reads as empty.
+QString text_at(const JsonValue& Data, const QString& Name, const QString& Default = QString()) {
+    const JsonValue* Value = Data.find(Name);
+    return Value == nullptr ? Default : Value->to_string();
+}
+
+bool flag_at(const JsonValue& Data, const QString& Name) {
+    return Data.value(Name).is_truthy();
+}
+
+const JsonValue::Array& list_value(const JsonValue& Value, const QString& Name) {
+    if (!Value.is_array()) {
+        cannot_read(Name, QStringLiteral("a list"));
+    }
+    return Value.items();
+}
+
+QStringList texts_of(const JsonValue& Value, const QString& Name) {
+    QStringList Texts;
+    for (const JsonValue& Item : list_value(Value, Name)) {
+        Texts.append(Item.to_string());
+    }
+    return Texts;
+}
+
+QStringList texts_at(const JsonValue& Data, const QString& Name) {
+    const JsonValue* Value = Data.find(Name);
+    return Value == nullptr ? QStringList() : texts_of(*Value, Name);
+}
+
+QList<int> whole_numbers_of(const JsonValue& Value, const QString& Name) {
+    QList<int> Numbers;
+    for (const JsonValue& Item : list_value(Value, Name)) {
+        Numbers.append(static_cast<int>(whole_number(Item, Name)));
+    }
+    return Numbers;
+}
+
+const JsonValue& object_value(const JsonValue& Value, const QString& Name) {
+    if (!Value.is_object()) {
+        cannot_read(Name, QStringLiteral("an object"));
+    }
+    return Value;
+}
+
+JsonValue texts_json(const QStringList& Texts) {
+    JsonValue Array = JsonValue::array();
+    for (const QString& Text : Texts) {
+        Array.append(Text);
+    }
+    return Array;
+}
+
+JsonValue numbers_json(const QList<int>& Numbers) {
+    JsonValue Array = JsonValue::array();
+    for (const int Number : Numbers) {
+        Array.append(Number);
+    }
+    return Array;
+}
+
+JsonValue terms_json(const QStringList& Names, const QStringList& Topics) {
+    JsonValue Terms = JsonValue::object();
+    Terms.insert(QStringLiteral("names"), texts_json(Names));
+    Terms.insert(QStringLiteral("topics"), texts_json(Topics));
+    return Terms;
+}
+
+JsonValue optional_real_json(const std::optional<double>& Value) {
+    return Value ? JsonValue(*Value) : JsonValue();
+}
+
+const QString KIND_IMAGE = QStringLiteral("image");
+
+}  // namespace
+
+JsonValue ParagraphPattern::to_json() const {
+    JsonValue Data = JsonValue::object();
+    Data.insert(QStringLiteral("role"), Role);
+    Data.insert(QStringLiteral("sentence_plan"), texts_json(SentencePlan));
+    Data.insert(QStringLiteral("sentences"), Sentences);
+    Data.insert(QStringLiteral("words"), Words);
+    Data.insert(QStringLiteral("avg_sentence_words"), AvgSentenceWords);
+    Data.insert(QStringLiteral("stance"), Stance);
+    Data.insert(QStringLiteral("voice"), Voice);
+    Data.insert(QStringLiteral("register"), Register);
+    Data.insert(QStringLiteral("connectives"), texts_json(Connectives));
+    return Data;
+}
+
+ParagraphPattern ParagraphPattern::from_json(const JsonValue& Data) {
+    object_value(Data, QStringLiteral("pattern"));
+    ParagraphPattern Pattern;
+    Pattern.Role = text_at(Data, QStringLiteral("role"), Pattern.Role);
+    Pattern.SentencePlan = texts_at(Data, QStringLiteral("sentence_plan"));
+    Pattern.Sentences = int_at(Data, QStringLiteral("sentences"), 0);
+    Pattern.Words = int_at(Data, QStringLiteral("words"), 0);
+    Pattern.AvgSentenceWords = int_at(Data, QStringLiteral("avg_sentence_words"), 0);
+    Pattern.Stance = text_at(Data, QStringLiteral("stance"), Pattern.Stance);
+    Pattern.Voice = text_at(Data, QStringLiteral("voice"), Pattern.Voice);
+    Pattern.Register = text_at(Data, QStringLiteral("register"), Pattern.Register);
+    Pattern.Connectives = texts_at(Data, QStringLiteral("connectives"));
+    return Pattern;
+}
+
+QStringList TableShell::columns() const {
+    return !Rows.isEmpty() && HasHeaderRow ? Rows.first() : QStringList();
+}
+
+JsonValue TableShell::to_json() const {
+    JsonValue RowsJson = JsonValue::array();
+    for (const QStringList& Row : Rows) {
+        RowsJson.append(texts_json(Row));
+    }
+    JsonValue Widths = JsonValue::array();
+    for (const double Width : ColumnWidths) {
+        Widths.append(Width);
+    }
+    JsonValue Data = JsonValue::object();
+    Data.insert(QStringLiteral("rows"), RowsJson);
+    Data.insert(QStringLiteral("has_header_row"), HasHeaderRow);
+    Data.insert(QStringLiteral("column_widths"), Widths);
+    Data.insert(QStringLiteral("column_aligns"), texts_json(ColumnAligns));
+    Data.insert(QStringLiteral("is_empty_grid"), IsEmptyGrid);
+    return Data;
+}
+
+TableShell TableShell::from_json(const JsonValue& Data) {
+    object_value(Data, QStringLiteral("shell"));
+    TableShell Shell;
+    if (const JsonValue* Rows = Data.find(QStringLiteral("rows"))) {
+        for (const JsonValue& Row : list_value(*Rows, QStringLiteral("rows"))) {
+            Shell.Rows.append(texts_of(Row, QStringLiteral("rows")));
+        }
+    }
+    Shell.HasHeaderRow = flag_at(Data, QStringLiteral("has_header_row"));
+    if (const JsonValue* Widths = Data.find(QStringLiteral("column_widths"))) {
+        for (const JsonValue& Width : list_value(*Widths, QStringLiteral("column_widths"))) {
+            Shell.ColumnWidths.append(real_number(Width, QStringLiteral("column_widths")));
+        }
+    }
+    Shell.ColumnAligns = texts_at(Data, QStringLiteral("column_aligns"));
+    Shell.IsEmptyGrid = flag_at(Data, QStringLiteral("is_empty_grid"));
+    return Shell;
+}
+
+JsonValue BodyItem::to_json() const {
+    JsonValue Data = JsonValue::object();
+    Data.insert(QStringLiteral("kind"), Kind);
+    Data.insert(QStringLiteral("style"), Style);
+    Data.insert(QStringLiteral("align"), Align);
+    Data.insert(QStringLiteral("line_height"), LineHeight);
+    Data.insert(QStringLiteral("space_before_pt"), SpaceBeforePt);
+    Data.insert(QStringLiteral("space_after_pt"), SpaceAfterPt);
+    Data.insert(QStringLiteral("page"), Page);
+    Data.insert(QStringLiteral("words"), Words);
+    Data.insert(QStringLiteral("sentences"), Sentences);
+    Data.insert(QStringLiteral("items"), Items);
+    Data.insert(QStringLiteral("words_per_item"), WordsPerItem);
+    Data.insert(QStringLiteral("is_italic"), IsItalic);
+    Data.insert(QStringLiteral("template_role"), TemplateRole);
+    if (Pattern) {
+        Data.insert(QStringLiteral("pattern"), Pattern->to_json());
+    }
+    if (Shell) {
+        Data.insert(QStringLiteral("shell"), Shell->to_json());
+    }
+    if (Kind == KIND_IMAGE) {
+        Data.insert(QStringLiteral("image_box"), numbers_json({ImageBox.first, ImageBox.second}));
+        if (!ImageBoxes.isEmpty()) {
+            JsonValue Boxes = JsonValue::array();
+            for (const QList<int>& Box : ImageBoxes) {
+                Boxes.append(numbers_json(Box));
+            }
+            Data.insert(QStringLiteral("image_boxes"), Boxes);
+        }
+    }
+    return Data;
+}
+
+BodyItem BodyItem::from_json(const JsonValue& Data) {
+    object_value(Data, QStringLiteral("body"));
+    BodyItem Item;
+    Item.Kind = text_at(Data, QStringLiteral("kind"), QStringLiteral("paragraph"));
+    Item.Style = text_at(Data, QStringLiteral("style"));
+    Item.Align = text_at(Data, QStringLiteral("align"));
+    Item.LineHeight = real_at(Data, QStringLiteral("line_height"));
+    Item.SpaceBeforePt = real_at(Data, QStringLiteral("space_before_pt"));
+    Item.SpaceAfterPt = real_at(Data, QStringLiteral("space_after_pt"));
+    Item.Page = int_at(Data, QStringLiteral("page"), 1);
+    Item.Words = int_at(Data, QStringLiteral("words"), 0);
+    Item.Sentences = int_at(Data, QStringLiteral("sentences"), 0);
+    Item.Items = int_at(Data, QStringLiteral("items"), 0);
+    Item.WordsPerItem = int_at(Data, QStringLiteral("words_per_item"), 0);
+    Item.IsItalic = flag_at(Data, QStringLiteral("is_italic"));
+    Item.TemplateRole = text_at(Data, QStringLiteral("template_role"));
+    if (const JsonValue* Masked = Data.find(QStringLiteral("masked"))) {
+        if (Masked->is_array()) {
+            Item.Masked = texts_of(*Masked, QStringLiteral("masked"));
+        } else if (Masked->is_string() || Masked->is_null()) {
+            Item.Masked = Masked->to_string();
+        } else {
+            cannot_read(QStringLiteral("masked"), QStringLiteral("a text or a list of texts"));
+        }
+    }
+    if (const JsonValue* Pattern = Data.find(QStringLiteral("pattern"))) {
+        Item.Pattern = ParagraphPattern::from_json(*Pattern);
+    }
+    if (const JsonValue* Shell = Data.find(QStringLiteral("shell"))) {
+        Item.Shell = TableShell::from_json(*Shell);
+    }
+    if (const JsonValue* Box = Data.find(QStringLiteral("image_box"))) {
+        const QList<int> Size = whole_numbers_of(*Box, QStringLiteral("image_box"));
+        if (Size.size() != 2) {
+            cannot_read(QStringLiteral("image_box"), QStringLiteral("a width and a height"));
+        }
+        Item.ImageBox = {Size[0], Size[1]};
+    }
+    if (const JsonValue* Boxes = Data.find(QStringLiteral("image_boxes"))) {
+        for (const JsonValue& Box : list_value(*Boxes, QStringLiteral("image_boxes"))) {
+            Item.ImageBoxes.append(whole_numbers_of(Box, QStringLiteral("image_boxes")));
+        }
+    }
+    return Item;
+}
+
+bool OutlineNode::operator==(const OutlineNode& Other) const = default;
+
+JsonValue OutlineNode::to_json() const {
+    JsonValue BodyJson = JsonValue::array();
+    for (const BodyItem& Item : Body) {
+        BodyJson.append(Item.to_json());
+    }
+    JsonValue ChildrenJson = JsonValue::array();
+    for (const OutlineNode& Child : Children) {
+        ChildrenJson.append(Child.to_json());
+    }
+    JsonValue Data = JsonValue::object();
+    Data.insert(QStringLiteral("id"), Id);
+    Data.insert(QStringLiteral("heading"), Heading);
+    Data.insert(QStringLiteral("normalized"), Normalized);
+    Data.insert(QStringLiteral("level"), Level);
+    Data.insert(QStringLiteral("heading_style"), HeadingStyle);
+    Data.insert(QStringLiteral("start_page"), StartPage);
+    Data.insert(QStringLiteral("end_page"), EndPage);
+    Data.insert(QStringLiteral("word_count"), WordCount);
+    Data.insert(QStringLiteral("started_new_page"), StartedNewPage);
+    Data.insert(QStringLiteral("body"), BodyJson);
+    Data.insert(QStringLiteral("foreign_terms"), terms_json(ForeignNames, ForeignTopics));
+    Data.insert(QStringLiteral("children"), ChildrenJson);
+    Data.insert(QStringLiteral("is_added"), IsAdded);
+    return Data;
+}
+
+JsonValue SourceOutline::to_json() const {
+    JsonValue PageJson = JsonValue::object();
+    PageJson.insert(QStringLiteral("count"), Page.Count);
+    JsonValue Margins = JsonValue::array();
+    for (const std::optional<double>& Margin : Page.MarginsCm) {
+        Margins.append(optional_real_json(Margin));
+    }
+    PageJson.insert(QStringLiteral("margins_cm"), Margins);
+    PageJson.insert(QStringLiteral("margins_exact"), Page.IsMarginsExact);
+    PageJson.insert(QStringLiteral("header"), Page.Header);
+    PageJson.insert(QStringLiteral("footer"), Page.Footer);
+
+    JsonValue SectionsJson = JsonValue::array();
+    for (const OutlineNode& Section : Sections) {
+        SectionsJson.append(Section.to_json());
+    }
+    JsonValue Data = JsonValue::object();
+    Data.insert(QStringLiteral("schema"), SOURCE_OUTLINE_SCHEMA);
+    Data.insert(QStringLiteral("file"), File);
+    Data.insert(QStringLiteral("file_kind"), FileKind);
+    Data.insert(QStringLiteral("page"), PageJson);
+    Data.insert(QStringLiteral("cover"), Cover ? Cover->to_json() : JsonValue());
+    Data.insert(QStringLiteral("sections"), SectionsJson);
+    Data.insert(QStringLiteral("foreign_terms"), terms_json(ForeignNames, ForeignTopics));
+    return Data;
+}
+
+OutlineNode node_from_json(const JsonValue& Data) {
+    object_value(Data, QStringLiteral("node"));
+    OutlineNode Node;
+    Node.Id = text_at(Data, QStringLiteral("id"));
+    Node.Heading = text_at(Data, QStringLiteral("heading"));
+    Node.Normalized = text_at(Data, QStringLiteral("normalized"));
+    Node.Level = int_at(Data, QStringLiteral("level"), 1);
+    Node.HeadingStyle = text_at(Data, QStringLiteral("heading_style"));
+    Node.StartPage = int_at(Data, QStringLiteral("start_page"), 1);
+    Node.EndPage = int_at(Data, QStringLiteral("end_page"), 1);
+    Node.WordCount = int_at(Data, QStringLiteral("word_count"), 0);
+    Node.StartedNewPage = flag_at(Data, QStringLiteral("started_new_page"));
+    Node.IsAdded = flag_at(Data, QStringLiteral("is_added"));
+    if (const JsonValue* Body = Data.find(QStringLiteral("body"))) {
+        for (const JsonValue& Item : list_value(*Body, QStringLiteral("body"))) {
+            Node.Body.append(BodyItem::from_json(Item));
+        }
+    }
+    // A terms value that is false by truth value (null, {}, []) counts as absent.
+    const JsonValue Terms = Data.value(QStringLiteral("foreign_terms"));
+    if (Terms.is_truthy()) {
+        object_value(Terms, QStringLiteral("foreign_terms"));
+        Node.ForeignNames = texts_at(Terms, QStringLiteral("names"));
+        Node.ForeignTopics = texts_at(Terms, QStringLiteral("topics"));
+    }
+    if (const JsonValue* Children = Data.find(QStringLiteral("children"))) {
+        for (const JsonValue& Child : list_value(*Children, QStringLiteral("children"))) {
+            Node.Children.append(node_from_json(Child));
+        }
+    }
+    return Node;
+}
+
+QHash<QString, OutlineNode> nodes_by_id(const JsonValue& OutlineJson) {
+    QList<OutlineNode> Sections;
+    if (OutlineJson.is_truthy()) {
+        if (const JsonValue* SectionsJson =
+                object_value(OutlineJson, QStringLiteral("outline")).find(QStringLiteral("sections"))) {
+            for (const JsonValue& Section : list_value(*SectionsJson, QStringLiteral("sections"))) {
+                Sections.append(node_from_json(Section));
+            }
+        }
+    }
+    QHash<QString, OutlineNode> Nodes;
+    for (const OutlineNode& Node : walk(std::as_const(Sections))) {
+        Nodes.insert(Node.Id, Node);
+    }
+    return Nodes;
+}

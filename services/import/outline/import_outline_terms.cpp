@@ -1,0 +1,202 @@
+// The other organisation's names and topics, and dropping the source's text once the
+// import has been prepared.
+
+#include <QHash>
+#include <algorithm>
+#include <vector>
+
+#include "services/import/outline/import_outline_internal.h"
+#include "services/quality/import_fact_check.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QSet<QString>& GENERIC_TOPICS() {
+    static const QSet<QString> Words = {
+        "about",        "access",       "activities", "areas",      "based",       "beneficiaries", "between",
+        "children",     "communities",  "community",  "could",      "development", "district",      "districts",
+        "education",    "ensure",       "families",   "government", "health",      "households",    "impact",
+        "including",    "level",        "local",      "needs",      "number",      "objective",     "objectives",
+        "organisation", "organization", "other",      "outcomes",   "people",      "program",       "programme",
+        "project",      "proposal",     "provide",    "quality",    "rural",       "school",        "schools",
+        "services",     "should",       "support",    "their",      "there",       "these",         "those",
+        "through",      "total",        "training",   "under",      "village",     "villages",      "where",
+        "which",        "while",        "within",     "women",      "would",       "years"};
+    return Words;
+}
+
+// Counts that keep the order in which keys were first counted.
+class OrderedCounter {
+public:
+    void add(const QString& Key) {
+        const auto Found = _index.constFind(Key);
+        if (Found != _index.cend()) {
+            ++_counts[*Found].second;
+            return;
+        }
+        _index.insert(Key, _counts.size());
+        _counts.append({Key, 1});
+    }
+    // Highest count first; equal counts in the order first counted.
+    QList<std::pair<QString, int>> most_common() const {
+        QList<std::pair<QString, int>> Sorted = _counts;
+        std::stable_sort(Sorted.begin(), Sorted.end(),
+                         [](const auto& A, const auto& B) { return A.second > B.second; });
+        return Sorted;
+    }
+
+private:
+    QHash<QString, qsizetype> _index;
+    QList<std::pair<QString, int>> _counts;
+};
+
+bool is_prose(const BodyItem& Item) {
+    return Item.Kind == QStringLiteral("paragraph") || Item.Kind == QStringLiteral("bullet") ||
+           Item.Kind == QStringLiteral("number");
+}
+
+// The item's own text and its list entries: what topics and the shingle hashes read.
+QString prose_text(const BodyItem& Item) {
+    return Item.Text.value_or(QString()) + u' ' + Item.ListItems.value_or(QStringList()).join(u' ');
+}
+
+// Every section depth first, then the cover.
+std::vector<OutlineNode*> nodes_of(SourceOutline& Outline) {
+    std::vector<OutlineNode*> Nodes;
+    for (OutlineNode& Node : walk(Outline.Sections)) {
+        Nodes.push_back(&Node);
+    }
+    if (Outline.Cover) {
+        Nodes.push_back(&*Outline.Cover);
+    }
+    return Nodes;
+}
+
+void add_mask(const QString& Text, QStringList& Names, MaskedText* Into = nullptr) {
+    const MaskResult Mask = mask_source_text(Text);
+    Names << Mask.Names << Mask.Places;
+    if (Into != nullptr) {
+        *Into = Mask.Masked;
+    }
+}
+
+void count_topics(const QString& Text, OrderedCounter& Topics) {
+    QRegularExpressionMatchIterator Words = import_outline::WORD().globalMatch(Text);
+    while (Words.hasNext()) {
+        const QString Word = Words.next().captured(0);
+        const QString Lowered = lower_case(Word);
+        if (Lowered.size() >= 5 && !GENERIC_TOPICS().contains(Lowered) && Word.at(0).isLower()) {
+            Topics.add(Lowered);
+        }
+    }
+}
+
+}  // namespace
+
+namespace import_outline_detail {
+
+QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
+    OrderedCounter Candidates;
+    for (const proposal_import::Block& Each : Blocks) {
+        QRegularExpressionMatchIterator Matches = ORG_PATTERN().globalMatch(Each.PlainText);
+        while (Matches.hasNext()) {
+            const QString Candidate = trim_unicode(Matches.next().captured(0));
+            if (split_whitespace(Candidate).size() >= 2) {
+                Candidates.add(Candidate);
+            }
+        }
+    }
+    const QList<std::pair<QString, int>> Ranked = Candidates.most_common();
+    return Ranked.isEmpty() ? QString() : Ranked.first().first;
+}
+
+void _build_patterns_and_terms(SourceOutline& Outline) {
+    const QStringList OrgNames = Outline.SourceOrgName.isEmpty() ? QStringList() : QStringList{Outline.SourceOrgName};
+    QStringList AllNames;
+    OrderedCounter Topics;
+    for (OutlineNode* Node : nodes_of(Outline)) {
+        QList<BodyItem*> Prose;
+        for (BodyItem& Item : Node->Body) {
+            if (is_prose(Item)) {
+                Prose << &Item;
+            }
+        }
+        QStringList NodeNames;
+        const int Total = static_cast<int>(Prose.size());
+        for (int Position = 0; Position < Total; ++Position) {
+            BodyItem& Item = *Prose[Position];
+            if (Item.Kind == QStringLiteral("paragraph")) {
+                const QString Text = Item.Text.value_or(QString());
+                add_mask(Text, NodeNames, &Item.Masked);
+                Item.Pattern = build_paragraph_pattern(Text, Position, Total, OrgNames);
+            } else {
+                const QStringList Entries = Item.ListItems.value_or(QStringList());
+                QStringList Masked;
+                for (const QString& Entry : Entries) {
+                    MaskedText One;
+                    add_mask(Entry, NodeNames, &One);
+                    Masked << std::get<QString>(One);
+                }
+                Item.Masked = Masked;
+                Item.Pattern = build_paragraph_pattern(Entries.join(QStringLiteral(". ")), Position, Total, OrgNames);
+                Item.Pattern->Role = QStringLiteral("list");
+            }
+            count_topics(prose_text(Item), Topics);
+        }
+        for (const BodyItem& Item : Node->Body) {
+            if (Item.Kind == QStringLiteral("table") && !Item.Text.value_or(QString()).isEmpty()) {
+                add_mask(QString(*Item.Text).replace(u'|', u'.'), NodeNames);
+            }
+        }
+        Node->ForeignNames = _dedupe(NodeNames);
+        AllNames << NodeNames;
+    }
+    if (!Outline.SourceOrgName.isEmpty()) {
+        AllNames.prepend(Outline.SourceOrgName);
+    }
+    Outline.ForeignNames = _dedupe(AllNames);
+    Outline.ForeignTopics.clear();
+    for (const auto& [Word, Count] : Topics.most_common().mid(0, 12)) {
+        if (Count >= 3) {
+            Outline.ForeignTopics << Word;
+        }
+    }
+    for (OutlineNode& Node : walk(Outline.Sections)) {
+        Node.ForeignTopics = Outline.ForeignTopics;
+    }
+}
+
+QStringList _dedupe(const QStringList& Items) {
+    QStringList Result;
+    QSet<QString> Seen;
+    for (const QString& Item : Items) {
+        const QString Trimmed = trim_unicode(Item);
+        if (!Trimmed.isEmpty() && !Seen.contains(Trimmed) && !COMMON_CAPITALISED().contains(Trimmed)) {
+            Seen.insert(Trimmed);
+            Result << Trimmed;
+        }
+    }
+    return Result;
+}
+
+}  // namespace import_outline_detail
+
+void drop_source_text(SourceOutline& Outline) {
+    const std::vector<OutlineNode*> Nodes = nodes_of(Outline);
+    for (OutlineNode* Node : Nodes) {
+        for (const BodyItem& Item : Node->Body) {
+            if (is_prose(Item)) {
+                Outline.SourceShingleHashes.unite(shingle_hashes(prose_text(Item)));
+            }
+        }
+    }
+    for (OutlineNode* Node : Nodes) {
+        for (BodyItem& Item : Node->Body) {
+            Item.Text.reset();
+            Item.ListItems.reset();
+            Item.Html.reset();
+            Item.Masked = QString();
+        }
+    }
+    Outline.IsTextDropped = true;
+}

@@ -1,0 +1,289 @@
+#include "services/import/pdf/pdf_form_fields.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "services/import/pdf/mu_context.h"
+
+namespace pdf_field_tree {
+
+namespace {
+// Real forms nest fields a few levels deep; a longer /Parent chain is treated as broken.
+constexpr int MAX_FIELD_DEPTH = 64;
+}  // namespace
+
+bool parent_chain_ends(fz_context* Ctx, pdf_obj* Widget) {
+    QList<int> Seen;
+    pdf_obj* Node = Widget;
+    for (int Depth = 0; Node != nullptr; ++Depth) {
+        if (Depth > MAX_FIELD_DEPTH) {
+            return false;
+        }
+        if (pdf_is_indirect(Ctx, Node)) {
+            const int Number = pdf_to_num(Ctx, Node);
+            if (Seen.contains(Number)) {
+                return false;
+            }
+            Seen.append(Number);
+        }
+        Node = pdf_dict_get(Ctx, Node, PDF_NAME(Parent));
+    }
+    return true;
+}
+
+pdf_obj* field_of(fz_context* Ctx, pdf_obj* Widget) {
+    pdf_obj* Field = Widget;
+    while (!pdf_dict_get(Ctx, Field, PDF_NAME(T)) && pdf_dict_get(Ctx, Field, PDF_NAME(Parent))) {
+        Field = pdf_dict_get(Ctx, Field, PDF_NAME(Parent));
+    }
+    return Field;
+}
+
+QString field_name(fz_context* Ctx, pdf_obj* Field) {
+    char* Name = pdf_field_name(Ctx, Field);
+    const QString Text = QString::fromUtf8(Name);
+    fz_free(Ctx, Name);
+    return Text;
+}
+
+}  // namespace pdf_field_tree
+
+namespace {
+
+using namespace pdf_field_tree;
+
+// The listing stops this deep in the field tree and after this many fields.
+constexpr int MAX_TREE_DEPTH = 32;
+constexpr int MAX_LISTED_FIELDS = 10000;
+// Climbing /Parent for an inherited attribute stops this high.
+constexpr int MAX_INHERIT_STEPS = 32;
+
+struct TreeNode {
+    pdf_obj* Object;
+    int Depth;
+};
+
+// What MuPDF gives for one field, gathered inside its try block; the texts belong to the
+// document (or, for Name, to the caller, who frees it) and become QStrings afterwards.
+struct RawField {
+    char* Name = nullptr;
+    const char* Type = "";
+    pdf_obj* Value = nullptr;
+    pdf_obj* MaxLength = nullptr;
+    const char* Tooltip = "";
+};
+
+// The attribute Key of Field or of its nearest ancestor that has it. The climb is bounded,
+// so a looping chain cannot hold it.
+pdf_obj* inherited(fz_context* Ctx, pdf_obj* Field, pdf_obj* Key) {
+    pdf_obj* Node = Field;
+    for (int Step = 0; Node != nullptr && Step <= MAX_INHERIT_STEPS; ++Step) {
+        if (pdf_obj* Value = pdf_dict_get(Ctx, Node, Key)) {
+            return Value;
+        }
+        Node = pdf_dict_get(Ctx, Node, PDF_NAME(Parent));
+    }
+    return nullptr;
+}
+
+bool has_field_kid(fz_context* Ctx, pdf_obj* Kids) {
+    const int Count = pdf_array_len(Ctx, Kids);
+    for (int Index = 0; Index < Count; ++Index) {
+        if (pdf_dict_get(Ctx, pdf_array_get(Ctx, Kids, Index), PDF_NAME(T)) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The terminal fields under /AcroForm /Fields, in tree order: a field without kids, or
+// whose kids are only its widgets (no /T of their own). An object met twice is skipped.
+// Only trivially destructible locals: a MuPDF error jumps straight out of here.
+void list_terminal_fields(fz_context* Ctx, pdf_obj* Fields, std::vector<pdf_obj*>* Terminal) {
+    std::vector<TreeNode> Pending;
+    std::unordered_set<int> Seen;
+    for (int Index = pdf_array_len(Ctx, Fields) - 1; Index >= 0; --Index) {
+        Pending.push_back({pdf_array_get(Ctx, Fields, Index), 1});
+    }
+    int Visited = 0;
+    while (!Pending.empty() && Visited < MAX_LISTED_FIELDS) {
+        const TreeNode Node = Pending.back();
+        Pending.pop_back();
+        if (!pdf_is_dict(Ctx, Node.Object)) {
+            continue;
+        }
+        if (pdf_is_indirect(Ctx, Node.Object) && !Seen.insert(pdf_to_num(Ctx, Node.Object)).second) {
+            continue;
+        }
+        ++Visited;
+        pdf_obj* Kids = pdf_dict_get(Ctx, Node.Object, PDF_NAME(Kids));
+        if (!pdf_is_array(Ctx, Kids) || !has_field_kid(Ctx, Kids)) {
+            Terminal->push_back(Node.Object);
+            continue;
+        }
+        if (Node.Depth >= MAX_TREE_DEPTH) {
+            continue;
+        }
+        for (int Index = pdf_array_len(Ctx, Kids) - 1; Index >= 0; --Index) {
+            pdf_obj* Kid = pdf_array_get(Ctx, Kids, Index);
+            if (pdf_dict_get(Ctx, Kid, PDF_NAME(T)) != nullptr) {
+                Pending.push_back({Kid, Node.Depth + 1});
+            }
+        }
+    }
+}
+
+// The top-level fields' /MaxLen by partial name, for a field whose own entry has none. A
+// length that is no number ends the walk; what was found stays.
+void gather_max_lengths(fz_context* Ctx, pdf_obj* Fields, QHash<QString, int>* Lengths) {
+    const int Count = std::min(pdf_array_len(Ctx, Fields), MAX_LISTED_FIELDS);
+    for (int Index = 0; Index < Count; ++Index) {
+        pdf_obj* Field = pdf_array_get(Ctx, Fields, Index);
+        pdf_obj* Name = pdf_dict_get(Ctx, Field, PDF_NAME(T));
+        pdf_obj* Length = pdf_dict_get(Ctx, Field, PDF_NAME(MaxLen));
+        if (Name == nullptr || Length == nullptr) {
+            continue;
+        }
+        if (!pdf_is_number(Ctx, Length)) {
+            return;
+        }
+        Lengths->insert(QString::fromUtf8(pdf_to_text_string(Ctx, Name)), std::max(pdf_to_int(Ctx, Length), 0));
+    }
+}
+
+QString kind_of(const QString& Type) {
+    if (Type == QLatin1String("Btn")) {
+        return QStringLiteral("checkbox");
+    }
+    if (Type == QLatin1String("Ch")) {
+        return QStringLiteral("choice");
+    }
+    if (Type == QLatin1String("Sig")) {
+        return QStringLiteral("signature");
+    }
+    return QStringLiteral("text");
+}
+
+// A field's value as text: a string as it reads, a name with its "/", a number in its
+// shortest form, the items of an array (a choice of several) one after another.
+QString value_text(fz_context* Ctx, pdf_obj* Value) {
+    if (pdf_is_name(Ctx, Value)) {
+        return QLatin1Char('/') + QString::fromUtf8(pdf_to_name(Ctx, Value));
+    }
+    if (pdf_is_string(Ctx, Value)) {
+        return QString::fromUtf8(pdf_to_text_string(Ctx, Value));
+    }
+    if (pdf_is_int(Ctx, Value)) {
+        return QString::number(pdf_to_int64(Ctx, Value));
+    }
+    if (pdf_is_real(Ctx, Value)) {
+        return QString::number(pdf_to_real(Ctx, Value));
+    }
+    if (pdf_is_array(Ctx, Value)) {
+        QStringList Items;
+        const int Count = std::min(pdf_array_len(Ctx, Value), MAX_LISTED_FIELDS);
+        for (int Index = 0; Index < Count; ++Index) {
+            pdf_obj* Item = pdf_array_get(Ctx, Value, Index);
+            if (!pdf_is_array(Ctx, Item)) {
+                Items.append(value_text(Ctx, Item));
+            }
+        }
+        return Items.join(QStringLiteral(", "));
+    }
+    return QString();
+}
+
+struct FormDocument {
+    fz_context* Ctx;
+    pdf_document* Document = nullptr;
+    ~FormDocument() { pdf_drop_document(Ctx, Document); }
+};
+
+void ignore_message(void*, const char*) {}
+
+QList<FormField> read_fields(fz_context* Ctx, const QByteArray& Path) {
+    // A damaged file is an ordinary case here: the library's complaints are not news.
+    fz_set_warning_callback(Ctx, ignore_message, nullptr);
+    fz_set_error_callback(Ctx, ignore_message, nullptr);
+    FormDocument Form{Ctx};
+    std::vector<pdf_obj*> Terminal;
+    QHash<QString, int> MaxLengths;
+    pdf_obj* Fields = nullptr;
+    bool Opened = false;
+    fz_var(Opened);
+    fz_var(Fields);
+    fz_try(Ctx) {
+        Form.Document = pdf_open_document(Ctx, Path.constData());
+        if (!pdf_needs_password(Ctx, Form.Document) || pdf_authenticate_password(Ctx, Form.Document, "")) {
+            Fields = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Form.Document), "Root/AcroForm/Fields");
+            list_terminal_fields(Ctx, Fields, &Terminal);
+            Opened = true;
+        }
+    }
+    fz_catch(Ctx) {
+        Opened = false;
+    }
+    if (!Opened) {
+        return {};
+    }
+    fz_try(Ctx) {
+        gather_max_lengths(Ctx, Fields, &MaxLengths);
+    }
+    fz_catch(Ctx) {}
+
+    QList<FormField> Listed;
+    for (pdf_obj* Object : Terminal) {
+        RawField Raw;
+        bool Read = false;
+        fz_var(Read);
+        fz_try(Ctx) {
+            if (parent_chain_ends(Ctx, Object)) {
+                Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Object, PDF_NAME(FT)));
+                Raw.Value = inherited(Ctx, Object, PDF_NAME(V));
+                Raw.MaxLength = inherited(Ctx, Object, PDF_NAME(MaxLen));
+                Raw.Tooltip = pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Object, PDF_NAME(TU)));
+                Raw.Name = pdf_field_name(Ctx, Object);
+                Read = true;
+            }
+        }
+        fz_catch(Ctx) {
+            Read = false;
+        }
+        if (!Read) {
+            continue;
+        }
+        FormField Field;
+        Field.Name = QString::fromUtf8(Raw.Name);
+        fz_free(Ctx, Raw.Name);
+        const QString Tooltip = QString::fromUtf8(Raw.Tooltip);
+        Field.Label = Tooltip.isEmpty() ? Field.Name : Tooltip;
+        Field.Kind = kind_of(QString::fromUtf8(Raw.Type));
+        Field.Source = QStringLiteral("pdf");
+        // Type tests and reads of a loaded object raise no MuPDF error: a broken indirect
+        // object reads as null.
+        Field.Value = value_text(Ctx, Raw.Value);
+        // A length of its own that is no number counts as no limit; one of 0 leaves the
+        // top-level field's length in charge.
+        if (Raw.MaxLength != nullptr && !(pdf_is_number(Ctx, Raw.MaxLength) && pdf_to_int(Ctx, Raw.MaxLength) == 0)) {
+            Field.MaxLength = pdf_is_number(Ctx, Raw.MaxLength) ? std::max(pdf_to_int(Ctx, Raw.MaxLength), 0) : 0;
+        } else {
+            Field.MaxLength = MaxLengths.value(Field.Name, 0);
+        }
+        Listed.append(Field);
+    }
+    return Listed;
+}
+
+}  // namespace
+
+QList<FormField> read_pdf_form_fields(const QString& FilePath) {
+    try {
+        MuContext Mu;
+        return read_fields(Mu.Ctx, QFile::encodeName(FilePath));
+    } catch (const AppError&) {
+        return {};
+    }
+}

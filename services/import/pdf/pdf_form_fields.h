@@ -1,0 +1,37 @@
+#pragma once
+
+// The fields of a fillable PDF, listed for filling later, and the small MuPDF field-tree
+// helpers that reading and filling a form share.
+
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+#include <QList>
+#include <QString>
+
+#include "services/import/intake/proposal_import_records.h"
+
+// The terminal fields of the PDF at FilePath in the order of its /Fields tree, each with
+// its fully qualified name, tooltip (/TU, else the name), value (a name written with its
+// "/", as /Yes), maximum length (0 for none), kind ("text", "checkbox", "choice" or
+// "signature") and the source "pdf". Type, value and length are inherited through /Parent.
+// A file that does not open (the empty password is tried on an encrypted one) or whose
+// form cannot be listed gives an empty list; a field that cannot be read is left out. Never
+// throws. Opens its own MuPDF context, so it runs on any thread; no script of the file runs.
+QList<FormField> read_pdf_form_fields(const QString& FilePath);
+
+namespace pdf_field_tree {
+
+// Whether the /Parent chain above Widget ends: no object comes back and the chain stays
+// within a depth no real form reaches. A damaged or hostile form can make a field its own
+// parent, and every climb up the chain (for the field's name, or an inherited value) would
+// then never end.
+bool parent_chain_ends(fz_context* Ctx, pdf_obj* Widget);
+
+// The object of the field a widget belongs to: the widget itself or its nearest parent
+// that carries the field's name part. The chain must have been found to end.
+pdf_obj* field_of(fz_context* Ctx, pdf_obj* Widget);
+
+// The field's fully qualified name. May raise a MuPDF error; the chain must end.
+QString field_name(fz_context* Ctx, pdf_obj* Field);
+
+}  // namespace pdf_field_tree

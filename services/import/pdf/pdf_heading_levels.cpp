@@ -1,0 +1,184 @@
+#include "services/import/pdf/pdf_heading_levels.h"
+
+#include <QStringView>
+#include <algorithm>
+
+#include "services/import/docx/run_html.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/imported_heading_levels.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using namespace proposal_import;
+
+bool starts_lower_case(const QString& Text) {
+    if (Text.isEmpty()) {
+        return false;
+    }
+    const QList<uint> Codes = QStringView(Text).left(2).toUcs4();
+    return !Codes.isEmpty() && QChar::isLower(Codes.first());
+}
+
+// At least one cased letter and no lower-case one.
+bool is_in_capitals(const QString& Text) {
+    bool AnyCased = false;
+    for (const uint Code : QStringView(Text).toUcs4()) {
+        if (QChar::isLower(Code)) {
+            return false;
+        }
+        AnyCased = AnyCased || QChar::isUpper(Code) || QChar::isTitleCase(Code);
+    }
+    return AnyCased;
+}
+
+bool is_digits_only(const QString& Text) {
+    const QList<uint> Codes = QStringView(Text).toUcs4();
+    return !Codes.isEmpty() &&
+           std::all_of(Codes.cbegin(), Codes.cend(), [](uint Code) { return QChar::isDigit(Code); });
+}
+
+// Comparisons with a multiple of the body size use the unrounded values and are not strict.
+bool is_heading_sized(double PointSize, double BodySize) {
+    return BodySize != 0.0 && PointSize >= BodySize * PDF_HEADING_SIZE_RATIO;
+}
+
+bool has_visible_text(const PdfLine& Line) {
+    return !trim_unicode(Line.Text()).isEmpty();
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+double _body_point_size(const QList<PdfPageLayout>& Pages) {
+    QVector<double> Sizes;
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (has_visible_text(*Line)) {
+                Sizes.append(Line->PointSize());
+            }
+        }
+    }
+    return median_of(Sizes);
+}
+
+HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double BodySize) {
+    if (BodySize == 0.0) {
+        return {};
+    }
+    QMap<double, int> Counts;
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            const QString Text = trim_unicode(Line->Text());
+            if (Text.isEmpty() || split_whitespace(Text).size() > HEADING_MAX_WORDS) {
+                continue;
+            }
+            if (is_heading_sized(Line->PointSize(), BodySize)) {
+                ++Counts[round_to_places(Line->PointSize(), 1)];
+            }
+        }
+    }
+    if (Counts.isEmpty()) {
+        return {};
+    }
+    // The map runs from the smallest size up, so the first of the highest counts is the
+    // smallest size among equals.
+    double Primary = Counts.firstKey();
+    for (auto Entry = Counts.cbegin(); Entry != Counts.cend(); ++Entry) {
+        if (Entry.value() > Counts.value(Primary)) {
+            Primary = Entry.key();
+        }
+    }
+    HeadingSizeLevels Levels;
+    int Level = 2;
+    const QList<double> Sizes = Counts.keys();
+    for (auto Size = Sizes.crbegin(); Size != Sizes.crend(); ++Size) {
+        Levels.insert(*Size, *Size >= Primary ? 1 : std::min(Level++, 6));
+    }
+    return Levels;
+}
+
+std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, double BodySize,
+                                      const HeadingSizeLevels& HeadingLevels) {
+    const QStringList Words = split_whitespace(Text);
+    if (Words.isEmpty() || Words.size() > HEADING_MAX_WORDS) {
+        return std::nullopt;
+    }
+    if (Line.column_starts().size() > 1) {
+        return std::nullopt;
+    }
+    if (PAGE_NUMBER_LINE_PATTERN->match(Text).hasMatch()) {
+        return std::nullopt;
+    }
+    const double PointSize = Line.PointSize();
+    const bool IsAllBold = Line.IsAllBold();
+    // A number typed before text in body type is an item of a numbered list, not a section.
+    std::optional<int> Numbered;
+    if (IsAllBold || is_heading_sized(PointSize, BodySize)) {
+        Numbered = _numbering_depth(Text);
+    }
+    if (!Numbered && HEADING_STOP_PATTERN->match(Text).hasMatch()) {
+        return std::nullopt;
+    }
+    // The writer's numbering first: "2.2 Approach" is a sub-section, though Approach is a
+    // standard section's name.
+    if (Numbered) {
+        return Numbered;
+    }
+    if (const std::optional<int> Standard = _standard_heading_level(Text)) {
+        return Standard;
+    }
+    const auto Bigger = HeadingLevels.constFind(round_to_places(PointSize, 1));
+    if (Bigger != HeadingLevels.constEnd() && is_heading_sized(PointSize, BodySize)) {
+        if (starts_lower_case(Text) || Text.contains(u',') || Text.contains(u'@')) {
+            return std::nullopt;
+        }
+        return Bigger.value();
+    }
+    if (IsAllBold && is_in_capitals(Text)) {
+        return 1;
+    }
+    if (IsAllBold && !is_digits_only(Text)) {
+        return 2;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> _heading_continuation_level(const QList<Block>& Blocks, const PdfParagraph& Paragraph,
+                                               const PdfLine& Line, const QString& Text, const SavedFaces& Faces) {
+    if (!Paragraph.isEmpty() || Blocks.isEmpty() || !starts_lower_case(Text)) {
+        return std::nullopt;
+    }
+    const Block& Previous = Blocks.last();
+    if (Previous.Kind != QStringLiteral("heading") || SENTENCE_END_PATTERN->match(Previous.PlainText).hasMatch()) {
+        return std::nullopt;
+    }
+    if (_css_for(_dominant_appearance(_pdf_runs(Line, Faces))) != Previous.Style) {
+        return std::nullopt;
+    }
+    return Previous.Level;
+}
+
+QList<Block> _merge_wrapped_headings(const QList<Block>& Blocks) {
+    QList<Block> Merged;
+    for (const Block& Each : Blocks) {
+        if (!Merged.isEmpty()) {
+            Block& Previous = Merged.last();
+            const bool Continues = Previous.Kind == QStringLiteral("heading") &&
+                                   Each.Kind == QStringLiteral("heading") && Previous.Level == Each.Level &&
+                                   Previous.Style == Each.Style && starts_lower_case(Each.PlainText) &&
+                                   !SENTENCE_END_PATTERN->match(Previous.PlainText).hasMatch();
+            if (Continues) {
+                Previous.Html += u' ' + Each.Html;
+                Previous.PlainText += u' ' + Each.PlainText;
+                continue;
+            }
+        }
+        Merged.append(Each);
+    }
+    return Merged;
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,88 @@
+#include "services/import/pdf/pdf_line_classification.h"
+
+#include <cmath>
+
+#include "services/import/intake/import_result.h"
+#include "services/import/intake/imported_text.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/pdf/proposal_import_pdf_blocks.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// Two consecutive lines of one paragraph differ in size by this much at most.
+constexpr double PARAGRAPH_SIZE_TOLERANCE = 0.6;
+
+}  // namespace
+
+namespace proposal_import {
+
+PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const PdfLinePtr& Line, double BodySize,
+                           const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
+                           const SavedFaces& Faces) {
+    const QString Text = trim_unicode(_clean_text(Line->Text()));
+    if (Text.isEmpty()) {
+        return Paragraph;
+    }
+    if (std::optional<Block> Leader = _leader_block(*Line, Faces)) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(*Leader);
+        return Paragraph;
+    }
+    const bool Bullet = BULLET_LINE_PATTERN->match(Text).hasMatch();
+    const bool Numbered = NUMBERED_LINE_PATTERN->match(Text).hasMatch();
+
+    std::optional<int> HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
+    if (!HeadingLevel) {
+        HeadingLevel = _heading_continuation_level(Blocks, Paragraph, *Line, Text, Faces);
+    }
+    if (HeadingLevel) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(_text_block(QStringLiteral("heading"), _pdf_runs(*Line, Faces), *HeadingLevel,
+                                  _pdf_alignment(*Line, Page)));
+        return Paragraph;
+    }
+    if (Bullet || Numbered) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        const QString Kind = Numbered && !Bullet ? QStringLiteral("number") : QStringLiteral("bullet");
+        Blocks.append(_text_block(Kind, _strip_list_marker(_pdf_runs(*Line, Faces))));
+        return Paragraph;
+    }
+    const bool ManyColumns = Line->column_starts().size() > 1;
+    if (!Paragraph.isEmpty()) {
+        const PdfLine& Last = *Paragraph.last();
+        if (Last.IsAllBold() != Line->IsAllBold() ||
+            std::abs(Last.PointSize() - Line->PointSize()) > PARAGRAPH_SIZE_TOLERANCE || ManyColumns) {
+            Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        }
+    }
+    Paragraph.append(Line);
+    if (static_cast<double>(code_point_count(Text)) < SHORT_LINE_RATIO * MedianLength || ManyColumns) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+    }
+    return Paragraph;
+}
+
+QList<PdfLinePtr> _merge_orphan_markers(const QList<PdfLinePtr>& Lines) {
+    QList<PdfLinePtr> Merged;
+    PdfLinePtr Pending;
+    for (const PdfLinePtr& Line : Lines) {
+        const QString Stripped = trim_unicode(Line->Text());
+        if (MARKER_ONLY_PATTERN->match(Stripped).hasMatch()) {
+            Pending = Line;
+            continue;
+        }
+        if (Pending && !Line->Runs.isEmpty()) {
+            const PdfRun& Style = *Line->Runs.first();
+            auto Marker = std::make_shared<PdfRun>(Style);
+            Marker->Text = trim_unicode(Pending->Text()) + u' ';
+            Marker->X = Pending->X();
+            Line->Runs.prepend(Marker);
+        }
+        Pending.reset();
+        Merged.append(Line);
+    }
+    return Merged;
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,305 @@
+#include "services/import/pdf/pdf_page_assembly.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/pdf/pdf_line_classification.h"
+#include "services/import/pdf/proposal_import_pdf_furniture.h"
+#include "services/import/pdf_layout/table_detection.h"
+#include "utils/numeric.h"
+
+namespace {
+
+using namespace proposal_import;
+
+// Two lines of one row of a two-column page stand on baselines this close.
+constexpr double COLUMN_PAIR_BASELINE_PT = 1.0;
+// The right column starts within this share of the page width ...
+constexpr double RIGHT_COLUMN_FROM_SHARE = 0.35;
+constexpr double RIGHT_COLUMN_TO_SHARE = 0.65;
+// ... and at least this share of it right of the left one.
+constexpr double COLUMN_DISTANCE_SHARE = 0.3;
+// The right starts of the pairs of one page agree this closely, and this many of them make a
+// two-column page.
+constexpr double COLUMN_START_SPREAD_PT = 14.0;
+constexpr int MIN_COLUMN_PAIRS = 3;
+// The split lies this far left of the right column, and an element spans both columns when
+// it ends this far right of the split.
+constexpr double COLUMN_SPLIT_SLACK_PT = 2.0;
+
+// The left and right edge of an element across the page.
+std::pair<double, double> horizontal_extent(const PageElement& Element) {
+    if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload)) {
+        double Right = (*Line)->X();
+        for (const PdfRunPtr& Source : (*Line)->Runs) {
+            Right += Source->EstimatedWidth();
+        }
+        return {(*Line)->X(), Right};
+    }
+    if (const auto* Table = std::get_if<PdfTable>(&Element.Payload)) {
+        if (Table->ColumnEdges.isEmpty()) {
+            return {0.0, 0.0};
+        }
+        return {Table->ColumnEdges.first(), Table->ColumnEdges.last()};
+    }
+    if (const auto* Row = std::get_if<PdfImageRow>(&Element.Payload)) {
+        if (Row->isEmpty()) {
+            return {0.0, 0.0};
+        }
+        double Left = Row->first().X;
+        double Right = Row->first().X + Row->first().Width;
+        for (const PdfImage& Picture : *Row) {
+            Left = std::min(Left, Picture.X);
+            Right = std::max(Right, Picture.X + Picture.Width);
+        }
+        return {Left, Right};
+    }
+    const PdfRule& Rule = std::get<PdfRule>(Element.Payload);
+    return {Rule.X0, Rule.X1};
+}
+
+// The line of a text element with one column start, else null.
+PdfLinePtr single_column_line(const PageElement& Element) {
+    const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
+    if (Line == nullptr || (*Line)->column_starts().size() != 1) {
+        return nullptr;
+    }
+    return *Line;
+}
+
+// Positions in Elements of a left-hand and a right-hand line.
+using ColumnPair = std::pair<qsizetype, qsizetype>;
+
+// The column pairs of the elements, one for each right-hand line (with the first left-hand
+// line that pairs with it).
+QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWidth) {
+    QList<ColumnPair> Pairs;
+    for (qsizetype Right = 0; Right < Elements.size(); ++Right) {
+        const PdfLinePtr RightLine = single_column_line(Elements.at(Right));
+        if (!RightLine || RightLine->X() < RIGHT_COLUMN_FROM_SHARE * PageWidth ||
+            RightLine->X() > RIGHT_COLUMN_TO_SHARE * PageWidth) {
+            continue;
+        }
+        for (qsizetype Left = 0; Left < Elements.size(); ++Left) {
+            const PdfLinePtr LeftLine = single_column_line(Elements.at(Left));
+            if (Left != Right && LeftLine && std::fabs(LeftLine->Y - RightLine->Y) <= COLUMN_PAIR_BASELINE_PT &&
+                RightLine->X() - LeftLine->X() >= COLUMN_DISTANCE_SHARE * PageWidth) {
+                Pairs.append({Left, Right});
+                break;
+            }
+        }
+    }
+    return Pairs;
+}
+
+// Whether a table, picture row or rule reaches across the split from the left column.
+bool spans_columns(const PageElement& Element, double Split) {
+    if (std::holds_alternative<PdfLinePtr>(Element.Payload)) {
+        return false;
+    }
+    const auto [Left, Right] = horizontal_extent(Element);
+    return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
+}
+
+// The piece from First to Last (exclusive), when it holds a column pair: what begins left of
+// the split, then the rest, each in sorted order.
+void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split,
+                  const QList<ColumnPair>& Pairs) {
+    const auto Inside = [First, Last](qsizetype Index) { return Index >= First && Index < Last; };
+    if (std::none_of(Pairs.cbegin(), Pairs.cend(),
+                     [&Inside](const ColumnPair& Pair) { return Inside(Pair.first) && Inside(Pair.second); })) {
+        return;
+    }
+    QList<PageElement> LeftSide;
+    QList<PageElement> RightSide;
+    for (qsizetype Index = First; Index < Last; ++Index) {
+        PageElement Element = Elements.at(Index);
+        Element.StartsColumn = false;
+        (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
+    }
+    RightSide.first().StartsColumn = true;
+    qsizetype Index = First;
+    for (const QList<PageElement>* Side : {&LeftSide, &RightSide}) {
+        for (const PageElement& Element : *Side) {
+            Elements[Index++] = Element;
+        }
+    }
+}
+
+// The page's elements as gathered: tables, the lines no table holds, picture rows, and the
+// rules that are neither a table's border nor near-white.
+QList<PageElement> page_elements(const PdfPageLayout& Page, const QList<PdfTable>& Tables) {
+    QList<PageElement> Elements;
+    for (const PdfTable& Table : Tables) {
+        Elements.append({.SortPosition = Table.Top, .Kind = QStringLiteral("table"), .Payload = Table});
+    }
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const bool InTable = std::any_of(Tables.cbegin(), Tables.cend(),
+                                         [&Line](const PdfTable& Table) { return _line_inside_table(Line, Table); });
+        if (!InTable) {
+            Elements.append({.SortPosition = Line->Y, .Kind = QStringLiteral("line"), .Payload = Line});
+        }
+    }
+    for (const PdfImageRow& Row : _image_rows(Page.Images)) {
+        double Centre = Row.first().Y + Row.first().Height / 2.0;
+        for (const PdfImage& Picture : Row) {
+            Centre = std::max(Centre, Picture.Y + Picture.Height / 2.0);
+        }
+        Elements.append({.SortPosition = Centre, .Kind = QStringLiteral("images"), .Payload = Row});
+    }
+    for (const PdfRule& Rule : Page.Rules) {
+        const bool IsBorder = std::any_of(Tables.cbegin(), Tables.cend(), [&Rule](const PdfTable& Table) {
+            return Rule.Y >= Table.Bottom - RULE_TABLE_SLACK_PT && Rule.Y <= Table.Top + RULE_TABLE_SLACK_PT;
+        });
+        if (!IsBorder && !_is_near_white(Rule.Color)) {
+            Elements.append({.SortPosition = Rule.Y, .Kind = QStringLiteral("rule"), .Payload = Rule});
+        }
+    }
+    return Elements;
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+std::optional<double> _column_split(const QList<PageElement>& Elements, double PageWidth) {
+    if (PageWidth <= 0.0) {
+        return std::nullopt;
+    }
+    QList<double> Starts;
+    for (const ColumnPair& Pair : column_pairs(Elements, PageWidth)) {
+        Starts.append(std::get<PdfLinePtr>(Elements.at(Pair.second).Payload)->X());
+    }
+    std::sort(Starts.begin(), Starts.end());
+    for (qsizetype First = 0; First + MIN_COLUMN_PAIRS <= Starts.size(); ++First) {
+        if (Starts.at(First + MIN_COLUMN_PAIRS - 1) - Starts.at(First) <= COLUMN_START_SPREAD_PT) {
+            return Starts.at(First) - COLUMN_SPLIT_SLACK_PT;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth) {
+    std::stable_sort(Elements.begin(), Elements.end(),
+                     [](const PageElement& A, const PageElement& B) { return A.SortPosition > B.SortPosition; });
+    const std::optional<double> Split = _column_split(Elements, PageWidth);
+    if (!Split) {
+        return Elements;
+    }
+    const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
+    qsizetype PieceStart = 0;
+    for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
+        if (Index == Elements.size() || spans_columns(Elements.at(Index), *Split)) {
+            read_columns(Elements, PieceStart, Index, *Split, Pairs);
+            PieceStart = Index + 1;
+        }
+    }
+    return Elements;
+}
+
+ElementExtent _element_extent(const QString& Kind, const ElementPayload& Payload) {
+    if (Kind == QStringLiteral("table")) {
+        const PdfTable& Table = std::get<PdfTable>(Payload);
+        return {Table.Top, Table.Bottom};
+    }
+    if (Kind == QStringLiteral("images")) {
+        const PdfImageRow& Row = std::get<PdfImageRow>(Payload);
+        double Top = Row.isEmpty() ? 0.0 : Row.first().Top();
+        double Bottom = Row.isEmpty() ? 0.0 : Row.first().Y;
+        for (const PdfImage& Picture : Row) {
+            Top = std::max(Top, Picture.Top());
+            Bottom = std::min(Bottom, Picture.Y);
+        }
+        return {Top, Bottom};
+    }
+    if (Kind == QStringLiteral("rule")) {
+        const double Y = std::get<PdfRule>(Payload).Y;
+        return {Y, Y};
+    }
+    const PdfLinePtr& Line = std::get<PdfLinePtr>(Payload);
+    return {Line->Y + Line->PointSize(), Line->Y};
+}
+
+std::optional<PendingGap> _apply_gap(QList<Block>& Blocks, const std::optional<PendingGap>& Pending) {
+    if (!Pending) {
+        return std::nullopt;
+    }
+    if (Blocks.size() <= Pending->Index) {
+        return Pending;
+    }
+    Block& Receiver = Blocks[Pending->Index];
+    Receiver.SpaceBeforePt = std::max(Receiver.SpaceBeforePt, round_to_places(Pending->Gap, 1));
+    return std::nullopt;
+}
+
+PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const PageElement& Element, double BodySize,
+                            const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
+                            const SavedFaces& Faces) {
+    if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload)) {
+        return _consume_line(Blocks, std::move(Paragraph), *Line, BodySize, HeadingLevels, MedianLength, Page, Faces);
+    }
+    Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+    if (const auto* Table = std::get_if<PdfTable>(&Element.Payload)) {
+        Blocks.append(_pdf_table_block(*Table, Faces));
+    } else if (const auto* Row = std::get_if<PdfImageRow>(&Element.Payload)) {
+        Blocks.append(_pdf_image_block(*Row));
+    } else {
+        Blocks.append(_pdf_rule_block(std::get<PdfRule>(Element.Payload), Page));
+    }
+    return Paragraph;
+}
+
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces) {
+    const double BodySize = _body_point_size(Pages);
+    const HeadingSizeLevels HeadingLevels = _heading_size_levels(Pages, BodySize);
+    QList<Block> Blocks;
+    PdfParagraph Paragraph;
+    for (qsizetype PageOrdinal = 0; PageOrdinal < Pages.size(); ++PageOrdinal) {
+        PdfPageLayout& Page = Pages[PageOrdinal];
+        // Tables are found on the lines as read, before lone markers join their items.
+        const QList<PdfTable> Tables = detect_tables(Page);
+        Page.Lines = _merge_orphan_markers(Page.Lines);
+        const QList<PageElement> Elements = _reading_order(page_elements(Page, Tables), Page.Width);
+
+        const qsizetype BlockCountAtPageStart = Blocks.size();
+        QList<PdfLinePtr> TextLines;
+        for (const PageElement& Element : Elements) {
+            if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload)) {
+                TextLines.append(*Line);
+            }
+        }
+        const double MedianLength = _median_line_length(TextLines);
+        std::optional<double> PreviousBottom;
+        std::optional<PendingGap> Pending;
+        for (const PageElement& Element : Elements) {
+            const ElementExtent Extent = _element_extent(Element.Kind, Element.Payload);
+            if (!PreviousBottom || Element.StartsColumn) {
+                PreviousBottom = Extent.Bottom;
+            } else {
+                if (*PreviousBottom - Extent.Top > LARGE_GAP_PT) {
+                    Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+                    Pending = _apply_gap(Blocks, Pending);
+                    Pending = PendingGap{Blocks.size(), *PreviousBottom - Extent.Top};
+                }
+                PreviousBottom = std::min(*PreviousBottom, Extent.Bottom);
+            }
+            Paragraph = _place_element(Blocks, std::move(Paragraph), Element, BodySize, HeadingLevels, MedianLength,
+                                       Page, Faces);
+            Pending = _apply_gap(Blocks, Pending);
+        }
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        _apply_gap(Blocks, Pending);
+
+        for (qsizetype Index = BlockCountAtPageStart; Index < Blocks.size(); ++Index) {
+            Blocks[Index].SourcePage = static_cast<int>(PageOrdinal) + 1;
+        }
+        if (PageOrdinal != 0 && Blocks.size() > BlockCountAtPageStart &&
+            !_joined_across_page(Blocks, BlockCountAtPageStart)) {
+            Blocks[BlockCountAtPageStart].PageBreakBefore = true;
+        }
+    }
+    return _merge_leader_rows(_merge_wrapped_headings(Blocks));
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,75 @@
+#pragma once
+
+// A PDF's pages become one list of blocks in reading order. Per page the elements (tables,
+// text lines, rows of pictures, drawn rules) are gathered, ordered from the top of the page
+// down (column by column on a two-column page), the white space above each is measured and
+// each is placed: text lines go through the line classification and the paragraph re-flow,
+// the others become blocks at once. Import worker thread; geometry in PDF points, y upward.
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <variant>
+
+#include "services/import/intake/proposal_import_records.h"
+#include "services/import/pdf/pdf_heading_levels.h"
+#include "services/import/pdf/pdf_reflow.h"
+#include "services/import/pdf/pdf_runs.h"
+#include "services/import/pdf/proposal_import_pdf_blocks.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
+
+namespace proposal_import {
+
+using ElementPayload = std::variant<PdfTable, PdfLinePtr, PdfImageRow, PdfRule>;
+
+// One thing placed on a page. Kind is "table", "line", "images" or "rule", after the
+// payload. SortPosition orders the page top first: a table's top, a line's baseline, the
+// highest picture centre of a row, a rule's y.
+struct PageElement {
+    double SortPosition = 0.0;
+    QString Kind{};
+    ElementPayload Payload{};
+    // The first element of the right-hand column of a two-column stretch: no gap is measured
+    // above it and the paragraph of the left column's foot runs on into it.
+    bool StartsColumn = false;
+};
+
+struct ElementExtent {
+    double Top = 0.0;
+    double Bottom = 0.0;
+};
+
+// White space waiting for the block at Index of the block list, Gap points high.
+struct PendingGap {
+    qsizetype Index = 0;
+    double Gap = 0.0;
+};
+
+// The blocks of the pages in reading order. The pages' Lines are replaced in place by the
+// lists in which lone list markers are joined to their items.
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces);
+
+// (Top, Bottom) of an element; any kind other than "table", "images" and "rule" is measured
+// as a line, from its baseline up by its size.
+ElementExtent _element_extent(const QString& Kind, const ElementPayload& Payload);
+
+// Gives the pending gap (to a tenth, ties to even) to its block once that block exists,
+// keeping a larger space the block already has; returns the gap still pending, if any.
+std::optional<PendingGap> _apply_gap(QList<Block>& Blocks, const std::optional<PendingGap>& Pending);
+
+// Places one element and returns the paragraph buffer to go on with.
+PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const PageElement& Element, double BodySize,
+                            const HeadingSizeLevels& HeadingLevels, double MedianLength, const PdfPageLayout& Page,
+                            const SavedFaces& Faces);
+
+// The elements sorted top first (a stable sort), then, on a two-column page, each stretch
+// between elements that span both columns read left column first.
+QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth);
+
+// Where a two-column page splits: three or more pairs of one-column lines on one baseline,
+// the right one starting between 0.35 and 0.65 of the page width and at least 0.3 of it
+// right of the other, whose right starts lie within 14 pt; the least of those starts less
+// 2 pt. None for any other page.
+std::optional<double> _column_split(const QList<PageElement>& Elements, double PageWidth);
+
+}  // namespace proposal_import

@@ -1,0 +1,174 @@
+#include "services/import/pdf/pdf_reflow.h"
+
+#include <cmath>
+
+#include "services/import/intake/imported_text.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// A line is clearly indented when it starts further than this right of the page's margin.
+constexpr double INDENT_PT = 24.0;
+constexpr double GROUP_CENTRE_SHARE = 0.1;
+constexpr double LINE_CENTRE_SHARE = 0.06;
+constexpr double MIN_LINE_HEIGHT = 0.8;
+constexpr double MAX_LINE_HEIGHT = 3.0;
+
+// The line's left edge and its right edge estimated from the widths of all its runs.
+std::pair<double, double> line_edges(const PdfLine& Line) {
+    const double Left = Line.X();
+    double Right = Left;
+    for (const PdfRunPtr& Source : Line.Runs) {
+        Right += Source->EstimatedWidth();
+    }
+    return {Left, Right};
+}
+
+bool has_visible_text(const PdfLine& Line) {
+    return !trim_unicode(Line.Text()).isEmpty();
+}
+
+// Joins the next line's runs on to the last run taken so far: a word broken by a hyphen at
+// the line end closes up, anything else gets one separating space.
+void join_line_end(proposal_import::Run& Previous) {
+    const QString Trimmed = trim_end_unicode(Previous.Text);
+    if (proposal_import::HYPHEN_BREAK_PATTERN->match(Trimmed).hasMatch()) {
+        Previous.Text = Trimmed.chopped(1);
+    } else if (!Previous.Text.endsWith(u' ')) {
+        Previous.Text += u' ';
+    }
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+PdfParagraph _flush_paragraph(QList<Block>& Blocks, const PdfParagraph& Paragraph, const PdfPageLayout* Page,
+                              const SavedFaces& Faces) {
+    if (Paragraph.isEmpty()) {
+        return {};
+    }
+    if (Page != nullptr && Paragraph.size() > 1 && _is_centred_group(Paragraph, *Page)) {
+        // A centred group keeps its line breaks: one centred paragraph per line.
+        for (const PdfLinePtr& Line : Paragraph) {
+            const QList<Run> LineRuns = _pdf_runs(*Line, Faces);
+            if (LineRuns.isEmpty()) {
+                continue;
+            }
+            Block Single = _text_block(QStringLiteral("paragraph"), LineRuns, 0, QStringLiteral("center"));
+            if (!Single.PlainText.isEmpty()) {
+                Blocks.append(Single);
+            }
+        }
+        return {};
+    }
+    QList<Run> Runs;
+    for (qsizetype Index = 0; Index < Paragraph.size(); ++Index) {
+        const QList<Run> LineRuns = _pdf_runs(*Paragraph.at(Index), Faces);
+        if (LineRuns.isEmpty()) {
+            continue;
+        }
+        if (Index > 0 && !Runs.isEmpty()) {
+            join_line_end(Runs.last());
+        }
+        Runs.append(LineRuns);
+    }
+    const QString Align = Page != nullptr ? _pdf_alignment(*Paragraph.first(), *Page) : QString();
+    Block Joined = _text_block(QStringLiteral("paragraph"), Runs, 0, Align);
+    Joined.LineHeight = _pdf_line_height(Paragraph);
+    if (!Joined.PlainText.isEmpty()) {
+        Blocks.append(Joined);
+    }
+    return {};
+}
+
+bool _is_centred_group(const PdfParagraph& Paragraph, const PdfPageLayout& Page) {
+    for (const PdfLinePtr& Line : Paragraph) {
+        const std::optional<double> Offset = _line_centre_offset(*Line, Page);
+        if (!Offset || *Offset > GROUP_CENTRE_SHARE * Page.Width) {
+            return false;
+        }
+    }
+    const double Margin = _page_left_margin(Page);
+    for (const PdfLinePtr& Line : Paragraph) {
+        if (Line->X() - Margin > INDENT_PT) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> _line_centre_offset(const PdfLine& Line, const PdfPageLayout& Page) {
+    const auto [Left, Right] = line_edges(Line);
+    if (Page.Width == 0.0 || !(Right > Left)) {
+        return std::nullopt;
+    }
+    return std::fabs((Left + Right) / 2.0 - Page.Width / 2.0);
+}
+
+QString _pdf_alignment(const PdfLine& Line, const PdfPageLayout& Page) {
+    if (Page.Width == 0.0) {
+        return {};
+    }
+    const auto [Left, Right] = line_edges(Line);
+    if (!(Right > Left)) {
+        return {};
+    }
+    const double Centre = (Left + Right) / 2.0;
+    const double Indent = Left - _page_left_margin(Page);
+    if (Indent > INDENT_PT && std::fabs(Centre - Page.Width / 2.0) < LINE_CENTRE_SHARE * Page.Width) {
+        return QStringLiteral("center");
+    }
+    return {};
+}
+
+double _pdf_line_height(const PdfParagraph& Paragraph) {
+    if (Paragraph.size() < 2) {
+        return 0.0;
+    }
+    QVector<double> Gaps;
+    for (qsizetype Index = 1; Index < Paragraph.size(); ++Index) {
+        const double Gap = std::fabs(Paragraph.at(Index - 1)->Y - Paragraph.at(Index)->Y);
+        if (Gap != 0.0) {
+            Gaps.append(Gap);
+        }
+    }
+    QVector<double> Sizes;
+    for (const PdfLinePtr& Line : Paragraph) {
+        const double Size = Line->PointSize();
+        if (Size != 0.0) {
+            Sizes.append(Size);
+        }
+    }
+    const double Size = median_of(Sizes);
+    if (Gaps.isEmpty() || Size == 0.0) {
+        return 0.0;
+    }
+    const double Ratio = median_of(Gaps) / Size;
+    return Ratio >= MIN_LINE_HEIGHT && Ratio <= MAX_LINE_HEIGHT ? round_to_places(Ratio, 2) : 0.0;
+}
+
+double _page_left_margin(const PdfPageLayout& Page) {
+    std::optional<double> Least;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (has_visible_text(*Line) && (!Least || Line->X() < *Least)) {
+            Least = Line->X();
+        }
+    }
+    return Least.value_or(0.0);
+}
+
+double _median_line_length(const QList<PdfLinePtr>& Lines) {
+    QVector<double> Lengths;
+    for (const PdfLinePtr& Line : Lines) {
+        const QString Text = trim_unicode(Line->Text());
+        if (!Text.isEmpty()) {
+            Lengths.append(static_cast<double>(code_point_count(Text)));
+        }
+    }
+    return median_of(Lengths);
+}
+
+}  // namespace proposal_import

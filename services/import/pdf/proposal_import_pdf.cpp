@@ -1,0 +1,83 @@
+#include "services/import/pdf/proposal_import_pdf.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "services/import/build/block_renderer.h"
+#include "services/import/intake/import_file_kind.h"
+#include "services/import/intake/import_result.h"
+#include "services/import/outline/contents_entries.h"
+#include "services/import/outline/cover_lines.h"
+#include "services/import/pdf/pdf_form_fields.h"
+#include "services/import/pdf/pdf_page_assembly.h"
+#include "services/import/pdf/pdf_runs.h"
+#include "services/import/pdf/proposal_import_pdf_furniture.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+
+namespace {
+
+using namespace proposal_import;
+
+PdfLayoutResult read_layout(const QString& FilePath) {
+    try {
+        return read_pdf_layout(FilePath);
+    } catch (const PdfLayoutError& Error) {
+        if (Error.message() == ENCRYPTED_MESSAGE) {
+            std::throw_with_nested(ProposalImportError(PDF_ENCRYPTED_MESSAGE));
+        }
+        std::throw_with_nested(ProposalImportError(QStringLiteral("This PDF could not be read (") + Error.message() +
+                                                   QStringLiteral(").")));
+    }
+}
+
+bool has_any_line(const QList<PdfPageLayout>& Pages) {
+    return std::any_of(Pages.cbegin(), Pages.cend(), [](const PdfPageLayout& Page) { return !Page.Lines.isEmpty(); });
+}
+
+}  // namespace
+
+ImportedProposal PdfProposalImporter::load() {
+    PdfLayoutResult Layout = read_layout(FilePath);
+    QList<PdfPageLayout>& Pages = Layout.Pages;
+    if (!has_any_line(Pages)) {
+        throw ProposalImportError(PDF_NO_TEXT_MESSAGE);
+    }
+    const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);
+    // Sampled on the pages as read, before anything is taken off them.
+    const QMap<QString, QString> FontSamples =
+        EmbeddedFonts.isEmpty() ? QMap<QString, QString>() : _font_character_samples(Pages);
+
+    // Taken off before the body is assembled and the margins measured: it changes Pages.
+    const PageFurniture Furniture = _extract_running_lines(Pages);
+    QList<Block> Blocks = _pages_to_blocks(Pages, EmbeddedFonts);
+    _drop_leading_empty(Blocks);
+    _join_wrapped_cover_lines(Blocks);
+    _demote_contents_entries(Blocks);
+
+    QStringList Warnings = Layout.Warnings;
+    Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);
+
+    QString Title;
+    for (const Block& Each : Blocks) {
+        if (Each.Kind == QStringLiteral("heading")) {
+            Title = Each.PlainText;
+            break;
+        }
+    }
+    const PdfMargins Margins = _pdf_margins(Pages, Furniture);
+    ResultFurniture Around;
+    Around.HeaderText = Furniture.HeaderText;
+    Around.FooterText = Furniture.FooterText;
+    Around.ShowPageNumbers = Furniture.ShowPageNumbers;
+    Around.MarginTopCm = Margins.MarginTopCm;
+    Around.MarginBottomCm = Margins.MarginBottomCm;
+    Around.MarginLeftCm = Margins.MarginLeftCm;
+    Around.MarginRightCm = Margins.MarginRightCm;
+    Around.EmbeddedFontFamilies = EmbeddedFonts;
+    Around.EmbeddedFontSamples = FontSamples;
+    ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Around);
+    Result.FileKind = KIND_PDF;
+    Result.FormFields = read_pdf_form_fields(FilePath);
+    Result.ReadablePath = FilePath;
+    return Result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The importer of PDF files. A PDF holds no headings, paragraphs or lists, only text,
+// pictures and shapes at positions: load() reads that positioned content once and rebuilds
+// a proposal document from it, in reading order. Runs on the import worker thread and
+// touches no widget; the faces the document embeds are saved to the imported_fonts folder
+// and named in the HTML by placeholders that the GUI thread resolves afterwards.
+
+#include "services/import/intake/proposal_import_records.h"
+
+inline const QString PDF_RECONSTRUCTION_NOTICE = QString::fromUtf8(
+    "A PDF has no headings of its own, so section headings were detected from the layout. Fonts, sizes, "
+    "colours, pictures, tables and page breaks were kept as they are \u2014 check the Sections checklist and fix "
+    "anything that was missed.");
+inline const QString PDF_ENCRYPTED_MESSAGE =
+    QStringLiteral("That PDF is password-protected. Open it, save an unprotected copy, and import that.");
+inline const QString PDF_NO_TEXT_MESSAGE = QStringLiteral(
+    "No text could be read from that PDF. Scanned PDFs are images of text, so they have to be OCR'd before they can be "
+    "imported.");
+
+class PdfProposalImporter : public ProposalImporter {
+public:
+    using ProposalImporter::ProposalImporter;
+
+    // The rebuilt document, the reconstruction notice first among its warnings. Raises
+    // ProposalImportError for a locked, unreadable or textless PDF; a failure to keep the
+    // embedded faces only leaves them out.
+    ImportedProposal load() override;
+};

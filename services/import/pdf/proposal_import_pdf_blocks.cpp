@@ -1,0 +1,251 @@
+#include "services/import/pdf/proposal_import_pdf_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "services/import/build/block_renderer.h"
+#include "services/import/docx/run_html.h"
+#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/pdf/pdf_reflow.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace proposal_import {
+
+namespace {
+
+constexpr int SMALLEST_PICTURE_PX = 24;
+// Height to width of a picture drawn without a width.
+constexpr double UNKNOWN_PICTURE_RATIO = 0.66;
+
+int pixels(double Points) {
+    return round_to_int(Points / 72.0 * 96.0);
+}
+
+// Slack around a table's outline in points.
+constexpr double TABLE_SLACK_PT = 2.0;
+// Where a line's middle sits above its baseline, as a share of its size.
+constexpr double LINE_MIDDLE_SHARE = 0.35;
+
+const QString LEADER_STYLE = QStringLiteral("leader");
+const QString TABLE_KIND = QStringLiteral("table");
+
+bool is_leader_table(const Block& Item) {
+    return Item.Kind == TABLE_KIND && Item.TableStyle == LEADER_STYLE;
+}
+
+bool holds_visible_run(const PdfTable& Table, const PdfLinePtr& Line) {
+    // A cell line made of this line's runs sits on its baseline; the cheap test keeps a page
+    // of many lines in one large table from comparing every run with every run.
+    const double Reach = std::max(Line->PointSize(), 1.0) + TABLE_SLACK_PT;
+    for (const PdfRow& Row : Table.Rows) {
+        for (const PdfCell& Cell : Row) {
+            for (const PdfLinePtr& CellLine : Cell) {
+                if (std::abs(CellLine->Y - Line->Y) > Reach) {
+                    continue;
+                }
+                for (const PdfRunPtr& Run : CellLine->Runs) {
+                    if (!trim_unicode(Run->Text).isEmpty() && Line->Runs.contains(Run)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// Whether Text, trimmed, is a page number of a contents entry: one to four digits of any
+// script.
+bool is_entry_number(const QString& Text) {
+    if (Text.isEmpty() || Text.size() > 4) {
+        return false;
+    }
+    return std::all_of(Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isDigit(); });
+}
+
+}  // namespace
+
+std::optional<Block> _leader_block(const PdfLine& Line, const SavedFaces& Faces) {
+    const QList<PdfColumnStart> Starts = Line.column_starts();
+    if (Starts.size() != 2) {
+        return std::nullopt;
+    }
+    const PdfRunPtr& Tail = Starts[1].Run;
+    if (!is_entry_number(trim_unicode(Tail->Text))) {
+        return std::nullopt;
+    }
+    QList<Run> LeftRuns;
+    for (const PdfRunPtr& Source : Line.Runs) {
+        if (Source != Tail && !Source->Text.isEmpty()) {
+            LeftRuns.append(_pdf_run(*Source, Faces));
+        }
+    }
+    const QList<Run> RightRuns = {_pdf_run(*Tail, Faces)};
+    const Appearance Dominant = _dominant_appearance(LeftRuns);
+    Block Entry;
+    Entry.Kind = TABLE_KIND;
+    Entry.TableStyle = LEADER_STYLE;
+    Entry.Style = _css_for(Dominant);
+    Entry.Rows = {{_runs_to_html(LeftRuns, Dominant), _runs_to_html(RightRuns, Dominant)}};
+    Entry.PlainText = trim_unicode(Line.Text());
+    return Entry;
+}
+
+Block _pdf_table_block(const PdfTable& Table, const SavedFaces& Faces) {
+    Block Result;
+    Result.Kind = TABLE_KIND;
+    for (const PdfRow& SourceRow : Table.Rows) {
+        QStringList Cells;
+        for (const PdfCell& Cell : SourceRow) {
+            QList<Run> CellRuns;
+            for (qsizetype Index = 0; Index < Cell.size(); ++Index) {
+                // The lines of a cell flow on as one text.
+                if (Index > 0 && !CellRuns.isEmpty() && !CellRuns.last().Text.endsWith(QLatin1Char(' '))) {
+                    CellRuns.last().Text += QLatin1Char(' ');
+                }
+                CellRuns.append(_pdf_runs(*Cell[Index], Faces));
+            }
+            Cells.append(_runs_to_html(CellRuns, _dominant_appearance(CellRuns)));
+        }
+        Result.Rows.append(Cells);
+    }
+    Result.HasHeaderRow = Table.HasHeaderRow;
+    Result.ColumnKey = _column_key(Table.ColumnEdges);
+    Result.ColumnAligns = Table.ColumnAligns;
+    QList<double> Widths;
+    for (qsizetype Index = 0; Index + 1 < Table.ColumnEdges.size(); ++Index) {
+        Widths.append(Table.ColumnEdges[Index + 1] - Table.ColumnEdges[Index]);
+    }
+    Result.ColumnWidths = _percentages(Widths);
+    return Result;
+}
+
+Block _pdf_rule_block(const PdfRule& Rule, const PdfPageLayout& Page) {
+    const double TextWidth = Page.Width == 0.0 ? 0.0 : Page.Width - 2.0 * _page_left_margin(Page);
+    Block Result;
+    Result.Kind = QStringLiteral("rule");
+    Result.RuleColor = Rule.Color.isEmpty() ? QStringLiteral("#000000") : Rule.Color;
+    Result.RuleThicknessPx = std::max(pixels(Rule.Thickness), 2);
+    Result.RuleWidthPercent = TextWidth > 0.0 ? Rule.Width() / TextWidth * 100.0 : 100.0;
+    return Result;
+}
+
+QString _column_key(const QList<double>& Edges) {
+    QStringList Numbers;
+    for (const double Edge : Edges) {
+        Numbers.append(QString::number(round_to_places(Edge, 0), 'f', 0));
+    }
+    return Numbers.join(QLatin1Char('|'));
+}
+
+bool _line_inside_table(const PdfLinePtr& Line, const PdfTable& Table) {
+    if (Table.ColumnEdges.isEmpty()) {
+        return false;
+    }
+    const double Left = Table.ColumnEdges.first() - TABLE_SLACK_PT;
+    const double Right = Table.ColumnEdges.last();
+    const double Centre = Line->Y + LINE_MIDDLE_SHARE * Line->PointSize();
+    const double X = Line->X();
+    return Left <= X && X <= Right && Table.Bottom - TABLE_SLACK_PT <= Centre && Centre <= Table.Top + TABLE_SLACK_PT &&
+           holds_visible_run(Table, Line);
+}
+
+bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart) {
+    if (PageStart <= 0 || PageStart >= Blocks.size()) {
+        return false;
+    }
+    Block& Previous = Blocks[PageStart - 1];
+    const Block& First = Blocks[PageStart];
+    if (Previous.Kind != TABLE_KIND || First.Kind != TABLE_KIND || Previous.TableStyle != First.TableStyle ||
+        Previous.ColumnKey.isEmpty() || Previous.ColumnKey != First.ColumnKey) {
+        return false;
+    }
+    Previous.Rows.append(First.Rows);
+    Blocks.removeAt(PageStart);
+    return true;
+}
+
+QList<Block> _merge_leader_rows(const QList<Block>& Blocks) {
+    QList<Block> Merged;
+    for (const Block& Item : Blocks) {
+        if (!Merged.isEmpty() && is_leader_table(Item) && is_leader_table(Merged.last()) &&
+            Merged.last().Style == Item.Style && !Item.PageBreakBefore) {
+            Block& Previous = Merged.last();
+            Previous.Rows.append(Item.Rows);
+            Previous.PlainText += QLatin1Char('\n') + Item.PlainText;
+            continue;
+        }
+        Merged.append(Item);
+    }
+    return Merged;
+}
+
+QList<PdfImageRow> _image_rows(const QList<PdfImage>& Images) {
+    // Each picture is tried against every row: a hostile page of many thousands would take
+    // quadratic time, and no real page holds this many.
+    PdfImageRow Ordered = Images.mid(0, MAX_ROW_PICTURES);
+    std::stable_sort(Ordered.begin(), Ordered.end(), [](const PdfImage& A, const PdfImage& B) {
+        if (A.Top() != B.Top()) {
+            return A.Top() > B.Top();
+        }
+        return A.X < B.X;
+    });
+    QList<PdfImageRow> Rows;
+    for (const PdfImage& Image : Ordered) {
+        bool Placed = false;
+        for (PdfImageRow& Row : Rows) {
+            double Top = Row.first().Top();
+            double Bottom = Row.first().Y;
+            double Smallest = Row.first().Height;
+            for (const PdfImage& Member : Row) {
+                Top = std::min(Top, Member.Top());
+                Bottom = std::max(Bottom, Member.Y);
+                Smallest = std::min(Smallest, Member.Height);
+            }
+            const double Overlap = std::min(Top, Image.Top()) - std::max(Bottom, Image.Y);
+            const double Shorter = std::min(Image.Height, Smallest);
+            if (Shorter != 0.0 && Overlap / Shorter >= IMAGE_ROW_OVERLAP) {
+                Row.append(Image);
+                Placed = true;
+                break;
+            }
+        }
+        if (!Placed) {
+            Rows.append({Image});
+        }
+    }
+    for (PdfImageRow& Row : Rows) {
+        std::stable_sort(Row.begin(), Row.end(), [](const PdfImage& A, const PdfImage& B) { return A.X < B.X; });
+    }
+    return Rows;
+}
+
+Block _pdf_image_block(const PdfImageRow& Row) {
+    Block Result;
+    Result.Kind = QStringLiteral("image");
+    double RowTop = 0.0;
+    for (qsizetype Index = 0; Index < Row.size(); ++Index) {
+        RowTop = Index == 0 ? Row[Index].Top() : std::max(RowTop, Row[Index].Top());
+    }
+    for (const PdfImage& Image : Row) {
+        int Width = pixels(Image.Width);
+        if (Width == 0) {
+            Width = DEFAULT_IMAGE_WIDTH_PX;
+        }
+        Width = std::max(std::min(Width, MAX_IMAGE_WIDTH_PX), SMALLEST_PICTURE_PX);
+        const double Ratio = Image.Width == 0.0 ? UNKNOWN_PICTURE_RATIO : Image.Height / Image.Width;
+        const int Height = std::max(round_to_int(Width * Ratio), SMALLEST_PICTURE_PX);
+        const int Drop = std::max(pixels(RowTop - Image.Top()), 0);
+        Result.Images.append({Image.DataUri, Width});
+        Result.ImageSizes.append({Width, Height, Drop});
+    }
+    if (!Row.isEmpty()) {
+        Result.ImageUri = Result.Images.first().first;
+        Result.ImageWidthPx = Result.Images.first().second;
+        Result.ImageHeightPx = std::get<1>(Result.ImageSizes.first());
+    }
+    return Result;
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,382 @@
+#include "services/import/pdf/proposal_import_pdf_furniture.h"
+
+#include <cmath>
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "services/import/intake/proposal_import_patterns.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace proposal_import {
+
+namespace {
+
+constexpr double FALLBACK_PAGE_HEIGHT = 842.0;
+constexpr double SMALLEST_MARGIN_CM = 0.5;
+constexpr double LARGEST_MARGIN_CM = 6.0;
+const QString PAGE_TOKEN = QStringLiteral("{page}");
+
+using LineSet = QSet<const PdfLine*>;
+
+QString stripped(const PdfLinePtr& Line) {
+    return trim_unicode(Line->Text());
+}
+
+QString group_key(const QString& Text) {
+    return replace_each_match(Text, DIGITS_PATTERN, [](const QRegularExpressionMatch&) { return QStringLiteral("#"); });
+}
+
+int whole(double Value) {
+    return round_to_int(Value);
+}
+
+// Appends Line to its key's group, keeping the groups in the order their keys were first met.
+void add_to_group(RunningLineGroups& Groups, QHash<QString, qsizetype>& Positions, const PdfLinePtr& Line) {
+    const QString Key = group_key(stripped(Line));
+    auto Found = Positions.constFind(Key);
+    if (Found == Positions.constEnd()) {
+        Found = Positions.insert(Key, Groups.size());
+        Groups.append({Key, {}});
+    }
+    Groups[*Found].second.append(Line);
+}
+
+qsizetype distinct_pages(const QList<PdfLinePtr>& Lines) {
+    QSet<int> Pages;
+    for (const PdfLinePtr& Line : Lines) {
+        Pages.insert(Line->PageIndex);
+    }
+    return Pages.size();
+}
+
+// Whether a page-number line is this document's page number rather than some other lone
+// figure: "Page 3", "3 of 12" and "3/12" are, and so is a bare number no greater than the
+// page count; a cover's year is not.
+bool reads_as_page_number(const QString& Text, qsizetype PageCount) {
+    if (Text.contains(QLatin1String("page"), Qt::CaseInsensitive)) {
+        return true;
+    }
+    QRegularExpressionMatchIterator Numbers = DIGITS_PATTERN->globalMatch(Text);
+    if (!Numbers.hasNext()) {
+        return false;
+    }
+    const QString First = Numbers.next().captured();
+    if (Numbers.hasNext()) {
+        return true;
+    }
+    if (First != Text) {
+        return false;
+    }
+    qsizetype Value = 0;
+    for (const QChar Digit : First) {
+        Value = Value * 10 + Digit.digitValue();
+    }
+    return Value <= PageCount;
+}
+
+// How far apart, in points, one running line may stand on two pages.
+constexpr double RUNNING_LINE_Y_TOLERANCE_PT = 6.0;
+
+using RuleKey = std::tuple<int, int, int>;
+
+RuleKey rule_key(const PdfRule& Rule) {
+    return {whole(Rule.Y / 3.0), whole(Rule.X0 / 6.0), whole(Rule.X1 / 6.0)};
+}
+
+}  // namespace
+
+std::pair<QList<PdfLinePtr>, QList<PdfLinePtr>> _page_edge_lines(const PdfPageLayout& Page) {
+    QList<PdfLinePtr> Ordered;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (!stripped(Line).isEmpty()) {
+            Ordered.append(Line);
+        }
+    }
+    std::stable_sort(Ordered.begin(), Ordered.end(),
+                     [](const PdfLinePtr& A, const PdfLinePtr& B) { return A->Y > B->Y; });
+    if (Ordered.isEmpty()) {
+        return {};
+    }
+    const double Height = Page.Height == 0.0 ? FALLBACK_PAGE_HEIGHT : Page.Height;
+    const double Edge = Height * RUNNING_LINE_EDGE_SHARE;
+    LineSet Taken;
+    QList<PdfLinePtr> Top;
+    for (qsizetype Index = 0; Index < Ordered.size(); ++Index) {
+        if (Index < 2 || Ordered[Index]->Y >= Height - Edge) {
+            Top.append(Ordered[Index]);
+            Taken.insert(Ordered[Index].get());
+        }
+    }
+    QList<PdfLinePtr> Bottom;
+    for (qsizetype Index = std::max<qsizetype>(0, Ordered.size() - 2); Index < Ordered.size(); ++Index) {
+        if (!Taken.contains(Ordered[Index].get())) {
+            Bottom.append(Ordered[Index]);
+            Taken.insert(Ordered[Index].get());
+        }
+    }
+    for (const PdfLinePtr& Line : Ordered) {
+        if (Line->Y <= Edge && !Taken.contains(Line.get())) {
+            Bottom.append(Line);
+            Taken.insert(Line.get());
+        }
+    }
+    return {Top, Bottom};
+}
+
+QString _page_token_template(const QList<PdfLinePtr>& Lines) {
+    QStringList Texts;
+    QList<QList<QRegularExpressionMatch>> Numbers;
+    qsizetype Fewest = -1;
+    for (const PdfLinePtr& Line : Lines) {
+        Texts.append(stripped(Line));
+        QList<QRegularExpressionMatch> Runs;
+        QRegularExpressionMatchIterator Found = DIGITS_PATTERN->globalMatch(Texts.last());
+        while (Found.hasNext()) {
+            Runs.append(Found.next());
+        }
+        Fewest = Fewest < 0 ? Runs.size() : std::min(Fewest, Runs.size());
+        Numbers.append(Runs);
+    }
+    const QString& Reference = Texts.first();
+    QSet<qsizetype> Varying;
+    for (qsizetype Position = 0; Position < Fewest; ++Position) {
+        const QString First = Numbers.first()[Position].captured();
+        for (const QList<QRegularExpressionMatch>& Runs : Numbers) {
+            if (Runs[Position].captured() != First) {
+                Varying.insert(Position);
+                break;
+            }
+        }
+    }
+    QString Template;
+    qsizetype Copied = 0;
+    for (qsizetype Position = 0; Position < Numbers.first().size(); ++Position) {
+        const QRegularExpressionMatch& Run = Numbers.first()[Position];
+        Template += Reference.mid(Copied, Run.capturedStart() - Copied);
+        Template += Varying.contains(Position) ? PAGE_TOKEN : Run.captured();
+        Copied = Run.capturedEnd();
+    }
+    Template += Reference.mid(Copied);
+
+    const QList<PdfColumnStart> Starts = Lines.first()->column_starts();
+    if (Starts.size() == 2) {
+        const qsizetype SplitAt = Template.indexOf(trim_unicode(Starts[1].Run->Text));
+        if (SplitAt > 0) {
+            return trim_unicode(Template.left(SplitAt)) + QLatin1Char('\t') + trim_unicode(Template.mid(SplitAt));
+        }
+    }
+    return trim_unicode(Template);
+}
+
+std::pair<QString, QList<PdfLinePtr>> _running_template(const RunningLineGroups& Groups, int Threshold) {
+    // The lines of each group that stand at one height: a running line keeps its place from
+    // page to page, while the same words near the top of two pages at different heights (a
+    // Contents entry and the section heading it names) are text.
+    QList<QList<PdfLinePtr>> Placed;
+    for (const auto& [Key, Lines] : Groups) {
+        const bool HasText = !trim_characters(Key, QStringLiteral("#/| ")).isEmpty() || Key.contains(QLatin1Char('#'));
+        if (!HasText) {
+            continue;
+        }
+        QList<PdfLinePtr> Best;
+        for (const PdfLinePtr& Anchor : Lines) {
+            QList<PdfLinePtr> AtHeight;
+            for (const PdfLinePtr& Line : Lines) {
+                if (std::abs(Line->Y - Anchor->Y) <= RUNNING_LINE_Y_TOLERANCE_PT) {
+                    AtHeight.append(Line);
+                }
+            }
+            if (distinct_pages(AtHeight) > distinct_pages(Best)) {
+                Best = AtHeight;
+            }
+        }
+        // Pages, not lines: two lines of one page that differ only in their digits are no
+        // running line.
+        if (Best.size() >= Threshold && distinct_pages(Best) >= Threshold) {
+            Placed.append(Best);
+        }
+    }
+    QList<const QList<PdfLinePtr>*> Selected;
+    for (const QList<PdfLinePtr>& Lines : std::as_const(Placed)) {
+        Selected.append(&Lines);
+    }
+    if (Selected.isEmpty()) {
+        return {};
+    }
+    std::stable_sort(Selected.begin(), Selected.end(), [](const QList<PdfLinePtr>* A, const QList<PdfLinePtr>* B) {
+        return A->first()->Y > B->first()->Y;
+    });
+    QList<PdfLinePtr> Consumed;
+    QStringList Parts;
+    for (const QList<PdfLinePtr>* Lines : Selected) {
+        Consumed.append(*Lines);
+        const QString Part = _page_token_template(*Lines);
+        if (!Part.isEmpty()) {
+            Parts.append(Part);
+        }
+    }
+    return {trim_unicode(Parts.join(QStringLiteral("  "))), Consumed};
+}
+
+void _drop_running_rules(QList<PdfPageLayout>& Pages, int Threshold) {
+    std::map<RuleKey, int> Groups;
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfRule& Rule : Page.Rules) {
+            ++Groups[rule_key(Rule)];
+        }
+    }
+    std::set<RuleKey> Running;
+    for (const auto& [Key, Count] : Groups) {
+        if (Count >= Threshold) {
+            Running.insert(Key);
+        }
+    }
+    if (Running.empty()) {
+        return;
+    }
+    for (PdfPageLayout& Page : Pages) {
+        QList<PdfRule> Kept;
+        for (const PdfRule& Rule : Page.Rules) {
+            if (!Running.contains(rule_key(Rule))) {
+                Kept.append(Rule);
+            }
+        }
+        Page.Rules = Kept;
+    }
+}
+
+bool _is_near_white(const QString& Color) {
+    static const QRegularExpression HEX_COLOR(QStringLiteral("\\A#?([0-9a-fA-F]{6})\\z"));
+    const QRegularExpressionMatch Match = HEX_COLOR.match(trim_unicode(Color));
+    if (!Match.hasMatch()) {
+        return false;
+    }
+    const QString Digits = Match.captured(1);
+    for (int Channel = 0; Channel < 3; ++Channel) {
+        if (Digits.mid(Channel * 2, 2).toInt(nullptr, 16) < 240) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
+    if (Pages.size() < RUNNING_LINE_MIN_PAGES) {
+        return {};
+    }
+    RunningLineGroups TopGroups;
+    RunningLineGroups BottomGroups;
+    QHash<QString, qsizetype> TopPositions;
+    QHash<QString, qsizetype> BottomPositions;
+    LineSet EdgeLines;
+    for (const PdfPageLayout& Page : Pages) {
+        const auto [Top, Bottom] = _page_edge_lines(Page);
+        for (const PdfLinePtr& Line : Top) {
+            EdgeLines.insert(Line.get());
+            add_to_group(TopGroups, TopPositions, Line);
+        }
+        for (const PdfLinePtr& Line : Bottom) {
+            EdgeLines.insert(Line.get());
+            add_to_group(BottomGroups, BottomPositions, Line);
+        }
+    }
+    const int Threshold = running_line_threshold(static_cast<int>(Pages.size()));
+    const auto [HeaderText, HeaderLines] = _running_template(TopGroups, Threshold);
+    const auto [FooterText, FooterLines] = _running_template(BottomGroups, Threshold);
+    _drop_running_rules(Pages, Threshold);
+
+    LineSet Repeated;
+    for (const PdfLinePtr& Line : HeaderLines) {
+        Repeated.insert(Line.get());
+    }
+    for (const PdfLinePtr& Line : FooterLines) {
+        Repeated.insert(Line.get());
+    }
+    for (PdfPageLayout& Page : Pages) {
+        QList<PdfLinePtr> Kept;
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (Repeated.contains(Line.get())) {
+                continue;
+            }
+            if (EdgeLines.contains(Line.get())) {
+                const QString Text = stripped(Line);
+                if (PAGE_NUMBER_LINE_PATTERN->match(Text).hasMatch() && reads_as_page_number(Text, Pages.size())) {
+                    continue;
+                }
+            }
+            Kept.append(Line);
+        }
+        Page.Lines = Kept;
+    }
+
+    if (HeaderText.isEmpty() && FooterText.isEmpty()) {
+        return {};
+    }
+    PageFurniture Furniture;
+    Furniture.HeaderText = HeaderText;
+    Furniture.FooterText = FooterText;
+    Furniture.ShowPageNumbers = false;
+    for (qsizetype Index = 0; Index < HeaderLines.size(); ++Index) {
+        const double Top = HeaderLines[Index]->Y + HeaderLines[Index]->PointSize();
+        Furniture.HeaderTopPt = Index == 0 ? Top : std::max(Furniture.HeaderTopPt, Top);
+    }
+    for (qsizetype Index = 0; Index < FooterLines.size(); ++Index) {
+        const double Bottom = FooterLines[Index]->Y;
+        Furniture.FooterBottomPt = Index == 0 ? Bottom : std::min(Furniture.FooterBottomPt, Bottom);
+    }
+    return Furniture;
+}
+
+std::optional<double> _sane_margin(double Value) {
+    if (Value >= SMALLEST_MARGIN_CM && Value <= LARGEST_MARGIN_CM) {
+        return round_to_places(Value, 2);
+    }
+    return std::nullopt;
+}
+
+PdfMargins _pdf_margins(const QList<PdfPageLayout>& Pages, const PageFurniture& Furniture) {
+    QList<std::pair<int, int>> Lefts;
+    QHash<int, qsizetype> Positions;
+    for (const PdfPageLayout& Page : Pages) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (stripped(Line).isEmpty()) {
+                continue;
+            }
+            const int Start = whole(Line->X());
+            auto Found = Positions.constFind(Start);
+            if (Found == Positions.constEnd()) {
+                Found = Positions.insert(Start, Lefts.size());
+                Lefts.append({Start, 0});
+            }
+            ++Lefts[*Found].second;
+        }
+    }
+    if (Lefts.isEmpty()) {
+        return {};
+    }
+    const auto Most = std::max_element(Lefts.cbegin(), Lefts.cend(),
+                                       [](const auto& A, const auto& B) { return A.second < B.second; });
+    const double LeftCm = round_to_places(Most->first / POINTS_PER_CM, 2);
+    if (LeftCm < SMALLEST_MARGIN_CM || LeftCm > LARGEST_MARGIN_CM) {
+        return {};
+    }
+    PdfMargins Margins;
+    Margins.MarginLeftCm = LeftCm;
+    Margins.MarginRightCm = LeftCm;
+    const double PageHeight = Pages.first().Height;
+    if (PageHeight != 0.0 && Furniture.HeaderTopPt != 0.0) {
+        Margins.MarginTopCm = _sane_margin((PageHeight - Furniture.HeaderTopPt) / POINTS_PER_CM);
+    }
+    if (Furniture.FooterBottomPt != 0.0) {
+        Margins.MarginBottomCm = _sane_margin(Furniture.FooterBottomPt / POINTS_PER_CM);
+    }
+    return Margins;
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,230 @@
+#include "services/import/pdf_layout/page_events.h"
+
+#include <cmath>
+
+#include "services/import/pdf_layout/font_names.h"
+#include "services/import/pdf_layout/picture_data.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+using namespace pdf_layout_reader;
+
+const QStringList FILL_COLOR_OPERATORS = {"g", "rg", "k", "sc", "scn"};
+const QStringList STROKE_COLOR_OPERATORS = {"G", "RG", "K", "SC", "SCN"};
+const QStringList FILL_OPERATORS = {"f", "F", "f*", "b", "b*", "B", "B*"};
+
+std::optional<double> number_of(const QVariant& Operand) {
+    bool Ok = false;
+    const double Value = Operand.toDouble(&Ok);
+    if (!Ok || !std::isfinite(Value)) {
+        return std::nullopt;
+    }
+    return Value;
+}
+
+void paint_fill(PdfPageWalk& Walk) {
+    if (const std::optional<PdfRect> Rect = _rect_from_path(Walk.Path)) {
+        Walk.PendingRects.append(*Rect);
+    }
+    Walk.Path.clear();
+    for (const PdfRect& Candidate : Walk.PendingRects) {
+        if (_is_cell_sized(Candidate, Walk.Layout)) {
+            Walk.Layout.Rects.append(Candidate);
+        } else if (_is_rule_shaped(Candidate, Walk.Layout)) {
+            PdfRule Rule;
+            Rule.PageIndex = Walk.Layout.Index;
+            Rule.X0 = Candidate.X0;
+            Rule.X1 = Candidate.X1;
+            Rule.Y = (Candidate.Y0 + Candidate.Y1) / 2.0;
+            Rule.Thickness = std::max(0.6, Candidate.Height());
+            Rule.Color = Walk.State.Color.isEmpty() ? QStringLiteral("#000000") : Walk.State.Color;
+            Walk.Layout.Rules.append(Rule);
+        }
+    }
+    Walk.PendingRects.clear();
+}
+
+// Text × Ctm, both as the PDF's six numbers.
+PdfMatrix concat(const PdfMatrix& First, const PdfMatrix& Then) {
+    return {First[0] * Then[0] + First[1] * Then[2],           First[0] * Then[1] + First[1] * Then[3],
+            First[2] * Then[0] + First[3] * Then[2],           First[2] * Then[1] + First[3] * Then[3],
+            First[4] * Then[0] + First[5] * Then[2] + Then[4], First[4] * Then[1] + First[5] * Then[3] + Then[5]};
+}
+
+}  // namespace
+
+namespace pdf_layout_reader {
+
+void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantList& Operands, const PdfMatrix& Cm) {
+    PdfGraphicsState& State = Walk.State;
+    if (FILL_COLOR_OPERATORS.contains(Operator)) {
+        State.Color = _color_from_operands(Operands);
+    } else if (Operator == u"q") {
+        State.Stack.append({State.Stroke, State.LineWidth, State.Color});
+    } else if (Operator == u"Q") {
+        if (!State.Stack.isEmpty()) {
+            const PdfGraphicsState::Saved Saved = State.Stack.takeLast();
+            State.Stroke = Saved.Stroke;
+            State.LineWidth = Saved.LineWidth;
+            State.Color = Saved.Color;
+        }
+    } else if (STROKE_COLOR_OPERATORS.contains(Operator)) {
+        State.Stroke = _color_from_operands(Operands);
+    } else if (Operator == u"w") {
+        if (!Operands.isEmpty()) {
+            if (const std::optional<double> Width = number_of(Operands[0])) {
+                State.LineWidth = std::abs(*Width) * (Cm[3] == 0.0 ? 1.0 : std::abs(Cm[3]));
+            }
+        }
+    } else if (Operator == u"Do") {
+        if (!Operands.isEmpty()) {
+            QString Name = Operands[0].toString();
+            while (Name.startsWith(u'/')) {
+                Name.remove(0, 1);
+            }
+            Walk.Events.append(PdfImageEvent{Name.section(u'/', -1), Cm});
+        }
+    } else if (Operator == u"m") {
+        if (Operands.size() >= 2) {
+            Walk.Path.clear();
+            Walk.Path.append(_point(Operands, Cm));
+        }
+    } else if (Operator == u"l") {
+        if (Operands.size() >= 2 && !Walk.Path.isEmpty()) {
+            Walk.Path.append(_point(Operands, Cm));
+        }
+    } else if (Operator == u"re") {
+        if (Operands.size() >= 4) {
+            const std::optional<double> X = number_of(Operands[0]);
+            const std::optional<double> Y = number_of(Operands[1]);
+            const std::optional<double> Width = number_of(Operands[2]);
+            const std::optional<double> Height = number_of(Operands[3]);
+            if (X && Y && Width && Height) {
+                Walk.PendingRects.append(_rect_from_box(*X, *Y, *Width, *Height, Cm));
+            }
+        }
+    } else if (FILL_OPERATORS.contains(Operator)) {
+        paint_fill(Walk);
+    } else if (Operator == u"S" || Operator == u"s" || Operator == u"n") {
+        if (Operator != u"n") {
+            if (const std::optional<PdfRule> Rule = _stroked_rule(Walk.Path, State, Walk.Layout)) {
+                Walk.Layout.Rules.append(*Rule);
+            }
+        }
+        Walk.Path.clear();
+        Walk.PendingRects.clear();
+    }
+}
+
+void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
+                  const QString& BaseFont, double FontSize) {
+    QString Piece = Text;
+    if (Piece.contains(u'\n')) {
+        Walk.Events.append(PdfBreakEvent{});
+        Piece.remove(u'\n');
+    }
+    if (Piece.isEmpty()) {
+        return;
+    }
+    const PdfMatrix Full = concat(Tm, Cm);
+    const double Size = std::abs(FontSize == 0.0 ? 1.0 : FontSize) * std::hypot(Full[2], Full[3]);
+    if (!std::isfinite(Size) || !std::isfinite(Full[4]) || !std::isfinite(Full[5])) {
+        return;
+    }
+    const FontFamilyAndStyle Face = font_family_and_style(BaseFont);
+    auto Run = std::make_shared<PdfRun>();
+    Run->Text = Piece;
+    Run->X = Full[4];
+    Run->Y = Full[5];
+    Run->PointSize = round_to_places(Size, 2);
+    Run->FontFamily = Face.Family;
+    Run->FontKey = BaseFont;
+    Run->IsBold = Face.IsBold;
+    Run->IsItalic = Face.IsItalic;
+    Run->Color = Walk.State.Color;
+    Walk.Events.append(PdfTextEvent{Run});
+}
+
+qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout, int PageIndex,
+                       const PdfPageImageData& ImageData, QList<QString>& Warnings, qint64 ImageBytesUsed,
+                       qint64 TotalImageBudget) {
+    PdfLinePtr CurrentLine;
+    bool PendingBreak = false;
+    QMap<QString, QString> Seen;
+    const auto CloseLine = [&]() {
+        if (CurrentLine && !trim_unicode(CurrentLine->Text()).isEmpty()) {
+            Layout.Lines.append(CurrentLine);
+        }
+        CurrentLine.reset();
+    };
+    for (const PdfPageEvent& Event : Events) {
+        if (std::holds_alternative<PdfBreakEvent>(Event)) {
+            PendingBreak = true;
+        } else if (const auto* Text = std::get_if<PdfTextEvent>(&Event)) {
+            const PdfRunPtr& Run = Text->Run;
+            if (CurrentLine) {
+                const bool SameBaseline = std::abs(Run->Y - CurrentLine->Y) <= 1.0;
+                const bool MovesRight = CurrentLine->Runs.isEmpty() || Run->X >= CurrentLine->Runs.last()->X;
+                if (!SameBaseline || !MovesRight) {
+                    CloseLine();
+                }
+            }
+            PendingBreak = false;
+            if (!CurrentLine) {
+                CurrentLine = std::make_shared<PdfLine>();
+                CurrentLine->PageIndex = PageIndex;
+                CurrentLine->Y = Run->Y;
+            }
+            if (trim_unicode(Run->Text).isEmpty() && !CurrentLine->Runs.isEmpty()) {
+                CurrentLine->Runs.last()->Text += Run->Text;
+            } else {
+                CurrentLine->Runs.append(Run);
+            }
+        } else if (const auto* Image = std::get_if<PdfImageEvent>(&Event)) {
+            if (PendingBreak) {
+                CloseLine();
+                PendingBreak = false;
+            }
+            const PdfMatrix& Matrix = Image->Matrix;
+            const double Width = std::abs(Matrix[0]);
+            const double Height = std::abs(Matrix[3]);
+            if (Width < MIN_IMAGE_POINTS || Height < MIN_IMAGE_POINTS) {
+                continue;
+            }
+            const auto Payload = ImageData.constFind(Image->Resource);
+            if (Payload == ImageData.constEnd() || Payload->first.isEmpty()) {
+                continue;
+            }
+            if (ImageBytesUsed >= TotalImageBudget) {
+                _warn(Warnings, PICTURE_BUDGET_WARNING);
+                continue;
+            }
+            QString Uri = Seen.value(Image->Resource);
+            if (Uri.isEmpty()) {
+                const PictureUri Converted = image_data_uri(Payload->first, Payload->second, Warnings);
+                if (Converted.Uri.isEmpty()) {
+                    continue;
+                }
+                Uri = Converted.Uri;
+                Seen.insert(Image->Resource, Uri);
+                ImageBytesUsed += Converted.Cost;
+            }
+            PdfImage Placed;
+            Placed.PageIndex = PageIndex;
+            Placed.Name = Image->Resource;
+            Placed.X = std::min(Matrix[4], Matrix[4] + Matrix[0]);
+            Placed.Y = std::min(Matrix[5], Matrix[5] + Matrix[3]);
+            Placed.Width = Width;
+            Placed.Height = Height;
+            Placed.DataUri = Uri;
+            Layout.Images.append(Placed);
+        }
+    }
+    CloseLine();
+    Layout.Images = _drop_backing_images(Layout.Images);
+    return ImageBytesUsed;
+}
+
+}  // namespace pdf_layout_reader

@@ -1,0 +1,1170 @@
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+
+#include <mupdf/pdf.h>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "services/import/pdf/mu_context.h"
+#include "services/import/pdf_layout/font_names.h"
+#include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/picture_data.h"
+#include "utils/interruption.h"
+
+// MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
+// MuPDF function able to throw holds no object with a destructor, and every callback MuPDF
+// calls catches whatever C++ throws inside it and turns it into fz_throw. So no C++ exception
+// crosses a MuPDF frame and no destructor is skipped.
+
+namespace {
+
+using namespace pdf_layout_reader;
+
+// Runs Work, reporting instead of throwing; for code called from MuPDF frames.
+template <typename Work>
+bool guarded(Work&& Task) noexcept {
+    try {
+        Task();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- Memory: every allocation of one reading counted against one cap.
+
+struct MemoryBudget {
+    std::size_t Used = 0;
+    std::size_t Limit = 0;
+};
+
+constexpr std::size_t BLOCK_HEADER = 16;  // keeps the caller's block 16-byte aligned
+
+void* budget_malloc(void* User, std::size_t Size) {
+    auto* Budget = static_cast<MemoryBudget*>(User);
+    if (Size > Budget->Limit - Budget->Used || Size > SIZE_MAX - BLOCK_HEADER) {
+        return nullptr;
+    }
+    auto* Block = static_cast<unsigned char*>(std::malloc(Size + BLOCK_HEADER));
+    if (Block == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(Block, &Size, sizeof Size);
+    Budget->Used += Size;
+    return Block + BLOCK_HEADER;
+}
+
+void budget_free(void* User, void* Pointer) {
+    if (Pointer == nullptr) {
+        return;
+    }
+    auto* Budget = static_cast<MemoryBudget*>(User);
+    unsigned char* Block = static_cast<unsigned char*>(Pointer) - BLOCK_HEADER;
+    std::size_t Size = 0;
+    std::memcpy(&Size, Block, sizeof Size);
+    Budget->Used -= Size;
+    std::free(Block);
+}
+
+void* budget_realloc(void* User, void* Old, std::size_t Size) {
+    if (Old == nullptr) {
+        return budget_malloc(User, Size);
+    }
+    if (Size == 0) {
+        budget_free(User, Old);
+        return nullptr;
+    }
+    auto* Budget = static_cast<MemoryBudget*>(User);
+    unsigned char* Block = static_cast<unsigned char*>(Old) - BLOCK_HEADER;
+    std::size_t OldSize = 0;
+    std::memcpy(&OldSize, Block, sizeof OldSize);
+    if (Size > OldSize && (Size - OldSize > Budget->Limit - Budget->Used || Size > SIZE_MAX - BLOCK_HEADER)) {
+        return nullptr;
+    }
+    auto* Grown = static_cast<unsigned char*>(std::realloc(Block, Size + BLOCK_HEADER));
+    if (Grown == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(Grown, &Size, sizeof Size);
+    Budget->Used = Budget->Used - OldSize + Size;
+    return Grown + BLOCK_HEADER;
+}
+
+// MuPDF's own warnings and errors would go to stderr; a reading keeps the first few
+// instead, since a damaged file can raise them by the million.
+constexpr qsizetype MAX_KEPT_LIBRARY_MESSAGES = 64;
+
+void keep_message(void* User, const char* Message) {
+    auto* Messages = static_cast<QList<QString>*>(User);
+    if (Messages->size() < MAX_KEPT_LIBRARY_MESSAGES) {
+        guarded([&] { Messages->append(QString::fromUtf8(Message)); });
+    }
+}
+
+// ---- Time: a page whose drawing runs past its limit is aborted through MuPDF's cookie.
+
+class PageWatchdog {
+public:
+    PageWatchdog() : _thread([this] { watch(); }) {}
+    ~PageWatchdog() {
+        {
+            std::lock_guard Lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    PageWatchdog(const PageWatchdog&) = delete;
+    PageWatchdog& operator=(const PageWatchdog&) = delete;
+
+    void arm(fz_cookie* Cookie) {
+        {
+            std::lock_guard Lock(_mutex);
+            _cookie = Cookie;
+            _deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PAGE_TIME_LIMIT_MS);
+        }
+        _wake.notify_all();
+    }
+    void disarm() {
+        std::lock_guard Lock(_mutex);
+        _cookie = nullptr;
+    }
+
+private:
+    void watch() {
+        std::unique_lock Lock(_mutex);
+        while (!_stopping) {
+            if (_cookie == nullptr) {
+                _wake.wait(Lock);
+            } else if (_wake.wait_until(Lock, _deadline) == std::cv_status::timeout && _cookie != nullptr) {
+                // MuPDF polls this field between operators; it is made to be set from another thread.
+                _cookie->abort = 1;
+                _cookie = nullptr;
+            }
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    fz_cookie* _cookie = nullptr;
+    std::chrono::steady_clock::time_point _deadline;
+    bool _stopping = false;
+    std::thread _thread;
+};
+
+// ---- The page's fonts and pictures, mapped back to their dictionaries.
+
+// MuPDF hands the device its loaded font and image objects, which it keeps in its store by
+// the dictionary they came from. Loading them first from the page's resources, and holding
+// them while the page runs, gives the very objects the device will see, so each can be
+// traced back to its "/BaseFont" and its resource name.
+struct ResourceIndex {
+    QHash<const fz_font*, QString> FontKeys;
+    QHash<const fz_image*, QString> ImageNames;
+    QHash<QString, fz_image*> ImagesByName;
+    QList<QString> OversizeImages;  // announced more pixels than a picture may have
+    std::vector<pdf_font_desc*> HeldFonts;
+    std::vector<fz_image*> HeldImages;
+    QSet<int> VisitedForms;
+};
+
+void add_font(ResourceIndex* Index, fz_font* Font, const char* BaseFont) {
+    guarded([&] {
+        if (!Index->FontKeys.contains(Font)) {
+            Index->FontKeys.insert(Font,
+                                   BaseFont[0] != 0 ? QStringLiteral("/") + QString::fromUtf8(BaseFont) : QString());
+        }
+    });
+}
+
+// False when the image is held already or could not be recorded; then the caller drops it.
+bool add_image(ResourceIndex* Index, fz_image* Image, const char* Name) {
+    bool Added = false;
+    guarded([&] {
+        const QString Key = QString::fromUtf8(Name);
+        if (Index->ImageNames.contains(Image) || Index->ImagesByName.contains(Key)) {
+            return;
+        }
+        Index->ImageNames.insert(Image, Key);
+        Index->ImagesByName.insert(Key, Image);
+        Index->HeldImages.push_back(Image);
+        Added = true;
+    });
+    return Added;
+}
+
+void add_oversize(ResourceIndex* Index, const char* Name) {
+    guarded([&] { Index->OversizeImages.append(QString::fromUtf8(Name)); });
+}
+
+bool first_visit(ResourceIndex* Index, int Number) {
+    bool First = false;
+    guarded([&] {
+        if (!Index->VisitedForms.contains(Number)) {
+            Index->VisitedForms.insert(Number);
+            First = true;
+        }
+    });
+    return First;
+}
+
+void hold_font(ResourceIndex* Index, pdf_font_desc* Font) {
+    if (!guarded([&] { Index->HeldFonts.push_back(Font); })) {
+        Index->HeldFonts.shrink_to_fit();
+    }
+}
+
+void index_font(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, pdf_obj* Dict, ResourceIndex* Index) {
+    pdf_font_desc* Font = nullptr;
+    fz_var(Font);
+    fz_try(Ctx) {
+        Font = pdf_load_font(Ctx, Document, Resources, Dict);
+        add_font(Index, Font->font, pdf_dict_get_name(Ctx, Dict, PDF_NAME(BaseFont)));
+    }
+    fz_catch(Ctx) {
+        // A font that does not load is left to the interpreter, which reports it.
+    }
+    if (Font != nullptr) {
+        hold_font(Index, Font);
+    }
+}
+
+void index_image(fz_context* Ctx, pdf_document* Document, pdf_obj* Dict, const char* Name, ResourceIndex* Index) {
+    const double Width = pdf_dict_get_real(Ctx, Dict, PDF_NAME(Width));
+    const double Height = pdf_dict_get_real(Ctx, Dict, PDF_NAME(Height));
+    if (Width * Height > static_cast<double>(MAX_DECODED_PICTURE_PIXELS)) {
+        add_oversize(Index, Name);
+        return;
+    }
+    fz_image* Image = nullptr;
+    fz_var(Image);
+    fz_try(Ctx) {
+        Image = pdf_load_image(Ctx, Document, Dict);
+    }
+    fz_catch(Ctx) {
+        Image = nullptr;
+    }
+    if (Image != nullptr && !add_image(Index, Image, Name)) {
+        fz_drop_image(Ctx, Image);
+    }
+}
+
+void index_resources(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources, ResourceIndex* Index, int Depth) {
+    if (Resources == nullptr || Depth > 8) {
+        return;
+    }
+    pdf_obj* Fonts = pdf_dict_get(Ctx, Resources, PDF_NAME(Font));
+    const int FontCount = pdf_dict_len(Ctx, Fonts);
+    for (int Position = 0; Position < FontCount; ++Position) {
+        index_font(Ctx, Document, Resources, pdf_dict_get_val(Ctx, Fonts, Position), Index);
+    }
+    pdf_obj* XObjects = pdf_dict_get(Ctx, Resources, PDF_NAME(XObject));
+    const int XObjectCount = pdf_dict_len(Ctx, XObjects);
+    for (int Position = 0; Position < XObjectCount; ++Position) {
+        pdf_obj* XObject = pdf_dict_get_val(Ctx, XObjects, Position);
+        const char* Name = pdf_to_name(Ctx, pdf_dict_get_key(Ctx, XObjects, Position));
+        pdf_obj* Subtype = pdf_dict_get(Ctx, XObject, PDF_NAME(Subtype));
+        if (pdf_name_eq(Ctx, Subtype, PDF_NAME(Image))) {
+            index_image(Ctx, Document, XObject, Name, Index);
+        } else if (pdf_name_eq(Ctx, Subtype, PDF_NAME(Form)) && first_visit(Index, pdf_to_num(Ctx, XObject))) {
+            index_resources(Ctx, Document, pdf_dict_get(Ctx, XObject, PDF_NAME(Resources)), Index, Depth + 1);
+        }
+    }
+}
+
+// Loads the page's fonts and pictures; nothing here fails the page.
+void index_page(fz_context* Ctx, pdf_document* Document, pdf_page* Page, ResourceIndex* Index) {
+    fz_try(Ctx) {
+        index_resources(Ctx, Document, pdf_dict_get_inheritable(Ctx, Page->obj, PDF_NAME(Resources)), Index, 0);
+    }
+    fz_catch(Ctx) {}
+}
+
+void release_index(fz_context* Ctx, ResourceIndex& Index) {
+    for (pdf_font_desc* Font : Index.HeldFonts) {
+        pdf_drop_font(Ctx, Font);
+    }
+    for (fz_image* Image : Index.HeldImages) {
+        fz_drop_image(Ctx, Image);
+    }
+    Index.HeldFonts.clear();
+    Index.HeldImages.clear();
+}
+
+// ---- Small MuPDF calls that must not throw into C++ frames.
+
+float glyph_advance(fz_context* Ctx, fz_font* Font, int Glyph, int WritingMode) {
+    float Advance = 0.0F;
+    fz_var(Advance);
+    fz_try(Ctx) {
+        Advance = fz_advance_glyph(Ctx, Font, Glyph, WritingMode);
+    }
+    fz_catch(Ctx) {
+        Advance = 0.0F;
+    }
+    return Advance;
+}
+
+// The colour's components as the page gave them for grey, RGB and CMYK, or converted to RGB
+// for any other space; the count, 0 when there is none.
+int color_components(fz_context* Ctx, fz_colorspace* Space, const float* Color, float* Out) {
+    if (Space == nullptr || Color == nullptr) {
+        return 0;
+    }
+    const enum fz_colorspace_type Type = fz_colorspace_type(Ctx, Space);
+    if (Type == FZ_COLORSPACE_GRAY || Type == FZ_COLORSPACE_RGB || Type == FZ_COLORSPACE_CMYK) {
+        const int Count = fz_colorspace_n(Ctx, Space);
+        std::memcpy(Out, Color, sizeof(float) * static_cast<std::size_t>(Count));
+        return Count;
+    }
+    int Count = 3;
+    fz_var(Count);
+    fz_try(Ctx) {
+        fz_convert_color(Ctx, Space, Color, fz_device_rgb(Ctx), Out, nullptr, fz_default_color_params);
+    }
+    fz_catch(Ctx) {
+        Count = 0;
+    }
+    return Count;
+}
+
+struct PathSegment {
+    char Kind;  // 'm', 'l' or 'r'
+    float X0, Y0, X1, Y1;
+};
+
+struct PathCollector {
+    std::vector<PathSegment> Segments;
+    bool Failed = false;
+};
+
+void collect_segment(void* Arg, const PathSegment& Segment) {
+    auto* Collector = static_cast<PathCollector*>(Arg);
+    if (!guarded([&] { Collector->Segments.push_back(Segment); })) {
+        Collector->Failed = true;
+    }
+}
+
+void on_moveto(fz_context*, void* Arg, float X, float Y) {
+    collect_segment(Arg, {'m', X, Y, 0, 0});
+}
+void on_lineto(fz_context*, void* Arg, float X, float Y) {
+    collect_segment(Arg, {'l', X, Y, 0, 0});
+}
+void on_curveto(fz_context*, void*, float, float, float, float, float, float) {}
+void on_closepath(fz_context*, void*) {}
+void on_rectto(fz_context*, void* Arg, float X0, float Y0, float X1, float Y1) {
+    collect_segment(Arg, {'r', X0, Y0, X1, Y1});
+}
+
+bool walk_path(fz_context* Ctx, const fz_path* Path, PathCollector* Collector) {
+    static const fz_path_walker Walker = {on_moveto, on_lineto, on_curveto, on_closepath,
+                                          nullptr,   nullptr,   nullptr,    on_rectto};
+    int Ok = 1;
+    fz_var(Ok);
+    fz_try(Ctx) {
+        fz_walk_path(Ctx, Path, &Walker, Collector);
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0 && !Collector->Failed;
+}
+
+PdfMatrix to_matrix(const fz_matrix& M) {
+    return {M.a, M.b, M.c, M.d, M.e, M.f};
+}
+
+// ---- The device: what MuPDF draws, told to the page's visitors in drawing order.
+
+// Text pieces: glyphs that follow one another on a baseline make one piece; a gap of about
+// a word space becomes a space, a wider gap ends the piece so that columns stay apart; a
+// piece on a new baseline starts with a line feed.
+constexpr double WORD_GAP_EM = 0.15;
+constexpr double PIECE_GAP_EM = 0.8;
+constexpr double BACKSTEP_EM = 0.5;
+constexpr double BASELINE_SLACK = 1.0;
+
+class PageSink {
+public:
+    PageSink(fz_context* Ctx, PdfPageWalk& Walk, const ResourceIndex& Index) : _ctx(Ctx), _walk(Walk), _index(Index) {}
+
+    void text(const fz_text* Text, fz_matrix Ctm, const QString* Color) {
+        for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+            QString FontKey = _index.FontKeys.value(Span->font);
+            if (FontKey.isEmpty() && !_index.FontKeys.contains(Span->font)) {
+                FontKey = QStringLiteral("/") + QString::fromUtf8(fz_font_name(_ctx, Span->font));
+            }
+            const QString PieceColor = Color != nullptr ? *Color : _walk.State.Color;
+            for (int Position = 0; Position < Span->len; ++Position) {
+                glyph(Span, Span->items[Position], Ctm, FontKey, PieceColor);
+            }
+        }
+    }
+
+    void fill_path(const fz_path* Path, fz_matrix Ctm, fz_colorspace* Space, const float* Color) {
+        flush();
+        const PdfMatrix Cm = to_matrix(Ctm);
+        operand_visitor(_walk, QStringLiteral("sc"), components(Space, Color), Cm);
+        replay_path(Path, Cm);
+        operand_visitor(_walk, QStringLiteral("f"), {}, Cm);
+    }
+
+    void stroke_path(const fz_path* Path, const fz_stroke_state* Stroke, fz_matrix Ctm, fz_colorspace* Space,
+                     const float* Color) {
+        flush();
+        const PdfMatrix Cm = to_matrix(Ctm);
+        operand_visitor(_walk, QStringLiteral("SC"), components(Space, Color), Cm);
+        operand_visitor(_walk, QStringLiteral("w"), {static_cast<double>(Stroke->linewidth)}, Cm);
+        replay_path(Path, Cm);
+        // The device always names the stroke's colour, black included, so a black divider
+        // must not borrow the colour of whatever was filled before it.
+        const QString Fill = _walk.State.Color;
+        _walk.State.Color.clear();
+        operand_visitor(_walk, QStringLiteral("S"), {}, Cm);
+        _walk.State.Color = Fill;
+    }
+
+    void image(const fz_image* Image, fz_matrix Ctm) {
+        flush();
+        const auto Found = _index.ImageNames.constFind(Image);
+        // Inline pictures have no resource name and are not kept.
+        if (Found != _index.ImageNames.constEnd()) {
+            operand_visitor(_walk, QStringLiteral("Do"), {QStringLiteral("/") + *Found}, to_matrix(Ctm));
+        }
+    }
+
+    QString color_of(fz_colorspace* Space, const float* Color) {
+        return _color_from_operands(components(Space, Color));
+    }
+
+    void flush() {
+        if (!_pending) {
+            return;
+        }
+        _walk.State.Color = _pending->Color;
+        text_visitor(_walk, _pending->Text, _pending->Cm, _pending->Tm, _pending->FontKey, 1.0);
+        _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
+        _pending.reset();
+    }
+
+private:
+    struct Piece {
+        QString Text;
+        PdfMatrix Cm;
+        PdfMatrix Tm;
+        QString FontKey;
+        QString Color;
+        double Size = 0.0;
+        QPointF End;
+        double DirX = 1.0;
+        double DirY = 0.0;
+    };
+    struct Baseline {
+        QPointF End;
+        double DirX = 1.0;
+        double DirY = 0.0;
+    };
+
+    QVariantList components(fz_colorspace* Space, const float* Color) {
+        float Values[FZ_MAX_COLORS] = {};
+        const int Count = color_components(_ctx, Space, Color, Values);
+        QVariantList Operands;
+        for (int Index = 0; Index < Count; ++Index) {
+            Operands.append(static_cast<double>(Values[Index]));
+        }
+        return Operands;
+    }
+
+    void replay_path(const fz_path* Path, const PdfMatrix& Cm) {
+        _walk.Path.clear();
+        _walk.PendingRects.clear();
+        PathCollector Collector;
+        if (!walk_path(_ctx, Path, &Collector)) {
+            return;
+        }
+        for (const PathSegment& Segment : Collector.Segments) {
+            if (Segment.Kind == 'm') {
+                operand_visitor(_walk, QStringLiteral("m"), {Segment.X0, Segment.Y0}, Cm);
+            } else if (Segment.Kind == 'l') {
+                operand_visitor(_walk, QStringLiteral("l"), {Segment.X0, Segment.Y0}, Cm);
+            } else {
+                operand_visitor(_walk, QStringLiteral("re"),
+                                {Segment.X0, Segment.Y0, Segment.X1 - Segment.X0, Segment.Y1 - Segment.Y0}, Cm);
+            }
+        }
+    }
+
+    static QString character_of(int Unicode) {
+        if (Unicode == u'\t') {
+            return QStringLiteral(" ");
+        }
+        // A glyph without a usable character still counts, so a reader can tell text it
+        // could not map from text that is not there.
+        if (Unicode < 0x20 || Unicode > 0x10FFFF || (Unicode >= 0xD800 && Unicode <= 0xDFFF) ||
+            (Unicode >= 0x7F && Unicode < 0xA0)) {
+            return QString(QChar(0xFFFD));
+        }
+        const char32_t Code = static_cast<char32_t>(Unicode);
+        return QString::fromUcs4(&Code, 1);
+    }
+
+    void glyph(const fz_text_span* Span, const fz_text_item& Item, fz_matrix Ctm, const QString& FontKey,
+               const QString& Color) {
+        if (Item.gid < 0) {
+            // More characters of the glyph before.
+            if (_pending && Item.ucs >= 0) {
+                _pending->Text += character_of(Item.ucs);
+            }
+            return;
+        }
+        fz_matrix Glyph = Span->trm;
+        Glyph.e = Item.x;
+        Glyph.f = Item.y;
+        const fz_matrix Full = fz_concat(Glyph, Ctm);
+        // Fill and stroke, or fill and clip, show the same glyphs twice.
+        const auto Key = std::make_tuple(reinterpret_cast<quintptr>(Span->font), Item.gid, std::llround(Full.e * 8.0),
+                                         std::llround(Full.f * 8.0));
+        if (_shown.count(Key) != 0) {
+            return;
+        }
+        _shown.insert(Key);
+        const double Size = std::hypot(Full.c, Full.d);
+        double DirX = Full.a;
+        double DirY = Full.b;
+        const double Length = std::hypot(DirX, DirY);
+        if (Length > 0.0) {
+            DirX /= Length;
+            DirY /= Length;
+        } else {
+            DirX = 1.0;
+            DirY = 0.0;
+        }
+        const double Advance = glyph_advance(_ctx, Span->font, Item.gid, static_cast<int>(Span->wmode));
+        const QPointF Origin(Full.e, Full.f);
+        const QPointF End(Full.e + Advance * Full.a, Full.f + Advance * Full.b);
+        const QString Character = Item.ucs < 0 ? QString() : character_of(Item.ucs);
+
+        if (_pending) {
+            const QPointF Offset = Origin - _pending->End;
+            const double Along = Offset.x() * _pending->DirX + Offset.y() * _pending->DirY;
+            const double Across = Offset.y() * _pending->DirX - Offset.x() * _pending->DirY;
+            const bool SameLine = std::abs(Across) <= BASELINE_SLACK;
+            const bool SameLook =
+                _pending->FontKey == FontKey && _pending->Color == Color && std::abs(_pending->Size - Size) < 0.01;
+            const double Em = std::max(Size, 1.0);
+            if (SameLine && SameLook && Along >= -BACKSTEP_EM * Em && Along <= PIECE_GAP_EM * Em) {
+                if (Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ') && Character != u" ") {
+                    _pending->Text += u' ';
+                }
+                _pending->Text += Character;
+                _pending->End = End;
+                return;
+            }
+            if (SameLine && Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ')) {
+                _pending->Text += u' ';
+            }
+            flush();
+        }
+        bool NewBaseline = false;
+        if (_last) {
+            const QPointF Offset = Origin - _last->End;
+            NewBaseline = std::abs(Offset.y() * _last->DirX - Offset.x() * _last->DirY) > BASELINE_SLACK;
+        }
+        Piece Started;
+        Started.Text = (NewBaseline ? QStringLiteral("\n") : QString()) + Character;
+        Started.Cm = to_matrix(Ctm);
+        Started.Tm = to_matrix(Glyph);
+        Started.FontKey = FontKey;
+        Started.Color = Color;
+        Started.Size = Size;
+        Started.End = End;
+        Started.DirX = DirX;
+        Started.DirY = DirY;
+        _pending = Started;
+    }
+
+    fz_context* _ctx;
+    PdfPageWalk& _walk;
+    const ResourceIndex& _index;
+    std::optional<Piece> _pending;
+    std::optional<Baseline> _last;
+    std::set<std::tuple<quintptr, int, long long, long long>> _shown;
+
+public:
+    bool Failed = false;
+};
+
+struct LayoutDevice {
+    fz_device Super;
+    PageSink* Sink;
+};
+
+PageSink& sink_of(fz_device* Device) {
+    return *reinterpret_cast<LayoutDevice*>(Device)->Sink;
+}
+
+// Each callback runs our C++ and, should it throw, fails the page through MuPDF.
+template <typename Work>
+void in_sink(fz_context* Ctx, fz_device* Device, Work&& Task) {
+    PageSink& Sink = sink_of(Device);
+    if (!guarded([&] { Task(Sink); })) {
+        Sink.Failed = true;
+        fz_throw(Ctx, FZ_ERROR_GENERIC, "the page's drawing could not be followed");
+    }
+}
+
+void on_fill_path(fz_context* Ctx, fz_device* Device, const fz_path* Path, int, fz_matrix Ctm, fz_colorspace* Space,
+                  const float* Color, float, fz_color_params) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.fill_path(Path, Ctm, Space, Color); });
+}
+
+void on_stroke_path(fz_context* Ctx, fz_device* Device, const fz_path* Path, const fz_stroke_state* Stroke,
+                    fz_matrix Ctm, fz_colorspace* Space, const float* Color, float, fz_color_params) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.stroke_path(Path, Stroke, Ctm, Space, Color); });
+}
+
+void on_fill_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_colorspace* Space,
+                  const float* Color, float, fz_color_params) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) {
+        const QString Fill = Sink.color_of(Space, Color);
+        Sink.text(Text, Ctm, &Fill);
+    });
+}
+
+void on_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state*, fz_matrix Ctm,
+                    fz_colorspace* Space, const float* Color, float, fz_color_params) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) {
+        const QString Stroke = Sink.color_of(Space, Color);
+        Sink.text(Text, Ctm, &Stroke);
+    });
+}
+
+void on_clip_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm, fz_rect) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.text(Text, Ctm, nullptr); });
+}
+
+void on_clip_stroke_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, const fz_stroke_state*, fz_matrix Ctm,
+                         fz_rect) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.text(Text, Ctm, nullptr); });
+}
+
+void on_ignore_text(fz_context* Ctx, fz_device* Device, const fz_text* Text, fz_matrix Ctm) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.text(Text, Ctm, nullptr); });
+}
+
+void on_fill_image(fz_context* Ctx, fz_device* Device, fz_image* Image, fz_matrix Ctm, float, fz_color_params) {
+    in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.image(Image, Ctm); });
+}
+
+// Runs the page's own contents (no annotations, no form widgets) through the device in raw
+// PDF user space. False when the run failed or ran out of time.
+bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
+    LayoutDevice* Device = nullptr;
+    int Ok = 1;
+    fz_var(Device);
+    fz_var(Ok);
+    fz_try(Ctx) {
+        fz_matrix PageCtm;
+        pdf_page_transform(Ctx, Page, nullptr, &PageCtm);
+        Device = reinterpret_cast<LayoutDevice*>(fz_new_device_of_size(Ctx, sizeof(LayoutDevice)));
+        Device->Super.fill_path = on_fill_path;
+        Device->Super.stroke_path = on_stroke_path;
+        Device->Super.fill_text = on_fill_text;
+        Device->Super.stroke_text = on_stroke_text;
+        Device->Super.clip_text = on_clip_text;
+        Device->Super.clip_stroke_text = on_clip_stroke_text;
+        Device->Super.ignore_text = on_ignore_text;
+        Device->Super.fill_image = on_fill_image;
+        Device->Sink = Sink;
+        pdf_run_page_contents(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
+        fz_close_device(Ctx, &Device->Super);
+    }
+    fz_always(Ctx) {
+        if (Device != nullptr) {
+            fz_drop_device(Ctx, &Device->Super);
+        }
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0 && Cookie->abort == 0 && !Sink->Failed;
+}
+
+// ---- Page size, pictures and font programs.
+
+bool media_box_size(fz_context* Ctx, pdf_page* Page, double* Width, double* Height) {
+    int Ok = 0;
+    fz_var(Ok);
+    fz_try(Ctx) {
+        pdf_obj* Box = pdf_dict_get_inheritable(Ctx, Page->obj, PDF_NAME(MediaBox));
+        if (pdf_is_array(Ctx, Box) && pdf_array_len(Ctx, Box) == 4) {
+            const fz_rect Rect = pdf_to_rect(Ctx, Box);
+            *Width = std::abs(static_cast<double>(Rect.x1) - Rect.x0);
+            *Height = std::abs(static_cast<double>(Rect.y1) - Rect.y0);
+            Ok = std::isfinite(*Width) && std::isfinite(*Height) ? 1 : 0;
+        }
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0;
+}
+
+// A JPEG as the file stores it (IsJpeg set), any other picture decoded and written as PNG;
+// null when it cannot be had.
+fz_buffer* picture_bytes(fz_context* Ctx, fz_image* Image, int* IsJpeg) {
+    fz_pixmap* Pixels = nullptr;
+    fz_pixmap* Converted = nullptr;
+    fz_buffer* Bytes = nullptr;
+    fz_var(Pixels);
+    fz_var(Converted);
+    fz_var(Bytes);
+    *IsJpeg = 0;
+    fz_try(Ctx) {
+        fz_compressed_buffer* Stored = fz_compressed_image_buffer(Ctx, Image);
+        const int Components = Image->colorspace != nullptr ? fz_colorspace_n(Ctx, Image->colorspace) : 0;
+        if (Stored != nullptr && Stored->params.type == FZ_IMAGE_JPEG && Image->mask == nullptr &&
+            (Components == 1 || Components == 3) && !Image->use_decode) {
+            Bytes = fz_keep_buffer(Ctx, Stored->buffer);
+            *IsJpeg = 1;
+        } else {
+            Pixels = fz_get_pixmap_from_image(Ctx, Image, nullptr, nullptr, nullptr, nullptr);
+            const enum fz_colorspace_type Type =
+                Pixels->colorspace != nullptr ? fz_colorspace_type(Ctx, Pixels->colorspace) : FZ_COLORSPACE_NONE;
+            if (Type != FZ_COLORSPACE_GRAY && Type != FZ_COLORSPACE_RGB) {
+                Converted =
+                    fz_convert_pixmap(Ctx, Pixels, fz_device_rgb(Ctx), nullptr, nullptr, fz_default_color_params, 1);
+            }
+            Bytes = fz_new_buffer_from_pixmap_as_png(Ctx, Converted != nullptr ? Converted : Pixels,
+                                                     fz_default_color_params);
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_pixmap(Ctx, Converted);
+        fz_drop_pixmap(Ctx, Pixels);
+    }
+    fz_catch(Ctx) {
+        fz_drop_buffer(Ctx, Bytes);
+        Bytes = nullptr;
+    }
+    return Bytes;
+}
+
+QByteArray take_buffer(fz_context* Ctx, fz_buffer* Buffer) {
+    unsigned char* Data = nullptr;
+    const std::size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
+    QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));
+    fz_drop_buffer(Ctx, Buffer);
+    return Bytes;
+}
+
+// The page's pictures by resource name: JPEGs as stored ("Im1.jpg"), others as PNG. A
+// picture whose dictionary announces too many pixels is left out undecoded, with a warning.
+PdfPageImageData page_image_data(fz_context* Ctx, const ResourceIndex& Index, QList<QString>& Warnings) {
+    PdfPageImageData Data;
+    if (!Index.OversizeImages.isEmpty()) {
+        _warn(Warnings, PICTURES_TOO_LARGE_WARNING);
+    }
+    for (auto Entry = Index.ImagesByName.constBegin(); Entry != Index.ImagesByName.constEnd(); ++Entry) {
+        int IsJpeg = 0;
+        fz_buffer* Bytes = picture_bytes(Ctx, Entry.value(), &IsJpeg);
+        if (Bytes == nullptr) {
+            continue;
+        }
+        const QString Name = Entry.key().section(u'/', -1);
+        Data.insert(Name,
+                    {take_buffer(Ctx, Bytes), Name + (IsJpeg != 0 ? QStringLiteral(".jpg") : QStringLiteral(".png"))});
+    }
+    return Data;
+}
+
+// The decoded stream, or null when it is longer than MAX_FONT_PROGRAM_BYTES (before or after
+// decoding) or cannot be read.
+fz_buffer* capped_stream(fz_context* Ctx, pdf_obj* Stream) {
+    fz_stream* Input = nullptr;
+    fz_buffer* Bytes = nullptr;
+    fz_var(Input);
+    fz_var(Bytes);
+    fz_try(Ctx) {
+        if (!pdf_is_stream(Ctx, Stream) || pdf_dict_get_int(Ctx, Stream, PDF_NAME(Length)) > MAX_FONT_PROGRAM_BYTES) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "font program too large");
+        }
+        Input = pdf_open_stream(Ctx, Stream);
+        Bytes = fz_new_buffer(Ctx, 4096);
+        unsigned char Chunk[8192];
+        for (;;) {
+            const std::size_t Count = fz_read(Ctx, Input, Chunk, sizeof Chunk);
+            if (Count == 0) {
+                break;
+            }
+            if (fz_buffer_storage(Ctx, Bytes, nullptr) + Count > static_cast<std::size_t>(MAX_FONT_PROGRAM_BYTES)) {
+                fz_throw(Ctx, FZ_ERROR_GENERIC, "font program too large");
+            }
+            fz_append_data(Ctx, Bytes, Chunk, Count);
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_stream(Ctx, Input);
+    }
+    fz_catch(Ctx) {
+        fz_drop_buffer(Ctx, Bytes);
+        Bytes = nullptr;
+    }
+    return Bytes;
+}
+
+bool holds_font(const QMap<QString, PdfFontProgram>& Fonts, const char* BaseFont) {
+    bool Held = true;
+    guarded([&] { Held = Fonts.contains(QStringLiteral("/") + QString::fromUtf8(BaseFont)); });
+    return Held;
+}
+
+void keep_font(fz_context* Ctx, QMap<QString, PdfFontProgram>& Fonts, const char* BaseFont, fz_buffer* Program,
+               const char* Extension) {
+    guarded([&] {
+        QByteArray Bytes = take_buffer(Ctx, Program);
+        if (!Bytes.isEmpty()) {
+            Fonts.insert(QStringLiteral("/") + QString::fromUtf8(BaseFont), {Bytes, QString::fromLatin1(Extension)});
+        }
+    });
+}
+
+void extract_font(fz_context* Ctx, pdf_obj* Font, QMap<QString, PdfFontProgram>* Fonts) {
+    static const char* const EXTENSIONS[] = {".ttf", ".otf", ".pfb"};
+    fz_try(Ctx) {
+        const char* BaseFont = pdf_dict_get_name(Ctx, Font, PDF_NAME(BaseFont));
+        if (BaseFont[0] != 0 && !holds_font(*Fonts, BaseFont)) {
+            pdf_obj* Descriptor = pdf_dict_get(Ctx, Font, PDF_NAME(FontDescriptor));
+            if (Descriptor == nullptr) {
+                pdf_obj* Descendants = pdf_dict_get(Ctx, Font, PDF_NAME(DescendantFonts));
+                if (pdf_array_len(Ctx, Descendants) > 0) {
+                    Descriptor = pdf_dict_get(Ctx, pdf_array_get(Ctx, Descendants, 0), PDF_NAME(FontDescriptor));
+                }
+            }
+            pdf_obj* const Keys[] = {PDF_NAME(FontFile2), PDF_NAME(FontFile3), PDF_NAME(FontFile)};
+            for (int Position = 0; Descriptor != nullptr && Position < 3; ++Position) {
+                pdf_obj* Stream = pdf_dict_get(Ctx, Descriptor, Keys[Position]);
+                if (Stream == nullptr) {
+                    continue;
+                }
+                fz_buffer* Program = capped_stream(Ctx, Stream);
+                if (Program != nullptr) {
+                    keep_font(Ctx, *Fonts, BaseFont, Program, EXTENSIONS[Position]);
+                }
+                break;
+            }
+        }
+    }
+    fz_catch(Ctx) {
+        // A damaged font is left out; the others still count.
+    }
+}
+
+void extract_page_fonts(fz_context* Ctx, pdf_document* Document, int PageNumber, QMap<QString, PdfFontProgram>* Fonts) {
+    fz_try(Ctx) {
+        pdf_obj* Page = pdf_lookup_page_obj(Ctx, Document, PageNumber);
+        pdf_obj* Resources = pdf_dict_get_inheritable(Ctx, Page, PDF_NAME(Resources));
+        pdf_obj* FontResources = pdf_dict_get(Ctx, Resources, PDF_NAME(Font));
+        const int Count = pdf_dict_len(Ctx, FontResources);
+        for (int Position = 0; Position < Count; ++Position) {
+            extract_font(Ctx, pdf_dict_get_val(Ctx, FontResources, Position), Fonts);
+        }
+    }
+    fz_catch(Ctx) {}
+}
+
+// ---- Document level.
+
+struct Opening {
+    pdf_document* Document = nullptr;
+    int PageCount = 0;
+    bool IsLocked = false;
+    // The page tree names one node twice (a loop, or one page listed many times).
+    bool IsTreeRepeated = false;
+    char Failure[512] = {};
+};
+
+// The pages the page tree really holds, counted by its leaves: its /Count is the file's
+// claim and can name billions of pages in a file of a few hundred bytes. Cycles and deep
+// trees end at the visit budget.
+int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits, QSet<int>* Seen, bool* IsRepeated) {
+    if (Node == nullptr || Depth > 64 || *Visits <= 0 || *IsRepeated) {
+        return 0;
+    }
+    --*Visits;
+    // A tree meets each of its nodes once: a node met again is a loop, or a page listed
+    // over and over, and either would be read again and again.
+    const int Number = pdf_to_num(Ctx, Node);
+    if (Number > 0 && !Seen->contains(Number)) {
+        Seen->insert(Number);
+    } else if (Number > 0) {
+        *IsRepeated = true;
+        return 0;
+    }
+    pdf_obj* Kids = pdf_dict_get(Ctx, Node, PDF_NAME(Kids));
+    if (!pdf_is_array(Ctx, Kids)) {
+        return pdf_is_dict(Ctx, Node) ? 1 : 0;
+    }
+    int Leaves = 0;
+    const int Count = pdf_array_len(Ctx, Kids);
+    for (int Position = 0; Position<Count&& * Visits> 0; ++Position) {
+        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits, Seen, IsRepeated);
+    }
+    return Leaves;
+}
+
+void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
+    fz_stream* Stream = nullptr;
+    fz_var(Stream);
+    fz_try(Ctx) {
+        Stream = fz_open_memory(Ctx, reinterpret_cast<const unsigned char*>(Bytes.constData()),
+                                static_cast<std::size_t>(Bytes.size()));
+        Result->Document = pdf_open_document_with_stream(Ctx, Stream);
+        if (pdf_needs_password(Ctx, Result->Document) && !pdf_authenticate_password(Ctx, Result->Document, "")) {
+            Result->IsLocked = true;
+        } else {
+            int Visits = 1000000;
+            QSet<int> Seen;
+            const int Leaves =
+                count_page_leaves(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Result->Document), "Root/Pages"), 0, &Visits,
+                                  &Seen, &Result->IsTreeRepeated);
+            Result->PageCount = std::min(pdf_count_pages(Ctx, Result->Document), Leaves);
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_stream(Ctx, Stream);
+    }
+    fz_catch(Ctx) {
+        fz_strlcpy(Result->Failure, fz_caught_message(Ctx), sizeof Result->Failure);
+        if (Result->Failure[0] == 0) {
+            fz_strlcpy(Result->Failure, "the file is not a readable PDF", sizeof Result->Failure);
+        }
+    }
+}
+
+pdf_page* load_page(fz_context* Ctx, pdf_document* Document, int Number) {
+    pdf_page* Page = nullptr;
+    fz_var(Page);
+    fz_try(Ctx) {
+        Page = pdf_load_page(Ctx, Document, Number);
+    }
+    fz_catch(Ctx) {
+        Page = nullptr;
+    }
+    return Page;
+}
+
+struct DocumentHandle {
+    fz_context* Ctx;
+    pdf_document* Document = nullptr;
+    ~DocumentHandle() { pdf_drop_document(Ctx, Document); }
+};
+
+struct PageHandle {
+    fz_context* Ctx;
+    pdf_page* Page = nullptr;
+    ResourceIndex Index;
+    ~PageHandle() {
+        release_index(Ctx, Index);
+        fz_drop_page(Ctx, Page != nullptr ? &Page->super : nullptr);
+    }
+};
+
+// Throws when the opened file is not to be read: damaged, locked, a page tree that repeats
+// itself, or more than MAX_PDF_PAGES pages among the PagesToRead a reading would take.
+void refuse_unreadable(const Opening& Opened, int PagesToRead) {
+    if (Opened.Failure[0] != 0) {
+        throw PdfLayoutError(QString::fromUtf8(Opened.Failure));
+    }
+    if (Opened.IsLocked) {
+        throw PdfLayoutError(ENCRYPTED_MESSAGE);
+    }
+    if (Opened.IsTreeRepeated) {
+        throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
+    }
+    if (PagesToRead > MAX_PDF_PAGES) {
+        throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
+    }
+}
+
+// The plain text of Page, its drawing aborted through Cookie; false when it could not be read.
+bool page_plain_text(fz_context* Ctx, pdf_page* Page, fz_cookie* Cookie, QString* Text) {
+    fz_stext_page* TextPage = nullptr;
+    fz_device* Device = nullptr;
+    fz_buffer* Buffer = nullptr;
+    int Ok = 1;
+    fz_var(TextPage);
+    fz_var(Device);
+    fz_var(Buffer);
+    fz_var(Ok);
+    fz_try(Ctx) {
+        TextPage = fz_new_stext_page(Ctx, fz_bound_page(Ctx, &Page->super));
+        Device = fz_new_stext_device(Ctx, TextPage, nullptr);
+        pdf_run_page(Ctx, Page, Device, fz_identity, Cookie);
+        fz_close_device(Ctx, Device);
+        Buffer = fz_new_buffer_from_stext_page(Ctx, TextPage);
+        unsigned char* Data = nullptr;
+        const std::size_t Size = fz_buffer_storage(Ctx, Buffer, &Data);
+        Ok = guarded(
+            [&] { *Text = QString::fromUtf8(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size)); });
+    }
+    fz_always(Ctx) {
+        fz_drop_buffer(Ctx, Buffer);
+        fz_drop_device(Ctx, Device);
+        fz_drop_stext_page(Ctx, TextPage);
+    }
+    fz_catch(Ctx) {
+        Ok = 0;
+    }
+    return Ok != 0 && (Cookie == nullptr || Cookie->abort == 0);
+}
+
+// A MuPDF context whose every allocation counts against the reader's memory budget, and
+// whose warnings and errors are kept rather than printed.
+class BudgetedContext {
+public:
+    BudgetedContext() : _mu(&_allocator) {
+        fz_set_warning_callback(_mu.Ctx, keep_message, &_messages);
+        fz_set_error_callback(_mu.Ctx, keep_message, &_messages);
+    }
+    fz_context* ctx() const { return _mu.Ctx; }
+
+private:
+    MemoryBudget _budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
+    const fz_alloc_context _allocator = {&_budget, budget_malloc, budget_realloc, budget_free};
+    QList<QString> _messages;
+    MuContext _mu;
+};
+
+// One reading of a PDF's pages: the document is opened and refused when it cannot be
+// read, then each page is begun only within the total read time and while no stop was asked.
+class PageReading {
+public:
+    PageReading(fz_context* Ctx, const QByteArray& Bytes, int MaxPages) : _document{Ctx, nullptr} {
+        open_document(Ctx, Bytes, &_opened);
+        _document.Document = _opened.Document;
+        _count = std::min(_opened.PageCount, std::max(0, MaxPages));
+        refuse_unreadable(_opened, _count);
+        _reading.start();
+    }
+    int count() const { return _count; }
+    pdf_document* document() const { return _document.Document; }
+    PageWatchdog& watchdog() { return _watchdog; }
+    void begin_page() const {
+        if (_reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
+            throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+        }
+        throw_if_interrupted();
+    }
+
+private:
+    Opening _opened;
+    DocumentHandle _document;
+    int _count = 0;
+    PageWatchdog _watchdog;
+    QElapsedTimer _reading;
+};
+
+PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
+    PdfLayoutResult Result;
+    {
+        const BudgetedContext Mu;
+        fz_context* Ctx = Mu.ctx();
+
+        PageReading Reading(Ctx, Bytes, std::numeric_limits<int>::max());
+        qint64 ImageBytesUsed = 0;
+        for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+            Reading.begin_page();
+            PdfPageLayout Layout;
+            Layout.Index = PageIndex;
+            PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
+            if (Page.Page == nullptr || !media_box_size(Ctx, Page.Page, &Layout.Width, &Layout.Height)) {
+                Layout.Width = 595.0;
+                Layout.Height = 842.0;
+            }
+            if (Page.Page == nullptr) {
+                _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
+                Result.Pages.append(Layout);
+                continue;
+            }
+            index_page(Ctx, Reading.document(), Page.Page, &Page.Index);
+            PdfPageWalk Walk(Layout);
+            PageSink Sink(Ctx, Walk, Page.Index);
+            fz_cookie Cookie = {};
+            Reading.watchdog().arm(&Cookie);
+            bool Walked = run_page(Ctx, Page.Page, &Sink, &Cookie);
+            Reading.watchdog().disarm();
+            if (Walked) {
+                Sink.flush();
+            } else {
+                _warn(Result.Warnings, PAGE_SKIPPED_WARNING);
+                Result.Pages.append(Layout);
+                continue;
+            }
+            const bool PlacesPictures = std::any_of(Walk.Events.cbegin(), Walk.Events.cend(), [](const auto& Event) {
+                return std::holds_alternative<PdfImageEvent>(Event);
+            });
+            const PdfPageImageData ImageData =
+                PlacesPictures ? page_image_data(Ctx, Page.Index, Result.Warnings) : PdfPageImageData();
+            ImageBytesUsed = _collect_events(Walk.Events, Layout, PageIndex, ImageData, Result.Warnings, ImageBytesUsed,
+                                             TotalImageBudget);
+            Result.Pages.append(Layout);
+        }
+        for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+            extract_page_fonts(Ctx, Reading.document(), PageIndex, &Result.FontPrograms);
+        }
+    }
+    return Result;
+}
+
+}  // namespace
+
+QString too_many_pages_message(int PageCount) {
+    return QStringLiteral("it has %1 pages, and at most %2 can be read")
+        .arg(QLocale(QLocale::English).toString(PageCount), QLocale(QLocale::English).toString(MAX_PDF_PAGES));
+}
+
+QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
+    QStringList Pages;
+    const BudgetedContext Mu;
+    fz_context* Ctx = Mu.ctx();
+    PageReading Reading(Ctx, Bytes, MaxPages);
+    for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
+        Reading.begin_page();
+        PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
+        QString Text;
+        if (Page.Page != nullptr) {
+            fz_cookie Cookie = {};
+            Reading.watchdog().arm(&Cookie);
+            page_plain_text(Ctx, Page.Page, &Cookie, &Text);
+            Reading.watchdog().disarm();
+        }
+        Pages.append(Text);
+    }
+    return Pages;
+}
+
+PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget) {
+    QFile File(FilePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw PdfLayoutError(File.errorString());
+    }
+    return read_bytes(File.readAll(), TotalImageBudget);
+}
+
+PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
+    return read_bytes(Bytes, TotalImageBudget);
+}

@@ -1,0 +1,104 @@
+#include "services/import/pdf_layout/pdf_layout_records.h"
+
+#include <algorithm>
+
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool is_visible(const QString& Text) {
+    return !trim_unicode(Text).isEmpty();
+}
+
+}  // namespace
+
+double PdfRun::EstimatedWidth() const {
+    return static_cast<double>(code_point_count(Text)) * PointSize * AVERAGE_GLYPH_WIDTH_EM;
+}
+
+QString PdfLine::Text() const {
+    QString Joined;
+    for (const PdfRunPtr& Run : Runs) {
+        Joined += Run->Text;
+    }
+    return Joined;
+}
+
+double PdfLine::X() const {
+    if (Runs.isEmpty()) {
+        return 0.0;
+    }
+    double Left = Runs.first()->X;
+    for (const PdfRunPtr& Run : Runs) {
+        Left = std::min(Left, Run->X);
+    }
+    return Left;
+}
+
+double PdfLine::PointSize() const {
+    QList<QPair<double, qsizetype>> Widths;
+    for (const PdfRunPtr& Run : Runs) {
+        const double Key = round_to_places(Run->PointSize, 1);
+        const qsizetype Count = code_point_count(Run->Text);
+        auto Found = std::find_if(Widths.begin(), Widths.end(), [&](const auto& Entry) { return Entry.first == Key; });
+        if (Found == Widths.end()) {
+            Widths.append({Key, Count});
+        } else {
+            Found->second += Count;
+        }
+    }
+    double Best = 0.0;
+    qsizetype BestCount = -1;
+    for (const auto& [Key, Count] : Widths) {
+        if (Count > BestCount) {
+            Best = Key;
+            BestCount = Count;
+        }
+    }
+    return Best;
+}
+
+QString PdfLine::FontFamily() const {
+    return Runs.isEmpty() ? QString() : Runs.first()->FontFamily;
+}
+
+bool PdfLine::IsAllBold() const {
+    bool AnyVisible = false;
+    for (const PdfRunPtr& Run : Runs) {
+        if (!is_visible(Run->Text)) {
+            continue;
+        }
+        AnyVisible = true;
+        if (!Run->IsBold) {
+            return false;
+        }
+    }
+    return AnyVisible;
+}
+
+QList<PdfColumnStart> PdfLine::column_starts() const {
+    QList<PdfColumnStart> Starts;
+    PdfRunPtr Previous;
+    for (const PdfRunPtr& Run : Runs) {
+        if (!is_visible(Run->Text)) {
+            continue;
+        }
+        if (!Previous) {
+            Starts.append({Run->X, Run});
+        } else {
+            const double Gap = Run->X - (Previous->X + Previous->EstimatedWidth());
+            if (Gap > COLUMN_GAP_EM * std::max(Run->PointSize, 1.0)) {
+                Starts.append({Run->X, Run});
+            }
+        }
+        Previous = Run;
+    }
+    return Starts;
+}
+
+bool PdfLine::operator==(const PdfLine& Other) const {
+    return PageIndex == Other.PageIndex && Y == Other.Y &&
+           std::equal(Runs.begin(), Runs.end(), Other.Runs.begin(), Other.Runs.end(),
+                      [](const PdfRunPtr& A, const PdfRunPtr& B) { return *A == *B; });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// A page's tables, rebuilt on demand from its layout: first from clusters of filled cell
+// boxes, whose edges give exact borders, then from text that lines up in at least three
+// columns over at least three lines. The page is not changed; the tables' cells share the
+// page's run records.
+
+#include <QList>
+#include <optional>
+
+#include "services/import/pdf_layout/pdf_layout_records.h"
+
+inline constexpr double TABLE_ROW_JOIN_GAP = 34.0;
+inline constexpr double MAX_EXTENSION_REACH = 60.0;
+inline constexpr int MIN_UNSHADED_TABLE_ROWS = 3;
+inline constexpr int MIN_UNSHADED_TABLE_COLUMNS = 3;
+inline constexpr double COLUMN_MATCH_TOLERANCE = 14.0;
+
+// The page's tables, top of the page first.
+QList<PdfTable> detect_tables(const PdfPageLayout& Layout);
+
+namespace pdf_layout_reader {
+
+struct PdfBand {
+    double Low = 0.0;
+    double High = 0.0;
+    bool operator==(const PdfBand&) const = default;
+};
+
+QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects);
+std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout);
+bool _row_is_header(const PdfRow& Row);
+double _body_point_size(const PdfPageLayout& Layout, double Left, double Right, double Bottom, double Top);
+std::optional<PdfBand> _extension_band(const PdfPageLayout& Layout, double Left, double Right,
+                                       const QList<double>& ColumnEdges, double Edge, double MedianRowHeight,
+                                       double BodySize, bool Above);
+std::optional<int> _band_index(const QList<PdfBand>& Bands, double Value);
+int _column_index(const QList<double>& ColumnEdges, double X);
+
+QList<PdfTable> _tables_from_columns(const PdfPageLayout& Layout, const QList<PdfTable>& Existing);
+bool _line_within(const PdfLine& Line, const PdfTable& Table);
+bool _same_columns(const PdfLine& First, const PdfLine& Second);
+std::optional<PdfTable> _table_from_lines(const QList<PdfLinePtr>& Lines, const PdfPageLayout& Layout);
+QString _column_alignment(const QList<double>& Lefts, const QList<double>& Rights);
+
+}  // namespace pdf_layout_reader

@@ -1,0 +1,742 @@
+#include "services/import/plan/import_matcher.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+
+#include "services/import/outline/import_outline_records.h"
+#include "services/profile/import_section_map.h"
+#include "utils/numeric.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+QStringList similarity_tokens(const QString& Text) {
+    static const QRegularExpression WhiteSpace(QStringLiteral("\\s+"));
+    QStringList Tokens;
+    for (const QString& Word : Text.split(WhiteSpace, Qt::SkipEmptyParts)) {
+        if (!SIMILARITY_STOP_WORDS().contains(Word)) {
+            Tokens.append(Word);
+        }
+    }
+    return Tokens;
+}
+
+// One side of a similarity: its words without stop words, their set, the code points of the
+// words joined by single blanks and where each code point stands. A heading is prepared
+// once and compared with every name; the names are prepared once per process.
+struct SimilarityText {
+    QSet<QString> Words;
+    QList<uint> Chars;
+    QHash<uint, QList<qsizetype>> Places;
+
+    explicit SimilarityText(const QString& Text) {
+        const QStringList Tokens = similarity_tokens(Text);
+        Words = QSet<QString>(Tokens.begin(), Tokens.end());
+        Chars = Tokens.join(QLatin1Char(' ')).toUcs4();
+        for (qsizetype J = 0; J < Chars.size(); ++J) {
+            Places[Chars[J]].append(J);
+        }
+    }
+};
+
+struct CommonBlock {
+    qsizetype I = 0, J = 0, Size = 0;
+};
+
+// Finds longest common blocks of A and B. B is short (a registry name), A may be long, so
+// every row of A visits only the places of B holding the same character.
+class BlockFinder {
+public:
+    explicit BlockFinder(const SimilarityText& B)
+        : _places(B.Places), _run_before(B.Chars.size(), {-1, 0}), _run_now(B.Chars.size(), {-1, 0}) {}
+
+    // The longest block within A[ALow, AHigh) and B[BLow, BHigh): earliest in A, then in B.
+    CommonBlock longest(const QList<uint>& A, qsizetype ALow, qsizetype AHigh, qsizetype BLow, qsizetype BHigh) {
+        CommonBlock Best{ALow, BLow, 0};
+        _row += 2;  // rows of an earlier search never count as the row before
+        for (qsizetype I = ALow; I < AHigh; ++I, ++_row) {
+            const auto Places = _places.constFind(A[I]);
+            if (Places != _places.cend()) {
+                for (const qsizetype J : *Places) {
+                    if (J < BLow) {
+                        continue;
+                    }
+                    if (J >= BHigh) {
+                        break;
+                    }
+                    const qsizetype Size =
+                        (J > BLow && _run_before[J - 1].first == _row - 1 ? _run_before[J - 1].second : 0) + 1;
+                    _run_now[J] = {_row, Size};
+                    if (Size > Best.Size) {
+                        Best = {I - Size + 1, J - Size + 1, Size};
+                    }
+                }
+            }
+            std::swap(_run_before, _run_now);
+        }
+        return Best;
+    }
+
+private:
+    const QHash<uint, QList<qsizetype>>& _places;
+    // Per place of B, the row of A that last ended a run there and the run's length.
+    std::vector<std::pair<qint64, qsizetype>> _run_before, _run_now;
+    qint64 _row = 0;
+};
+
+// Characters of A and B that gestalt pattern matching pairs up: the longest common block,
+// then the same on both sides of it. No character counts as junk.
+qsizetype matching_characters(const QList<uint>& A, const SimilarityText& B) {
+    BlockFinder Finder(B);
+    qsizetype Total = 0;
+    std::vector<std::array<qsizetype, 4>> Ranges = {{0, A.size(), 0, B.Chars.size()}};
+    while (!Ranges.empty()) {
+        const auto [ALow, AHigh, BLow, BHigh] = Ranges.back();
+        Ranges.pop_back();
+        if (ALow >= AHigh || BLow >= BHigh) {
+            continue;
+        }
+        const CommonBlock Block = Finder.longest(A, ALow, AHigh, BLow, BHigh);
+        if (Block.Size == 0) {
+            continue;
+        }
+        Total += Block.Size;
+        Ranges.push_back({ALow, Block.I, BLow, Block.J});
+        Ranges.push_back({Block.I + Block.Size, AHigh, Block.J + Block.Size, BHigh});
+    }
+    return Total;
+}
+
+Match reading(const QString& Status, const std::optional<QString>& Key, double Confidence,
+              const QString& Rule = QString(), const std::optional<QString>& Suggestion = std::nullopt) {
+    Match Made;
+    Made.Status = Status;
+    Made.Key = Key;
+    Made.Confidence = Confidence;
+    Made.Rule = Rule;
+    Made.Suggestion = Suggestion;
+    return Made;
+}
+
+double similarity_of(const SimilarityText& A, const SimilarityText& B) {
+    if (A.Words.isEmpty() || B.Words.isEmpty()) {
+        return 0.0;
+    }
+    const qsizetype Matched = matching_characters(A.Chars, B);
+    const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(A.Chars.size() + B.Chars.size());
+    const qsizetype Shared =
+        std::count_if(B.Words.cbegin(), B.Words.cend(), [&A](const QString& Word) { return A.Words.contains(Word); });
+    const double Jaccard = static_cast<double>(Shared) / static_cast<double>(A.Words.size() + B.Words.size() - Shared);
+    return std::max(Ratio, Jaccard);
+}
+
+// The names of _pairs() prepared for similarity, in the same order; built once.
+const QList<SimilarityText>& prepared_names() {
+    static const QList<SimilarityText> Names = [] {
+        QList<SimilarityText> Prepared;
+        for (const auto& Pair : import_matcher::_pairs()) {
+            Prepared.append(SimilarityText(Pair.second));
+        }
+        return Prepared;
+    }();
+    return Names;
+}
+
+qint64 json_integer(const JsonValue& Value, const QString& Name) {
+    if (Value.is_number()) {
+        return Value.to_int();
+    }
+    if (Value.is_string()) {
+        bool Ok = false;
+        const qint64 Number = Value.to_string().trimmed().toLongLong(&Ok);
+        if (Ok) {
+            return Number;
+        }
+    }
+    throw ImportPlanError(QStringLiteral("The plan's \"%1\" is not a whole number.").arg(Name));
+}
+
+double json_real(const JsonValue& Value, const QString& Name) {
+    if (Value.is_number()) {
+        return Value.to_double();
+    }
+    if (Value.is_string()) {
+        bool Ok = false;
+        const double Number = Value.to_string().trimmed().toDouble(&Ok);
+        if (Ok) {
+            return Number;
+        }
+    }
+    throw ImportPlanError(QStringLiteral("The plan's \"%1\" is not a number.").arg(Name));
+}
+
+// The elements of the list member Key of Data as texts; an absent member gives none, a
+// member that is there but null fails the read.
+QStringList json_texts(const JsonValue& Data, const QString& Key) {
+    const JsonValue* Value = Data.find(Key);
+    if (Value == nullptr) {
+        return {};
+    }
+    if (Value->is_null()) {
+        throw ImportPlanError(QStringLiteral("The plan's \"%1\" is null.").arg(Key));
+    }
+    QStringList Texts;
+    for (const JsonValue& Item : Value->items()) {
+        Texts.append(Item.to_string());
+    }
+    return Texts;
+}
+
+std::optional<QString> optional_text(const JsonValue* Value) {
+    if (Value == nullptr || Value->is_null()) {
+        return std::nullopt;
+    }
+    return Value->to_string();
+}
+
+}  // namespace
+
+const QSet<QString>& SIMILARITY_STOP_WORDS() {
+    static const QSet<QString> Words = {
+        "a",  "an", "and", "are",     "as",       "at",   "by",  "for",   "in",   "is", "its",  "of",
+        "on", "or", "our", "project", "proposed", "that", "the", "their", "this", "to", "with", "your",
+    };
+    return Words;
+}
+
+double similarity(const QString& A, const QString& B) {
+    return similarity_of(SimilarityText(A), SimilarityText(B));
+}
+
+const QList<std::pair<QRegularExpression, QString>>& KEYWORD_RULES() {
+    static const QList<std::pair<QRegularExpression, QString>> Rules = [] {
+        const std::pair<const char*, const char*> Table[] = {
+            {R"(\bbudget|\bcosts?\b|\bcosting|\bfinanc)", "budget"},
+            {R"(\bmonitor|\bevaluat|\bindicator|\bkpis?\b|\bm\s*&\s*e\b|\bmeasur)", "m&e"},
+            {R"(\brisks?\b|\blimitation|\bmitigat|\bassumption)", "risk analysis"},
+            {R"(\bsustainab|\bexit strategy|\bcontinuity)", "sustainability"},
+            {R"(\btimeline|\bwork\s*plan|\bschedule|\bgantt|\bphasing|\bmilestone)", "timeline"},
+            {R"(\bteam\b|\bstaff|\brecruit|\bhuman resource|\broles?\b|\bpersonnel)", "team"},
+            {R"(\bobjectives?\b|\bgoals?\b|\baims?\b)", "objectives"},
+            {R"(\bbeneficiar|\btarget (?:group|population)|\bparticipants\b)", "beneficiaries"},
+            {R"(\bdistricts?\b|\bgeograph|\blocations?\b|\bcoverage\b|\bproject area)", "geographic coverage"},
+            {R"(\bnocs?\b|\bapprovals?\b|\bpermissions?\b|\bregistration|\blegal\b|\bcompliance)", "legal status"},
+            {R"(\bprocess\b|\bmethodolog|\bapproach|\bactivit|\bimplementation|\bstrateg)", "methodology"},
+            {R"(\bproblem|\bneeds?\b|\bbackground|\bcontext\b|\brationale|\bchallenges?\b)", "problem statement"},
+            {R"(\bsummary|\boverview|\babstract|\bintroduction)", "executive summary"},
+            {R"(\babout us|\bour organi[sz]ation|\bwho we are|\borgani[sz]ation profile)", "about the organisation"},
+            {R"(\bannex|\bappendi|\battachments?\b|\bsupporting documents)", "annexures"},
+        };
+        QList<std::pair<QRegularExpression, QString>> Built;
+        for (const auto& [Pattern, Key] : Table) {
+            Built.append({QRegularExpression(QString::fromLatin1(Pattern)), QString::fromLatin1(Key)});
+        }
+        return Built;
+    }();
+    return Rules;
+}
+
+std::optional<QString> match_keyword(const QString& Normalized) {
+    std::optional<std::pair<qsizetype, QString>> Best;
+    for (const auto& [Pattern, Key] : KEYWORD_RULES()) {
+        const QRegularExpressionMatch Found = Pattern.match(Normalized);
+        if (Found.hasMatch() && registry_row(Key) != nullptr &&
+            (!Best.has_value() || Found.capturedStart() < Best->first)) {
+            Best = std::pair{Found.capturedStart(), Key};
+        }
+    }
+    if (!Best.has_value()) {
+        return std::nullopt;
+    }
+    return Best->second;
+}
+
+namespace import_matcher {
+
+const QList<std::pair<QString, QString>>& _pairs() {
+    // A throwing build leaves the cache unset, so the next call tries again.
+    static const QList<std::pair<QString, QString>> Pairs = all_keys_and_aliases();
+    return Pairs;
+}
+
+}  // namespace import_matcher
+
+Match match_heading(const QString& Normalized) {
+    if (Normalized.isEmpty()) {
+        return Match{};
+    }
+    qsizetype Start = 0, End = Normalized.size();
+    const auto IsTrimmed = [](QChar C) { return QStringView(u" :.-").contains(C); };
+    while (Start < End && IsTrimmed(Normalized[Start])) {
+        ++Start;
+    }
+    while (End > Start && IsTrimmed(Normalized[End - 1])) {
+        --End;
+    }
+    if (CONTENTS_HEADINGS.contains(Normalized.mid(Start, End - Start))) {
+        return reading(UNMATCHED, std::nullopt, 1.0, QStringLiteral("contents"));
+    }
+    if (Normalized != UNMATCHED_KEY && registry_row(Normalized) != nullptr) {
+        return reading(MATCHED, Normalized, 1.0, QStringLiteral("exact"));
+    }
+    const QList<std::pair<QString, QString>>& Pairs = import_matcher::_pairs();
+    for (const auto& [Key, Name] : Pairs) {
+        if (Name == Normalized) {
+            return reading(MATCHED, Key, 1.0, QStringLiteral("alias"));
+        }
+    }
+
+    // Best score per key, keys in the order they first scored above zero.
+    const SimilarityText Heading(Normalized);
+    QList<std::pair<QString, double>> Ranked;
+    const QList<SimilarityText>& Names = prepared_names();
+    for (qsizetype I = 0; I < Pairs.size(); ++I) {
+        const QString& Key = Pairs[I].first;
+        const double Score = similarity_of(Heading, Names[I]);
+        auto Entry = std::find_if(Ranked.begin(), Ranked.end(), [&](const auto& Row) { return Row.first == Key; });
+        if (Entry == Ranked.end()) {
+            if (Score > 0.0) {
+                Ranked.append({Key, Score});
+            }
+        } else if (Score > Entry->second) {
+            Entry->second = Score;
+        }
+    }
+    std::stable_sort(Ranked.begin(), Ranked.end(), [](const auto& L, const auto& R) { return L.second > R.second; });
+    if (Ranked.isEmpty()) {
+        return Match{};
+    }
+    const auto& [TopKey, TopScore] = Ranked.first();
+    const double SecondScore = Ranked.size() > 1 ? Ranked[1].second : 0.0;
+    if (TopScore >= MATCH_THRESHOLD && TopScore - SecondScore >= MATCH_MARGIN) {
+        return reading(MATCHED, TopKey, TopScore, QStringLiteral("similar"));
+    }
+    if (const std::optional<QString> Keyword = match_keyword(Normalized)) {
+        const double Confidence = std::max(KEYWORD_CONFIDENCE, TopKey == *Keyword ? TopScore : 0.0);
+        return reading(UNCLEAR, Keyword, Confidence, QStringLiteral("keyword"), Keyword);
+    }
+    if (TopScore >= UNCLEAR_THRESHOLD) {
+        return reading(UNCLEAR, TopKey, TopScore, QStringLiteral("similar"), TopKey);
+    }
+    return reading(UNMATCHED, std::nullopt, TopScore);
+}
+
+JsonValue Match::to_json() const {
+    const auto OptionalJson = [](const std::optional<QString>& Text) {
+        return Text.has_value() ? JsonValue(*Text) : JsonValue();
+    };
+    return JsonValue(JsonValue::Object{
+        {QStringLiteral("status"), Status},
+        {QStringLiteral("key"), OptionalJson(Key)},
+        {QStringLiteral("confidence"), round_to_places(Confidence, 3)},
+        {QStringLiteral("rule"), Rule},
+        {QStringLiteral("suggestion"), OptionalJson(Suggestion)},
+    });
+}
+
+PlanItem plan_item_from_json(const JsonValue& Data) {
+    const JsonValue* SourceId = Data.find(QStringLiteral("source_id"));
+    if (SourceId == nullptr) {
+        throw ImportPlanError(QStringLiteral("A plan item has no \"source_id\"."));
+    }
+    PlanItem Item;
+    Item.SourceId = SourceId->to_string();
+    Item.Heading = Data.value(QStringLiteral("heading")).to_string();
+    if (const JsonValue* Level = Data.find(QStringLiteral("level"))) {
+        Item.Level = static_cast<int>(json_integer(*Level, QStringLiteral("level")));
+    }
+    const JsonValue MatchData = Data.value(QStringLiteral("match"));
+    if (MatchData.is_truthy()) {
+        if (const JsonValue* Status = MatchData.find(QStringLiteral("status"))) {
+            Item.Match.Status = Status->to_string();
+        }
+        Item.Match.Key = optional_text(MatchData.find(QStringLiteral("key")));
+        if (const JsonValue* Confidence = MatchData.find(QStringLiteral("confidence"))) {
+            Item.Match.Confidence = json_real(*Confidence, QStringLiteral("confidence"));
+        }
+        Item.Match.Rule = MatchData.value(QStringLiteral("rule")).to_string();
+        Item.Match.Suggestion = optional_text(MatchData.find(QStringLiteral("suggestion")));
+    }
+    Item.OrgKey = optional_text(Data.find(QStringLiteral("org_key")));
+    if (const JsonValue* Action = Data.find(QStringLiteral("action"))) {
+        Item.Action = Action->to_string();
+    }
+    if (const JsonValue* Marker = Data.find(QStringLiteral("marker"))) {
+        Item.Marker = Marker->to_string();
+    }
+    Item.Trust = Data.value(QStringLiteral("trust")).to_string();
+    QSet<QString> Seen;
+    for (const QString& Name : json_texts(Data, QStringLiteral("facts_used"))) {
+        if (!Seen.contains(Name)) {
+            Seen.insert(Name);
+            Item.FactsUsed.append({Name, QString()});
+        }
+    }
+    Item.Missing = json_texts(Data, QStringLiteral("missing"));
+    Item.Reason = Data.value(QStringLiteral("reason")).to_string();
+    Item.IsChecked = Data.value(QStringLiteral("is_checked")).is_truthy();
+    Item.IsDuplicate = Data.value(QStringLiteral("is_duplicate")).is_truthy();
+    Item.IsAdded = Data.value(QStringLiteral("is_added")).is_truthy();
+    Item.HasTableShell = Data.value(QStringLiteral("has_table_shell")).is_truthy();
+    Item.Notes = json_texts(Data, QStringLiteral("notes"));
+    return Item;
+}
+
+std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
+    if (Text.isEmpty()) {
+        return std::nullopt;
+    }
+    JsonValue Root;
+    try {
+        Root = parse_json(Text);
+    } catch (const JsonParseError&) {
+        return std::nullopt;
+    }
+    if (!Root.is_object() || !Root.contains(QStringLiteral("items"))) {
+        return std::nullopt;
+    }
+    static const QSet<QString> OWN = {"schema", "file", "kind", "items", "notes"};
+    ImportPlan Plan;
+    for (const JsonValue::Member& Member : Root.members()) {
+        if (!OWN.contains(Member.first)) {
+            Plan.Extra.append(Member);
+        }
+    }
+    Plan.File = Root.value(QStringLiteral("file")).to_string();
+    if (const JsonValue* Kind = Root.find(QStringLiteral("kind"))) {
+        Plan.Kind = Kind->to_string();
+    }
+    const JsonValue Items = Root.value(QStringLiteral("items"));
+    if (Items.is_null()) {
+        throw ImportPlanError(QStringLiteral("The plan's \"items\" is null."));
+    }
+    for (const JsonValue& ItemData : Items.items()) {
+        Plan.Items.append(plan_item_from_json(ItemData));
+    }
+    Plan.Notes = json_texts(Root, QStringLiteral("notes"));
+    return Plan;
+}
+
+QString PlanItem::icon() const {
+    for (const auto& [Value, Icon] : MARKER_ICONS) {
+        if (Value == Marker) {
+            return Icon;
+        }
+    }
+    return QString();
+}
+
+JsonValue PlanItem::to_json() const {
+    JsonValue::Array FactNames;
+    for (const auto& Fact : FactsUsed) {
+        FactNames.append(Fact.first);
+    }
+    std::sort(FactNames.begin(), FactNames.end(), [](const JsonValue& Left, const JsonValue& Right) {
+        return code_point_less(Left.to_string(), Right.to_string());
+    });
+    const auto Texts = [](const QStringList& List) { return JsonValue::Array(List.cbegin(), List.cend()); };
+    return JsonValue(JsonValue::Object{
+        {QStringLiteral("source_id"), SourceId},
+        {QStringLiteral("heading"), Heading},
+        {QStringLiteral("level"), Level},
+        {QStringLiteral("match"), Match.to_json()},
+        {QStringLiteral("org_key"), OrgKey.has_value() ? JsonValue(*OrgKey) : JsonValue()},
+        {QStringLiteral("action"), Action},
+        {QStringLiteral("marker"), Marker},
+        {QStringLiteral("trust"), Trust},
+        {QStringLiteral("facts_used"), FactNames},
+        {QStringLiteral("missing"), Texts(Missing)},
+        {QStringLiteral("reason"), Reason},
+        {QStringLiteral("is_checked"), IsChecked},
+        {QStringLiteral("is_duplicate"), IsDuplicate},
+        {QStringLiteral("is_added"), IsAdded},
+        {QStringLiteral("has_table_shell"), HasTableShell},
+        {QStringLiteral("notes"), Texts(Notes)},
+    });
+}
+
+PlanItem* ImportPlan::item(const QString& SourceId) {
+    // Looked up through a non-const list, so that a list shared with a copy of the plan is
+    // detached before the caller changes the row.
+    const auto Found =
+        std::find_if(Items.begin(), Items.end(), [&](const PlanItem& Row) { return Row.SourceId == SourceId; });
+    return Found == Items.end() ? nullptr : &*Found;
+}
+
+const PlanItem* ImportPlan::item(const QString& SourceId) const {
+    for (const PlanItem& Row : Items) {
+        if (Row.SourceId == SourceId) {
+            return &Row;
+        }
+    }
+    return nullptr;
+}
+
+QList<PlanItem*> ImportPlan::items(const std::optional<QString>& Action) {
+    QList<PlanItem*> Chosen;
+    for (PlanItem& Row : Items) {
+        if (!Action.has_value() || Row.Action == *Action) {
+            Chosen.append(&Row);
+        }
+    }
+    return Chosen;
+}
+
+QList<std::pair<QString, int>> ImportPlan::counts() const {
+    QList<std::pair<QString, int>> Counts;
+    for (const auto& Entry : MARKER_ICONS) {
+        Counts.append({Entry.first, 0});
+    }
+    for (const PlanItem& Row : Items) {
+        auto Entry =
+            std::find_if(Counts.begin(), Counts.end(), [&](const auto& Count) { return Count.first == Row.Marker; });
+        if (Entry == Counts.end()) {
+            Counts.append({Row.Marker, 1});
+        } else {
+            ++Entry->second;
+        }
+    }
+    return Counts;
+}
+
+QString ImportPlan::summary_text() const {
+    const QList<std::pair<QString, int>> Counts = counts();
+    QString Text = QString::number(Items.size()) + QStringLiteral(" sections");
+    for (qsizetype I = 0; I < MARKER_ICONS.size(); ++I) {
+        Text += QStringLiteral(" \u00B7 %1 %2").arg(Counts[I].second).arg(MARKER_ICONS[I].second);
+    }
+    return Text;
+}
+
+QString ImportPlan::to_json() const {
+    JsonValue Root(Extra);
+    Root.insert(QStringLiteral("schema"), QStringLiteral("tallowmere.import.plan/1"));
+    Root.insert(QStringLiteral("file"), File);
+    Root.insert(QStringLiteral("kind"), Kind);
+    JsonValue::Array ItemData;
+    for (const PlanItem& Row : Items) {
+        ItemData.append(Row.to_json());
+    }
+    Root.insert(QStringLiteral("items"), ItemData);
+    Root.insert(QStringLiteral("notes"), JsonValue::Array(Notes.cbegin(), Notes.cend()));
+    return write_json(Root, JsonStyle::Plan);
+}
+
+namespace {
+
+const QString RULE_CONTENTS = QStringLiteral("contents");
+const QString RULE_KEYWORD = QStringLiteral("keyword");
+const QString BUDGET_KEY = QStringLiteral("budget");
+const QString TABLE_NOTE = QStringLiteral("Table from the source \u2014 enter your figures");
+
+bool is_written(const QString& Marker) {
+    return Marker == MARKER_FILLED || Marker == MARKER_PARTIAL;
+}
+
+const OrgSection& org_section(const OrgOutline& Org, const QString& Key) {
+    const OrgSection* Section = Org.section(Key);
+    if (Section == nullptr) {
+        throw ImportPlanError(QStringLiteral("The organisation outline has no section \"%1\".").arg(Key));
+    }
+    return *Section;
+}
+
+// Fills the item from the section's own data.
+PlanItem& fill(PlanItem& Item, const OrgSection& Section, const QString& Marker, const QString& Reason = QString()) {
+    Item.OrgKey = Section.Key;
+    Item.Trust = Section.Trust;
+    Item.Action = Section.Fill == FILL_TEMPLATE ? ACTION_FILL_TEMPLATE : ACTION_FILL_AI;
+    Item.FactsUsed = Section.Facts;
+    Item.Missing = Section.Missing;
+    Item.Marker = Marker;
+    Item.Reason = Reason;
+    return Item;
+}
+
+// Fills the item as prose from the organisation's core facts; Missing stays as it was.
+PlanItem& fill_from_core(PlanItem& Item, const OrgOutline& Org, const QString& Reason) {
+    Item.OrgKey = UNMATCHED_KEY;
+    Item.Trust = TRUST_DERIVED;
+    Item.Action = ACTION_FILL_AI;
+    Item.FactsUsed = Org.CorePack;
+    Item.Marker = MARKER_REVIEW;
+    Item.Reason = Reason;
+    return Item;
+}
+
+PlanItem& template_without_data(PlanItem& Item, const OrgSection& Section, const OrgOutline& Org) {
+    Item.OrgKey = Section.Key;
+    Item.Trust = Section.Trust;
+    Item.FactsUsed = Section.Facts;
+    Item.Missing = Section.Missing;
+    const auto Set = [&Item](const QString& Action, const QString& Marker, const QString& Reason) -> PlanItem& {
+        Item.Action = Action;
+        Item.Marker = Marker;
+        Item.Reason = Reason;
+        return Item;
+    };
+    const QString& Key = Section.Key;
+    if (Key == QStringLiteral("annexures") && has_fact(Section.Facts, QStringLiteral("GrantCall.RequiredDocuments"))) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Documents required by the donor are listed \u2014 some are not in your profile"));
+    }
+    if (Key == QStringLiteral("cover letter")) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Letter frame filled from your profile \u2014 add: ") + Section.Missing.join(", "));
+    }
+    if (Key == BUDGET_KEY && Item.HasTableShell) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW,
+                   QStringLiteral("Table from the source \u2014 enter your figures, or link a budget"));
+    }
+    QString Hint = QStringLiteral("Add: ") + Section.Missing.join(", ");
+    for (const auto& [HintKey, Text] : MISSING_DATA_HINTS) {
+        if (HintKey == Key) {
+            Hint = Text;
+            break;
+        }
+    }
+    if (NARRATIVE_FALLBACK_KEYS.contains(Key) && !Org.CorePack.isEmpty()) {
+        fill_from_core(Item, Org, Hint + QStringLiteral(" \u2014 written from your general profile; check it"));
+        Item.OrgKey = Key;
+        return Item;
+    }
+    if (Key == BUDGET_KEY) {
+        return Set(ACTION_FILL_TEMPLATE, MARKER_REVIEW, Hint);
+    }
+    return Set(ACTION_EMPTY, MARKER_EMPTY, Hint);
+}
+
+// Decides the item from the match's section (Table A, A2 to A6); false when the match is
+// not eligible or the section gives nothing to decide by.
+bool decide_from_section(PlanItem& Item, const Match& M, const OrgOutline& Org) {
+    if ((M.Status != MATCHED && M.Status != UNCLEAR) || M.Key.value_or(QString()).isEmpty() || Item.IsDuplicate) {
+        return false;
+    }
+    const OrgSection& Section = org_section(Org, *M.Key);
+    if (M.Status == UNCLEAR && !Section.Facts.isEmpty()) {
+        fill(Item, Section, MARKER_REVIEW,
+             QStringLiteral("Read as ") + Section.Label + QStringLiteral(" \u2014 confirm or change"));
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_FULL) {
+        fill(Item, Section, MARKER_FILLED);
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_PARTIAL) {
+        fill(Item, Section, MARKER_PARTIAL, QStringLiteral("Missing: ") + Section.Missing.join(", "));
+    } else if (M.Status == MATCHED && Section.Sufficiency == SUFFICIENCY_DERIVED) {
+        fill(Item, Section, MARKER_REVIEW,
+             QStringLiteral("Written from related organisation data \u2014 check and change it"));
+    } else if (Section.Fill == FILL_TEMPLATE) {
+        template_without_data(Item, Section, Org);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void finish(PlanItem& Item) {
+    const QString OrgKey = Item.OrgKey.value_or(QString());
+    if (DERIVED_ALWAYS_REVIEW.contains(OrgKey) && is_written(Item.Marker)) {
+        Item.Marker = MARKER_REVIEW;
+    }
+    if (Item.HasTableShell && OrgKey != BUDGET_KEY && is_written(Item.Marker)) {
+        Item.Marker = MARKER_REVIEW;
+        Item.Notes.append(TABLE_NOTE);
+    }
+    if (OrgKey == BUDGET_KEY && Item.Action == ACTION_FILL_TEMPLATE &&
+        !has_fact(Item.FactsUsed, QStringLiteral("Budget.Lines"))) {
+        Item.Notes.append(QStringLiteral("No budget linked to this proposal yet"));
+    }
+}
+
+}  // namespace
+
+PlanItem decide(const OutlineNode& Node, const Match& M, const OrgOutline& Org, bool IsDuplicate) {
+    PlanItem Item;
+    Item.SourceId = Node.Id;
+    Item.Heading = Node.Heading;
+    Item.Level = Node.Level;
+    Item.Match = M;
+    Item.IsDuplicate = IsDuplicate;
+    Item.IsAdded = Node.IsAdded;
+    Item.HasTableShell =
+        std::any_of(Node.Body.cbegin(), Node.Body.cend(), [](const BodyItem& Block) { return Block.Kind == "table"; });
+
+    if (M.Rule == RULE_CONTENTS) {
+        Item.OrgKey = CONTENTS_KEY;
+        Item.Action = ACTION_FILL_TEMPLATE;
+        Item.Marker = MARKER_FILLED;
+        Item.Reason = QStringLiteral("Contents rebuilt from this proposal's headings");
+        return Item;
+    }
+    if (!decide_from_section(Item, M, Org)) {
+        if (Org.CorePack.isEmpty()) {
+            Item.Reason = QStringLiteral("Nothing in the Profile to write from \u2014 add your Mission and Approach");
+        } else if (IsDuplicate) {
+            fill_from_core(Item, Org, QStringLiteral("Possible duplicate of an earlier heading"));
+        } else if (M.Status == UNMATCHED) {
+            fill_from_core(Item, Org, QStringLiteral("No matching data \u2014 written from your core profile"));
+        } else {
+            fill_from_core(Item, Org,
+                           QStringLiteral("No direct data for this section \u2014 written from your core profile"));
+        }
+    }
+    finish(Item);
+    return Item;
+}
+
+ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutline& Org, const QString& File,
+                             const QString& Kind) {
+    ImportPlan Plan;
+    Plan.File = File;
+    Plan.Kind = Kind;
+
+    QList<const OutlineNode*> Nodes;
+    QList<Match> Matches;
+    for (const OutlineNode& Node : walk(Sections)) {
+        if (Node.Heading.isEmpty() && Node.Body.isEmpty()) {
+            continue;
+        }
+        Nodes.append(&Node);
+        Matches.append(Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized));
+    }
+    const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };
+
+    QSet<QString> StrongKeys;
+    for (const Match& M : std::as_const(Matches)) {
+        if (IsStrong(M)) {
+            StrongKeys.insert(*M.Key);
+        }
+    }
+    QSet<QString> KeywordKeys;
+    for (Match& M : Matches) {
+        if (M.Rule != RULE_KEYWORD || M.Key == BUDGET_KEY) {
+            continue;
+        }
+        const QString Key = M.Key.value_or(QString());
+        if (StrongKeys.contains(Key) || KeywordKeys.contains(Key)) {
+            M = reading(UNMATCHED, std::nullopt, M.Confidence, QStringLiteral("keyword-taken"), Key);
+        } else {
+            KeywordKeys.insert(Key);
+        }
+    }
+    QSet<QString> UsedKeys;
+    for (qsizetype I = 0; I < Nodes.size(); ++I) {
+        const Match& M = Matches[I];
+        const bool IsDuplicate = IsStrong(M) && UsedKeys.contains(*M.Key);
+        if (IsStrong(M)) {
+            UsedKeys.insert(*M.Key);
+        }
+        Plan.Items.append(decide(*Nodes[I], M, Org, IsDuplicate));
+    }
+    return Plan;
+}
+
+PlanItem* accept_match(ImportPlan& Plan, const QString& SourceId, const QString& Key, const OutlineNode& Node,
+                       const OrgOutline& Org) {
+    PlanItem* Old = Plan.item(SourceId);
+    if (Old == nullptr || registry_row(Key) == nullptr) {
+        return nullptr;
+    }
+    *Old = decide(Node, reading(MATCHED, Key, 1.0, QStringLiteral("user")), Org, false);
+    return Old;
+}

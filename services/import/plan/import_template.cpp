@@ -1,0 +1,145 @@
+#include "services/import/plan/import_template.h"
+
+#include <QStringList>
+#include <cstdlib>
+
+#include "services/import/outline/import_outline_records.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+constexpr auto CASELESS = QRegularExpression::CaseInsensitiveOption;
+
+qsizetype word_count(const QString& Text) {
+    return split_whitespace(Text).size();
+}
+
+// A colour declaration written exactly "color:#rrggbb".
+const QRegularExpression& COLOR_DECLARATION() {
+    static const QRegularExpression Pattern = text_pattern(u"color:(#[0-9a-fA-F]{6})");
+    return Pattern;
+}
+
+bool is_mid_grey(const QString& Style) {
+    const QRegularExpressionMatch Found = COLOR_DECLARATION().match(Style);
+    if (!Found.hasMatch()) {
+        return false;
+    }
+    const QString Hex = Found.captured(1);
+    const int Red = Hex.mid(1, 2).toInt(nullptr, 16);
+    const int Green = Hex.mid(3, 2).toInt(nullptr, 16);
+    const int Blue = Hex.mid(5, 2).toInt(nullptr, 16);
+    return std::abs(Red - Green) < 18 && std::abs(Green - Blue) < 18 && Red >= 110 && Red <= 200;
+}
+
+QString role_of(const BodyItem& Item) {
+    const QString Text = import_template::_text(Item);
+    if (Item.Kind == QLatin1String("table")) {
+        return Item.Shell.has_value() && Item.Shell->IsEmptyGrid ? ROLE_EMPTY_TABLE : ROLE_ANSWER;
+    }
+    if (Item.Kind == QLatin1String("image")) {
+        return QString();
+    }
+    if (is_label_field(Text)) {
+        return ROLE_LABEL_FIELD;
+    }
+    if (is_placeholder_text(Text) || (Item.IsFormField && trim_unicode(Text).isEmpty())) {
+        return ROLE_PLACEHOLDER;
+    }
+    return is_guidance(Item, Text) ? ROLE_GUIDANCE : ROLE_ANSWER;
+}
+
+}  // namespace
+
+const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\[(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^\\]]{0,60}\\]"
+        u"|<(?:insert|enter|add|type|name|date|amount|organi[sz]ation|project|ngo|your)[^>]{0,60}>"
+        u"|\\{[^{}]{1,40}\\}|_{4,}|\\.{6,}|\u2026{2,}"
+        u"|\\b(?:click|tap) (?:or tap )?here to enter text\\b|\\btype here\\b"
+        u"|\\benter (?:text|details|name|date) here\\b",
+        CASELESS);
+    return Pattern;
+}
+
+const QRegularExpression& LABEL_FIELD_PATTERN() {
+    static const QRegularExpression Pattern =
+        text_pattern(u"^\\s*([A-Za-z][\\w /&().,'-]{1,60}?)\\s*[:\uFF1A]\\s*(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
+    return Pattern;
+}
+
+const QRegularExpression& INSTRUCTION_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^\\s*(?:\\(?\\s*)?(?:please\\s+)?(?:describe|provide|explain|list|attach|mention|give|state|"
+        u"include|outline|specify|indicate|elaborate|enumerate|summari[sz]e|justify|detail|share)\\b"
+        u"|\\bshould (?:include|cover|mention|describe|address)\\b"
+        u"|\\bmust (?:include|cover|describe)\\b"
+        u"|^\\s*(?:guidance|note|instructions?|hint|tip)\\s*[:\uFF1A-]",
+        CASELESS);
+    return Pattern;
+}
+
+const QRegularExpression& LIMIT_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:not\\s+(?:more|exceeding)\\s+than|no\\s+more\\s+than|maximum(?:\\s+of)?|max\\.?|up\\s+to|"
+        u"within|limit(?:ed)?\\s+to|not\\s+to\\s+exceed|in\\s+(?:about|around))\\s*(\\d{1,5})\\s*"
+        u"(words?|characters?|chars?|pages?|lines?|sentences?)\\b"
+        u"|\\((\\d{1,5})\\s*(words?|characters?|chars?|pages?)\\s*(?:max(?:imum)?|limit)?\\)"
+        u"|\\b(\\d{1,5})\\s*(words?|characters?|chars?|pages?)\\s*(?:max(?:imum)?|limit)\\b",
+        CASELESS);
+    return Pattern;
+}
+
+bool is_placeholder_text(const QString& Text) {
+    const QString Trimmed = trim_unicode(Text);
+    if (Trimmed.isEmpty() || !import_template::PLACEHOLDER_PATTERN().match(Trimmed).hasMatch()) {
+        return false;
+    }
+    QString Remainder = Trimmed;
+    Remainder.replace(import_template::PLACEHOLDER_PATTERN(), QString());
+    return word_count(trim_characters(Remainder, QStringLiteral(" :-\u2013"))) <= 6;
+}
+
+bool is_label_field(const QString& Text) {
+    if (!LABEL_FIELD_PATTERN().match(Text).hasMatch()) {
+        return false;
+    }
+    const qsizetype Colon = Text.indexOf(QLatin1Char(':'));
+    return word_count(Colon < 0 ? Text : Text.left(Colon)) <= 8;
+}
+
+bool is_guidance(const BodyItem& Item, const QString& Text) {
+    if (Text.isEmpty()) {
+        return false;
+    }
+    return Item.IsItalic || INSTRUCTION_PATTERN().match(Text).hasMatch() || LIMIT_PATTERN().match(Text).hasMatch() ||
+           is_mid_grey(Item.Style);
+}
+
+void label_block_roles(SourceOutline& Outline) {
+    const auto Label = [](OutlineNode& Node) {
+        for (BodyItem& Item : Node.Body) {
+            Item.TemplateRole = role_of(Item);
+        }
+    };
+    for (OutlineNode& Node : walk(Outline.Sections)) {
+        Label(Node);
+    }
+    if (Outline.Cover.has_value()) {
+        Label(*Outline.Cover);
+    }
+}
+
+namespace import_template {
+
+QString _text(const BodyItem& Item) {
+    if (Item.Text.has_value()) {
+        return *Item.Text;
+    }
+    if (Item.ListItems.has_value() && !Item.ListItems->isEmpty()) {
+        return Item.ListItems->join(QLatin1Char(' '));
+    }
+    return QString();
+}
+
+}  // namespace import_template

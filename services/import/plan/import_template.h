@@ -1,0 +1,144 @@
+#pragma once
+
+// Recognising the wording of a donor's template: placeholders to fill, label fields
+// ("Name of organisation: ____"), the donor's instructions and stated length limits; the
+// role of every body block of a template; what each of its questions asks for; which of
+// the three import scenarios a file is; and the template rules and outline completion
+// applied around the import plan.
+//
+// Everything is pure logic over plain records. The patterns are compiled once and only
+// read afterwards; any thread may use them.
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+#include "services/import/intake/import_kinds.h"
+#include "services/import/plan/import_requirement.h"
+#include "utils/app_error.h"
+#include "utils/json_text.h"
+
+// Only declared here: the outline records' PageSetup shares its name with the editor's,
+// and screens that include this header also include the editor's.
+struct BodyItem;
+struct OutlineNode;
+struct SourceOutline;
+struct ImportPlan;
+struct OrgOutline;
+struct FormField;
+namespace proposal_import {
+struct Block;
+}  // namespace proposal_import
+
+// ---- Template wording -------------------------------------------------------------------
+
+namespace import_template {
+// A placeholder the donor left to be filled ("[insert name]", "____", "Click or tap here
+// to enter text"); case-insensitive, searched anywhere. In this namespace because the
+// editor's text format names its own placeholder pattern (square-bracket prompts).
+const QRegularExpression& PLACEHOLDER_PATTERN();
+}  // namespace import_template
+// A whole text that is a short label, a colon and at most one blank; case-sensitive.
+const QRegularExpression& LABEL_FIELD_PATTERN();
+// Wording of an instruction to the applicant ("Describe ...", "... should include ...",
+// "Note:"); case-insensitive.
+const QRegularExpression& INSTRUCTION_PATTERN();
+// A stated length limit; six groups, a number and a unit for each of three forms.
+const QRegularExpression& LIMIT_PATTERN();
+
+// True when the trimmed text holds a placeholder and at most six other words.
+bool is_placeholder_text(const QString& Text);
+// True when the text is a label field whose label has at most eight words.
+bool is_label_field(const QString& Text);
+
+// ---- Block roles ------------------------------------------------------------------------
+
+// What a body item is in a donor's template; the value travels in the outline's JSON.
+inline const QString ROLE_QUESTION = QStringLiteral("QUESTION");
+inline const QString ROLE_GUIDANCE = QStringLiteral("GUIDANCE");
+inline const QString ROLE_PLACEHOLDER = QStringLiteral("PLACEHOLDER");
+inline const QString ROLE_LABEL_FIELD = QStringLiteral("LABEL-FIELD");
+inline const QString ROLE_ANSWER = QStringLiteral("ANSWER");
+inline const QString ROLE_EMPTY_TABLE = QStringLiteral("EMPTY TABLE");
+
+// True when the item is the donor's guidance: italic, worded as an instruction or a length
+// limit, or set in mid-grey. Text is the item's text as import_template::_text gives it.
+bool is_guidance(const BodyItem& Item, const QString& Text);
+
+// Writes TemplateRole on every body item of the sections (in walk order) and of the cover.
+void label_block_roles(SourceOutline& Outline);
+
+// ---- Section requirements ---------------------------------------------------------------
+
+// Requirement and RequirementMap are in services/import/plan/import_requirement.h.
+
+// An asterisk at the end or standing alone, "(*)", "mandatory", "required", ...
+const QRegularExpression& MANDATORY_PATTERN();
+
+// One requirement for every node of the section tree (walk order; the cover is not read).
+// The roles must be labelled and the source text still present.
+RequirementMap extract_section_requirements(const SourceOutline& Outline);
+// The first length limit stated in Text as (unit, number); ("", 0) when there is none.
+std::pair<QString, qint64> parse_limit(const QString& Text);
+// The points an answer must cover: lettered or numbered sub-items, else the list after
+// "should include" and the like; empty unless two or more are found.
+QStringList parse_must_cover(const QString& Text);
+
+// ---- Import scenarios -------------------------------------------------------------------
+
+// Which scenario a file is, how sure, from which counts, and why in a few words.
+struct Classification {
+    QString Kind{};
+    double Confidence = 0.0;  // 0.45 to 0.95
+    // The eleven counts the decision was made from, in a fixed order.
+    QList<std::pair<QString, int>> Signals{};
+    QString Description{};
+
+    bool IsConfident() const { return Confidence >= 0.6; }
+    // The count of Name; 0 when there is none.
+    int signal(const QString& Name) const;
+};
+
+// A heading worded as a question: ending in "?", or opening (after any numbering) with
+// what, how, why, ..., describe, explain, provide or list.
+const QRegularExpression& QUESTION_HEADING_PATTERN();
+
+// Decides the scenario from signals counted in the outline's section tree and the file's
+// form fields. Changes nothing it is given.
+Classification classify_import_document(const SourceOutline& Outline, const QList<FormField>& FormFields);
+Classification classify_import_document(const SourceOutline& Outline);
+
+// In a file of short lines only (at most 40 text blocks, at least three lines, none over
+// ten words or ending in ".", "!" or ";", fewer than three headings), every non-empty line
+// becomes a heading, its level taken from its numbering. True when the lines were changed.
+bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks);
+
+// ---- Template plan and outline completion ---------------------------------------------
+
+// Applies a donor template's rules to a built plan: answered questions are kept, headings
+// of label fields only are filled from the profile, attachments are left to the user,
+// mandatory questions with nothing to write from say so, and each other row gets its limit
+// and must-cover points as notes. Rows without a node or a requirement stay as they are.
+// Org is accepted for the plan steps' common form and not read.
+void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const RequirementMap& Requirements,
+                         const OrgOutline& Org);
+// Adds "Cover Letter" first and "Annexures" last to a headings-only outline when no heading
+// stands for them, numbering the annexures after the file's own numbered headings. Returns
+// the names added, in order.
+QStringList complete_outline(SourceOutline& Outline);
+// The names of the standard sections (cover letter and annexures aside) that no heading of
+// the outline stands for, in their standard order.
+QStringList missing_standard_sections(const SourceOutline& Outline);
+
+namespace import_template {
+
+// The text the role tests judge: the item's Text when present, else its list items joined
+// by a space, else "".
+QString _text(const BodyItem& Item);
+// The form of the answer a question asks for: "table", "bullets", "yes/no", "attachment"
+// or "narrative".
+QString _format_from(const QString& Text, const OutlineNode& Node);
+
+}  // namespace import_template

@@ -1,0 +1,193 @@
+// Which of the three import scenarios a file is, and the short-lines rule that turns a
+// file of plain short lines into headings before its outline is built.
+
+#include <algorithm>
+
+#include "services/import/intake/proposal_import_records.h"
+#include "services/import/outline/import_outline_internal.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_template.h"
+#include "utils/text_utils.h"
+
+using import_outline_detail::match_count;
+
+namespace {
+
+// A line's numbering ("3", "3.1", "1.2.3.4") followed by a space and text.
+const QRegularExpression& NUMBERING() {
+    static const QRegularExpression Pattern = text_pattern(u"^\\s*(\\d{1,2}(?:\\.\\d{1,2}){0,3})\\.?\\s+\\S");
+    return Pattern;
+}
+
+// 1234567 as "1,234,567", whatever the locale.
+QString grouped(qint64 Number) {
+    QString Digits = QString::number(Number < 0 ? -Number : Number);
+    for (qsizetype At = Digits.size() - 3; At > 0; At -= 3) {
+        Digits.insert(At, QLatin1Char(','));
+    }
+    return Number < 0 ? QLatin1Char('-') + Digits : Digits;
+}
+
+double median(QList<int> Values) {
+    if (Values.isEmpty()) {
+        return 0.0;
+    }
+    std::sort(Values.begin(), Values.end());
+    const qsizetype Middle = Values.size() / 2;
+    return Values.size() % 2 == 1 ? Values[Middle] : (Values[Middle - 1] + Values[Middle]) / 2.0;
+}
+
+}  // namespace
+
+int Classification::signal(const QString& Name) const {
+    for (const auto& [Key, Count] : Signals) {
+        if (Key == Name) {
+            return Count;
+        }
+    }
+    return 0;
+}
+
+const QRegularExpression& QUESTION_HEADING_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\?\\s*$|^\\s*(?:\\d+(?:\\.\\d+)*\\.?\\s*)?(?:what|how|why|who|where|when|which|describe|explain|provide|"
+        u"list)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+Classification classify_import_document(const SourceOutline& Outline) {
+    return classify_import_document(Outline, {});
+}
+
+Classification classify_import_document(const SourceOutline& Outline, const QList<FormField>& FormFields) {
+    int Fields = 0;
+    for (const FormField& Field : FormFields) {
+        Fields += Field.Kind != QLatin1String("signature") ? 1 : 0;
+    }
+    int Placeholders = 0, LabelFields = 0, Instructions = 0, Limits = 0, GuidanceStyled = 0;
+    int QuestionHeadings = 0, Headings = 0, EmptyTables = 0, Tables = 0;
+    qint64 TotalWords = 0;
+    QList<int> BodyWords;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        const bool IsHeaded = !Node.Heading.isEmpty();
+        if (IsHeaded) {
+            ++Headings;
+            QuestionHeadings += QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() ? 1 : 0;
+            Limits += LIMIT_PATTERN().match(Node.Heading).hasMatch() ? 1 : 0;
+        }
+        int NodeWords = 0;
+        for (const BodyItem& Item : Node.Body) {
+            NodeWords += Item.Words;
+            if (Item.Kind == QLatin1String("table")) {
+                ++Tables;
+                EmptyTables += Item.Shell.has_value() && Item.Shell->IsEmptyGrid ? 1 : 0;
+                continue;
+            }
+            const QString Text = import_template::_text(Item);
+            Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), Text);
+            LabelFields += is_label_field(Text) ? 1 : 0;
+            Instructions += INSTRUCTION_PATTERN().match(Text).hasMatch() ? 1 : 0;
+            Limits += match_count(LIMIT_PATTERN(), Text);
+            GuidanceStyled += Item.IsItalic && !Text.isEmpty() ? 1 : 0;
+        }
+        TotalWords += NodeWords;
+        if (IsHeaded) {
+            BodyWords.append(NodeWords);
+        }
+    }
+    const double MedianWords = median(BodyWords);
+
+    Classification Result;
+    Result.Signals = {
+        {QStringLiteral("form_fields"), Fields},
+        {QStringLiteral("placeholders"), Placeholders},
+        {QStringLiteral("label_fields"), LabelFields},
+        {QStringLiteral("instructions"), Instructions},
+        {QStringLiteral("limits"), Limits},
+        {QStringLiteral("guidance_styled"), GuidanceStyled},
+        {QStringLiteral("question_headings"), QuestionHeadings},
+        {QStringLiteral("headings"), Headings},
+        {QStringLiteral("empty_tables"), EmptyTables},
+        {QStringLiteral("tables"), Tables},
+        {QStringLiteral("median_body_words"), static_cast<int>(MedianWords)},
+    };
+    const int Score = 3 * std::min(Fields, 3) + 2 * std::min(Placeholders, 4) + 2 * std::min(LabelFields, 4) +
+                      2 * std::min(Instructions, 4) + 2 * std::min(Limits, 4) + std::min(GuidanceStyled, 3) +
+                      std::min(QuestionHeadings, 3) + (MedianWords < 40 ? 1 : 0) + std::min(EmptyTables, 2);
+    const int HardSignals = Fields + Placeholders + LabelFields + Instructions + Limits;
+
+    if (Headings >= 3 && MedianWords < 5 && HardSignals == 0) {
+        Result.Kind = KIND_OUTLINE;
+        Result.Confidence = TotalWords <= 20 ? 0.9 : 0.75;
+        Result.Description = QStringLiteral("looks like an outline: %1 headings, almost no text").arg(Headings);
+    } else if (Score >= 8) {
+        Result.Kind = KIND_TEMPLATE;
+        Result.Confidence = std::min(0.95, 0.55 + Score / 40.0);
+        QStringList Parts;
+        if (Headings != 0) {
+            Parts.append(QStringLiteral("%1 questions").arg(Headings));
+        }
+        if (Limits != 0) {
+            Parts.append(QStringLiteral("%1 word limits").arg(Limits));
+        }
+        if (const int Blanks = Placeholders + LabelFields + Fields; Blanks != 0) {
+            Parts.append(QStringLiteral("%1 blank fields").arg(Blanks));
+        }
+        Result.Description = QStringLiteral("looks like one: ") + Parts.join(QStringLiteral(", "));
+    } else if (Score >= 4) {
+        Result.Kind = Score >= 6 ? KIND_TEMPLATE : KIND_PROPOSAL;
+        Result.Confidence = 0.45;
+        Result.Description = QStringLiteral("closest match \u2014 few clear signals either way");
+    } else {
+        Result.Kind = KIND_PROPOSAL;
+        Result.Confidence = TotalWords >= 300 ? 0.85 : 0.6;
+        Result.Description =
+            QStringLiteral("looks like a completed proposal: %1 words of text").arg(grouped(TotalWords));
+    }
+    return Result;
+}
+
+bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks) {
+    static const QStringList TEXT_KINDS = {QStringLiteral("paragraph"), QStringLiteral("bullet"),
+                                           QStringLiteral("number"), QStringLiteral("heading")};
+    QList<proposal_import::Block*> TextBlocks;
+    for (proposal_import::Block& Block : Blocks) {
+        if (TEXT_KINDS.contains(Block.Kind)) {
+            TextBlocks.append(&Block);
+        }
+    }
+    if (TextBlocks.isEmpty() || TextBlocks.size() > 40) {
+        return false;
+    }
+    int Headings = 0;
+    int Lines = 0;
+    for (const proposal_import::Block* Block : TextBlocks) {
+        Headings += Block->Kind == QLatin1String("heading") ? 1 : 0;
+        const QString Line = trim_unicode(Block->PlainText);
+        if (Line.isEmpty()) {
+            continue;
+        }
+        if (split_whitespace(Line).size() > 10 || Line.endsWith(QLatin1Char('.')) || Line.endsWith(QLatin1Char('!')) ||
+            Line.endsWith(QLatin1Char(';'))) {
+            return false;
+        }
+        ++Lines;
+    }
+    if (Headings >= 3 || Lines < 3) {
+        return false;
+    }
+    for (proposal_import::Block* Block : TextBlocks) {
+        const QString Line = trim_unicode(Block->PlainText);
+        if (Line.isEmpty()) {
+            continue;
+        }
+        Block->Kind = QStringLiteral("heading");
+        if (const QRegularExpressionMatch Numbering = NUMBERING().match(Line); Numbering.hasMatch()) {
+            Block->Level = std::min(static_cast<int>(Numbering.captured(1).count(QLatin1Char('.'))) + 1, 6);
+        } else if (Block->Level < 1) {
+            Block->Level = 1;
+        }
+    }
+    return true;
+}

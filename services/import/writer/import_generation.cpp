@@ -1,0 +1,217 @@
+#include "services/import/writer/import_generation.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+
+#include "services/import/outline/import_outline.h"
+#include "services/quality/import_output_check.h"
+#include "services/quality/proposal_house_rules.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QRegularExpression& WHITE_SPACE() {
+    static const QRegularExpression Pattern(QStringLiteral("\\s+"));
+    return Pattern;
+}
+
+const QRegularExpression& PREAMBLE() {
+    // "^" only at the very start of the reply.
+    static const QRegularExpression Pattern(
+        QStringLiteral("^\\s*(?:sure|certainly|of course|here(?:'s| is| are)|below is)[^\\n:]{0,100}:\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& MARKDOWN() {
+    static const QRegularExpression Pattern(QStringLiteral("^#{1,6}\\s*|\\*\\*|__|^>\\s*"),
+                                            QRegularExpression::MultilineOption);
+    return Pattern;
+}
+
+qsizetype text_size(const QString& Value, const QString& Unit) {
+    if (Unit == QLatin1String("characters")) {
+        return code_point_count(Value);
+    }
+    if (Unit == QLatin1String("sentences")) {
+        return import_outline::split_sentences(Value).size();
+    }
+    return Value.split(WHITE_SPACE(), Qt::SkipEmptyParts).size();
+}
+
+}  // namespace
+
+QString clean_draft(const std::optional<QString>& Raw) {
+    QString Text = trim_characters(Raw.value_or(QString()).trimmed(), QStringLiteral("`"));
+    Text.remove(PREAMBLE());
+    Text.remove(MARKDOWN());
+    Text = trim_characters(Text.trimmed(), QStringLiteral("\"\u201c\u201d")).trimmed();
+    Text = drop_repeated_sentences(drop_grant_meta(strip_plan_labels(Text)));
+    return Text.trimmed();
+}
+
+QStringList list_items_from(const QString& Text) {
+    static const QRegularExpression LineBreak(
+        QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{1c}-\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression Marker(QStringLiteral("^\\s*(?:[-*\u2022\u00b7]|\\d{1,2}[.)])\\s*"));
+    QStringList Items;
+    for (QString Line : Text.split(LineBreak)) {
+        Line.remove(Marker);
+        Line = Line.trimmed();
+        if (!Line.isEmpty()) {
+            Items.append(Line);
+        }
+    }
+    return Items;
+}
+
+bool follows_sentence_plan(const QString& Draft, const QStringList& Plan) {
+    const QStringList Positional = {QStringLiteral("context"), QStringLiteral("claim")};
+    QStringList Informative;
+    for (const QString& Label : Plan) {
+        if (!Positional.contains(Label)) {
+            Informative.append(Label);
+        }
+    }
+    if (Informative.isEmpty()) {
+        return true;
+    }
+    QStringList Labels;
+    const QStringList Sentences = import_outline::split_sentences(Draft);
+    for (qsizetype Index = 0; Index < Sentences.size(); ++Index) {
+        Labels.append(label_sentence(Sentences.at(Index), int(Index)));
+    }
+    QStringList Present;
+    int Missing = 0;
+    for (const QString& Label : Informative) {
+        if (Labels.contains(Label)) {
+            Present.append(Label);
+        } else {
+            ++Missing;
+        }
+    }
+    if (Missing > 1) {
+        return false;
+    }
+    QStringList Ordered;
+    for (const QString& Label : Labels) {
+        if (Present.contains(Label)) {
+            Ordered.append(Label);
+        }
+    }
+    return Present.size() <= 1 || import_generation::_is_subsequence(Present, Ordered);
+}
+
+std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit, int Maximum) {
+    if (Maximum <= 0 || Unit.isEmpty()) {
+        return {Text, false};
+    }
+    if (text_size(Text, Unit) <= Maximum || Unit == QLatin1String("pages") || Unit == QLatin1String("lines")) {
+        return {Text, false};
+    }
+    static const QRegularExpression ParagraphBreak(QStringLiteral("\\n\\s*\\n"));
+    QStringList Kept;
+    for (const QString& Paragraph : Text.split(ParagraphBreak)) {
+        if (Paragraph.trimmed().isEmpty()) {
+            continue;
+        }
+        const QStringList Sentences = import_outline::split_sentences(Paragraph);
+        QStringList Taken;
+        for (const QString& Sentence : Sentences) {
+            QStringList Candidate = Kept;
+            Candidate.append((QStringList(Taken) << Sentence).join(QLatin1Char(' ')));
+            if (text_size(Candidate.join(QStringLiteral("\n\n")), Unit) > Maximum) {
+                break;
+            }
+            Taken.append(Sentence);
+        }
+        if (!Taken.isEmpty()) {
+            Kept.append(Taken.join(QLatin1Char(' ')));
+        }
+        if (Taken.size() < Sentences.size()) {
+            break;
+        }
+    }
+    QString Result = Kept.join(QStringLiteral("\n\n"));
+    if (Result.isEmpty()) {
+        if (Unit == QLatin1String("characters")) {
+            Result = left_code_points(Text, Maximum);
+            const qsizetype LastSpace = Result.lastIndexOf(QLatin1Char(' '));
+            if (LastSpace < 0) {
+                // No word boundary (a code, an address): the word is cut at the limit and
+                // gets no full stop, which would take it over.
+                return {Result, true};
+            }
+            Result = Result.left(LastSpace);
+        } else {
+            Result = Text.split(WHITE_SPACE(), Qt::SkipEmptyParts).mid(0, Maximum).join(QLatin1Char(' '));
+        }
+        while (!Result.isEmpty() && QStringLiteral(",;:").contains(Result.back())) {
+            Result.chop(1);
+        }
+        Result.append(QLatin1Char('.'));
+    }
+    return {Result, true};
+}
+
+QString count_entry(int Items) {
+    return SOFT_FORMAT + QStringLiteral(": ") + QString::number(Items) + QStringLiteral(" items");
+}
+
+QString output_entry(const QString& Problem) {
+    return SOFT_OUTPUT + QStringLiteral(": ") + Problem;
+}
+
+QString words_entry(int Words) {
+    return SOFT_LENGTH + QStringLiteral(": about ") + QString::number(Words) + QStringLiteral(" words");
+}
+
+QString sentences_entry(int Sentences) {
+    return SOFT_LENGTH + QStringLiteral(": ") + QString::number(Sentences) + QStringLiteral(" sentences");
+}
+
+QString voice_entry(const QString& Voice) {
+    return SOFT_VOICE + QStringLiteral(": ") + Voice;
+}
+
+QString must_cover_entry(const QString& Point) {
+    return SOFT_MUST_COVER + QStringLiteral(" \u2014 missing: ") + Point;
+}
+
+std::tuple<int, int, int> Validation::score() const {
+    return {IsDiscarded ? 1 : 0, int(Hard.size()), int(Soft.size())};
+}
+
+QString SectionResult::text() const {
+    QStringList Texts;
+    for (const GeneratedBlock& Block : Blocks) {
+        if (!Block.Text.isEmpty()) {
+            Texts.append(Block.Text);
+        }
+    }
+    return Texts.join(QStringLiteral("\n\n"));
+}
+
+namespace import_generation {
+
+bool _is_subsequence(const QStringList& Needle, const QStringList& Haystack) {
+    qsizetype At = 0;
+    for (const QString& Item : Needle) {
+        while (At < Haystack.size() && Haystack.at(At) != Item) {
+            ++At;
+        }
+        if (At == Haystack.size()) {
+            return false;
+        }
+        ++At;
+    }
+    return true;
+}
+
+bool _has_unusable_output(const Validation& Result) {
+    return std::any_of(UNUSABLE_PROBLEMS.cbegin(), UNUSABLE_PROBLEMS.cend(),
+                       [&](const QString& Problem) { return Result.Soft.contains(output_entry(Problem)); });
+}
+
+}  // namespace import_generation

@@ -1,0 +1,504 @@
+#include "services/package/docx_package.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <zip.h>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "utils/save_file.h"
+
+namespace {
+
+const QString CONTENT_TYPES_PART = QStringLiteral("[Content_Types].xml");
+
+QString zip_message(zip_error_t* Error) {
+    return QString::fromUtf8(zip_error_strerror(Error));
+}
+
+// "word/document.xml" -> "word/_rels/document.xml.rels"; "" -> "_rels/.rels".
+QString relationships_part(const QString& SourcePart) {
+    const int Slash = SourcePart.lastIndexOf(u'/');
+    const QString Folder = Slash < 0 ? QString() : SourcePart.left(Slash + 1);
+    const QString File = Slash < 0 ? SourcePart : SourcePart.mid(Slash + 1);
+    return Folder + QStringLiteral("_rels/") + File + QStringLiteral(".rels");
+}
+
+// A relationship's target as a part name; none when it points outside the package.
+std::optional<QString> resolve_target(const QString& SourcePart, const QString& Target, bool IsExternal) {
+    static const QRegularExpression SCHEME(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (IsExternal || Target.isEmpty() || SCHEME.match(Target).hasMatch() || Target.contains(u'\\')) {
+        return std::nullopt;
+    }
+    QStringList Segments;
+    QString Path = Target;
+    if (Path.startsWith(u'/')) {
+        Path.remove(0, 1);
+    } else {
+        Segments = SourcePart.left(SourcePart.lastIndexOf(u'/') + 1).split(u'/', Qt::SkipEmptyParts);
+    }
+    for (const QString& Segment : Path.split(u'/', Qt::SkipEmptyParts)) {
+        if (Segment == u"..") {
+            if (Segments.isEmpty()) return std::nullopt;
+            Segments.removeLast();
+        } else if (Segment != u".") {
+            Segments.append(Segment);
+        }
+    }
+    if (Segments.isEmpty()) return std::nullopt;
+    return Segments.join(u'/');
+}
+
+xmlNodePtr first_element(xmlNodePtr Node) {
+    for (; Node; Node = Node->next) {
+        if (Node->type == XML_ELEMENT_NODE) return Node;
+    }
+    return nullptr;
+}
+
+QByteArray utf8(const QString& Text) {
+    return Text.toUtf8();
+}
+const xmlChar* x(const QByteArray& Bytes) {
+    return reinterpret_cast<const xmlChar*>(Bytes.constData());
+}
+
+}  // namespace
+
+void XmlDocFree::operator()(_xmlDoc* Doc) const {
+    xmlFreeDoc(Doc);
+}
+
+namespace {
+
+// What the parse of one part has met so far, for the checks made while it is read.
+struct PartParse {
+    bool HasDtd = false;
+    qint64 Elements = 0;
+    qint64 Paragraphs = 0;
+    bool IsTooLarge = false;
+    startElementNsSAX2Func BuildElement = nullptr;
+};
+
+// Called when the parser meets <!DOCTYPE, before any declaration inside it is read.
+void refuse_dtd(void* Context, const xmlChar* /*Name*/, const xmlChar* /*ExternalId*/, const xmlChar* /*SystemId*/) {
+    auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
+    static_cast<PartParse*>(Parser->_private)->HasDtd = true;
+    xmlStopParser(Parser);
+}
+
+// Counts each element before it is built, and stops the parse at the caps: what a part
+// holds is bounded while it is read, not once its whole tree is in memory.
+void count_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefix, const xmlChar* Uri,
+                   int NamespaceCount, const xmlChar** Namespaces, int AttributeCount, int DefaultedCount,
+                   const xmlChar** Attributes) {
+    auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
+    auto& Parse = *static_cast<PartParse*>(Parser->_private);
+    ++Parse.Elements;
+    if (LocalName != nullptr && std::strcmp(reinterpret_cast<const char*>(LocalName), "p") == 0) {
+        ++Parse.Paragraphs;
+    }
+    if (Parse.Elements > MAX_PACKAGE_XML_ELEMENTS || Parse.Paragraphs > MAX_PACKAGE_PARAGRAPHS) {
+        Parse.IsTooLarge = true;
+        xmlStopParser(Parser);
+        return;
+    }
+    Parse.BuildElement(Context, LocalName, Prefix, Uri, NamespaceCount, Namespaces, AttributeCount, DefaultedCount,
+                       Attributes);
+}
+
+}  // namespace
+
+XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText) {
+    // NONET: no fetching; without NOENT and DTDLOAD no entity is replaced and no external
+    // DTD is read. A part of a Word package never needs a DTD, so one is refused outright
+    // and no entity can even be declared.
+    int Options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (DropBlankText) Options |= XML_PARSE_NOBLANKS;
+    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> Parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
+    if (!Parser) throw DocxPackageError(QStringLiteral("The XML reader could not start."));
+    PartParse Parse;
+    Parser->_private = &Parse;
+    Parser->sax->internalSubset = &refuse_dtd;
+    Parse.BuildElement = Parser->sax->startElementNs;
+    if (Parse.BuildElement != nullptr) {
+        Parser->sax->startElementNs = &count_element;
+    }
+    xmlDocPtr Doc =
+        xmlCtxtReadMemory(Parser.get(), Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr, Options);
+    bool& HasDtd = Parse.HasDtd;
+    if (Doc && (HasDtd || Parse.IsTooLarge || Doc->intSubset || Doc->extSubset)) {
+        xmlFreeDoc(Doc);
+        Doc = nullptr;
+        HasDtd = !Parse.IsTooLarge;
+    }
+    if (Parse.IsTooLarge) {
+        throw DocxPartTooLargeError(QStringLiteral("its part %1 holds more than %2 paragraphs or %3 elements")
+                                        .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_PARAGRAPHS),
+                                             QLocale(QLocale::English).toString(MAX_PACKAGE_XML_ELEMENTS)));
+    }
+    if (HasDtd) {
+        throw DocxPackageError(
+            QStringLiteral("The document part %1 declares a DTD, which a Word document never does.").arg(Label));
+    }
+    if (!Doc || !xmlDocGetRootElement(Doc)) {
+        if (Doc) xmlFreeDoc(Doc);
+        throw DocxPackageError(QStringLiteral("The document part %1 is not well-formed XML.").arg(Label));
+    }
+    return XmlDocument(Doc);
+}
+
+QByteArray serialize_package_xml(_xmlDoc* Doc) {
+    xmlChar* Text = nullptr;
+    int Size = 0;
+    xmlDocDumpMemoryEnc(Doc, &Text, &Size, "UTF-8");
+    QByteArray Out(reinterpret_cast<const char*>(Text), Size);
+    xmlFree(Text);
+    return Out;
+}
+
+DocxPackage::DocxPackage() = default;
+DocxPackage::DocxPackage(DocxPackage&& Other) noexcept
+    : _entries(std::move(Other._entries)),
+      _source_name(std::move(Other._source_name)),
+      _source_bytes(std::move(Other._source_bytes)),
+      _source(Other._source),
+      _unpacked_bytes(Other._unpacked_bytes) {
+    Other._source = nullptr;
+}
+DocxPackage& DocxPackage::operator=(DocxPackage&& Other) noexcept {
+    if (this != &Other) {
+        if (_source) zip_discard(_source);
+        _entries = std::move(Other._entries);
+        _source_name = std::move(Other._source_name);
+        _source_bytes = std::move(Other._source_bytes);
+        _source = Other._source;
+        _unpacked_bytes = Other._unpacked_bytes;
+        Other._source = nullptr;
+    }
+    return *this;
+}
+DocxPackage::~DocxPackage() {
+    if (_source) zip_discard(_source);
+}
+
+DocxPackage DocxPackage::open(const QString& Path) {
+    int Code = 0;
+    zip_t* Archive = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY, &Code);
+    if (!Archive) {
+        zip_error_t Error;
+        zip_error_init_with_code(&Error, Code);
+        const QString Message = zip_message(&Error);
+        zip_error_fini(&Error);
+        throw DocxPackageError(QStringLiteral("Could not read %1 as a Word document: %2").arg(Path, Message));
+    }
+    return list_parts(Archive, QFileInfo(Path).fileName(), QByteArray());
+}
+
+DocxPackage DocxPackage::open_bytes(const QByteArray& Bytes) {
+    const QString Name = QStringLiteral("This document");
+    zip_error_t Error;
+    zip_error_init(&Error);
+    // libzip reads the buffer in place: the package keeps the bytes (shared, not copied)
+    // for as long as the archive is open.
+    const QByteArray Held = Bytes.isNull() ? QByteArray("") : Bytes;
+    zip_source_t* Source =
+        zip_source_buffer_create(Held.constData(), static_cast<zip_uint64_t>(Held.size()), 0, &Error);
+    zip_t* Archive = Source ? zip_open_from_source(Source, ZIP_RDONLY, &Error) : nullptr;
+    if (!Archive) {
+        if (Source) zip_source_free(Source);
+        const QString Message = zip_message(&Error);
+        zip_error_fini(&Error);
+        throw DocxPackageError(QStringLiteral("Could not read %1 as a Word document: %2").arg(Name.toLower(), Message));
+    }
+    zip_error_fini(&Error);
+    return list_parts(Archive, Name, Held);
+}
+
+DocxPackage DocxPackage::list_parts(zip* Archive, const QString& Name, const QByteArray& Bytes) {
+    DocxPackage Package;
+    Package._source = Archive;
+    Package._source_name = Name;
+    Package._source_bytes = Bytes;
+    const zip_int64_t Count = zip_get_num_entries(Archive, 0);
+    if (Count > MAX_PACKAGE_PARTS) {
+        throw DocxPackageError(QStringLiteral("%1 is not a Word document this program can read: it holds %2 parts, "
+                                              "more than any real document.")
+                                   .arg(Name)
+                                   .arg(Count));
+    }
+    for (zip_int64_t I = 0; I < Count; ++I) {
+        const char* EntryName = zip_get_name(Archive, static_cast<zip_uint64_t>(I), 0);
+        if (!EntryName) continue;
+        const QString PartName = QString::fromUtf8(EntryName);
+        if (PartName.endsWith(u'/')) continue;
+        Package._entries.append({PartName, QByteArray(), I, false});
+    }
+    return Package;
+}
+
+DocxPackage DocxPackage::from_folder(const QString& Folder) {
+    const QDir Root(Folder);
+    if (!Root.exists()) {
+        throw DocxPackageError(QStringLiteral("The folder %1 is missing.").arg(Folder));
+    }
+    DocxPackage Package;
+    QDirIterator It(Folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList Names;
+    while (It.hasNext()) Names.append(Root.relativeFilePath(It.next()));
+    Names.sort();
+    // The content types first, as ZIP readers that stream the package expect.
+    if (Names.removeOne(CONTENT_TYPES_PART)) Names.prepend(CONTENT_TYPES_PART);
+    for (const QString& Name : Names) {
+        QFile File(Root.filePath(Name));
+        if (!File.open(QIODevice::ReadOnly)) {
+            throw DocxPackageError(QStringLiteral("Could not read %1.").arg(File.fileName()));
+        }
+        Package._entries.append({Name, File.readAll(), -1});
+    }
+    return Package;
+}
+
+DocxPackage::Entry* DocxPackage::find(const QString& Name) {
+    for (Entry& Item : _entries) {
+        if (Item.Name == Name) return &Item;
+    }
+    return nullptr;
+}
+const DocxPackage::Entry* DocxPackage::find(const QString& Name) const {
+    for (const Entry& Item : _entries) {
+        if (Item.Name == Name) return &Item;
+    }
+    return nullptr;
+}
+
+QStringList DocxPackage::part_names() const {
+    QStringList Names;
+    for (const Entry& Item : _entries) Names.append(Item.Name);
+    return Names;
+}
+
+bool DocxPackage::has_part(const QString& Name) const {
+    return find(Name) != nullptr;
+}
+
+// Inflates in chunks and counts as it goes: the sizes in the ZIP file's headers are the
+// file's own claim and are never used to size anything.
+const QByteArray& DocxPackage::data_of(const Entry& Item) const {
+    if (Item.IsUnpacked) return Item.Data;
+    const QString& File = _source_name;
+    const auto too_large = [&](const QString& What, qint64 Limit) {
+        return DocxPartTooLargeError(
+            QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
+                           "than %3 MB, far beyond any real document.")
+                .arg(File, What)
+                .arg(Limit / (1024 * 1024)));
+    };
+    const auto damaged = [&](const QString& Reason) {
+        return DocxPackageError(
+            QStringLiteral("%1 is damaged: its part %2 could not be read (%3).").arg(File, Item.Name, Reason));
+    };
+    zip_file_t* Part = zip_fopen_index(_source, static_cast<zip_uint64_t>(Item.SourceIndex), 0);
+    if (!Part) {
+        throw damaged(zip_message(zip_get_error(_source)));
+    }
+    constexpr qint64 CHUNK_BYTES = 64 * 1024;
+    QByteArray Data;
+    for (;;) {
+        const qsizetype Used = Data.size();
+        Data.resize(Used + CHUNK_BYTES);
+        const zip_int64_t Read = zip_fread(Part, Data.data() + Used, CHUNK_BYTES);
+        if (Read < 0) {
+            const QString Reason = zip_message(zip_file_get_error(Part));
+            zip_fclose(Part);
+            throw damaged(Reason);
+        }
+        Data.resize(Used + Read);
+        if (Data.size() > MAX_PACKAGE_PART_BYTES || _unpacked_bytes + Data.size() > MAX_PACKAGE_UNPACKED_BYTES) {
+            zip_fclose(Part);
+            throw Data.size() > MAX_PACKAGE_PART_BYTES
+                ? too_large(QStringLiteral("its part ") + Item.Name, MAX_PACKAGE_PART_BYTES)
+                : too_large(QStringLiteral("what is read of it"), MAX_PACKAGE_UNPACKED_BYTES);
+        }
+        if (Read == 0) break;
+    }
+    zip_fclose(Part);
+    _unpacked_bytes += Data.size();
+    Data.squeeze();
+    Item.Data = Data;
+    Item.IsUnpacked = true;
+    return Item.Data;
+}
+
+QByteArray DocxPackage::read_part(const QString& Name) const {
+    const Entry* Item = find(Name);
+    if (!Item) throw DocxPackageError(QStringLiteral("The document has no part %1.").arg(Name));
+    return data_of(*Item);
+}
+
+void DocxPackage::write_part(const QString& Name, const QByteArray& Bytes) {
+    if (Entry* Item = find(Name)) {
+        Item->Data = Bytes;
+        Item->SourceIndex = -1;
+        Item->IsUnpacked = true;
+        return;
+    }
+    _entries.append({Name, Bytes, -1});
+}
+
+QList<PackageRelationship> DocxPackage::relationships(const QString& SourcePart) const {
+    QList<PackageRelationship> Found;
+    const QString RelsName = relationships_part(SourcePart);
+    if (!has_part(RelsName)) return Found;
+    const XmlDocument Doc = parse_package_xml(read_part(RelsName), RelsName);
+    QSet<QString> Ids;
+    for (xmlNodePtr Node = first_element(xmlDocGetRootElement(Doc.get())->children); Node;
+         Node = first_element(Node->next)) {
+        if (xmlStrcmp(Node->name, BAD_CAST "Relationship") != 0) continue;
+        const auto attribute = [Node](const char* Name) {
+            xmlChar* Value = xmlGetProp(Node, BAD_CAST Name);
+            const QString Text = Value ? QString::fromUtf8(reinterpret_cast<const char*>(Value)) : QString();
+            xmlFree(Value);
+            return Text;
+        };
+        const QString Id = attribute("Id");
+        if (Id.isEmpty() || Ids.contains(Id)) continue;
+        Ids.insert(Id);
+        const bool IsExternal = attribute("TargetMode").compare(u"External", Qt::CaseInsensitive) == 0;
+        Found.append({Id, attribute("Type"), resolve_target(SourcePart, attribute("Target"), IsExternal)});
+    }
+    return Found;
+}
+
+QString DocxPackage::add_relationship(const QString& SourcePart, const QString& Target,
+                                      const QString& RelationshipType) {
+    const QString RelsName = relationships_part(SourcePart);
+    XmlDocument Doc;
+    if (has_part(RelsName)) {
+        Doc = parse_package_xml(read_part(RelsName), RelsName, true);
+    } else {
+        Doc.reset(xmlNewDoc(BAD_CAST "1.0"));
+        xmlNodePtr Root = xmlNewNode(nullptr, BAD_CAST "Relationships");
+        xmlNewNs(Root, x(utf8(RELATIONSHIPS_NS)), nullptr);
+        xmlDocSetRootElement(Doc.get(), Root);
+    }
+    xmlNodePtr Root = xmlDocGetRootElement(Doc.get());
+    QStringList Used;
+    for (xmlNodePtr Node = first_element(Root->children); Node; Node = first_element(Node->next)) {
+        xmlChar* Id = xmlGetProp(Node, BAD_CAST "Id");
+        if (Id) {
+            Used.append(QString::fromUtf8(reinterpret_cast<const char*>(Id)));
+            xmlFree(Id);
+        }
+    }
+    int N = 1;
+    while (Used.contains(QStringLiteral("rId%1").arg(N))) ++N;
+    const QString Id = QStringLiteral("rId%1").arg(N);
+    xmlNodePtr Rel = xmlNewChild(Root, Root->ns, BAD_CAST "Relationship", nullptr);
+    xmlNewProp(Rel, BAD_CAST "Id", x(utf8(Id)));
+    xmlNewProp(Rel, BAD_CAST "Type", x(utf8(RelationshipType)));
+    xmlNewProp(Rel, BAD_CAST "Target", x(utf8(Target)));
+    write_part(RelsName, serialize_package_xml(Doc.get()));
+    return Id;
+}
+
+QString DocxPackage::add_related_part(const QString& SourcePart, const QString& PartName, const QByteArray& Bytes,
+                                      const QString& ContentType, const QString& RelationshipType) {
+    write_part(PartName, Bytes);
+    if (!ContentType.isEmpty()) add_override_content_type(PartName, ContentType);
+    const int Slash = SourcePart.lastIndexOf(u'/');
+    const QString Folder = Slash < 0 ? QString() : SourcePart.left(Slash + 1);
+    const QString Target = PartName.startsWith(Folder) ? PartName.mid(Folder.size()) : u'/' + PartName;
+    return add_relationship(SourcePart, Target, RelationshipType);
+}
+
+namespace {
+
+void add_content_type(DocxPackage& Package, const char* Element, const char* KeyAttribute, const QString& Key,
+                      const QString& ContentType) {
+    XmlDocument Doc = parse_package_xml(Package.read_part(CONTENT_TYPES_PART), CONTENT_TYPES_PART, true);
+    xmlNodePtr Root = xmlDocGetRootElement(Doc.get());
+    for (xmlNodePtr Node = first_element(Root->children); Node; Node = first_element(Node->next)) {
+        if (xmlStrcmp(Node->name, BAD_CAST Element) != 0) continue;
+        xmlChar* Value = xmlGetProp(Node, BAD_CAST KeyAttribute);
+        const bool Same =
+            Value && QString::fromUtf8(reinterpret_cast<const char*>(Value)).compare(Key, Qt::CaseInsensitive) == 0;
+        if (Value) xmlFree(Value);
+        if (Same) return;
+    }
+    xmlNodePtr Added = xmlNewChild(Root, Root->ns, BAD_CAST Element, nullptr);
+    xmlNewProp(Added, BAD_CAST KeyAttribute, x(utf8(Key)));
+    xmlNewProp(Added, BAD_CAST "ContentType", x(utf8(ContentType)));
+    Package.write_part(CONTENT_TYPES_PART, serialize_package_xml(Doc.get()));
+}
+
+}  // namespace
+
+void DocxPackage::add_default_content_type(const QString& Extension, const QString& ContentType) {
+    add_content_type(*this, "Default", "Extension", Extension, ContentType);
+}
+
+void DocxPackage::add_override_content_type(const QString& PartName, const QString& ContentType) {
+    add_content_type(*this, "Override", "PartName", u'/' + PartName, ContentType);
+}
+
+QString DocxPackage::unused_part_name(const QString& Stem, const QString& Suffix) const {
+    for (int N = 1;; ++N) {
+        const QString Name = Stem + QString::number(N) + Suffix;
+        if (!has_part(Name)) return Name;
+    }
+}
+
+void DocxPackage::save(const QString& Path) const {
+    const QFileInfo Target(Path);
+    const QString CannotWrite = QStringLiteral("Could not write %1").arg(Path);
+    QTemporaryFile Partial(Target.absoluteDir().filePath(Target.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!Partial.open()) {
+        throw DocxPackageError(CannotWrite + QStringLiteral(": ") + Partial.errorString());
+    }
+    Partial.close();
+    int Code = 0;
+    zip_t* Out = zip_open(QFile::encodeName(Partial.fileName()).constData(), ZIP_TRUNCATE, &Code);
+    if (!Out) {
+        throw DocxPackageError(CannotWrite);
+    }
+    auto fail = [&](const QString& Detail) {
+        zip_discard(Out);
+        throw DocxPackageError(CannotWrite + QStringLiteral(": ") + Detail);
+    };
+    for (const Entry& Item : _entries) {
+        zip_source_t* Data = nullptr;
+        const bool Raw = Item.SourceIndex >= 0 && _source;
+        if (Raw) {
+            // The stored bytes as they are, still compressed.
+            Data = zip_source_zip(Out, _source, static_cast<zip_uint64_t>(Item.SourceIndex), ZIP_FL_COMPRESSED, 0, -1);
+        } else {
+            Data = zip_source_buffer(Out, Item.Data.constData(), static_cast<zip_uint64_t>(Item.Data.size()), 0);
+        }
+        if (!Data) fail(zip_message(zip_get_error(Out)));
+        const zip_int64_t Index = zip_file_add(Out, Item.Name.toUtf8().constData(), Data, ZIP_FL_ENC_UTF_8);
+        if (Index < 0) {
+            zip_source_free(Data);
+            fail(zip_message(zip_get_error(Out)));
+        }
+        if (!Raw) zip_set_file_compression(Out, static_cast<zip_uint64_t>(Index), ZIP_CM_DEFLATE, 0);
+    }
+    if (zip_close(Out) != 0) {
+        fail(zip_message(zip_get_error(Out)));
+    }
+    QFile::setPermissions(Partial.fileName(), shared_file_permissions());
+    // rename() replaces an existing file in one step.
+    if (std::rename(QFile::encodeName(Partial.fileName()).constData(), QFile::encodeName(Path).constData()) != 0) {
+        throw DocxPackageError(CannotWrite + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    Partial.setAutoRemove(false);
+}

@@ -1,0 +1,624 @@
+#include "storage/repositories/proposal_repository.h"
+
+#include <zlib.h>
+#include <QFont>
+#include <QSet>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+#include "config.h"
+#include "platform/crash_logger.h"
+#include "storage/repositories/store_support.h"
+#include "utils/clock.h"
+#include "utils/json_text.h"
+#include "utils/sqlite_db.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QString SCHEMA = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS proposals ("
+    "Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "OrganizationId TEXT NOT NULL, "
+    "GrantCallId INTEGER, "
+    "Title TEXT NOT NULL, "
+    "DonorName TEXT, "
+    "ContentHtml TEXT, "
+    "Status TEXT NOT NULL DEFAULT 'Draft', "
+    "ThemeName TEXT NOT NULL DEFAULT 'Classic', "
+    "CustomSectionNames TEXT, "
+    "MarginTopCm REAL NOT NULL DEFAULT 2.5, "
+    "MarginBottomCm REAL NOT NULL DEFAULT 2.5, "
+    "MarginLeftCm REAL NOT NULL DEFAULT 2.5, "
+    "MarginRightCm REAL NOT NULL DEFAULT 2.5, "
+    "HeaderText TEXT NOT NULL DEFAULT '', "
+    "FooterText TEXT NOT NULL DEFAULT '', "
+    "ShowPageNumbers INTEGER NOT NULL DEFAULT 1, "
+    "ImportedFrom TEXT NOT NULL DEFAULT '', "
+    "PreserveSourceFormatting INTEGER NOT NULL DEFAULT 0, "
+    "ImportKind TEXT NOT NULL DEFAULT '', "
+    "ImportPlanJson TEXT NOT NULL DEFAULT '', "
+    "TemplateId TEXT NOT NULL DEFAULT '', "
+    "CreatedAt TEXT NOT NULL, "
+    "UpdatedAt TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS proposal_versions ("
+    "Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "ProposalId INTEGER NOT NULL, "
+    "VersionNumber INTEGER NOT NULL, "
+    "Label TEXT, "
+    "CreatedBy TEXT, "
+    "CreatedAt TEXT NOT NULL, "
+    "Trigger TEXT NOT NULL, "
+    "ContentCompressed BLOB NOT NULL, "
+    "WordCount INTEGER NOT NULL DEFAULT 0, "
+    "IsPinned INTEGER NOT NULL DEFAULT 0, "
+    "IsManual INTEGER NOT NULL DEFAULT 0);");
+
+struct AddedColumn {
+    const char* Name;
+    const char* Type;
+    QString DefaultLiteral;
+};
+
+QString quoted_text(const QString& Text) {
+    QString Escaped = Text;
+    Escaped.replace(u'\'', QStringLiteral("''"));
+    return QLatin1Char('\'') + Escaped + QLatin1Char('\'');
+}
+
+// Columns an older proposals table may lack, in the order they are added.
+const QList<AddedColumn>& added_columns() {
+    static const QList<AddedColumn> Columns = {
+        {"MarginTopCm", "REAL", format_json_double(DEFAULT_MARGIN_TOP_CM)},
+        {"MarginBottomCm", "REAL", format_json_double(DEFAULT_MARGIN_BOTTOM_CM)},
+        {"MarginLeftCm", "REAL", format_json_double(DEFAULT_MARGIN_LEFT_CM)},
+        {"MarginRightCm", "REAL", format_json_double(DEFAULT_MARGIN_RIGHT_CM)},
+        {"HeaderText", "TEXT", quoted_text(DEFAULT_HEADER_TEXT)},
+        {"FooterText", "TEXT", quoted_text(DEFAULT_FOOTER_TEXT)},
+        {"ShowPageNumbers", "INTEGER", QString::number(DEFAULT_SHOW_PAGE_NUMBERS ? 1 : 0)},
+        {"ImportedFrom", "TEXT", quoted_text(DEFAULT_IMPORTED_FROM)},
+        {"PreserveSourceFormatting", "INTEGER", QString::number(DEFAULT_PRESERVE_SOURCE_FORMATTING ? 1 : 0)},
+        {"ImportKind", "TEXT", QStringLiteral("''")},
+        {"ImportPlanJson", "TEXT", QStringLiteral("''")},
+        {"TemplateId", "TEXT", QStringLiteral("''")},
+    };
+    return Columns;
+}
+
+const QString PROPOSAL_COLUMNS = QStringLiteral(
+    "OrganizationId, GrantCallId, Title, DonorName, ContentHtml, Status, ThemeName, CustomSectionNames, "
+    "MarginTopCm, MarginBottomCm, MarginLeftCm, MarginRightCm, HeaderText, FooterText, ShowPageNumbers, "
+    "ImportedFrom, PreserveSourceFormatting, ImportKind, ImportPlanJson, TemplateId");
+
+const QString RESTORE_SAFETY_LABEL = QStringLiteral("Before restore (safety snapshot)");
+
+QString section_names_json(const QStringList& Names) {
+    JsonValue List = JsonValue::array();
+    for (const QString& Name : Names) {
+        List.append(Name);
+    }
+    return write_json(List, JsonStyle::Compact);
+}
+
+QStringList section_names_from_json(const QString& Text) {
+    if (Text.isEmpty()) {
+        return {};
+    }
+    JsonValue List;
+    try {
+        List = parse_json(Text);
+    } catch (const JsonParseError& Error) {
+        throw UnreadableRowError(
+            QStringLiteral("The custom section names are not valid JSON: %1").arg(Error.message()));
+    }
+    // Older builds wrote an absent list as null; it means no names.
+    if (List.is_null()) {
+        return {};
+    }
+    if (!List.is_array()) {
+        throw UnreadableRowError(QStringLiteral("The custom section names are not a JSON list."));
+    }
+    QStringList Names;
+    for (const JsonValue& Item : List.items()) {
+        if (!Item.is_string()) {
+            throw UnreadableRowError(QStringLiteral("The custom section names hold a value that is not text."));
+        }
+        Names << Item.to_string();
+    }
+    return Names;
+}
+
+// The twenty values insert and update write, in PROPOSAL_COLUMNS order.
+QVariantList proposal_values(const Proposal& Record) {
+    return {Record.OrganizationId,
+            Record.GrantCallId ? QVariant(*Record.GrantCallId) : QVariant(),
+            Record.Title,
+            Record.DonorName,
+            Record.ContentHtml,
+            Record.Status,
+            Record.ThemeName,
+            section_names_json(Record.CustomSectionNames),
+            Record.MarginTopCm,
+            Record.MarginBottomCm,
+            Record.MarginLeftCm,
+            Record.MarginRightCm,
+            Record.HeaderText,
+            Record.FooterText,
+            Record.ShowPageNumbers ? 1 : 0,
+            Record.ImportedFrom,
+            Record.PreserveSourceFormatting ? 1 : 0,
+            Record.ImportKind.isEmpty() ? QStringLiteral("") : Record.ImportKind,
+            Record.ImportPlanJson.isEmpty() ? QStringLiteral("") : Record.ImportPlanJson,
+            Record.TemplateId.isEmpty() ? QStringLiteral("") : Record.TemplateId};
+}
+
+// A column an older database may not have yet; NULL reads as the default too.
+QVariant tolerant_column(const SqliteStatement& Row, const QString& Name, const QVariant& Default) {
+    if (!Row.has_column(Name) || Row.is_null(Name)) {
+        return Default;
+    }
+    return Row.value(Name);
+}
+
+double margin_column(const SqliteStatement& Row, const QString& Name, double Default) {
+    return Row.is_null(Name) ? Default : Row.real(Name);
+}
+
+}  // namespace
+
+QDate quarter_start(const QDate& Day) {
+    const int FirstMonth = ((Day.month() - 1) / 3) * 3 + 1;
+    return QDate(Day.year(), FirstMonth, 1);
+}
+
+int html_word_count(const QString& Html) {
+    if (Html.isEmpty()) {
+        return 0;
+    }
+    QTextDocument Document;
+    // Without a GUI application the document's default font has no size, which makes Qt
+    // warn about every heading; the size plays no part in the text.
+    QFont BodyFont;
+    BodyFont.setPointSizeF(12.0);
+    Document.setDefaultFont(BodyFont);
+    Document.setHtml(Html);
+    return static_cast<int>(split_whitespace(Document.toPlainText()).size());
+}
+
+QByteArray compress_snapshot(const QString& Html) {
+    const QByteArray Utf8 = Html.toUtf8();
+    uLongf Size = compressBound(static_cast<uLong>(Utf8.size()));
+    QByteArray Out(static_cast<qsizetype>(Size), Qt::Uninitialized);
+    const int Rc =
+        compress2(reinterpret_cast<Bytef*>(Out.data()), &Size, reinterpret_cast<const Bytef*>(Utf8.constData()),
+                  static_cast<uLong>(Utf8.size()), Z_DEFAULT_COMPRESSION);
+    if (Rc != Z_OK) {
+        throw ProposalStoreError(
+            QStringLiteral("The version snapshot could not be compressed (zlib error %1).").arg(Rc));
+    }
+    Out.resize(static_cast<qsizetype>(Size));
+    return Out;
+}
+
+QString decompress_snapshot(const QByteArray& Compressed) {
+    z_stream Stream{};
+    if (inflateInit(&Stream) != Z_OK) {
+        throw UnreadableRowError(QStringLiteral("The version snapshot could not be read: zlib did not start."));
+    }
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Compressed.constData()));
+    Stream.avail_in = static_cast<uInt>(Compressed.size());
+    QByteArray Out;
+    char Chunk[64 * 1024];
+    int Rc = Z_OK;
+    do {
+        Stream.next_out = reinterpret_cast<Bytef*>(Chunk);
+        Stream.avail_out = sizeof Chunk;
+        Rc = inflate(&Stream, Z_NO_FLUSH);
+        if (Rc != Z_OK && Rc != Z_STREAM_END) {
+            break;
+        }
+        Out.append(Chunk, static_cast<qsizetype>(sizeof Chunk - Stream.avail_out));
+    } while (Rc != Z_STREAM_END && (Stream.avail_in > 0 || Stream.avail_out == 0));
+    const bool Complete = Rc == Z_STREAM_END && Stream.avail_in == 0;
+    const QString Detail = Stream.msg ? QString::fromUtf8(Stream.msg) : QStringLiteral("incomplete or extra data");
+    inflateEnd(&Stream);
+    if (!Complete) {
+        throw UnreadableRowError(QStringLiteral("The version snapshot is not a valid zlib stream: %1").arg(Detail));
+    }
+    // A leading byte-order mark is part of the stored text and stays.
+    QStringDecoder Decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString Html = Decoder.decode(Out);
+    if (Decoder.hasError()) {
+        throw UnreadableRowError(QStringLiteral("The version snapshot is not valid UTF-8."));
+    }
+    return Html;
+}
+
+ProposalRepository::ProposalRepository(const QString& Path) : _db_path(resolve_store_db_path(Path)) {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    Connection.exec(SCHEMA);
+    ensure_added_columns(Connection);
+}
+
+void ProposalRepository::ensure_added_columns(SqliteConnection& Connection) {
+    QSet<QString> Existing;
+    {
+        SqliteStatement Info = Connection.query(QStringLiteral("PRAGMA table_info(proposals)"));
+        while (Info.step()) {
+            Existing.insert(Info.text(QStringLiteral("name")));
+        }
+    }
+    for (const AddedColumn& Column : added_columns()) {
+        const QString Name = QString::fromLatin1(Column.Name);
+        if (!Existing.contains(Name)) {
+            Connection.exec(QStringLiteral("ALTER TABLE proposals ADD COLUMN %1 %2 NOT NULL DEFAULT %3")
+                                .arg(Name, QString::fromLatin1(Column.Type), Column.DefaultLiteral));
+        }
+    }
+}
+
+qint64 ProposalRepository::save(const Proposal& Record) const {
+    const QString Now = local_timestamp_now();
+    QVariantList Values = proposal_values(Record);
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    qint64 Id = 0;
+    if (!Record.Id) {
+        Values << (Record.CreatedAt.isEmpty() ? Now : Record.CreatedAt) << Now;
+        Connection.execute(QStringLiteral("INSERT INTO proposals (%1, CreatedAt, UpdatedAt) VALUES (%2)")
+                               .arg(PROPOSAL_COLUMNS, QStringLiteral("?, ").repeated(21) + QStringLiteral("?")),
+                           Values);
+        Id = Connection.last_insert_rowid();
+    } else {
+        Id = *Record.Id;
+        Values << Now << Id;
+        const QString Assignments =
+            PROPOSAL_COLUMNS.split(QStringLiteral(", ")).join(QStringLiteral("=?, ")) + QStringLiteral("=?");
+        const int Changed = Connection.execute(
+            QStringLiteral("UPDATE proposals SET %1, UpdatedAt=? WHERE Id=?").arg(Assignments), Values);
+        if (Changed == 0) {
+            throw ProposalStoreError(
+                QStringLiteral("The proposal could not be saved: proposal %1 no longer exists.").arg(Id));
+        }
+    }
+    Transaction.commit();
+    return Id;
+}
+
+Proposal ProposalRepository::row_to_proposal(const SqliteStatement& Row) {
+    Proposal Record;
+    Record.Id = Row.integer(QStringLiteral("Id"));
+    Record.OrganizationId = Row.text(QStringLiteral("OrganizationId"));
+    if (!Row.is_null(QStringLiteral("GrantCallId"))) {
+        Record.GrantCallId = Row.integer(QStringLiteral("GrantCallId"));
+    }
+    Record.Title = Row.text(QStringLiteral("Title"));
+    Record.DonorName = Row.text(QStringLiteral("DonorName"));
+    Record.ContentHtml = Row.text(QStringLiteral("ContentHtml"));
+    Record.Status = Row.text(QStringLiteral("Status"));
+    Record.ThemeName = resolve_theme_name(Row.text(QStringLiteral("ThemeName")));
+    Record.CustomSectionNames = section_names_from_json(Row.text(QStringLiteral("CustomSectionNames")));
+    Record.MarginTopCm = margin_column(Row, QStringLiteral("MarginTopCm"), DEFAULT_MARGIN_TOP_CM);
+    Record.MarginBottomCm = margin_column(Row, QStringLiteral("MarginBottomCm"), DEFAULT_MARGIN_BOTTOM_CM);
+    Record.MarginLeftCm = margin_column(Row, QStringLiteral("MarginLeftCm"), DEFAULT_MARGIN_LEFT_CM);
+    Record.MarginRightCm = margin_column(Row, QStringLiteral("MarginRightCm"), DEFAULT_MARGIN_RIGHT_CM);
+    Record.HeaderText = tolerant_column(Row, QStringLiteral("HeaderText"), DEFAULT_HEADER_TEXT).toString();
+    Record.FooterText = tolerant_column(Row, QStringLiteral("FooterText"), DEFAULT_FOOTER_TEXT).toString();
+    Record.ShowPageNumbers = tolerant_column(Row, QStringLiteral("ShowPageNumbers"), 1).toLongLong() != 0;
+    Record.ImportedFrom = tolerant_column(Row, QStringLiteral("ImportedFrom"), DEFAULT_IMPORTED_FROM).toString();
+    Record.PreserveSourceFormatting =
+        tolerant_column(Row, QStringLiteral("PreserveSourceFormatting"), 0).toLongLong() != 0;
+    Record.ImportKind = tolerant_column(Row, QStringLiteral("ImportKind"), QString()).toString();
+    Record.ImportPlanJson = tolerant_column(Row, QStringLiteral("ImportPlanJson"), QString()).toString();
+    Record.TemplateId = tolerant_column(Row, QStringLiteral("TemplateId"), QString()).toString();
+    Record.CreatedAt = Row.text(QStringLiteral("CreatedAt"));
+    Record.UpdatedAt = Row.text(QStringLiteral("UpdatedAt"));
+    return Record;
+}
+
+std::optional<Proposal> ProposalRepository::get_by_id(qint64 Id) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposals WHERE Id=?"), {Id});
+    if (!Row.step()) {
+        return std::nullopt;
+    }
+    return row_to_proposal(Row);
+}
+
+std::optional<Proposal> ProposalRepository::get_by_grant_call_id(qint64 GrantCallId) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Row = Connection.query(
+        QStringLiteral("SELECT * FROM proposals WHERE GrantCallId=? ORDER BY UpdatedAt DESC, Id DESC LIMIT 1"),
+        {GrantCallId});
+    if (!Row.step()) {
+        return std::nullopt;
+    }
+    return row_to_proposal(Row);
+}
+
+QHash<qint64, Proposal> ProposalRepository::get_by_grant_call_ids(const QList<qint64>& GrantCallIds) const {
+    QHash<qint64, Proposal> Linked;
+    if (GrantCallIds.isEmpty()) {
+        return Linked;
+    }
+    SqliteConnection Connection = open_store_connection(_db_path);
+    // In slices, well inside SQLite's limit on bound parameters.
+    constexpr qsizetype SLICE = 500;
+    for (qsizetype From = 0; From < GrantCallIds.size(); From += SLICE) {
+        const QList<qint64> Slice = GrantCallIds.mid(From, SLICE);
+        QVariantList Params;
+        for (const qint64 Id : Slice) {
+            Params << Id;
+        }
+        const QString Marks = QStringLiteral("?, ").repeated(Slice.size() - 1) + QStringLiteral("?");
+        SqliteStatement Rows = Connection.query(
+            QStringLiteral("SELECT * FROM proposals WHERE GrantCallId IN (%1) ORDER BY UpdatedAt DESC, Id DESC")
+                .arg(Marks),
+            Params);
+        // The first row of a call is its newest proposal, as get_by_grant_call_id takes it;
+        // the older ones are skipped unread.
+        while (Rows.step()) {
+            const qint64 CallId = Rows.integer(QStringLiteral("GrantCallId"));
+            if (!Linked.contains(CallId)) {
+                Linked.insert(CallId, row_to_proposal(Rows));
+            }
+        }
+    }
+    return Linked;
+}
+
+QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) const {
+    return _list(OrganizationId, QStringLiteral("*"));
+}
+
+QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
+    static const QString COLUMNS =
+        QStringLiteral("Id, ") +
+        QString(PROPOSAL_COLUMNS).replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml")) +
+        QStringLiteral(", CreatedAt, UpdatedAt");
+    return _list(OrganizationId, COLUMNS);
+}
+
+QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Rows =
+        OrganizationId.isEmpty()
+            ? Connection.query(QStringLiteral("SELECT %1 FROM proposals ORDER BY UpdatedAt DESC").arg(Columns))
+            : Connection.query(QStringLiteral("SELECT %1 FROM proposals WHERE OrganizationId=? ORDER BY UpdatedAt DESC")
+                                   .arg(Columns),
+                               {OrganizationId});
+    QList<Proposal> Proposals;
+    while (Rows.step()) {
+        try {
+            Proposals << row_to_proposal(Rows);
+        } catch (const UnreadableRowError& Error) {
+            log_exception(
+                QStringLiteral("Skipped proposal %1 while listing proposals").arg(Rows.integer(QStringLiteral("Id"))),
+                Error);
+        }
+    }
+    return Proposals;
+}
+
+QList<qint64> ProposalRepository::delete_for_organization(const QString& OrganizationId) const {
+    const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    QList<qint64> Ids;
+    {
+        SqliteStatement Rows =
+            Connection.query(QStringLiteral("SELECT Id FROM proposals WHERE OrganizationId=?"), {Organization});
+        while (Rows.step()) {
+            Ids << Rows.integer(QStringLiteral("Id"));
+        }
+    }
+    if (Ids.isEmpty()) {
+        return Ids;
+    }
+    for (qint64 Id : Ids) {
+        Connection.execute(QStringLiteral("DELETE FROM proposal_versions WHERE ProposalId=?"), {Id});
+    }
+    for (qint64 Id : Ids) {
+        Connection.execute(QStringLiteral("DELETE FROM proposals WHERE Id=?"), {Id});
+    }
+    Transaction.commit();
+    return Ids;
+}
+
+int ProposalRepository::count_for_organization(const QString& OrganizationId) const {
+    const QString Organization = OrganizationId.isEmpty() ? DEFAULT_ORGANIZATION_ID : OrganizationId;
+    SqliteConnection Connection = open_store_connection(_db_path);
+    return Connection.scalar(QStringLiteral("SELECT COUNT(*) FROM proposals WHERE OrganizationId=?"), {Organization})
+        .toInt();
+}
+
+int ProposalRepository::count_created_this_quarter(const QString& OrganizationId) const {
+    const QString Start = quarter_start(local_today()).toString(Qt::ISODate);
+    SqliteConnection Connection = open_store_connection(_db_path);
+    const QVariant Count = Connection.scalar(
+        QStringLiteral("SELECT COUNT(*) AS Count FROM proposals WHERE OrganizationId=? AND CreatedAt>=?"),
+        {OrganizationId, Start});
+    return Count.isValid() ? Count.toInt() : 0;
+}
+
+void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& PlanJson) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("UPDATE proposals SET ImportPlanJson=? WHERE Id=?"),
+                       {PlanJson.isEmpty() ? QStringLiteral("") : PlanJson, ProposalId});
+    Transaction.commit();
+}
+
+ProposalVersion ProposalRepository::create_version(const Proposal& Record, const QString& Label, const QString& Trigger,
+                                                   const QString& CreatedBy, bool IsManual, bool IsPinned) const {
+    if (!Record.Id) {
+        throw ProposalStoreError(QStringLiteral("Cannot version an unsaved proposal."));
+    }
+    ProposalVersion Version;
+    Version.ProposalId = *Record.Id;
+    Version.Label = Label;
+    Version.CreatedBy = CreatedBy;
+    Version.CreatedAt = local_timestamp_now();
+    Version.Trigger = Trigger;
+    Version.ContentHtml = Record.ContentHtml;
+    Version.WordCount = html_word_count(Record.ContentHtml);
+    Version.IsPinned = IsPinned;
+    Version.IsManual = IsManual;
+    const QByteArray Snapshot = compress_snapshot(Record.ContentHtml);
+    {
+        SqliteConnection Connection = open_store_connection(_db_path);
+        SqliteTransaction Transaction(Connection);
+        {
+            SqliteStatement Next = Connection.query(
+                QStringLiteral("SELECT COALESCE(MAX(VersionNumber), 0) + 1 AS NextNumber FROM proposal_versions "
+                               "WHERE ProposalId=?"),
+                {Version.ProposalId});
+            Next.step();
+            Version.VersionNumber = static_cast<int>(Next.integer(QStringLiteral("NextNumber")));
+        }
+        Connection.execute(
+            QStringLiteral("INSERT INTO proposal_versions (ProposalId, VersionNumber, Label, CreatedBy, CreatedAt, "
+                           "Trigger, ContentCompressed, WordCount, IsPinned, IsManual) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {Version.ProposalId, Version.VersionNumber, Label, CreatedBy, Version.CreatedAt, Trigger, Snapshot,
+             Version.WordCount, IsPinned ? 1 : 0, IsManual ? 1 : 0});
+        Version.Id = Connection.last_insert_rowid();
+        Transaction.commit();
+    }
+    prune_auto_versions(Version.ProposalId);
+    return Version;
+}
+
+void ProposalRepository::prune_auto_versions(qint64 ProposalId) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    QList<qint64> Ids;
+    {
+        SqliteStatement Rows = Connection.query(
+            QStringLiteral("SELECT Id FROM proposal_versions WHERE ProposalId=? AND IsManual=0 AND IsPinned=0 "
+                           "ORDER BY VersionNumber ASC"),
+            {ProposalId});
+        while (Rows.step()) {
+            Ids << Rows.integer(QStringLiteral("Id"));
+        }
+    }
+    const qsizetype Excess = Ids.size() - MAX_AUTO_VERSIONS_PER_PROPOSAL;
+    if (Excess > 0) {
+        SqliteStatement Delete = Connection.prepare(QStringLiteral("DELETE FROM proposal_versions WHERE Id=?"));
+        for (qsizetype I = 0; I < Excess; ++I) {
+            Delete.bind(1, Ids.at(I));
+            Delete.step();
+            Delete.reset();
+        }
+    }
+    Transaction.commit();
+}
+
+ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row, bool WithContent) {
+    ProposalVersion Version;
+    Version.Id = Row.integer(QStringLiteral("Id"));
+    Version.ProposalId = Row.integer(QStringLiteral("ProposalId"));
+    Version.VersionNumber = static_cast<int>(Row.integer(QStringLiteral("VersionNumber")));
+    Version.Label = Row.text(QStringLiteral("Label"));
+    Version.CreatedBy = Row.text(QStringLiteral("CreatedBy"));
+    Version.CreatedAt = Row.text(QStringLiteral("CreatedAt"));
+    Version.Trigger = Row.text(QStringLiteral("Trigger"));
+    if (WithContent) {
+        Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+    }
+    Version.WordCount = static_cast<int>(Row.integer(QStringLiteral("WordCount")));
+    Version.IsPinned = Row.integer(QStringLiteral("IsPinned")) != 0;
+    Version.IsManual = Row.integer(QStringLiteral("IsManual")) != 0;
+    return Version;
+}
+
+QList<ProposalVersion> ProposalRepository::list_versions(qint64 ProposalId) const {
+    return read_versions(ProposalId, true);
+}
+
+QList<ProposalVersion> ProposalRepository::list_version_summaries(qint64 ProposalId) const {
+    return read_versions(ProposalId, false);
+}
+
+QList<ProposalVersion> ProposalRepository::read_versions(qint64 ProposalId, bool WithContent) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    // Without the snapshots the rows stay small: the compressed column is not even read.
+    const QString Columns = WithContent ? QStringLiteral("*")
+                                        : QStringLiteral(
+                                              "Id, ProposalId, VersionNumber, Label, CreatedBy, CreatedAt, "
+                                              "Trigger, WordCount, IsPinned, IsManual");
+    SqliteStatement Rows = Connection.query(QStringLiteral("SELECT ") + Columns +
+                                                QStringLiteral(" FROM proposal_versions WHERE ProposalId=? "
+                                                               "ORDER BY VersionNumber DESC"),
+                                            {ProposalId});
+    QList<ProposalVersion> Versions;
+    while (Rows.step()) {
+        try {
+            Versions << row_to_version(Rows, WithContent);
+        } catch (const UnreadableRowError& Error) {
+            log_exception(QStringLiteral("Skipped version %1 of proposal %2 while listing versions")
+                              .arg(Rows.integer(QStringLiteral("Id")))
+                              .arg(ProposalId),
+                          Error);
+        }
+    }
+    return Versions;
+}
+
+std::optional<ProposalVersion> ProposalRepository::get_version(qint64 VersionId) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Row = Connection.query(QStringLiteral("SELECT * FROM proposal_versions WHERE Id=?"), {VersionId});
+    if (!Row.step()) {
+        return std::nullopt;
+    }
+    return row_to_version(Row);
+}
+
+void ProposalRepository::rename_version(qint64 VersionId, const QString& NewLabel) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("UPDATE proposal_versions SET Label=? WHERE Id=?"), {NewLabel, VersionId});
+    Transaction.commit();
+}
+
+void ProposalRepository::set_pinned(qint64 VersionId, bool IsPinned) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("UPDATE proposal_versions SET IsPinned=? WHERE Id=?"),
+                       {IsPinned ? 1 : 0, VersionId});
+    Transaction.commit();
+}
+
+void ProposalRepository::delete_version(qint64 VersionId) const {
+    const std::optional<ProposalVersion> Version = get_version(VersionId);
+    if (!Version) {
+        return;
+    }
+    if (!Version->IsManual) {
+        throw VersionNotDeletableError(QStringLiteral("Only manual versions can be deleted."));
+    }
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteTransaction Transaction(Connection);
+    Connection.execute(QStringLiteral("DELETE FROM proposal_versions WHERE Id=?"), {VersionId});
+    Transaction.commit();
+}
+
+Proposal ProposalRepository::restore_version(qint64 ProposalId, qint64 VersionId, const QString& CreatedBy) const {
+    const std::optional<Proposal> Stored = get_by_id(ProposalId);
+    const std::optional<ProposalVersion> Version = get_version(VersionId);
+    if (!Stored || !Version) {
+        throw ProposalStoreError(QStringLiteral("Proposal or version not found."));
+    }
+    // Restoring another proposal's text would overwrite this one with foreign content.
+    if (Version->ProposalId != ProposalId) {
+        throw ProposalStoreError(QStringLiteral("The version belongs to another proposal."));
+    }
+    create_version(*Stored, RESTORE_SAFETY_LABEL, VERSION_TRIGGER_AUTO_RESTORE_SAFETY, CreatedBy);
+    Proposal Restored = *Stored;
+    Restored.ContentHtml = Version->ContentHtml;
+    save(Restored);
+    create_version(Restored, QStringLiteral("Restored from v%1").arg(Version->VersionNumber), VERSION_TRIGGER_RESTORED,
+                   CreatedBy);
+    return Restored;
+}
