@@ -4,7 +4,9 @@
 // status band, counts the pages and saves. Goal: the longest stretch the GUI thread is busy
 // without returning to its event loop, from the draft's arrival until the maker is idle
 // again, within 50 ms per section (the benchmark's time). The click that starts the batch
-// (the version snapshot taken before it) is measured apart ("batch_start_ms").
+// (the version snapshot taken before it) is measured apart ("batch_start_ms"). The wait runs
+// the event loop as the program does: QTest's waits sleep between their turns, and a sleep
+// would count as a busy stretch.
 
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "bench/bench_main.h"
@@ -56,6 +59,23 @@ qint64 stored_forty_page_proposal() {
         return ProposalRepository().save(Record);
     }();
     return Id;
+}
+
+// Runs the event loop, as the program's own does, until IsDone holds (checked every few
+// milliseconds) or TimeoutMs pass; without IsDone for TimeoutMs. Whether IsDone holds.
+bool run_event_loop_until(const std::function<bool()>& IsDone, int TimeoutMs) {
+    QEventLoop Loop;
+    QTimer Check;
+    Check.setInterval(5);
+    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+        if (IsDone && IsDone()) {
+            Loop.quit();
+        }
+    });
+    QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
+    Check.start();
+    Loop.exec();
+    return !IsDone || IsDone();
 }
 
 // The checklist rows that the proposal does not hold yet, which a draft lands in as a new
@@ -133,13 +153,13 @@ void BM_SectionLandsInAFortyPageProposal(benchmark::State& State) {
             const QPointer<GenerationQueueController>& Queue = ProposalMakerProbe::generation_queue(*Screen);
             return !(Queue && Queue->is_running()) && !Panel._is_generating && Editor->is_page_count_settled();
         };
-        if (!QTest::qWaitFor(IsIdle, 60000)) {
+        if (!run_event_loop_until(IsIdle, 60000)) {
             State.SkipWithError("the batch never ended");
             break;
         }
         // The timers the landing set off (the autosave, the panel's and the status band's
         // refreshes, the tone pass) fire within this.
-        QTest::qWait(1500);
+        run_event_loop_until({}, 1500);
         Ticks.stop();
         if (!Editor->toPlainText().contains(Name + QStringLiteral(": Our teachers"))) {
             State.SkipWithError("the draft did not land");

@@ -103,8 +103,19 @@ void AnswersController::_refresh_answer_panel(const QString& SectionName) {
     if (!_parts.is_alive() || !_panel) {
         return;
     }
-    if (!_parts.Open->is_open()) {
+    // The checklist asks at every edit and caret move: the store is read again when the
+    // tab is to show another section, organisation or search, or after an answer changed here.
+    const bool IsOpen = _parts.Open->is_open();
+    const QStringList Shown{IsOpen ? QStringLiteral("1") : QStringLiteral("0"),
+                            IsOpen ? _parts.Open->organization_id() : QString(), SectionName, _panel->search_text()};
+    if (_shown == Shown && _shown_panel == _panel) {
+        return;
+    }
+    _shown.clear();
+    if (!IsOpen) {
         _panel->render_snippets({}, {}, QString());
+        _shown = Shown;
+        _shown_panel = _panel;
         return;
     }
     // An empty key matches nothing: before the first section every answer is among the
@@ -112,12 +123,16 @@ void AnswersController::_refresh_answer_panel(const QString& SectionName) {
     const SectionSnippets Found = _parts.Services->Answers.snippets_for_section(
         _parts.Open->organization_id(), section_key_for(SectionName), _panel->search_text());
     _panel->render_snippets(Found.Matching, Found.Others, SectionName);
+    _shown = Shown;
+    _shown_panel = _panel;
 }
 
 void AnswersController::_refresh_for_caret() {
     if (!_parts.is_alive() || !_panel) {
         return;
     }
+    // The answers may have changed: read again.
+    _shown.clear();
     _refresh_answer_panel(_caret_section_name());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
@@ -25,9 +26,10 @@ public:
     QWidget* tab_page() override;
 
     // Shows the answers for SectionName (the caret's section, "" before the first one),
-    // narrowed by the tab's search; nothing while no proposal is open.
+    // narrowed by the tab's search; nothing while no proposal is open. What the tab shows
+    // already stays without reading the store again.
     void _refresh_answer_panel(const QString& SectionName) override;
-    // The same for the section that holds the caret now.
+    // The same for the section that holds the caret now, read afresh from the store.
     void _refresh_for_caret();
     void _on_save_snippet_requested() override;
 
@@ -50,4 +52,8 @@ private:
 
     MakerParts& _parts;
     QPointer<AnswerPanel> _panel;
+    // What the tab shows (open or not, organisation, section, search) and the tab it was
+    // shown in; empty until shown and after a change of the answers.
+    QStringList _shown;
+    QPointer<AnswerPanel> _shown_panel;
 };

@@ -245,18 +245,33 @@ void GenerationController::_on_queue_section_completed(const QString& SectionNam
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_DONE);
-    // Written on a worker: the page's HTML is taken now, the store's write costs the
-    // window nothing.
-    _parts.Saving->_autosave_if_changed();
     _refresh_panel_soon();
 }
 
 void GenerationController::_refresh_panel_soon() {
-    // The checklist reads the whole document again: in a turn of the event loop of its own,
-    // not in the one that placed the draft, so the window answers between the two.
+    // The checklist reads the whole document again, and the save takes the page's HTML
+    // (the store's write runs on a worker): each in a turn of the event loop of its own,
+    // after the one that placed the draft, so the window answers between the three.
     QTimer::singleShot(0, this, [this] {
         if (_parts.is_alive()) {
             _parts.Sections->_refresh_sections_panel();
+            _save_soon();
+        }
+    });
+}
+
+void GenerationController::_save_soon() {
+    // One save for the asks of one turn. Only what changed since the last save is written:
+    // a proposal left meanwhile was saved as it was left, and one unchanged since writes
+    // nothing.
+    if (_is_save_due) {
+        return;
+    }
+    _is_save_due = true;
+    QTimer::singleShot(0, this, [this] {
+        _is_save_due = false;
+        if (_parts.is_alive()) {
+            _parts.Saving->_autosave_if_changed();
         }
     });
 }
@@ -267,7 +282,6 @@ void GenerationController::_on_queue_section_regenerated(const QString& SectionN
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_REGENERATED);
-    _parts.Saving->_autosave_if_changed();
     _refresh_panel_soon();
 }
 
@@ -398,7 +412,8 @@ void GenerationController::_on_queue_finished() {
     _parts.Panel->sections_panel()->set_generating(false);
     _clear_badges();
     _parts.Layout->_settle_first_pages(false);
-    // Only what changed since the last section's save, and on a worker.
+    // Only what changed since the last section's save, and on a worker: the batch's last
+    // draft is on its way to the store once the batch has ended.
     _parts.Saving->_autosave_if_changed();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();

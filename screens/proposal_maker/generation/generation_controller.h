@@ -57,8 +57,10 @@ public:
 
     // The queue's callbacks and signals.
     void _on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
-    // Refreshes the checklist in the next turn of the event loop.
+    // Refreshes the checklist in the next turn of the event loop, and saves in the one after.
     void _refresh_panel_soon();
+    // Saves what changed in the next turn of the event loop.
+    void _save_soon();
     void _on_queue_warming_up();
     void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
     void _on_queue_section_completed(const QString& SectionName);
@@ -112,6 +114,8 @@ private:
     // The progress of the section in hand, for the status line.
     int _progress_index = 0;
     int _progress_total = 0;
+    // A save is asked for the next turn of the event loop.
+    bool _is_save_due = false;
     QPointer<KeptDraftNotice> _kept_draft_notice;
     QPointer<StreamingDraftPreview> _streaming_preview;
 };

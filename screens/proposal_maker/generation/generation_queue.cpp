@@ -605,6 +605,11 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
     if (Self.isNull() || !_is_alive()) {
         return;
     }
+    // The next section (or the batch's end, which refreshes the panel again) in a turn of
+    // the event loop of its own: the window answers between the two. Asked for before the
+    // section is told done, so it runs ahead of what that telling leaves for the next turn
+    // (the checklist's refresh then finds the batch's end already shown).
+    QMetaObject::invokeMethod(this, &GenerationQueueController::_process_next, Qt::QueuedConnection);
     if (IsRegenerate) {
         emit SectionRegenerated(SectionName);
     } else {
@@ -615,13 +620,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
     }
     if (const int Figures = count_figures_to_confirm(DraftText); Figures > 0) {
         emit FiguresToConfirm(SectionName, Figures);
-        if (Self.isNull()) {
-            return;
-        }
     }
-    // The next section (or the batch's end, which saves and refreshes the panel again) in a
-    // turn of the event loop of its own: the window answers between the two.
-    QMetaObject::invokeMethod(this, &GenerationQueueController::_process_next, Qt::QueuedConnection);
 }
 
 // ---- Failures and the end of a batch ---------------------------------------------------

@@ -85,20 +85,16 @@ void ClickableLabel::mousePressEvent(QMouseEvent* Event) {
 }
 
 SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
-    : QWidget(parent), Name(Name_), _is_sub_section(IsSubSection) {
+    : QWidget(parent), _is_sub_section(IsSubSection) {
     setAttribute(Qt::WA_StyledBackground, true);
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
     Layout->setSpacing(6);
 
-    drag_handle_label = new QLabel(IsDraggable ? DRAG_HANDLE_TEXT : QString());
+    drag_handle_label = new QLabel;
     drag_handle_label->setFixedWidth(10);
     drag_handle_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
                                      px(FONTS["medium"]));
-    if (IsDraggable) {
-        drag_handle_label->setToolTip(DRAG_HANDLE_TOOLTIP);
-        drag_handle_label->setCursor(Qt::OpenHandCursor);
-    }
     Layout->addWidget(drag_handle_label);
 
     checkbox_label = new ClickableLabel;
@@ -106,7 +102,7 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
     checkbox_label->setCursor(Qt::PointingHandCursor);
     Layout->addWidget(checkbox_label);
 
-    name_label = new QLabel(Name);
+    name_label = new QLabel;
     // A long name wraps onto a second line rather than widening the list.
     name_label->setWordWrap(true);
     name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
@@ -116,6 +112,30 @@ SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool
     badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
                                px(FONTS["small"]));
     Layout->addWidget(badge_label);
+
+    set_section(Name_, IsSubSection, IsDraggable);
+}
+
+void SectionRowWidget::set_section(const QString& Name_, bool IsSubSection, bool IsDraggable) {
+    Name = Name_;
+    if (name_label->text() != Name) {
+        name_label->setText(Name);
+    }
+    if (IsSubSection != _is_sub_section) {
+        // The name's size follows in set_state.
+        _is_sub_section = IsSubSection;
+        layout()->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
+    }
+    const QString Handle = IsDraggable ? DRAG_HANDLE_TEXT : QString();
+    if (drag_handle_label->text() != Handle) {
+        drag_handle_label->setText(Handle);
+        drag_handle_label->setToolTip(IsDraggable ? DRAG_HANDLE_TOOLTIP : QString());
+        if (IsDraggable) {
+            drag_handle_label->setCursor(Qt::OpenHandCursor);
+        } else {
+            drag_handle_label->unsetCursor();
+        }
+    }
 }
 
 int SectionRowWidget::height_for_width(int Width) const {
@@ -461,7 +481,6 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         bool IsDraggable;
     };
     QList<Wanted> Rows;
-    QList<std::tuple<QString, bool, bool>> Keys;
     for (const SectionStatus& Section : Sections) {
         if (!Section.IsCustom) {
             ++TotalCount;
@@ -475,25 +494,46 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             Rows.append({&Sub, true, false});
         }
     }
-    for (const Wanted& Row : Rows) {
-        Keys.append({Row.Status->Name, Row.IsSubSection, Row.IsDraggable});
+    // As many rows as shown (a badge, a tick or the current section changed, or a section
+    // was written in and took its place, as while a batch runs): the rows' widgets take
+    // the sections in their new order, and the list keeps its items, its current row and
+    // its scroll position. Building the rows anew costs a styled widget each.
+    bool IsSameCount = list_widget->count() == Rows.size();
+    for (int Index = 0; IsSameCount && Index < Rows.size(); ++Index) {
+        IsSameCount = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index))) != nullptr;
     }
-    // The same rows as shown (a badge, a tick or the current section changed, as while a
-    // batch runs): their widgets take the new state, and the list keeps its items, its
-    // selection and its scroll position. Building the rows anew costs a widget each.
-    bool IsSameRows = Keys == _built_rows && list_widget->count() == Rows.size();
-    for (int Index = 0; IsSameRows && Index < Rows.size(); ++Index) {
-        // A drop may have moved the list's own items since.
-        IsSameRows = list_widget->item(Index)->data(SECTION_NAME_ROLE).toString() == Rows.at(Index).Status->Name &&
-                     qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index))) != nullptr;
-    }
-    if (IsSameRows) {
+    if (IsSameCount) {
+        const QString CurrentName =
+            list_widget->currentItem() ? list_widget->currentItem()->data(SECTION_NAME_ROLE).toString() : QString();
+        _row_state.clear();
+        QListWidgetItem* Current = nullptr;
         for (int Index = 0; Index < Rows.size(); ++Index) {
-            auto* Row = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index)));
+            QListWidgetItem* Item = list_widget->item(Index);
+            auto* Row = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(Item));
             const SectionStatus& Section = *Rows.at(Index).Status;
+            _bind_item(*Item, Section.Name, Rows.at(Index).IsDraggable);
+            Row->set_section(Section.Name, Rows.at(Index).IsSubSection, Rows.at(Index).IsDraggable);
             Row->set_state(Section.IsPresent, Section.Origin, GenerationBadges.value(Section.Name),
                            Section.Name == CurrentSectionName, Section.DuplicateCount > 1, Section.HasBodyContent);
             _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
+            if (!CurrentName.isEmpty() && Section.Name == CurrentName) {
+                Current = Item;
+            }
+        }
+        if (Current && Current != list_widget->currentItem()) {
+            list_widget->setCurrentItem(Current, QItemSelectionModel::NoUpdate);
+        }
+        // Selecting runs the list's selection reactions, which may tear the panel down.
+        const QPointer<SectionsListWidget> List = list_widget;
+        for (int Index = 0; List && Index < Rows.size(); ++Index) {
+            QListWidgetItem* Item = List->item(Index);
+            const bool IsSelected = SelectedNames.contains(Rows.at(Index).Status->Name);
+            if (Item && Item->isSelected() != IsSelected) {
+                Item->setSelected(IsSelected);
+            }
+        }
+        if (!List) {
+            return;
         }
         _fit_rows();
     } else {
@@ -501,7 +541,6 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         const int ScrollPosition = list_widget->verticalScrollBar()->value();
         list_widget->clear();
         _row_state.clear();
-        _built_rows.clear();
         for (const Wanted& Row : Rows) {
             const SectionStatus& Section = *Row.Status;
             if (!_add_row(Section, Row.IsSubSection, Section.Name == CurrentSectionName,
@@ -510,7 +549,6 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                 return;
             }
         }
-        _built_rows = Keys;
         _fit_rows();
         list_widget->doItemsLayout();
         list_widget->verticalScrollBar()->setValue(ScrollPosition);
@@ -531,20 +569,21 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
         return false;
     }
     auto* Item = new QListWidgetItem;
-    Item->setData(SECTION_NAME_ROLE, Section.Name);
-    Item->setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
-    Qt::ItemFlags Flags = Item->flags() & ~Qt::ItemIsDropEnabled;
-    Flags.setFlag(Qt::ItemIsDragEnabled, IsDraggable);
-    Item->setFlags(Flags);
+    _bind_item(*Item, Section.Name, IsDraggable);
 
     QPointer<SectionRowWidget> Row = new SectionRowWidget(Section.Name, IsSubSection, IsDraggable);
     Row->set_state(Section.IsPresent, Section.Origin, GenerationBadge, IsCurrent, Section.DuplicateCount > 1,
                    Section.HasBodyContent);
-    const QString Name = Section.Name;
-    connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Name] { _on_checkbox_clicked(Name); });
-    connect(Row->badge_label, &ClickableLabel::Clicked, this, [this, Name, Row] {
+    // The row may show another section after a later rendering: a click asks for the one
+    // it shows then.
+    connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Row] {
+        if (Row) {
+            _on_checkbox_clicked(Row->Name);
+        }
+    });
+    connect(Row->badge_label, &ClickableLabel::Clicked, this, [this, Row] {
         if (Row && Row->badge_label->text() == GENERATION_BADGE_RETRY) {
-            emit RetryRequested(Name);
+            emit RetryRequested(Row->Name);
         }
     });
 
@@ -556,8 +595,18 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     if (!list_widget || !Row) {
         return false;
     }
-    _row_state.insert(Name, RowState{Section.IsPresent, Section.HasBodyContent});
+    _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
     return true;
+}
+
+void SectionsPanel::_bind_item(QListWidgetItem& Item, const QString& Name, bool IsDraggable) {
+    Item.setData(SECTION_NAME_ROLE, Name);
+    Item.setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
+    Qt::ItemFlags Flags = Item.flags() & ~Qt::ItemIsDropEnabled;
+    Flags.setFlag(Qt::ItemIsDragEnabled, IsDraggable);
+    if (Flags != Item.flags()) {
+        Item.setFlags(Flags);
+    }
 }
 
 bool SectionsPanel::_is_present(const QString& Name) const {

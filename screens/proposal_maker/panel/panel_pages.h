@@ -117,6 +117,10 @@ public:
     void set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge = QString(),
                    bool IsCurrent = false, bool IsDuplicate = false, bool HasBodyContent = true);
 
+    // Makes the row stand for another section (or the same one at another level), keeping
+    // its widgets; set_state paints its state afterwards.
+    void set_section(const QString& Name, bool IsSubSection, bool IsDraggable);
+
     // The height the row needs at Width: its name wrapped into what the other parts leave.
     int height_for_width(int Width) const;
 
@@ -220,9 +224,6 @@ public:
     bool _is_generating = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
-    // What makes a row's widget (name, sub-section, draggable), in list order, as last built:
-    // a refresh with the same rows updates their state in place instead of building anew.
-    QList<std::tuple<QString, bool, bool>> _built_rows;
     QPointer<QProgressBar> progress_bar;
     QPointer<QLabel> count_label;
     QPointer<SectionsListWidget> list_widget;
@@ -235,6 +236,8 @@ public:
     QLabel* hint_label = nullptr;
 
     void _build_ui();
+    // The item's section name, drag role and flags.
+    static void _bind_item(QListWidgetItem& Item, const QString& Name, bool IsDraggable);
     void _render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
                       const QMap<QString, QString>& GenerationBadges,
                       const std::optional<QSet<QString>>& DraggableNames);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -366,6 +367,40 @@ TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) 
     EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
     EXPECT_EQ(stored_html(Second), SecondStored);
     EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
+}
+
+// The save of a landed draft follows a few turns later: a proposal opened in between
+// neither loses the draft from the one it was written for nor takes it in.
+TEST_F(MakerGenerationTest, AProposalOpenedJustAfterADraftLandsLeavesTheDraftWithItsOwnProposal) {
+    const qint64 First = store(QStringLiteral("First"), EMPTY_SECTIONS);
+    const qint64 Second = store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
+    const QString SecondStored = stored_html(Second);
+    open(First);
+    _g->DraftsAllowed = 0;
+    generate({QStringLiteral("Budget")});
+    const QPointer<GenerationQueueController> Queue = ProposalMakerProbe::generation_queue(*_screen);
+    ASSERT_TRUE(Queue);
+    bool IsSecondOpened = false;
+    QObject::connect(Queue, &GenerationQueueController::SectionCompleted, _screen.get(),
+                     [this, Second, &IsSecondOpened] {
+                         // The writer's next turn: before the checklist's refresh and the save have run.
+                         QTimer::singleShot(0, _screen.get(), [this, Second, &IsSecondOpened] {
+                             IsSecondOpened = _screen->open_saved_proposal(static_cast<int>(Second));
+                         });
+                     });
+    _g->DraftsAllowed = 1000;
+    ASSERT_TRUE(wait_until([&IsSecondOpened] { return IsSecondOpened; }, 20000));
+    // The turns the landing left behind (the checklist's refresh, then the save), and the
+    // store's writes on their workers.
+    for (int Turn = 0; Turn < 3; ++Turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+
+    EXPECT_TRUE(stored_html(First).contains(QStringLiteral("Drafted Budget")));
+    EXPECT_EQ(stored_html(Second), SecondStored);
+    EXPECT_TRUE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Second's own costs.")));
+    EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
 }
 
 // ---- The local-model provider against the model stand-in --------------------------------

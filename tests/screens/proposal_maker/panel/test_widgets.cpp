@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -348,6 +349,77 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     Sections[1].DuplicateCount = 2;
     Panel.render_sections(Sections);
     EXPECT_EQ(row_widget(Panel, 1)->badge_label->text(), DUPLICATE_BADGE_TEXT);
+}
+
+TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersForItsOwnName) {
+    SectionsPanel Panel;
+    Panel.resize(360, 120);
+    Panel.show();
+    QList<SectionStatus> Sections = four_sections();
+    Panel.render_sections(Sections, QString(), {{QStringLiteral("Budget"), GENERATION_BADGE_RETRY}});
+    Panel.list_widget->item(3)->setSelected(true);                       // Budget
+    Panel.list_widget->setCurrentRow(4, QItemSelectionModel::NoUpdate);  // Annexes
+    Panel.list_widget->scrollToBottom();
+    const int Scrolled = Panel.list_widget->verticalScrollBar()->value();
+    ASSERT_GT(Scrolled, 0);
+
+    // Budget is written in after Problem Statement: present, draggable and second in the
+    // list, every other row where it stood.
+    SectionStatus Budget = section(QStringLiteral("Budget"), true);
+    Budget.Origin = ORIGIN_GENERATED;
+    const QList<SectionStatus> After{Sections[0], Budget, Sections[1], Sections[3]};
+    Panel.render_sections(After, QStringLiteral("Budget"), {{QStringLiteral("Annexes"), GENERATION_BADGE_RETRY}});
+    const QStringList Names{"Problem Statement", "Root Causes", "Budget", "Objectives", "Annexes"};
+    const QList<bool> Draggable{true, false, true, true, false};
+    ASSERT_EQ(row_names(Panel), Names);
+    for (int Row = 0; Row < Names.size(); ++Row) {
+        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        SectionRowWidget* Widget = row_widget(Panel, Row);
+        ASSERT_NE(Widget, nullptr);
+        EXPECT_EQ(Widget->Name, Names[Row]);
+        EXPECT_EQ(Widget->name_label->text(), Names[Row]);
+        EXPECT_EQ(Widget->layout()->contentsMargins().left(), Row == 1 ? 18 : 4) << Row;
+        EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Draggable[Row]) << Row;
+        EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label->text().isEmpty(), !Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label->toolTip().isEmpty(), !Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label->testAttribute(Qt::WA_SetCursor), Draggable[Row]) << Row;
+        // The current section is marked on its own row only.
+        EXPECT_EQ(Widget->styleSheet().isEmpty(), Names[Row] != QStringLiteral("Budget")) << Row;
+    }
+    EXPECT_EQ(row_widget(Panel, 2)->checkbox_label->text(), QStringLiteral("\u2713"));
+    EXPECT_EQ(row_widget(Panel, 2)->badge_label->text(), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    EXPECT_EQ(row_widget(Panel, 1)->name_label->styleSheet(),
+              QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
+    EXPECT_EQ(row_widget(Panel, 2)->name_label->styleSheet(),
+              QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["medium"]) + "px;");
+    // The selection, the current row and the scroll position stay with what they were on.
+    EXPECT_EQ(selected_names(Panel), QStringList{"Budget"});
+    ASSERT_NE(Panel.list_widget->currentItem(), nullptr);
+    EXPECT_EQ(Panel.list_widget->currentItem()->data(SECTION_NAME_ROLE).toString(), QStringLiteral("Annexes"));
+    EXPECT_EQ(Panel.list_widget->verticalScrollBar()->value(), Scrolled);
+    EXPECT_TRUE(Panel._is_present("Budget"));
+    EXPECT_FALSE(Panel._is_present("Annexes"));
+    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("3 of 4 sections present"));
+
+    // A click on a row asks for the section it shows now, not the one it showed before.
+    QStringList Retried;
+    QObject::connect(&Panel, &SectionsPanel::RetryRequested, [&Retried](const QString& Name) { Retried << Name; });
+    QStringList Jumped;
+    QStringList Inserted;
+    QObject::connect(&Panel, &SectionsPanel::SectionJumpRequested, [&Jumped](const QString& Name) { Jumped << Name; });
+    QObject::connect(&Panel, &SectionsPanel::SectionCheckboxClicked,
+                     [&Inserted](const QString& Name) { Inserted << Name; });
+    // (Some rows are scrolled out of sight: the labels' own clicks stand for the pointer's.)
+    for (int Row = 0; Row < Names.size(); ++Row) {
+        emit row_widget(Panel, Row)->badge_label->Clicked();
+    }
+    EXPECT_EQ(Retried, QStringList{"Annexes"});
+    emit row_widget(Panel, 2)->checkbox_label->Clicked();
+    emit row_widget(Panel, 4)->checkbox_label->Clicked();
+    QTRY_COMPARE(Jumped.size() + Inserted.size(), 2);
+    EXPECT_EQ(Jumped, QStringList{"Budget"});
+    EXPECT_EQ(Inserted, QStringList{"Annexes"});
 }
 
 TEST(SectionsPanel, ARenderingThatTearsTheListDownKeepsTheEarlierRowsOnly) {
