@@ -141,7 +141,8 @@ bool ImportController::check_import_output() {
 }
 
 void ImportController::_start_import_check(ImportCheckInput Input) {
-    // Given up by the watchdog, or a newer check began: the result is dropped.
+    // An earlier check's result is dropped from now on; this one's is too once the watchdog
+    // gives it up or another check or rewrite begins.
     _import_check_runs.advance();
     _is_import_check_running = true;
     _import_check_document = _parts.Open->current_check();
