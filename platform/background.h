@@ -50,6 +50,18 @@ public:
     std::function<bool()> current_check() const {
         return [this, Started = _value] { return _value == Started; };
     }
+    // Handler wrapped so that it runs only while no advance() has come since now: for a
+    // worker's signal or a queued call, connected with the epoch's owner as context. It
+    // takes the arguments the handler takes, so a signal may carry more than it uses.
+    template <class Handler>
+    auto if_current(Handler Then) const {
+        return [ IsCurrent = current_check(), Then = std::move(Then) ](
+            auto&&... Values) mutable requires std::is_invocable_v<Handler&, decltype(Values)...> {
+            if (IsCurrent()) {
+                Then(std::forward<decltype(Values)>(Values)...);
+            }
+        };
+    }
 
 private:
     int _value = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/platform/background.h"
 #include "models/fund_call.h"
 #include "services/funders/fund_feed.h"
 #include "services/funders/funder_match.h"
@@ -84,8 +85,9 @@ struct FunderFinderOptions {
 // call pages, "Add to Call Intake" and Start fresh.
 //
 // GUI thread only. The country lookup, the listing read and each call-page read run on
-// parentless worker threads given plain values; each kind of work carries a generation,
-// and a result is applied only while the screen exists and its generation is current.
+// parentless worker threads given plain values; each kind of work has an epoch, and a
+// result is applied only while the screen exists and no advance of its epoch came since
+// the work began.
 // The screen holds every started worker until it finishes; when the screen goes first,
 // the process-wide thread keeper takes the running ones. The stores and the caches are
 // touched on the GUI thread only. The screen never switches pages: it asks through its
@@ -139,14 +141,14 @@ private:
     void _keep_alive(QThread* Thread);
     void _release_thread(QThread* Thread);
     void _start_detection();
-    void _on_territory_detected(int Generation, const std::optional<QString>& Code);
+    void _on_territory_detected(const std::optional<QString>& Code);
     void _maybe_start_feed();
-    void _on_feed_finished(int Generation, const std::optional<FeedResult>& Result);
+    void _on_feed_finished(const std::optional<FeedResult>& Result);
     QString _feed_note_for(const FeedResult& Result) const;
 
     // Add to Call Intake.
     FundIntake* _row_for(const QString& FundId);
-    void _on_page_read(int Generation, const QList<PageReadResult>& Results);
+    void _on_page_read(const QList<PageReadResult>& Results);
     void _create_and_open(FundIntake& Row);
     QString _note_for_failure(const FundIntake& Row) const;
     void _remember_created(const QList<FundIntake>& Rows);
@@ -200,9 +202,9 @@ private:
     bool _has_tried_feed = false;
     bool _is_feed_forced = false;
     QString _feed_note;
-    int _detect_generation = 0;
-    int _feed_generation = 0;
-    int _read_generation = 0;
+    BackgroundEpoch _detect_epoch;
+    BackgroundEpoch _feed_epoch;
+    BackgroundEpoch _read_epoch;
     QThread* _detect_thread = nullptr;
     QThread* _feed_thread = nullptr;
     QHash<QString, QThread*> _reading_threads;

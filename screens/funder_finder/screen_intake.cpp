@@ -32,18 +32,16 @@ void FunderFinderScreen::_add_to_call_intake(const QString& FundId) {
     }
     Row->IsReading = true;
     Row->FailedReason.clear();
-    auto* Worker = new FundScrapeThread(_read_generation, {Row->Fund}, _fetch_page);
-    connect(Worker, &FundScrapeThread::Finished, this, &FunderFinderScreen::_on_page_read);
+    auto* Worker = new FundScrapeThread({Row->Fund}, _fetch_page);
+    connect(Worker, &FundScrapeThread::Finished, this,
+            _read_epoch.if_current([this](const QList<PageReadResult>& Results) { _on_page_read(Results); }));
     _reading_threads.insert(FundId, Worker);
     _keep_alive(Worker);
     Worker->start();
     _render();
 }
 
-void FunderFinderScreen::_on_page_read(int Generation, const QList<PageReadResult>& Results) {
-    if (Generation != _read_generation) {
-        return;
-    }
+void FunderFinderScreen::_on_page_read(const QList<PageReadResult>& Results) {
     for (const auto& [FundId, Scraped, Reason] : Results) {
         _reading_threads.remove(FundId);
         FundIntake* Row = _row_for(FundId);

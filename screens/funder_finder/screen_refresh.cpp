@@ -29,7 +29,7 @@ void FundScrapeThread::run() {
             Results.append({Fund.Id, std::nullopt, QStringLiteral("unreadable")});
         }
     }
-    emit Finished(_generation, Results);
+    emit Finished(Results);
 }
 
 void FundFeedThread::run() {
@@ -42,7 +42,7 @@ void FundFeedThread::run() {
             Result.FailedSources.append(Source.Name);
         }
     }
-    emit Finished(_generation, Result);
+    emit Finished(Result);
 }
 
 void FunderFinderScreen::_refresh() {
@@ -110,13 +110,13 @@ void FunderFinderScreen::_refresh_body() {
 }
 
 void FunderFinderScreen::_invalidate_work() {
-    ++_detect_generation;
-    ++_feed_generation;
-    ++_read_generation;
+    _detect_epoch.advance();
+    _feed_epoch.advance();
+    _read_epoch.advance();
     _is_detecting = false;
     _is_loading_feed = false;
     _has_finished_detection = false;
-    // The old reads run on unnoticed; their results carry an outdated generation.
+    // The old reads run on unnoticed; their results arrive after the advance and are dropped.
     _reading_threads = {};
 }
 
@@ -142,19 +142,16 @@ void FunderFinderScreen::_start_detection() {
         return;
     }
     _is_detecting = true;
-    const int Generation = ++_detect_generation;
+    _detect_epoch.advance();
     auto* Worker = new TerritoryDetectThread(_detect_territory);
     connect(Worker, &TerritoryDetectThread::Detected, this,
-            [this, Generation](const std::optional<QString>& Code) { _on_territory_detected(Generation, Code); });
+            _detect_epoch.if_current([this](const std::optional<QString>& Code) { _on_territory_detected(Code); }));
     _detect_thread = Worker;
     _keep_alive(Worker);
     Worker->start();
 }
 
-void FunderFinderScreen::_on_territory_detected(int Generation, const std::optional<QString>& Code) {
-    if (Generation != _detect_generation) {
-        return;
-    }
+void FunderFinderScreen::_on_territory_detected(const std::optional<QString>& Code) {
     _is_detecting = false;
     _has_finished_detection = true;
     // A failed lookup still counts as answered: with nothing.
@@ -175,18 +172,16 @@ void FunderFinderScreen::_maybe_start_feed() {
     _has_tried_feed = true;
     _is_feed_forced = false;
     _is_loading_feed = true;
-    ++_feed_generation;
-    auto* Worker = new FundFeedThread(_feed_generation, _feed_sources, _fetch_page);
-    connect(Worker, &FundFeedThread::Finished, this, &FunderFinderScreen::_on_feed_finished);
+    _feed_epoch.advance();
+    auto* Worker = new FundFeedThread(_feed_sources, _fetch_page);
+    connect(Worker, &FundFeedThread::Finished, this,
+            _feed_epoch.if_current([this](const std::optional<FeedResult>& Result) { _on_feed_finished(Result); }));
     _feed_thread = Worker;
     _keep_alive(Worker);
     Worker->start();
 }
 
-void FunderFinderScreen::_on_feed_finished(int Generation, const std::optional<FeedResult>& Given) {
-    if (Generation != _feed_generation) {
-        return;
-    }
+void FunderFinderScreen::_on_feed_finished(const std::optional<FeedResult>& Given) {
     _is_loading_feed = false;
     const FeedResult Result = Given.value_or(FeedResult());
     if (Result.HasAnySource()) {

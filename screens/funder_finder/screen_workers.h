@@ -31,17 +31,15 @@ private:
 class FundScrapeThread : public QThread {
     Q_OBJECT
 public:
-    FundScrapeThread(int Generation, QList<FundCall> Funds, PageFetcher Fetch)
-        : _generation(Generation), _funds(std::move(Funds)), _fetch(std::move(Fetch)) {}
+    FundScrapeThread(QList<FundCall> Funds, PageFetcher Fetch) : _funds(std::move(Funds)), _fetch(std::move(Fetch)) {}
 
 signals:
-    void Finished(int Generation, const QList<FunderFinderScreen::PageReadResult>& Results);
+    void Finished(const QList<FunderFinderScreen::PageReadResult>& Results);
 
 protected:
     void run() override;
 
 private:
-    int _generation;
     QList<FundCall> _funds;
     PageFetcher _fetch;
 };
@@ -50,17 +48,16 @@ private:
 class FundFeedThread : public QThread {
     Q_OBJECT
 public:
-    FundFeedThread(int Generation, QList<FeedSource> Sources, PageFetcher Fetch)
-        : _generation(Generation), _sources(std::move(Sources)), _fetch(std::move(Fetch)) {}
+    FundFeedThread(QList<FeedSource> Sources, PageFetcher Fetch)
+        : _sources(std::move(Sources)), _fetch(std::move(Fetch)) {}
 
 signals:
-    void Finished(int Generation, const std::optional<FeedResult>& Result);
+    void Finished(const std::optional<FeedResult>& Result);
 
 protected:
     void run() override;
 
 private:
-    int _generation;
     QList<FeedSource> _sources;
     PageFetcher _fetch;
 };

@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "models/budget.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
@@ -96,9 +98,14 @@ public:
     OriginHintMap& origin_hints() { return _origin_hints; }
     const OriginHintMap& origin_hints() const { return _origin_hints; }
 
-    quint64 epoch() const { return _epoch; }
+    // The check for work begun now for the page's document: false once the page has left
+    // it or the record's id has changed. It holds on to this object, so a caller tests that
+    // the document still exists before calling it.
+    std::function<bool()> current_check() const {
+        return [this, IsSameEpoch = _epoch.current_check(), Id = id()] { return IsSameEpoch() && id() == Id; };
+    }
     // The page no longer shows the document it showed: work started for it is stale.
-    void advance_epoch() { ++_epoch; }
+    void advance_epoch() { _epoch.advance(); }
 
 signals:
     // A proposal was put on the page (opened, switched to or created).
@@ -120,7 +127,7 @@ private:
     bool _is_changed = false;
     bool _is_loading = false;
     OriginHintMap _origin_hints;
-    quint64 _epoch = 0;
+    BackgroundEpoch _epoch;
 };
 
 // Marks the open document as loading for its own lifetime and then puts the flag back as it

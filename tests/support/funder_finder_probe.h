@@ -32,7 +32,10 @@ public:
     static bool has_built(const FunderFinderScreen& Screen) { return Screen._has_built; }
     static bool& has_tried_feed(FunderFinderScreen& Screen) { return Screen._has_tried_feed; }
     static bool& is_loading_feed(FunderFinderScreen& Screen) { return Screen._is_loading_feed; }
-    static int read_generation(const FunderFinderScreen& Screen) { return Screen._read_generation; }
+    // The staleness check of a page read that began now: false once the screen has dropped it.
+    static std::function<bool()> read_check(const FunderFinderScreen& Screen) {
+        return Screen._read_epoch.current_check();
+    }
     static QString detected_territory(const FunderFinderScreen& Screen) { return Screen._detected_territory; }
     static QString feed_note_for(const FunderFinderScreen& Screen, const FeedResult& Result) {
         return Screen._feed_note_for(Result);

@@ -196,7 +196,7 @@ void AnswerPanel::set_section_label(const QString& SectionName) {
 
 void AnswerPanel::_clear_rows() {
     // Whatever the last render had not built yet is dropped with it.
-    ++_render_generation;
+    _render_epoch.advance();
     _plan.clear();
     _rows_built = 0;
     while (list_layout->count() > 1) {
@@ -252,11 +252,7 @@ void AnswerPanel::_build_planned() {
         if (_plan.first().IsRow && Rows == Budget) {
             // The rest in later turns of the event loop, so typing in the search never waits
             // for rows far below the view.
-            QTimer::singleShot(0, this, [this, Generation = _render_generation] {
-                if (Generation == _render_generation) {
-                    _build_planned();
-                }
-            });
+            QTimer::singleShot(0, this, _render_epoch.if_current([this] { _build_planned(); }));
             return;
         }
         if (_plan.first().IsRow) {

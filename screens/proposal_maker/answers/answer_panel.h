@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/platform/background.h"
 #include "models/answer_snippet.h"
 
 class QLineEdit;
@@ -133,6 +134,6 @@ private:
     QString _section_name;
     QPointer<QWidget> _list_guard;
     QList<PlannedWidget> _plan;
-    int _render_generation = 0;
+    BackgroundEpoch _render_epoch;
     int _rows_built = 0;
 };

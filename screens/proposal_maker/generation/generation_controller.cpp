@@ -140,11 +140,9 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     // still shows that proposal.
     const QPointer<GenerationController> Alive = this;
     const QPointer<OpenProposal> Document = Open;
-    const std::optional<qint64> BatchProposalId = Open->record() ? Open->record()->Id : std::nullopt;
-    const quint64 BatchEpoch = Open->epoch();
-    Queue->is_batch_current = [Alive, Document, BatchProposalId, BatchEpoch] {
-        return Alive && Document && Alive->_parts.is_alive() && Document->is_open() &&
-               Document->id() == BatchProposalId && Document->epoch() == BatchEpoch;
+    const std::function<bool()> IsSameDocument = Open->current_check();
+    Queue->is_batch_current = [Alive, Document, IsSameDocument] {
+        return Alive && Document && Alive->_parts.is_alive() && Document->is_open() && IsSameDocument();
     };
     if (_generation_provider_maker) {
         Queue->create_provider = _generation_provider_maker;

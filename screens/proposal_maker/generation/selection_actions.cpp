@@ -188,15 +188,13 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
             }
         },
         0);
-    const quint64 Serial = ++_selection_rewrite_serial;
+    // A cancel or a newer request advances the epoch, and this reply is dropped.
+    _selection_rewrite_epoch.advance();
     _selection_rewrite_call = Rewrite;
     _selection_rewrite_worker =
         run_in_background(
-            this, [Rewrite] { return Rewrite->run(); },
-            [this, ActionKey, Rewrite, Serial](const std::optional<QString>& NewText) {
-                if (Serial != _selection_rewrite_serial) {
-                    return;  // cancelled, or a newer request runs
-                }
+            this, BackgroundOptions{_selection_rewrite_epoch.current_check(), {}}, [Rewrite] { return Rewrite->run(); },
+            [this, ActionKey, Rewrite](const std::optional<QString>& NewText) {
                 _selection_rewrite_call.reset();
                 _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()), Rewrite->failure());
             })
@@ -207,7 +205,7 @@ void SelectionActions::_cancel_selection_rewrite() {
     if (!_selection_rewrite_range) {
         return;
     }
-    ++_selection_rewrite_serial;
+    _selection_rewrite_epoch.advance();
     _release_selection_worker();
     _selection_rewrite_range.reset();
     _selection_rewrite_source.clear();

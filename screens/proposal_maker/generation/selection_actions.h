@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/platform/background.h"
 #include "screens/proposal_maker/maker_parts.h"
 
 class AiTextProvider;
@@ -66,7 +67,7 @@ private:
     std::optional<SelectionRewriteRange> _selection_rewrite_range;
     QString _selection_rewrite_source;
     // Moves on with every request and cancel: only the latest request's result is applied.
-    quint64 _selection_rewrite_serial = 0;
+    BackgroundEpoch _selection_rewrite_epoch;
     // The notice of the running action, with its Cancel.
     QPointer<Toast> _selection_rewrite_toast;
 };

@@ -235,8 +235,8 @@ private:
 
     // Finishing and review.
     QTimer* _import_check_watchdog = nullptr;  // made on first use
-    // Counts the checks started; a result whose count is no longer current is dropped.
-    quint64 _import_check_count = 0;
+    // Moves on with every check started or given up; a result begun before is dropped.
+    BackgroundEpoch _import_check_runs;
     bool _is_import_check_running = false;
     ImportChecker _import_checker;
     BackgroundRun _import_check_run;  // the latest check's thread
@@ -250,7 +250,8 @@ private:
     void _update_import_score_line(ImportPlan& Plan);
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
-    quint64 _import_check_epoch = 0;
+    // Whether the page still shows the document the running check was begun for.
+    std::function<bool()> _import_check_document;
     // Writes the sections OnlyIds again with Feedback for the writer.
     void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
 

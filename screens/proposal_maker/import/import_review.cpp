@@ -142,11 +142,11 @@ bool ImportController::check_import_output() {
 }
 
 void ImportController::_start_import_check(ImportCheckInput Input) {
-    const quint64 Count = ++_import_check_count;
+    // An earlier check's result is dropped from now on; this one's is too once the watchdog
+    // gives it up or another check or rewrite begins.
+    _import_check_runs.advance();
     _is_import_check_running = true;
-    _import_check_epoch = _parts.Open->epoch();
-    const std::optional<qint64> ProposalId = _parts.Open->id();
-    const quint64 Epoch = _parts.Open->epoch();
+    _import_check_document = _parts.Open->current_check();
     ImportChecker Checker = _import_checker ? _import_checker : ImportChecker(run_import_check);
     auto Run = [Checker](const ImportCheckInput& Values) {
         CheckOutcome Outcome;
@@ -161,13 +161,10 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
     };
     // The controller is the run's parent: once it is gone nothing is delivered.
     _import_check_run = run_in_background(
-        this, std::move(Run),
-        [this, Count, ProposalId, Epoch](const std::optional<CheckOutcome>& Outcome) {
-            if (Count != _import_check_count) {
-                return;  // given up by the watchdog, or a newer check began
-            }
+        this, BackgroundOptions{_import_check_runs.current_check(), {}}, std::move(Run),
+        [this, IsSameDocument = _import_check_document](const std::optional<CheckOutcome>& Outcome) {
             _is_import_check_running = false;
-            if (!_parts.is_alive() || _parts.Open->id() != ProposalId || _parts.Open->epoch() != Epoch) {
+            if (!_parts.is_alive() || !IsSameDocument()) {
                 return;
             }
             _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
@@ -217,7 +214,7 @@ void ImportController::_on_import_check_overdue() {
     _import_progress->finish();
     _parts.Status->_show_ai_action_message(QString());
     // The check still running is given up: its result, whenever it comes, is dropped.
-    ++_import_check_count;
+    _import_check_runs.advance();
     _is_import_check_running = false;
     if (!_parts.Open->import_plan()) {
         return;
@@ -447,7 +444,7 @@ bool ImportController::_reset_import_section(const QString& SourceId) {
 
 bool ImportController::_is_import_rewrite_blocked() const {
     // A check in flight counts as part of the run: its result may reset sections.
-    return _is_import_writing() || (_is_import_check_running && _import_check_epoch == _parts.Open->epoch());
+    return _is_import_writing() || (_is_import_check_running && _import_check_document && _import_check_document());
 }
 
 void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
@@ -515,7 +512,7 @@ void ImportController::_regenerate_all_import_sections() {
 void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
                                              const QHash<QString, QStringList>& Feedback) {
     // Whatever a check still pending found no longer stands.
-    ++_import_check_count;
+    _import_check_runs.advance();
     _is_import_check_running = false;
     _start_import_generation_from_plan(OnlyIds, Feedback);
 }
@@ -633,7 +630,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     _retire_import_generation();
     _stop_import_progress();
     // A check still pending concerns the document about to be rebuilt.
-    ++_import_check_count;
+    _import_check_runs.advance();
     _is_import_check_running = false;
     Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
     const std::optional<qint64> GrantCallId = Open.record()->GrantCallId;

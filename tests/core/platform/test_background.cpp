@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -212,4 +213,28 @@ TEST_F(BackgroundRunnerTest, ThreadEndsWithoutTheCallingThreadAndTheResultFollow
     EXPECT_TRUE(Run.Thread.isNull());
     QCoreApplication::processEvents();
     EXPECT_EQ(Received, 5);
+}
+
+TEST_F(BackgroundRunnerTest, ASignalHandlerWrappedByTheEpochRunsOnlyUntilTheNextAdvance) {
+    QObject Worker;
+    QObject Receiver;
+    BackgroundEpoch Shown;
+    QStringList Early;
+    QStringList Later;
+    QObject::connect(&Worker, &QObject::objectNameChanged, &Receiver,
+                     Shown.if_current([&](const QString& Name) { Early.append(Name); }), Qt::QueuedConnection);
+    Worker.setObjectName(QStringLiteral("first"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Early, QStringList{"first"});
+
+    // Queued before the advance, handed over after it: dropped, like every later one.
+    Worker.setObjectName(QStringLiteral("queued"));
+    Shown.advance();
+    QObject::connect(&Worker, &QObject::objectNameChanged, &Receiver,
+                     Shown.if_current([&](const QString& Name) { Later.append(Name); }), Qt::QueuedConnection);
+    QCoreApplication::processEvents();
+    Worker.setObjectName(QStringLiteral("second"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Early, QStringList{"first"});
+    EXPECT_EQ(Later, QStringList{"second"});
 }

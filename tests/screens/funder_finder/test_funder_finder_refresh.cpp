@@ -78,6 +78,30 @@ TEST_F(FunderFinderRefresh, AFailedLookupFallsBackToSettingsAndFindAgainAsksAgai
     EXPECT_EQ(Asked->load(), 2);
 }
 
+TEST_F(FunderFinderRefresh, ALookupOvertakenByFindAgainIsDroppedForTheNewAnswer) {
+    Region = {QStringLiteral("US"), QStringLiteral("default")};
+    auto Gate = std::make_shared<NumberedGate>();
+    // The first lookup would name India; the one Find again starts names Kenya.
+    Options.DetectTerritory = [Gate] {
+        return std::optional<QString>(Gate->enter() == 0 ? QStringLiteral("IN") : QStringLiteral("KE"));
+    };
+    show_screen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Gate->entered() == 1; }, 10000));
+    FunderFinderProbe::find_again(*Screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Gate->entered() == 2; }, 10000));
+
+    Gate->release(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FunderFinderProbe::live_threads(*Screen).size() == 1; }, 10000));
+    EXPECT_FALSE(FunderFinderProbe::has_finished_detection(*Screen));
+    EXPECT_TRUE(FunderFinderProbe::is_busy(*Screen));
+    EXPECT_EQ(status_text(*Screen), "Checking this computer's location\u2026");
+
+    Gate->release(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !FunderFinderProbe::is_busy(*Screen); }, 10000));
+    EXPECT_EQ(FunderFinderProbe::detected_territory(*Screen), "KE");
+    EXPECT_EQ(status_text(*Screen), "2 open funds for Kenya, from this computer's location.");
+}
+
 TEST_F(FunderFinderRefresh, AnUnknownProfileCountryAsksForAnotherAndReadsNoListing) {
     save_profile_country(QStringLiteral("  Atlantis  "));
     Options.FeedSources = QList<FeedSource>{listing(QStringLiteral("Weekly"), LISTING_URL)};
@@ -283,10 +307,11 @@ TEST_F(FunderFinderRefresh, DefaultsAndTheOrganisationScope) {
 
     // Before the first show a new organisation only drops work; the show lists for it.
     make_screen();
+    const std::function<bool()> ReadBegun = FunderFinderProbe::read_check(*Screen);
     Screen->set_organization(QString());
-    EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), 0);
+    EXPECT_TRUE(ReadBegun());
     Screen->set_organization(QStringLiteral("north"));
-    EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), 1);
+    EXPECT_FALSE(ReadBegun());
     EXPECT_FALSE(FunderFinderProbe::has_built(*Screen));
     save_profile_country(QStringLiteral("Kenya"), QStringLiteral("north"));
     Screen->show();

@@ -170,13 +170,13 @@ TEST_F(FunderFinderStartFresh, ASuccessfulResetClearsTheScreensNotesAndReadsAgai
     FunderFinderProbe::created_ids(*Screen) = {4};
     FunderFinderProbe::read_note(*Screen) = QStringLiteral("note");
     FunderFinderProbe::feed_note(*Screen) = QStringLiteral("Some fund listings could not be read this time.");
-    const int ReadGeneration = FunderFinderProbe::read_generation(*Screen);
+    const std::function<bool()> ReadBegun = FunderFinderProbe::read_check(*Screen);
     QStringList Order;
     QObject::connect(Screen.get(), &FunderFinderScreen::ResetCompleted, Screen.get(),
                      [&](const QList<int>& Calls, const QList<int>& Proposals) {
                          EXPECT_EQ(Calls, (QList<int>{5, 6}));
                          EXPECT_EQ(Proposals, QList<int>{9});
-                         EXPECT_EQ(FunderFinderProbe::read_generation(*Screen), ReadGeneration + 1);
+                         EXPECT_FALSE(ReadBegun());
                          EXPECT_FALSE(FunderFinderProbe::has_tried_feed(*Screen));
                          Order.append(QStringLiteral("completed"));
                      });

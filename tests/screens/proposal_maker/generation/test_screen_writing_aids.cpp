@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "models/proposal.h"
@@ -54,6 +55,10 @@ public:
     struct Script {
         QString Reply;
         QSemaphore* Release = nullptr;
+        // Told each time a rewrite has begun and taken the Release it waits for.
+        QSemaphore* Entered = nullptr;
+        // When set, the reply to each text in place of Reply.
+        std::function<QString(const QString&)> ReplyFor;
         QList<std::optional<QString>> Completions;
         std::atomic<int> CompleteCalls{0};
         QString LastRewriteText;
@@ -66,10 +71,14 @@ public:
     QString polish(const QString& Text, const std::optional<AIWritingPreferences>&) override { return Text; }
     QString rewrite(const QString& Text, const QString&, const std::optional<AIWritingPreferences>&) override {
         _shared.LastRewriteText = Text;
-        if (_shared.Release != nullptr) {
-            _shared.Release->acquire();
+        QSemaphore* const Gate = _shared.Release;
+        if (_shared.Entered != nullptr) {
+            _shared.Entered->release();
         }
-        return _shared.Reply;
+        if (Gate != nullptr) {
+            Gate->acquire();
+        }
+        return _shared.ReplyFor ? _shared.ReplyFor(Text) : _shared.Reply;
     }
     std::optional<QString> complete(const QString&, const QString&, int, double) override {
         const int Index = _shared.CompleteCalls++;
@@ -282,6 +291,47 @@ TEST_F(WritingAidsTest, ASecondRequestWaitsAndTheFirstStillApplies) {
     Release.release();
     finish_worker();
     EXPECT_EQ(maker_editor(Maker)->toPlainText(), _shared.Reply);
+}
+
+TEST_F(WritingAidsTest, AReplyArrivingAfterCancelLeavesTheNextRequestAlone) {
+    QSemaphore First;
+    QSemaphore Second;
+    QSemaphore Entered;
+    _shared.Release = &First;
+    _shared.Entered = &Entered;
+    _shared.ReplyFor = [](const QString& Text) { return QStringLiteral("Rewritten ") + Text; };
+    ProposalMakerScreen* Maker = make_screen();
+    maker_editor(Maker)->setPlainText(QStringLiteral("alpha words.\nbeta words."));
+    select(0, 12);
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
+    ASSERT_TRUE(Entered.tryAcquire(1, 60000));
+    const QPointer<QThread> Late = ProposalMakerProbe::selection_worker(*Maker);
+    QPushButton* Cancel = nullptr;
+    for (Toast* Each : Maker->findChildren<Toast*>()) {
+        for (QPushButton* Button : Each->findChildren<QPushButton*>()) {
+            if (Button->text() == QStringLiteral("Cancel")) {
+                Cancel = Button;
+            }
+        }
+    }
+    ASSERT_NE(Cancel, nullptr);
+    Cancel->click();
+
+    // A second request runs while the cancelled one's reply is still to come.
+    _shared.Release = &Second;
+    select(13, 24);
+    emit maker_editor(Maker)->SelectionActionRequested(QStringLiteral("rewrite"));
+    ASSERT_TRUE(Entered.tryAcquire(1, 60000));
+    const QString Working = message();
+    First.release();
+    ASSERT_TRUE(QTest::qWaitFor([&Late] { return Late.isNull() || Late->isFinished(); }, 60000));
+    QApplication::processEvents();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), QStringLiteral("alpha words.\nbeta words."));
+    EXPECT_EQ(message(), Working);
+
+    Second.release();
+    finish_worker();
+    EXPECT_EQ(maker_editor(Maker)->toPlainText(), QStringLiteral("alpha words.\nRewritten beta words."));
 }
 
 TEST_F(WritingAidsTest, MovedTextIsReplacedOnlyWhereTheSentTextStillStands) {
