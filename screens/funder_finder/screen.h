@@ -10,8 +10,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/platform/background.h"
 #include "models/fund_call.h"
+#include "platform/background.h"
 #include "services/funders/fund_feed.h"
 #include "services/funders/funder_match.h"
 #include "services/local/workspace_reset.h"

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/background.h"
 #include "models/budget.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
+#include "platform/background.h"
 #include "services/document/proposal_sections.h"
 #include "services/import/plan/import_matcher.h"
 

@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/platform/background.h"
 #include "models/answer_snippet.h"
+#include "platform/background.h"
 
 class QLineEdit;
 class QPushButton;

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/platform/background.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/maker_parts.h"
 
 class AiTextProvider;
