@@ -9,6 +9,7 @@
 
 #include "screens/ngo_profile/record_dialogs.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/sqlite_db.h"
 
@@ -176,8 +177,8 @@ TEST_F(InPlaceCards, ASaveTheStoreRefusesKeepsTheEditorOpenWithItsText) {
     ASSERT_TRUE(QDir().rename(Folder, Away));
     write_test_file(Folder, QByteArray("not a folder"));
 
-    EXPECT_THROW(_screen->_persist_and_refresh(), SqliteError);
-    EXPECT_EQ(_screen->profile().Mission, QStringLiteral("Typed mission."));
+    EXPECT_THROW(NGOProfileScreenProbe::persist_and_refresh(*_screen), SqliteError);
+    EXPECT_EQ(NGOProfileScreenProbe::profile(*_screen).Mission, QStringLiteral("Typed mission."));
     ASSERT_NE(editor(MISSION), nullptr);
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission."));
 
@@ -222,13 +223,13 @@ TEST_F(DialogCards, EachEditOpensItsOwnDialogAndCancelSavesNothing) {
     };
     for (const auto& [Title, DialogClass] : Cases) {
         SCOPED_TRACE(Title.toStdString());
-        const QList<ProfileCard*> CardsBefore = _screen->_profile_cards();
+        const QList<ProfileCard*> CardsBefore = NGOProfileScreenProbe::profile_cards(*_screen);
         Opened.clear();
         click(Title, EDIT);
         EXPECT_EQ(Opened, DialogClass);
         EXPECT_EQ(stored(), Before);
-        EXPECT_EQ(_screen->profile(), Before);
-        EXPECT_EQ(_screen->_profile_cards(), CardsBefore);
+        EXPECT_EQ(NGOProfileScreenProbe::profile(*_screen), Before);
+        EXPECT_EQ(NGOProfileScreenProbe::profile_cards(*_screen), CardsBefore);
     }
 }
 
