@@ -11,6 +11,7 @@
 #include "tests/screens/ngo_profile/profile_screen_test.h"
 #include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/record_dialogs_probe.h"
 #include "utils/sqlite_db.h"
 
 namespace {
@@ -119,7 +120,8 @@ TEST_F(InPlaceCards, TypedTextIsSavedWithAnySaveOfTheProfile) {
         {"an accepted dialog",
          [this] {
              _answer_dialog = [](QDialog& Dialog) {
-                 qobject_cast<RecognitionDialog*>(&Dialog)->darpan_id_input->setText(QStringLiteral("MH/2020/1"));
+                 RecordDialogsProbe::darpan_id_input(*qobject_cast<RecognitionDialog*>(&Dialog))
+                     ->setText(QStringLiteral("MH/2020/1"));
                  return int(QDialog::Accepted);
              };
              click(QStringLiteral("\U0001F3C5 Recognition & Partnerships"), EDIT);
@@ -237,8 +239,8 @@ TEST_F(DialogCards, AnAcceptedDialogSavesItsValuesAndRebuildsTheCards) {
     open_screen();
     _answer_dialog = [](QDialog& Dialog) {
         auto* Recognition = qobject_cast<RecognitionDialog*>(&Dialog);
-        Recognition->darpan_id_input->setText(QStringLiteral("  MH/2017/0123456 "));
-        Recognition->awards_chip_field->add_chip(QStringLiteral("State award"));
+        RecordDialogsProbe::darpan_id_input(*Recognition)->setText(QStringLiteral("  MH/2017/0123456 "));
+        RecordDialogsProbe::awards_chip_field(*Recognition)->add_chip(QStringLiteral("State award"));
         return int(QDialog::Accepted);
     };
     const QString Title = QStringLiteral("\U0001F3C5 Recognition & Partnerships");

@@ -15,6 +15,7 @@
 #include "tests/screens/ngo_profile/profile_screen_test.h"
 #include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/record_dialogs_probe.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ int accept_recognition(QDialog& Dialog) {
     if (Recognition == nullptr) {
         return int(QDialog::Rejected);
     }
-    Recognition->darpan_id_input->setText(QStringLiteral("MH/2017/0123456"));
-    Recognition->awards_chip_field->add_chip(QStringLiteral("State award"));
-    Recognition->partnerships_chip_field->add_chip(QStringLiteral("Pratham"));
+    RecordDialogsProbe::darpan_id_input(*Recognition)->setText(QStringLiteral("MH/2017/0123456"));
+    RecordDialogsProbe::awards_chip_field(*Recognition)->add_chip(QStringLiteral("State award"));
+    RecordDialogsProbe::partnerships_chip_field(*Recognition)->add_chip(QStringLiteral("Pratham"));
     return int(QDialog::Accepted);
 }
 
@@ -181,7 +182,8 @@ TEST_F(ProfileCardList, FoldsAndTheFilterOutliveASave) {
     EXPECT_FALSE(card(MISSION)->is_collapsed());
 
     _answer_dialog = [](QDialog& Dialog) {
-        qobject_cast<RecognitionDialog*>(&Dialog)->darpan_id_input->setText(QStringLiteral("MH/2017/1"));
+        RecordDialogsProbe::darpan_id_input(*qobject_cast<RecognitionDialog*>(&Dialog))
+            ->setText(QStringLiteral("MH/2017/1"));
         return int(QDialog::Accepted);
     };
     NGOProfileScreenProbe::open_dialog_card(*_screen, [](const NGOProfile& Profile, QWidget* Parent) {
