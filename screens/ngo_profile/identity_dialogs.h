@@ -46,12 +46,12 @@ public:
     // "FocusAreas" in chip order, then "Sdgs" in goal order.
     ProfileValues get_values() const override;
 
+private:
     // The reason chips shown, in goal order.
     QList<SdgReasonChip*> suggestion_chips() const;
     QString suggestion_hint() const;
     bool is_suggestion_hint_shown() const;
 
-private:
     ChipField* _focus_chip_field = nullptr;
     SdgPickerWidget* _sdg_picker = nullptr;
 
@@ -85,12 +85,13 @@ public:
     explicit CertificateRowWidget(const LegalCertificate& Certificate, QWidget* Parent = nullptr,
                                   bool IsFixedType = true);
 
-    // The fixed type unchanged, or the typed type trimmed.
-    QString cert_type() const;
     // A new record from what the row shows; no expiry date while permanent or unset.
     LegalCertificate to_model() const;
 
 private:
+    // The fixed type unchanged, or the typed type trimmed.
+    QString cert_type() const;
+
     QLineEdit* _type_input = nullptr;  // none in a fixed-type row
     QWidget* _type_label = nullptr;    // the type label, or _type_input itself
     QLineEdit* _number_input = nullptr;
@@ -120,16 +121,17 @@ public:
     inline static const QString USED_IN_TEXT =
         QStringLiteral("Annexure page (Insert page \u2192 Annexure page), Call Intake eligibility checks");
     inline static const QString ADD_TEXT = QStringLiteral("\uFF0B registration");
-    static QString hint_text();
 
     explicit LegalComplianceDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
 
     // "LegalCertificates": the rows with a type, in order, then the kept certificates.
     ProfileValues get_values() const override;
 
+private:
+    static QString hint_text();
+
     QList<CertificateRowWidget*> rows() const { return _rows; }
 
-private:
     QPushButton* _add_registration_button = nullptr;  // none with a fixed set
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include "screens/ngo_profile/identity_dialogs.h"
@@ -11,10 +12,14 @@
 class IdentityDialogsProbe {
 public:
     // FocusSdgsDialog.
+    static QList<SdgReasonChip*> suggestion_chips(const FocusSdgsDialog& Dialog) { return Dialog.suggestion_chips(); }
+    static QString suggestion_hint(const FocusSdgsDialog& Dialog) { return Dialog.suggestion_hint(); }
+    static bool is_suggestion_hint_shown(const FocusSdgsDialog& Dialog) { return Dialog.is_suggestion_hint_shown(); }
     static ChipField* focus_chip_field(const FocusSdgsDialog& Dialog) { return Dialog._focus_chip_field; }
     static SdgPickerWidget* sdg_picker(const FocusSdgsDialog& Dialog) { return Dialog._sdg_picker; }
 
     // CertificateRowWidget.
+    static QString cert_type(const CertificateRowWidget& Row) { return Row.cert_type(); }
     static OptionalDateEdit* expiry_date_edit(const CertificateRowWidget& Row) { return Row._expiry_date_edit; }
     static QPushButton* file_button(const CertificateRowWidget& Row) { return Row._file_button; }
     static QString& file_path(CertificateRowWidget& Row) { return Row._file_path; }
@@ -25,6 +30,7 @@ public:
     static QWidget* type_label(const CertificateRowWidget& Row) { return Row._type_label; }
 
     // LegalComplianceDialog.
+    static QList<CertificateRowWidget*> rows(const LegalComplianceDialog& Dialog) { return Dialog.rows(); }
     static QPushButton* add_registration_button(const LegalComplianceDialog& Dialog) {
         return Dialog._add_registration_button;
     }

@@ -13,7 +13,7 @@ namespace {
 QStringList types_of(const QList<CertificateRowWidget*>& Rows) {
     QStringList Types;
     for (const CertificateRowWidget* Row : Rows) {
-        Types.append(Row->cert_type());
+        Types.append(IdentityDialogsProbe::cert_type(*Row));
     }
     return Types;
 }
@@ -84,7 +84,7 @@ TEST_F(CertificateRowTest, EditingRecomputesTheStatusAndPermanenceHidesTheDate) 
 TEST_F(CertificateRowTest, TheFilePickerKeepsOnlyThePathAndACancelKeepsTheFirst) {
     LegalCertificate Certificate(QStringLiteral("  Trust deed "));
     CertificateRowWidget Row(Certificate, nullptr, false);
-    EXPECT_EQ(Row.cert_type(), QStringLiteral("Trust deed"));
+    EXPECT_EQ(IdentityDialogsProbe::cert_type(Row), QStringLiteral("Trust deed"));
     EXPECT_EQ(IdentityDialogsProbe::type_label(Row), IdentityDialogsProbe::type_input(Row));
     EXPECT_EQ(IdentityDialogsProbe::file_button(Row)->text(), CertificateRowWidget::UPLOAD_TEXT);
 
@@ -109,8 +109,8 @@ TEST_F(LegalComplianceDialogTest, IndiaWithNothingStoredSavesFiveUndatedCertific
     LegalComplianceDialog Dialog(Profile);
     EXPECT_GE(Dialog.minimumWidth(), 640);
     EXPECT_EQ(IdentityDialogsProbe::add_registration_button(Dialog), nullptr);
-    EXPECT_EQ(types_of(Dialog.rows()), QStringList({"PAN", "12A", "80G", "CSR-1", "FCRA"}));
-    for (const CertificateRowWidget* Row : Dialog.rows()) {
+    EXPECT_EQ(types_of(IdentityDialogsProbe::rows(Dialog)), QStringList({"PAN", "12A", "80G", "CSR-1", "FCRA"}));
+    for (const CertificateRowWidget* Row : IdentityDialogsProbe::rows(Dialog)) {
         EXPECT_EQ(IdentityDialogsProbe::type_input(*Row), nullptr);
         EXPECT_EQ(IdentityDialogsProbe::status_label(*Row)->text(), QStringLiteral("\u2716 not added"));
         EXPECT_EQ(IdentityDialogsProbe::expiry_date_edit(*Row)->date(), std::nullopt) << "no date is invented";
@@ -136,10 +136,10 @@ TEST_F(LegalComplianceDialogTest, IndiaShowsTheLastStoredOfEachTypeAndKeepsForei
         legal_certificate(QStringLiteral("80G"), QStringLiteral("80G/22"), TODAY.addDays(30)),
     };
     LegalComplianceDialog Dialog(Profile);
-    const CertificateRowWidget* Row80G = Dialog.rows().at(2);
+    const CertificateRowWidget* Row80G = IdentityDialogsProbe::rows(Dialog).at(2);
     EXPECT_EQ(IdentityDialogsProbe::number_input(*Row80G)->text(), QStringLiteral("80G/22"));
     EXPECT_EQ(IdentityDialogsProbe::status_label(*Row80G)->text(), QStringLiteral("\u26a0 30d left"));
-    EXPECT_TRUE(IdentityDialogsProbe::permanent_checkbox(*Dialog.rows().at(0))->isChecked())
+    EXPECT_TRUE(IdentityDialogsProbe::permanent_checkbox(*IdentityDialogsProbe::rows(Dialog).at(0))->isChecked())
         << "a blank PAN starts permanent";
 
     const QList<LegalCertificate> Saved = applied(Profile, Dialog).LegalCertificates;
@@ -152,9 +152,9 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
     use_territory(QString());
     NGOProfile Empty;
     LegalComplianceDialog Blank(Empty);
-    ASSERT_EQ(Blank.rows().size(), 1);
-    ASSERT_NE(IdentityDialogsProbe::type_input(*Blank.rows().first()), nullptr);
-    EXPECT_EQ(IdentityDialogsProbe::type_input(*Blank.rows().first())->placeholderText(),
+    ASSERT_EQ(IdentityDialogsProbe::rows(Blank).size(), 1);
+    ASSERT_NE(IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Blank).first()), nullptr);
+    EXPECT_EQ(IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Blank).first())->placeholderText(),
               QStringLiteral("Registration"));
     ASSERT_NE(IdentityDialogsProbe::add_registration_button(Blank), nullptr);
     EXPECT_EQ(IdentityDialogsProbe::add_registration_button(Blank)->text(), QStringLiteral("\uFF0B registration"));
@@ -166,16 +166,17 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
                                  legal_certificate(QStringLiteral("Tax"), QStringLiteral("3"))};
     LegalComplianceDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(types_of(Dialog.rows()), QStringList({"Charity", "Charity", "Tax"}));
+    EXPECT_EQ(types_of(IdentityDialogsProbe::rows(Dialog)), QStringList({"Charity", "Charity", "Tax"}));
     QTest::mouseClick(IdentityDialogsProbe::add_registration_button(Dialog), Qt::LeftButton);
-    ASSERT_EQ(Dialog.rows().size(), 4);
+    ASSERT_EQ(IdentityDialogsProbe::rows(Dialog).size(), 4);
     const int ButtonIndex = Dialog.form_layout->indexOf(IdentityDialogsProbe::add_registration_button(Dialog));
-    EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.rows().last()), ButtonIndex - 1);
+    EXPECT_EQ(Dialog.form_layout->indexOf(IdentityDialogsProbe::rows(Dialog).last()), ButtonIndex - 1);
     EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
         << "the hint follows the button";
 
-    IdentityDialogsProbe::type_input(*Dialog.rows().last())->setText(QStringLiteral("  Trust deed  "));
-    IdentityDialogsProbe::type_input(*Dialog.rows().at(2))->clear();
+    IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).last())
+        ->setText(QStringLiteral("  Trust deed  "));
+    IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).at(2))->clear();
     const QList<LegalCertificate> Saved = applied(Profile, Dialog).LegalCertificates;
     EXPECT_EQ(types_of(Saved), QStringList({"Charity", "Charity", "Trust deed"}));
     EXPECT_TRUE(Saved.last().Number.isEmpty());
