@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
 #include "storage/repositories/answer_repository.h"
+#include "tests/support/answer_library_dialog_probe.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void BM_LibraryReloadPerKeystroke(benchmark::State& State) {
     AnswerLibraryDialog Dialog(Store, DEFAULT_ORGANIZATION_ID, nullptr, true, CARET_SECTION);
     Dialog.show();
     QApplication::processEvents();
-    type_word(State, Dialog.search_field);
+    type_word(State, AnswerLibraryDialogProbe::search_field(Dialog));
 }
 
 // The tab as the maker drives it: every change of its search asks the store for the

@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
+#include "tests/support/budget_editor_dialog_probe.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct OpenEditor {
 
 void BM_AmountCommit(benchmark::State& State) {
     OpenEditor Editor;
-    BudgetTableModel* Model = Editor.Dialog->current_model();
+    BudgetTableModel* Model = BudgetEditorDialogProbe::current_model(*Editor.Dialog);
     bool IsHigh = false;
     for (auto _ : State) {
         IsHigh = !IsHigh;
@@ -55,8 +56,9 @@ void BM_LiveReallocation(benchmark::State& State) {
     bool IsHigh = false;
     for (auto _ : State) {
         IsHigh = !IsHigh;
-        Editor.Dialog->total_input->setText(IsHigh ? QStringLiteral("12500000") : QStringLiteral("9000000"));
-        Editor.Dialog->_apply_typed_total();
+        BudgetEditorDialogProbe::total_input(*Editor.Dialog)
+            ->setText(IsHigh ? QStringLiteral("12500000") : QStringLiteral("9000000"));
+        BudgetEditorDialogProbe::apply_typed_total(*Editor.Dialog);
         Editor.settle();
     }
 }

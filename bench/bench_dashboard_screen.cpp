@@ -15,6 +15,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/dashboard/cards.h"
 #include "screens/dashboard/screen.h"
+#include "tests/support/dashboard_screen_probe.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::unique_ptr<DashboardScreen> shown_screen() {
     auto Screen = std::make_unique<DashboardScreen>();
     Screen->resize(1280, 800);
     Screen->show();
-    Screen->_on_organization_selected(AGGREGATE_ORGANIZATION_ID);
+    DashboardScreenProbe::on_organization_selected(*Screen, AGGREGATE_ORGANIZATION_ID);
     QApplication::processEvents();
     return Screen;
 }
@@ -45,7 +46,7 @@ void BM_DashboardScreenRefresh(benchmark::State& State) {
         Screen->refresh();
         settle_and_paint(*Screen);
     }
-    State.counters["hero_rows"] = static_cast<double>(Screen->metrics()->Deadlines.size());
+    State.counters["hero_rows"] = static_cast<double>(DashboardScreenProbe::metrics(*Screen)->Deadlines.size());
 }
 BENCHMARK(BM_DashboardScreenRefresh)->Unit(benchmark::kMillisecond);
 
@@ -59,7 +60,7 @@ void BM_DashboardScreenShow(benchmark::State& State) {
         Screen->show();
         settle_and_paint(*Screen);
     }
-    State.counters["hero_rows"] = static_cast<double>(Screen->metrics()->Deadlines.size());
+    State.counters["hero_rows"] = static_cast<double>(DashboardScreenProbe::metrics(*Screen)->Deadlines.size());
 }
 BENCHMARK(BM_DashboardScreenShow)->Unit(benchmark::kMillisecond);
 
@@ -67,9 +68,9 @@ BENCHMARK(BM_DashboardScreenShow)->Unit(benchmark::kMillisecond);
 // out and painted, without the gather.
 void BM_DashboardHeroRows(benchmark::State& State) {
     std::unique_ptr<DashboardScreen> Screen = shown_screen();
-    const QList<DeadlineRow> Rows = Screen->metrics()->Deadlines;
+    const QList<DeadlineRow> Rows = DashboardScreenProbe::metrics(*Screen)->Deadlines;
     for (auto _ : State) {
-        Screen->hero_card->show_deadlines(Rows);
+        DashboardScreenProbe::hero_card(*Screen)->show_deadlines(Rows);
         settle_and_paint(*Screen);
     }
     State.counters["hero_rows"] = static_cast<double>(Rows.size());

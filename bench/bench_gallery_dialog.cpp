@@ -9,6 +9,7 @@
 
 #include "bench/bench_main.h"
 #include "screens/ngo_profile/record_dialogs.h"
+#include "tests/support/record_dialogs_probe.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void BM_OpenGalleryDialogOnThirtyCameraPhotos(benchmark::State& State) {
     const NGOProfile Profile = camera_gallery(Folder, 30);
     for (auto _ : State) {
         GalleryDialog Dialog(Profile);
-        benchmark::DoNotOptimize(Dialog.photos_table);
+        benchmark::DoNotOptimize(RecordDialogsProbe::photos_table(Dialog));
     }
 }
 BENCHMARK(BM_OpenGalleryDialogOnThirtyCameraPhotos)->Unit(benchmark::kMillisecond)->Iterations(5);

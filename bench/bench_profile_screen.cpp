@@ -12,6 +12,7 @@
 #include "bench/bench_main.h"
 #include "screens/ngo_profile/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 
@@ -55,13 +56,14 @@ void BM_ProfileSaveAndRefresh(benchmark::State& State) {
     Screen.show();
     QApplication::processEvents();
     for (auto _ : State) {
-        Screen._persist_and_refresh();
+        NGOProfileScreenProbe::persist_and_refresh(Screen);
         QApplication::processEvents();
         Screen.repaint();
     }
-    State.counters["team"] = static_cast<double>(Screen.profile().TeamMembers.size());
-    State.counters["photos"] = static_cast<double>(Screen.profile().GalleryPhotos.size());
-    State.counters["certificates"] = static_cast<double>(Screen.profile().LegalCertificates.size());
+    State.counters["team"] = static_cast<double>(NGOProfileScreenProbe::profile(Screen).TeamMembers.size());
+    State.counters["photos"] = static_cast<double>(NGOProfileScreenProbe::profile(Screen).GalleryPhotos.size());
+    State.counters["certificates"] =
+        static_cast<double>(NGOProfileScreenProbe::profile(Screen).LegalCertificates.size());
 }
 BENCHMARK(BM_ProfileSaveAndRefresh)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/sections_panel_probe.h"
 #include "widgets/dialogs.h"
 
 namespace {
@@ -82,17 +83,17 @@ bool run_event_loop_until(const std::function<bool()>& IsDone, int TimeoutMs) {
 // section.
 QStringList missing_rows(SectionsPanel& Panel) {
     QStringList Names;
-    for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-        QListWidgetItem* Item = Panel.list_widget->item(Row);
-        Panel.list_widget->clearSelection();
+    for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+        QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
+        SectionsPanelProbe::list_widget(Panel)->clearSelection();
         Item->setSelected(true);
         const QString Name = Item->data(SECTION_NAME_ROLE).toString();
-        if (Panel.selected_generatable_names() == QStringList{Name} &&
+        if (SectionsPanelProbe::selected_generatable_names(Panel) == QStringList{Name} &&
             !maker_editor(Panel.window())->toPlainText().contains(Name)) {
             Names.append(Name);
         }
     }
-    Panel.list_widget->clearSelection();
+    SectionsPanelProbe::list_widget(Panel)->clearSelection();
     return Names;
 }
 
@@ -139,19 +140,20 @@ void BM_SectionLandsInAFortyPageProposal(benchmark::State& State) {
         QTimer Ticks;
         Ticks.setInterval(0);
         QObject::connect(&Ticks, &QTimer::timeout, [&] { Longest = std::max(Longest, SinceTick.restart()); });
-        for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-            QListWidgetItem* Item = Panel.list_widget->item(Row);
+        for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+            QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
             Item->setSelected(Item->data(SECTION_NAME_ROLE).toString() == Name);
         }
         QElapsedTimer Click;
         Click.start();
-        QTest::mouseClick(Panel.generate_button, Qt::LeftButton);
+        QTest::mouseClick(SectionsPanelProbe::generate_button(Panel), Qt::LeftButton);
         Starts.append(static_cast<double>(Click.elapsed()));
         SinceTick.start();
         Ticks.start();
         const auto IsIdle = [&] {
             const QPointer<GenerationQueueController>& Queue = ProposalMakerProbe::generation_queue(*Screen);
-            return !(Queue && Queue->is_running()) && !Panel._is_generating && Editor->is_page_count_settled();
+            return !(Queue && Queue->is_running()) && !SectionsPanelProbe::is_generating(Panel) &&
+                   Editor->is_page_count_settled();
         };
         if (!run_event_loop_until(IsIdle, 60000)) {
             State.SkipWithError("the batch never ended");

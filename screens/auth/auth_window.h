@@ -64,6 +64,7 @@ public:
 // and centred on its screen at construction. GUI thread only.
 class AuthWindow : public QDialog {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     explicit AuthWindow(QWidget* Parent = nullptr);
@@ -73,6 +74,10 @@ public:
     // The signed-in account's record once accepted, an empty object before.
     JsonValue current_session() const { return _session; }
 
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
     void _show_initial_page();
     void _show_signup();
     void _show_login();
@@ -85,10 +90,6 @@ public:
     SignUpScreen* _signup_screen = nullptr;
     LoginScreen* _login_screen = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-
-private:
     void _show_page(QWidget* Page);
 
     AuthService& _auth_service;

@@ -142,7 +142,7 @@ std::optional<QString> ResetTab::_checked_password() {
 }
 
 void ResetTab::_finish(const QString& Email) {
-    reset_email = Email;
+    _reset_email = Email;
     _on_done();
 }
 
@@ -371,13 +371,13 @@ ForgotPasswordDialog::ForgotPasswordDialog(const QString& Email, QWidget* Parent
     // done while the check could still set another password.
     connect(_online_tab, &OnlineResetTab::CheckingChanged, this, [this](bool IsChecking) {
         _close_button->setEnabled(!IsChecking);
-        _recovery_tab->_reset_button->setEnabled(!IsChecking);
+        _recovery_tab->reset_button()->setEnabled(!IsChecking);
     });
     connect(_tabs, &QTabWidget::currentChanged, this, &ForgotPasswordDialog::_on_tab_changed);
     _on_tab_changed(_tabs->currentIndex());
     // Messages come and go under the fields: the dialog grows so that none is cut and no
     // field is drawn over the text below it. Buttons keep room for their bold labels.
-    reserve_bold_width(_online_tab->_send_button, {QStringLiteral("Send code"), QStringLiteral("Send new code")});
+    reserve_bold_width(_online_tab->send_button(), {QStringLiteral("Send code"), QStringLiteral("Send new code")});
     reserve_bold_width(_close_button);
     grow_with_contents(this);
 }
@@ -386,8 +386,8 @@ QString ForgotPasswordDialog::reset_email() const {
     // Only one tab ever finishes: a code check may finish while the other tab is on screen.
     const ResetTab* Tabs[] = {_online_tab, _recovery_tab};
     for (const ResetTab* Tab : Tabs) {
-        if (!Tab->reset_email.isEmpty()) {
-            return Tab->reset_email;
+        if (!Tab->reset_email().isEmpty()) {
+            return Tab->reset_email();
         }
     }
     return QString();
@@ -403,11 +403,11 @@ void ForgotPasswordDialog::done(int Result) {
 void ForgotPasswordDialog::_on_tab_changed(int Index) {
     for (int TabIndex = 0; TabIndex < _tabs->count(); ++TabIndex) {
         auto* Tab = qobject_cast<ResetTab*>(_tabs->widget(TabIndex));
-        if (!Tab || !Tab->_reset_button) {
+        if (!Tab || !Tab->reset_button()) {
             continue;
         }
         const bool IsCurrent = TabIndex == Index;
-        Tab->_reset_button->setAutoDefault(IsCurrent);
-        Tab->_reset_button->setDefault(IsCurrent);
+        Tab->reset_button()->setAutoDefault(IsCurrent);
+        Tab->reset_button()->setDefault(IsCurrent);
     }
 }

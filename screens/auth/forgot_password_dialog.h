@@ -79,14 +79,18 @@ QString code_sent_message(const QString& Email);
 // overrides _errors and _on_reset_clicked and builds its own column from these pieces.
 class ResetTab : public QWidget {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     ResetTab(const QString& Email, AuthService& AuthServiceInstance, std::function<void()> OnDone,
              QWidget* Parent = nullptr);
 
     // The normalised address whose password this tab reset; "" until then.
-    QString reset_email;
+    QString reset_email() const { return _reset_email; }
+    // The tab's Reset button, which the dialog makes the default of the shown tab.
+    QPushButton* reset_button() const { return _reset_button; }
 
+protected:
     QLineEdit* _email_input = nullptr;
     FieldError* _email_error = nullptr;
     QLineEdit* _new_password_input = nullptr;
@@ -111,7 +115,7 @@ public:
     void _finish(const QString& Email);
     virtual void _on_reset_clicked();
 
-protected:
+    QString _reset_email;
     AuthService& _auth_service;
     std::function<void()> _on_done;
 };
@@ -120,11 +124,21 @@ protected:
 // worker thread; the answers come back here on the GUI thread.
 class OnlineResetTab : public ResetTab {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     OnlineResetTab(const QString& Email, AuthService& AuthServiceInstance, std::function<void()> OnDone,
                    QWidget* Parent = nullptr);
 
+    // Whether a code check is under way; the dialog does not close meanwhile.
+    bool is_checking() const { return _is_checking; }
+    // Send code, whose two labels the dialog reserves room for.
+    QPushButton* send_button() const { return _send_button; }
+
+signals:
+    void CheckingChanged(bool IsChecking);
+
+private:
     QList<FieldError*> _errors() const override;
     void _on_reset_clicked() override;
     void _on_send_clicked();
@@ -132,8 +146,6 @@ public:
     void _on_send_response(const std::optional<JsonValue>& Reply);
     // Result: nothing when the check got no answer.
     void _on_reset_response(const std::optional<OtpResetResult>& Result);
-    // Whether a code check is under way; the dialog does not close meanwhile.
-    bool is_checking() const { return _is_checking; }
 
     QPushButton* _send_button = nullptr;
     QLineEdit* _code_input = nullptr;
@@ -142,21 +154,19 @@ public:
     QString _resetting_email;
     QList<BackgroundRun> _threads;
 
-signals:
-    void CheckingChanged(bool IsChecking);
-
-private:
     bool _is_checking = false;
 };
 
 // "Use recovery code": checks the saved code on this computer, on the GUI thread.
 class RecoveryCodeResetTab : public ResetTab {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     RecoveryCodeResetTab(const QString& Email, AuthService& AuthServiceInstance, std::function<void()> OnDone,
                          QWidget* Parent = nullptr);
 
+private:
     QList<FieldError*> _errors() const override;
     void _on_reset_clicked() override;
 
@@ -171,6 +181,7 @@ public:
 // races the check. An answer that comes after the dialog is gone is dropped.
 class ForgotPasswordDialog : public QDialog {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     explicit ForgotPasswordDialog(const QString& Email = QString(), QWidget* Parent = nullptr);
@@ -180,6 +191,7 @@ public:
     // Refused while a code is checked; every way out (accept, reject, close) ends here.
     void done(int Result) override;
 
+private:
     QTabWidget* _tabs = nullptr;
     OnlineResetTab* _online_tab = nullptr;
     RecoveryCodeResetTab* _recovery_tab = nullptr;

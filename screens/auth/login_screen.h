@@ -41,6 +41,7 @@ QString changed_records_lock_message(int SecondsLeft);
 // screen "Login". GUI thread only; the account service is called synchronously.
 class LoginScreen : public QWidget {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     explicit LoginScreen(QWidget* Parent = nullptr);
@@ -50,6 +51,14 @@ public:
     // running lockout goes on.
     void reset();
 
+signals:
+    void SignedIn();
+    void CreateAccountRequested();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
     // The attempt (Sign in, or Return in either field).
     void _on_sign_in_clicked();
     // One second of lockout has passed.
@@ -61,8 +70,6 @@ public:
     void _begin_lockout(int SecondsRemaining, bool IsChangedRecords = false);
     void _apply_lockout_state();
     void _on_toggle_password_visibility(bool IsChecked);
-
-    int lockout_seconds_left() const { return _lockout_seconds_left; }
 
     QTimer* _lockout_timer = nullptr;
     QLabel* _notice_label = nullptr;
@@ -78,14 +85,6 @@ public:
     QPushButton* _create_account_link = nullptr;
     QWidget* _create_account_row = nullptr;
 
-signals:
-    void SignedIn();
-    void CreateAccountRequested();
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     AuthService& _auth_service;
     int _lockout_seconds_left = 0;
     bool _is_changed_records_lock = false;

@@ -49,6 +49,7 @@ inline const QString CREATING_ACCOUNT_TOOLTIP = QStringLiteral("Creating your ac
 
 class SignUpScreen : public QWidget {
     Q_OBJECT
+    friend class AuthProbe;
 
 public:
     explicit SignUpScreen(QWidget* Parent = nullptr);
@@ -65,6 +66,12 @@ public:
         FieldError* Error;
         std::function<QString()> Check;
     };
+
+signals:
+    void SignedUp(const QString& Email);
+    void SwitchToLoginRequested();
+
+private:
     QList<FieldRule> _field_rules() const;
     // Every check at once; focus to the first failing field. True when all pass.
     bool _validate_all();
@@ -95,11 +102,6 @@ public:
     QPushButton* _submit_button = nullptr;
     QPushButton* _sign_in_link = nullptr;
 
-signals:
-    void SignedUp(const QString& Email);
-    void SwitchToLoginRequested();
-
-private:
     void _build_header(QVBoxLayout* Layout);
     void _build_fields(QVBoxLayout* Layout);
     void _build_actions(QVBoxLayout* Layout);

@@ -112,13 +112,13 @@ QFrame* BudgetTemplatesScreen::_build_list_pane() {
     HeaderLayout->addWidget(Title);
     Layout->addWidget(Header);
 
-    template_list = new QListWidget;
-    template_list->setObjectName(QStringLiteral("BudgetTemplateList"));
-    template_list->setFrameShape(QFrame::NoFrame);
-    template_list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;}") +
-                                 selected_row_stylesheet(QStringLiteral("QListWidget")));
-    connect(template_list, &QListWidget::currentItemChanged, this, &BudgetTemplatesScreen::_on_template_selected);
-    Layout->addWidget(template_list, 1);
+    _template_list = new QListWidget;
+    _template_list->setObjectName(QStringLiteral("BudgetTemplateList"));
+    _template_list->setFrameShape(QFrame::NoFrame);
+    _template_list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;}") +
+                                  selected_row_stylesheet(QStringLiteral("QListWidget")));
+    connect(_template_list, &QListWidget::currentItemChanged, this, &BudgetTemplatesScreen::_on_template_selected);
+    Layout->addWidget(_template_list, 1);
 
     const auto button_row = [this, Layout](QPushButton*& First, const QString& FirstText, const QString& FirstKind,
                                            void (BudgetTemplatesScreen::*FirstSlot)(), QPushButton*& Second,
@@ -135,11 +135,11 @@ QFrame* BudgetTemplatesScreen::_build_list_pane() {
         Row->addWidget(Second);
         Layout->addLayout(Row);
     };
-    button_row(new_button, QStringLiteral("\uFF0B New"), QStringLiteral("primary"),
-               &BudgetTemplatesScreen::_on_new_template, duplicate_button, QStringLiteral("\u29C9 Duplicate"),
+    button_row(_new_button, QStringLiteral("\uFF0B New"), QStringLiteral("primary"),
+               &BudgetTemplatesScreen::_on_new_template, _duplicate_button, QStringLiteral("\u29C9 Duplicate"),
                QStringLiteral("ghost"), &BudgetTemplatesScreen::_on_duplicate_template);
-    button_row(rename_button, QStringLiteral("\u270E Rename"), QStringLiteral("ghost"),
-               &BudgetTemplatesScreen::_on_rename_template, delete_button, QStringLiteral("\U0001F5D1 Delete"),
+    button_row(_rename_button, QStringLiteral("\u270E Rename"), QStringLiteral("ghost"),
+               &BudgetTemplatesScreen::_on_rename_template, _delete_button, QStringLiteral("\U0001F5D1 Delete"),
                QStringLiteral("danger"), &BudgetTemplatesScreen::_on_delete_template);
     return Pane;
 }
@@ -160,11 +160,11 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
     auto* HeaderLayout = new QVBoxLayout(Header);
     HeaderLayout->setContentsMargins(12, 10, 12, 10);
     HeaderLayout->setSpacing(4);
-    editor_title_label = new QLabel;
-    editor_title_label->setObjectName(QStringLiteral("BudgetEditorTitle"));
-    editor_title_label->setStyleSheet(QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["large"]) +
-                                      QStringLiteral("px; background:transparent;"));
-    HeaderLayout->addWidget(editor_title_label);
+    _editor_title_label = new QLabel;
+    _editor_title_label->setObjectName(QStringLiteral("BudgetEditorTitle"));
+    _editor_title_label->setStyleSheet(QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["large"]) +
+                                       QStringLiteral("px; background:transparent;"));
+    HeaderLayout->addWidget(_editor_title_label);
     auto* Explanation = new QLabel(QStringLiteral(
         "A template holds categories and their default share \u2014 never amounts. Amounts appear when a proposal "
         "applies the template to its own grant total."));
@@ -174,21 +174,21 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
     HeaderLayout->addWidget(Explanation);
     Layout->addWidget(Header);
 
-    category_table = new QTableWidget(0, static_cast<int>(COLUMN_HEADERS.size()));
-    category_table->setObjectName(QStringLiteral("BudgetCategoryTable"));
-    FontManager::apply_tabular_figures(category_table);
-    category_table->setHorizontalHeaderLabels(COLUMN_HEADERS);
-    category_table->verticalHeader()->hide();
-    category_table->verticalHeader()->setDefaultSectionSize(CATEGORY_ROW_HEIGHT_PX);
-    category_table->setStyleSheet(selected_row_stylesheet(QStringLiteral("QTableWidget")) +
-                                  QStringLiteral("QHeaderView::section{background-color:") + COLORS["accent_soft"] +
-                                  QStringLiteral("; color:") + COLORS["text"] +
-                                  QStringLiteral("; border:none; border-bottom:1px solid ") + COLORS["border"] +
-                                  QStringLiteral("; padding:6px 8px; font-weight:600;}"));
-    category_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    category_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _category_table = new QTableWidget(0, static_cast<int>(COLUMN_HEADERS.size()));
+    _category_table->setObjectName(QStringLiteral("BudgetCategoryTable"));
+    FontManager::apply_tabular_figures(_category_table);
+    _category_table->setHorizontalHeaderLabels(COLUMN_HEADERS);
+    _category_table->verticalHeader()->hide();
+    _category_table->verticalHeader()->setDefaultSectionSize(CATEGORY_ROW_HEIGHT_PX);
+    _category_table->setStyleSheet(selected_row_stylesheet(QStringLiteral("QTableWidget")) +
+                                   QStringLiteral("QHeaderView::section{background-color:") + COLORS["accent_soft"] +
+                                   QStringLiteral("; color:") + COLORS["text"] +
+                                   QStringLiteral("; border:none; border-bottom:1px solid ") + COLORS["border"] +
+                                   QStringLiteral("; padding:6px 8px; font-weight:600;}"));
+    _category_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _category_table->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    QHeaderView* Columns = category_table->horizontalHeader();
+    QHeaderView* Columns = _category_table->horizontalHeader();
     Columns->setSectionResizeMode(QHeaderView::Interactive);
     Columns->setStretchLastSection(true);
     Columns->setMinimumSectionSize(COLUMN_MIN_WIDTH);
@@ -196,42 +196,42 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
     _is_fitting_columns = false;
     _column_fractions.reset();
     connect(Columns, &QHeaderView::sectionResized, this, &BudgetTemplatesScreen::_on_category_column_resized);
-    category_table->viewport()->installEventFilter(this);
-    category_table->installEventFilter(this);
-    category_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QWidget* Source : {static_cast<QWidget*>(category_table), static_cast<QWidget*>(Columns)}) {
+    _category_table->viewport()->installEventFilter(this);
+    _category_table->installEventFilter(this);
+    _category_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QWidget* Source : {static_cast<QWidget*>(_category_table), static_cast<QWidget*>(Columns)}) {
         Source->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(Source, &QWidget::customContextMenuRequested, this,
                 [this, Source](const QPoint& Position) { _show_column_menu(Source, Position); });
     }
     _apply_column_layout();
-    connect(category_table, &QTableWidget::itemChanged, this, &BudgetTemplatesScreen::_on_category_item_changed);
-    Layout->addWidget(category_table, 1);
+    connect(_category_table, &QTableWidget::itemChanged, this, &BudgetTemplatesScreen::_on_category_item_changed);
+    Layout->addWidget(_category_table, 1);
 
-    total_label = new QLabel;
-    total_label->setObjectName(QStringLiteral("BudgetTotalLabel"));
-    Layout->addWidget(total_label);
+    _total_label = new QLabel;
+    _total_label->setObjectName(QStringLiteral("BudgetTotalLabel"));
+    Layout->addWidget(_total_label);
 
     auto* Actions = new QHBoxLayout;
-    add_category_button = make_button(QStringLiteral("\uFF0B Add category"), QStringLiteral("ghost"));
-    connect(add_category_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_add_category);
-    remove_category_button = make_button(QStringLiteral("\U0001F5D1 Remove category"), QStringLiteral("ghost"));
-    connect(remove_category_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_remove_category);
-    save_button = make_button(QStringLiteral("\U0001F4BE Save template"), QStringLiteral("primary"));
-    connect(save_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_save_template);
-    Actions->addWidget(add_category_button);
-    Actions->addWidget(remove_category_button);
+    _add_category_button = make_button(QStringLiteral("\uFF0B Add category"), QStringLiteral("ghost"));
+    connect(_add_category_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_add_category);
+    _remove_category_button = make_button(QStringLiteral("\U0001F5D1 Remove category"), QStringLiteral("ghost"));
+    connect(_remove_category_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_remove_category);
+    _save_button = make_button(QStringLiteral("\U0001F4BE Save template"), QStringLiteral("primary"));
+    connect(_save_button, &QPushButton::clicked, this, &BudgetTemplatesScreen::_on_save_template);
+    Actions->addWidget(_add_category_button);
+    Actions->addWidget(_remove_category_button);
     Actions->addStretch(1);
-    Actions->addWidget(save_button);
+    Actions->addWidget(_save_button);
     Layout->addLayout(Actions);
 
-    empty_label =
+    _empty_label =
         new QLabel(QStringLiteral("\U0001F4CA\nNo template selected.\nPick one on the left, or create a new one."));
-    empty_label->setObjectName(QStringLiteral("BudgetEmptyLabel"));
-    empty_label->setAlignment(Qt::AlignCenter);
-    empty_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                               QString::number(ICON_SIZES().value(QStringLiteral("small"))) + QStringLiteral("px;"));
-    Layout->addWidget(empty_label);
+    _empty_label->setObjectName(QStringLiteral("BudgetEmptyLabel"));
+    _empty_label->setAlignment(Qt::AlignCenter);
+    _empty_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                QString::number(ICON_SIZES().value(QStringLiteral("small"))) + QStringLiteral("px;"));
+    Layout->addWidget(_empty_label);
     return Pane;
 }
 
@@ -243,18 +243,18 @@ void BudgetTemplatesScreen::refresh() {
     }
     const QList<BudgetTemplate> Templates = _repository.list_templates(_organization_id);
     {
-        const QSignalBlocker Quiet(template_list);
-        template_list->clear();
+        const QSignalBlocker Quiet(_template_list);
+        _template_list->clear();
         for (const BudgetTemplate& Template : Templates) {
             auto* Item = new QListWidgetItem(_list_label(Template));
             Item->setData(TEMPLATE_ID_ROLE, Template.Id ? QVariant(*Template.Id) : QVariant());
-            template_list->addItem(Item);
+            _template_list->addItem(Item);
         }
     }
     if (Templates.isEmpty()) {
         _show_template(std::nullopt);
     } else {
-        template_list->setCurrentRow(0);
+        _template_list->setCurrentRow(0);
     }
 }
 
@@ -268,10 +268,10 @@ QString BudgetTemplatesScreen::_list_label(const BudgetTemplate& Template) {
 void BudgetTemplatesScreen::_on_template_selected(QListWidgetItem* Current, QListWidgetItem* /*Previous*/) {
     if (_template && !_store_before_leaving()) {
         // The open template stays open, its row current again.
-        const QSignalBlocker Quiet(template_list);
-        for (int Row = 0; Row < template_list->count(); ++Row) {
-            if (template_list->item(Row)->data(TEMPLATE_ID_ROLE).toLongLong() == _template->Id.value_or(-1)) {
-                template_list->setCurrentRow(Row);
+        const QSignalBlocker Quiet(_template_list);
+        for (int Row = 0; Row < _template_list->count(); ++Row) {
+            if (_template_list->item(Row)->data(TEMPLATE_ID_ROLE).toLongLong() == _template->Id.value_or(-1)) {
+                _template_list->setCurrentRow(Row);
             }
         }
         return;
@@ -286,23 +286,23 @@ void BudgetTemplatesScreen::_on_template_selected(QListWidgetItem* Current, QLis
 void BudgetTemplatesScreen::_show_template(const std::optional<BudgetTemplate>& Template) {
     _template = Template;
     const bool HasTemplate = Template.has_value();
-    for (QWidget* Part : {static_cast<QWidget*>(editor_title_label), static_cast<QWidget*>(category_table),
-                          static_cast<QWidget*>(total_label), static_cast<QWidget*>(add_category_button),
-                          static_cast<QWidget*>(remove_category_button), static_cast<QWidget*>(save_button)}) {
+    for (QWidget* Part : {static_cast<QWidget*>(_editor_title_label), static_cast<QWidget*>(_category_table),
+                          static_cast<QWidget*>(_total_label), static_cast<QWidget*>(_add_category_button),
+                          static_cast<QWidget*>(_remove_category_button), static_cast<QWidget*>(_save_button)}) {
         Part->setVisible(HasTemplate);
     }
-    empty_label->setVisible(!HasTemplate);
+    _empty_label->setVisible(!HasTemplate);
     if (!HasTemplate) {
         return;
     }
-    editor_title_label->setText(Template->Name);
+    _editor_title_label->setText(Template->Name);
     _render_categories(Template->Categories);
 }
 
 void BudgetTemplatesScreen::_render_categories(const QList<BudgetTemplateCategory>& Categories) {
     {
-        const QSignalBlocker Quiet(category_table);
-        category_table->setRowCount(0);
+        const QSignalBlocker Quiet(_category_table);
+        _category_table->setRowCount(0);
         for (const BudgetTemplateCategory& Category : Categories) {
             _append_category_row(Category);
         }
@@ -312,9 +312,9 @@ void BudgetTemplatesScreen::_render_categories(const QList<BudgetTemplateCategor
 }
 
 void BudgetTemplatesScreen::_append_category_row(const BudgetTemplateCategory& Category) {
-    const int Row = category_table->rowCount();
-    category_table->insertRow(Row);
-    category_table->setItem(Row, COLUMN_CATEGORY, new QTableWidgetItem(Category.Name));
+    const int Row = _category_table->rowCount();
+    _category_table->insertRow(Row);
+    _category_table->setItem(Row, COLUMN_CATEGORY, new QTableWidgetItem(Category.Name));
 
     auto* Percent = new QDoubleSpinBox;
     Percent->setDecimals(PERCENT_DECIMALS);
@@ -325,23 +325,23 @@ void BudgetTemplatesScreen::_append_category_row(const BudgetTemplateCategory& C
     Percent->setAccessibleName(QStringLiteral("Default percentage for ") +
                                (Category.Name.isEmpty() ? QStringLiteral("new category") : Category.Name));
     connect(Percent, &QDoubleSpinBox::valueChanged, this, [this] { _refresh_total_label(); });
-    category_table->setCellWidget(Row, COLUMN_PERCENT, Percent);
+    _category_table->setCellWidget(Row, COLUMN_PERCENT, Percent);
 
     auto* Lock = new QTableWidgetItem;
     Lock->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     Lock->setCheckState(Category.IsLocked ? Qt::Checked : Qt::Unchecked);
     Lock->setToolTip(LOCK_TOOLTIP);
-    category_table->setItem(Row, COLUMN_LOCK, Lock);
+    _category_table->setItem(Row, COLUMN_LOCK, Lock);
 }
 
 double BudgetTemplatesScreen::_percent_at(int Row) const {
-    const auto* Percent = qobject_cast<const QDoubleSpinBox*>(category_table->cellWidget(Row, COLUMN_PERCENT));
+    const auto* Percent = qobject_cast<const QDoubleSpinBox*>(_category_table->cellWidget(Row, COLUMN_PERCENT));
     return Percent == nullptr ? 0.0 : Percent->value();
 }
 
 double BudgetTemplatesScreen::_total_percent() const {
     NeumaierAccumulator Total;
-    for (int Row = 0; Row < category_table->rowCount(); ++Row) {
+    for (int Row = 0; Row < _category_table->rowCount(); ++Row) {
         Total.add(_percent_at(Row));
     }
     return round_to_places(Total.total(), PERCENT_DECIMALS);
@@ -361,12 +361,12 @@ void BudgetTemplatesScreen::_refresh_total_label() {
     } else {
         Colour = QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral(";");
     }
-    total_label->setText(Text);
-    total_label->setStyleSheet(Colour + QStringLiteral(" font-size:") + QString::number(FONTS["small"]) +
-                               QStringLiteral("px;"));
+    _total_label->setText(Text);
+    _total_label->setStyleSheet(Colour + QStringLiteral(" font-size:") + QString::number(FONTS["small"]) +
+                                QStringLiteral("px;"));
     const bool HasRoom = State == TOTAL_ROOM;
-    add_category_button->setEnabled(HasRoom);
-    add_category_button->setToolTip(HasRoom ? QString() : ADD_DISABLED_TOOLTIP);
+    _add_category_button->setEnabled(HasRoom);
+    _add_category_button->setToolTip(HasRoom ? QString() : ADD_DISABLED_TOOLTIP);
 }
 
 void BudgetTemplatesScreen::_on_category_item_changed(QTableWidgetItem* /*Item*/) {
@@ -377,8 +377,8 @@ void BudgetTemplatesScreen::_on_category_item_changed(QTableWidgetItem* /*Item*/
 
 QList<BudgetTemplateCategory> BudgetTemplatesScreen::_collect_categories() const {
     QList<BudgetTemplateCategory> Categories;
-    for (int Row = 0; Row < category_table->rowCount(); ++Row) {
-        const QTableWidgetItem* NameItem = category_table->item(Row, COLUMN_CATEGORY);
+    for (int Row = 0; Row < _category_table->rowCount(); ++Row) {
+        const QTableWidgetItem* NameItem = _category_table->item(Row, COLUMN_CATEGORY);
         const QString Name = NameItem == nullptr ? QString() : trim_unicode(NameItem->text());
         if (Name.isEmpty()) {
             continue;
@@ -386,7 +386,7 @@ QList<BudgetTemplateCategory> BudgetTemplatesScreen::_collect_categories() const
         BudgetTemplateCategory Category;
         Category.Name = Name;
         Category.DefaultPercent = _percent_at(Row);
-        const QTableWidgetItem* Lock = category_table->item(Row, COLUMN_LOCK);
+        const QTableWidgetItem* Lock = _category_table->item(Row, COLUMN_LOCK);
         Category.IsLocked = Lock != nullptr && Lock->checkState() == Qt::Checked;
         Category.SortOrder = Row;
         Categories.append(Category);
@@ -459,9 +459,9 @@ void BudgetTemplatesScreen::_select_template(std::optional<qint64> TemplateId) {
     if (!TemplateId) {
         return;
     }
-    for (int Row = 0; Row < template_list->count(); ++Row) {
-        if (template_list->item(Row)->data(TEMPLATE_ID_ROLE).toLongLong() == *TemplateId) {
-            template_list->setCurrentRow(Row);
+    for (int Row = 0; Row < _template_list->count(); ++Row) {
+        if (_template_list->item(Row)->data(TEMPLATE_ID_ROLE).toLongLong() == *TemplateId) {
+            _template_list->setCurrentRow(Row);
             return;
         }
     }
@@ -569,30 +569,30 @@ void BudgetTemplatesScreen::_on_add_category() {
     BudgetTemplateCategory Fresh;
     Fresh.Name = QStringLiteral("New category");
     {
-        const QSignalBlocker Quiet(category_table);
+        const QSignalBlocker Quiet(_category_table);
         _append_category_row(Fresh);
     }
-    category_table->editItem(category_table->item(category_table->rowCount() - 1, COLUMN_CATEGORY));
+    _category_table->editItem(_category_table->item(_category_table->rowCount() - 1, COLUMN_CATEGORY));
     _refresh_total_label();
 }
 
 void BudgetTemplatesScreen::_on_remove_category() {
-    const int Row = category_table->currentRow();
+    const int Row = _category_table->currentRow();
     if (Row < 0) {
         show_toast(this, QStringLiteral("Select a category to remove."), QStringLiteral("warning"));
         return;
     }
-    category_table->removeRow(Row);
+    _category_table->removeRow(Row);
     _refresh_total_label();
 }
 
 // ---- Column layout ---------------------------------------------------------------------------
 
 bool BudgetTemplatesScreen::eventFilter(QObject* Watched, QEvent* Event) {
-    if (category_table != nullptr) {
-        if (Event->type() == QEvent::Resize && Watched == category_table->viewport()) {
+    if (_category_table != nullptr) {
+        if (Event->type() == QEvent::Resize && Watched == _category_table->viewport()) {
             _apply_column_layout();
-        } else if (Event->type() == QEvent::Show && Watched == category_table) {
+        } else if (Event->type() == QEvent::Show && Watched == _category_table) {
             // The viewport has its final width one turn of the event loop later.
             QTimer::singleShot(0, this, [this] { _apply_column_layout(); });
         }
@@ -623,21 +623,21 @@ std::pair<int, int> BudgetTemplatesScreen::_column_widths_for(int Available) con
 }
 
 void BudgetTemplatesScreen::_apply_column_layout() {
-    const int Available = category_table->viewport()->width();
+    const int Available = _category_table->viewport()->width();
     if (Available <= 0) {
         return;
     }
     const auto [Category, Percent] = _column_widths_for(Available);
     const FittingColumns Fitting(_is_fitting_columns);
-    category_table->setColumnWidth(COLUMN_CATEGORY, Category);
-    category_table->setColumnWidth(COLUMN_PERCENT, Percent);
-    category_table->setColumnWidth(COLUMN_LOCK, std::max(LOCK_COLUMN_DEFAULT_WIDTH, Available - Category - Percent));
+    _category_table->setColumnWidth(COLUMN_CATEGORY, Category);
+    _category_table->setColumnWidth(COLUMN_PERCENT, Percent);
+    _category_table->setColumnWidth(COLUMN_LOCK, std::max(LOCK_COLUMN_DEFAULT_WIDTH, Available - Category - Percent));
 }
 
 int BudgetTemplatesScreen::_max_column_width(int LogicalIndex) const {
     const int Other = LogicalIndex == COLUMN_CATEGORY ? COLUMN_PERCENT : COLUMN_CATEGORY;
-    return std::max(COLUMN_MIN_WIDTH, category_table->viewport()->width() - LOCK_COLUMN_DEFAULT_WIDTH -
-                                          category_table->columnWidth(Other));
+    return std::max(COLUMN_MIN_WIDTH, _category_table->viewport()->width() - LOCK_COLUMN_DEFAULT_WIDTH -
+                                          _category_table->columnWidth(Other));
 }
 
 void BudgetTemplatesScreen::_on_category_column_resized(int LogicalIndex, int /*OldSize*/, int NewSize) {
@@ -647,13 +647,13 @@ void BudgetTemplatesScreen::_on_category_column_resized(int LogicalIndex, int /*
     const int Limit = _max_column_width(LogicalIndex);
     if (NewSize > Limit) {
         const FittingColumns Fitting(_is_fitting_columns);
-        category_table->setColumnWidth(LogicalIndex, Limit);
+        _category_table->setColumnWidth(LogicalIndex, Limit);
     }
-    const int Available = category_table->viewport()->width();
+    const int Available = _category_table->viewport()->width();
     if (Available > 0) {
         _column_fractions =
-            std::make_pair(static_cast<double>(category_table->columnWidth(COLUMN_CATEGORY)) / Available,
-                           static_cast<double>(category_table->columnWidth(COLUMN_PERCENT)) / Available);
+            std::make_pair(static_cast<double>(_category_table->columnWidth(COLUMN_CATEGORY)) / Available,
+                           static_cast<double>(_category_table->columnWidth(COLUMN_PERCENT)) / Available);
     }
 }
 

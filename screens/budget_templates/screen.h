@@ -61,6 +61,7 @@ QString selected_row_stylesheet(const QString& Selector);
 
 class BudgetTemplatesScreen : public BudgetTemplatesScreenBase, public SavesPendingWork {
     Q_OBJECT
+    friend class BudgetTemplatesScreenProbe;
 
 public:
     // On the configured database.
@@ -74,6 +75,10 @@ public:
     // template's name ("budget template “Name”") when the store refuses its name.
     QStringList save_pending_changes() override;
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
     // The open template as last stored; none in the empty state.
     const std::optional<BudgetTemplate>& open_template() const { return _template; }
 
@@ -104,23 +109,19 @@ public:
     void _on_remove_category();
     void _on_save_template();
 
-    QListWidget* template_list = nullptr;
-    QPushButton* new_button = nullptr;
-    QPushButton* duplicate_button = nullptr;
-    QPushButton* rename_button = nullptr;
-    QPushButton* delete_button = nullptr;
-    QLabel* editor_title_label = nullptr;
-    QTableWidget* category_table = nullptr;
-    QLabel* total_label = nullptr;
-    QPushButton* add_category_button = nullptr;
-    QPushButton* remove_category_button = nullptr;
-    QPushButton* save_button = nullptr;
-    QLabel* empty_label = nullptr;
+    QListWidget* _template_list = nullptr;
+    QPushButton* _new_button = nullptr;
+    QPushButton* _duplicate_button = nullptr;
+    QPushButton* _rename_button = nullptr;
+    QPushButton* _delete_button = nullptr;
+    QLabel* _editor_title_label = nullptr;
+    QTableWidget* _category_table = nullptr;
+    QLabel* _total_label = nullptr;
+    QPushButton* _add_category_button = nullptr;
+    QPushButton* _remove_category_button = nullptr;
+    QPushButton* _save_button = nullptr;
+    QLabel* _empty_label = nullptr;
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
     void _build_ui();
     QFrame* _build_list_pane();
     QFrame* _build_editor_pane();

@@ -44,12 +44,12 @@ void DashboardScreen::_build_ui() {
     _content_layout->addLayout(_build_header());
     _content_layout->addWidget(_build_tile_strip());
     _content_layout->addLayout(_build_hero_and_strip());
-    recent_proposals_card = new RecentProposalsCard();
-    connect(recent_proposals_card, &RecentProposalsCard::ProposalActivated, this,
+    _recent_proposals_card = new RecentProposalsCard();
+    connect(_recent_proposals_card, &RecentProposalsCard::ProposalActivated, this,
             &DashboardScreen::OpenProposalRequested);
-    connect(recent_proposals_card, &RecentProposalsCard::OpenLibraryRequested, this,
+    connect(_recent_proposals_card, &RecentProposalsCard::OpenLibraryRequested, this,
             &DashboardScreen::OpenNewProposalRequested);
-    _content_layout->addWidget(recent_proposals_card);
+    _content_layout->addWidget(_recent_proposals_card);
     _content_layout->addStretch(1);
 }
 
@@ -63,37 +63,37 @@ QHBoxLayout* DashboardScreen::_build_header() {
     TitleColumn->addWidget(_title_label);
     TitleColumn->addWidget(_subtitle_label);
     Header->addLayout(TitleColumn, 1);
-    refresh_button = new QPushButton(QStringLiteral("Refresh"));
-    refresh_button->setCursor(Qt::PointingHandCursor);
-    refresh_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
-    refresh_button->setStyleSheet(QStringLiteral("QPushButton{background:") + COLORS["surface"] +
-                                  QStringLiteral(";color:") + COLORS["text"] + QStringLiteral(";border:1px solid ") +
-                                  COLORS["border"] +
-                                  QStringLiteral(";border-radius:6px;padding:6px 14px;}QPushButton:hover{background:") +
-                                  COLORS["surface_alt"] + QStringLiteral(";}"));
-    refresh_button->setToolTip(QStringLiteral("Re-read proposals, calls and documents from disk"));
-    connect(refresh_button, &QPushButton::clicked, this, &DashboardScreen::refresh);
-    Header->addWidget(refresh_button, 0, Qt::AlignTop);
+    _refresh_button = new QPushButton(QStringLiteral("Refresh"));
+    _refresh_button->setCursor(Qt::PointingHandCursor);
+    _refresh_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    _refresh_button->setStyleSheet(
+        QStringLiteral("QPushButton{background:") + COLORS["surface"] + QStringLiteral(";color:") + COLORS["text"] +
+        QStringLiteral(";border:1px solid ") + COLORS["border"] +
+        QStringLiteral(";border-radius:6px;padding:6px 14px;}QPushButton:hover{background:") + COLORS["surface_alt"] +
+        QStringLiteral(";}"));
+    _refresh_button->setToolTip(QStringLiteral("Re-read proposals, calls and documents from disk"));
+    connect(_refresh_button, &QPushButton::clicked, this, &DashboardScreen::refresh);
+    Header->addWidget(_refresh_button, 0, Qt::AlignTop);
     return Header;
 }
 
 QWidget* DashboardScreen::_build_tile_strip() {
-    tile_strip = new QWidget();
-    _tile_layout = new FlowLayout(tile_strip);
-    apply_flow_size_policy(tile_strip);
-    tile_strip->hide();
-    return tile_strip;
+    _tile_strip = new QWidget();
+    _tile_layout = new FlowLayout(_tile_strip);
+    apply_flow_size_policy(_tile_strip);
+    _tile_strip->hide();
+    return _tile_strip;
 }
 
 QHBoxLayout* DashboardScreen::_build_hero_and_strip() {
     auto* Row = new QHBoxLayout();
     Row->setSpacing(CONTENT_SPACING);
-    hero_card = new HeroCard();
-    connect(hero_card, &HeroCard::RowActivated, this, &DashboardScreen::_on_hero_row_activated);
+    _hero_card = new HeroCard();
+    connect(_hero_card, &HeroCard::RowActivated, this, &DashboardScreen::_on_hero_row_activated);
     auto* HeroHost = new QWidget();
     auto* HeroLayout = new QVBoxLayout(HeroHost);
     HeroLayout->setContentsMargins(0, 0, 0, 0);
-    HeroLayout->addWidget(hero_card);
+    HeroLayout->addWidget(_hero_card);
     HeroLayout->addStretch(1);
     Row->addWidget(HeroHost, HERO_STRETCH);
     auto* StripHost = new QWidget();
@@ -102,13 +102,13 @@ QHBoxLayout* DashboardScreen::_build_hero_and_strip() {
     auto* StripLayout = new QVBoxLayout(StripHost);
     StripLayout->setContentsMargins(0, 0, 0, 0);
     StripLayout->setSpacing(CONTENT_SPACING);
-    completeness_card = new CompletenessCard();
-    connect(completeness_card, &CompletenessCard::OpenProfileRequested, this,
+    _completeness_card = new CompletenessCard();
+    connect(_completeness_card, &CompletenessCard::OpenProfileRequested, this,
             &DashboardScreen::OpenNgoProfileRequested);
-    compliance_card = new ComplianceCard();
-    connect(compliance_card, &ComplianceCard::OpenDocumentsRequested, this, &DashboardScreen::OpenNgoProfileRequested);
-    StripLayout->addWidget(completeness_card);
-    StripLayout->addWidget(compliance_card);
+    _compliance_card = new ComplianceCard();
+    connect(_compliance_card, &ComplianceCard::OpenDocumentsRequested, this, &DashboardScreen::OpenNgoProfileRequested);
+    StripLayout->addWidget(_completeness_card);
+    StripLayout->addWidget(_compliance_card);
     StripLayout->addStretch(1);
     Row->addWidget(StripHost, STRIP_STRETCH);
     return Row;
@@ -137,13 +137,13 @@ void DashboardScreen::refresh() {
 void DashboardScreen::_render(const DashboardMetrics& Metrics) {
     _subtitle_label->setText(_subtitle_for(Metrics));
     if (hero_kind() == HERO_RESUME) {
-        hero_card->show_proposals(Metrics.RecentProposals);
+        _hero_card->show_proposals(Metrics.RecentProposals);
     } else {
-        hero_card->show_deadlines(Metrics.Deadlines);
+        _hero_card->show_deadlines(Metrics.Deadlines);
     }
-    completeness_card->set_completeness(Metrics.Completeness);
-    compliance_card->set_rows(Metrics.Compliance);
-    recent_proposals_card->set_rows(Metrics.RecentProposals);
+    _completeness_card->set_completeness(Metrics.Completeness);
+    _compliance_card->set_rows(Metrics.Compliance);
+    _recent_proposals_card->set_rows(Metrics.RecentProposals);
 }
 
 QString DashboardScreen::_subtitle_for(const DashboardMetrics& Metrics) {
@@ -163,7 +163,7 @@ QString DashboardScreen::_subtitle_for(const DashboardMetrics& Metrics) {
 void DashboardScreen::_render_tiles(const QList<OrganizationSummary>& Tiles) {
     clear_layout(_tile_layout);
     if (Tiles.isEmpty()) {
-        tile_strip->hide();
+        _tile_strip->hide();
         return;
     }
     for (const OrganizationSummary& Summary : Tiles) {
@@ -171,7 +171,7 @@ void DashboardScreen::_render_tiles(const QList<OrganizationSummary>& Tiles) {
         connect(Tile, &OrganizationTile::Clicked, this, &DashboardScreen::_on_organization_selected);
         _tile_layout->addWidget(Tile);
     }
-    tile_strip->show();
+    _tile_strip->show();
 }
 
 void DashboardScreen::_on_organization_selected(const QString& OrganizationId) {
@@ -198,7 +198,7 @@ void DashboardScreen::showEvent(QShowEvent* Event) {
 }
 
 QList<OrganizationTile*> DashboardScreen::organization_tiles() const {
-    return tile_strip->findChildren<OrganizationTile*>(Qt::FindDirectChildrenOnly);
+    return _tile_strip->findChildren<OrganizationTile*>(Qt::FindDirectChildrenOnly);
 }
 
 void register_dashboard_screen(const AppContext& Context) {

@@ -38,12 +38,22 @@ inline constexpr int STRIP_STRETCH = 1;
 // user asked to open. The scope lives in memory and starts at the default organisation.
 class DashboardScreen : public DashboardScreenBase {
     Q_OBJECT
+    friend class DashboardScreenProbe;
+
 public:
     // On DbPath, or on the configured database when empty. Runs the first refresh.
     explicit DashboardScreen(QWidget* Parent = nullptr, const QString& DbPath = QString());
 
     void refresh() override;
     QString current_organization_id() const override { return _organization_id; }
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+    // Set only once a refresh has run to its end.
+    bool _has_refreshed = false;
+
+private:
     // The record of the last gather; none before the first.
     const std::optional<DashboardMetrics>& metrics() const { return _metrics; }
     // The tiles now in the strip, in strip order.
@@ -59,21 +69,14 @@ public:
 
     QLabel* _title_label = nullptr;
     QLabel* _subtitle_label = nullptr;
-    QPushButton* refresh_button = nullptr;
-    QWidget* tile_strip = nullptr;
+    QPushButton* _refresh_button = nullptr;
+    QWidget* _tile_strip = nullptr;
     FlowLayout* _tile_layout = nullptr;
-    HeroCard* hero_card = nullptr;
-    CompletenessCard* completeness_card = nullptr;
-    ComplianceCard* compliance_card = nullptr;
-    RecentProposalsCard* recent_proposals_card = nullptr;
+    HeroCard* _hero_card = nullptr;
+    CompletenessCard* _completeness_card = nullptr;
+    ComplianceCard* _compliance_card = nullptr;
+    RecentProposalsCard* _recent_proposals_card = nullptr;
 
-protected:
-    void showEvent(QShowEvent* Event) override;
-
-    // Set only once a refresh has run to its end.
-    bool _has_refreshed = false;
-
-private:
     void _build_ui();
     QHBoxLayout* _build_header();
     QWidget* _build_tile_strip();

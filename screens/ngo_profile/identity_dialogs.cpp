@@ -72,10 +72,10 @@ QStringList sorted_by_goal(QStringList Labels) {
 
 FocusSdgsDialog::FocusSdgsDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
-    focus_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
-    focus_chip_field->set_values(Profile.FocusAreas);
+    _focus_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
+    _focus_chip_field->set_values(Profile.FocusAreas);
     form_layout->addWidget(
-        _labeled(QStringLiteral("Focus Areas (type to add, click \u00d7 to remove)"), focus_chip_field));
+        _labeled(QStringLiteral("Focus Areas (type to add, click \u00d7 to remove)"), _focus_chip_field));
 
     _suggestion_host = new QWidget;
     _suggestion_layout = new FlowLayout(_suggestion_host, QMargins(0, 0, 0, 0), 4, 4);
@@ -92,21 +92,21 @@ FocusSdgsDialog::FocusSdgsDialog(const NGOProfile& Profile, QWidget* Parent)
     form_layout->addWidget(
         _labeled(QStringLiteral("SDGs suggested from your focus areas \u2014 click (i) to see why"), SuggestionArea));
 
-    sdg_picker = new SdgPickerWidget;
-    sdg_picker->set_values(Profile.Sdgs);
-    form_layout->addWidget(_labeled(QStringLiteral("SDGs (pick from all 17)"), sdg_picker));
+    _sdg_picker = new SdgPickerWidget;
+    _sdg_picker->set_values(Profile.Sdgs);
+    form_layout->addWidget(_labeled(QStringLiteral("SDGs (pick from all 17)"), _sdg_picker));
 
     _offered = QSet<QString>(Profile.Sdgs.begin(), Profile.Sdgs.end());
     // Filled before connecting, so filling reached no handler.
-    connect(focus_chip_field, &ChipField::ValuesChanged, this, &FocusSdgsDialog::_apply_sdg_suggestions);
-    connect(sdg_picker, &SdgPickerWidget::ValuesChanged, this, &FocusSdgsDialog::_on_sdgs_changed);
+    connect(_focus_chip_field, &ChipField::ValuesChanged, this, &FocusSdgsDialog::_apply_sdg_suggestions);
+    connect(_sdg_picker, &SdgPickerWidget::ValuesChanged, this, &FocusSdgsDialog::_on_sdgs_changed);
     _apply_sdg_suggestions();
 }
 
 ProfileValues FocusSdgsDialog::get_values() const {
     NGOProfile Edited;
-    Edited.FocusAreas = focus_chip_field->values();
-    Edited.Sdgs = sdg_picker->values();
+    Edited.FocusAreas = _focus_chip_field->values();
+    Edited.Sdgs = _sdg_picker->values();
     ProfileValues Values;
     Values.add(Edited, QStringLiteral("FocusAreas"));
     Values.add(Edited, QStringLiteral("Sdgs"));
@@ -132,8 +132,8 @@ bool FocusSdgsDialog::is_suggestion_hint_shown() const {
 }
 
 void FocusSdgsDialog::_apply_sdg_suggestions() {
-    const QList<SdgReason> Reasons = explain_sdgs(focus_chip_field->values());
-    const QStringList Selected = sdg_picker->values();
+    const QList<SdgReason> Reasons = explain_sdgs(_focus_chip_field->values());
+    const QStringList Selected = _sdg_picker->values();
     QStringList ToAdd;
     for (const SdgReason& Reason : Reasons) {
         if (!Selected.contains(Reason.Label) && !_dismissed.contains(Reason.Label) &&
@@ -146,13 +146,13 @@ void FocusSdgsDialog::_apply_sdg_suggestions() {
     }
     if (!ToAdd.isEmpty()) {
         // Runs _on_sdgs_changed at once, after the new goals count as offered.
-        sdg_picker->set_values(Selected + ToAdd);
+        _sdg_picker->set_values(Selected + ToAdd);
     }
     _render_sdg_suggestions(Reasons);
 }
 
 void FocusSdgsDialog::_on_sdgs_changed() {
-    const QStringList SelectedList = sdg_picker->values();
+    const QStringList SelectedList = _sdg_picker->values();
     const QSet<QString> Selected(SelectedList.begin(), SelectedList.end());
     for (const QString& Label : std::as_const(_offered)) {
         if (!Selected.contains(Label)) {
@@ -160,12 +160,12 @@ void FocusSdgsDialog::_on_sdgs_changed() {
         }
     }
     _dismissed.subtract(Selected);
-    _render_sdg_suggestions(explain_sdgs(focus_chip_field->values()));
+    _render_sdg_suggestions(explain_sdgs(_focus_chip_field->values()));
 }
 
 void FocusSdgsDialog::_render_sdg_suggestions(const QList<SdgReason>& Reasons) {
     clear_layout(_suggestion_layout);
-    const QStringList Selected = sdg_picker->values();
+    const QStringList Selected = _sdg_picker->values();
     QStringList Ticked;
     QStringList Unticked;
     for (const SdgReason& Reason : Reasons) {
@@ -200,60 +200,60 @@ CertificateRowWidget::CertificateRowWidget(const LegalCertificate& Certificate, 
         auto* TypeLabel = new QLabel(Certificate.CertType);
         TypeLabel->setFixedWidth(60);
         TypeLabel->setStyleSheet(QStringLiteral("font-weight:600;"));
-        type_label = TypeLabel;
+        _type_label = TypeLabel;
     } else {
-        type_input = line_input(Certificate.CertType, QStringLiteral("Registration"));
-        type_input->setFixedWidth(120);
-        type_label = type_input;
+        _type_input = line_input(Certificate.CertType, QStringLiteral("Registration"));
+        _type_input->setFixedWidth(120);
+        _type_label = _type_input;
     }
-    number_input = line_input(Certificate.Number, QStringLiteral("Number"));
+    _number_input = line_input(Certificate.Number, QStringLiteral("Number"));
     // Room for a whole registration number when the window is at its narrowest.
-    number_input->setMinimumWidth(120);
-    permanent_checkbox = new QCheckBox(QStringLiteral("Permanent"));
-    permanent_checkbox->setChecked(Certificate.IsPermanent);
-    expiry_date_edit = new OptionalDateEdit(Certificate.ExpiryDate);
-    expiry_date_edit->setEnabled(!Certificate.IsPermanent);
-    connect(permanent_checkbox, &QCheckBox::toggled, expiry_date_edit,
-            [this](bool IsPermanent) { expiry_date_edit->setEnabled(!IsPermanent); });
+    _number_input->setMinimumWidth(120);
+    _permanent_checkbox = new QCheckBox(QStringLiteral("Permanent"));
+    _permanent_checkbox->setChecked(Certificate.IsPermanent);
+    _expiry_date_edit = new OptionalDateEdit(Certificate.ExpiryDate);
+    _expiry_date_edit->setEnabled(!Certificate.IsPermanent);
+    connect(_permanent_checkbox, &QCheckBox::toggled, _expiry_date_edit,
+            [this](bool IsPermanent) { _expiry_date_edit->setEnabled(!IsPermanent); });
 
-    FilePath = Certificate.FilePath;
-    file_button = make_button(_file_button_text(), QStringLiteral("ghost"));
+    _file_path = Certificate.FilePath;
+    _file_button = make_button(_file_button_text(), QStringLiteral("ghost"));
     // At least the column's 90 px, wider where the font needs it for the whole caption.
-    file_button->setMinimumWidth(90);
-    connect(file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
-    status_label = new QLabel;
-    status_label->setFixedWidth(90);
+    _file_button->setMinimumWidth(90);
+    connect(_file_button, &QPushButton::clicked, this, &CertificateRowWidget::_on_pick_file);
+    _status_label = new QLabel;
+    _status_label->setFixedWidth(90);
 
-    connect(number_input, &QLineEdit::textChanged, this, &CertificateRowWidget::_refresh_status);
-    connect(expiry_date_edit, &OptionalDateEdit::DateChanged, this, &CertificateRowWidget::_refresh_status);
-    connect(permanent_checkbox, &QCheckBox::toggled, this, &CertificateRowWidget::_refresh_status);
+    connect(_number_input, &QLineEdit::textChanged, this, &CertificateRowWidget::_refresh_status);
+    connect(_expiry_date_edit, &OptionalDateEdit::DateChanged, this, &CertificateRowWidget::_refresh_status);
+    connect(_permanent_checkbox, &QCheckBox::toggled, this, &CertificateRowWidget::_refresh_status);
     _refresh_status();
 
-    Layout->addWidget(type_label);
-    Layout->addWidget(number_input, 2);
-    Layout->addWidget(permanent_checkbox);
-    Layout->addWidget(expiry_date_edit);
-    Layout->addWidget(file_button);
-    Layout->addWidget(status_label);
+    Layout->addWidget(_type_label);
+    Layout->addWidget(_number_input, 2);
+    Layout->addWidget(_permanent_checkbox);
+    Layout->addWidget(_expiry_date_edit);
+    Layout->addWidget(_file_button);
+    Layout->addWidget(_status_label);
 }
 
 QString CertificateRowWidget::cert_type() const {
-    return _is_fixed_type ? _cert_type : trim_unicode(type_input->text());
+    return _is_fixed_type ? _cert_type : trim_unicode(_type_input->text());
 }
 
 LegalCertificate CertificateRowWidget::to_model() const {
     LegalCertificate Certificate(cert_type());
-    Certificate.Number = trim_unicode(number_input->text());
-    Certificate.IsPermanent = permanent_checkbox->isChecked();
+    Certificate.Number = trim_unicode(_number_input->text());
+    Certificate.IsPermanent = _permanent_checkbox->isChecked();
     if (!Certificate.IsPermanent) {
-        Certificate.ExpiryDate = expiry_date_edit->date();
+        Certificate.ExpiryDate = _expiry_date_edit->date();
     }
-    Certificate.FilePath = FilePath;
+    Certificate.FilePath = _file_path;
     return Certificate;
 }
 
 QString CertificateRowWidget::_file_button_text() const {
-    return FilePath.isEmpty() ? UPLOAD_TEXT : REPLACE_TEXT;
+    return _file_path.isEmpty() ? UPLOAD_TEXT : REPLACE_TEXT;
 }
 
 void CertificateRowWidget::_on_pick_file() {
@@ -262,8 +262,8 @@ void CertificateRowWidget::_on_pick_file() {
     if (Chosen.isEmpty()) {
         return;
     }
-    FilePath = Chosen;
-    file_button->setText(_file_button_text());
+    _file_path = Chosen;
+    _file_button->setText(_file_button_text());
     _refresh_status();
 }
 
@@ -290,8 +290,8 @@ void CertificateRowWidget::_refresh_status() {
             Colour = PALETTE["ok"];
             break;
     }
-    status_label->setText(Text);
-    status_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(Colour).arg(FONTS["small"]));
+    _status_label->setText(Text);
+    _status_label->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(Colour).arg(FONTS["small"]));
 }
 
 // ---- Legal and compliance --------------------------------------------------------------
@@ -356,20 +356,20 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
         if (Profile.LegalCertificates.isEmpty()) {
             _add_row(LegalCertificate(QString()));
         }
-        add_registration_button = make_button(ADD_TEXT, QStringLiteral("ghost"));
-        connect(add_registration_button, &QPushButton::clicked, this,
+        _add_registration_button = make_button(ADD_TEXT, QStringLiteral("ghost"));
+        connect(_add_registration_button, &QPushButton::clicked, this,
                 [this] { _add_row(LegalCertificate(QString())); });
-        form_layout->addWidget(add_registration_button, 0, Qt::AlignLeft);
+        form_layout->addWidget(_add_registration_button, 0, Qt::AlignLeft);
     }
 
     // Columns as wide as the rows' own widgets where the font makes those wider.
     if (!_rows.isEmpty()) {
         const CertificateRowWidget* First = _rows.first();
         const int Spacing = First->layout()->spacing();
-        HeaderCaptions.at(0)->setFixedWidth(First->type_label->minimumWidth());
-        HeaderCaptions.at(2)->setFixedWidth(qMax(190, First->permanent_checkbox->sizeHint().width() + Spacing +
-                                                          First->expiry_date_edit->sizeHint().width()));
-        HeaderCaptions.at(3)->setFixedWidth(qMax(90, First->file_button->sizeHint().width()));
+        HeaderCaptions.at(0)->setFixedWidth(First->_type_label->minimumWidth());
+        HeaderCaptions.at(2)->setFixedWidth(qMax(190, First->_permanent_checkbox->sizeHint().width() + Spacing +
+                                                          First->_expiry_date_edit->sizeHint().width()));
+        HeaderCaptions.at(3)->setFixedWidth(qMax(90, First->_file_button->sizeHint().width()));
     }
 
     auto* Hint = new QLabel(hint_text());
@@ -403,46 +403,46 @@ ProfileValues LegalComplianceDialog::get_values() const {
 
 ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
-    ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
-    established_year_input = line_input(Profile.EstablishedYear, QStringLiteral("Est. year"));
-    established_year_input->setFixedWidth(90);
-    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Organization Name *"), ngo_name_input), 1},
-                                   {_labeled(QStringLiteral("Established Year"), established_year_input), 0}}));
+    _ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
+    _established_year_input = line_input(Profile.EstablishedYear, QStringLiteral("Est. year"));
+    _established_year_input->setFixedWidth(90);
+    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Organization Name *"), _ngo_name_input), 1},
+                                   {_labeled(QStringLiteral("Established Year"), _established_year_input), 0}}));
 
-    tagline_input = line_input(Profile.Tagline, QStringLiteral("e.g. \"Education for every tribal child\""));
-    form_layout->addWidget(_labeled(QStringLiteral("Tagline"), tagline_input));
-    address_input = line_input(Profile.Address);
-    form_layout->addWidget(_labeled(QStringLiteral("Registered Address"), address_input));
-    email_input = line_input(Profile.Email);
-    phone_input = line_input(Profile.Phone);
+    _tagline_input = line_input(Profile.Tagline, QStringLiteral("e.g. \"Education for every tribal child\""));
+    form_layout->addWidget(_labeled(QStringLiteral("Tagline"), _tagline_input));
+    _address_input = line_input(Profile.Address);
+    form_layout->addWidget(_labeled(QStringLiteral("Registered Address"), _address_input));
+    _email_input = line_input(Profile.Email);
+    _phone_input = line_input(Profile.Phone);
     form_layout->addWidget(row_of(
-        {{_labeled(QStringLiteral("Email"), email_input), 0}, {_labeled(QStringLiteral("Phone"), phone_input), 0}}));
-    website_input = line_input(Profile.Website);
-    form_layout->addWidget(_labeled(QStringLiteral("Website / Socials"), website_input));
+        {{_labeled(QStringLiteral("Email"), _email_input), 0}, {_labeled(QStringLiteral("Phone"), _phone_input), 0}}));
+    _website_input = line_input(Profile.Website);
+    form_layout->addWidget(_labeled(QStringLiteral("Website / Socials"), _website_input));
 
-    LogoPath = Profile.LogoPath;
-    logo_button = make_button(_logo_button_text(), QStringLiteral("ghost"));
-    connect(logo_button, &QPushButton::clicked, this, &ContactIdentityDialog::_on_pick_logo);
+    _logo_path = Profile.LogoPath;
+    _logo_button = make_button(_logo_button_text(), QStringLiteral("ghost"));
+    connect(_logo_button, &QPushButton::clicked, this, &ContactIdentityDialog::_on_pick_logo);
 
     auto* RegBox = new QWidget;
     auto* RegLayout = new FlowLayout(RegBox, QMargins(0, 0, 0, 0), 8, 6);
     apply_flow_size_policy(RegBox);
-    registration_number_input = line_input(Profile.RegistrationNumber, QStringLiteral("Reg. No."));
-    registration_number_input->setMinimumWidth(160);
-    registration_date_edit = new OptionalDateEdit(Profile.RegistrationDate);
-    registration_type_combo = _choice(REGISTRATION_TYPES, Profile.RegistrationType);
-    RegLayout->addWidget(registration_number_input);
-    RegLayout->addWidget(registration_date_edit);
-    RegLayout->addWidget(registration_type_combo);
-    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), logo_button), 0},
+    _registration_number_input = line_input(Profile.RegistrationNumber, QStringLiteral("Reg. No."));
+    _registration_number_input->setMinimumWidth(160);
+    _registration_date_edit = new OptionalDateEdit(Profile.RegistrationDate);
+    _registration_type_combo = _choice(REGISTRATION_TYPES, Profile.RegistrationType);
+    RegLayout->addWidget(_registration_number_input);
+    RegLayout->addWidget(_registration_date_edit);
+    RegLayout->addWidget(_registration_type_combo);
+    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), _logo_button), 0},
                                    {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
 }
 
 QString ContactIdentityDialog::validate() const {
-    if (trim_unicode(ngo_name_input->text()).isEmpty()) {
+    if (trim_unicode(_ngo_name_input->text()).isEmpty()) {
         return NAME_MESSAGE;
     }
-    const QString Email = trim_unicode(email_input->text());
+    const QString Email = trim_unicode(_email_input->text());
     if (!Email.isEmpty() && !Email.contains(u'@')) {
         return EMAIL_MESSAGE;
     }
@@ -451,17 +451,17 @@ QString ContactIdentityDialog::validate() const {
 
 ProfileValues ContactIdentityDialog::get_values() const {
     NGOProfile Edited;
-    Edited.NGOName = trim_unicode(ngo_name_input->text());
-    Edited.Tagline = trim_unicode(tagline_input->text());
-    Edited.EstablishedYear = trim_unicode(established_year_input->text());
-    Edited.Address = trim_unicode(address_input->text());
-    Edited.Email = trim_unicode(email_input->text());
-    Edited.Phone = trim_unicode(phone_input->text());
-    Edited.Website = trim_unicode(website_input->text());
-    Edited.LogoPath = LogoPath;
-    Edited.RegistrationNumber = trim_unicode(registration_number_input->text());
-    Edited.RegistrationDate = registration_date_edit->date();
-    Edited.RegistrationType = registration_type_combo->currentText();
+    Edited.NGOName = trim_unicode(_ngo_name_input->text());
+    Edited.Tagline = trim_unicode(_tagline_input->text());
+    Edited.EstablishedYear = trim_unicode(_established_year_input->text());
+    Edited.Address = trim_unicode(_address_input->text());
+    Edited.Email = trim_unicode(_email_input->text());
+    Edited.Phone = trim_unicode(_phone_input->text());
+    Edited.Website = trim_unicode(_website_input->text());
+    Edited.LogoPath = _logo_path;
+    Edited.RegistrationNumber = trim_unicode(_registration_number_input->text());
+    Edited.RegistrationDate = _registration_date_edit->date();
+    Edited.RegistrationType = _registration_type_combo->currentText();
     ProfileValues Values;
     for (const char* Name : {"NGOName", "Tagline", "EstablishedYear", "Address", "Email", "Phone", "Website",
                              "LogoPath", "RegistrationNumber", "RegistrationDate", "RegistrationType"}) {
@@ -471,10 +471,10 @@ ProfileValues ContactIdentityDialog::get_values() const {
 }
 
 QString ContactIdentityDialog::_logo_button_text() const {
-    if (LogoPath.isEmpty()) {
+    if (_logo_path.isEmpty()) {
         return QStringLiteral("\uFF0B Upload logo\u2026");
     }
-    return QStringLiteral("\U0001F331 ") + LogoPath.section(u'/', -1) + QStringLiteral(" \u00b7 Replace\u2026");
+    return QStringLiteral("\U0001F331 ") + _logo_path.section(u'/', -1) + QStringLiteral(" \u00b7 Replace\u2026");
 }
 
 void ContactIdentityDialog::_on_pick_logo() {
@@ -490,8 +490,8 @@ void ContactIdentityDialog::_on_pick_logo() {
             show_information(this, LOGO_NOT_SQUARE_TITLE, LOGO_NOT_SQUARE_TEXT);
         }
     }
-    LogoPath = Chosen;
-    logo_button->setText(_logo_button_text());
+    _logo_path = Chosen;
+    _logo_button->setText(_logo_button_text());
 }
 
 // ---- Geography -------------------------------------------------------------------------
@@ -501,17 +501,21 @@ PasteListDialog::PasteListDialog(QWidget* Parent) : QDialog(Parent) {
     resize(360, 300);
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(new QLabel(QStringLiteral("One village per line, or comma-separated:")));
-    text_edit = new QPlainTextEdit;
-    Layout->addWidget(text_edit, 1);
+    _text_edit = new QPlainTextEdit;
+    Layout->addWidget(_text_edit, 1);
     auto* ButtonRow = new QHBoxLayout;
     ButtonRow->addStretch(1);
-    cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
-    ok_button = make_button(QStringLiteral("Add"), QStringLiteral("primary"));
-    ButtonRow->addWidget(cancel_button);
-    ButtonRow->addWidget(ok_button);
+    _cancel_button = make_button(QStringLiteral("Cancel"), QStringLiteral("ghost"));
+    _ok_button = make_button(QStringLiteral("Add"), QStringLiteral("primary"));
+    ButtonRow->addWidget(_cancel_button);
+    ButtonRow->addWidget(_ok_button);
     Layout->addLayout(ButtonRow);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_ok_button, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QString PasteListDialog::text() const {
+    return _text_edit->toPlainText();
 }
 
 GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
@@ -521,69 +525,69 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     const QString Level2 = Region.GeographyLabels.at(1);
     const QString Level3 = Region.GeographyLabels.at(2);
 
-    country_input = line_input(country_for_profile(Profile, Region), QStringLiteral("Country"));
-    form_layout->addWidget(_labeled(QStringLiteral("Country"), country_input));
+    _country_input = line_input(country_for_profile(Profile, Region), QStringLiteral("Country"));
+    form_layout->addWidget(_labeled(QStringLiteral("Country"), _country_input));
 
-    state_combo = new QComboBox;
-    state_combo->setEditable(true);
+    _state_combo = new QComboBox;
+    _state_combo->setEditable(true);
     if (Region.TerritoryCode == INDIA) {
-        state_combo->addItems(ALL_STATES());
+        _state_combo->addItems(ALL_STATES());
     }
     // Without a stored state the box starts blank, so Save never writes a state that the
     // user did not choose.
-    state_combo->setCurrentIndex(-1);
-    state_combo->setEditText(Profile.State);
-    form_layout->addWidget(_labeled(Level1, state_combo));
+    _state_combo->setCurrentIndex(-1);
+    _state_combo->setEditText(Profile.State);
+    form_layout->addWidget(_labeled(Level1, _state_combo));
 
-    district_combo = new QComboBox;
-    district_combo->setEditable(true);
-    add_district_button = make_button(QStringLiteral("\uFF0B ") + Level2.toLower(), QStringLiteral("ghost"));
+    _district_combo = new QComboBox;
+    _district_combo->setEditable(true);
+    _add_district_button = make_button(QStringLiteral("\uFF0B ") + Level2.toLower(), QStringLiteral("ghost"));
     auto* DistrictAddRow = new QHBoxLayout;
-    DistrictAddRow->addWidget(district_combo, 1);
-    DistrictAddRow->addWidget(add_district_button);
+    DistrictAddRow->addWidget(_district_combo, 1);
+    DistrictAddRow->addWidget(_add_district_button);
     _refresh_district_choices(Profile.State);
-    connect(state_combo, &QComboBox::currentTextChanged, this, &GeographyDialog::_refresh_district_choices);
-    connect(add_district_button, &QPushButton::clicked, this, &GeographyDialog::_on_add_district_clicked);
+    connect(_state_combo, &QComboBox::currentTextChanged, this, &GeographyDialog::_refresh_district_choices);
+    connect(_add_district_button, &QPushButton::clicked, this, &GeographyDialog::_on_add_district_clicked);
 
-    districts_chip_field = new ChipField(QString());
-    districts_chip_field->set_values(Profile.Districts);
+    _districts_chip_field = new ChipField(QString());
+    _districts_chip_field->set_values(Profile.Districts);
     auto* DistrictsContainer = new QWidget;
     auto* DistrictsLayout = new QVBoxLayout(DistrictsContainer);
     DistrictsLayout->setContentsMargins(0, 0, 0, 0);
     DistrictsLayout->addLayout(DistrictAddRow);
-    DistrictsLayout->addWidget(districts_chip_field);
+    DistrictsLayout->addWidget(_districts_chip_field);
     form_layout->addWidget(_labeled(Level2 + QStringLiteral("s operated in"), DistrictsContainer));
 
     auto* VillagesContainer = new QWidget;
     auto* VillagesLayout = new QVBoxLayout(VillagesContainer);
     VillagesLayout->setContentsMargins(0, 0, 0, 0);
-    villages_chip_field = new ChipField(QStringLiteral("Add ") + Level3.toLower() + QStringLiteral("\u2026"));
-    villages_chip_field->set_values(Profile.Villages);
-    paste_villages_button = make_button(QStringLiteral("Paste list\u2026"), QStringLiteral("link"));
-    connect(paste_villages_button, &QPushButton::clicked, this, &GeographyDialog::_on_paste_villages_clicked);
-    VillagesLayout->addWidget(villages_chip_field);
-    VillagesLayout->addWidget(paste_villages_button, 0, Qt::AlignLeft);
+    _villages_chip_field = new ChipField(QStringLiteral("Add ") + Level3.toLower() + QStringLiteral("\u2026"));
+    _villages_chip_field->set_values(Profile.Villages);
+    _paste_villages_button = make_button(QStringLiteral("Paste list\u2026"), QStringLiteral("link"));
+    connect(_paste_villages_button, &QPushButton::clicked, this, &GeographyDialog::_on_paste_villages_clicked);
+    VillagesLayout->addWidget(_villages_chip_field);
+    VillagesLayout->addWidget(_paste_villages_button, 0, Qt::AlignLeft);
     form_layout->addWidget(_labeled(Level3 + QStringLiteral("s / towns covered"), VillagesContainer));
 
     // Outside a territory with priority districts the box is never placed but still carries
     // the stored flag.
-    aspirational_checkbox = new QCheckBox(
+    _aspirational_checkbox = new QCheckBox(
         Region.PriorityDistrictLabel + QStringLiteral(" \u2014 auto-highlighted when a donor prefers them"), this);
-    aspirational_checkbox->setChecked(Profile.IsAspirationalDistrict);
+    _aspirational_checkbox->setChecked(Profile.IsAspirationalDistrict);
     if (Region.HasPriorityDistricts) {
-        form_layout->addWidget(aspirational_checkbox);
+        form_layout->addWidget(_aspirational_checkbox);
     } else {
-        aspirational_checkbox->hide();
+        _aspirational_checkbox->hide();
     }
 }
 
 ProfileValues GeographyDialog::get_values() const {
     NGOProfile Edited;
-    Edited.State = trim_unicode(state_combo->currentText());
-    Edited.Districts = districts_chip_field->values();
-    Edited.Villages = villages_chip_field->values();
-    Edited.Country = trim_unicode(country_input->text());
-    Edited.IsAspirationalDistrict = aspirational_checkbox->isChecked();
+    Edited.State = trim_unicode(_state_combo->currentText());
+    Edited.Districts = _districts_chip_field->values();
+    Edited.Villages = _villages_chip_field->values();
+    Edited.Country = trim_unicode(_country_input->text());
+    Edited.IsAspirationalDistrict = _aspirational_checkbox->isChecked();
     ProfileValues Values;
     for (const char* Name : {"State", "Districts", "Villages", "Country", "IsAspirationalDistrict"}) {
         Values.add(Edited, QString::fromLatin1(Name));
@@ -592,18 +596,18 @@ ProfileValues GeographyDialog::get_values() const {
 }
 
 void GeographyDialog::_refresh_district_choices(const QString& StateName) {
-    district_combo->clear();
-    district_combo->addItems(districts_of_state(trim_unicode(StateName)));
+    _district_combo->clear();
+    _district_combo->addItems(districts_of_state(trim_unicode(StateName)));
 }
 
 void GeographyDialog::_on_add_district_clicked() {
-    const QString DistrictName = trim_unicode(district_combo->currentText());
+    const QString DistrictName = trim_unicode(_district_combo->currentText());
     if (DistrictName.isEmpty()) {
         return;
     }
-    districts_chip_field->add_chip(DistrictName);
+    _districts_chip_field->add_chip(DistrictName);
     if (is_aspirational_district(DistrictName)) {
-        aspirational_checkbox->setChecked(true);
+        _aspirational_checkbox->setChecked(true);
     }
 }
 
@@ -612,12 +616,12 @@ void GeographyDialog::_on_paste_villages_clicked() {
     if (exec_dialog(Dialog) != QDialog::Accepted) {
         return;
     }
-    QString RawText = Dialog.text_edit->toPlainText();
+    QString RawText = Dialog.text();
     RawText.replace(u',', u'\n');
     for (const QString& Line : split_lines(RawText)) {
         const QString VillageName = trim_unicode(Line);
         if (!VillageName.isEmpty()) {
-            villages_chip_field->add_chip(VillageName);
+            _villages_chip_field->add_chip(VillageName);
         }
     }
 }

@@ -33,6 +33,7 @@ class SdgReasonChip;
 // unticked and is named in the hint instead.
 class FocusSdgsDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
 
 public:
     inline static const QString TITLE = QStringLiteral("\U0001F3AF Edit: Focus & SDGs");
@@ -45,15 +46,15 @@ public:
     // "FocusAreas" in chip order, then "Sdgs" in goal order.
     ProfileValues get_values() const override;
 
+private:
     // The reason chips shown, in goal order.
     QList<SdgReasonChip*> suggestion_chips() const;
     QString suggestion_hint() const;
     bool is_suggestion_hint_shown() const;
 
-    ChipField* focus_chip_field = nullptr;
-    SdgPickerWidget* sdg_picker = nullptr;
+    ChipField* _focus_chip_field = nullptr;
+    SdgPickerWidget* _sdg_picker = nullptr;
 
-private:
     void _apply_sdg_suggestions();
     void _on_sdgs_changed();
     void _render_sdg_suggestions(const QList<SdgReason>& Reasons);
@@ -73,6 +74,9 @@ private:
 // opened, copied or checked.
 class CertificateRowWidget : public QWidget {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
+    // The dialog sizes its column captions after the first row's fields.
+    friend class LegalComplianceDialog;
 
 public:
     inline static const QString UPLOAD_TEXT = QStringLiteral("\uFF0B upload");
@@ -81,21 +85,22 @@ public:
     explicit CertificateRowWidget(const LegalCertificate& Certificate, QWidget* Parent = nullptr,
                                   bool IsFixedType = true);
 
-    // The fixed type unchanged, or the typed type trimmed.
-    QString cert_type() const;
     // A new record from what the row shows; no expiry date while permanent or unset.
     LegalCertificate to_model() const;
 
-    QLineEdit* type_input = nullptr;  // none in a fixed-type row
-    QWidget* type_label = nullptr;    // the type label, or type_input itself
-    QLineEdit* number_input = nullptr;
-    QCheckBox* permanent_checkbox = nullptr;
-    OptionalDateEdit* expiry_date_edit = nullptr;
-    QString FilePath;
-    QPushButton* file_button = nullptr;
-    QLabel* status_label = nullptr;
-
 private:
+    // The fixed type unchanged, or the typed type trimmed.
+    QString cert_type() const;
+
+    QLineEdit* _type_input = nullptr;  // none in a fixed-type row
+    QWidget* _type_label = nullptr;    // the type label, or _type_input itself
+    QLineEdit* _number_input = nullptr;
+    QCheckBox* _permanent_checkbox = nullptr;
+    OptionalDateEdit* _expiry_date_edit = nullptr;
+    QString _file_path;
+    QPushButton* _file_button = nullptr;
+    QLabel* _status_label = nullptr;
+
     QString _file_button_text() const;
     void _on_pick_file();
     void _refresh_status();
@@ -109,21 +114,25 @@ private:
 // Stored certificates of types the territory does not list are kept unchanged.
 class LegalComplianceDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
 
 public:
     inline static const QString TITLE = QStringLiteral("\u2696 Edit: Legal & Compliance");
     inline static const QString USED_IN_TEXT =
         QStringLiteral("Annexure page (Insert page \u2192 Annexure page), Call Intake eligibility checks");
     inline static const QString ADD_TEXT = QStringLiteral("\uFF0B registration");
-    static QString hint_text();
 
     explicit LegalComplianceDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
 
     // "LegalCertificates": the rows with a type, in order, then the kept certificates.
     ProfileValues get_values() const override;
 
+private:
+    static QString hint_text();
+
     QList<CertificateRowWidget*> rows() const { return _rows; }
-    QPushButton* add_registration_button = nullptr;  // none with a fixed set
+
+    QPushButton* _add_registration_button = nullptr;  // none with a fixed set
 
 private:
     void _add_row(const LegalCertificate& Certificate);
@@ -137,6 +146,7 @@ private:
 // e-mail is given, an "@" in it.
 class ContactIdentityDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
 
 public:
     inline static const QString TITLE = QStringLiteral("\U0001F3E2 Edit: Contact & Identity");
@@ -153,20 +163,20 @@ public:
     QString validate() const override;
     ProfileValues get_values() const override;
 
-    QLineEdit* ngo_name_input = nullptr;
-    QLineEdit* established_year_input = nullptr;
-    QLineEdit* tagline_input = nullptr;
-    QLineEdit* address_input = nullptr;
-    QLineEdit* email_input = nullptr;
-    QLineEdit* phone_input = nullptr;
-    QLineEdit* website_input = nullptr;
-    QString LogoPath;
-    QPushButton* logo_button = nullptr;
-    QLineEdit* registration_number_input = nullptr;
-    OptionalDateEdit* registration_date_edit = nullptr;
-    ChoiceField* registration_type_combo = nullptr;
-
 private:
+    QLineEdit* _ngo_name_input = nullptr;
+    QLineEdit* _established_year_input = nullptr;
+    QLineEdit* _tagline_input = nullptr;
+    QLineEdit* _address_input = nullptr;
+    QLineEdit* _email_input = nullptr;
+    QLineEdit* _phone_input = nullptr;
+    QLineEdit* _website_input = nullptr;
+    QString _logo_path;
+    QPushButton* _logo_button = nullptr;
+    QLineEdit* _registration_number_input = nullptr;
+    OptionalDateEdit* _registration_date_edit = nullptr;
+    ChoiceField* _registration_type_combo = nullptr;
+
     QString _logo_button_text() const;
     void _on_pick_logo();
 };
@@ -174,13 +184,18 @@ private:
 // The box in which the geography dialog takes a pasted list of villages.
 class PasteListDialog : public QDialog {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
 
 public:
     explicit PasteListDialog(QWidget* Parent = nullptr);
 
-    QPlainTextEdit* text_edit = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QPushButton* ok_button = nullptr;
+    // The pasted text as typed.
+    QString text() const;
+
+private:
+    QPlainTextEdit* _text_edit = nullptr;
+    QPushButton* _cancel_button = nullptr;
+    QPushButton* _ok_button = nullptr;
 };
 
 // Country, state, districts and villages in the territory's words, with the offline table
@@ -188,6 +203,7 @@ public:
 // designated district through the district box ticks.
 class GeographyDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class IdentityDialogsProbe;
 
 public:
     inline static const QString TITLE = QStringLiteral("\U0001F5FA Edit: Geography");
@@ -199,16 +215,16 @@ public:
     // "State", "Districts", "Villages", "Country", "IsAspirationalDistrict".
     ProfileValues get_values() const override;
 
-    QLineEdit* country_input = nullptr;
-    QComboBox* state_combo = nullptr;
-    QComboBox* district_combo = nullptr;
-    QPushButton* add_district_button = nullptr;
-    ChipField* districts_chip_field = nullptr;
-    ChipField* villages_chip_field = nullptr;
-    QPushButton* paste_villages_button = nullptr;
-    QCheckBox* aspirational_checkbox = nullptr;
-
 private:
+    QLineEdit* _country_input = nullptr;
+    QComboBox* _state_combo = nullptr;
+    QComboBox* _district_combo = nullptr;
+    QPushButton* _add_district_button = nullptr;
+    ChipField* _districts_chip_field = nullptr;
+    ChipField* _villages_chip_field = nullptr;
+    QPushButton* _paste_villages_button = nullptr;
+    QCheckBox* _aspirational_checkbox = nullptr;
+
     void _refresh_district_choices(const QString& StateName);
     void _on_add_district_clicked();
     void _on_paste_villages_clicked();

@@ -128,35 +128,35 @@ ChipField* chip_field(const QString& Placeholder, const QStringList& Values) {
 }  // namespace
 
 TeamMemberRowWidget::TeamMemberRowWidget(const TeamMember& Member, QWidget* Parent)
-    : QWidget(Parent), PhotoPath(Member.PhotoPath) {
-    name_input = line_input(Member.Name, QStringLiteral("Name"));
-    role_input = line_input(Member.Role, QStringLiteral("Role"));
-    type_combo = _choice(TEAM_MEMBER_TYPES, Member.MemberType);
-    bio_input = line_input(Member.Bio, QStringLiteral("Short bio (~80 words)"));
-    photo_button = make_button(PhotoPath.isEmpty() ? PHOTO_TEXT : PHOTO_SET_TEXT, QStringLiteral("ghost"));
-    photo_button->setFixedWidth(50);
-    connect(photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
+    : QWidget(Parent), _photo_path(Member.PhotoPath) {
+    _name_input = line_input(Member.Name, QStringLiteral("Name"));
+    _role_input = line_input(Member.Role, QStringLiteral("Role"));
+    _type_combo = _choice(TEAM_MEMBER_TYPES, Member.MemberType);
+    _bio_input = line_input(Member.Bio, QStringLiteral("Short bio (~80 words)"));
+    _photo_button = make_button(_photo_path.isEmpty() ? PHOTO_TEXT : PHOTO_SET_TEXT, QStringLiteral("ghost"));
+    _photo_button->setFixedWidth(50);
+    connect(_photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
 
     auto* Layout = row_layout(this);
-    Layout->addWidget(name_input, 2);
-    Layout->addWidget(role_input, 2);
-    Layout->addWidget(type_combo, 0);
-    Layout->addWidget(bio_input, 3);
-    Layout->addWidget(photo_button, 0);
+    Layout->addWidget(_name_input, 2);
+    Layout->addWidget(_role_input, 2);
+    Layout->addWidget(_type_combo, 0);
+    Layout->addWidget(_bio_input, 3);
+    Layout->addWidget(_photo_button, 0);
 }
 
 TeamMember TeamMemberRowWidget::to_model() const {
     TeamMember Member;
-    Member.Name = name_input->text().trimmed();
-    Member.Role = role_input->text().trimmed();
-    Member.MemberType = type_combo->currentText();
-    Member.Bio = bio_input->text().trimmed();
-    Member.PhotoPath = PhotoPath;
+    Member.Name = _name_input->text().trimmed();
+    Member.Role = _role_input->text().trimmed();
+    Member.MemberType = _type_combo->currentText();
+    Member.Bio = _bio_input->text().trimmed();
+    Member.PhotoPath = _photo_path;
     return Member;
 }
 
 void TeamMemberRowWidget::_on_pick_photo() {
-    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, PhotoPath, photo_button,
+    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, _photo_path, _photo_button,
               PHOTO_SET_TEXT);
 }
 
@@ -164,19 +164,19 @@ TeamDialog::TeamDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F465 Edit: Team & Board"),
                      QStringLiteral("Team section \u00B7 missing bios lower the completeness score"), Parent) {
     setMinimumWidth(620);
-    rows_table = new DynamicRowsTable;
+    _rows_table = new DynamicRowsTable;
     for (const TeamMember& Member : Profile.TeamMembers) {
-        rows_table->add_row(new TeamMemberRowWidget(Member));
+        _rows_table->add_row(new TeamMemberRowWidget(Member));
     }
-    form_layout->addWidget(rows_table);
-    add_member_button = make_button(QStringLiteral("\uFF0B Add member"), QStringLiteral("ghost"));
-    connect(add_member_button, &QPushButton::clicked, this, &TeamDialog::_on_add_member_clicked);
-    form_layout->addWidget(add_member_button);
+    form_layout->addWidget(_rows_table);
+    _add_member_button = make_button(QStringLiteral("\uFF0B Add member"), QStringLiteral("ghost"));
+    connect(_add_member_button, &QPushButton::clicked, this, &TeamDialog::_on_add_member_clicked);
+    form_layout->addWidget(_add_member_button);
 }
 
 ProfileValues TeamDialog::get_values() const {
     NGOProfile Edited;
-    Edited.TeamMembers = kept_rows<TeamMemberRowWidget>(rows_table, [](const TeamMember& Member) {
+    Edited.TeamMembers = kept_rows<TeamMemberRowWidget>(_rows_table, [](const TeamMember& Member) {
         return !Member.Name.isEmpty() || !Member.Role.isEmpty() || !Member.Bio.isEmpty();
     });
     ProfileValues Values;
@@ -185,47 +185,47 @@ ProfileValues TeamDialog::get_values() const {
 }
 
 void TeamDialog::_on_add_member_clicked() {
-    rows_table->add_row(new TeamMemberRowWidget(TeamMember()));
+    _rows_table->add_row(new TeamMemberRowWidget(TeamMember()));
 }
 
 AuditReportRowWidget::AuditReportRowWidget(const AuditReport& Report, QWidget* Parent)
-    : QWidget(Parent), FilePath(Report.FilePath) {
-    fy_input = line_input(Report.FinancialYear, QStringLiteral("FY 24-25"));
-    file_button = make_button(FilePath.isEmpty() ? UPLOAD_TEXT : FILE_SET_TEXT, QStringLiteral("ghost"));
-    connect(file_button, &QPushButton::clicked, this, &AuditReportRowWidget::_on_pick_file);
+    : QWidget(Parent), _file_path(Report.FilePath) {
+    _fy_input = line_input(Report.FinancialYear, QStringLiteral("FY 24-25"));
+    _file_button = make_button(_file_path.isEmpty() ? UPLOAD_TEXT : FILE_SET_TEXT, QStringLiteral("ghost"));
+    connect(_file_button, &QPushButton::clicked, this, &AuditReportRowWidget::_on_pick_file);
     auto* Layout = row_layout(this);
-    Layout->addWidget(fy_input, 1);
-    Layout->addWidget(file_button);
+    Layout->addWidget(_fy_input, 1);
+    Layout->addWidget(_file_button);
 }
 
 AuditReport AuditReportRowWidget::to_model() const {
-    return AuditReport{fy_input->text().trimmed(), FilePath};
+    return AuditReport{_fy_input->text().trimmed(), _file_path};
 }
 
 void AuditReportRowWidget::_on_pick_file() {
-    pick_path(this, QStringLiteral("Select Audit Report"), FileKind::Import, DOCUMENT_FILE_FILTER, FilePath,
-              file_button, FILE_SET_TEXT);
+    pick_path(this, QStringLiteral("Select Audit Report"), FileKind::Import, DOCUMENT_FILE_FILTER, _file_path,
+              _file_button, FILE_SET_TEXT);
 }
 
 FundingHistoryRowWidget::FundingHistoryRowWidget(const FundingHistoryEntry& Entry, QWidget* Parent) : QWidget(Parent) {
-    year_input = line_input(Entry.Year, QStringLiteral("Year"));
-    year_input->setFixedWidth(60);
-    donor_input = line_input(Entry.Donor, QStringLiteral("Donor"));
-    amount_input = line_input(Entry.Amount, QStringLiteral("Amount"));
-    theme_input = line_input(Entry.Theme, QStringLiteral("Theme"));
+    _year_input = line_input(Entry.Year, QStringLiteral("Year"));
+    _year_input->setFixedWidth(60);
+    _donor_input = line_input(Entry.Donor, QStringLiteral("Donor"));
+    _amount_input = line_input(Entry.Amount, QStringLiteral("Amount"));
+    _theme_input = line_input(Entry.Theme, QStringLiteral("Theme"));
     auto* Layout = row_layout(this);
-    Layout->addWidget(year_input, 0);
-    Layout->addWidget(donor_input, 2);
-    Layout->addWidget(amount_input, 1);
-    Layout->addWidget(theme_input, 2);
+    Layout->addWidget(_year_input, 0);
+    Layout->addWidget(_donor_input, 2);
+    Layout->addWidget(_amount_input, 1);
+    Layout->addWidget(_theme_input, 2);
 }
 
 FundingHistoryEntry FundingHistoryRowWidget::to_model() const {
     FundingHistoryEntry Entry;
-    Entry.Year = year_input->text().trimmed();
-    Entry.Donor = donor_input->text().trimmed();
-    Entry.Amount = amount_input->text().trimmed();
-    Entry.Theme = theme_input->text().trimmed();
+    Entry.Year = _year_input->text().trimmed();
+    Entry.Donor = _donor_input->text().trimmed();
+    Entry.Amount = _amount_input->text().trimmed();
+    Entry.Theme = _theme_input->text().trimmed();
     return Entry;
 }
 
@@ -233,49 +233,50 @@ FinancialsDialog::FinancialsDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F4B0 Edit: Financials"),
                      QStringLiteral("Track Record, budget credibility in proposals"), Parent) {
     setMinimumWidth(620);
-    budget_input = line_input(Profile.AnnualBudget, QStringLiteral("\u20B9 86,00,000"));
-    bank_account_input = line_input(Profile.BankAccountNumber, QStringLiteral("Account number"));
-    bank_ifsc_input = line_input(Profile.BankIfsc, QStringLiteral("IFSC"));
+    _budget_input = line_input(Profile.AnnualBudget, QStringLiteral("\u20B9 86,00,000"));
+    _bank_account_input = line_input(Profile.BankAccountNumber, QStringLiteral("Account number"));
+    _bank_ifsc_input = line_input(Profile.BankIfsc, QStringLiteral("IFSC"));
     auto* BankBox = new QWidget;
     auto* BankLayout = row_layout(BankBox);
-    BankLayout->addWidget(bank_account_input, 2);
-    BankLayout->addWidget(bank_ifsc_input, 1);
+    BankLayout->addWidget(_bank_account_input, 2);
+    BankLayout->addWidget(_bank_ifsc_input, 1);
     auto* TopRow = new QHBoxLayout;
-    TopRow->addWidget(_labeled(QStringLiteral("Annual budget (current FY)"), budget_input));
+    TopRow->addWidget(_labeled(QStringLiteral("Annual budget (current FY)"), _budget_input));
     TopRow->addWidget(_labeled(QStringLiteral("Bank account (for grant applications)"), BankBox));
     form_layout->addLayout(TopRow);
 
-    fcra_account_input = line_input(Profile.FcraAccountNumber, QStringLiteral("Not added (needed for foreign grants)"));
-    form_layout->addWidget(_labeled(QStringLiteral("FCRA designated account"), fcra_account_input));
+    _fcra_account_input =
+        line_input(Profile.FcraAccountNumber, QStringLiteral("Not added (needed for foreign grants)"));
+    form_layout->addWidget(_labeled(QStringLiteral("FCRA designated account"), _fcra_account_input));
 
-    audit_rows_table = new DynamicRowsTable;
-    add_audit_button = fill_rows<AuditReportRowWidget>(audit_rows_table, Profile.AuditReports,
-                                                       QStringLiteral("\uFF0B Add audit report"));
+    _audit_rows_table = new DynamicRowsTable;
+    _add_audit_button = fill_rows<AuditReportRowWidget>(_audit_rows_table, Profile.AuditReports,
+                                                        QStringLiteral("\uFF0B Add audit report"));
     form_layout->addWidget(
-        rows_block(QStringLiteral("Audit reports (per financial year)"), audit_rows_table, add_audit_button));
+        rows_block(QStringLiteral("Audit reports (per financial year)"), _audit_rows_table, _add_audit_button));
 
-    funding_rows_table = new DynamicRowsTable;
-    add_funding_button = fill_rows<FundingHistoryRowWidget>(funding_rows_table, Profile.FundingHistory,
-                                                            QStringLiteral("\uFF0B Add grant"));
+    _funding_rows_table = new DynamicRowsTable;
+    _add_funding_button = fill_rows<FundingHistoryRowWidget>(_funding_rows_table, Profile.FundingHistory,
+                                                             QStringLiteral("\uFF0B Add grant"));
     form_layout->addWidget(
-        rows_block(QStringLiteral("Funding history (past grants)"), funding_rows_table, add_funding_button));
+        rows_block(QStringLiteral("Funding history (past grants)"), _funding_rows_table, _add_funding_button));
 }
 
 QString FinancialsDialog::validate() const {
-    const QString Ifsc = bank_ifsc_input->text().trimmed();
+    const QString Ifsc = _bank_ifsc_input->text().trimmed();
     return !Ifsc.isEmpty() && Ifsc.size() != 11 ? IFSC_MESSAGE : QString();
 }
 
 ProfileValues FinancialsDialog::get_values() const {
     NGOProfile Edited;
-    Edited.AnnualBudget = budget_input->text().trimmed();
-    Edited.BankAccountNumber = bank_account_input->text().trimmed();
-    Edited.BankIfsc = bank_ifsc_input->text().trimmed();
-    Edited.FcraAccountNumber = fcra_account_input->text().trimmed();
+    Edited.AnnualBudget = _budget_input->text().trimmed();
+    Edited.BankAccountNumber = _bank_account_input->text().trimmed();
+    Edited.BankIfsc = _bank_ifsc_input->text().trimmed();
+    Edited.FcraAccountNumber = _fcra_account_input->text().trimmed();
     Edited.AuditReports = kept_rows<AuditReportRowWidget>(
-        audit_rows_table, [](const AuditReport& Report) { return !Report.FinancialYear.isEmpty(); });
+        _audit_rows_table, [](const AuditReport& Report) { return !Report.FinancialYear.isEmpty(); });
     Edited.FundingHistory = kept_rows<FundingHistoryRowWidget>(
-        funding_rows_table,
+        _funding_rows_table,
         [](const FundingHistoryEntry& Entry) { return !Entry.Donor.isEmpty() || !Entry.Year.isEmpty(); });
     ProfileValues Values;
     for (const char* Name :
@@ -286,98 +287,98 @@ ProfileValues FinancialsDialog::get_values() const {
 }
 
 ImpactMetricRowWidget::ImpactMetricRowWidget(const ImpactMetric& Metric, QWidget* Parent) : QWidget(Parent) {
-    value_input = line_input(Metric.Value, QStringLiteral("4,200"));
-    label_input = line_input(Metric.Label, QStringLiteral("Children reached"));
-    narrow_then_wide(this, value_input, 80, label_input);
+    _value_input = line_input(Metric.Value, QStringLiteral("4,200"));
+    _label_input = line_input(Metric.Label, QStringLiteral("Children reached"));
+    narrow_then_wide(this, _value_input, 80, _label_input);
 }
 
 ImpactMetric ImpactMetricRowWidget::to_model() const {
     ImpactMetric Metric;
-    Metric.Label = label_input->text().trimmed();
-    Metric.Value = value_input->text().trimmed();
+    Metric.Label = _label_input->text().trimmed();
+    Metric.Value = _value_input->text().trimmed();
     return Metric;
 }
 
 SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget* Parent)
-    : QWidget(Parent), PhotoPath(Story.PhotoPath) {
-    title_input = line_input(Story.Title, QStringLiteral("Story title"));
-    photo_button =
-        make_button(PhotoPath.isEmpty() ? TeamMemberRowWidget::PHOTO_TEXT : TeamMemberRowWidget::PHOTO_SET_TEXT,
+    : QWidget(Parent), _photo_path(Story.PhotoPath) {
+    _title_input = line_input(Story.Title, QStringLiteral("Story title"));
+    _photo_button =
+        make_button(_photo_path.isEmpty() ? TeamMemberRowWidget::PHOTO_TEXT : TeamMemberRowWidget::PHOTO_SET_TEXT,
                     QStringLiteral("ghost"));
-    photo_button->setFixedWidth(50);
-    connect(photo_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_pick_photo);
-    polish_button = make_button(QStringLiteral("\u2728 Polish with AI"), QStringLiteral("secondary"));
-    connect(polish_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_polish_clicked);
+    _photo_button->setFixedWidth(50);
+    connect(_photo_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_pick_photo);
+    _polish_button = make_button(QStringLiteral("\u2728 Polish with AI"), QStringLiteral("secondary"));
+    connect(_polish_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_polish_clicked);
 
-    story_text_edit = new QPlainTextEdit;
-    story_text_edit->setPlainText(Story.Story);
-    story_text_edit->setPlaceholderText(QStringLiteral("~150-word success story\u2026"));
-    story_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
-    connect(story_text_edit, &QPlainTextEdit::textChanged, this, &SuccessStoryRowWidget::_refresh_word_count);
+    _story_text_edit = new QPlainTextEdit;
+    _story_text_edit->setPlainText(Story.Story);
+    _story_text_edit->setPlaceholderText(QStringLiteral("~150-word success story\u2026"));
+    _story_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    connect(_story_text_edit, &QPlainTextEdit::textChanged, this, &SuccessStoryRowWidget::_refresh_word_count);
 
-    word_count_label = new QLabel;
-    FontManager::apply_tabular_figures(word_count_label);
-    word_count_label->setStyleSheet(
+    _word_count_label = new QLabel;
+    FontManager::apply_tabular_figures(_word_count_label);
+    _word_count_label->setStyleSheet(
         QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]));
     _refresh_word_count();
 
     auto* TopLine = new QHBoxLayout;
     TopLine->setContentsMargins(0, 0, 0, 0);
-    TopLine->addWidget(title_input, 1);
-    TopLine->addWidget(photo_button);
-    TopLine->addWidget(polish_button);
+    TopLine->addWidget(_title_input, 1);
+    TopLine->addWidget(_photo_button);
+    TopLine->addWidget(_polish_button);
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(3);
     Layout->addLayout(TopLine);
-    Layout->addWidget(story_text_edit);
-    Layout->addWidget(word_count_label);
+    Layout->addWidget(_story_text_edit);
+    Layout->addWidget(_word_count_label);
 }
 
 SuccessStory SuccessStoryRowWidget::to_model() const {
-    return SuccessStory{title_input->text().trimmed(), story_text_edit->toPlainText().trimmed(), PhotoPath};
+    return SuccessStory{_title_input->text().trimmed(), _story_text_edit->toPlainText().trimmed(), _photo_path};
 }
 
 void SuccessStoryRowWidget::_on_pick_photo() {
-    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, PhotoPath, photo_button,
+    pick_path(this, QStringLiteral("Select Photo"), FileKind::Picture, IMAGE_FILE_FILTER, _photo_path, _photo_button,
               TeamMemberRowWidget::PHOTO_SET_TEXT);
 }
 
 void SuccessStoryRowWidget::_on_polish_clicked() {
     // Only the line-by-line tidy: the profile's writing preferences are not applied here.
-    story_text_edit->setPlainText(polish_wording(story_text_edit->toPlainText()));
+    _story_text_edit->setPlainText(polish_wording(_story_text_edit->toPlainText()));
 }
 
 void SuccessStoryRowWidget::_refresh_word_count() {
-    const int Words = word_count(story_text_edit->toPlainText());
+    const int Words = word_count(_story_text_edit->toPlainText());
     const bool IsLong = Words * 2 > WORD_COUNT_TARGET * 3;
-    word_count_label->setStyleSheet(
+    _word_count_label->setStyleSheet(
         QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE[IsLong ? "warn" : "muted"]).arg(FONTS["small"]));
-    word_count_label->setText(QStringLiteral("%1 words (target ~%2)").arg(Words).arg(WORD_COUNT_TARGET));
+    _word_count_label->setText(QStringLiteral("%1 words (target ~%2)").arg(Words).arg(WORD_COUNT_TARGET));
 }
 
 ImpactStoriesDialog::ImpactStoriesDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F3C6 Edit: Impact & Success Stories"),
                      QStringLiteral("Executive Summary, Track Record, Impact sections"), Parent) {
     setMinimumWidth(600);
-    metrics_table = new DynamicRowsTable;
-    add_metric_button =
-        fill_rows<ImpactMetricRowWidget>(metrics_table, Profile.ImpactMetrics, QStringLiteral("\uFF0B Add metric"));
+    _metrics_table = new DynamicRowsTable;
+    _add_metric_button =
+        fill_rows<ImpactMetricRowWidget>(_metrics_table, Profile.ImpactMetrics, QStringLiteral("\uFF0B Add metric"));
     form_layout->addWidget(rows_block(QStringLiteral("Impact numbers (label + value, reusable in any proposal)"),
-                                      metrics_table, add_metric_button));
-    stories_table = new DynamicRowsTable;
-    add_story_button =
-        fill_rows<SuccessStoryRowWidget>(stories_table, Profile.SuccessStories, QStringLiteral("\uFF0B Add story"));
+                                      _metrics_table, _add_metric_button));
+    _stories_table = new DynamicRowsTable;
+    _add_story_button =
+        fill_rows<SuccessStoryRowWidget>(_stories_table, Profile.SuccessStories, QStringLiteral("\uFF0B Add story"));
     form_layout->addWidget(rows_block(QStringLiteral("Success stories (title + ~150-word story + photo)"),
-                                      stories_table, add_story_button));
+                                      _stories_table, _add_story_button));
 }
 
 ProfileValues ImpactStoriesDialog::get_values() const {
     NGOProfile Edited;
     Edited.ImpactMetrics = kept_rows<ImpactMetricRowWidget>(
-        metrics_table, [](const ImpactMetric& Metric) { return !Metric.Label.isEmpty(); });
+        _metrics_table, [](const ImpactMetric& Metric) { return !Metric.Label.isEmpty(); });
     Edited.SuccessStories = kept_rows<SuccessStoryRowWidget>(
-        stories_table, [](const SuccessStory& Story) { return !Story.Title.isEmpty(); });
+        _stories_table, [](const SuccessStory& Story) { return !Story.Title.isEmpty(); });
     ProfileValues Values;
     Values.add(Edited, QStringLiteral("ImpactMetrics"));
     Values.add(Edited, QStringLiteral("SuccessStories"));
@@ -385,39 +386,39 @@ ProfileValues ImpactStoriesDialog::get_values() const {
 }
 
 GalleryPhotoRowWidget::GalleryPhotoRowWidget(const GalleryPhoto& Photo, QWidget* Parent)
-    : QWidget(Parent), FilePath(Photo.FilePath) {
-    thumbnail_label = new QLabel;
-    thumbnail_label->setFixedSize(THUMBNAIL_SIDE, THUMBNAIL_SIDE);
-    thumbnail_label->setAlignment(Qt::AlignCenter);
-    thumbnail_label->setStyleSheet(QStringLiteral("background-color:%1; border-radius:4px;").arg(PALETTE["border"]));
-    caption_input = line_input(Photo.Caption, QStringLiteral("Caption"));
-    project_tag_input = line_input(Photo.ProjectTag, QStringLiteral("Project tag"));
-    eligible_checkbox = new QCheckBox(QStringLiteral("Gallery-page eligible"));
-    eligible_checkbox->setChecked(Photo.IsGalleryPageEligible);
+    : QWidget(Parent), _file_path(Photo.FilePath) {
+    _thumbnail_label = new QLabel;
+    _thumbnail_label->setFixedSize(THUMBNAIL_SIDE, THUMBNAIL_SIDE);
+    _thumbnail_label->setAlignment(Qt::AlignCenter);
+    _thumbnail_label->setStyleSheet(QStringLiteral("background-color:%1; border-radius:4px;").arg(PALETTE["border"]));
+    _caption_input = line_input(Photo.Caption, QStringLiteral("Caption"));
+    _project_tag_input = line_input(Photo.ProjectTag, QStringLiteral("Project tag"));
+    _eligible_checkbox = new QCheckBox(QStringLiteral("Gallery-page eligible"));
+    _eligible_checkbox->setChecked(Photo.IsGalleryPageEligible);
     _refresh_thumbnail();
 
     auto* Layout = row_layout(this);
-    Layout->addWidget(thumbnail_label);
-    Layout->addWidget(caption_input, 2);
-    Layout->addWidget(project_tag_input, 1);
-    Layout->addWidget(eligible_checkbox);
+    Layout->addWidget(_thumbnail_label);
+    Layout->addWidget(_caption_input, 2);
+    Layout->addWidget(_project_tag_input, 1);
+    Layout->addWidget(_eligible_checkbox);
 }
 
 GalleryPhoto GalleryPhotoRowWidget::to_model() const {
     GalleryPhoto Photo;
-    Photo.FilePath = FilePath;
-    Photo.Caption = caption_input->text().trimmed();
-    Photo.ProjectTag = project_tag_input->text().trimmed();
-    Photo.IsGalleryPageEligible = eligible_checkbox->isChecked();
+    Photo.FilePath = _file_path;
+    Photo.Caption = _caption_input->text().trimmed();
+    Photo.ProjectTag = _project_tag_input->text().trimmed();
+    Photo.IsGalleryPageEligible = _eligible_checkbox->isChecked();
     return Photo;
 }
 
 void GalleryPhotoRowWidget::_refresh_thumbnail() {
     // Decoded near the size shown, so a gallery of camera photos opens without a wait.
     const double DeviceScale = std::max(1.0, devicePixelRatioF());
-    const QImage Picture = photo_to_cover(FilePath, QSizeF(THUMBNAIL_SIDE, THUMBNAIL_SIDE), DeviceScale);
+    const QImage Picture = photo_to_cover(_file_path, QSizeF(THUMBNAIL_SIDE, THUMBNAIL_SIDE), DeviceScale);
     if (Picture.isNull()) {
-        thumbnail_label->setText(PLACEHOLDER_TEXT);
+        _thumbnail_label->setText(PLACEHOLDER_TEXT);
         return;
     }
     const int Side = static_cast<int>(std::ceil(THUMBNAIL_SIDE * DeviceScale));
@@ -425,7 +426,7 @@ void GalleryPhotoRowWidget::_refresh_thumbnail() {
     QPixmap Thumbnail =
         QPixmap::fromImage(Covering.copy((Covering.width() - Side) / 2, (Covering.height() - Side) / 2, Side, Side));
     Thumbnail.setDevicePixelRatio(DeviceScale);
-    thumbnail_label->setPixmap(Thumbnail);
+    _thumbnail_label->setPixmap(Thumbnail);
 }
 
 GalleryDialog::GalleryDialog(const NGOProfile& Profile, QWidget* Parent)
@@ -433,20 +434,20 @@ GalleryDialog::GalleryDialog(const NGOProfile& Profile, QWidget* Parent)
                      QStringLiteral("feeds Insert Page \u2192 Gallery in Proposal Maker"), Parent) {
     setMinimumWidth(560);
     setAcceptDrops(true);
-    photos_table = new DynamicRowsTable;
+    _photos_table = new DynamicRowsTable;
     for (const GalleryPhoto& Photo : Profile.GalleryPhotos) {
-        photos_table->add_row(new GalleryPhotoRowWidget(Photo));
+        _photos_table->add_row(new GalleryPhotoRowWidget(Photo));
     }
-    form_layout->addWidget(photos_table);
-    add_photos_button = make_button(QStringLiteral("\uFF0B Add photos\u2026 (or drag && drop onto this window)"),
-                                    QStringLiteral("ghost"));
-    connect(add_photos_button, &QPushButton::clicked, this, &GalleryDialog::_on_add_photos_clicked);
-    form_layout->addWidget(add_photos_button);
+    form_layout->addWidget(_photos_table);
+    _add_photos_button = make_button(QStringLiteral("\uFF0B Add photos\u2026 (or drag && drop onto this window)"),
+                                     QStringLiteral("ghost"));
+    connect(_add_photos_button, &QPushButton::clicked, this, &GalleryDialog::_on_add_photos_clicked);
+    form_layout->addWidget(_add_photos_button);
 }
 
 ProfileValues GalleryDialog::get_values() const {
     NGOProfile Edited;
-    Edited.GalleryPhotos = kept_rows<GalleryPhotoRowWidget>(photos_table, [](const GalleryPhoto&) { return true; });
+    Edited.GalleryPhotos = kept_rows<GalleryPhotoRowWidget>(_photos_table, [](const GalleryPhoto&) { return true; });
     ProfileValues Values;
     Values.add(Edited, QStringLiteral("GalleryPhotos"));
     return Values;
@@ -471,7 +472,7 @@ void GalleryDialog::_add_photo(const QString& FilePath) {
     }
     GalleryPhoto Photo;
     Photo.FilePath = FilePath;
-    photos_table->add_row(new GalleryPhotoRowWidget(Photo));
+    _photos_table->add_row(new GalleryPhotoRowWidget(Photo));
 }
 
 void GalleryDialog::dragEnterEvent(QDragEnterEvent* Event) {
@@ -521,8 +522,8 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
     auto* BodyRow = new QHBoxLayout;
     auto* LeftColumn = new QVBoxLayout;
 
-    layout_combo = _choice(COVER_LAYOUTS, Stored.Layout);
-    LeftColumn->addWidget(_labeled(QStringLiteral("Cover layout"), layout_combo));
+    _layout_combo = _choice(COVER_LAYOUTS, Stored.Layout);
+    LeftColumn->addWidget(_labeled(QStringLiteral("Cover layout"), _layout_combo));
 
     auto* ElementRow = new QHBoxLayout;
     auto* ColumnA = new QVBoxLayout;
@@ -532,33 +533,33 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
         auto* Box = new QCheckBox(Element.Label);
         Box->setChecked(Stored.*Element.Flag);
         connect(Box, &QCheckBox::toggled, this, &CoverPageDialog::_refresh_preview);
-        element_checkboxes.insert(Element.FieldName, Box);
+        _element_checkboxes.insert(Element.FieldName, Box);
         (Index % 2 == 0 ? ColumnA : ColumnB)->addWidget(Box);
     }
     ElementRow->addLayout(ColumnA);
     ElementRow->addLayout(ColumnB);
     LeftColumn->addWidget(_labeled(QStringLiteral("Elements to show"), _wrap_layout(ElementRow)));
 
-    CoverPhotoPath = Stored.CoverPhotoPath;
+    _cover_photo_path = Stored.CoverPhotoPath;
     auto* PhotoRow = new QHBoxLayout;
-    cover_photo_button = make_button(_cover_photo_button_text(), QStringLiteral("ghost"));
-    connect(cover_photo_button, &QPushButton::clicked, this, &CoverPageDialog::_on_pick_cover_photo);
-    PhotoRow->addWidget(cover_photo_button);
+    _cover_photo_button = make_button(_cover_photo_button_text(), QStringLiteral("ghost"));
+    connect(_cover_photo_button, &QPushButton::clicked, this, &CoverPageDialog::_on_pick_cover_photo);
+    PhotoRow->addWidget(_cover_photo_button);
     if (!_profile.GalleryPhotos.isEmpty()) {
-        from_gallery_combo = new QComboBox;
-        from_gallery_combo->addItem(QStringLiteral("From Gallery\u2026"));
+        _from_gallery_combo = new QComboBox;
+        _from_gallery_combo->addItem(QStringLiteral("From Gallery\u2026"));
         for (const GalleryPhoto& Photo : _profile.GalleryPhotos) {
             const QString Name = Photo.Caption.isEmpty() ? Photo.FilePath.section(QLatin1Char('/'), -1) : Photo.Caption;
-            from_gallery_combo->addItem(Name, Photo.FilePath);
+            _from_gallery_combo->addItem(Name, Photo.FilePath);
         }
-        connect(from_gallery_combo, &QComboBox::currentIndexChanged, this, &CoverPageDialog::_on_gallery_photo_chosen);
-        PhotoRow->addWidget(from_gallery_combo);
+        connect(_from_gallery_combo, &QComboBox::currentIndexChanged, this, &CoverPageDialog::_on_gallery_photo_chosen);
+        PhotoRow->addWidget(_from_gallery_combo);
     }
     LeftColumn->addWidget(_labeled(QStringLiteral("Cover photo"), _wrap_layout(PhotoRow)));
 
-    preview_button = make_button(QStringLiteral("\U0001F441 Preview"), QStringLiteral("ghost"));
-    connect(preview_button, &QPushButton::clicked, this, &CoverPageDialog::_on_preview_clicked);
-    LeftColumn->addWidget(preview_button);
+    _preview_button = make_button(QStringLiteral("\U0001F441 Preview"), QStringLiteral("ghost"));
+    connect(_preview_button, &QPushButton::clicked, this, &CoverPageDialog::_on_preview_clicked);
+    LeftColumn->addWidget(_preview_button);
 
     auto* Hint =
         new QLabel(QStringLiteral("Fonts, colors, header/footer come from the applied \U0001F3A8 Theme in Proposal "
@@ -567,10 +568,10 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
     Hint->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]));
     LeftColumn->addWidget(Hint);
 
-    connect(layout_combo, &ChoiceField::Changed, this, &CoverPageDialog::_refresh_preview);
+    connect(_layout_combo, &ChoiceField::Changed, this, &CoverPageDialog::_refresh_preview);
     BodyRow->addLayout(LeftColumn, 1);
-    preview_frame = _build_preview_frame();
-    BodyRow->addWidget(preview_frame);
+    _preview_frame = _build_preview_frame();
+    BodyRow->addWidget(_preview_frame);
     form_layout->addLayout(BodyRow);
     _refresh_preview();
 }
@@ -585,30 +586,30 @@ ProfileValues CoverPageDialog::get_values() const {
 
 CoverPageConfig CoverPageDialog::_current_cover_page_config() const {
     CoverPageConfig Config;
-    Config.Layout = layout_combo->currentText();
+    Config.Layout = _layout_combo->currentText();
     for (const CoverElement& Element : COVER_ELEMENTS()) {
-        Config.*Element.Flag = element_checkboxes.value(Element.FieldName)->isChecked();
+        Config.*Element.Flag = _element_checkboxes.value(Element.FieldName)->isChecked();
     }
-    Config.CoverPhotoPath = CoverPhotoPath;
+    Config.CoverPhotoPath = _cover_photo_path;
     return Config;
 }
 
-QString CoverPageDialog::preview_html() const {
+QString CoverPageDialog::_preview_html() const {
     NGOProfile Copy = _profile;
     Copy.CoverPage = _current_cover_page_config();
     return build_ngo_cover_page_html(Copy, PREVIEW_TITLE, PREVIEW_DONOR);
 }
 
 QString CoverPageDialog::_cover_photo_button_text() const {
-    if (CoverPhotoPath.isEmpty()) {
+    if (_cover_photo_path.isEmpty()) {
         return QStringLiteral("\uFF0B Select cover photo\u2026");
     }
-    return QStringLiteral("\U0001F5BC %1 \u00B7 Replace\u2026").arg(CoverPhotoPath.section(QLatin1Char('/'), -1));
+    return QStringLiteral("\U0001F5BC %1 \u00B7 Replace\u2026").arg(_cover_photo_path.section(QLatin1Char('/'), -1));
 }
 
 void CoverPageDialog::_set_cover_photo(const QString& Path) {
-    CoverPhotoPath = Path;
-    cover_photo_button->setText(_cover_photo_button_text());
+    _cover_photo_path = Path;
+    _cover_photo_button->setText(_cover_photo_button_text());
     _refresh_preview();
 }
 
@@ -622,7 +623,7 @@ void CoverPageDialog::_on_pick_cover_photo() {
 
 void CoverPageDialog::_on_gallery_photo_chosen(int Index) {
     if (Index > 0) {
-        _set_cover_photo(from_gallery_combo->itemData(Index).toString());
+        _set_cover_photo(_from_gallery_combo->itemData(Index).toString());
     }
 }
 
@@ -633,7 +634,7 @@ void CoverPageDialog::_on_preview_clicked() {
     auto* Layout = new QVBoxLayout(&Preview);
     auto* View = new QTextBrowser;
     View->setReadOnly(true);
-    View->setHtml(preview_html());
+    View->setHtml(_preview_html());
     Layout->addWidget(View);
     exec_dialog(Preview);
 }
@@ -650,76 +651,77 @@ QWidget* CoverPageDialog::_build_preview_frame() {
     Layout->setContentsMargins(10, 10, 10, 10);
     const int Small = FONTS["small"];
 
-    preview_photo_label = new QLabel(QStringLiteral("cover photo"));
-    preview_photo_label->setFixedHeight(42);
-    preview_photo_label->setAlignment(Qt::AlignCenter);
-    preview_photo_label->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:3px; font-size:%3px;")
-                                           .arg(COLORS["success_soft"], COLORS["success"])
-                                           .arg(Small));
-    preview_name_label = new QLabel;
-    preview_name_label->setStyleSheet(QStringLiteral("font-weight:700; font-size:%1px;").arg(Small));
-    FontManager::apply_small_caps_label(preview_name_label);
-    preview_tagline_label = new QLabel;
-    preview_tagline_label->setWordWrap(true);
-    preview_tagline_label->setStyleSheet(
+    _preview_photo_label = new QLabel(QStringLiteral("cover photo"));
+    _preview_photo_label->setFixedHeight(42);
+    _preview_photo_label->setAlignment(Qt::AlignCenter);
+    _preview_photo_label->setStyleSheet(QStringLiteral("background:%1; color:%2; border-radius:3px; font-size:%3px;")
+                                            .arg(COLORS["success_soft"], COLORS["success"])
+                                            .arg(Small));
+    _preview_name_label = new QLabel;
+    _preview_name_label->setStyleSheet(QStringLiteral("font-weight:700; font-size:%1px;").arg(Small));
+    FontManager::apply_small_caps_label(_preview_name_label);
+    _preview_tagline_label = new QLabel;
+    _preview_tagline_label->setWordWrap(true);
+    _preview_tagline_label->setStyleSheet(
         QStringLiteral("color:%1; font-style:italic; font-size:%2px;").arg(PALETTE["muted"]).arg(Small));
     // The year the proposal is written in, not a fixed one that goes stale.
-    preview_meta_label = new QLabel(QStringLiteral("%1 Proposal\nsubmitted to Donor").arg(local_today().year()));
-    preview_meta_label->setStyleSheet(
+    _preview_meta_label = new QLabel(QStringLiteral("%1 Proposal\nsubmitted to Donor").arg(local_today().year()));
+    _preview_meta_label->setStyleSheet(
         QStringLiteral("font-size:%1px; border-top:1px solid %2; padding-top:6px;").arg(Small).arg(COLORS["border"]));
 
-    Layout->addWidget(preview_photo_label);
-    Layout->addWidget(preview_name_label);
-    Layout->addWidget(preview_tagline_label);
-    Layout->addWidget(preview_meta_label);
+    Layout->addWidget(_preview_photo_label);
+    Layout->addWidget(_preview_name_label);
+    Layout->addWidget(_preview_tagline_label);
+    Layout->addWidget(_preview_meta_label);
     Layout->addStretch();
     return Frame;
 }
 
 void CoverPageDialog::_refresh_preview() {
     const auto is_ticked = [this](const char* FieldName) {
-        return element_checkboxes.value(QString::fromLatin1(FieldName))->isChecked();
+        return _element_checkboxes.value(QString::fromLatin1(FieldName))->isChecked();
     };
-    preview_photo_label->setVisible(is_ticked("ShowCoverPhoto"));
-    preview_name_label->setVisible(is_ticked("ShowNgoName"));
-    preview_name_label->setText(_profile.NGOName.isEmpty() ? QStringLiteral("Organization name") : _profile.NGOName);
-    preview_tagline_label->setVisible(is_ticked("ShowTagline"));
-    preview_tagline_label->setText(_profile.Tagline.isEmpty() ? QStringLiteral("Tagline") : _profile.Tagline);
+    _preview_photo_label->setVisible(is_ticked("ShowCoverPhoto"));
+    _preview_name_label->setVisible(is_ticked("ShowNgoName"));
+    _preview_name_label->setText(_profile.NGOName.isEmpty() ? QStringLiteral("Organization name") : _profile.NGOName);
+    _preview_tagline_label->setVisible(is_ticked("ShowTagline"));
+    _preview_tagline_label->setText(_profile.Tagline.isEmpty() ? QStringLiteral("Tagline") : _profile.Tagline);
 }
 
 MilestoneRowWidget::MilestoneRowWidget(const Milestone& MilestoneEntry, QWidget* Parent) : QWidget(Parent) {
-    year_input = line_input(MilestoneEntry.Year, QStringLiteral("Year"));
-    achievement_input = line_input(MilestoneEntry.Achievement, QStringLiteral("Achievement"));
-    narrow_then_wide(this, year_input, 60, achievement_input);
+    _year_input = line_input(MilestoneEntry.Year, QStringLiteral("Year"));
+    _achievement_input = line_input(MilestoneEntry.Achievement, QStringLiteral("Achievement"));
+    narrow_then_wide(this, _year_input, 60, _achievement_input);
 }
 
 Milestone MilestoneRowWidget::to_model() const {
-    return Milestone{year_input->text().trimmed(), achievement_input->text().trimmed()};
+    return Milestone{_year_input->text().trimmed(), _achievement_input->text().trimmed()};
 }
 
 HistoryApproachDialog::HistoryApproachDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F4DC Edit: History & Approach"),
                      QStringLiteral("About the Organization, Methodology \u00B7 core AI context"), Parent) {
     setMinimumWidth(560);
-    founding_story_edit = story_box(Profile.FoundingStory, QStringLiteral("Founding story (2\u20133 sentences)\u2026"));
-    form_layout->addWidget(_labeled(QStringLiteral("Founding story"), founding_story_edit));
+    _founding_story_edit =
+        story_box(Profile.FoundingStory, QStringLiteral("Founding story (2\u20133 sentences)\u2026"));
+    form_layout->addWidget(_labeled(QStringLiteral("Founding story"), _founding_story_edit));
 
-    milestones_table = new DynamicRowsTable;
-    add_milestone_button =
-        fill_rows<MilestoneRowWidget>(milestones_table, Profile.Milestones, QStringLiteral("\uFF0B Add milestone"));
+    _milestones_table = new DynamicRowsTable;
+    _add_milestone_button =
+        fill_rows<MilestoneRowWidget>(_milestones_table, Profile.Milestones, QStringLiteral("\uFF0B Add milestone"));
     form_layout->addWidget(
-        rows_block(QStringLiteral("Milestones (year + achievement)"), milestones_table, add_milestone_button));
+        rows_block(QStringLiteral("Milestones (year + achievement)"), _milestones_table, _add_milestone_button));
 
-    approach_edit = story_box(Profile.ApproachDescription, QStringLiteral("Our approach / how we work\u2026"));
-    form_layout->addWidget(_labeled(QStringLiteral("Our approach / how we work"), approach_edit));
+    _approach_edit = story_box(Profile.ApproachDescription, QStringLiteral("Our approach / how we work\u2026"));
+    form_layout->addWidget(_labeled(QStringLiteral("Our approach / how we work"), _approach_edit));
 }
 
 ProfileValues HistoryApproachDialog::get_values() const {
     NGOProfile Edited;
-    Edited.FoundingStory = founding_story_edit->toPlainText().trimmed();
+    Edited.FoundingStory = _founding_story_edit->toPlainText().trimmed();
     Edited.Milestones =
-        kept_rows<MilestoneRowWidget>(milestones_table, [](const Milestone& Entry) { return !Entry.Year.isEmpty(); });
-    Edited.ApproachDescription = approach_edit->toPlainText().trimmed();
+        kept_rows<MilestoneRowWidget>(_milestones_table, [](const Milestone& Entry) { return !Entry.Year.isEmpty(); });
+    Edited.ApproachDescription = _approach_edit->toPlainText().trimmed();
     ProfileValues Values;
     for (const char* Name : {"FoundingStory", "Milestones", "ApproachDescription"}) {
         Values.add(Edited, QString::fromLatin1(Name));
@@ -730,23 +732,23 @@ ProfileValues HistoryApproachDialog::get_values() const {
 RecognitionDialog::RecognitionDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F3C5 Edit: Recognition & Partnerships"),
                      QStringLiteral("Track Record, credibility paragraphs \u00B7 AI context"), Parent) {
-    darpan_id_input = line_input(Profile.DarpanId, QStringLiteral("OR/2019/0234567"));
-    form_layout->addWidget(_labeled(QStringLiteral("NITI Aayog Darpan ID"), darpan_id_input));
-    accreditations_chip_field = chip_field(QStringLiteral("Add accreditation\u2026"), Profile.Accreditations);
-    form_layout->addWidget(_labeled(QStringLiteral("Accreditations (GuideStar, etc.)"), accreditations_chip_field));
-    awards_chip_field = chip_field(QStringLiteral("Add award\u2026"), Profile.Awards);
-    form_layout->addWidget(_labeled(QStringLiteral("Awards & recognitions"), awards_chip_field));
-    partnerships_chip_field = chip_field(QStringLiteral("Add partnership\u2026"), Profile.Partnerships);
+    _darpan_id_input = line_input(Profile.DarpanId, QStringLiteral("OR/2019/0234567"));
+    form_layout->addWidget(_labeled(QStringLiteral("NITI Aayog Darpan ID"), _darpan_id_input));
+    _accreditations_chip_field = chip_field(QStringLiteral("Add accreditation\u2026"), Profile.Accreditations);
+    form_layout->addWidget(_labeled(QStringLiteral("Accreditations (GuideStar, etc.)"), _accreditations_chip_field));
+    _awards_chip_field = chip_field(QStringLiteral("Add award\u2026"), Profile.Awards);
+    form_layout->addWidget(_labeled(QStringLiteral("Awards & recognitions"), _awards_chip_field));
+    _partnerships_chip_field = chip_field(QStringLiteral("Add partnership\u2026"), Profile.Partnerships);
     form_layout->addWidget(
-        _labeled(QStringLiteral("Partnerships (govt / nonprofits / networks)"), partnerships_chip_field));
+        _labeled(QStringLiteral("Partnerships (govt / nonprofits / networks)"), _partnerships_chip_field));
 }
 
 ProfileValues RecognitionDialog::get_values() const {
     NGOProfile Edited;
-    Edited.DarpanId = darpan_id_input->text().trimmed();
-    Edited.Accreditations = accreditations_chip_field->values();
-    Edited.Awards = awards_chip_field->values();
-    Edited.Partnerships = partnerships_chip_field->values();
+    Edited.DarpanId = _darpan_id_input->text().trimmed();
+    Edited.Accreditations = _accreditations_chip_field->values();
+    Edited.Awards = _awards_chip_field->values();
+    Edited.Partnerships = _partnerships_chip_field->values();
     ProfileValues Values;
     for (const char* Name : {"DarpanId", "Accreditations", "Awards", "Partnerships"}) {
         Values.add(Edited, QString::fromLatin1(Name));

@@ -27,6 +27,7 @@ class QPushButton;
 // One team or board member: name, role, Staff or Board, a short bio and a photo path.
 class TeamMemberRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     inline static const QString PHOTO_TEXT = QStringLiteral("\U0001F4F7");
@@ -36,21 +37,22 @@ public:
 
     TeamMember to_model() const;
 
-    QLineEdit* name_input = nullptr;
-    QLineEdit* role_input = nullptr;
-    ChoiceField* type_combo = nullptr;
-    QLineEdit* bio_input = nullptr;
-    QPushButton* photo_button = nullptr;
-    // The picked photo's path as the picker returned it, "" for none.
-    QString PhotoPath;
-
 private:
+    QLineEdit* _name_input = nullptr;
+    QLineEdit* _role_input = nullptr;
+    ChoiceField* _type_combo = nullptr;
+    QLineEdit* _bio_input = nullptr;
+    QPushButton* _photo_button = nullptr;
+    // The picked photo's path as the picker returned it, "" for none.
+    QString _photo_path;
+
     void _on_pick_photo();
 };
 
 // The team and board: a member is kept when its name, role or bio is not blank.
 class TeamDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit TeamDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
@@ -58,16 +60,17 @@ public:
     // "TeamMembers", in the order of the rows on screen.
     ProfileValues get_values() const override;
 
-    DynamicRowsTable* rows_table = nullptr;
-    QPushButton* add_member_button = nullptr;
-
 private:
+    DynamicRowsTable* _rows_table = nullptr;
+    QPushButton* _add_member_button = nullptr;
+
     void _on_add_member_clicked();
 };
 
 // One audit report: its financial year and the path of its file.
 class AuditReportRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     inline static const QString UPLOAD_TEXT = QStringLiteral("\uFF0B upload");
@@ -77,34 +80,37 @@ public:
 
     AuditReport to_model() const;
 
-    QLineEdit* fy_input = nullptr;
-    QPushButton* file_button = nullptr;
-    // The picked report's path as the picker returned it, "" for none.
-    QString FilePath;
-
 private:
+    QLineEdit* _fy_input = nullptr;
+    QPushButton* _file_button = nullptr;
+    // The picked report's path as the picker returned it, "" for none.
+    QString _file_path;
+
     void _on_pick_file();
 };
 
 // One past grant: year, donor, amount as typed and theme.
 class FundingHistoryRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit FundingHistoryRowWidget(const FundingHistoryEntry& Entry, QWidget* Parent = nullptr);
 
     FundingHistoryEntry to_model() const;
 
-    QLineEdit* year_input = nullptr;
-    QLineEdit* donor_input = nullptr;
-    QLineEdit* amount_input = nullptr;
-    QLineEdit* theme_input = nullptr;
+private:
+    QLineEdit* _year_input = nullptr;
+    QLineEdit* _donor_input = nullptr;
+    QLineEdit* _amount_input = nullptr;
+    QLineEdit* _theme_input = nullptr;
 };
 
 // Budget, bank and FCRA accounts, audit reports and past grants. Amounts are kept as typed;
 // Save is refused while the IFSC code is neither blank nor 11 characters.
 class FinancialsDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     inline static const QString IFSC_MESSAGE =
@@ -117,33 +123,37 @@ public:
     // (rows with a financial year) and "FundingHistory" (rows with a year or a donor).
     ProfileValues get_values() const override;
 
-    QLineEdit* budget_input = nullptr;
-    QLineEdit* bank_account_input = nullptr;
-    QLineEdit* bank_ifsc_input = nullptr;
-    QLineEdit* fcra_account_input = nullptr;
-    DynamicRowsTable* audit_rows_table = nullptr;
-    DynamicRowsTable* funding_rows_table = nullptr;
-    QPushButton* add_audit_button = nullptr;
-    QPushButton* add_funding_button = nullptr;
+private:
+    QLineEdit* _budget_input = nullptr;
+    QLineEdit* _bank_account_input = nullptr;
+    QLineEdit* _bank_ifsc_input = nullptr;
+    QLineEdit* _fcra_account_input = nullptr;
+    DynamicRowsTable* _audit_rows_table = nullptr;
+    DynamicRowsTable* _funding_rows_table = nullptr;
+    QPushButton* _add_audit_button = nullptr;
+    QPushButton* _add_funding_button = nullptr;
 };
 
 // One impact figure: the value as typed and what it counts.
 class ImpactMetricRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit ImpactMetricRowWidget(const ImpactMetric& Metric, QWidget* Parent = nullptr);
 
     ImpactMetric to_model() const;
 
-    QLineEdit* value_input = nullptr;
-    QLineEdit* label_input = nullptr;
+private:
+    QLineEdit* _value_input = nullptr;
+    QLineEdit* _label_input = nullptr;
 };
 
 // One success story: title, photo path, the story with a live word count, and the offline
 // wording polish.
 class SuccessStoryRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     static constexpr int WORD_COUNT_TARGET = 150;
@@ -152,15 +162,15 @@ public:
 
     SuccessStory to_model() const;
 
-    QLineEdit* title_input = nullptr;
-    QPushButton* photo_button = nullptr;
-    QPushButton* polish_button = nullptr;
-    QPlainTextEdit* story_text_edit = nullptr;
-    QLabel* word_count_label = nullptr;
-    // The picked photo's path as the picker returned it, "" for none.
-    QString PhotoPath;
-
 private:
+    QLineEdit* _title_input = nullptr;
+    QPushButton* _photo_button = nullptr;
+    QPushButton* _polish_button = nullptr;
+    QPlainTextEdit* _story_text_edit = nullptr;
+    QLabel* _word_count_label = nullptr;
+    // The picked photo's path as the picker returned it, "" for none.
+    QString _photo_path;
+
     void _on_pick_photo();
     void _on_polish_clicked();
     void _refresh_word_count();
@@ -169,6 +179,7 @@ private:
 // Impact figures (kept when labelled) and success stories (kept when titled).
 class ImpactStoriesDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit ImpactStoriesDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
@@ -176,16 +187,18 @@ public:
     // "ImpactMetrics", "SuccessStories".
     ProfileValues get_values() const override;
 
-    DynamicRowsTable* metrics_table = nullptr;
-    QPushButton* add_metric_button = nullptr;
-    DynamicRowsTable* stories_table = nullptr;
-    QPushButton* add_story_button = nullptr;
+private:
+    DynamicRowsTable* _metrics_table = nullptr;
+    QPushButton* _add_metric_button = nullptr;
+    DynamicRowsTable* _stories_table = nullptr;
+    QPushButton* _add_story_button = nullptr;
 };
 
 // One gallery photo: a 44 × 44 thumbnail covered by the middle of the picture, caption,
 // project tag and whether it may go on the Gallery page. The path itself is not shown.
 class GalleryPhotoRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     static constexpr int THUMBNAIL_SIDE = 44;
@@ -196,13 +209,13 @@ public:
 
     GalleryPhoto to_model() const;
 
-    QLabel* thumbnail_label = nullptr;
-    QLineEdit* caption_input = nullptr;
-    QLineEdit* project_tag_input = nullptr;
-    QCheckBox* eligible_checkbox = nullptr;
-    QString FilePath;
-
 private:
+    QLabel* _thumbnail_label = nullptr;
+    QLineEdit* _caption_input = nullptr;
+    QLineEdit* _project_tag_input = nullptr;
+    QCheckBox* _eligible_checkbox = nullptr;
+    QString _file_path;
+
     void _refresh_thumbnail();
 };
 
@@ -210,6 +223,7 @@ private:
 // and referenced where they lie. Every row is kept, duplicates included.
 class GalleryDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     inline static const QStringList SUPPORTED_EXTENSIONS = {".png", ".jpg", ".jpeg"};
@@ -219,14 +233,14 @@ public:
     // "GalleryPhotos", one per row in the order shown.
     ProfileValues get_values() const override;
 
-    DynamicRowsTable* photos_table = nullptr;
-    QPushButton* add_photos_button = nullptr;
-
 protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
 
 private:
+    DynamicRowsTable* _photos_table = nullptr;
+    QPushButton* _add_photos_button = nullptr;
+
     static bool _is_supported(const QString& FilePath);
     void _on_add_photos_clicked();
     // Appends a row for FilePath when its suffix is supported; says nothing otherwise.
@@ -238,6 +252,7 @@ private:
 // full preview built on a copy of the profile.
 class CoverPageDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     // A show flag of the cover: its field name and its box's label.
@@ -255,25 +270,27 @@ public:
 
     // "CoverPage".
     ProfileValues get_values() const override;
-    // The cover as currently chosen.
-    CoverPageConfig _current_cover_page_config() const;
-    // The HTML the full preview shows.
-    QString preview_html() const;
-
-    ChoiceField* layout_combo = nullptr;
-    QMap<QString, QCheckBox*> element_checkboxes;
-    QString CoverPhotoPath;
-    QPushButton* cover_photo_button = nullptr;
-    // Only when the profile has gallery photos.
-    QComboBox* from_gallery_combo = nullptr;
-    QPushButton* preview_button = nullptr;
-    QWidget* preview_frame = nullptr;
-    QLabel* preview_photo_label = nullptr;
-    QLabel* preview_name_label = nullptr;
-    QLabel* preview_tagline_label = nullptr;
-    QLabel* preview_meta_label = nullptr;
 
 private:
+    // The HTML the full preview shows.
+    QString _preview_html() const;
+
+    // The cover as currently chosen.
+    CoverPageConfig _current_cover_page_config() const;
+
+    ChoiceField* _layout_combo = nullptr;
+    QMap<QString, QCheckBox*> _element_checkboxes;
+    QString _cover_photo_path;
+    QPushButton* _cover_photo_button = nullptr;
+    // Only when the profile has gallery photos.
+    QComboBox* _from_gallery_combo = nullptr;
+    QPushButton* _preview_button = nullptr;
+    QWidget* _preview_frame = nullptr;
+    QLabel* _preview_photo_label = nullptr;
+    QLabel* _preview_name_label = nullptr;
+    QLabel* _preview_tagline_label = nullptr;
+    QLabel* _preview_meta_label = nullptr;
+
     QString _cover_photo_button_text() const;
     void _set_cover_photo(const QString& Path);
     void _on_pick_cover_photo();
@@ -288,20 +305,23 @@ private:
 // One milestone: a free-text year and what was achieved.
 class MilestoneRowWidget : public QWidget {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit MilestoneRowWidget(const Milestone& MilestoneEntry, QWidget* Parent = nullptr);
 
     Milestone to_model() const;
 
-    QLineEdit* year_input = nullptr;
-    QLineEdit* achievement_input = nullptr;
+private:
+    QLineEdit* _year_input = nullptr;
+    QLineEdit* _achievement_input = nullptr;
 };
 
 // The founding story, dated milestones (kept when their year is not blank, unsorted) and
 // the approach.
 class HistoryApproachDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit HistoryApproachDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
@@ -309,15 +329,17 @@ public:
     // "FoundingStory", "Milestones", "ApproachDescription".
     ProfileValues get_values() const override;
 
-    QPlainTextEdit* founding_story_edit = nullptr;
-    DynamicRowsTable* milestones_table = nullptr;
-    QPushButton* add_milestone_button = nullptr;
-    QPlainTextEdit* approach_edit = nullptr;
+private:
+    QPlainTextEdit* _founding_story_edit = nullptr;
+    DynamicRowsTable* _milestones_table = nullptr;
+    QPushButton* _add_milestone_button = nullptr;
+    QPlainTextEdit* _approach_edit = nullptr;
 };
 
 // The Darpan ID and the accreditations, awards and partnerships as chips.
 class RecognitionDialog : public BaseCardDialog {
     Q_OBJECT
+    friend class RecordDialogsProbe;
 
 public:
     explicit RecognitionDialog(const NGOProfile& Profile, QWidget* Parent = nullptr);
@@ -325,8 +347,9 @@ public:
     // "DarpanId", "Accreditations", "Awards", "Partnerships".
     ProfileValues get_values() const override;
 
-    QLineEdit* darpan_id_input = nullptr;
-    ChipField* accreditations_chip_field = nullptr;
-    ChipField* awards_chip_field = nullptr;
-    ChipField* partnerships_chip_field = nullptr;
+private:
+    QLineEdit* _darpan_id_input = nullptr;
+    ChipField* _accreditations_chip_field = nullptr;
+    ChipField* _awards_chip_field = nullptr;
+    ChipField* _partnerships_chip_field = nullptr;
 };

@@ -76,6 +76,7 @@ private:
 // only; store failures are not caught here.
 class NGOProfileScreen : public QWidget, public SavesPendingWork {
     Q_OBJECT
+    friend class NGOProfileScreenProbe;
 
 public:
     // On the configured database. Reads (or first stores) the default organisation's
@@ -83,18 +84,19 @@ public:
     explicit NGOProfileScreen(QWidget* Parent = nullptr);
     explicit NGOProfileScreen(NGOProfileRepository Repository, QWidget* Parent = nullptr);
 
-    const NGOProfile& profile() const { return _profile; }
-
     // Stores the trimmed text of an open Mission or Vision & Values editor that differs
     // from the profile, in one save. Leaves the editors as they are; a store failure
     // propagates with the text kept in the profile.
     QStringList save_pending_changes() override;
 
+private:
+    const NGOProfile& profile() const { return _profile; }
+
     // The card toolbar, built once with the screen.
-    QPushButton* collapse_all_button = nullptr;
-    QPushButton* unfilled_only_button = nullptr;
-    QPushButton* expand_unfilled_button = nullptr;
-    QLabel* card_count_label = nullptr;
+    QPushButton* _collapse_all_button = nullptr;
+    QPushButton* _unfilled_only_button = nullptr;
+    QPushButton* _expand_unfilled_button = nullptr;
+    QLabel* _card_count_label = nullptr;
 
     // Opens the unfilled cards and folds the filled ones, hidden cards included.
     void expand_unfilled_only();
@@ -156,7 +158,6 @@ public:
     ProfileCard* _build_gallery_card();
     ProfileCard* _build_contact_card();
 
-private:
     // What the two in-place cards differ in.
     struct InPlaceCard {
         QString Title;

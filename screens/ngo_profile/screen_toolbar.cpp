@@ -132,21 +132,21 @@ void NGOProfileScreen::_on_card_collapsed_changed(const QString& Key, bool IsCol
 QHBoxLayout* NGOProfileScreen::_build_card_toolbar() {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(TOOLBAR_SPACING_PX);
-    collapse_all_button = make_button(QStringLiteral("Collapse all"), QStringLiteral("ghost"));
-    connect(collapse_all_button, &QPushButton::clicked, this, &NGOProfileScreen::_on_collapse_all_clicked);
-    unfilled_only_button = make_button(QStringLiteral("Show unfilled only"), QStringLiteral("ghost"));
-    unfilled_only_button->setCheckable(true);
-    connect(unfilled_only_button, &QPushButton::toggled, this, &NGOProfileScreen::_on_unfilled_only_toggled);
-    expand_unfilled_button = make_button(QStringLiteral("Expand unfilled only"), QStringLiteral("ghost"));
-    connect(expand_unfilled_button, &QPushButton::clicked, this, &NGOProfileScreen::expand_unfilled_only);
-    card_count_label = new QLabel;
-    card_count_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                                    QString::number(FONTS["small"]) + QStringLiteral("px;"));
-    Row->addWidget(collapse_all_button);
-    Row->addWidget(unfilled_only_button);
-    Row->addWidget(expand_unfilled_button);
+    _collapse_all_button = make_button(QStringLiteral("Collapse all"), QStringLiteral("ghost"));
+    connect(_collapse_all_button, &QPushButton::clicked, this, &NGOProfileScreen::_on_collapse_all_clicked);
+    _unfilled_only_button = make_button(QStringLiteral("Show unfilled only"), QStringLiteral("ghost"));
+    _unfilled_only_button->setCheckable(true);
+    connect(_unfilled_only_button, &QPushButton::toggled, this, &NGOProfileScreen::_on_unfilled_only_toggled);
+    _expand_unfilled_button = make_button(QStringLiteral("Expand unfilled only"), QStringLiteral("ghost"));
+    connect(_expand_unfilled_button, &QPushButton::clicked, this, &NGOProfileScreen::expand_unfilled_only);
+    _card_count_label = new QLabel;
+    _card_count_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                     QString::number(FONTS["small"]) + QStringLiteral("px;"));
+    Row->addWidget(_collapse_all_button);
+    Row->addWidget(_unfilled_only_button);
+    Row->addWidget(_expand_unfilled_button);
     Row->addStretch(1);
-    Row->addWidget(card_count_label);
+    Row->addWidget(_card_count_label);
     return Row;
 }
 
@@ -184,7 +184,7 @@ void NGOProfileScreen::_apply_card_filter() {
 }
 
 void NGOProfileScreen::_sync_card_toolbar() {
-    if (collapse_all_button == nullptr) {
+    if (_collapse_all_button == nullptr) {
         return;
     }
     const QList<ProfileCard*> Cards = _profile_cards();
@@ -193,29 +193,29 @@ void NGOProfileScreen::_sync_card_toolbar() {
         std::count_if(Cards.begin(), Cards.end(), [](const ProfileCard* Card) { return !Card->is_filled(); });
     const bool HasUnfilled = UnfilledCount > 0;
 
-    collapse_all_button->setText(is_any_expanded(Shown) ? QStringLiteral("Collapse all")
-                                                        : QStringLiteral("Expand all"));
-    collapse_all_button->setAccessibleName(collapse_all_button->text());
-    collapse_all_button->setEnabled(!Shown.isEmpty());
+    _collapse_all_button->setText(is_any_expanded(Shown) ? QStringLiteral("Collapse all")
+                                                         : QStringLiteral("Expand all"));
+    _collapse_all_button->setAccessibleName(_collapse_all_button->text());
+    _collapse_all_button->setEnabled(!Shown.isEmpty());
 
     {
-        const QSignalBlocker Blocker(unfilled_only_button);
-        unfilled_only_button->setChecked(_is_showing_unfilled_only);
+        const QSignalBlocker Blocker(_unfilled_only_button);
+        _unfilled_only_button->setChecked(_is_showing_unfilled_only);
     }
-    unfilled_only_button->setText(_is_showing_unfilled_only ? QStringLiteral("Show all cards")
-                                                            : QStringLiteral("Show unfilled only"));
-    unfilled_only_button->setAccessibleName(unfilled_only_button->text());
-    unfilled_only_button->setEnabled(HasUnfilled || _is_showing_unfilled_only);
+    _unfilled_only_button->setText(_is_showing_unfilled_only ? QStringLiteral("Show all cards")
+                                                             : QStringLiteral("Show unfilled only"));
+    _unfilled_only_button->setAccessibleName(_unfilled_only_button->text());
+    _unfilled_only_button->setEnabled(HasUnfilled || _is_showing_unfilled_only);
 
-    expand_unfilled_button->setEnabled(HasUnfilled);
+    _expand_unfilled_button->setEnabled(HasUnfilled);
 
-    unfilled_only_button->setToolTip(HasUnfilled ? QStringLiteral("Hide the cards that are already filled in")
-                                                 : QStringLiteral("Every card is filled in"));
-    expand_unfilled_button->setToolTip(
+    _unfilled_only_button->setToolTip(HasUnfilled ? QStringLiteral("Hide the cards that are already filled in")
+                                                  : QStringLiteral("Every card is filled in"));
+    _expand_unfilled_button->setToolTip(
         HasUnfilled ? QStringLiteral("Open the cards still to fill in and fold the finished ones")
                     : QStringLiteral("Every card is filled in"));
 
-    card_count_label->setText(
+    _card_count_label->setText(
         HasUnfilled ? QString::number(UnfilledCount) + QStringLiteral(" of ") + QString::number(Cards.size()) +
                           QStringLiteral(" cards still to fill in")
                     : QStringLiteral("All ") + QString::number(Cards.size()) + QStringLiteral(" cards filled in"));

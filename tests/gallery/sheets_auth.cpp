@@ -53,6 +53,7 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "startup/app_launch.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/auth_probe.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/qt_message_capture.h"
 #include "views/main_window.h"
@@ -73,21 +74,21 @@ namespace {
 // The reset dialog on its first tab, a code sent and a wrong code typed.
 std::unique_ptr<QWidget> build_forgot_password_email_sheet() {
     auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
-    OnlineResetTab* Tab = Dialog->_online_tab;
-    Tab->_send_button->setText(QStringLiteral("Send new code"));
-    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina@example.org")));
-    Tab->_code_input->setText(QStringLiteral("482913"));
-    Tab->_code_error->show_for(forgot_password::wrong_code_message(2), false);
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
+    AuthProbe::send_button(*Tab)->setText(QStringLiteral("Send new code"));
+    AuthProbe::set_status(*Tab, forgot_password::code_sent_message(QStringLiteral("amina@example.org")));
+    AuthProbe::code_input(*Tab)->setText(QStringLiteral("482913"));
+    AuthProbe::code_error(*Tab)->show_for(forgot_password::wrong_code_message(2), false);
     return Dialog;
 }
 
 // The reset dialog on its recovery-code tab, the code refused.
 std::unique_ptr<QWidget> build_forgot_password_recovery_sheet() {
     auto Dialog = std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org"));
-    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Tab);
-    Tab->_recovery_code_input->setText(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXY2"));
-    Tab->_recovery_code_error->show_for(forgot_password::MESSAGE_RECOVERY_MISMATCH, false);
+    RecoveryCodeResetTab* Tab = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Tab);
+    AuthProbe::recovery_code_input(*Tab)->setText(QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXY2"));
+    AuthProbe::recovery_code_error(*Tab)->show_for(forgot_password::MESSAGE_RECOVERY_MISMATCH, false);
     return Dialog;
 }
 
@@ -142,10 +143,10 @@ std::unique_ptr<QWidget> build_recovery_code_copied_sheet() {
 // the new password, whose hint stays clear of the field.
 std::unique_ptr<QWidget> build_forgot_password_hint_sheet() {
     auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
-    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Tab);
-    Tab->_new_password_input->setText(QStringLiteral("river-bend-42"));
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    RecoveryCodeResetTab* Tab = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Tab);
+    AuthProbe::new_password_input(*Tab)->setText(QStringLiteral("river-bend-42"));
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
     QApplication::processEvents();
     return Dialog;
 }
@@ -154,13 +155,14 @@ std::unique_ptr<QWidget> build_forgot_password_hint_sheet() {
 // address, the not-found and failed-check errors, and the offline form error.
 std::unique_ptr<QWidget> build_forgot_password_longest_error_sheet() {
     auto Dialog = opened(std::make_unique<ForgotPasswordDialog>(QStringLiteral("amina@example.org")));
-    OnlineResetTab* Tab = Dialog->_online_tab;
-    Tab->_send_button->setText(QStringLiteral("Send new code"));
-    Tab->_set_status(forgot_password::code_sent_message(QStringLiteral("amina.okafor@lakebasintrust.example.org")));
-    Tab->_email_error->show_for(forgot_password::MESSAGE_NOT_FOUND, false);
-    Tab->_code_input->setText(QStringLiteral("482913"));
-    Tab->_code_error->show_for(forgot_password::MESSAGE_RESET_FAILED, false);
-    Tab->_form_error->show_for(forgot_password::MESSAGE_RESET_OFFLINE, false);
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
+    AuthProbe::send_button(*Tab)->setText(QStringLiteral("Send new code"));
+    AuthProbe::set_status(
+        *Tab, forgot_password::code_sent_message(QStringLiteral("amina.okafor@lakebasintrust.example.org")));
+    AuthProbe::email_error(*Tab)->show_for(forgot_password::MESSAGE_NOT_FOUND, false);
+    AuthProbe::code_input(*Tab)->setText(QStringLiteral("482913"));
+    AuthProbe::code_error(*Tab)->show_for(forgot_password::MESSAGE_RESET_FAILED, false);
+    AuthProbe::form_error(*Tab)->show_for(forgot_password::MESSAGE_RESET_OFFLINE, false);
     QApplication::processEvents();
     return Dialog;
 }
@@ -173,14 +175,14 @@ std::unique_ptr<QWidget> build_signup_empty_sheet() {
 // The sign-up page after a refused Create account: field errors, a medium password.
 std::unique_ptr<QWidget> build_signup_errors_sheet() {
     auto Page = std::make_unique<SignUpScreen>();
-    Page->_full_name_input->setText(QStringLiteral("A"));
-    Page->_email_input->setText(QStringLiteral("amina@example"));
-    Page->_organization_input->setText(QStringLiteral("Lake Basin Trust"));
-    Page->_country_combo->set_current_value(QStringLiteral("Kenya"));
-    Page->_phone_number_input->setText(QStringLiteral("0700 123 456"));
-    Page->_password_input->setText(QStringLiteral("riverBend42"));
-    Page->_confirm_password_input->setText(QStringLiteral("riverBend4"));
-    Page->_validate_all();
+    AuthProbe::full_name_input(*Page)->setText(QStringLiteral("A"));
+    AuthProbe::email_input(*Page)->setText(QStringLiteral("amina@example"));
+    AuthProbe::organization_input(*Page)->setText(QStringLiteral("Lake Basin Trust"));
+    AuthProbe::country_combo(*Page)->set_current_value(QStringLiteral("Kenya"));
+    AuthProbe::phone_number_input(*Page)->setText(QStringLiteral("0700 123 456"));
+    AuthProbe::password_input(*Page)->setText(QStringLiteral("riverBend42"));
+    AuthProbe::confirm_password_input(*Page)->setText(QStringLiteral("riverBend4"));
+    AuthProbe::validate_all(*Page);
     return Page;
 }
 
@@ -188,10 +190,10 @@ std::unique_ptr<QWidget> build_signup_errors_sheet() {
 std::unique_ptr<AuthWindow> auth_window_on(bool IsLogin) {
     auto Window = std::make_unique<AuthWindow>();
     if (IsLogin) {
-        Window->_login_screen->_email_input->setText(QStringLiteral("amina@example.org"));
-        Window->_show_login();
+        AuthProbe::email_input(*AuthProbe::login_screen(*Window))->setText(QStringLiteral("amina@example.org"));
+        AuthProbe::show_login(*Window);
     } else {
-        Window->_show_signup();
+        AuthProbe::show_signup(*Window);
     }
     return Window;
 }
@@ -207,8 +209,8 @@ std::unique_ptr<QWidget> build_auth_window_login_sheet() {
 // The sign-in page after five wrong passwords: the lockout counting down.
 std::unique_ptr<QWidget> build_auth_window_lockout_sheet() {
     std::unique_ptr<AuthWindow> Window = auth_window_on(true);
-    Window->_login_screen->_password_input->setText(QStringLiteral("wrong-pass-5"));
-    Window->_login_screen->_begin_lockout(57);
+    AuthProbe::password_input(*AuthProbe::login_screen(*Window))->setText(QStringLiteral("wrong-pass-5"));
+    AuthProbe::begin_lockout(*AuthProbe::login_screen(*Window), 57);
     return Window;
 }
 

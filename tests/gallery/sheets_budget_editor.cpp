@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/proposal_maker_probe.h"
 
@@ -34,7 +35,7 @@ std::unique_ptr<QWidget> budget_editor_sheet() {
     roll_up_parent_amounts(*Budget);
     auto Dialog = std::make_unique<BudgetEditorDialog>(*Budget, BudgetRepository().list_templates(), 2);
     QObject::connect(Dialog.get(), &QObject::destroyed, [Budget] { delete Budget; });
-    Dialog->_on_remove_row();
+    BudgetEditorDialogProbe::on_remove_row(*Dialog);
     return opened(std::move(Dialog));
 }
 

@@ -7,6 +7,7 @@
 #include "screens/dashboard/screen.h"
 #include "services/dashboard/dashboard_metrics.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/dashboard_screen_probe.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/temp_home.h"
 
@@ -26,7 +27,7 @@ public:
         Layout->setContentsMargins(0, 0, 0, 0);
         auto* Screen = new DashboardScreen();
         Layout->addWidget(Screen);
-        Screen->_on_organization_selected(Scope);
+        DashboardScreenProbe::on_organization_selected(*Screen, Scope);
     }
 
 private:

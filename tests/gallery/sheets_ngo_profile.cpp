@@ -9,6 +9,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/identity_dialogs_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 
@@ -80,7 +81,8 @@ std::unique_ptr<QWidget> build_geography_sheet() {
 
 std::unique_ptr<QWidget> build_paste_villages_sheet() {
     auto Dialog = std::make_unique<PasteListDialog>();
-    Dialog->text_edit->setPlainText(QStringLiteral("Kakiriguma, Lamtaput\nBoipariguda\nDasmantpur"));
+    IdentityDialogsProbe::text_edit(*Dialog)->setPlainText(
+        QStringLiteral("Kakiriguma, Lamtaput\nBoipariguda\nDasmantpur"));
     return opened(std::move(Dialog));
 }
 

@@ -14,6 +14,7 @@
 #include "screens/ngo_profile/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 #include "widgets/dialogs.h"
@@ -72,7 +73,7 @@ std::unique_ptr<QWidget> empty_sheet() {
 
 std::unique_ptr<QWidget> filled_sheet() {
     auto Screen = screen_on(filled_profile(), QStringLiteral("filled.db"));
-    for (ProfileCard* Card : Screen->_profile_cards()) {
+    for (ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*Screen)) {
         if (Card->key() == QStringLiteral("Vision & Values") || Card->key() == QStringLiteral("Focus & SDGs")) {
             Card->set_collapsed(true);
         }
@@ -106,7 +107,7 @@ std::unique_ptr<QWidget> dialog_picture(const std::function<void(NGOProfileScree
 }
 
 std::unique_ptr<QWidget> preview_sheet() {
-    return dialog_picture([](NGOProfileScreen& Screen) { Screen._on_preview_clicked(); },
+    return dialog_picture([](NGOProfileScreen& Screen) { NGOProfileScreenProbe::on_preview_clicked(Screen); },
                           [](QDialog& Dialog) {
                               for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
                                   if (Button->text().endsWith(QStringLiteral("Copy formatted"))) {
@@ -118,7 +119,7 @@ std::unique_ptr<QWidget> preview_sheet() {
 
 std::unique_ptr<QWidget> delete_sheet() {
     return dialog_picture(
-        [](NGOProfileScreen& Screen) { Screen._on_delete_profile_clicked(); },
+        [](NGOProfileScreen& Screen) { NGOProfileScreenProbe::on_delete_profile_clicked(Screen); },
         [](QDialog& Dialog) { Dialog.findChild<QLineEdit*>()->setText(QStringLiteral("Asha Trust")); });
 }
 

@@ -15,6 +15,7 @@
 #include "screens/ngo_profile/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "utils/clock.h"
 #include "widgets/kit/widgets_common.h"
@@ -58,7 +59,7 @@ std::unique_ptr<QWidget> build_profile_cards_sheet() {
     Sheet->show();
     QApplication::processEvents();
 
-    ProfileCard* Mission = FullScreen->_profile_cards().constFirst();
+    ProfileCard* Mission = NGOProfileScreenProbe::profile_cards(*FullScreen).constFirst();
     for (QPushButton* Button : Mission->findChildren<QPushButton*>()) {
         if (Button->text().endsWith(QStringLiteral("Edit"))) {
             QTest::mouseClick(Button, Qt::LeftButton);
@@ -66,7 +67,7 @@ std::unique_ptr<QWidget> build_profile_cards_sheet() {
         }
     }
     QApplication::processEvents();
-    if (auto* Editor = FullScreen->_profile_cards().constFirst()->findChild<QTextEdit*>()) {
+    if (auto* Editor = NGOProfileScreenProbe::profile_cards(*FullScreen).constFirst()->findChild<QTextEdit*>()) {
         Editor->moveCursor(QTextCursor::End);
         QTest::keyClicks(Editor, QStringLiteral(" Next we open three more libraries"));
     }

@@ -74,6 +74,7 @@
 #include "tests/support/pdf_reader.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
+#include "tests/support/sections_panel_probe.h"
 #include "views/main_window.h"
 #include "views/permission_wizard.h"
 #include "widgets/accessibility.h"
@@ -356,10 +357,11 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     SectionsPanel* Panel = maker_sections_panel(Screen.get());
     Panel->render_sections(Sections, Current);
     // Two rows chosen for Generate: the first present one and the first not yet added.
-    for (int Row = 0, Chosen = 0; Row < Panel->list_widget->count() && Chosen < 2; ++Row) {
-        const QString Name = Panel->list_widget->item(Row)->data(SECTION_NAME_ROLE).toString();
-        if ((Chosen == 0 && Panel->_is_present(Name)) || (Chosen == 1 && !Panel->_is_present(Name))) {
-            Panel->list_widget->item(Row)->setSelected(true);
+    for (int Row = 0, Chosen = 0; Row < SectionsPanelProbe::list_widget(*Panel)->count() && Chosen < 2; ++Row) {
+        const QString Name = SectionsPanelProbe::list_widget(*Panel)->item(Row)->data(SECTION_NAME_ROLE).toString();
+        if ((Chosen == 0 && SectionsPanelProbe::is_present(*Panel, Name)) ||
+            (Chosen == 1 && !SectionsPanelProbe::is_present(*Panel, Name))) {
+            SectionsPanelProbe::list_widget(*Panel)->item(Row)->setSelected(true);
             ++Chosen;
         }
     }
@@ -408,11 +410,11 @@ std::unique_ptr<QWidget> build_maker_warming_up_sheet() {
 std::unique_ptr<QWidget> build_maker_paused_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = build_maker_with_panel();
     SectionsPanel* Panel = maker_sections_panel(Screen.get());
-    const QStringList Names = Panel->selected_generatable_names();
+    const QStringList Names = SectionsPanelProbe::selected_generatable_names(*Panel);
     Panel->set_generating(true);
     Panel->set_warming_up();
     Panel->set_generation_progress(1, static_cast<int>(Names.size()), Names.value(0));
-    Panel->pause_button->click();
+    SectionsPanelProbe::pause_button(*Panel)->click();
     return Screen;
 }
 
@@ -448,7 +450,7 @@ std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
 
 std::unique_ptr<QWidget> build_maker_custom_section_prompt_sheet() {
     SectionsPanel Panel;
-    std::unique_ptr<QInputDialog> Dialog = Panel._custom_section_dialog();
+    std::unique_ptr<QInputDialog> Dialog = SectionsPanelProbe::custom_section_dialog(Panel);
     Dialog->setParent(nullptr);
     return Dialog;
 }

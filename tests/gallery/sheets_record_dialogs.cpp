@@ -14,6 +14,7 @@
 #include "screens/ngo_profile/record_dialogs.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/record_dialogs_probe.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ std::unique_ptr<QWidget> build_cover_preview_sheet() {
     Preview->setWindowTitle(QStringLiteral("\U0001F441 Preview \u00B7 Proposal Cover Page"));
     auto* Layout = new QVBoxLayout(Preview.get());
     auto* View = new QTextBrowser;
-    View->setHtml(Cover.preview_html());
+    View->setHtml(RecordDialogsProbe::preview_html(Cover));
     Layout->addWidget(View);
     Preview->resize(520, 680);
     return gallery::opened(std::move(Preview));

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "storage/repositories/grant_call_repository.h"
+#include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
@@ -69,7 +70,7 @@ TEST_F(TeardownWhileShownTest, TheBudgetEditorLeavesAHalfTypedTotalUncommitted) 
     _budget.TotalAmount = 1000.0;
     _budget.Lines = {budget_line(1, QStringLiteral("Staff"), 600.0), budget_line(2, QStringLiteral("Rent"), 400.0)};
     auto Dialog = std::make_unique<BudgetEditorDialog>(_budget, QList<BudgetTemplate>{}, 2);
-    QLineEdit* Total = Dialog->total_input;
+    QLineEdit* Total = BudgetEditorDialogProbe::total_input(*Dialog);
     destroy_while_typing({std::move(Dialog), Total}, QStringLiteral("2500"));
     EXPECT_DOUBLE_EQ(_budget.TotalAmount, 1000.0);
     EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 600.0);

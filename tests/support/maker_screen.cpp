@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/sections_panel_probe.h"
 
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
     if (Screen) {
@@ -19,16 +20,19 @@ void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
 
 QStringList checklist_row_names(const SectionsPanel& Panel) {
     QStringList Names;
-    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
-        Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+    for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
+         ++Row) {
+        Names.append(SectionsPanelProbe::list_widget(Panel)->item(Row)->data(SECTION_NAME_ROLE).toString());
     }
     return Names;
 }
 
 QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
-    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
-        QListWidgetItem* Item = Panel.list_widget->item(Row);
-        const auto* RowWidget = qobject_cast<const SectionRowWidget*>(Panel.list_widget->itemWidget(Item));
+    for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
+         ++Row) {
+        QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
+        const auto* RowWidget =
+            qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(Panel)->itemWidget(Item));
         if (RowWidget != nullptr && RowWidget->Name == Name) {
             return RowWidget->badge_label->isVisible() || !RowWidget->badge_label->isHidden()
                        ? RowWidget->badge_label->text()
@@ -40,8 +44,9 @@ QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
 
 QSet<QString> checklist_draggable_names(const SectionsPanel& Panel) {
     QSet<QString> Names;
-    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
-        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+    for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
+         ++Row) {
+        const QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
         if (Item->data(SECTION_DRAGGABLE_ROLE).toBool()) {
             Names.insert(Item->data(SECTION_NAME_ROLE).toString());
         }

@@ -49,6 +49,7 @@
 #include "storage/context/app_context.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/dashboard_screen_probe.h"
 #include "tests/support/funder_finder_stand_ins.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/support/maker_service_stub.h"
@@ -331,7 +332,9 @@ TEST_F(MainWindowTest, ContentAreaShowsTheWindowColour) {
     };
     auto* Dashboard = qobject_cast<DashboardScreen*>(MainWindowProbe::screen(*Window, DASHBOARD_PAGE_INDEX));
     ASSERT_NE(Dashboard, nullptr);
-    EXPECT_EQ(colour_at(Dashboard->_title_label, {Dashboard->_title_label->width() - 4, 4}), COLORS["window"]);
+    EXPECT_EQ(colour_at(DashboardScreenProbe::title_label(*Dashboard),
+                        {DashboardScreenProbe::title_label(*Dashboard)->width() - 4, 4}),
+              COLORS["window"]);
     EXPECT_EQ(colour_at(named<QWidget>(*Window, "layoutWidget"),
                         {named<QWidget>(*Window, "layoutWidget")->width() * 2 / 3, 2}),
               COLORS["chrome"]);

@@ -113,24 +113,24 @@ void AnswerLibraryDialog::_build_ui() {
 QHBoxLayout* AnswerLibraryDialog::_build_filter_row() {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(8);
-    search_field = new QLineEdit;
-    search_field->setPlaceholderText(SEARCH_PLACEHOLDER);
-    search_field->setClearButtonEnabled(true);
-    name_control(search_field, QStringLiteral("Search answers"),
+    _search_field = new QLineEdit;
+    _search_field->setPlaceholderText(SEARCH_PLACEHOLDER);
+    _search_field->setClearButtonEnabled(true);
+    name_control(_search_field, QStringLiteral("Search answers"),
                  QStringLiteral("Filters the library by label, tag or answer text"));
-    connect(search_field, &QLineEdit::textChanged, this, [this] { _reload(); });
-    Row->addWidget(search_field, 1);
+    connect(_search_field, &QLineEdit::textChanged, this, [this] { _reload(); });
+    Row->addWidget(_search_field, 1);
     Row->addWidget(caption(QStringLiteral("Section")));
-    section_filter = new QComboBox;
-    name_control(section_filter, QStringLiteral("Section filter"),
+    _section_filter = new QComboBox;
+    name_control(_section_filter, QStringLiteral("Section filter"),
                  QStringLiteral("Shows only answers saved for one section"));
-    connect(section_filter, &QComboBox::currentIndexChanged, this, [this] { _reload(); });
-    Row->addWidget(section_filter);
+    connect(_section_filter, &QComboBox::currentIndexChanged, this, [this] { _reload(); });
+    Row->addWidget(_section_filter);
     Row->addWidget(caption(QStringLiteral("Tag")));
-    tag_filter = new QComboBox;
-    name_control(tag_filter, QStringLiteral("Tag filter"), QStringLiteral("Shows only answers carrying one tag"));
-    connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { _reload(); });
-    Row->addWidget(tag_filter);
+    _tag_filter = new QComboBox;
+    name_control(_tag_filter, QStringLiteral("Tag filter"), QStringLiteral("Shows only answers carrying one tag"));
+    connect(_tag_filter, &QComboBox::currentIndexChanged, this, [this] { _reload(); });
+    Row->addWidget(_tag_filter);
     return Row;
 }
 
@@ -139,27 +139,28 @@ QWidget* AnswerLibraryDialog::_build_list_pane() {
     auto* Layout = new QVBoxLayout(Pane);
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(5);
-    count_label = new QLabel;
-    count_label->setStyleSheet(caption_style() + QStringLiteral(" font-weight:600;"));
-    Layout->addWidget(count_label);
-    snippet_list = new QListWidget;
-    snippet_list->setWordWrap(true);
+    _count_label = new QLabel;
+    _count_label->setStyleSheet(caption_style() + QStringLiteral(" font-weight:600;"));
+    Layout->addWidget(_count_label);
+    _snippet_list = new QListWidget;
+    _snippet_list->setWordWrap(true);
     // Lines wrap at the pane's edge only when the items may not grow wider than it.
-    snippet_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    snippet_list->setResizeMode(QListView::Adjust);
+    _snippet_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _snippet_list->setResizeMode(QListView::Adjust);
     // Wrapped items are measured one by one; a long list is laid out over several turns of
     // the event loop, so typing in the search never waits for rows far below the view.
-    snippet_list->setLayoutMode(QListView::Batched);
-    snippet_list->setBatchSize(LIST_LAYOUT_BATCH);
-    snippet_list->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("small")]) +
-                                QStringLiteral("px;"));
-    name_control(snippet_list, QStringLiteral("Saved answers"), QStringLiteral("The organisation's reusable answers"));
-    connect(snippet_list, &QListWidget::currentItemChanged, this, &AnswerLibraryDialog::_on_selection_changed);
-    Layout->addWidget(snippet_list, 1);
-    new_button = make_button(QStringLiteral("\uFF0B New answer"), QStringLiteral("secondary"));
-    name_control(new_button, QStringLiteral("New answer"), QStringLiteral("Adds a new reusable answer to the library"));
-    connect(new_button, &QPushButton::clicked, this, [this] { _begin_create(QString()); });
-    Layout->addWidget(new_button);
+    _snippet_list->setLayoutMode(QListView::Batched);
+    _snippet_list->setBatchSize(LIST_LAYOUT_BATCH);
+    _snippet_list->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("small")]) +
+                                 QStringLiteral("px;"));
+    name_control(_snippet_list, QStringLiteral("Saved answers"), QStringLiteral("The organisation's reusable answers"));
+    connect(_snippet_list, &QListWidget::currentItemChanged, this, &AnswerLibraryDialog::_on_selection_changed);
+    Layout->addWidget(_snippet_list, 1);
+    _new_button = make_button(QStringLiteral("\uFF0B New answer"), QStringLiteral("secondary"));
+    name_control(_new_button, QStringLiteral("New answer"),
+                 QStringLiteral("Adds a new reusable answer to the library"));
+    connect(_new_button, &QPushButton::clicked, this, [this] { _begin_create(QString()); });
+    Layout->addWidget(_new_button);
     return Pane;
 }
 
@@ -168,43 +169,44 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
     auto* Layout = new QVBoxLayout(Pane);
     Layout->setContentsMargins(10, 0, 0, 0);
     Layout->setSpacing(7);
-    title_label = new QLabel(EMPTY_DETAIL_TEXT);
-    title_label->setWordWrap(true);
+    _title_label = new QLabel(EMPTY_DETAIL_TEXT);
+    _title_label->setWordWrap(true);
     // It shows the writer's label: never read as markup.
-    title_label->setTextFormat(Qt::PlainText);
-    title_label->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("large")]) +
-                               QStringLiteral("px; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";"));
-    Layout->addWidget(title_label);
-    label_field = new QLineEdit;
-    label_field->setPlaceholderText(QStringLiteral("Label, e.g. About our organisation (short)"));
-    name_control(label_field, QStringLiteral("Answer label"), QStringLiteral("What this answer is called in the list"));
-    Layout->addWidget(label_field);
+    _title_label->setTextFormat(Qt::PlainText);
+    _title_label->setStyleSheet(QStringLiteral("font-size:") + QString::number(FONTS[QStringLiteral("large")]) +
+                                QStringLiteral("px; font-weight:600; color:") + PALETTE["text"] + QStringLiteral(";"));
+    Layout->addWidget(_title_label);
+    _label_field = new QLineEdit;
+    _label_field->setPlaceholderText(QStringLiteral("Label, e.g. About our organisation (short)"));
+    name_control(_label_field, QStringLiteral("Answer label"),
+                 QStringLiteral("What this answer is called in the list"));
+    Layout->addWidget(_label_field);
 
     auto* Meta = new QHBoxLayout;
     Meta->setSpacing(7);
     Meta->addWidget(caption(QStringLiteral("Section")));
-    section_field = new QComboBox;
-    section_field->setEditable(true);
+    _section_field = new QComboBox;
+    _section_field->setEditable(true);
     // A typed name stays text: Save turns it into a key, an entry without data would not.
-    section_field->setInsertPolicy(QComboBox::NoInsert);
-    name_control(section_field, QStringLiteral("Answer section"),
+    _section_field->setInsertPolicy(QComboBox::NoInsert);
+    name_control(_section_field, QStringLiteral("Answer section"),
                  QStringLiteral("Which proposal section this answer is offered in; Any section offers it everywhere"));
-    Meta->addWidget(section_field, 1);
+    Meta->addWidget(_section_field, 1);
     Meta->addWidget(caption(QStringLiteral("Tags")));
-    tags_field = new QLineEdit;
-    tags_field->setPlaceholderText(QStringLiteral("comma, separated"));
-    name_control(tags_field, QStringLiteral("Answer tags"),
+    _tags_field = new QLineEdit;
+    _tags_field->setPlaceholderText(QStringLiteral("comma, separated"));
+    name_control(_tags_field, QStringLiteral("Answer tags"),
                  QStringLiteral("Comma-separated labels used by the tag filter"));
-    Meta->addWidget(tags_field, 1);
+    Meta->addWidget(_tags_field, 1);
     Layout->addLayout(Meta);
 
-    stamp_label = new QLabel;
-    stamp_label->setStyleSheet(caption_style());
-    Layout->addWidget(stamp_label);
-    body_edit = new QTextEdit;
-    body_edit->setAcceptRichText(true);
-    name_control(body_edit, QStringLiteral("Answer text"), QStringLiteral("The paragraph inserted into a proposal"));
-    Layout->addWidget(body_edit, 1);
+    _stamp_label = new QLabel;
+    _stamp_label->setStyleSheet(caption_style());
+    Layout->addWidget(_stamp_label);
+    _body_edit = new QTextEdit;
+    _body_edit->setAcceptRichText(true);
+    name_control(_body_edit, QStringLiteral("Answer text"), QStringLiteral("The paragraph inserted into a proposal"));
+    Layout->addWidget(_body_edit, 1);
 
     auto* Actions = new QHBoxLayout;
     Actions->setSpacing(7);
@@ -216,17 +218,17 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
         connect(Button, &QPushButton::clicked, this, [this, Slot] { (this->*Slot)(); });
         Actions->addWidget(Button);
     };
-    Add(edit_button, QStringLiteral("\u270F Edit"), QStringLiteral("ghost"), QStringLiteral("Edit answer"),
+    Add(_edit_button, QStringLiteral("\u270F Edit"), QStringLiteral("ghost"), QStringLiteral("Edit answer"),
         QStringLiteral("Makes this answer editable"), &AnswerLibraryDialog::_begin_edit);
-    Add(duplicate_button, QStringLiteral("\U0001F4CB Duplicate"), QStringLiteral("ghost"),
+    Add(_duplicate_button, QStringLiteral("\U0001F4CB Duplicate"), QStringLiteral("ghost"),
         QStringLiteral("Duplicate answer"), QStringLiteral("Creates a copy of this answer to adapt"),
         &AnswerLibraryDialog::_on_duplicate);
-    Add(delete_button, QStringLiteral("\U0001F5D1 Delete"), QStringLiteral("ghost"), QStringLiteral("Delete answer"),
+    Add(_delete_button, QStringLiteral("\U0001F5D1 Delete"), QStringLiteral("ghost"), QStringLiteral("Delete answer"),
         QStringLiteral("Removes this answer from the library"), &AnswerLibraryDialog::_on_delete);
     Actions->addStretch(1);
-    Add(save_button, QStringLiteral("Save answer"), QStringLiteral("primary"), QStringLiteral("Save answer"),
+    Add(_save_button, QStringLiteral("Save answer"), QStringLiteral("primary"), QStringLiteral("Save answer"),
         QStringLiteral("Stores this answer in the library"), &AnswerLibraryDialog::_on_save);
-    Add(cancel_edit_button, QStringLiteral("Cancel"), QStringLiteral("ghost"), QStringLiteral("Cancel editing"),
+    Add(_cancel_edit_button, QStringLiteral("Cancel"), QStringLiteral("ghost"), QStringLiteral("Cancel editing"),
         QStringLiteral("Discards changes to this answer"), &AnswerLibraryDialog::_cancel_edit);
     Layout->addLayout(Actions);
     return Pane;
@@ -237,15 +239,15 @@ QHBoxLayout* AnswerLibraryDialog::_build_footer() {
     Row->addStretch(1);
     auto* Box = new FooterButtonBox(QDialogButtonBox::Close);
     Box->AfterRelayout = [this] { _apply_insert_visibility(); };
-    button_box = Box;
-    connect(button_box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    Row->addWidget(button_box);
-    insert_button = make_button(QStringLiteral("\u21B5 Insert into proposal"), QStringLiteral("primary"));
-    name_control(insert_button, QStringLiteral("Insert into proposal"),
+    _button_box = Box;
+    connect(_button_box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    Row->addWidget(_button_box);
+    _insert_button = make_button(QStringLiteral("\u21B5 Insert into proposal"), QStringLiteral("primary"));
+    name_control(_insert_button, QStringLiteral("Insert into proposal"),
                  QStringLiteral("Copies the selected answer into the proposal at the cursor"));
-    connect(insert_button, &QPushButton::clicked, this, &AnswerLibraryDialog::_on_insert);
+    connect(_insert_button, &QPushButton::clicked, this, &AnswerLibraryDialog::_on_insert);
     // The box's accepted() stays unconnected: only _on_insert closes, and it may decline.
-    button_box->addButton(insert_button, QDialogButtonBox::AcceptRole);
+    _button_box->addButton(_insert_button, QDialogButtonBox::AcceptRole);
     // After adding: the box shows the buttons it takes.
     _apply_insert_visibility();
     return Row;
@@ -254,9 +256,9 @@ QHBoxLayout* AnswerLibraryDialog::_build_footer() {
 // ---- Loading, list and detail -----------------------------------------------------------
 
 void AnswerLibraryDialog::_reload(bool IsStoreChanged) {
-    const QString SearchText = search_field->text().trimmed();
-    const std::optional<QString> SectionKey = _selected_filter_value(*section_filter);
-    const std::optional<QString> Tag = _selected_filter_value(*tag_filter);
+    const QString SearchText = _search_field->text().trimmed();
+    const std::optional<QString> SectionKey = _selected_filter_value(*_section_filter);
+    const std::optional<QString> Tag = _selected_filter_value(*_tag_filter);
     _snippets = _repository.list_snippets(_organization_id, SearchText, SectionKey, Tag.value_or(QString()));
     // The library changes only through this dialog's own saves and deletes while it runs
     // modally (one program per data folder): a search or a filter leaves the filters' values
@@ -290,24 +292,24 @@ void AnswerLibraryDialog::_refresh_filters() {
         const int Index = Remembered.isValid() ? Combo->findData(Remembered) : -1;
         Combo->setCurrentIndex(Index > 0 ? Index : 0);
     };
-    Refill(section_filter, SectionKeys, true);
-    Refill(tag_filter, Tags, false);
+    Refill(_section_filter, SectionKeys, true);
+    Refill(_tag_filter, Tags, false);
 
     // The section field keeps the text it shows, so an answer being written keeps its
     // section across a search.
-    const QString RememberedText = section_field->currentText();
-    const QSignalBlocker Blocker(section_field);
-    section_field->clear();
-    section_field->addItem(ANY_SECTION_LABEL, ANY_SECTION_KEY);
+    const QString RememberedText = _section_field->currentText();
+    const QSignalBlocker Blocker(_section_field);
+    _section_field->clear();
+    _section_field->addItem(ANY_SECTION_LABEL, ANY_SECTION_KEY);
     for (const QString& Key : SectionKeys) {
-        section_field->addItem(_section_display(Key), Key);
+        _section_field->addItem(_section_display(Key), Key);
     }
     if (!_default_section_name.isEmpty() &&
-        section_field->findText(_default_section_name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
-        section_field->addItem(_default_section_name, section_key_for(_default_section_name));
+        _section_field->findText(_default_section_name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        _section_field->addItem(_default_section_name, section_key_for(_default_section_name));
     }
     if (!RememberedText.isEmpty()) {
-        section_field->setEditText(RememberedText);
+        _section_field->setEditText(RememberedText);
     }
 }
 
@@ -315,8 +317,8 @@ void AnswerLibraryDialog::_refresh_list() {
     // Stored ids start at 1; 0 remembers nothing.
     const qint64 RememberedId = _current && _current->Id ? *_current->Id : 0;
     {
-        const QSignalBlocker Blocker(snippet_list);
-        snippet_list->clear();
+        const QSignalBlocker Blocker(_snippet_list);
+        _snippet_list->clear();
         QStringList Texts;
         Texts.reserve(_snippets.size());
         for (const AnswerSnippet& Snippet : _snippets) {
@@ -325,23 +327,23 @@ void AnswerLibraryDialog::_refresh_list() {
                          QString::number(Snippet.UsedCount) + QStringLiteral(" times"));
         }
         // All rows in one insertion; a long list would otherwise announce each row.
-        snippet_list->addItems(Texts);
+        _snippet_list->addItems(Texts);
         for (int Row = 0; Row < _snippets.size(); ++Row) {
-            snippet_list->item(Row)->setData(SNIPPET_ID_ROLE, _snippets[Row].Id.value_or(0));
+            _snippet_list->item(Row)->setData(SNIPPET_ID_ROLE, _snippets[Row].Id.value_or(0));
         }
         // No row is current now, so the choice below always reaches the change handler.
-        snippet_list->setCurrentItem(nullptr);
+        _snippet_list->setCurrentItem(nullptr);
     }
     const int Total = _facts->Count;
     const auto Shown = _snippets.size();
-    count_label->setText(Shown == Total ? QString::number(Total) + QStringLiteral(" ANSWERS")
-                                        : QString::number(Shown) + QStringLiteral(" OF ") + QString::number(Total) +
-                                              QStringLiteral(" ANSWERS"));
+    _count_label->setText(Shown == Total ? QString::number(Total) + QStringLiteral(" ANSWERS")
+                                         : QString::number(Shown) + QStringLiteral(" OF ") + QString::number(Total) +
+                                               QStringLiteral(" ANSWERS"));
     if (RememberedId > 0 && _select_snippet_id(RememberedId)) {
         return;
     }
-    if (snippet_list->count() > 0) {
-        snippet_list->setCurrentRow(0);
+    if (_snippet_list->count() > 0) {
+        _snippet_list->setCurrentRow(0);
     } else if (!_is_editing) {
         _current.reset();
         _render_detail();
@@ -362,9 +364,9 @@ QString AnswerLibraryDialog::_list_preview(const AnswerSnippet& Snippet) {
 }
 
 bool AnswerLibraryDialog::_select_snippet_id(qint64 SnippetId) {
-    for (int Row = 0; Row < snippet_list->count(); ++Row) {
-        if (snippet_list->item(Row)->data(SNIPPET_ID_ROLE).toLongLong() == SnippetId) {
-            snippet_list->setCurrentRow(Row);
+    for (int Row = 0; Row < _snippet_list->count(); ++Row) {
+        if (_snippet_list->item(Row)->data(SNIPPET_ID_ROLE).toLongLong() == SnippetId) {
+            _snippet_list->setCurrentRow(Row);
             return true;
         }
     }
@@ -390,37 +392,37 @@ void AnswerLibraryDialog::_on_selection_changed(QListWidgetItem* Current, QListW
 
 void AnswerLibraryDialog::_render_detail() {
     if (!_current) {
-        title_label->setText(EMPTY_DETAIL_TEXT);
-        label_field->clear();
-        tags_field->clear();
-        body_edit->clear();
-        stamp_label->clear();
+        _title_label->setText(EMPTY_DETAIL_TEXT);
+        _label_field->clear();
+        _tags_field->clear();
+        _body_edit->clear();
+        _stamp_label->clear();
     } else {
         const AnswerSnippet& Shown = *_current;
-        title_label->setText(Shown.Label.isEmpty() ? NEW_ANSWER_TITLE : Shown.Label);
-        label_field->setText(Shown.Label);
-        tags_field->setText(tags_to_text(Shown.Tags));
-        body_edit->setHtml(Shown.BodyHtml);
-        const int Entry = section_field->findData(Shown.SectionKey);
+        _title_label->setText(Shown.Label.isEmpty() ? NEW_ANSWER_TITLE : Shown.Label);
+        _label_field->setText(Shown.Label);
+        _tags_field->setText(tags_to_text(Shown.Tags));
+        _body_edit->setHtml(Shown.BodyHtml);
+        const int Entry = _section_field->findData(Shown.SectionKey);
         if (Entry >= 0) {
-            section_field->setCurrentIndex(Entry);
+            _section_field->setCurrentIndex(Entry);
         } else {
-            section_field->setEditText(_section_display(Shown.SectionKey));
+            _section_field->setEditText(_section_display(Shown.SectionKey));
         }
-        stamp_label->setText(Shown.Id ? QStringLiteral("Created ") + Shown.CreatedAt.left(10) +
-                                            QStringLiteral(" \u00B7 Updated ") + Shown.UpdatedAt.left(10) +
-                                            QStringLiteral(" \u00B7 used ") + QString::number(Shown.UsedCount) +
-                                            QStringLiteral(" times")
-                                      : QString());
+        _stamp_label->setText(Shown.Id ? QStringLiteral("Created ") + Shown.CreatedAt.left(10) +
+                                             QStringLiteral(" \u00B7 Updated ") + Shown.UpdatedAt.left(10) +
+                                             QStringLiteral(" \u00B7 used ") + QString::number(Shown.UsedCount) +
+                                             QStringLiteral(" times")
+                                       : QString());
     }
     _apply_mode();
 }
 
 QString AnswerLibraryDialog::_section_field_key() const {
-    const QString Text = section_field->currentText();
-    for (int Index = 0; Index < section_field->count(); ++Index) {
-        if (section_field->itemText(Index) == Text && section_field->itemData(Index).isValid()) {
-            return section_field->itemData(Index).toString();
+    const QString Text = _section_field->currentText();
+    for (int Index = 0; Index < _section_field->count(); ++Index) {
+        if (_section_field->itemText(Index) == Text && _section_field->itemData(Index).isValid()) {
+            return _section_field->itemData(Index).toString();
         }
     }
     return section_key_for(Text);
@@ -432,25 +434,25 @@ void AnswerLibraryDialog::_apply_mode() {
     const bool Editing = _is_editing;
     const bool Shown = _current.has_value();
     const bool Stored = Shown && _current->Id.has_value();
-    for (QWidget* Field : {static_cast<QWidget*>(label_field), static_cast<QWidget*>(tags_field),
-                           static_cast<QWidget*>(section_field), static_cast<QWidget*>(body_edit)}) {
+    for (QWidget* Field : {static_cast<QWidget*>(_label_field), static_cast<QWidget*>(_tags_field),
+                           static_cast<QWidget*>(_section_field), static_cast<QWidget*>(_body_edit)}) {
         Field->setEnabled(Editing);
     }
-    label_field->setReadOnly(!Editing);
-    body_edit->setReadOnly(!Editing);
-    save_button->setVisible(Editing);
-    cancel_edit_button->setVisible(Editing);
-    edit_button->setVisible(!Editing && Shown);
-    duplicate_button->setVisible(!Editing && Shown);
-    delete_button->setVisible(!Editing && Stored);
-    new_button->setEnabled(!Editing);
-    snippet_list->setEnabled(!Editing);
+    _label_field->setReadOnly(!Editing);
+    _body_edit->setReadOnly(!Editing);
+    _save_button->setVisible(Editing);
+    _cancel_edit_button->setVisible(Editing);
+    _edit_button->setVisible(!Editing && Shown);
+    _duplicate_button->setVisible(!Editing && Shown);
+    _delete_button->setVisible(!Editing && Stored);
+    _new_button->setEnabled(!Editing);
+    _snippet_list->setEnabled(!Editing);
     _apply_insert_visibility();
 }
 
 void AnswerLibraryDialog::_apply_insert_visibility() {
     const bool IsStoredAnswerShown = _current && _current->Id;
-    insert_button->setVisible(_can_insert && !_is_editing && IsStoredAnswerShown);
+    _insert_button->setVisible(_can_insert && !_is_editing && IsStoredAnswerShown);
 }
 
 void AnswerLibraryDialog::_begin_create(const QString& BodyHtml) {
@@ -460,15 +462,15 @@ void AnswerLibraryDialog::_begin_create(const QString& BodyHtml) {
     Fresh.BodyHtml = BodyHtml;
     _current = Fresh;
     _is_editing = true;
-    title_label->setText(NEW_ANSWER_TITLE);
-    label_field->clear();
-    tags_field->clear();
-    body_edit->setHtml(BodyHtml);
-    stamp_label->clear();
-    const int Entry = section_field->findData(Fresh.SectionKey);
-    section_field->setCurrentIndex(Entry >= 0 ? Entry : 0);
+    _title_label->setText(NEW_ANSWER_TITLE);
+    _label_field->clear();
+    _tags_field->clear();
+    _body_edit->setHtml(BodyHtml);
+    _stamp_label->clear();
+    const int Entry = _section_field->findData(Fresh.SectionKey);
+    _section_field->setCurrentIndex(Entry >= 0 ? Entry : 0);
     _apply_mode();
-    label_field->setFocus(Qt::OtherFocusReason);
+    _label_field->setFocus(Qt::OtherFocusReason);
 }
 
 void AnswerLibraryDialog::_begin_edit() {
@@ -477,7 +479,7 @@ void AnswerLibraryDialog::_begin_edit() {
     }
     _is_editing = true;
     _apply_mode();
-    label_field->setFocus(Qt::OtherFocusReason);
+    _label_field->setFocus(Qt::OtherFocusReason);
 }
 
 void AnswerLibraryDialog::_cancel_edit() {
@@ -495,22 +497,22 @@ void AnswerLibraryDialog::_on_save() {
     if (!_current) {
         return;
     }
-    const QString Label = label_field->text().trimmed();
+    const QString Label = _label_field->text().trimmed();
     if (Label.isEmpty()) {
         show_toast(this, QStringLiteral("Give the answer a label so you can find it again."),
                    QStringLiteral("warning"));
-        label_field->setFocus(Qt::OtherFocusReason);
+        _label_field->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (body_edit->toPlainText().trimmed().isEmpty()) {
+    if (_body_edit->toPlainText().trimmed().isEmpty()) {
         show_toast(this, QStringLiteral("An answer needs some text."), QStringLiteral("warning"));
-        body_edit->setFocus(Qt::OtherFocusReason);
+        _body_edit->setFocus(Qt::OtherFocusReason);
         return;
     }
     AnswerSnippet& Snippet = *_current;
     Snippet.Label = Label;
-    Snippet.BodyHtml = body_edit->toHtml();
-    Snippet.Tags = tags_from_text(tags_field->text());
+    Snippet.BodyHtml = _body_edit->toHtml();
+    Snippet.Tags = tags_from_text(_tags_field->text());
     Snippet.SectionKey = _section_field_key();
     _repository.save(Snippet);
     const AnswerSnippet Saved = Snippet;
@@ -528,8 +530,8 @@ void AnswerLibraryDialog::_on_duplicate() {
     }
     const AnswerSnippet Source = *_current;
     _begin_create(Source.BodyHtml);
-    label_field->setText(Source.Label + QStringLiteral(" (copy)"));
-    tags_field->setText(tags_to_text(Source.Tags));
+    _label_field->setText(Source.Label + QStringLiteral(" (copy)"));
+    _tags_field->setText(tags_to_text(Source.Tags));
 }
 
 void AnswerLibraryDialog::_on_delete() {
@@ -554,6 +556,6 @@ void AnswerLibraryDialog::_on_insert() {
     if (!_current || !_current->Id) {
         return;
     }
-    inserted_snippet = _current;
+    _inserted_snippet = _current;
     accept();
 }

@@ -54,11 +54,12 @@ QString _section_display(const QString& SectionKey);
 // The organisation's answer library: search, a section and a tag filter, the list, and a
 // detail pane that shows one answer or, in create and edit mode, lets it be written. Saves
 // and deletes reach the store at once and are announced by SnippetsChanged; the answer
-// picked with Insert is handed back in inserted_snippet. The dialog never inserts text and
+// picked with Insert is handed back in _inserted_snippet. The dialog never inserts text and
 // never counts a use. Run modally on the GUI thread, once per object. Store errors of the
 // first load leave the constructor; later ones leave the action that met them.
 class AnswerLibraryDialog : public QDialog {
     Q_OBJECT
+    friend class AnswerLibraryDialogProbe;
 
 public:
     // CanInsert false hides Insert for the dialog's whole life. SectionName (the caller's
@@ -71,33 +72,35 @@ public:
                         std::optional<qint64> SelectSnippetId = std::nullopt);
 
     // The answer chosen with Insert (the dialog was then accepted); none otherwise.
-    std::optional<AnswerSnippet> inserted_snippet;
-
-    QLineEdit* search_field = nullptr;
-    QComboBox* section_filter = nullptr;
-    QComboBox* tag_filter = nullptr;
-    QLabel* count_label = nullptr;
-    QListWidget* snippet_list = nullptr;
-    QPushButton* new_button = nullptr;
-    QLabel* title_label = nullptr;
-    QLineEdit* label_field = nullptr;
-    QComboBox* section_field = nullptr;
-    QLineEdit* tags_field = nullptr;
-    QLabel* stamp_label = nullptr;
-    QTextEdit* body_edit = nullptr;
-    QPushButton* edit_button = nullptr;
-    QPushButton* duplicate_button = nullptr;
-    QPushButton* delete_button = nullptr;
-    QPushButton* save_button = nullptr;
-    QPushButton* cancel_edit_button = nullptr;
-    QDialogButtonBox* button_box = nullptr;
-    QPushButton* insert_button = nullptr;
+    const std::optional<AnswerSnippet>& inserted_snippet() const { return _inserted_snippet; }
 
 signals:
     // An answer was stored (created, edited, duplicated) or deleted.
     void SnippetsChanged();
 
 private:
+    std::optional<AnswerSnippet> _inserted_snippet;
+
+    QLineEdit* _search_field = nullptr;
+    QComboBox* _section_filter = nullptr;
+    QComboBox* _tag_filter = nullptr;
+    QLabel* _count_label = nullptr;
+    QListWidget* _snippet_list = nullptr;
+    QPushButton* _new_button = nullptr;
+    QLabel* _title_label = nullptr;
+    QLineEdit* _label_field = nullptr;
+    QComboBox* _section_field = nullptr;
+    QLineEdit* _tags_field = nullptr;
+    QLabel* _stamp_label = nullptr;
+    QTextEdit* _body_edit = nullptr;
+    QPushButton* _edit_button = nullptr;
+    QPushButton* _duplicate_button = nullptr;
+    QPushButton* _delete_button = nullptr;
+    QPushButton* _save_button = nullptr;
+    QPushButton* _cancel_edit_button = nullptr;
+    QDialogButtonBox* _button_box = nullptr;
+    QPushButton* _insert_button = nullptr;
+
     void _build_ui();
     QHBoxLayout* _build_filter_row();
     QWidget* _build_list_pane();
@@ -115,7 +118,7 @@ private:
     bool _select_snippet_id(qint64 SnippetId);
     void _on_selection_changed(QListWidgetItem* Current, QListWidgetItem* Previous);
     void _render_detail();
-    // The section key of what section_field shows: the data of the first entry with exactly
+    // The section key of what _section_field shows: the data of the first entry with exactly
     // that text, else the key of the typed name.
     QString _section_field_key() const;
 

@@ -190,8 +190,8 @@ void AnswersController::_open_answer_library(const QString& CreateWithHtml, std:
     // The tab stays current while the library is still open.
     connect(&Dialog, &AnswerLibraryDialog::SnippetsChanged, this, &AnswersController::_refresh_for_caret);
     const int Result = exec_dialog(Dialog);
-    if (Result == QDialog::Accepted && Dialog.inserted_snippet && Dialog.inserted_snippet->Id) {
-        _on_answer_insert_requested(*Dialog.inserted_snippet->Id);
+    if (Result == QDialog::Accepted && Dialog.inserted_snippet() && Dialog.inserted_snippet()->Id) {
+        _on_answer_insert_requested(*Dialog.inserted_snippet()->Id);
     } else {
         _refresh_for_caret();
     }

@@ -1,4 +1,4 @@
-// The Budget Editor: construction, layout and section tabs; the Total box with live
+// The Budget Editor: construction, layout and section _tabs; the Total box with live
 // re-allocation and the template choice; row actions, allocation summary and geometry.
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 
@@ -83,7 +83,7 @@ QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize&
             std::max(MIN_DIALOG_HEIGHT, static_cast<int>(Available->height() * DIALOG_SCREEN_RATIO))};
 }
 
-// ---- Construction, layout and section tabs ----------------------------------------------
+// ---- Construction, layout and section _tabs ----------------------------------------------
 
 // Shown or not, the editors must not report to a half-destroyed BudgetEditorDialog on the way down.
 BudgetEditorDialog::~BudgetEditorDialog() {
@@ -117,36 +117,36 @@ void BudgetEditorDialog::_build_ui() {
     Layout->setSpacing(8);
     Layout->addLayout(_build_top_row());
 
-    splitter = make_splitter(Qt::Horizontal);
-    tabs = new QTabWidget;
+    _splitter = make_splitter(Qt::Horizontal);
+    _tabs = new QTabWidget;
     _rebuild_tabs();
-    splitter->addWidget(tabs);
+    _splitter->addWidget(_tabs);
 
     auto* ChartPane = new QWidget;
     auto* ChartLayout = new QVBoxLayout(ChartPane);
     ChartLayout->setContentsMargins(8, 8, 8, 8);
-    chart = new BudgetPieChart;
-    ChartLayout->addWidget(chart);
-    remaining_label = new QLabel;
-    remaining_label->setAlignment(Qt::AlignCenter);
-    remaining_label->setWordWrap(true);
-    remaining_label->setAccessibleName(REMAINING_LABEL_ACCESSIBLE_NAME);
-    ChartLayout->addWidget(remaining_label);
+    _chart = new BudgetPieChart;
+    ChartLayout->addWidget(_chart);
+    _remaining_label = new QLabel;
+    _remaining_label->setAlignment(Qt::AlignCenter);
+    _remaining_label->setWordWrap(true);
+    _remaining_label->setAccessibleName(REMAINING_LABEL_ACCESSIBLE_NAME);
+    ChartLayout->addWidget(_remaining_label);
     ChartLayout->addStretch(1);
-    splitter->addWidget(ChartPane);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    Layout->addWidget(splitter, 1);
+    _splitter->addWidget(ChartPane);
+    _splitter->setStretchFactor(0, 3);
+    _splitter->setStretchFactor(1, 2);
+    Layout->addWidget(_splitter, 1);
 
-    footer_label = new QLabel;
-    footer_label->setAccessibleName(QStringLiteral("Budget allocation summary"));
-    Layout->addWidget(footer_label);
+    _footer_label = new QLabel;
+    _footer_label->setAccessibleName(QStringLiteral("Budget allocation summary"));
+    Layout->addWidget(_footer_label);
 
-    hint_label = new QLabel;
-    hint_label->setStyleSheet(color_style(QStringLiteral("warn")) + small_size_style());
-    hint_label->setWordWrap(true);
-    hint_label->hide();
-    Layout->addWidget(hint_label);
+    _hint_label = new QLabel;
+    _hint_label->setStyleSheet(color_style(QStringLiteral("warn")) + small_size_style());
+    _hint_label->setWordWrap(true);
+    _hint_label->hide();
+    Layout->addWidget(_hint_label);
 
     auto* ActionRow = new QHBoxLayout;
     auto AddAction = [ActionRow, this](const QString& Text, void (BudgetEditorDialog::*Slot)()) {
@@ -155,17 +155,17 @@ void BudgetEditorDialog::_build_ui() {
         ActionRow->addWidget(Button);
         return Button;
     };
-    add_category_button = AddAction(ADD_CATEGORY_LABEL, &BudgetEditorDialog::_on_add_category);
-    add_subcategory_button = AddAction(ADD_SUBCATEGORY_LABEL, &BudgetEditorDialog::_on_add_subcategory);
-    remove_row_button = AddAction(REMOVE_ROW_LABEL, &BudgetEditorDialog::_on_remove_row);
-    add_tab_button = AddAction(ADD_SECTION_TAB_LABEL, &BudgetEditorDialog::_on_add_section_tab);
-    add_tab_button->setToolTip(QStringLiteral("For donors who split the budget, e.g. Year 1 / Year 2"));
+    _add_category_button = AddAction(ADD_CATEGORY_LABEL, &BudgetEditorDialog::_on_add_category);
+    _add_subcategory_button = AddAction(ADD_SUBCATEGORY_LABEL, &BudgetEditorDialog::_on_add_subcategory);
+    _remove_row_button = AddAction(REMOVE_ROW_LABEL, &BudgetEditorDialog::_on_remove_row);
+    _add_tab_button = AddAction(ADD_SECTION_TAB_LABEL, &BudgetEditorDialog::_on_add_section_tab);
+    _add_tab_button->setToolTip(QStringLiteral("For donors who split the budget, e.g. Year 1 / Year 2"));
     ActionRow->addStretch(1);
     Layout->addLayout(ActionRow);
 
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Reset | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
     connect(Buttons->button(QDialogButtonBox::Reset), &QPushButton::clicked, this, &BudgetEditorDialog::_on_reset);
-    save_button = Buttons->button(QDialogButtonBox::Save);
+    _save_button = Buttons->button(QDialogButtonBox::Save);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Layout->addWidget(Buttons);
@@ -175,32 +175,32 @@ QHBoxLayout* BudgetEditorDialog::_build_top_row() {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(8);
     Row->addWidget(new QLabel(QStringLiteral("Template:")));
-    template_combo = new QComboBox;
-    template_combo->addItem(NO_TEMPLATE_LABEL);
+    _template_combo = new QComboBox;
+    _template_combo->addItem(NO_TEMPLATE_LABEL);
     for (const BudgetTemplate& Template : std::as_const(_templates)) {
-        template_combo->addItem(Template.Name, Template.Id ? QVariant::fromValue(*Template.Id) : QVariant());
+        _template_combo->addItem(Template.Name, Template.Id ? QVariant::fromValue(*Template.Id) : QVariant());
     }
     if (!_budget->SourceTemplateName.isEmpty()) {
-        const int Index = template_combo->findText(_budget->SourceTemplateName);
+        const int Index = _template_combo->findText(_budget->SourceTemplateName);
         if (Index >= 0) {
-            template_combo->setCurrentIndex(Index);
+            _template_combo->setCurrentIndex(Index);
         }
     }
     // Connected after the entry is chosen: only the writer's own choice applies a template.
-    connect(template_combo, &QComboBox::activated, this, &BudgetEditorDialog::_on_template_activated);
-    Row->addWidget(template_combo);
+    connect(_template_combo, &QComboBox::activated, this, &BudgetEditorDialog::_on_template_activated);
+    Row->addWidget(_template_combo);
     Row->addSpacing(16);
     Row->addWidget(new QLabel(QStringLiteral("Total grant:")));
-    total_input = new QLineEdit(_locale->format_currency(_budget->TotalAmount));
-    total_input->setAccessibleName(QStringLiteral("Total grant amount"));
-    total_input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FontManager::apply_tabular_figures(total_input);
-    total_input->setMaxLength(TOTAL_INPUT_MAX_LENGTH);
-    total_input->setMinimumWidth(_total_input_width());
-    connect(total_input, &QLineEdit::textEdited, this, &BudgetEditorDialog::_on_total_typed);
-    total_input->installEventFilter(this);
-    connect(total_input, &QLineEdit::editingFinished, this, &BudgetEditorDialog::_on_total_edited);
-    Row->addWidget(total_input);
+    _total_input = new QLineEdit(_locale->format_currency(_budget->TotalAmount));
+    _total_input->setAccessibleName(QStringLiteral("Total grant amount"));
+    _total_input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FontManager::apply_tabular_figures(_total_input);
+    _total_input->setMaxLength(TOTAL_INPUT_MAX_LENGTH);
+    _total_input->setMinimumWidth(_total_input_width());
+    connect(_total_input, &QLineEdit::textEdited, this, &BudgetEditorDialog::_on_total_typed);
+    _total_input->installEventFilter(this);
+    connect(_total_input, &QLineEdit::editingFinished, this, &BudgetEditorDialog::_on_total_edited);
+    Row->addWidget(_total_input);
     Row->addStretch(1);
     return Row;
 }
@@ -209,7 +209,7 @@ int BudgetEditorDialog::_total_input_width() const {
     // Room for a 30-digit amount written as money, with a separator per two digits.
     const QString Sample =
         _locale->format_currency(0) + QString(TOTAL_INPUT_MAX_DIGITS, u'8') + QString(TOTAL_INPUT_MAX_DIGITS / 2, u',');
-    return total_input->fontMetrics().horizontalAdvance(Sample) + TOTAL_INPUT_PADDING_PX;
+    return _total_input->fontMetrics().horizontalAdvance(Sample) + TOTAL_INPUT_PADDING_PX;
 }
 
 void BudgetEditorDialog::_rebuild_tabs() {
@@ -218,10 +218,10 @@ void BudgetEditorDialog::_rebuild_tabs() {
         disconnect(_tab_change_connection);
     }
     QList<QWidget*> OldPages;
-    for (int Index = 0; Index < tabs->count(); ++Index) {
-        OldPages.append(tabs->widget(Index));
+    for (int Index = 0; Index < _tabs->count(); ++Index) {
+        OldPages.append(_tabs->widget(Index));
     }
-    tabs->clear();
+    _tabs->clear();
     // The old pages take their views, models and toggles with them: nothing keeps a row of
     // a budget whose lines have been replaced.
     qDeleteAll(OldPages);
@@ -233,11 +233,11 @@ void BudgetEditorDialog::_rebuild_tabs() {
         _models.append(Model);
         _views.append(View);
         _lock_all_toggles.append(LockAllToggle);
-        tabs->addTab(Page, SectionTab);
+        _tabs->addTab(Page, SectionTab);
     }
     _tab_change_connection =
-        connect(tabs, &QTabWidget::currentChanged, this, [this](int /*Index*/) { _refresh_footer(); });
-    tabs->tabBar()->setVisible(_models.size() > 1);
+        connect(_tabs, &QTabWidget::currentChanged, this, [this](int /*Index*/) { _refresh_footer(); });
+    _tabs->tabBar()->setVisible(_models.size() > 1);
 }
 
 std::tuple<QWidget*, QTableView*, BudgetTableModel*, QCheckBox*> BudgetEditorDialog::_build_section_page(
@@ -298,23 +298,23 @@ std::pair<QTableView*, BudgetTableModel*> BudgetEditorDialog::_build_table(const
 
 // ---- The current tab ------------------------------------------------------------------
 
-BudgetTableModel* BudgetEditorDialog::current_model() const {
-    const int Index = tabs ? tabs->currentIndex() : -1;
+BudgetTableModel* BudgetEditorDialog::_current_model() const {
+    const int Index = _tabs ? _tabs->currentIndex() : -1;
     return Index >= 0 && Index < _models.size() ? _models[Index] : nullptr;
 }
 
-QTableView* BudgetEditorDialog::current_view() const {
-    const int Index = tabs ? tabs->currentIndex() : -1;
+QTableView* BudgetEditorDialog::_current_view() const {
+    const int Index = _tabs ? _tabs->currentIndex() : -1;
     return Index >= 0 && Index < _views.size() ? _views[Index] : nullptr;
 }
 
-QCheckBox* BudgetEditorDialog::current_lock_all_toggle() const {
-    const int Index = tabs ? tabs->currentIndex() : -1;
+QCheckBox* BudgetEditorDialog::_current_lock_all_toggle() const {
+    const int Index = _tabs ? _tabs->currentIndex() : -1;
     return Index >= 0 && Index < _lock_all_toggles.size() ? _lock_all_toggles[Index] : nullptr;
 }
 
-void BudgetEditorDialog::focus_row(int Row) {
-    QTableView* View = current_view();
+void BudgetEditorDialog::_focus_row(int Row) {
+    QTableView* View = _current_view();
     if (!View || Row < 0) {
         return;
     }
@@ -324,7 +324,7 @@ void BudgetEditorDialog::focus_row(int Row) {
 }
 
 void BudgetEditorDialog::_edit_new_row_name(int Row) {
-    QTableView* View = current_view();
+    QTableView* View = _current_view();
     if (!View || Row < 0) {
         return;
     }
@@ -342,7 +342,7 @@ void BudgetEditorDialog::_edit_new_row_name(int Row) {
 void BudgetEditorDialog::_on_template_activated(int Index) {
     // Ended first, so no live re-allocation fires while the question runs its own loop.
     _cancel_total_edit();
-    const QVariant TemplateId = template_combo->itemData(Index);
+    const QVariant TemplateId = _template_combo->itemData(Index);
     const BudgetTemplate* Template = nullptr;
     if (TemplateId.isValid()) {
         for (const BudgetTemplate& Each : std::as_const(_templates)) {
@@ -356,7 +356,7 @@ void BudgetEditorDialog::_on_template_activated(int Index) {
         ask_question(this, APPLY_TEMPLATE_TITLE, APPLY_TEMPLATE_TEXT, QString(), QMessageBox::Yes | QMessageBox::Cancel,
                      QMessageBox::Cancel) != QMessageBox::Yes) {
         const QString Shown = _budget->SourceTemplateName.isEmpty() ? NO_TEMPLATE_LABEL : _budget->SourceTemplateName;
-        template_combo->setCurrentIndex(std::max(template_combo->findText(Shown), 0));
+        _template_combo->setCurrentIndex(std::max(_template_combo->findText(Shown), 0));
         return;
     }
     apply_template_to_budget(*_budget, Template, _decimals);
@@ -380,28 +380,28 @@ QString BudgetEditorDialog::_plain_total_text() const {
 }
 
 bool BudgetEditorDialog::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == total_input && !_total_edit_anchor) {
+    if (Watched == _total_input && !_total_edit_anchor) {
         if (Event->type() == QEvent::FocusIn) {
-            total_input->setText(_plain_total_text());
+            _total_input->setText(_plain_total_text());
             // After the box has taken the focus and any click that brought it.
             QTimer::singleShot(0, this, &BudgetEditorDialog::_select_total_text);
-        } else if (Event->type() == QEvent::FocusOut && !total_input->isModified()) {
+        } else if (Event->type() == QEvent::FocusOut && !_total_input->isModified()) {
             // Left without typing: Qt reports no editingFinished, so show the money form here.
-            total_input->setText(_locale->format_currency(_budget->TotalAmount));
+            _total_input->setText(_locale->format_currency(_budget->TotalAmount));
         }
     }
     return QDialog::eventFilter(Watched, Event);
 }
 
 void BudgetEditorDialog::_select_total_text() {
-    if (total_input && total_input->hasFocus()) {
-        total_input->selectAll();
+    if (_total_input && _total_input->hasFocus()) {
+        _total_input->selectAll();
     }
 }
 
 void BudgetEditorDialog::keyPressEvent(QKeyEvent* Event) {
     // The box has committed already; the key must press neither Save nor Cancel.
-    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && total_input->hasFocus()) {
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && _total_input->hasFocus()) {
         Event->accept();
         return;
     }
@@ -437,7 +437,7 @@ bool BudgetEditorDialog::_restore_total_anchor() {
 }
 
 bool BudgetEditorDialog::_apply_typed_total() {
-    const std::optional<double> Amount = parse_amount(total_input->text(), _decimals);
+    const std::optional<double> Amount = parse_amount(_total_input->text(), _decimals);
     if (!Amount) {
         return false;
     }
@@ -472,18 +472,18 @@ void BudgetEditorDialog::_on_total_edited() {
         _refresh_footer();
     }
     _total_edit_anchor.reset();
-    if (total_input->hasFocus()) {
-        total_input->setText(_plain_total_text());
-        total_input->selectAll();
+    if (_total_input->hasFocus()) {
+        _total_input->setText(_plain_total_text());
+        _total_input->selectAll();
     } else {
-        total_input->setText(_locale->format_currency(_budget->TotalAmount));
+        _total_input->setText(_locale->format_currency(_budget->TotalAmount));
     }
 }
 
 // ---- Row actions ----------------------------------------------------------------------------
 
 void BudgetEditorDialog::_on_add_category() {
-    BudgetTableModel* Model = current_model();
+    BudgetTableModel* Model = _current_model();
     if (!Model) {
         return;
     }
@@ -492,8 +492,8 @@ void BudgetEditorDialog::_on_add_category() {
 }
 
 std::optional<int> BudgetEditorDialog::_current_row() const {
-    const QTableView* View = current_view();
-    if (!current_model() || !View || !View->currentIndex().isValid()) {
+    const QTableView* View = _current_view();
+    if (!_current_model() || !View || !View->currentIndex().isValid()) {
         return std::nullopt;
     }
     return View->currentIndex().row();
@@ -505,7 +505,7 @@ void BudgetEditorDialog::_on_add_subcategory() {
         _show_inline_hint(NO_ROW_FOR_SUBCATEGORY_HINT);
         return;
     }
-    _edit_new_row_name(current_model()->add_subcategory(*Row));
+    _edit_new_row_name(_current_model()->add_subcategory(*Row));
     _refresh_footer();
 }
 
@@ -515,7 +515,7 @@ void BudgetEditorDialog::_on_remove_row() {
         _show_inline_hint(NO_ROW_TO_REMOVE_HINT);
         return;
     }
-    current_model()->remove_row(*Row);
+    _current_model()->remove_row(*Row);
     _refresh_footer();
 }
 
@@ -542,7 +542,7 @@ void BudgetEditorDialog::_on_add_section_tab() {
     Line.LocalId = _local_ids->draw(*_budget);
     _budget->Lines.append(Line);
     _rebuild_tabs();
-    tabs->setCurrentIndex(tabs->count() - 1);
+    _tabs->setCurrentIndex(_tabs->count() - 1);
 }
 
 void BudgetEditorDialog::_on_reset() {
@@ -560,20 +560,20 @@ void BudgetEditorDialog::_on_reset() {
 }
 
 void BudgetEditorDialog::_show_inline_hint(const QString& Message) {
-    hint_label->setText(Message);
-    hint_label->show();
+    _hint_label->setText(Message);
+    _hint_label->show();
 }
 
 // ---- Allocation summary -----------------------------------------------------------------------
 
 QString BudgetEditorDialog::_current_section_tab() const {
-    const int Index = tabs ? tabs->currentIndex() : -1;
-    const QString Label = Index >= 0 ? tabs->tabText(Index) : QString();
+    const int Index = _tabs ? _tabs->currentIndex() : -1;
+    const QString Label = Index >= 0 ? _tabs->tabText(Index) : QString();
     return Label.isEmpty() ? DEFAULT_SECTION_TAB : Label;
 }
 
 void BudgetEditorDialog::_refresh_footer() {
-    if (!footer_label) {
+    if (!_footer_label) {
         return;  // still being built
     }
     const QString SectionTab = _current_section_tab();
@@ -590,11 +590,11 @@ void BudgetEditorDialog::_refresh_footer() {
     } else {
         Text += QStringLiteral("   Unallocated ") + _locale->format_currency(Unallocated);
     }
-    footer_label->setText(Text);
-    footer_label->setStyleSheet(color_style(ColorKey) + QStringLiteral(" font-weight:600;"));
-    if (current_model()) {
-        chart->set_lines(copies_of(std::as_const(*_budget).top_level_lines(SectionTab)), _budget->TotalAmount,
-                         _budget->unallocated_percent(SectionTab));
+    _footer_label->setText(Text);
+    _footer_label->setStyleSheet(color_style(ColorKey) + QStringLiteral(" font-weight:600;"));
+    if (_current_model()) {
+        _chart->set_lines(copies_of(std::as_const(*_budget).top_level_lines(SectionTab)), _budget->TotalAmount,
+                          _budget->unallocated_percent(SectionTab));
     }
     _refresh_remaining_label(SectionTab);
 }
@@ -618,8 +618,8 @@ std::pair<QString, QString> BudgetEditorDialog::_remaining_text_and_color(const 
 
 void BudgetEditorDialog::_refresh_remaining_label(const QString& SectionTab) {
     const auto [Text, ColorKey] = _remaining_text_and_color(SectionTab);
-    remaining_label->setText(Text);
-    remaining_label->setStyleSheet(color_style(ColorKey) + small_size_style() + QStringLiteral(" font-weight:600;"));
+    _remaining_label->setText(Text);
+    _remaining_label->setStyleSheet(color_style(ColorKey) + small_size_style() + QStringLiteral(" font-weight:600;"));
 }
 
 // ---- Window geometry ------------------------------------------------------------------------

@@ -60,6 +60,7 @@ QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize&
 // dialog functions. GUI thread only.
 class BudgetEditorDialog : public QDialog {
     Q_OBJECT
+    friend class BudgetEditorDialogProbe;
 
 public:
     BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
@@ -67,27 +68,33 @@ public:
     ~BudgetEditorDialog() override;
 
     ProposalBudget& budget() { return *_budget; }
-    BudgetTableModel* current_model() const;
-    QTableView* current_view() const;
-    QCheckBox* current_lock_all_toggle() const;
-    // Makes Row's Amount cell current in the current tab and scrolls to it.
-    void focus_row(int Row);
     QSize sizeHint() const override;
     void done(int Result) override;
 
-    QComboBox* template_combo = nullptr;
-    QLineEdit* total_input = nullptr;
-    QSplitter* splitter = nullptr;
-    QTabWidget* tabs = nullptr;
-    BudgetPieChart* chart = nullptr;
-    QLabel* remaining_label = nullptr;
-    QLabel* footer_label = nullptr;
-    QLabel* hint_label = nullptr;
-    QPushButton* add_category_button = nullptr;
-    QPushButton* add_subcategory_button = nullptr;
-    QPushButton* remove_row_button = nullptr;
-    QPushButton* add_tab_button = nullptr;
-    QPushButton* save_button = nullptr;
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    BudgetTableModel* _current_model() const;
+    QTableView* _current_view() const;
+    QCheckBox* _current_lock_all_toggle() const;
+    // Makes Row's Amount cell current in the current tab and scrolls to it.
+    void _focus_row(int Row);
+
+    QComboBox* _template_combo = nullptr;
+    QLineEdit* _total_input = nullptr;
+    QSplitter* _splitter = nullptr;
+    QTabWidget* _tabs = nullptr;
+    BudgetPieChart* _chart = nullptr;
+    QLabel* _remaining_label = nullptr;
+    QLabel* _footer_label = nullptr;
+    QLabel* _hint_label = nullptr;
+    QPushButton* _add_category_button = nullptr;
+    QPushButton* _add_subcategory_button = nullptr;
+    QPushButton* _remove_row_button = nullptr;
+    QPushButton* _add_tab_button = nullptr;
+    QPushButton* _save_button = nullptr;
 
     // Reached by tests as a person's actions would reach them.
     void _on_template_activated(int Index);
@@ -105,11 +112,6 @@ public:
     QString _plain_total_text() const;
     bool _is_total_edit_under_way() const { return _total_edit_anchor.has_value(); }
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
-
-private:
     // Where a Total edit began: the total and each line's amount and percentage by LocalId.
     struct TotalEditAnchor {
         double AnchorTotal = 0.0;

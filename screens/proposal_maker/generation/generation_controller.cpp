@@ -309,7 +309,7 @@ void GenerationController::_on_queue_draft_streaming(const QString& SectionName,
     if (!_parts.is_alive()) {
         return;
     }
-    QLabel* Status = _parts.Panel->sections_panel()->generation_status_label;
+    QLabel* Status = _parts.Panel->sections_panel()->generation_status_label();
     if (Status == nullptr) {
         return;
     }

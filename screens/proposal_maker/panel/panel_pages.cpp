@@ -308,105 +308,105 @@ void SectionsPanel::_build_ui() {
     Layout->setSpacing(4);
     const QString Small = QString::number(FONTS["small"]);
 
-    progress_bar = new QProgressBar;
-    progress_bar->setTextVisible(false);
-    progress_bar->setFixedHeight(6);
-    progress_bar->setStyleSheet(_thin_progress_stylesheet());
-    Layout->addWidget(progress_bar);
+    _progress_bar = new QProgressBar;
+    _progress_bar->setTextVisible(false);
+    _progress_bar->setFixedHeight(6);
+    _progress_bar->setStyleSheet(_thin_progress_stylesheet());
+    Layout->addWidget(_progress_bar);
 
-    count_label = new QLabel(QStringLiteral("0 of 0 sections present"));
-    count_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral("; font-size:") +
-                               Small + QStringLiteral("px; font-weight:500;"));
-    Layout->addWidget(count_label);
+    _count_label = new QLabel(QStringLiteral("0 of 0 sections present"));
+    _count_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral("; font-size:") +
+                                Small + QStringLiteral("px; font-weight:500;"));
+    Layout->addWidget(_count_label);
 
-    list_widget = new SectionsListWidget;
-    list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_widget->setFrameShape(QFrame::NoFrame);
+    _list_widget = new SectionsListWidget;
+    _list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    _list_widget->setFrameShape(QFrame::NoFrame);
     // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
     // badges stay readable on them.
     const QString Border = QString::number(ROW_ITEM_BORDER_PX) + QStringLiteral("px solid ");
-    list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:") + Border +
-                               QStringLiteral("transparent; border-radius:4px;}QListWidget::item:selected{"
-                                              "background:") +
-                               COLORS["accent_soft"] + QStringLiteral("; border:") + Border + COLORS["accent"] +
-                               QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
-    list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    _list_widget->setStyleSheet(QStringLiteral("QListWidget{outline:none;}QListWidget::item{border:") + Border +
+                                QStringLiteral("transparent; border-radius:4px;}QListWidget::item:selected{"
+                                               "background:") +
+                                COLORS["accent_soft"] + QStringLiteral("; border:") + Border + COLORS["accent"] +
+                                QStringLiteral("; color:") + COLORS["text"] + QStringLiteral(";}"));
+    _list_widget->setContextMenuPolicy(Qt::CustomContextMenu);
     // Rows are as wide as the list and wrap their names: no sideways scrolling.
-    list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_widget->setResizeMode(QListView::Adjust);
-    list_widget->installEventFilter(this);
-    list_widget->viewport()->installEventFilter(this);
-    connect(list_widget, &SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
-    connect(list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
-    connect(list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
-    connect(list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
-    connect(list_widget, &QWidget::customContextMenuRequested, this, &SectionsPanel::_on_context_menu_requested);
-    Layout->addWidget(list_widget, 1);
+    _list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list_widget->setResizeMode(QListView::Adjust);
+    _list_widget->installEventFilter(this);
+    _list_widget->viewport()->installEventFilter(this);
+    connect(_list_widget, &SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
+    connect(_list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
+    connect(_list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
+    connect(_list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
+    connect(_list_widget, &QWidget::customContextMenuRequested, this, &SectionsPanel::_on_context_menu_requested);
+    Layout->addWidget(_list_widget, 1);
 
-    generation_progress_bar = new QProgressBar;
-    generation_progress_bar->setTextVisible(false);
-    generation_progress_bar->setFixedHeight(6);
-    generation_progress_bar->setStyleSheet(_thin_progress_stylesheet());
-    generation_progress_bar->hide();
-    Layout->addWidget(generation_progress_bar);
+    _generation_progress_bar = new QProgressBar;
+    _generation_progress_bar->setTextVisible(false);
+    _generation_progress_bar->setFixedHeight(6);
+    _generation_progress_bar->setStyleSheet(_thin_progress_stylesheet());
+    _generation_progress_bar->hide();
+    Layout->addWidget(_generation_progress_bar);
 
     const QString MutedSmall =
         QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") + Small + QStringLiteral("px;");
-    generation_status_label = new QLabel;
-    generation_status_label->setStyleSheet(MutedSmall);
-    generation_status_label->setAlignment(Qt::AlignCenter);
-    generation_status_label->hide();
-    Layout->addWidget(generation_status_label);
+    _generation_status_label = new QLabel;
+    _generation_status_label->setStyleSheet(MutedSmall);
+    _generation_status_label->setAlignment(Qt::AlignCenter);
+    _generation_status_label->hide();
+    Layout->addWidget(_generation_status_label);
 
     auto* GenerateRow = new QHBoxLayout;
-    generate_button = make_button(GENERATE_LABEL_NONE, QStringLiteral("primary"));
-    generate_button->setObjectName(QStringLiteral("GenerateButton"));
-    generate_button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    generate_button->setMinimumWidth(80);
-    generate_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
-    generate_button->setToolTip(GENERATE_TOOLTIP_NONE);
-    name_control(generate_button, GENERATE_LABEL_NONE);
-    generate_button->setEnabled(false);
-    connect(generate_button, &QPushButton::clicked, this, &SectionsPanel::_on_generate_clicked);
+    _generate_button = make_button(GENERATE_LABEL_NONE, QStringLiteral("primary"));
+    _generate_button->setObjectName(QStringLiteral("GenerateButton"));
+    _generate_button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    _generate_button->setMinimumWidth(80);
+    _generate_button->setProperty(BUTTON_BOLD_WIDTH_RESERVED_PROPERTY, true);
+    _generate_button->setToolTip(GENERATE_TOOLTIP_NONE);
+    name_control(_generate_button, GENERATE_LABEL_NONE);
+    _generate_button->setEnabled(false);
+    connect(_generate_button, &QPushButton::clicked, this, &SectionsPanel::_on_generate_clicked);
     // The label is measured on the button as laid out: again whenever it shows or resizes.
-    generate_button->installEventFilter(this);
+    _generate_button->installEventFilter(this);
 
-    pause_button = make_button(PAUSE_LABEL, QStringLiteral("secondary"));
-    connect(pause_button, &QPushButton::clicked, this, &SectionsPanel::_on_pause_clicked);
+    _pause_button = make_button(PAUSE_LABEL, QStringLiteral("secondary"));
+    connect(_pause_button, &QPushButton::clicked, this, &SectionsPanel::_on_pause_clicked);
 
-    cancel_button = make_button(CANCEL_LABEL, QStringLiteral("danger"));
-    cancel_button->setToolTip(CANCEL_TOOLTIP);
-    name_control(cancel_button, CANCEL_ACCESSIBLE_NAME);
-    connect(cancel_button, &QPushButton::clicked, this, &SectionsPanel::CancelRequested);
+    _cancel_button = make_button(CANCEL_LABEL, QStringLiteral("danger"));
+    _cancel_button->setToolTip(CANCEL_TOOLTIP);
+    name_control(_cancel_button, CANCEL_ACCESSIBLE_NAME);
+    connect(_cancel_button, &QPushButton::clicked, this, &SectionsPanel::CancelRequested);
 
     _set_pause_button_state(false);
-    for (QPushButton* Button : {pause_button.data(), cancel_button.data()}) {
+    for (QPushButton* Button : {_pause_button.data(), _cancel_button.data()}) {
         Button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         Button->setMinimumWidth(_queue_button_min_width(Button));
         Button->hide();
     }
-    GenerateRow->addWidget(generate_button, 1);
-    GenerateRow->addWidget(pause_button, 1);
-    GenerateRow->addWidget(cancel_button, 1);
+    GenerateRow->addWidget(_generate_button, 1);
+    GenerateRow->addWidget(_pause_button, 1);
+    GenerateRow->addWidget(_cancel_button, 1);
     Layout->addLayout(GenerateRow);
 
-    hint_label = new QLabel(SECTIONS_HINT_TEXT);
-    hint_label->setWordWrap(true);
-    hint_label->setStyleSheet(MutedSmall);
-    Layout->addWidget(hint_label);
+    _hint_label = new QLabel(SECTIONS_HINT_TEXT);
+    _hint_label->setWordWrap(true);
+    _hint_label->setStyleSheet(MutedSmall);
+    Layout->addWidget(_hint_label);
 
-    add_custom_section_button = make_button(ADD_CUSTOM_SECTION_LABEL, QStringLiteral("ghost"));
-    connect(add_custom_section_button, &QPushButton::clicked, this, &SectionsPanel::_on_add_custom_section_clicked);
-    Layout->addWidget(add_custom_section_button);
+    _add_custom_section_button = make_button(ADD_CUSTOM_SECTION_LABEL, QStringLiteral("ghost"));
+    connect(_add_custom_section_button, &QPushButton::clicked, this, &SectionsPanel::_on_add_custom_section_clicked);
+    Layout->addWidget(_add_custom_section_button);
 }
 
 void SectionsPanel::render_sections(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
                                     const QMap<QString, QString>& GenerationBadges,
                                     const std::optional<QSet<QString>>& DraggableNames) {
-    if (!list_widget) {
+    if (!_list_widget) {
         return;
     }
-    if (_is_pointer_over_list() && list_widget->count() > 0) {
+    if (_is_pointer_over_list() && _list_widget->count() > 0) {
         _held_rendering = Rendering{Sections, CurrentSectionName, GenerationBadges, DraggableNames};
         _render_rows(_in_shown_order(Sections), CurrentSectionName, GenerationBadges, DraggableNames);
         return;
@@ -416,16 +416,16 @@ void SectionsPanel::render_sections(const QList<SectionStatus>& Sections, const 
 }
 
 bool SectionsPanel::_is_pointer_over_list() const {
-    return list_widget && list_widget->isVisible() && (_is_pointer_inside || list_widget->viewport()->underMouse());
+    return _list_widget && _list_widget->isVisible() && (_is_pointer_inside || _list_widget->viewport()->underMouse());
 }
 
 QList<SectionStatus> SectionsPanel::_in_shown_order(const QList<SectionStatus>& Sections) const {
     QHash<QString, int> Shown;
-    for (int Row = 0; Row < list_widget->count(); ++Row) {
-        Shown.insert(list_widget->item(Row)->data(SECTION_NAME_ROLE).toString(), Row);
+    for (int Row = 0; Row < _list_widget->count(); ++Row) {
+        Shown.insert(_list_widget->item(Row)->data(SECTION_NAME_ROLE).toString(), Row);
     }
     QList<SectionStatus> Ordered = Sections;
-    const int Last = list_widget->count();
+    const int Last = _list_widget->count();
     std::stable_sort(Ordered.begin(), Ordered.end(),
                      [&Shown, Last](const SectionStatus& Left, const SectionStatus& Right) {
                          return Shown.value(Left.Name, Last) < Shown.value(Right.Name, Last);
@@ -442,15 +442,15 @@ void SectionsPanel::_release_held_rendering() {
 }
 
 void SectionsPanel::_fit_rows() {
-    if (!list_widget) {
+    if (!_list_widget) {
         return;
     }
     // A row widget stands inside its item's border, on every side.
     const int Border = 2 * ROW_ITEM_BORDER_PX;
-    const int Width = list_widget->viewport()->width() - Border;
-    for (int Row = 0; Row < list_widget->count(); ++Row) {
-        QListWidgetItem* Item = list_widget->item(Row);
-        QWidget* RowWidget = list_widget->itemWidget(Item);
+    const int Width = _list_widget->viewport()->width() - Border;
+    for (int Row = 0; Row < _list_widget->count(); ++Row) {
+        QListWidgetItem* Item = _list_widget->item(Row);
+        QWidget* RowWidget = _list_widget->itemWidget(Item);
         if (!RowWidget) {
             continue;
         }
@@ -469,7 +469,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                                  const QMap<QString, QString>& GenerationBadges,
                                  const std::optional<QSet<QString>>& DraggableNames) {
     QSet<QString> SelectedNames;
-    for (const QListWidgetItem* Item : list_widget->selectedItems()) {
+    for (const QListWidgetItem* Item : _list_widget->selectedItems()) {
         SelectedNames.insert(Item->data(SECTION_NAME_ROLE).toString());
     }
     int PresentCount = 0;
@@ -498,18 +498,18 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
     // was written in and took its place, as while a batch runs): the rows' widgets take
     // the sections in their new order, and the list keeps its items, its current row and
     // its scroll position. Building the rows anew costs a styled widget each.
-    bool IsSameCount = list_widget->count() == Rows.size();
+    bool IsSameCount = _list_widget->count() == Rows.size();
     for (int Index = 0; IsSameCount && Index < Rows.size(); ++Index) {
-        IsSameCount = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(list_widget->item(Index))) != nullptr;
+        IsSameCount = qobject_cast<SectionRowWidget*>(_list_widget->itemWidget(_list_widget->item(Index))) != nullptr;
     }
     if (IsSameCount) {
         const QString CurrentName =
-            list_widget->currentItem() ? list_widget->currentItem()->data(SECTION_NAME_ROLE).toString() : QString();
+            _list_widget->currentItem() ? _list_widget->currentItem()->data(SECTION_NAME_ROLE).toString() : QString();
         _row_state.clear();
         QListWidgetItem* Current = nullptr;
         for (int Index = 0; Index < Rows.size(); ++Index) {
-            QListWidgetItem* Item = list_widget->item(Index);
-            auto* Row = qobject_cast<SectionRowWidget*>(list_widget->itemWidget(Item));
+            QListWidgetItem* Item = _list_widget->item(Index);
+            auto* Row = qobject_cast<SectionRowWidget*>(_list_widget->itemWidget(Item));
             const SectionStatus& Section = *Rows.at(Index).Status;
             _bind_item(*Item, Section.Name, Rows.at(Index).IsDraggable);
             Row->set_section(Section.Name, Rows.at(Index).IsSubSection, Rows.at(Index).IsDraggable);
@@ -520,11 +520,11 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                 Current = Item;
             }
         }
-        if (Current && Current != list_widget->currentItem()) {
-            list_widget->setCurrentItem(Current, QItemSelectionModel::NoUpdate);
+        if (Current && Current != _list_widget->currentItem()) {
+            _list_widget->setCurrentItem(Current, QItemSelectionModel::NoUpdate);
         }
         // Selecting runs the list's selection reactions, which may tear the panel down.
-        const QPointer<SectionsListWidget> List = list_widget;
+        const QPointer<SectionsListWidget> List = _list_widget;
         for (int Index = 0; List && Index < Rows.size(); ++Index) {
             QListWidgetItem* Item = List->item(Index);
             const bool IsSelected = SelectedNames.contains(Rows.at(Index).Status->Name);
@@ -538,8 +538,8 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         _fit_rows();
     } else {
         // The rows come back where they stood: the list keeps its scroll position.
-        const int ScrollPosition = list_widget->verticalScrollBar()->value();
-        list_widget->clear();
+        const int ScrollPosition = _list_widget->verticalScrollBar()->value();
+        _list_widget->clear();
         _row_state.clear();
         for (const Wanted& Row : Rows) {
             const SectionStatus& Section = *Row.Status;
@@ -550,22 +550,22 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             }
         }
         _fit_rows();
-        list_widget->doItemsLayout();
-        list_widget->verticalScrollBar()->setValue(ScrollPosition);
+        _list_widget->doItemsLayout();
+        _list_widget->verticalScrollBar()->setValue(ScrollPosition);
     }
-    if (!count_label || !progress_bar) {
+    if (!_count_label || !_progress_bar) {
         return;
     }
-    count_label->setText(QString::number(PresentCount) + QStringLiteral(" of ") + QString::number(TotalCount) +
-                         QStringLiteral(" sections present"));
-    progress_bar->setMaximum(std::max(TotalCount, 1));
-    progress_bar->setValue(PresentCount);
+    _count_label->setText(QString::number(PresentCount) + QStringLiteral(" of ") + QString::number(TotalCount) +
+                          QStringLiteral(" sections present"));
+    _progress_bar->setMaximum(std::max(TotalCount, 1));
+    _progress_bar->setValue(PresentCount);
     _refresh_generate_button_text();
 }
 
 bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bool IsCurrent,
                              const QString& GenerationBadge, bool Selected, bool IsDraggable) {
-    if (!list_widget) {
+    if (!_list_widget) {
         return false;
     }
     auto* Item = new QListWidgetItem;
@@ -588,11 +588,11 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     });
 
     Item->setSizeHint(QSize(0, Row->sizeHint().height() + 2 * ROW_ITEM_BORDER_PX));
-    list_widget->addItem(Item);
-    list_widget->setItemWidget(Item, Row);
+    _list_widget->addItem(Item);
+    _list_widget->setItemWidget(Item, Row);
     Item->setSelected(Selected);
     // Selecting runs the list's selection reactions, which may tear the panel down.
-    if (!list_widget || !Row) {
+    if (!_list_widget || !Row) {
         return false;
     }
     _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
@@ -620,9 +620,13 @@ bool SectionsPanel::_is_generatable(const QString& Name) const {
 
 // ---- Drag to reorder ------------------------------------------------------------------
 
+int SectionsPanel::row_count() const {
+    return _list_widget ? _list_widget->count() : 0;
+}
+
 void SectionsPanel::set_reorder_enabled(bool IsEnabled) {
-    if (list_widget) {
-        list_widget->set_reorder_enabled(IsEnabled);
+    if (_list_widget) {
+        _list_widget->set_reorder_enabled(IsEnabled);
     }
 }
 
@@ -678,7 +682,7 @@ void SectionsPanel::_activate(const QString& Name) {
 }
 
 bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
-    if (list_widget && Watched == list_widget->viewport()) {
+    if (_list_widget && Watched == _list_widget->viewport()) {
         switch (Event->type()) {
             case QEvent::Enter:
             case QEvent::MouseMove:
@@ -706,14 +710,14 @@ bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
             });
         }
     }
-    if (generate_button && Watched == generate_button.data() &&
+    if (_generate_button && Watched == _generate_button.data() &&
         (Event->type() == QEvent::Resize || Event->type() == QEvent::Show)) {
         _refresh_generate_button_text();
     }
-    if (list_widget && Watched == list_widget.data() && Event->type() == QEvent::KeyPress) {
+    if (_list_widget && Watched == _list_widget.data() && Event->type() == QEvent::KeyPress) {
         const int Key = static_cast<QKeyEvent*>(Event)->key();
-        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && list_widget->currentItem()) {
-            _activate(list_widget->currentItem()->data(SECTION_NAME_ROLE).toString());
+        if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && _list_widget->currentItem()) {
+            _activate(_list_widget->currentItem()->data(SECTION_NAME_ROLE).toString());
             return true;
         }
     }
@@ -721,10 +725,10 @@ bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 std::unique_ptr<QMenu> SectionsPanel::_context_menu_at(const QPoint& Position) {
-    if (!list_widget) {
+    if (!_list_widget) {
         return nullptr;
     }
-    const QListWidgetItem* Item = list_widget->itemAt(Position);
+    const QListWidgetItem* Item = _list_widget->itemAt(Position);
     if (!Item) {
         return nullptr;
     }
@@ -740,8 +744,8 @@ std::unique_ptr<QMenu> SectionsPanel::_context_menu_at(const QPoint& Position) {
 
 void SectionsPanel::_on_context_menu_requested(const QPoint& Position) {
     std::unique_ptr<QMenu> Menu = _context_menu_at(Position);
-    if (Menu && list_widget) {
-        Menu->exec(list_widget->viewport()->mapToGlobal(Position));
+    if (Menu && _list_widget) {
+        Menu->exec(_list_widget->viewport()->mapToGlobal(Position));
     }
 }
 
@@ -771,12 +775,12 @@ void SectionsPanel::_on_add_custom_section_clicked() {
 
 QStringList SectionsPanel::selected_generatable_names() const {
     QStringList Names;
-    if (!list_widget) {
+    if (!_list_widget) {
         return Names;
     }
-    QList<QListWidgetItem*> Items = list_widget->selectedItems();
+    QList<QListWidgetItem*> Items = _list_widget->selectedItems();
     std::sort(Items.begin(), Items.end(), [this](QListWidgetItem* Left, QListWidgetItem* Right) {
-        return list_widget->row(Left) < list_widget->row(Right);
+        return _list_widget->row(Left) < _list_widget->row(Right);
     });
     for (const QListWidgetItem* Item : Items) {
         const QString Name = Item->data(SECTION_NAME_ROLE).toString();
@@ -794,7 +798,7 @@ QFont SectionsPanel::_bold_font(const QFont& Font) {
 }
 
 int SectionsPanel::_generate_label_width() const {
-    int Width = generate_button && generate_button->isVisible() ? generate_button->width() : 0;
+    int Width = _generate_button && _generate_button->isVisible() ? _generate_button->width() : 0;
     if (Width <= GENERATE_LABEL_PADDING_PX) {
         Width = width();
     }
@@ -802,16 +806,16 @@ int SectionsPanel::_generate_label_width() const {
 }
 
 void SectionsPanel::_refresh_generate_button_text() {
-    if (_is_generating || !generate_button) {
+    if (_is_generating || !_generate_button) {
         return;
     }
     const QStringList Names = selected_generatable_names();
     const auto [Label, Tooltip] =
-        generate_button_text(Names, _generate_label_width(), _bold_font(generate_button->font()));
-    generate_button->setText(Label);
-    generate_button->setToolTip(Tooltip);
-    name_control(generate_button, generate_button_text(Names, 0, std::nullopt).first);
-    generate_button->setEnabled(!Names.isEmpty());
+        generate_button_text(Names, _generate_label_width(), _bold_font(_generate_button->font()));
+    _generate_button->setText(Label);
+    _generate_button->setToolTip(Tooltip);
+    name_control(_generate_button, generate_button_text(Names, 0, std::nullopt).first);
+    _generate_button->setEnabled(!Names.isEmpty());
 }
 
 void SectionsPanel::resizeEvent(QResizeEvent* Event) {
@@ -837,18 +841,18 @@ void SectionsPanel::_on_pause_clicked() {
 }
 
 void SectionsPanel::_set_pause_button_state(bool IsPaused) {
-    if (!pause_button) {
+    if (!_pause_button) {
         return;
     }
-    pause_button->setText(IsPaused ? RESUME_LABEL : PAUSE_LABEL);
-    pause_button->setToolTip(IsPaused ? RESUME_TOOLTIP : PAUSE_TOOLTIP);
-    name_control(pause_button, IsPaused ? RESUME_ACCESSIBLE_NAME : PAUSE_ACCESSIBLE_NAME);
+    _pause_button->setText(IsPaused ? RESUME_LABEL : PAUSE_LABEL);
+    _pause_button->setToolTip(IsPaused ? RESUME_TOOLTIP : PAUSE_TOOLTIP);
+    name_control(_pause_button, IsPaused ? RESUME_ACCESSIBLE_NAME : PAUSE_ACCESSIBLE_NAME);
 }
 
 int SectionsPanel::_queue_button_min_width(const QPushButton* Button) const {
     const QFontMetrics Metrics(_bold_font(Button->font()));
     const QStringList Labels =
-        Button == pause_button.data() ? QStringList{PAUSE_LABEL, RESUME_LABEL} : QStringList{CANCEL_LABEL};
+        Button == _pause_button.data() ? QStringList{PAUSE_LABEL, RESUME_LABEL} : QStringList{CANCEL_LABEL};
     int Widest = 0;
     for (const QString& Label : Labels) {
         Widest = std::max(Widest, Metrics.horizontalAdvance(Label));
@@ -857,16 +861,16 @@ int SectionsPanel::_queue_button_min_width(const QPushButton* Button) const {
 }
 
 void SectionsPanel::set_generating(bool IsGenerating) {
-    if (!generate_button) {
+    if (!_generate_button) {
         return;
     }
     _is_generating = IsGenerating;
     _is_paused = false;
     set_reorder_enabled(!IsGenerating);
     _set_pause_button_state(false);
-    generate_button->setVisible(!IsGenerating);
-    for (QWidget* Widget : std::initializer_list<QWidget*>{pause_button, cancel_button, generation_progress_bar,
-                                                           generation_status_label}) {
+    _generate_button->setVisible(!IsGenerating);
+    for (QWidget* Widget : std::initializer_list<QWidget*>{_pause_button, _cancel_button, _generation_progress_bar,
+                                                           _generation_status_label}) {
         if (Widget) {
             Widget->setVisible(IsGenerating);
         }
@@ -877,26 +881,26 @@ void SectionsPanel::set_generating(bool IsGenerating) {
 }
 
 void SectionsPanel::set_warming_up() {
-    if (!generation_progress_bar) {
+    if (!_generation_progress_bar) {
         return;
     }
-    generation_progress_bar->setMaximum(0);
-    if (generation_status_label) {
-        generation_status_label->setText(WARMING_UP_TEXT);
+    _generation_progress_bar->setMaximum(0);
+    if (_generation_status_label) {
+        _generation_status_label->setText(WARMING_UP_TEXT);
     }
 }
 
 void SectionsPanel::set_generation_progress(int CurrentIndex, int Total, const QString& SectionName) {
-    if (!generation_progress_bar) {
+    if (!_generation_progress_bar) {
         return;
     }
-    generation_progress_bar->setMaximum(std::max(Total, 1));
-    generation_progress_bar->setValue(CurrentIndex);
-    if (generation_status_label) {
-        generation_status_label->setText(QStringLiteral("Generating ") + QString::number(CurrentIndex) +
-                                         QStringLiteral(" of ") + QString::number(Total) +
-                                         QStringLiteral(" \u00B7 \"") + SectionName +
-                                         QStringLiteral("\" \u00B7 waiting for the model's first words"));
+    _generation_progress_bar->setMaximum(std::max(Total, 1));
+    _generation_progress_bar->setValue(CurrentIndex);
+    if (_generation_status_label) {
+        _generation_status_label->setText(QStringLiteral("Generating ") + QString::number(CurrentIndex) +
+                                          QStringLiteral(" of ") + QString::number(Total) +
+                                          QStringLiteral(" \u00B7 \"") + SectionName +
+                                          QStringLiteral("\" \u00B7 waiting for the model's first words"));
     }
 }
 

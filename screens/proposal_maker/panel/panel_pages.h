@@ -168,6 +168,7 @@ protected:
 
 class SectionsPanel : public QWidget {
     Q_OBJECT
+    friend class SectionsPanelProbe;
 
 public:
     explicit SectionsPanel(QWidget* parent = nullptr);
@@ -179,13 +180,15 @@ public:
     void render_sections(const QList<SectionStatus>& Sections, const QString& CurrentSectionName = QString(),
                          const QMap<QString, QString>& GenerationBadges = {},
                          const std::optional<QSet<QString>>& DraggableNames = std::nullopt);
-    // The selected rows' names in row order (every row of the last rendering qualifies).
-    QStringList selected_generatable_names() const;
     void set_reorder_enabled(bool IsEnabled);
     // Swaps Generate for Pause and Cancel with the bar and the status line, and back.
     void set_generating(bool IsGenerating);
     void set_generation_progress(int CurrentIndex, int Total, const QString& SectionName);
     void set_warming_up();
+    // The rows of the last rendering on screen; 0 before the first.
+    int row_count() const;
+    // The line under the generation bar that tells what is being written; null once gone.
+    QLabel* generation_status_label() const { return _generation_status_label; }
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -218,22 +221,27 @@ public:
         QMap<QString, QString> GenerationBadges;
         std::optional<QSet<QString>> DraggableNames;
     };
+
+private:
+    // The selected rows' names in row order (every row of the last rendering qualifies).
+    QStringList selected_generatable_names() const;
+
     std::optional<Rendering> _held_rendering;
     // The pointer stands over the list's rows (from its entry or a press until it leaves).
     bool _is_pointer_inside = false;
     bool _is_generating = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
-    QPointer<QProgressBar> progress_bar;
-    QPointer<QLabel> count_label;
-    QPointer<SectionsListWidget> list_widget;
-    QPointer<QProgressBar> generation_progress_bar;
-    QPointer<QLabel> generation_status_label;
-    QPointer<QPushButton> generate_button;
-    QPointer<QPushButton> pause_button;
-    QPointer<QPushButton> cancel_button;
-    QPointer<QPushButton> add_custom_section_button;
-    QLabel* hint_label = nullptr;
+    QPointer<QProgressBar> _progress_bar;
+    QPointer<QLabel> _count_label;
+    QPointer<SectionsListWidget> _list_widget;
+    QPointer<QProgressBar> _generation_progress_bar;
+    QPointer<QLabel> _generation_status_label;
+    QPointer<QPushButton> _generate_button;
+    QPointer<QPushButton> _pause_button;
+    QPointer<QPushButton> _cancel_button;
+    QPointer<QPushButton> _add_custom_section_button;
+    QLabel* _hint_label = nullptr;
 
     void _build_ui();
     // The item's section name, drag role and flags.

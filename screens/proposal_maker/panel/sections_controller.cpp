@@ -363,7 +363,7 @@ void SectionsController::_refresh_sections_panel() {
             Shown << It.key() + u'=' + It.value();
         }
         const QString Rendering = Shown.join(u'\n');
-        if (Rendering != _shown_rendering || _panel->list_widget == nullptr || _panel->list_widget->count() == 0) {
+        if (Rendering != _shown_rendering || _panel->row_count() == 0) {
             _panel->render_sections(Ordered, CurrentName, Badges, Draggable);
             _shown_rendering = Rendering;
         }

@@ -16,6 +16,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
+#include "tests/support/auth_probe.h"
 #include "tests/support/local_accounts.h"
 #include "widgets/dialogs.h"
 
@@ -84,24 +85,24 @@ TEST(AuthWindowFit, WindowIsFittedToTheAvailableAreaAndCentred) {
 
 TEST_F(AuthWindowTest, OpensOnTheSignUpPageWithoutAccountsAndSignsUpIntoASession) {
     std::unique_ptr<AuthWindow> Window = open_window();
-    ASSERT_EQ(Window->_stack->currentWidget(), Window->_signup_screen);
+    ASSERT_EQ(AuthProbe::stack(*Window)->currentWidget(), AuthProbe::signup_screen(*Window));
     EXPECT_EQ(Window->windowTitle(), QStringLiteral("Tallowmere"));
     EXPECT_TRUE(Window->current_session().members().isEmpty());
 
-    SignUpScreen* Page = Window->_signup_screen;
-    Page->_full_name_input->setText(QStringLiteral("Amina Okafor"));
-    Page->_email_input->setText(QStringLiteral("Amina@Example.org"));
-    Page->_organization_input->setText(QStringLiteral("Lake Basin Trust"));
-    Page->_phone_number_input->setText(QStringLiteral("700000000"));
-    Page->_password_input->setText(PASSWORD);
-    Page->_confirm_password_input->setText(PASSWORD);
+    SignUpScreen* Page = AuthProbe::signup_screen(*Window);
+    AuthProbe::full_name_input(*Page)->setText(QStringLiteral("Amina Okafor"));
+    AuthProbe::email_input(*Page)->setText(QStringLiteral("Amina@Example.org"));
+    AuthProbe::organization_input(*Page)->setText(QStringLiteral("Lake Basin Trust"));
+    AuthProbe::phone_number_input(*Page)->setText(QStringLiteral("700000000"));
+    AuthProbe::password_input(*Page)->setText(PASSWORD);
+    AuthProbe::confirm_password_input(*Page)->setText(PASSWORD);
     int CodesShown = 0;
     {
         ScopedDialogHandlers Answer({.Exec = [&](QDialog& Dialog) {
             CodesShown += dynamic_cast<RecoveryCodeDialog*>(&Dialog) != nullptr;
             return int(QDialog::Accepted);
         }});
-        QTest::mouseClick(Page->_submit_button, Qt::LeftButton);
+        QTest::mouseClick(AuthProbe::submit_button(*Page), Qt::LeftButton);
     }
     EXPECT_EQ(CodesShown, 1);
     EXPECT_EQ(Window->result(), QDialog::Accepted);
@@ -113,22 +114,22 @@ TEST_F(AuthWindowTest, OpensOnTheSignUpPageWithoutAccountsAndSignsUpIntoASession
 TEST_F(AuthWindowTest, OpensOnTheSignInPageWithAnAccountAndOneReturnIsOneAttempt) {
     add_quick_account(EMAIL, PASSWORD);
     std::unique_ptr<AuthWindow> Window = open_window();
-    LoginScreen* Page = Window->_login_screen;
-    ASSERT_EQ(Window->_stack->currentWidget(), Page);
+    LoginScreen* Page = AuthProbe::login_screen(*Window);
+    ASSERT_EQ(AuthProbe::stack(*Window)->currentWidget(), Page);
     // The page was reset before it showed: the address suggested, typing goes to the password.
-    EXPECT_EQ(Page->_email_input->text(), EMAIL);
-    EXPECT_EQ(QApplication::focusWidget(), Page->_password_input);
+    EXPECT_EQ(AuthProbe::email_input(*Page)->text(), EMAIL);
+    EXPECT_EQ(QApplication::focusWidget(), AuthProbe::password_input(*Page));
 
     // Four wrong presses are four failures, not eight: the fifth would lock the address.
-    QTest::keyClicks(Page->_password_input, QStringLiteral("wrong-pass-1"));
+    QTest::keyClicks(AuthProbe::password_input(*Page), QStringLiteral("wrong-pass-1"));
     for (int Press = 0; Press < 4; ++Press) {
-        QTest::keyClick(Page->_password_input, Qt::Key_Return);
+        QTest::keyClick(AuthProbe::password_input(*Page), Qt::Key_Return);
     }
-    EXPECT_EQ(Page->lockout_seconds_left(), 0);
+    EXPECT_EQ(AuthProbe::lockout_seconds_left(*Page), 0);
     EXPECT_NE(Window->result(), QDialog::Accepted);
 
-    Page->_password_input->setText(PASSWORD);
-    QTest::keyClick(Page->_email_input, Qt::Key_Return);  // Return in the address: the default button
+    AuthProbe::password_input(*Page)->setText(PASSWORD);
+    QTest::keyClick(AuthProbe::email_input(*Page), Qt::Key_Return);  // Return in the address: the default button
     EXPECT_EQ(Window->result(), QDialog::Accepted);
     EXPECT_EQ(Window->current_session().value(QStringLiteral("email")).to_string(), EMAIL);
 }
@@ -148,36 +149,36 @@ TEST_F(AuthWindowTest, AcceptsOnlyWithASessionRecord) {
     // window stays on the sign-in page, reset.
     AuthService::instance().sign_out();
     std::unique_ptr<AuthWindow> Window = open_window();
-    ASSERT_EQ(Window->_stack->currentWidget(), Window->_login_screen);
-    Window->_login_screen->_password_input->setText(PASSWORD);
-    emit Window->_login_screen->SignedIn();
-    emit Window->_signup_screen->SignedUp(EMAIL);
+    ASSERT_EQ(AuthProbe::stack(*Window)->currentWidget(), AuthProbe::login_screen(*Window));
+    AuthProbe::password_input(*AuthProbe::login_screen(*Window))->setText(PASSWORD);
+    emit AuthProbe::login_screen(*Window)->SignedIn();
+    emit AuthProbe::signup_screen(*Window)->SignedUp(EMAIL);
     EXPECT_NE(Window->result(), QDialog::Accepted);
     EXPECT_TRUE(Window->isVisible());
-    EXPECT_EQ(Window->_stack->currentWidget(), Window->_login_screen);
-    EXPECT_TRUE(Window->_login_screen->_password_input->text().isEmpty());
+    EXPECT_EQ(AuthProbe::stack(*Window)->currentWidget(), AuthProbe::login_screen(*Window));
+    EXPECT_TRUE(AuthProbe::password_input(*AuthProbe::login_screen(*Window))->text().isEmpty());
     EXPECT_TRUE(Window->current_session().members().isEmpty());
 }
 
 TEST_F(AuthWindowTest, PageSwitchesResetTheKeptPagesWithoutMakingThemAgain) {
     add_quick_account(EMAIL, PASSWORD);
     std::unique_ptr<AuthWindow> Window = open_window();
-    LoginScreen* Login = Window->_login_screen;
-    SignUpScreen* SignUp = Window->_signup_screen;
-    Login->_password_input->setText(PASSWORD);
+    LoginScreen* Login = AuthProbe::login_screen(*Window);
+    SignUpScreen* SignUp = AuthProbe::signup_screen(*Window);
+    AuthProbe::password_input(*Login)->setText(PASSWORD);
 
-    QTest::mouseClick(Login->_create_account_link, Qt::LeftButton);
-    EXPECT_EQ(Window->_stack->currentWidget(), SignUp);
-    SignUp->_full_name_input->setText(QStringLiteral("Amina"));
-    QTest::mouseClick(SignUp->_sign_in_link, Qt::LeftButton);
-    EXPECT_EQ(Window->_stack->currentWidget(), Login);
-    EXPECT_TRUE(Login->_password_input->text().isEmpty());  // reset on showing
-    QTest::mouseClick(Login->_create_account_link, Qt::LeftButton);
-    EXPECT_EQ(Window->_stack->currentWidget(), SignUp);
+    QTest::mouseClick(AuthProbe::create_account_link(*Login), Qt::LeftButton);
+    EXPECT_EQ(AuthProbe::stack(*Window)->currentWidget(), SignUp);
+    AuthProbe::full_name_input(*SignUp)->setText(QStringLiteral("Amina"));
+    QTest::mouseClick(AuthProbe::sign_in_link(*SignUp), Qt::LeftButton);
+    EXPECT_EQ(AuthProbe::stack(*Window)->currentWidget(), Login);
+    EXPECT_TRUE(AuthProbe::password_input(*Login)->text().isEmpty());  // reset on showing
+    QTest::mouseClick(AuthProbe::create_account_link(*Login), Qt::LeftButton);
+    EXPECT_EQ(AuthProbe::stack(*Window)->currentWidget(), SignUp);
 
-    EXPECT_EQ(Window->_stack->count(), 2);
-    EXPECT_EQ(Window->_login_screen, Login);
-    EXPECT_EQ(Window->_signup_screen, SignUp);
+    EXPECT_EQ(AuthProbe::stack(*Window)->count(), 2);
+    EXPECT_EQ(AuthProbe::login_screen(*Window), Login);
+    EXPECT_EQ(AuthProbe::signup_screen(*Window), SignUp);
     EXPECT_EQ(Window->findChildren<LoginScreen*>().size(), 1);
     EXPECT_EQ(Window->findChildren<SignUpScreen*>().size(), 1);
 }
@@ -191,12 +192,12 @@ TEST_F(AuthWindowTest, QuitQuestionNamesWhatIsLostOnEachPage) {
     EXPECT_EQ(Answer.Text, QStringLiteral("Quit Tallowmere?"));
     EXPECT_EQ(Answer.Informative, QStringLiteral("You can create your account the next time you open it."));
 
-    Window->_signup_screen->_organization_input->setText(QStringLiteral("L"));
+    AuthProbe::organization_input(*AuthProbe::signup_screen(*Window))->setText(QStringLiteral("L"));
     QTest::keyClick(Window.get(), Qt::Key_Escape);
     EXPECT_EQ(Answer.Informative, QStringLiteral("What you've typed on this page won't be kept."));
 
-    Window->_show_login();
-    Window->_login_screen->_email_input->setText(EMAIL);
+    AuthProbe::show_login(*Window);
+    AuthProbe::email_input(*AuthProbe::login_screen(*Window))->setText(EMAIL);
     QTest::keyClick(Window.get(), Qt::Key_Escape);
     EXPECT_EQ(Answer.Informative, QStringLiteral("You can sign in again the next time you open it."));
     EXPECT_EQ(Answer.Asked, 3);
@@ -204,20 +205,20 @@ TEST_F(AuthWindowTest, QuitQuestionNamesWhatIsLostOnEachPage) {
 
 TEST_F(AuthWindowTest, EscapeTwiceKeepsEverythingEscapeThenEnterQuits) {
     std::unique_ptr<AuthWindow> Window = open_window();
-    Window->_signup_screen->_full_name_input->setText(QStringLiteral("Amina Okafor"));
+    AuthProbe::full_name_input(*AuthProbe::signup_screen(*Window))->setText(QStringLiteral("Amina Okafor"));
     QSignalSpy Rejected(Window.get(), &QDialog::rejected);
     {
         QuitQuestionAnswer Answer(Qt::Key_Escape);
-        QTest::keyClick(Window->_signup_screen->_full_name_input, Qt::Key_Escape);
+        QTest::keyClick(AuthProbe::full_name_input(*AuthProbe::signup_screen(*Window)), Qt::Key_Escape);
         EXPECT_EQ(Answer.Asked, 1);
     }
     EXPECT_TRUE(Window->isVisible());
     EXPECT_EQ(Rejected.count(), 0);
-    EXPECT_EQ(Window->_stack->currentWidget(), Window->_signup_screen);
-    EXPECT_EQ(Window->_signup_screen->_full_name_input->text(), QStringLiteral("Amina Okafor"));
+    EXPECT_EQ(AuthProbe::stack(*Window)->currentWidget(), AuthProbe::signup_screen(*Window));
+    EXPECT_EQ(AuthProbe::full_name_input(*AuthProbe::signup_screen(*Window))->text(), QStringLiteral("Amina Okafor"));
 
     QuitQuestionAnswer Answer(Qt::Key_Return);
-    QTest::keyClick(Window->_signup_screen->_full_name_input, Qt::Key_Escape);
+    QTest::keyClick(AuthProbe::full_name_input(*AuthProbe::signup_screen(*Window)), Qt::Key_Escape);
     EXPECT_EQ(Answer.Asked, 1);
     EXPECT_FALSE(Window->isVisible());
     EXPECT_EQ(Rejected.count(), 1);

@@ -12,6 +12,7 @@
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "tests/screens/auth/shown_whole.h"
+#include "tests/support/auth_probe.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
@@ -64,14 +65,15 @@ protected:
 
     static void fill(ResetTab* Tab, QLineEdit* Code, const QString& Email, const QString& CodeText,
                      const QString& Password) {
-        Tab->_email_input->setText(Email);
+        AuthProbe::email_input(*Tab)->setText(Email);
         Code->setText(CodeText);
-        Tab->_new_password_input->setText(Password);
+        AuthProbe::new_password_input(*Tab)->setText(Password);
     }
 
     static bool wait_idle(OnlineResetTab* Tab) {
-        return QTest::qWaitFor([&] { return Tab->_send_button->isEnabled() && Tab->_reset_button->isEnabled(); },
-                               15000);
+        return QTest::qWaitFor(
+            [&] { return AuthProbe::send_button(*Tab)->isEnabled() && AuthProbe::reset_button(*Tab)->isEnabled(); },
+            15000);
     }
 
     bool signs_in_with(const QString& Password) {
@@ -104,10 +106,10 @@ TEST(ForgotPasswordMessages, EveryCountHasItsOwnSentence) {
 
 TEST_F(ForgotPasswordDialogTest, FieldsAreCheckedInOrderAndTypingClearsOnlyThatError) {
     auto Dialog = open(QStringLiteral("  Amina@Example.ORG "));
-    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Tab);
-    EXPECT_EQ(Dialog->_online_tab->_email_input->text(), QStringLiteral("  Amina@Example.ORG "));
-    EXPECT_EQ(Tab->_email_input->text(), QStringLiteral("  Amina@Example.ORG "));
+    RecoveryCodeResetTab* Tab = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Tab);
+    EXPECT_EQ(AuthProbe::email_input(*AuthProbe::online_tab(*Dialog))->text(), QStringLiteral("  Amina@Example.ORG "));
+    EXPECT_EQ(AuthProbe::email_input(*Tab)->text(), QStringLiteral("  Amina@Example.ORG "));
 
     // The first failing check stops the click and takes the focus.
     const struct {
@@ -115,147 +117,151 @@ TEST_F(ForgotPasswordDialogTest, FieldsAreCheckedInOrderAndTypingClearsOnlyThatE
         FieldError* Error;
         QString Message;
     } Cases[] = {
-        {"   ", "", "", Tab->_email_error, MESSAGE_EMAIL},
-        {"amina@example", _recovery_code, NEW_PASSWORD, Tab->_email_error, MESSAGE_EMAIL},
-        {EMAIL, "  ", "", Tab->_recovery_code_error, MESSAGE_RECOVERY_CODE},
-        {EMAIL, "WRONG", "short1a", Tab->_new_password_error, MESSAGE_PASSWORD},
-        {EMAIL, "WRONG", "lettersonly", Tab->_new_password_error, MESSAGE_PASSWORD},
-        {EMAIL, "WRONG", "12345678", Tab->_new_password_error, MESSAGE_PASSWORD},
-        {EMAIL, "WRONG", "abcdefg1", Tab->_recovery_code_error, MESSAGE_RECOVERY_MISMATCH},
+        {"   ", "", "", AuthProbe::email_error(*Tab), MESSAGE_EMAIL},
+        {"amina@example", _recovery_code, NEW_PASSWORD, AuthProbe::email_error(*Tab), MESSAGE_EMAIL},
+        {EMAIL, "  ", "", AuthProbe::recovery_code_error(*Tab), MESSAGE_RECOVERY_CODE},
+        {EMAIL, "WRONG", "short1a", AuthProbe::new_password_error(*Tab), MESSAGE_PASSWORD},
+        {EMAIL, "WRONG", "lettersonly", AuthProbe::new_password_error(*Tab), MESSAGE_PASSWORD},
+        {EMAIL, "WRONG", "12345678", AuthProbe::new_password_error(*Tab), MESSAGE_PASSWORD},
+        {EMAIL, "WRONG", "abcdefg1", AuthProbe::recovery_code_error(*Tab), MESSAGE_RECOVERY_MISMATCH},
     };
     for (const auto& Case : Cases) {
-        fill(Tab, Tab->_recovery_code_input, Case.Email, Case.Code, Case.Password);
-        QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+        fill(Tab, AuthProbe::recovery_code_input(*Tab), Case.Email, Case.Code, Case.Password);
+        QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
         EXPECT_TRUE(is_showing(Case.Error, Case.Message)) << Case.Message.toStdString();
         int Shown = 0;
-        for (FieldError* Error : Tab->_errors()) {
+        for (FieldError* Error : AuthProbe::errors(*Tab)) {
             Shown += Error->isVisibleTo(Dialog.get()) ? 1 : 0;
         }
         EXPECT_EQ(Shown, 1) << Case.Message.toStdString();
     }
-    EXPECT_TRUE(Tab->_recovery_code_input->hasFocus());
+    EXPECT_TRUE(AuthProbe::recovery_code_input(*Tab)->hasFocus());
     EXPECT_TRUE(signs_in_with(QStringLiteral("old-pass-1")));
 
     // Text set by the program clears nothing; typing clears that field's error and the
     // form error, not another field's.
-    Tab->_recovery_code_input->setText(QStringLiteral("OTHER"));
-    EXPECT_TRUE(Tab->_recovery_code_error->isVisibleTo(Dialog.get()));
-    Tab->_email_error->show_for(MESSAGE_EMAIL, false);
-    Tab->_form_error->show_for(QStringLiteral("Something of no field"), false);
-    Tab->_recovery_code_input->setFocus();
-    QTest::keyClick(Tab->_recovery_code_input, Qt::Key_X);
-    EXPECT_FALSE(Tab->_recovery_code_error->isVisibleTo(Dialog.get()));
-    EXPECT_FALSE(Tab->_form_error->isVisibleTo(Dialog.get()));
-    EXPECT_TRUE(Tab->_email_error->isVisibleTo(Dialog.get()));
+    AuthProbe::recovery_code_input(*Tab)->setText(QStringLiteral("OTHER"));
+    EXPECT_TRUE(AuthProbe::recovery_code_error(*Tab)->isVisibleTo(Dialog.get()));
+    AuthProbe::email_error(*Tab)->show_for(MESSAGE_EMAIL, false);
+    AuthProbe::form_error(*Tab)->show_for(QStringLiteral("Something of no field"), false);
+    AuthProbe::recovery_code_input(*Tab)->setFocus();
+    QTest::keyClick(AuthProbe::recovery_code_input(*Tab), Qt::Key_X);
+    EXPECT_FALSE(AuthProbe::recovery_code_error(*Tab)->isVisibleTo(Dialog.get()));
+    EXPECT_FALSE(AuthProbe::form_error(*Tab)->isVisibleTo(Dialog.get()));
+    EXPECT_TRUE(AuthProbe::email_error(*Tab)->isVisibleTo(Dialog.get()));
 
     // Each tab keeps its own fields.
-    QTest::keyClick(Tab->_email_input, Qt::Key_Z);
-    EXPECT_EQ(Dialog->_online_tab->_email_input->text(), QStringLiteral("  Amina@Example.ORG "));
+    QTest::keyClick(AuthProbe::email_input(*Tab), Qt::Key_Z);
+    EXPECT_EQ(AuthProbe::email_input(*AuthProbe::online_tab(*Dialog))->text(), QStringLiteral("  Amina@Example.ORG "));
 }
 
 TEST_F(ForgotPasswordDialogTest, RecoveryCodeResetsInAnyCaseWithDashes) {
     auto Dialog = open(QString());
-    EXPECT_TRUE(Dialog->_online_tab->_email_input->text().isEmpty());
-    RecoveryCodeResetTab* Tab = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Tab);
+    EXPECT_TRUE(AuthProbe::email_input(*AuthProbe::online_tab(*Dialog))->text().isEmpty());
+    RecoveryCodeResetTab* Tab = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Tab);
 
     // A code of another account's length, and an address with no account: one message.
-    fill(Tab, Tab->_recovery_code_input, QStringLiteral("nobody@example.org"), _recovery_code, NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
-    EXPECT_TRUE(is_showing(Tab->_recovery_code_error, MESSAGE_RECOVERY_MISMATCH));
-    EXPECT_TRUE(Tab->_recovery_code_input->hasFocus());
+    fill(Tab, AuthProbe::recovery_code_input(*Tab), QStringLiteral("nobody@example.org"), _recovery_code, NEW_PASSWORD);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
+    EXPECT_TRUE(is_showing(AuthProbe::recovery_code_error(*Tab), MESSAGE_RECOVERY_MISMATCH));
+    EXPECT_TRUE(AuthProbe::recovery_code_input(*Tab)->hasFocus());
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_TRUE(signs_in_with(QStringLiteral("old-pass-1")));
 
-    fill(Tab, Tab->_recovery_code_input, QStringLiteral(" AMINA@example.org "),
+    fill(Tab, AuthProbe::recovery_code_input(*Tab), QStringLiteral(" AMINA@example.org "),
          QStringLiteral(" ") + group_recovery_code(_recovery_code).toLower(), NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Dialog->reset_email(), EMAIL);
-    EXPECT_EQ(Dialog->_online_tab->reset_email, QString());
+    EXPECT_EQ(AuthProbe::online_tab(*Dialog)->reset_email(), QString());
     EXPECT_TRUE(signs_in_with(NEW_PASSWORD));
 }
 
 TEST_F(ForgotPasswordDialogTest, SendCodeShowsEachAnswerWhereItBelongs) {
     auto Dialog = open();
-    OnlineResetTab* Tab = Dialog->_online_tab;
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
 
     // No account here: answered without asking the service.
-    Tab->_email_input->setText(QStringLiteral("nobody@example.org"));
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    AuthProbe::email_input(*Tab)->setText(QStringLiteral("nobody@example.org"));
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    EXPECT_TRUE(is_showing(Tab->_email_error, MESSAGE_NOT_FOUND));
-    EXPECT_TRUE(Tab->_email_input->hasFocus());
+    EXPECT_TRUE(is_showing(AuthProbe::email_error(*Tab), MESSAGE_NOT_FOUND));
+    EXPECT_TRUE(AuthProbe::email_input(*Tab)->hasFocus());
     EXPECT_EQ(_stub->count("POST", "/auth/otp/request"), 0);
 
     // An invalid address sends nothing either.
-    Tab->_email_input->setText(QStringLiteral("amina"));
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
-    EXPECT_TRUE(is_showing(Tab->_email_error, MESSAGE_EMAIL));
-    EXPECT_TRUE(Tab->_send_button->isEnabled());
+    AuthProbe::email_input(*Tab)->setText(QStringLiteral("amina"));
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
+    EXPECT_TRUE(is_showing(AuthProbe::email_error(*Tab), MESSAGE_EMAIL));
+    EXPECT_TRUE(AuthProbe::send_button(*Tab)->isEnabled());
 
     // Answers of the service: form errors leave the focus where it is.
-    Tab->_email_input->setText(QStringLiteral(" Amina@Example.org"));
+    AuthProbe::email_input(*Tab)->setText(QStringLiteral(" Amina@Example.org"));
     const struct {
         MakerServiceStub::Reply Reply;
         FieldError* Error;
         QString Message;
     } Cases[] = {
-        {MakerServiceStub::json(503, "{}"), Tab->_form_error, MESSAGE_SEND_OFFLINE},
-        {MakerServiceStub::json(200, R"({"status": "rate_limited"})"), Tab->_form_error, MESSAGE_RATE_LIMITED},
-        {MakerServiceStub::json(200, R"({"status": "unavailable"})"), Tab->_form_error, MESSAGE_UNAVAILABLE},
-        {MakerServiceStub::json(200, R"({"status": "invalid_email"})"), Tab->_email_error, MESSAGE_SEND_FAILED},
-        {MakerServiceStub::json(200, R"({"answer": 1})"), Tab->_email_error, MESSAGE_SEND_FAILED},
+        {MakerServiceStub::json(503, "{}"), AuthProbe::form_error(*Tab), MESSAGE_SEND_OFFLINE},
+        {MakerServiceStub::json(200, R"({"status": "rate_limited"})"), AuthProbe::form_error(*Tab),
+         MESSAGE_RATE_LIMITED},
+        {MakerServiceStub::json(200, R"({"status": "unavailable"})"), AuthProbe::form_error(*Tab), MESSAGE_UNAVAILABLE},
+        {MakerServiceStub::json(200, R"({"status": "invalid_email"})"), AuthProbe::email_error(*Tab),
+         MESSAGE_SEND_FAILED},
+        {MakerServiceStub::json(200, R"({"answer": 1})"), AuthProbe::email_error(*Tab), MESSAGE_SEND_FAILED},
     };
     for (const auto& Case : Cases) {
         _stub->set_reply("POST", "/auth/otp/request", Case.Reply);
-        Tab->_code_input->setFocus();
-        QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
-        EXPECT_FALSE(Tab->_send_button->isEnabled());
-        EXPECT_EQ(Tab->_status_label->text(), QStringLiteral("Sending a code…"));
+        AuthProbe::code_input(*Tab)->setFocus();
+        QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
+        EXPECT_FALSE(AuthProbe::send_button(*Tab)->isEnabled());
+        EXPECT_EQ(AuthProbe::status_label(*Tab)->text(), QStringLiteral("Sending a code…"));
         ASSERT_TRUE(wait_idle(Tab));
         EXPECT_TRUE(is_showing(Case.Error, Case.Message)) << Case.Message.toStdString();
-        EXPECT_TRUE(Tab->_status_label->isHidden());
-        EXPECT_EQ(Case.Error == Tab->_form_error, Tab->_code_input->hasFocus()) << Case.Message.toStdString();
+        EXPECT_TRUE(AuthProbe::status_label(*Tab)->isHidden());
+        EXPECT_EQ(Case.Error == AuthProbe::form_error(*Tab), AuthProbe::code_input(*Tab)->hasFocus())
+            << Case.Message.toStdString();
     }
-    EXPECT_EQ(Tab->_send_button->text(), QStringLiteral("Send code"));
+    EXPECT_EQ(AuthProbe::send_button(*Tab)->text(), QStringLiteral("Send code"));
 
     _stub->clear_reply("POST", "/auth/otp/request");
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    EXPECT_EQ(Tab->_send_button->text(), QStringLiteral("Send new code"));
-    EXPECT_EQ(Tab->_send_button->accessibleName(), QStringLiteral("Send code to this email"));
-    EXPECT_TRUE(Tab->_status_label->isVisibleTo(Dialog.get()));
-    EXPECT_EQ(Tab->_status_label->text(), code_sent_message(EMAIL));
-    EXPECT_TRUE(Tab->_code_input->hasFocus());
-    for (FieldError* Error : Tab->_errors()) {
+    EXPECT_EQ(AuthProbe::send_button(*Tab)->text(), QStringLiteral("Send new code"));
+    EXPECT_EQ(AuthProbe::send_button(*Tab)->accessibleName(), QStringLiteral("Send code to this email"));
+    EXPECT_TRUE(AuthProbe::status_label(*Tab)->isVisibleTo(Dialog.get()));
+    EXPECT_EQ(AuthProbe::status_label(*Tab)->text(), code_sent_message(EMAIL));
+    EXPECT_TRUE(AuthProbe::code_input(*Tab)->hasFocus());
+    for (FieldError* Error : AuthProbe::errors(*Tab)) {
         EXPECT_TRUE(Error->isHidden());
     }
 }
 
 TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
     auto Dialog = open(QStringLiteral("AMINA@example.org "));
-    OnlineResetTab* Tab = Dialog->_online_tab;
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
 
     // An empty code is reported before the password is looked at.
-    fill(Tab, Tab->_code_input, Tab->_email_input->text(), QStringLiteral("  "), QString());
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
-    EXPECT_TRUE(is_showing(Tab->_code_error, MESSAGE_CODE));
-    EXPECT_TRUE(Tab->_new_password_error->isHidden());
+    fill(Tab, AuthProbe::code_input(*Tab), AuthProbe::email_input(*Tab)->text(), QStringLiteral("  "), QString());
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
+    EXPECT_TRUE(is_showing(AuthProbe::code_error(*Tab), MESSAGE_CODE));
+    EXPECT_TRUE(AuthProbe::new_password_error(*Tab)->isHidden());
 
     // Wrong codes: the count comes from the service and the code is selected for retyping.
     for (const int Left : {2, 1}) {
-        fill(Tab, Tab->_code_input, Tab->_email_input->text(), QStringLiteral("000000"), NEW_PASSWORD);
-        QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
-        EXPECT_FALSE(Tab->_reset_button->isEnabled());
-        EXPECT_EQ(Tab->_status_label->text(), QStringLiteral("Checking the code…"));
+        fill(Tab, AuthProbe::code_input(*Tab), AuthProbe::email_input(*Tab)->text(), QStringLiteral("000000"),
+             NEW_PASSWORD);
+        QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
+        EXPECT_FALSE(AuthProbe::reset_button(*Tab)->isEnabled());
+        EXPECT_EQ(AuthProbe::status_label(*Tab)->text(), QStringLiteral("Checking the code…"));
         ASSERT_TRUE(wait_idle(Tab));
-        EXPECT_TRUE(is_showing(Tab->_code_error, wrong_code_message(Left)));
-        EXPECT_EQ(Tab->_code_input->selectedText(), QStringLiteral("000000"));
-        EXPECT_TRUE(Tab->_code_input->hasFocus());
+        EXPECT_TRUE(is_showing(AuthProbe::code_error(*Tab), wrong_code_message(Left)));
+        EXPECT_EQ(AuthProbe::code_input(*Tab)->selectedText(), QStringLiteral("000000"));
+        EXPECT_TRUE(AuthProbe::code_input(*Tab)->hasFocus());
     }
 
     const struct {
@@ -263,48 +269,50 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
         FieldError* Error;
         QString Message;
     } Cases[] = {
-        {MakerServiceStub::json(200, R"({"status": "expired", "attempts_left": 0})"), Tab->_code_error,
+        {MakerServiceStub::json(200, R"({"status": "expired", "attempts_left": 0})"), AuthProbe::code_error(*Tab),
          MESSAGE_EXPIRED},
-        {MakerServiceStub::json(200, R"({"status": "too_many_attempts"})"), Tab->_code_error,
+        {MakerServiceStub::json(200, R"({"status": "too_many_attempts"})"), AuthProbe::code_error(*Tab),
          MESSAGE_TOO_MANY_ATTEMPTS},
-        {MakerServiceStub::json(200, R"({"status": "wrong_code"})"), Tab->_code_error, MESSAGE_TOO_MANY_ATTEMPTS},
-        {MakerServiceStub::json(500, "{}"), Tab->_form_error, MESSAGE_RESET_OFFLINE},
+        {MakerServiceStub::json(200, R"({"status": "wrong_code"})"), AuthProbe::code_error(*Tab),
+         MESSAGE_TOO_MANY_ATTEMPTS},
+        {MakerServiceStub::json(500, "{}"), AuthProbe::form_error(*Tab), MESSAGE_RESET_OFFLINE},
     };
     for (const auto& Case : Cases) {
         _stub->set_reply("POST", "/auth/otp/verify", Case.Reply);
-        QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+        QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
         ASSERT_TRUE(wait_idle(Tab));
         EXPECT_TRUE(is_showing(Case.Error, Case.Message)) << Case.Message.toStdString();
     }
-    EXPECT_EQ(Tab->_code_input->text(), QStringLiteral("000000"));
-    EXPECT_EQ(Tab->_new_password_input->text(), NEW_PASSWORD);
+    EXPECT_EQ(AuthProbe::code_input(*Tab)->text(), QStringLiteral("000000"));
+    EXPECT_EQ(AuthProbe::new_password_input(*Tab)->text(), NEW_PASSWORD);
     _stub->clear_reply("POST", "/auth/otp/verify");
 
     // An address with no account on this computer resets nothing and says so at the address.
-    fill(Tab, Tab->_code_input, QStringLiteral("nobody@example.org"), QStringLiteral("123456"), NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    fill(Tab, AuthProbe::code_input(*Tab), QStringLiteral("nobody@example.org"), QStringLiteral("123456"),
+         NEW_PASSWORD);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    EXPECT_TRUE(is_showing(Tab->_email_error, MESSAGE_NOT_FOUND));
-    EXPECT_TRUE(Tab->_code_error->isHidden());
+    EXPECT_TRUE(is_showing(AuthProbe::email_error(*Tab), MESSAGE_NOT_FOUND));
+    EXPECT_TRUE(AuthProbe::code_error(*Tab)->isHidden());
     EXPECT_TRUE(Dialog->isVisible());
-    Tab->_email_input->setText(EMAIL);
+    AuthProbe::email_input(*Tab)->setText(EMAIL);
 
     // A confirmation whose receipt this computer cannot trust changes nothing.
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
     AuthService::set_receipt_public_key_for_tests({});  // the built-in key: not the stand-in's
-    fill(Tab, Tab->_code_input, Tab->_email_input->text(), _stub->otp_code(), NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    fill(Tab, AuthProbe::code_input(*Tab), AuthProbe::email_input(*Tab)->text(), _stub->otp_code(), NEW_PASSWORD);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    EXPECT_TRUE(is_showing(Tab->_code_error, MESSAGE_RESET_FAILED));
+    EXPECT_TRUE(is_showing(AuthProbe::code_error(*Tab), MESSAGE_RESET_FAILED));
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_TRUE(signs_in_with(QStringLiteral("old-pass-1")));
 
     AuthService::set_receipt_public_key_for_tests(MakerServiceStub::receipt_public_key());
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
-    fill(Tab, Tab->_code_input, Tab->_email_input->text(), _stub->otp_code(), NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
+    fill(Tab, AuthProbe::code_input(*Tab), AuthProbe::email_input(*Tab)->text(), _stub->otp_code(), NEW_PASSWORD);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog->result() == QDialog::Accepted; }, 15000));
     EXPECT_FALSE(Dialog->isVisible());
     EXPECT_EQ(Dialog->reset_email(), EMAIL);
@@ -313,32 +321,32 @@ TEST_F(ForgotPasswordDialogTest, ResetWithTheEmailedCode) {
 
 TEST_F(ForgotPasswordDialogTest, EnterPressesTheVisibleTabsResetOnly) {
     auto Dialog = open();
-    OnlineResetTab* Online = Dialog->_online_tab;
-    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
-    EXPECT_TRUE(Online->_reset_button->isDefault());
-    EXPECT_FALSE(Recovery->_reset_button->isDefault());
+    OnlineResetTab* Online = AuthProbe::online_tab(*Dialog);
+    RecoveryCodeResetTab* Recovery = AuthProbe::recovery_tab(*Dialog);
+    EXPECT_TRUE(AuthProbe::reset_button(*Online)->isDefault());
+    EXPECT_FALSE(AuthProbe::reset_button(*Recovery)->isDefault());
 
-    Online->_email_input->setFocus();
-    QTest::keyClick(Online->_email_input, Qt::Key_Return);
-    EXPECT_TRUE(is_showing(Online->_code_error, MESSAGE_CODE));
-    EXPECT_TRUE(Recovery->_recovery_code_error->isHidden());
+    AuthProbe::email_input(*Online)->setFocus();
+    QTest::keyClick(AuthProbe::email_input(*Online), Qt::Key_Return);
+    EXPECT_TRUE(is_showing(AuthProbe::code_error(*Online), MESSAGE_CODE));
+    EXPECT_TRUE(AuthProbe::recovery_code_error(*Recovery)->isHidden());
     EXPECT_EQ(_stub->count("POST", "/auth/otp/request"), 0);
 
-    Dialog->_tabs->setCurrentWidget(Recovery);
-    EXPECT_FALSE(Online->_reset_button->isDefault());
-    EXPECT_TRUE(Recovery->_reset_button->isDefault());
-    Online->_code_error->clear_error();
-    Recovery->_email_input->setFocus();
-    QTest::keyClick(Recovery->_email_input, Qt::Key_Return);
-    EXPECT_TRUE(is_showing(Recovery->_recovery_code_error, MESSAGE_RECOVERY_CODE));
-    EXPECT_TRUE(Online->_code_error->isHidden());
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Recovery);
+    EXPECT_FALSE(AuthProbe::reset_button(*Online)->isDefault());
+    EXPECT_TRUE(AuthProbe::reset_button(*Recovery)->isDefault());
+    AuthProbe::code_error(*Online)->clear_error();
+    AuthProbe::email_input(*Recovery)->setFocus();
+    QTest::keyClick(AuthProbe::email_input(*Recovery), Qt::Key_Return);
+    EXPECT_TRUE(is_showing(AuthProbe::recovery_code_error(*Recovery), MESSAGE_RECOVERY_CODE));
+    EXPECT_TRUE(AuthProbe::code_error(*Online)->isHidden());
     EXPECT_TRUE(Dialog->isVisible());
 }
 
 TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     auto Dialog = open();
-    OnlineResetTab* Tab = Dialog->_online_tab;
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
     ASSERT_TRUE(wait_idle(Tab));
 
     // The service confirms the code a moment after the person asks to close.
@@ -358,24 +366,24 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
     Slow.DelayMs = 2500;
     _stub->set_reply("POST", "/auth/otp/verify", Slow);
 
-    fill(Tab, Tab->_code_input, EMAIL, QStringLiteral("123456"), NEW_PASSWORD);
-    QTest::mouseClick(Tab->_reset_button, Qt::LeftButton);
-    EXPECT_FALSE(Dialog->_close_button->isEnabled());
+    fill(Tab, AuthProbe::code_input(*Tab), EMAIL, QStringLiteral("123456"), NEW_PASSWORD);
+    QTest::mouseClick(AuthProbe::reset_button(*Tab), Qt::LeftButton);
+    EXPECT_FALSE(AuthProbe::close_button(*Dialog)->isEnabled());
     QTest::keyClick(Dialog.get(), Qt::Key_Escape);
     Dialog->close();
     EXPECT_TRUE(Dialog->isVisible());
 
     // Nor does a reset on the other tab finish it meanwhile: its Reset is off, Enter
     // does nothing, and the recovery code sets no password.
-    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Recovery);
+    RecoveryCodeResetTab* Recovery = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Recovery);
     const QString OtherPassword = QStringLiteral("other-pass-77");
-    fill(Recovery, Recovery->_recovery_code_input, EMAIL, _recovery_code, OtherPassword);
-    EXPECT_FALSE(Recovery->_reset_button->isEnabled());
-    QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
-    Recovery->_new_password_input->setFocus();
-    QTest::keyClick(Recovery->_new_password_input, Qt::Key_Return);
-    Recovery->_on_reset_clicked();
+    fill(Recovery, AuthProbe::recovery_code_input(*Recovery), EMAIL, _recovery_code, OtherPassword);
+    EXPECT_FALSE(AuthProbe::reset_button(*Recovery)->isEnabled());
+    QTest::mouseClick(AuthProbe::reset_button(*Recovery), Qt::LeftButton);
+    AuthProbe::new_password_input(*Recovery)->setFocus();
+    QTest::keyClick(AuthProbe::new_password_input(*Recovery), Qt::Key_Return);
+    AuthProbe::on_reset_clicked(*Recovery);
     EXPECT_TRUE(Dialog->isVisible());
     EXPECT_EQ(Dialog->result(), 0);
 
@@ -388,13 +396,13 @@ TEST_F(ForgotPasswordDialogTest, ClosingWaitsForACodeCheckInFlight) {
 
 TEST_F(ForgotPasswordDialogTest, AnswerAfterTheDialogIsGoneIsDropped) {
     auto Dialog = open();
-    OnlineResetTab* Tab = Dialog->_online_tab;
+    OnlineResetTab* Tab = AuthProbe::online_tab(*Dialog);
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, R"({"status": "sent"})");
     Slow.DelayMs = 1000;
     _stub->set_reply("POST", "/auth/otp/request", Slow);
-    QTest::mouseClick(Tab->_send_button, Qt::LeftButton);
-    ASSERT_FALSE(Tab->_threads.isEmpty());
-    const QPointer<QThread> Thread = Tab->_threads.last().Thread;
+    QTest::mouseClick(AuthProbe::send_button(*Tab), Qt::LeftButton);
+    ASSERT_FALSE(AuthProbe::threads(*Tab).isEmpty());
+    const QPointer<QThread> Thread = AuthProbe::threads(*Tab).last().Thread;
     Dialog.reset();
     // The worker ends and its thread is deleted; its answer finds no tab to write into.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Thread.isNull(); }, 15000));
@@ -407,7 +415,7 @@ TEST_F(ForgotPasswordDialogTest, CloseAndEscapeRejectWithNoAddress) {
         if (ByEscape) {
             QTest::keyClick(Dialog.get(), Qt::Key_Escape);
         } else {
-            QTest::mouseClick(Dialog->_close_button, Qt::LeftButton);
+            QTest::mouseClick(AuthProbe::close_button(*Dialog), Qt::LeftButton);
         }
         EXPECT_FALSE(Dialog->isVisible());
         EXPECT_EQ(Dialog->result(), QDialog::Rejected);
@@ -422,23 +430,24 @@ TEST_F(ForgotPasswordDialogTest, EveryMessageIsShownWhole) {
     auto Dialog = open();
     EXPECT_TRUE(is_shown_whole(*Dialog));
 
-    RecoveryCodeResetTab* Recovery = Dialog->_recovery_tab;
-    Dialog->_tabs->setCurrentWidget(Recovery);
+    RecoveryCodeResetTab* Recovery = AuthProbe::recovery_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Recovery);
     for (const QString& Code : {QStringLiteral(" "), QStringLiteral("WRONG")}) {
-        fill(Recovery, Recovery->_recovery_code_input, EMAIL, Code, NEW_PASSWORD);
-        QTest::mouseClick(Recovery->_reset_button, Qt::LeftButton);
-        EXPECT_TRUE(Recovery->_recovery_code_error->isVisible());
+        fill(Recovery, AuthProbe::recovery_code_input(*Recovery), EMAIL, Code, NEW_PASSWORD);
+        QTest::mouseClick(AuthProbe::reset_button(*Recovery), Qt::LeftButton);
+        EXPECT_TRUE(AuthProbe::recovery_code_error(*Recovery)->isVisible());
         EXPECT_TRUE(is_shown_whole(*Dialog)) << Code.toStdString();
     }
 
     // The e-mailed-code tab with its longest texts all at once.
-    OnlineResetTab* Online = Dialog->_online_tab;
-    Dialog->_tabs->setCurrentWidget(Online);
-    Online->_send_button->setText(QStringLiteral("Send new code"));
-    Online->_set_status(code_sent_message(QStringLiteral("amina.okafor-wanjiru@lakebasintrust.example.org")));
-    Online->_email_error->show_for(MESSAGE_NOT_FOUND, false);
-    Online->_code_error->show_for(MESSAGE_RESET_FAILED, false);
-    Online->_new_password_error->show_for(MESSAGE_PASSWORD, false);
-    Online->_form_error->show_for(MESSAGE_RESET_OFFLINE, false);
+    OnlineResetTab* Online = AuthProbe::online_tab(*Dialog);
+    AuthProbe::tabs(*Dialog)->setCurrentWidget(Online);
+    AuthProbe::send_button(*Online)->setText(QStringLiteral("Send new code"));
+    AuthProbe::set_status(*Online,
+                          code_sent_message(QStringLiteral("amina.okafor-wanjiru@lakebasintrust.example.org")));
+    AuthProbe::email_error(*Online)->show_for(MESSAGE_NOT_FOUND, false);
+    AuthProbe::code_error(*Online)->show_for(MESSAGE_RESET_FAILED, false);
+    AuthProbe::new_password_error(*Online)->show_for(MESSAGE_PASSWORD, false);
+    AuthProbe::form_error(*Online)->show_for(MESSAGE_RESET_OFFLINE, false);
     EXPECT_TRUE(is_shown_whole(*Dialog));
 }

@@ -17,6 +17,7 @@
 #include "auth/auth_service.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
+#include "tests/support/auth_probe.h"
 #include "tests/support/local_accounts.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -58,16 +59,16 @@ struct HostedPage {
         Window.show();
         // As the sign-in window does on every showing: the page's own default button is
         // the dialog's, not whichever button the dialog would pick by itself.
-        Page->_sign_in_button->setDefault(false);
-        Page->_sign_in_button->setDefault(true);
+        AuthProbe::sign_in_button(*Page)->setDefault(false);
+        AuthProbe::sign_in_button(*Page)->setDefault(true);
         QApplication::setActiveWindow(&Window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
 
     void attempt(const QString& Email, const QString& Password) {
-        Page->_email_input->setText(Email);
-        Page->_password_input->setText(Password);
-        QTest::mouseClick(Page->_sign_in_button, Qt::LeftButton);
+        AuthProbe::email_input(*Page)->setText(Email);
+        AuthProbe::password_input(*Page)->setText(Password);
+        QTest::mouseClick(AuthProbe::sign_in_button(*Page), Qt::LeftButton);
     }
 };
 
@@ -106,25 +107,26 @@ TEST_F(LoginScreenTest, ResetPrefillsTheLatestAddressOnlyIntoAnEmptyFieldAndFocu
         }
         HostedPage Host;
         LoginScreen* Page = Host.Page;
-        Page->_email_input->setText(Case.Typed);
-        Page->_password_input->setText(PASSWORD);
-        Page->_password_toggle_button->click();
-        Page->_show_notice(MESSAGE_PASSWORD_RESET);
-        Page->_keep_signed_in_checkbox->setChecked(false);
-        Page->_email_error->show_for(MESSAGE_EMAIL);
+        AuthProbe::email_input(*Page)->setText(Case.Typed);
+        AuthProbe::password_input(*Page)->setText(PASSWORD);
+        AuthProbe::password_toggle_button(*Page)->click();
+        AuthProbe::show_notice(*Page, MESSAGE_PASSWORD_RESET);
+        AuthProbe::keep_signed_in_checkbox(*Page)->setChecked(false);
+        AuthProbe::email_error(*Page)->show_for(MESSAGE_EMAIL);
 
         Page->reset();
-        EXPECT_EQ(Page->_email_input->text(), Case.ExpectedEmail);
-        EXPECT_EQ(QApplication::focusWidget(), Case.FocusOnPassword ? Page->_password_input : Page->_email_input);
-        EXPECT_TRUE(Page->_password_input->text().isEmpty());
-        EXPECT_EQ(Page->_password_input->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(Page->_password_toggle_button->text(), QStringLiteral("Show"));
-        EXPECT_EQ(Page->_password_toggle_button->accessibleName(), QStringLiteral("Show password"));
-        EXPECT_FALSE(Page->_notice_label->isVisibleTo(Page));
-        EXPECT_TRUE(showing(Page->_email_error).isEmpty());
-        EXPECT_FALSE(Page->_keep_signed_in_checkbox->isChecked());  // the person's choice stays
-        EXPECT_TRUE(Page->_create_account_row->isVisibleTo(Page));
-        EXPECT_TRUE(Page->_sign_in_button->isEnabled());
+        EXPECT_EQ(AuthProbe::email_input(*Page)->text(), Case.ExpectedEmail);
+        EXPECT_EQ(QApplication::focusWidget(),
+                  Case.FocusOnPassword ? AuthProbe::password_input(*Page) : AuthProbe::email_input(*Page));
+        EXPECT_TRUE(AuthProbe::password_input(*Page)->text().isEmpty());
+        EXPECT_EQ(AuthProbe::password_input(*Page)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(AuthProbe::password_toggle_button(*Page)->text(), QStringLiteral("Show"));
+        EXPECT_EQ(AuthProbe::password_toggle_button(*Page)->accessibleName(), QStringLiteral("Show password"));
+        EXPECT_FALSE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));
+        EXPECT_TRUE(showing(AuthProbe::email_error(*Page)).isEmpty());
+        EXPECT_FALSE(AuthProbe::keep_signed_in_checkbox(*Page)->isChecked());  // the person's choice stays
+        EXPECT_TRUE(AuthProbe::create_account_row(*Page)->isVisibleTo(Page));
+        EXPECT_TRUE(AuthProbe::sign_in_button(*Page)->isEnabled());
     }
 }
 
@@ -141,39 +143,41 @@ TEST_F(LoginScreenTest, EachAnswerShowsItsMessageUnderTheFieldToFixAndFocusesIt)
         QString Message;
         QLineEdit* Focus;
     } Cases[] = {
-        {"invalid address, empty password", QStringLiteral("amina@example"), QString(), Page->_email_error,
-         MESSAGE_EMAIL, Page->_email_input},
-        {"empty password", EMAIL, QString(), Page->_password_error, MESSAGE_PASSWORD, Page->_password_input},
-        {"unknown address", QStringLiteral("nobody@example.org"), PASSWORD, Page->_email_error, MESSAGE_NOT_FOUND,
-         Page->_email_input},
-        {"wrong password", EMAIL, QStringLiteral("wrong-pass-1"), Page->_password_error, MESSAGE_WRONG_PASSWORD,
-         Page->_password_input},
+        {"invalid address, empty password", QStringLiteral("amina@example"), QString(), AuthProbe::email_error(*Page),
+         MESSAGE_EMAIL, AuthProbe::email_input(*Page)},
+        {"empty password", EMAIL, QString(), AuthProbe::password_error(*Page), MESSAGE_PASSWORD,
+         AuthProbe::password_input(*Page)},
+        {"unknown address", QStringLiteral("nobody@example.org"), PASSWORD, AuthProbe::email_error(*Page),
+         MESSAGE_NOT_FOUND, AuthProbe::email_input(*Page)},
+        {"wrong password", EMAIL, QStringLiteral("wrong-pass-1"), AuthProbe::password_error(*Page),
+         MESSAGE_WRONG_PASSWORD, AuthProbe::password_input(*Page)},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        Page->_show_notice(MESSAGE_PASSWORD_RESET);
+        AuthProbe::show_notice(*Page, MESSAGE_PASSWORD_RESET);
         Host.attempt(Case.Email, Case.Password);
-        FieldError* Other = Case.Error == Page->_email_error ? Page->_password_error : Page->_email_error;
+        FieldError* Other = Case.Error == AuthProbe::email_error(*Page) ? AuthProbe::password_error(*Page)
+                                                                        : AuthProbe::email_error(*Page);
         EXPECT_EQ(showing(Case.Error), shown(Case.Message));
         EXPECT_TRUE(showing(Other).isEmpty());
-        EXPECT_TRUE(showing(Page->_form_error).isEmpty());
+        EXPECT_TRUE(showing(AuthProbe::form_error(*Page)).isEmpty());
         EXPECT_EQ(QApplication::focusWidget(), Case.Focus);
-        EXPECT_FALSE(Page->_notice_label->isVisibleTo(Page));     // a new attempt hides the notice
-        EXPECT_EQ(Page->_password_input->text(), Case.Password);  // nothing typed is lost
-        EXPECT_EQ(Page->_email_input->text(), Case.Email);
+        EXPECT_FALSE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));     // a new attempt hides the notice
+        EXPECT_EQ(AuthProbe::password_input(*Page)->text(), Case.Password);  // nothing typed is lost
+        EXPECT_EQ(AuthProbe::email_input(*Page)->text(), Case.Email);
     }
     // The wrong password stays, wholly selected, so typing replaces it.
-    EXPECT_EQ(Page->_password_input->selectedText(), QStringLiteral("wrong-pass-1"));
+    EXPECT_EQ(AuthProbe::password_input(*Page)->selectedText(), QStringLiteral("wrong-pass-1"));
     EXPECT_EQ(SignedIn.count(), 0);
 
     // Typing hides both field errors at once.
-    QTest::keyClick(Page->_password_input, Qt::Key_X);
-    EXPECT_TRUE(showing(Page->_password_error).isEmpty());
+    QTest::keyClick(AuthProbe::password_input(*Page), Qt::Key_X);
+    EXPECT_TRUE(showing(AuthProbe::password_error(*Page)).isEmpty());
 
     // The address goes out trimmed and in lower case; the field keeps it as typed.
     Host.attempt(QStringLiteral("  Amina@Example.ORG "), PASSWORD);
     EXPECT_EQ(SignedIn.count(), 1);
-    EXPECT_EQ(Page->_email_input->text(), QStringLiteral("  Amina@Example.ORG "));
+    EXPECT_EQ(AuthProbe::email_input(*Page)->text(), QStringLiteral("  Amina@Example.ORG "));
     ASSERT_TRUE(AuthService::instance().current_session().has_value());
 }
 
@@ -181,16 +185,16 @@ TEST_F(LoginScreenTest, OneReturnInThePasswordFieldRunsOneAttempt) {
     add_quick_account(EMAIL, PASSWORD);
     HostedPage Host;
     LoginScreen* Page = Host.Page;
-    Page->_email_input->setText(EMAIL);
-    Page->_password_input->setText(QStringLiteral("wrong-pass-1"));
+    AuthProbe::email_input(*Page)->setText(EMAIL);
+    AuthProbe::password_input(*Page)->setText(QStringLiteral("wrong-pass-1"));
     // The fifth wrong password in a row locks the address: four presses count four.
     for (int Press = 0; Press < 4; ++Press) {
-        QTest::keyClick(Page->_password_input, Qt::Key_Return);
-        ASSERT_EQ(showing(Page->_password_error), shown(MESSAGE_WRONG_PASSWORD)) << "press " << Press + 1;
+        QTest::keyClick(AuthProbe::password_input(*Page), Qt::Key_Return);
+        ASSERT_EQ(showing(AuthProbe::password_error(*Page)), shown(MESSAGE_WRONG_PASSWORD)) << "press " << Press + 1;
     }
-    EXPECT_EQ(Page->lockout_seconds_left(), 0);
-    QTest::keyClick(Page->_password_input, Qt::Key_Enter);
-    EXPECT_GE(Page->lockout_seconds_left(), 59);  // whole seconds left of the first 60
+    EXPECT_EQ(AuthProbe::lockout_seconds_left(*Page), 0);
+    QTest::keyClick(AuthProbe::password_input(*Page), Qt::Key_Enter);
+    EXPECT_GE(AuthProbe::lockout_seconds_left(*Page), 59);  // whole seconds left of the first 60
 }
 
 TEST_F(LoginScreenTest, ALockForRemovedSignInRecordsSaysSoRatherThanBlamingPasswords) {
@@ -201,12 +205,12 @@ TEST_F(LoginScreenTest, ALockForRemovedSignInRecordsSaysSoRatherThanBlamingPassw
 
     HostedPage Host;
     Host.attempt(EMAIL, PASSWORD);
-    const int Start = Host.Page->lockout_seconds_left();
+    const int Start = AuthProbe::lockout_seconds_left(*Host.Page);
     ASSERT_GE(Start, LOCKOUT_MAX_SECONDS - 1);
-    EXPECT_EQ(showing(Host.Page->_form_error), shown(changed_records_lock_message(Start)));
-    EXPECT_FALSE(Host.Page->_sign_in_button->isEnabled());
-    Host.Page->_on_lockout_tick();
-    EXPECT_EQ(Host.Page->_sign_in_button->toolTip(), changed_records_lock_message(Start - 1));
+    EXPECT_EQ(showing(AuthProbe::form_error(*Host.Page)), shown(changed_records_lock_message(Start)));
+    EXPECT_FALSE(AuthProbe::sign_in_button(*Host.Page)->isEnabled());
+    AuthProbe::on_lockout_tick(*Host.Page);
+    EXPECT_EQ(AuthProbe::sign_in_button(*Host.Page)->toolTip(), changed_records_lock_message(Start - 1));
 }
 
 TEST_F(LoginScreenTest, LockoutCountsDownBlocksAttemptsAndEndsByItself) {
@@ -217,75 +221,76 @@ TEST_F(LoginScreenTest, LockoutCountsDownBlocksAttemptsAndEndsByItself) {
         Host.attempt(EMAIL, QStringLiteral("wrong-pass-1"));
     }
     // The service reports the whole seconds left of its first 60.
-    const int Start = Page->lockout_seconds_left();
+    const int Start = AuthProbe::lockout_seconds_left(*Page);
     ASSERT_GE(Start, 59);
-    EXPECT_EQ(showing(Page->_form_error), shown(lockout_message(Start)));
-    EXPECT_FALSE(Page->_sign_in_button->isEnabled());
-    EXPECT_EQ(Page->_sign_in_button->toolTip(), lockout_message(Start));
-    EXPECT_TRUE(Page->_lockout_timer->isActive());
-    EXPECT_EQ(Page->_lockout_timer->interval(), 1000);
+    EXPECT_EQ(showing(AuthProbe::form_error(*Page)), shown(lockout_message(Start)));
+    EXPECT_FALSE(AuthProbe::sign_in_button(*Page)->isEnabled());
+    EXPECT_EQ(AuthProbe::sign_in_button(*Page)->toolTip(), lockout_message(Start));
+    EXPECT_TRUE(AuthProbe::lockout_timer(*Page)->isActive());
+    EXPECT_EQ(AuthProbe::lockout_timer(*Page)->interval(), 1000);
 
-    Page->_on_lockout_tick();
-    Page->_on_lockout_tick();
-    EXPECT_EQ(showing(Page->_form_error), shown(lockout_message(Start - 2)));
-    EXPECT_EQ(Page->_sign_in_button->toolTip(), lockout_message(Start - 2));
+    AuthProbe::on_lockout_tick(*Page);
+    AuthProbe::on_lockout_tick(*Page);
+    EXPECT_EQ(showing(AuthProbe::form_error(*Page)), shown(lockout_message(Start - 2)));
+    EXPECT_EQ(AuthProbe::sign_in_button(*Page)->toolTip(), lockout_message(Start - 2));
 
     // Return with the right password does nothing: the service would answer afresh and
     // the count would jump back up.
-    Page->_password_input->setText(PASSWORD);
-    Page->_password_input->setFocus();
-    QTest::keyClick(Page->_password_input, Qt::Key_Return);
-    EXPECT_EQ(Page->lockout_seconds_left(), Start - 2);
-    EXPECT_TRUE(showing(Page->_password_error).isEmpty());
+    AuthProbe::password_input(*Page)->setText(PASSWORD);
+    AuthProbe::password_input(*Page)->setFocus();
+    QTest::keyClick(AuthProbe::password_input(*Page), Qt::Key_Return);
+    EXPECT_EQ(AuthProbe::lockout_seconds_left(*Page), Start - 2);
+    EXPECT_TRUE(showing(AuthProbe::password_error(*Page)).isEmpty());
 
     // Typing and showing the page again keep the lockout message.
-    QTest::keyClick(Page->_email_input, Qt::Key_Space);
+    QTest::keyClick(AuthProbe::email_input(*Page), Qt::Key_Space);
     Page->reset();
-    EXPECT_EQ(showing(Page->_form_error), shown(lockout_message(Start - 2)));
-    EXPECT_FALSE(Page->_sign_in_button->isEnabled());
+    EXPECT_EQ(showing(AuthProbe::form_error(*Page)), shown(lockout_message(Start - 2)));
+    EXPECT_FALSE(AuthProbe::sign_in_button(*Page)->isEnabled());
 
-    while (Page->lockout_seconds_left() > 1) {
-        Page->_on_lockout_tick();
+    while (AuthProbe::lockout_seconds_left(*Page) > 1) {
+        AuthProbe::on_lockout_tick(*Page);
     }
-    EXPECT_EQ(showing(Page->_form_error), shown(lockout_message(1)));
-    Page->_on_lockout_tick();
-    EXPECT_TRUE(showing(Page->_form_error).isEmpty());
-    EXPECT_TRUE(Page->_sign_in_button->isEnabled());
-    EXPECT_TRUE(Page->_sign_in_button->toolTip().isEmpty());
-    EXPECT_FALSE(Page->_lockout_timer->isActive());
+    EXPECT_EQ(showing(AuthProbe::form_error(*Page)), shown(lockout_message(1)));
+    AuthProbe::on_lockout_tick(*Page);
+    EXPECT_TRUE(showing(AuthProbe::form_error(*Page)).isEmpty());
+    EXPECT_TRUE(AuthProbe::sign_in_button(*Page)->isEnabled());
+    EXPECT_TRUE(AuthProbe::sign_in_button(*Page)->toolTip().isEmpty());
+    EXPECT_FALSE(AuthProbe::lockout_timer(*Page)->isActive());
 
     // A reported count of 0 still locks for a second.
-    Page->_begin_lockout(0);
-    EXPECT_EQ(showing(Page->_form_error), shown(lockout_message(1)));
+    AuthProbe::begin_lockout(*Page, 0);
+    EXPECT_EQ(showing(AuthProbe::form_error(*Page)), shown(lockout_message(1)));
 }
 
 TEST_F(LoginScreenTest, ShowToggleAndNoticeReadAloudWithoutTheirGlyphs) {
     HostedPage Host;
     LoginScreen* Page = Host.Page;
-    QTest::mouseClick(Page->_password_toggle_button, Qt::LeftButton);
-    EXPECT_EQ(Page->_password_input->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(Page->_password_toggle_button->text(), QStringLiteral("Hide"));
-    EXPECT_EQ(Page->_password_toggle_button->accessibleName(), QStringLiteral("Hide password"));
+    QTest::mouseClick(AuthProbe::password_toggle_button(*Page), Qt::LeftButton);
+    EXPECT_EQ(AuthProbe::password_input(*Page)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(AuthProbe::password_toggle_button(*Page)->text(), QStringLiteral("Hide"));
+    EXPECT_EQ(AuthProbe::password_toggle_button(*Page)->accessibleName(), QStringLiteral("Hide password"));
 
-    Page->_show_notice(MESSAGE_PASSWORD_RESET);
-    EXPECT_TRUE(Page->_notice_label->isVisibleTo(Page));
-    EXPECT_EQ(Page->_notice_label->accessibleName(),
+    AuthProbe::show_notice(*Page, MESSAGE_PASSWORD_RESET);
+    EXPECT_TRUE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));
+    EXPECT_EQ(AuthProbe::notice_label(*Page)->accessibleName(),
               QStringLiteral("Password changed. Sign in with your new password."));
     // Typing leaves the notice alone.
-    QTest::keyClick(Page->_email_input, Qt::Key_A);
-    EXPECT_TRUE(Page->_notice_label->isVisibleTo(Page));
+    QTest::keyClick(AuthProbe::email_input(*Page), Qt::Key_A);
+    EXPECT_TRUE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));
 
     QSignalSpy Requested(Page, &LoginScreen::CreateAccountRequested);
-    QTest::mouseClick(Page->_create_account_link, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::create_account_link(*Page), Qt::LeftButton);
     EXPECT_EQ(Requested.count(), 1);
 }
 
 TEST_F(LoginScreenTest, TabVisitsTheControlsInReadingOrder) {
     HostedPage Host;
     LoginScreen* Page = Host.Page;
-    const QList<QWidget*> Order = {Page->_password_input, Page->_password_toggle_button, Page->_keep_signed_in_checkbox,
-                                   Page->_sign_in_button, Page->_forgot_password_link,   Page->_create_account_link};
-    Page->_email_input->setFocus();
+    const QList<QWidget*> Order = {AuthProbe::password_input(*Page),          AuthProbe::password_toggle_button(*Page),
+                                   AuthProbe::keep_signed_in_checkbox(*Page), AuthProbe::sign_in_button(*Page),
+                                   AuthProbe::forgot_password_link(*Page),    AuthProbe::create_account_link(*Page)};
+    AuthProbe::email_input(*Page)->setFocus();
     for (QWidget* Expected : Order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), Expected) << Expected->accessibleName().toStdString();
@@ -296,41 +301,43 @@ TEST_F(LoginScreenTest, ForgotPasswordDialogStartsFromTheTypedAddressAndAResetFi
     add_quick_account(EMAIL, PASSWORD);
     HostedPage Host;
     LoginScreen* Page = Host.Page;
-    Page->_email_input->setText(QStringLiteral("  Amina@Example.org "));
-    Page->_password_input->setText(QStringLiteral("forgotten"));
-    Page->_email_error->show_for(MESSAGE_NOT_FOUND);
+    AuthProbe::email_input(*Page)->setText(QStringLiteral("  Amina@Example.org "));
+    AuthProbe::password_input(*Page)->setText(QStringLiteral("forgotten"));
+    AuthProbe::email_error(*Page)->show_for(MESSAGE_NOT_FOUND);
 
     // Closed without a reset: nothing on the page changes.
     QString GivenEmail;
     {
         ScopedDialogHandlers Answer({.Exec = [&](QDialog& Dialog) {
-            GivenEmail = static_cast<ForgotPasswordDialog&>(Dialog)._online_tab->_email_input->text();
+            GivenEmail =
+                AuthProbe::email_input(*AuthProbe::online_tab(static_cast<ForgotPasswordDialog&>(Dialog)))->text();
             return int(QDialog::Rejected);
         }});
-        QTest::mouseClick(Page->_forgot_password_link, Qt::LeftButton);
+        QTest::mouseClick(AuthProbe::forgot_password_link(*Page), Qt::LeftButton);
     }
     EXPECT_EQ(GivenEmail, QStringLiteral("Amina@Example.org"));  // trimmed, capitals as typed
-    EXPECT_EQ(Page->_password_input->text(), QStringLiteral("forgotten"));
-    EXPECT_EQ(showing(Page->_email_error), shown(MESSAGE_NOT_FOUND));
-    EXPECT_FALSE(Page->_notice_label->isVisibleTo(Page));
+    EXPECT_EQ(AuthProbe::password_input(*Page)->text(), QStringLiteral("forgotten"));
+    EXPECT_EQ(showing(AuthProbe::email_error(*Page)), shown(MESSAGE_NOT_FOUND));
+    EXPECT_FALSE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));
 
     // A reset with the recovery code: the address it reset, an empty password, the notice.
     {
         ScopedDialogHandlers Answer({.Exec = [&](QDialog& Dialog) {
             auto& Forgot = static_cast<ForgotPasswordDialog&>(Dialog);
-            Forgot._tabs->setCurrentWidget(Forgot._recovery_tab);
-            Forgot._recovery_tab->_email_input->setText(QStringLiteral("Amina@Example.org"));
-            Forgot._recovery_tab->_recovery_code_input->setText(QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ"));
-            Forgot._recovery_tab->_new_password_input->setText(QStringLiteral("new-river-43"));
-            Forgot._recovery_tab->_reset_button->click();
+            AuthProbe::tabs(Forgot)->setCurrentWidget(AuthProbe::recovery_tab(Forgot));
+            AuthProbe::email_input(*AuthProbe::recovery_tab(Forgot))->setText(QStringLiteral("Amina@Example.org"));
+            AuthProbe::recovery_code_input(*AuthProbe::recovery_tab(Forgot))
+                ->setText(QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ"));
+            AuthProbe::new_password_input(*AuthProbe::recovery_tab(Forgot))->setText(QStringLiteral("new-river-43"));
+            AuthProbe::reset_button(*AuthProbe::recovery_tab(Forgot))->click();
             return Forgot.result();
         }});
-        QTest::mouseClick(Page->_forgot_password_link, Qt::LeftButton);
+        QTest::mouseClick(AuthProbe::forgot_password_link(*Page), Qt::LeftButton);
     }
-    EXPECT_EQ(Page->_email_input->text(), EMAIL);
-    EXPECT_TRUE(Page->_password_input->text().isEmpty());
-    EXPECT_TRUE(showing(Page->_email_error).isEmpty());
-    EXPECT_TRUE(Page->_notice_label->isVisibleTo(Page));
-    EXPECT_EQ(Page->_notice_label->text(), MESSAGE_PASSWORD_RESET);
-    EXPECT_EQ(QApplication::focusWidget(), Page->_password_input);
+    EXPECT_EQ(AuthProbe::email_input(*Page)->text(), EMAIL);
+    EXPECT_TRUE(AuthProbe::password_input(*Page)->text().isEmpty());
+    EXPECT_TRUE(showing(AuthProbe::email_error(*Page)).isEmpty());
+    EXPECT_TRUE(AuthProbe::notice_label(*Page)->isVisibleTo(Page));
+    EXPECT_EQ(AuthProbe::notice_label(*Page)->text(), MESSAGE_PASSWORD_RESET);
+    EXPECT_EQ(QApplication::focusWidget(), AuthProbe::password_input(*Page));
 }

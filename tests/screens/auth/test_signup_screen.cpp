@@ -17,6 +17,7 @@
 #include "screens/auth/signup_screen.h"
 #include "screens/auth/widgets_common.h"
 #include "storage/repositories/user_repository.h"
+#include "tests/support/auth_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -58,20 +59,21 @@ protected:
         QTest::keyClick(Field, Qt::Key_Return);
     }
 
-    QString dial_code() const { return _page->_dial_code_combo->current_value().toString(); }
+    QString dial_code() const { return AuthProbe::dial_code_combo(*_page)->current_value().toString(); }
     QString dial_code_country() const {
-        return _page->_dial_code_combo->itemData(_page->_dial_code_combo->currentIndex(), ROLE_SECONDARY_TEXT)
+        return AuthProbe::dial_code_combo(*_page)
+            ->itemData(AuthProbe::dial_code_combo(*_page)->currentIndex(), ROLE_SECONDARY_TEXT)
             .toString();
     }
 
     void fill_valid_form() {
-        _page->_full_name_input->setText(QStringLiteral("  Amina Okafor "));
-        _page->_email_input->setText(QStringLiteral(" Amina@Example.ORG "));
-        _page->_organization_input->setText(QStringLiteral(" Lake Basin Trust "));
-        _page->_country_combo->set_current_value(QStringLiteral("Kenya"));
-        _page->_phone_number_input->setText(QStringLiteral("(0700) 123-456"));
-        _page->_password_input->setText(QStringLiteral(" river-bend-42 "));
-        _page->_confirm_password_input->setText(QStringLiteral(" river-bend-42 "));
+        AuthProbe::full_name_input(*_page)->setText(QStringLiteral("  Amina Okafor "));
+        AuthProbe::email_input(*_page)->setText(QStringLiteral(" Amina@Example.ORG "));
+        AuthProbe::organization_input(*_page)->setText(QStringLiteral(" Lake Basin Trust "));
+        AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Kenya"));
+        AuthProbe::phone_number_input(*_page)->setText(QStringLiteral("(0700) 123-456"));
+        AuthProbe::password_input(*_page)->setText(QStringLiteral(" river-bend-42 "));
+        AuthProbe::confirm_password_input(*_page)->setText(QStringLiteral(" river-bend-42 "));
     }
 
     std::unique_ptr<SignUpScreen> _page;
@@ -80,65 +82,66 @@ protected:
 }  // namespace
 
 TEST_F(SignUpScreenTest, StartsEmptyWithNamedFieldsInReadingOrder) {
-    EXPECT_EQ(_page->_country_combo->current_value().toString(), QStringLiteral("India"));
+    EXPECT_EQ(AuthProbe::country_combo(*_page)->current_value().toString(), QStringLiteral("India"));
     EXPECT_EQ(dial_code(), QStringLiteral("+91"));
-    EXPECT_TRUE(_page->_strength_bar->isHidden());
-    EXPECT_FALSE(_page->_password_hint->isHidden());
-    EXPECT_EQ(_page->_password_hint->text(), PASSWORD_HINT);
-    for (const auto& Rule : _page->_field_rules()) {
+    EXPECT_TRUE(AuthProbe::strength_bar(*_page)->isHidden());
+    EXPECT_FALSE(AuthProbe::password_hint(*_page)->isHidden());
+    EXPECT_EQ(AuthProbe::password_hint(*_page)->text(), PASSWORD_HINT);
+    for (const auto& Rule : AuthProbe::field_rules(*_page)) {
         EXPECT_TRUE(Rule.Error->isHidden());
     }
-    EXPECT_EQ(_page->_password_toggle_button->text(), QStringLiteral("Show"));
-    EXPECT_EQ(_page->_submit_button->text(), QStringLiteral("Create account"));
-    EXPECT_TRUE(_page->_submit_button->isEnabled());
+    EXPECT_EQ(AuthProbe::password_toggle_button(*_page)->text(), QStringLiteral("Show"));
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->text(), QStringLiteral("Create account"));
+    EXPECT_TRUE(AuthProbe::submit_button(*_page)->isEnabled());
 
     // The suffix is added once, whatever happens later.
     _page->reset();
     _page->reset();
     const QList<QPair<QWidget*, QString>> Names{
-        {_page->_full_name_input, "Full name, required"},
-        {_page->_email_input, "Email, required"},
-        {_page->_organization_input, "Organization name, required"},
-        {_page->_country_combo, "Country, required"},
-        {_page->_phone_number_input, "Phone number, required"},
-        {_page->_password_input, "Password, required"},
-        {_page->_confirm_password_input, "Confirm password, required"},
-        {_page->_dial_code_combo, "Country calling code"},
+        {AuthProbe::full_name_input(*_page), "Full name, required"},
+        {AuthProbe::email_input(*_page), "Email, required"},
+        {AuthProbe::organization_input(*_page), "Organization name, required"},
+        {AuthProbe::country_combo(*_page), "Country, required"},
+        {AuthProbe::phone_number_input(*_page), "Phone number, required"},
+        {AuthProbe::password_input(*_page), "Password, required"},
+        {AuthProbe::confirm_password_input(*_page), "Confirm password, required"},
+        {AuthProbe::dial_code_combo(*_page), "Country calling code"},
     };
     for (const auto& [Widget, Name] : Names) {
         EXPECT_EQ(Widget->accessibleName(), Name);
     }
 
     // Tab walks the form in reading order.
-    const QList<QWidget*> Order{_page->_email_input,
-                                _page->_organization_input,
-                                _page->_country_combo,
-                                _page->_dial_code_combo,
-                                _page->_phone_number_input,
-                                _page->_password_input,
-                                _page->_password_toggle_button,
-                                _page->_confirm_password_input,
-                                _page->_submit_button,
-                                _page->_sign_in_link};
-    ASSERT_TRUE(_page->_full_name_input->hasFocus());
+    const QList<QWidget*> Order{AuthProbe::email_input(*_page),
+                                AuthProbe::organization_input(*_page),
+                                AuthProbe::country_combo(*_page),
+                                AuthProbe::dial_code_combo(*_page),
+                                AuthProbe::phone_number_input(*_page),
+                                AuthProbe::password_input(*_page),
+                                AuthProbe::password_toggle_button(*_page),
+                                AuthProbe::confirm_password_input(*_page),
+                                AuthProbe::submit_button(*_page),
+                                AuthProbe::sign_in_link(*_page)};
+    ASSERT_TRUE(AuthProbe::full_name_input(*_page)->hasFocus());
     for (QWidget* Expected : Order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), Expected) << Expected->accessibleName().toStdString();
     }
 
     QSignalSpy SwitchSpy(_page.get(), &SignUpScreen::SwitchToLoginRequested);
-    QTest::mouseClick(_page->_sign_in_link, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::sign_in_link(*_page), Qt::LeftButton);
     EXPECT_EQ(SwitchSpy.count(), 1);
 }
 
 TEST_F(SignUpScreenTest, HasTypedAnythingCountsTextFieldsOnly) {
     EXPECT_FALSE(_page->has_typed_anything());
-    _page->_country_combo->set_current_value(QStringLiteral("Kenya"));
-    _page->_dial_code_combo->set_current_value(QStringLiteral("+44"));
-    _page->_full_name_input->setText(QStringLiteral("   "));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Kenya"));
+    AuthProbe::dial_code_combo(*_page)->set_current_value(QStringLiteral("+44"));
+    AuthProbe::full_name_input(*_page)->setText(QStringLiteral("   "));
     EXPECT_FALSE(_page->has_typed_anything());
-    for (QLineEdit* Field : {_page->_full_name_input, _page->_email_input, _page->_organization_input,
-                             _page->_phone_number_input, _page->_password_input, _page->_confirm_password_input}) {
+    for (QLineEdit* Field : {AuthProbe::full_name_input(*_page), AuthProbe::email_input(*_page),
+                             AuthProbe::organization_input(*_page), AuthProbe::phone_number_input(*_page),
+                             AuthProbe::password_input(*_page), AuthProbe::confirm_password_input(*_page)}) {
         Field->setText(QStringLiteral(" x "));
         EXPECT_TRUE(_page->has_typed_anything()) << Field->accessibleName().toStdString();
         Field->clear();
@@ -146,28 +149,28 @@ TEST_F(SignUpScreenTest, HasTypedAnythingCountsTextFieldsOnly) {
 }
 
 TEST_F(SignUpScreenTest, DialCodeFollowsTheCountryUntilThePersonPicksOne) {
-    _page->_country_combo->set_current_value(QStringLiteral("Kenya"));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Kenya"));
     EXPECT_EQ(dial_code(), QStringLiteral("+254"));
-    _page->_country_combo->set_current_value(QStringLiteral("Canada"));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Canada"));
     EXPECT_EQ(dial_code(), QStringLiteral("+1"));
     EXPECT_EQ(dial_code_country(), QStringLiteral("United States"));
-    _page->_country_error->show_for(MESSAGE_COUNTRY, false);
-    _page->_country_combo->set_current_value(QStringLiteral("Other"));
+    AuthProbe::country_error(*_page)->show_for(MESSAGE_COUNTRY, false);
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Other"));
     EXPECT_EQ(dial_code(), QStringLiteral("+1"));
-    EXPECT_TRUE(_page->_country_error->isHidden());
+    EXPECT_TRUE(AuthProbe::country_error(*_page)->isHidden());
 
     // Picked by the person: a country change leaves it.
-    _page->_dial_code_combo->set_current_value(QStringLiteral("+44"));
-    _page->_country_combo->set_current_value(QStringLiteral("Nepal"));
+    AuthProbe::dial_code_combo(*_page)->set_current_value(QStringLiteral("+44"));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Nepal"));
     EXPECT_EQ(dial_code(), QStringLiteral("+44"));
 
     // reset() keeps the country and makes the code follow it again.
     _page->reset();
-    EXPECT_EQ(_page->_country_combo->current_value().toString(), QStringLiteral("Nepal"));
+    EXPECT_EQ(AuthProbe::country_combo(*_page)->current_value().toString(), QStringLiteral("Nepal"));
     EXPECT_EQ(dial_code(), QStringLiteral("+977"));
-    _page->_country_combo->set_current_value(QStringLiteral("Kenya"));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Kenya"));
     EXPECT_EQ(dial_code(), QStringLiteral("+254"));
-    _page->_country_combo->set_current_value(QStringLiteral("Other"));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Other"));
     _page->reset();
     EXPECT_EQ(dial_code(), DEFAULT_DIAL_CODE);
 }
@@ -185,13 +188,13 @@ TEST_F(SignUpScreenTest, PhoneDigitsKeepEveryDigitOfAnyScript) {
         {"", ""},
     };
     for (const auto& Case : Cases) {
-        _page->_phone_number_input->setText(Case.Typed);
-        EXPECT_EQ(_page->_phone_digits(), Case.Digits) << Case.Typed.toStdString();
-        EXPECT_EQ(_page->_phone_number_input->text(), Case.Typed);
+        AuthProbe::phone_number_input(*_page)->setText(Case.Typed);
+        EXPECT_EQ(AuthProbe::phone_digits(*_page), Case.Digits) << Case.Typed.toStdString();
+        EXPECT_EQ(AuthProbe::phone_number_input(*_page)->text(), Case.Typed);
     }
     // Mathematical digits lie outside the Basic Multilingual Plane.
-    _page->_phone_number_input->setText(QString::fromUcs4(U"\U0001D7D9\U0001D7DA-3"));
-    EXPECT_EQ(_page->_phone_digits(), QString::fromUcs4(U"\U0001D7D9\U0001D7DA3"));
+    AuthProbe::phone_number_input(*_page)->setText(QString::fromUcs4(U"\U0001D7D9\U0001D7DA-3"));
+    EXPECT_EQ(AuthProbe::phone_digits(*_page), QString::fromUcs4(U"\U0001D7D9\U0001D7DA3"));
 }
 
 TEST_F(SignUpScreenTest, EachFieldIsCheckedOnLeavingAndClearedOnTyping) {
@@ -202,20 +205,20 @@ TEST_F(SignUpScreenTest, EachFieldIsCheckedOnLeavingAndClearedOnTyping) {
         QString Typed;
         QString Message;  // "" when the field passes
     } Cases[] = {
-        {_page->_full_name_input, _page->_full_name_error, "A", MESSAGE_FULL_NAME},
-        {_page->_full_name_input, _page->_full_name_error, "  A  ", MESSAGE_FULL_NAME},
-        {_page->_full_name_input, _page->_full_name_error, "Al", ""},
-        {_page->_full_name_input, _page->_full_name_error, Eighty, ""},
-        {_page->_email_input, _page->_email_error, " a@b.org ", ""},
-        {_page->_email_input, _page->_email_error, "a@b", MESSAGE_EMAIL},
-        {_page->_email_input, _page->_email_error, "   ", MESSAGE_EMAIL},
-        {_page->_organization_input, _page->_organization_error, "   ", MESSAGE_ORGANIZATION},
-        {_page->_phone_number_input, _page->_phone_error, "call me", MESSAGE_PHONE},
-        {_page->_phone_number_input, _page->_phone_error, "ext 1", ""},
-        {_page->_password_input, _page->_password_error, "abcdefg", MESSAGE_PASSWORD},
-        {_page->_password_input, _page->_password_error, "abcdefg1", ""},
-        {_page->_confirm_password_input, _page->_confirm_error, "abcdefg2", MESSAGE_CONFIRM},
-        {_page->_confirm_password_input, _page->_confirm_error, "abcdefg1", ""},
+        {AuthProbe::full_name_input(*_page), AuthProbe::full_name_error(*_page), "A", MESSAGE_FULL_NAME},
+        {AuthProbe::full_name_input(*_page), AuthProbe::full_name_error(*_page), "  A  ", MESSAGE_FULL_NAME},
+        {AuthProbe::full_name_input(*_page), AuthProbe::full_name_error(*_page), "Al", ""},
+        {AuthProbe::full_name_input(*_page), AuthProbe::full_name_error(*_page), Eighty, ""},
+        {AuthProbe::email_input(*_page), AuthProbe::email_error(*_page), " a@b.org ", ""},
+        {AuthProbe::email_input(*_page), AuthProbe::email_error(*_page), "a@b", MESSAGE_EMAIL},
+        {AuthProbe::email_input(*_page), AuthProbe::email_error(*_page), "   ", MESSAGE_EMAIL},
+        {AuthProbe::organization_input(*_page), AuthProbe::organization_error(*_page), "   ", MESSAGE_ORGANIZATION},
+        {AuthProbe::phone_number_input(*_page), AuthProbe::phone_error(*_page), "call me", MESSAGE_PHONE},
+        {AuthProbe::phone_number_input(*_page), AuthProbe::phone_error(*_page), "ext 1", ""},
+        {AuthProbe::password_input(*_page), AuthProbe::password_error(*_page), "abcdefg", MESSAGE_PASSWORD},
+        {AuthProbe::password_input(*_page), AuthProbe::password_error(*_page), "abcdefg1", ""},
+        {AuthProbe::confirm_password_input(*_page), AuthProbe::confirm_error(*_page), "abcdefg2", MESSAGE_CONFIRM},
+        {AuthProbe::confirm_password_input(*_page), AuthProbe::confirm_error(*_page), "abcdefg1", ""},
     };
     for (const auto& Case : Cases) {
         type_and_leave(Case.Field, Case.Typed);
@@ -228,69 +231,69 @@ TEST_F(SignUpScreenTest, EachFieldIsCheckedOnLeavingAndClearedOnTyping) {
         }
     }
     EXPECT_EQ(MESSAGE_EMAIL, QStringLiteral("Enter an email address like name@example.org."));
-    EXPECT_EQ(_page->_email_input->placeholderText(), EXAMPLE_EMAIL);
-    EXPECT_EQ(_page->_full_name_input->maxLength(), 80);
-    EXPECT_EQ(_page->_phone_number_input->maxLength(), 20);
+    EXPECT_EQ(AuthProbe::email_input(*_page)->placeholderText(), EXAMPLE_EMAIL);
+    EXPECT_EQ(AuthProbe::full_name_input(*_page)->maxLength(), 80);
+    EXPECT_EQ(AuthProbe::phone_number_input(*_page)->maxLength(), 20);
 
     // A shown error goes at the first keystroke; leaving the emptied field shows nothing.
-    type_and_leave(_page->_full_name_input, QStringLiteral("A"));
-    ASSERT_FALSE(_page->_full_name_error->isHidden());
-    type_and_leave(_page->_full_name_input, QString());
-    EXPECT_TRUE(_page->_full_name_error->isHidden());
+    type_and_leave(AuthProbe::full_name_input(*_page), QStringLiteral("A"));
+    ASSERT_FALSE(AuthProbe::full_name_error(*_page)->isHidden());
+    type_and_leave(AuthProbe::full_name_input(*_page), QString());
+    EXPECT_TRUE(AuthProbe::full_name_error(*_page)->isHidden());
 
     // The hint and the password error never show together.
-    type_and_leave(_page->_password_input, QStringLiteral("short"));
-    EXPECT_FALSE(_page->_password_error->isHidden());
-    EXPECT_TRUE(_page->_password_hint->isHidden());
-    QTest::keyClick(_page->_password_input, Qt::Key_X);
-    EXPECT_TRUE(_page->_password_error->isHidden());
-    EXPECT_FALSE(_page->_password_hint->isHidden());
+    type_and_leave(AuthProbe::password_input(*_page), QStringLiteral("short"));
+    EXPECT_FALSE(AuthProbe::password_error(*_page)->isHidden());
+    EXPECT_TRUE(AuthProbe::password_hint(*_page)->isHidden());
+    QTest::keyClick(AuthProbe::password_input(*_page), Qt::Key_X);
+    EXPECT_TRUE(AuthProbe::password_error(*_page)->isHidden());
+    EXPECT_FALSE(AuthProbe::password_hint(*_page)->isHidden());
 }
 
 TEST_F(SignUpScreenTest, FullCheckMarksEveryFailureAndFocusesTheFirst) {
     fill_valid_form();
-    _page->_full_name_input->setText(QStringLiteral("A"));
-    _page->_phone_number_input->setText(QStringLiteral("none"));
-    _page->_organization_input->setFocus();
-    EXPECT_FALSE(_page->_validate_all());
-    EXPECT_TRUE(is_showing(_page->_full_name_error, MESSAGE_FULL_NAME));
-    EXPECT_TRUE(is_showing(_page->_phone_error, MESSAGE_PHONE));
-    EXPECT_TRUE(_page->_email_error->isHidden());
-    EXPECT_TRUE(_page->_full_name_input->hasFocus());
+    AuthProbe::full_name_input(*_page)->setText(QStringLiteral("A"));
+    AuthProbe::phone_number_input(*_page)->setText(QStringLiteral("none"));
+    AuthProbe::organization_input(*_page)->setFocus();
+    EXPECT_FALSE(AuthProbe::validate_all(*_page));
+    EXPECT_TRUE(is_showing(AuthProbe::full_name_error(*_page), MESSAGE_FULL_NAME));
+    EXPECT_TRUE(is_showing(AuthProbe::phone_error(*_page), MESSAGE_PHONE));
+    EXPECT_TRUE(AuthProbe::email_error(*_page)->isHidden());
+    EXPECT_TRUE(AuthProbe::full_name_input(*_page)->hasFocus());
 
     fill_valid_form();
-    _page->_country_combo->setCurrentIndex(-1);
-    EXPECT_FALSE(_page->_validate_all());
-    EXPECT_TRUE(is_showing(_page->_country_error, MESSAGE_COUNTRY));
-    EXPECT_TRUE(_page->_full_name_error->isHidden());
-    EXPECT_TRUE(_page->_country_combo->hasFocus());
+    AuthProbe::country_combo(*_page)->setCurrentIndex(-1);
+    EXPECT_FALSE(AuthProbe::validate_all(*_page));
+    EXPECT_TRUE(is_showing(AuthProbe::country_error(*_page), MESSAGE_COUNTRY));
+    EXPECT_TRUE(AuthProbe::full_name_error(*_page)->isHidden());
+    EXPECT_TRUE(AuthProbe::country_combo(*_page)->hasFocus());
 
     fill_valid_form();
-    _page->_password_input->clear();
-    _page->_confirm_password_input->clear();
-    EXPECT_FALSE(_page->_validate_all());
-    EXPECT_TRUE(is_showing(_page->_password_error, MESSAGE_PASSWORD));
-    EXPECT_TRUE(_page->_confirm_error->isHidden());
-    EXPECT_TRUE(_page->_password_hint->isHidden());
+    AuthProbe::password_input(*_page)->clear();
+    AuthProbe::confirm_password_input(*_page)->clear();
+    EXPECT_FALSE(AuthProbe::validate_all(*_page));
+    EXPECT_TRUE(is_showing(AuthProbe::password_error(*_page), MESSAGE_PASSWORD));
+    EXPECT_TRUE(AuthProbe::confirm_error(*_page)->isHidden());
+    EXPECT_TRUE(AuthProbe::password_hint(*_page)->isHidden());
 
     // A mismatch with an empty confirm field stays through password changes.
-    _page->_password_input->setText(QStringLiteral("abcdefg1"));
-    EXPECT_FALSE(_page->_validate_all());
-    EXPECT_TRUE(is_showing(_page->_confirm_error, MESSAGE_CONFIRM));
-    _page->_password_input->setText(QStringLiteral("abcdefg12"));
-    EXPECT_FALSE(_page->_confirm_error->isHidden());
+    AuthProbe::password_input(*_page)->setText(QStringLiteral("abcdefg1"));
+    EXPECT_FALSE(AuthProbe::validate_all(*_page));
+    EXPECT_TRUE(is_showing(AuthProbe::confirm_error(*_page), MESSAGE_CONFIRM));
+    AuthProbe::password_input(*_page)->setText(QStringLiteral("abcdefg12"));
+    EXPECT_FALSE(AuthProbe::confirm_error(*_page)->isHidden());
     // With text in the confirm field a password change clears it, without a new check.
-    _page->_confirm_password_input->setText(QStringLiteral("zzz"));
-    _page->_password_input->setText(QStringLiteral("abcdefg123"));
-    EXPECT_TRUE(_page->_confirm_error->isHidden());
+    AuthProbe::confirm_password_input(*_page)->setText(QStringLiteral("zzz"));
+    AuthProbe::password_input(*_page)->setText(QStringLiteral("abcdefg123"));
+    EXPECT_TRUE(AuthProbe::confirm_error(*_page)->isHidden());
 
     fill_valid_form();
-    _page->_phone_number_input->setFocus();
-    EXPECT_TRUE(_page->_validate_all());
-    for (const auto& Rule : _page->_field_rules()) {
+    AuthProbe::phone_number_input(*_page)->setFocus();
+    EXPECT_TRUE(AuthProbe::validate_all(*_page));
+    for (const auto& Rule : AuthProbe::field_rules(*_page)) {
         EXPECT_TRUE(Rule.Error->isHidden());
     }
-    EXPECT_TRUE(_page->_phone_number_input->hasFocus());
+    EXPECT_TRUE(AuthProbe::phone_number_input(*_page)->hasFocus());
 }
 
 TEST_F(SignUpScreenTest, StrengthBarColourAndHintFollowTheScore) {
@@ -306,29 +309,29 @@ TEST_F(SignUpScreenTest, StrengthBarColourAndHintFollowTheScore) {
         {"abcdefghijK1", 3, "Strong", "success"},
     };
     for (const auto& Case : Cases) {
-        _page->_password_input->setText(Case.Password);
-        EXPECT_FALSE(_page->_strength_bar->isHidden());
-        EXPECT_EQ(_page->_strength_bar->value(), Case.Score);
-        EXPECT_TRUE(_page->_strength_bar->styleSheet().contains(QStringLiteral("QProgressBar::chunk { background:") +
-                                                                COLORS[Case.Token]))
+        AuthProbe::password_input(*_page)->setText(Case.Password);
+        EXPECT_FALSE(AuthProbe::strength_bar(*_page)->isHidden());
+        EXPECT_EQ(AuthProbe::strength_bar(*_page)->value(), Case.Score);
+        EXPECT_TRUE(AuthProbe::strength_bar(*_page)->styleSheet().contains(
+            QStringLiteral("QProgressBar::chunk { background:") + COLORS[Case.Token]))
             << Case.Password.toStdString();
-        EXPECT_EQ(_page->_password_hint->text(),
+        EXPECT_EQ(AuthProbe::password_hint(*_page)->text(),
                   QStringLiteral("Strength: ") + Case.Label + QStringLiteral(". ") + PASSWORD_HINT);
     }
-    _page->_password_input->clear();
-    EXPECT_TRUE(_page->_strength_bar->isHidden());
-    EXPECT_EQ(_page->_password_hint->text(), PASSWORD_HINT);
+    AuthProbe::password_input(*_page)->clear();
+    EXPECT_TRUE(AuthProbe::strength_bar(*_page)->isHidden());
+    EXPECT_EQ(AuthProbe::password_hint(*_page)->text(), PASSWORD_HINT);
 
     // Show governs both password fields; reset() hides them again.
-    QTest::mouseClick(_page->_password_toggle_button, Qt::LeftButton);
-    EXPECT_EQ(_page->_password_input->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(_page->_confirm_password_input->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(_page->_password_toggle_button->text(), QStringLiteral("Hide"));
-    EXPECT_EQ(_page->_password_toggle_button->accessibleName(), QStringLiteral("Hide passwords"));
+    QTest::mouseClick(AuthProbe::password_toggle_button(*_page), Qt::LeftButton);
+    EXPECT_EQ(AuthProbe::password_input(*_page)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(AuthProbe::confirm_password_input(*_page)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(AuthProbe::password_toggle_button(*_page)->text(), QStringLiteral("Hide"));
+    EXPECT_EQ(AuthProbe::password_toggle_button(*_page)->accessibleName(), QStringLiteral("Hide passwords"));
     _page->reset();
-    EXPECT_EQ(_page->_password_input->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(_page->_confirm_password_input->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(_page->_password_toggle_button->accessibleName(), QStringLiteral("Show passwords"));
+    EXPECT_EQ(AuthProbe::password_input(*_page)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(AuthProbe::confirm_password_input(*_page)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(AuthProbe::password_toggle_button(*_page)->accessibleName(), QStringLiteral("Show passwords"));
 }
 
 TEST_F(SignUpScreenTest, CreatesTheOwnerShowsTheCodeThenStaff) {
@@ -364,23 +367,24 @@ TEST_F(SignUpScreenTest, CreatesTheOwnerShowsTheCodeThenStaff) {
     QSignalSpy SignedUpSpy(_page.get(), &SignUpScreen::SignedUp);
 
     // An invalid form calls nothing but still clears an earlier form error.
-    _page->_form_error->show_for(QStringLiteral("earlier"), false);
-    QTest::mouseClick(_page->_submit_button, Qt::LeftButton);
-    EXPECT_TRUE(_page->_form_error->isHidden());
-    EXPECT_TRUE(_page->_submit_button->isEnabled());
+    AuthProbe::form_error(*_page)->show_for(QStringLiteral("earlier"), false);
+    QTest::mouseClick(AuthProbe::submit_button(*_page), Qt::LeftButton);
+    EXPECT_TRUE(AuthProbe::form_error(*_page)->isHidden());
+    EXPECT_TRUE(AuthProbe::submit_button(*_page)->isEnabled());
     EXPECT_TRUE(ShownCodes.isEmpty());
 
     fill_valid_form();
-    QTest::mouseClick(_page->_submit_button, Qt::LeftButton);
+    QTest::mouseClick(AuthProbe::submit_button(*_page), Qt::LeftButton);
     ASSERT_EQ(SignedUpSpy.count(), 1);
     EXPECT_EQ(SignedUpSpy.at(0).at(0).toString(), QStringLiteral("amina@example.org"));
     ASSERT_EQ(ShownCodes.size(), 1);
     EXPECT_EQ(ShownCodes[0].size(), 29);
     EXPECT_TRUE(IsCursorBack);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(_page->_submit_button->isEnabled());
-    EXPECT_EQ(_page->_submit_button->text(), QStringLiteral("Creating account…"));
-    EXPECT_EQ(_page->_submit_button->toolTip(), QStringLiteral("Creating your account. This takes a moment"));
+    EXPECT_FALSE(AuthProbe::submit_button(*_page)->isEnabled());
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->text(), QStringLiteral("Creating account…"));
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->toolTip(),
+              QStringLiteral("Creating your account. This takes a moment"));
 
     // Values reach the store normalised, each in its own column.
     const std::optional<UserAccount> Owner = UserRepository().get_by_email(QStringLiteral("amina@example.org"));
@@ -397,23 +401,23 @@ TEST_F(SignUpScreenTest, CreatesTheOwnerShowsTheCodeThenStaff) {
 
     // The same address again: the service's refusal, everything else kept.
     _page->reset();
-    EXPECT_EQ(_page->_submit_button->text(), QStringLiteral("Create account"));
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->text(), QStringLiteral("Create account"));
     fill_valid_form();
-    _page->_phone_number_input->setFocus();
-    QTest::mouseClick(_page->_submit_button, Qt::LeftButton);
-    EXPECT_TRUE(is_showing(_page->_form_error, MESSAGE_ACCOUNT_EXISTS));
-    EXPECT_TRUE(_page->_submit_button->isEnabled());
-    EXPECT_EQ(_page->_submit_button->text(), QStringLiteral("Create account"));
-    EXPECT_TRUE(_page->_submit_button->toolTip().isEmpty());
-    EXPECT_EQ(_page->_email_input->text(), QStringLiteral(" Amina@Example.ORG "));
+    AuthProbe::phone_number_input(*_page)->setFocus();
+    QTest::mouseClick(AuthProbe::submit_button(*_page), Qt::LeftButton);
+    EXPECT_TRUE(is_showing(AuthProbe::form_error(*_page), MESSAGE_ACCOUNT_EXISTS));
+    EXPECT_TRUE(AuthProbe::submit_button(*_page)->isEnabled());
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->text(), QStringLiteral("Create account"));
+    EXPECT_TRUE(AuthProbe::submit_button(*_page)->toolTip().isEmpty());
+    EXPECT_EQ(AuthProbe::email_input(*_page)->text(), QStringLiteral(" Amina@Example.ORG "));
     EXPECT_EQ(SignedUpSpy.count(), 1);
     EXPECT_EQ(ShownCodes.size(), 1);
 
     // A second account is Staff; leaving the code dialog by Escape still signs up once.
     IsLeavingByEscape = true;
-    _page->_email_input->setText(QStringLiteral("joseph@example.org"));
-    _page->_dial_code_combo->setCurrentIndex(-1);
-    QTest::mouseClick(_page->_submit_button, Qt::LeftButton);
+    AuthProbe::email_input(*_page)->setText(QStringLiteral("joseph@example.org"));
+    AuthProbe::dial_code_combo(*_page)->setCurrentIndex(-1);
+    QTest::mouseClick(AuthProbe::submit_button(*_page), Qt::LeftButton);
     ASSERT_EQ(SignedUpSpy.count(), 2);
     EXPECT_EQ(SignedUpSpy.at(1).at(0).toString(), QStringLiteral("joseph@example.org"));
     EXPECT_EQ(ShownCodes.size(), 2);
@@ -431,11 +435,11 @@ TEST_F(SignUpScreenTest, AFailingStoreGivesTheButtonBack) {
     ASSERT_TRUE(QFile::remove(DbPath));
     ASSERT_TRUE(QDir().mkpath(DbPath));
     fill_valid_form();
-    EXPECT_ANY_THROW(_page->_submit_button->click());
+    EXPECT_ANY_THROW(AuthProbe::submit_button(*_page)->click());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(_page->_submit_button->isEnabled());
-    EXPECT_EQ(_page->_submit_button->text(), QStringLiteral("Create account"));
-    EXPECT_TRUE(_page->_form_error->isHidden());
+    EXPECT_TRUE(AuthProbe::submit_button(*_page)->isEnabled());
+    EXPECT_EQ(AuthProbe::submit_button(*_page)->text(), QStringLiteral("Create account"));
+    EXPECT_TRUE(AuthProbe::form_error(*_page)->isHidden());
 }
 
 TEST_F(SignUpScreenTest, RegisteredUnderItsScreenKey) {

@@ -19,6 +19,7 @@
 #include "screens/budget_templates/screen.h"
 #include "storage/repositories/budget_repository.h"
 #include "tests/support/budget_records.h"
+#include "tests/support/budget_templates_screen_probe.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
@@ -49,21 +50,23 @@ protected:
 
     QStringList list_names() const {
         QStringList Names;
-        for (int Row = 0; Row < _screen->template_list->count(); ++Row) {
-            Names << _screen->template_list->item(Row)->text().section(QLatin1Char('\n'), 0, 0);
+        for (int Row = 0; Row < BudgetTemplatesScreenProbe::template_list(*_screen)->count(); ++Row) {
+            Names << BudgetTemplatesScreenProbe::template_list(*_screen)->item(Row)->text().section(QLatin1Char('\n'),
+                                                                                                    0, 0);
         }
         return Names;
     }
 
     QDoubleSpinBox* percent_box(int Row) const {
-        return qobject_cast<QDoubleSpinBox*>(_screen->category_table->cellWidget(Row, COLUMN_PERCENT));
+        return qobject_cast<QDoubleSpinBox*>(
+            BudgetTemplatesScreenProbe::category_table(*_screen)->cellWidget(Row, COLUMN_PERCENT));
     }
 
     QStringList toasts() const { return maker_toast_texts(_screen.get()); }
 
     // Widens or narrows the table so that its viewport is Width pixels wide.
     void set_viewport_width(int Width) {
-        QTableWidget* Table = _screen->category_table;
+        QTableWidget* Table = BudgetTemplatesScreenProbe::category_table(*_screen);
         Table->setFixedWidth(Width + Table->width() - Table->viewport()->width());
         QApplication::processEvents();
         ASSERT_EQ(Table->viewport()->width(), Width);
@@ -103,26 +106,28 @@ struct Answers {
 
 TEST_F(BudgetTemplatesScreenTest, AnEmptyLibraryShowsTheEmptyStateWithEveryButtonEnabled) {
     BudgetTemplatesScreen* Screen = make_screen();
-    EXPECT_EQ(Screen->template_list->count(), 0);
-    EXPECT_FALSE(Screen->open_template());
-    EXPECT_TRUE(Screen->empty_label->isVisible());
-    EXPECT_EQ(Screen->empty_label->text(),
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->count(), 0);
+    EXPECT_FALSE(BudgetTemplatesScreenProbe::open_template(*Screen));
+    EXPECT_TRUE(BudgetTemplatesScreenProbe::empty_label(*Screen)->isVisible());
+    EXPECT_EQ(BudgetTemplatesScreenProbe::empty_label(*Screen)->text(),
               QStringLiteral("\U0001F4CA\nNo template selected.\nPick one on the left, or create a new one."));
-    for (QWidget* Hidden : {static_cast<QWidget*>(Screen->category_table), static_cast<QWidget*>(Screen->total_label),
-                            static_cast<QWidget*>(Screen->save_button)}) {
+    for (QWidget* Hidden : {static_cast<QWidget*>(BudgetTemplatesScreenProbe::category_table(*Screen)),
+                            static_cast<QWidget*>(BudgetTemplatesScreenProbe::total_label(*Screen)),
+                            static_cast<QWidget*>(BudgetTemplatesScreenProbe::save_button(*Screen))}) {
         EXPECT_FALSE(Hidden->isVisible());
     }
     for (QPushButton* Button :
-         {Screen->new_button, Screen->duplicate_button, Screen->rename_button, Screen->delete_button}) {
+         {BudgetTemplatesScreenProbe::new_button(*Screen), BudgetTemplatesScreenProbe::duplicate_button(*Screen),
+          BudgetTemplatesScreenProbe::rename_button(*Screen), BudgetTemplatesScreenProbe::delete_button(*Screen)}) {
         EXPECT_TRUE(Button->isEnabled()) << Button->text().toStdString();
     }
     EXPECT_EQ(Screen->save_pending_changes(), QStringList());
     // Duplicate, Rename and Delete with nothing open ask nothing.
     Answers Reply{QStringLiteral("X")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    Screen->_on_duplicate_template();
-    Screen->_on_rename_template();
-    Screen->_on_delete_template();
+    BudgetTemplatesScreenProbe::on_duplicate_template(*Screen);
+    BudgetTemplatesScreenProbe::on_rename_template(*Screen);
+    BudgetTemplatesScreenProbe::on_delete_template(*Screen);
     EXPECT_TRUE(Reply.Asked.isEmpty());
 }
 
@@ -132,16 +137,19 @@ TEST_F(BudgetTemplatesScreenTest, TheLibraryListsUsedTemplatesFirstWithTheirCoun
     const BudgetTemplate Used = stored(QStringLiteral("Zeta"), {{QStringLiteral("A"), 50}, {QStringLiteral("B"), 50}});
     BudgetRepository().mark_template_used(*Used.Id);
     BudgetTemplatesScreen* Screen = make_screen();
-    ASSERT_EQ(Screen->template_list->count(), 3);
+    ASSERT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->count(), 3);
     const QString LastUsed = read(*Used.Id).LastUsedAt.left(10);
-    EXPECT_EQ(Screen->template_list->item(0)->text(), QStringLiteral("Zeta\n2 categories \u00B7 ") + LastUsed);
-    EXPECT_EQ(Screen->template_list->item(1)->text(), QStringLiteral("Alpha\n0 categories \u00B7 never used"));
-    EXPECT_EQ(Screen->template_list->item(2)->text(), QStringLiteral("beta\n1 category \u00B7 never used"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->item(0)->text(),
+              QStringLiteral("Zeta\n2 categories \u00B7 ") + LastUsed);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->item(1)->text(),
+              QStringLiteral("Alpha\n0 categories \u00B7 never used"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->item(2)->text(),
+              QStringLiteral("beta\n1 category \u00B7 never used"));
     // The first one is open.
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Zeta"));
-    EXPECT_EQ(Screen->editor_title_label->text(), QStringLiteral("Zeta"));
-    EXPECT_EQ(Screen->category_table->rowCount(), 2);
-    EXPECT_FALSE(Screen->empty_label->isVisible());
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Zeta"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::editor_title_label(*Screen)->text(), QStringLiteral("Zeta"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount(), 2);
+    EXPECT_FALSE(BudgetTemplatesScreenProbe::empty_label(*Screen)->isVisible());
 }
 
 TEST_F(BudgetTemplatesScreenTest, TheTotalLineFollowsEveryShareAndGatesAddCategory) {
@@ -163,9 +171,11 @@ TEST_F(BudgetTemplatesScreenTest, TheTotalLineFollowsEveryShareAndGatesAddCatego
     };
     for (const auto& Case : Cases) {
         percent_box(2)->setValue(Case.Last);
-        EXPECT_EQ(Screen->total_label->text(), Case.Text);
-        EXPECT_EQ(Screen->add_category_button->isEnabled(), Case.IsAddEnabled) << Case.Last;
-        EXPECT_EQ(Screen->add_category_button->toolTip(), Case.IsAddEnabled ? QString() : Disabled);
+        EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(), Case.Text);
+        EXPECT_EQ(BudgetTemplatesScreenProbe::add_category_button(*Screen)->isEnabled(), Case.IsAddEnabled)
+            << Case.Last;
+        EXPECT_EQ(BudgetTemplatesScreenProbe::add_category_button(*Screen)->toolTip(),
+                  Case.IsAddEnabled ? QString() : Disabled);
     }
     EXPECT_EQ(total_percent_state(99.94), TOTAL_ROOM);
     EXPECT_EQ(total_percent_state(99.95), TOTAL_FULL);
@@ -173,28 +183,29 @@ TEST_F(BudgetTemplatesScreenTest, TheTotalLineFollowsEveryShareAndGatesAddCatego
     EXPECT_EQ(total_percent_state(100.06), TOTAL_OVER);
     // An activation that still arrives while full adds nothing.
     percent_box(2)->setValue(33.4);
-    Screen->_on_add_category();
-    EXPECT_EQ(Screen->category_table->rowCount(), 3);
+    BudgetTemplatesScreenProbe::on_add_category(*Screen);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount(), 3);
 }
 
 TEST_F(BudgetTemplatesScreenTest, ANewTemplateIsBuiltRowByRowAndSaved) {
     BudgetTemplatesScreen* Screen = make_screen();
     Answers Reply{QStringLiteral("  Core  ")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    QTest::mouseClick(Screen->new_button, Qt::LeftButton);
+    QTest::mouseClick(BudgetTemplatesScreenProbe::new_button(*Screen), Qt::LeftButton);
     EXPECT_EQ(Reply.Asked, QStringList({QStringLiteral("New budget template | Template name: | ")}));
-    ASSERT_TRUE(Screen->open_template());
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
-    EXPECT_EQ(Screen->total_label->text(), QStringLiteral("Defaults total 0.0%"));
+    ASSERT_TRUE(BudgetTemplatesScreenProbe::open_template(*Screen));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(), QStringLiteral("Defaults total 0.0%"));
     EXPECT_TRUE(toasts().isEmpty());
 
     for (const auto& [Name, Percent] : {std::pair{"Personnel", 60.0}, std::pair{"Admin", 40.0}}) {
-        QTest::mouseClick(Screen->add_category_button, Qt::LeftButton);
-        const int Row = Screen->category_table->rowCount() - 1;
+        QTest::mouseClick(BudgetTemplatesScreenProbe::add_category_button(*Screen), Qt::LeftButton);
+        const int Row = BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount() - 1;
         // The new row's name is open for typing.
         QLineEdit* Editor = nullptr;
         for (QLineEdit* Open :
-             Screen->category_table->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+             BudgetTemplatesScreenProbe::category_table(*Screen)->viewport()->findChildren<QLineEdit*>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
             Editor = Open->isVisible() ? Open : Editor;  // a closed editor waits for its deletion
         }
         ASSERT_NE(Editor, nullptr);
@@ -203,23 +214,27 @@ TEST_F(BudgetTemplatesScreenTest, ANewTemplateIsBuiltRowByRowAndSaved) {
         QTest::keyClick(Editor, Qt::Key_Return);
         // The delegate commits and closes its editor on the next turn of the event loop.
         QApplication::processEvents();
-        EXPECT_EQ(Screen->category_table->item(Row, COLUMN_CATEGORY)->text(), QString::fromLatin1(Name));
+        EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->item(Row, COLUMN_CATEGORY)->text(),
+                  QString::fromLatin1(Name));
         percent_box(Row)->setValue(Percent);
     }
-    EXPECT_EQ(Screen->total_label->text(), QStringLiteral("Defaults total 100.0% \u2014 fully allocated."));
-    EXPECT_FALSE(Screen->add_category_button->isEnabled());
+    EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(),
+              QStringLiteral("Defaults total 100.0% \u2014 fully allocated."));
+    EXPECT_FALSE(BudgetTemplatesScreenProbe::add_category_button(*Screen)->isEnabled());
     // A blank row is not stored.
-    Screen->category_table->insertRow(2);
-    Screen->category_table->setItem(2, COLUMN_CATEGORY, new QTableWidgetItem(QStringLiteral("   ")));
+    BudgetTemplatesScreenProbe::category_table(*Screen)->insertRow(2);
+    BudgetTemplatesScreenProbe::category_table(*Screen)->setItem(2, COLUMN_CATEGORY,
+                                                                 new QTableWidgetItem(QStringLiteral("   ")));
 
-    QTest::mouseClick(Screen->save_button, Qt::LeftButton);
+    QTest::mouseClick(BudgetTemplatesScreenProbe::save_button(*Screen), Qt::LeftButton);
     EXPECT_EQ(toasts(), QStringList({QStringLiteral("Saved \"Core\".")}));
-    const BudgetTemplate Saved = read(*Screen->open_template()->Id);
+    const BudgetTemplate Saved = read(*BudgetTemplatesScreenProbe::open_template(*Screen)->Id);
     ASSERT_EQ(Saved.Categories.size(), 2);
     EXPECT_EQ(Saved.Categories[0].Name, QStringLiteral("Personnel"));
     EXPECT_DOUBLE_EQ(Saved.Categories[1].DefaultPercent, 40.0);
-    EXPECT_EQ(Screen->category_table->rowCount(), 2);
-    EXPECT_EQ(Screen->template_list->currentItem()->text(), QStringLiteral("Core\n2 categories \u00B7 never used"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount(), 2);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->currentItem()->text(),
+              QStringLiteral("Core\n2 categories \u00B7 never used"));
 }
 
 TEST_F(BudgetTemplatesScreenTest, NamesThatClashOnlyInLetterCaseAreRefused) {
@@ -227,13 +242,13 @@ TEST_F(BudgetTemplatesScreenTest, NamesThatClashOnlyInLetterCaseAreRefused) {
     BudgetTemplatesScreen* Screen = make_screen();
     Answers Reply{QStringLiteral("core")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    Screen->_on_new_template();
+    BudgetTemplatesScreenProbe::on_new_template(*Screen);
     EXPECT_EQ(toasts(), QStringList({QStringLiteral("A template named \"core\" already exists.")}));
     EXPECT_EQ(list_names(), QStringList({QStringLiteral("Core")}));
     // Cancelled and blank names do nothing at all.
     for (const std::optional<QString>& Text : {std::optional<QString>(), std::optional<QString>(QStringLiteral(" "))}) {
         Reply.Text = Text;
-        Screen->_on_new_template();
+        BudgetTemplatesScreenProbe::on_new_template(*Screen);
         EXPECT_EQ(list_names(), QStringList({QStringLiteral("Core")}));
     }
     EXPECT_EQ(toasts().size(), 1);
@@ -245,72 +260,75 @@ TEST_F(BudgetTemplatesScreenTest, DuplicateCopiesWhatTheWriterSeesAndRefusesTheS
     percent_box(0)->setValue(70.0);
     Answers Reply{QStringLiteral("Core (copy)")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    Screen->_on_duplicate_template();
+    BudgetTemplatesScreenProbe::on_duplicate_template(*Screen);
     EXPECT_EQ(Reply.Asked, QStringList({QStringLiteral("Duplicate template | New name: | Core (copy)")}));
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core (copy)"));
-    EXPECT_DOUBLE_EQ(Screen->open_template()->Categories.at(0).DefaultPercent, 70.0);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core (copy)"));
+    EXPECT_DOUBLE_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Categories.at(0).DefaultPercent, 70.0);
     EXPECT_DOUBLE_EQ(read(*Source.Id).Categories.at(0).DefaultPercent, 70.0);
 
     // Back on the source, the same preset name a second time.
-    Screen->template_list->setCurrentRow(static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
-    Screen->_on_duplicate_template();
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(
+        static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
+    BudgetTemplatesScreenProbe::on_duplicate_template(*Screen);
     EXPECT_EQ(toasts(), QStringList({QStringLiteral("A template named \"Core (copy)\" already exists.")}));
     EXPECT_EQ(list_names().size(), 2);
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
 }
 
 TEST_F(BudgetTemplatesScreenTest, RenameStoresTheTableUnderTheNewNameButNotUnderTheSameName) {
     const BudgetTemplate Template = stored(QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}});
     stored(QStringLiteral("Field"));
     BudgetTemplatesScreen* Screen = make_screen();
-    Screen->template_list->setCurrentRow(static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(
+        static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
     const qint64 CategoryId = *read(*Template.Id).Categories.at(0).Id;
     percent_box(0)->setValue(65.0);
     Answers Reply{QStringLiteral("Core")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
 
     // The same name: nothing stored, nothing reloaded, the edit still in the table.
-    Screen->_on_rename_template();
+    BudgetTemplatesScreenProbe::on_rename_template(*Screen);
     EXPECT_EQ(*read(*Template.Id).Categories.at(0).Id, CategoryId);
     EXPECT_DOUBLE_EQ(percent_box(0)->value(), 65.0);
 
     // Another template's name in other letters: refused, the table kept.
     Reply.Text = QStringLiteral("FIELD");
-    Screen->_on_rename_template();
+    BudgetTemplatesScreenProbe::on_rename_template(*Screen);
     EXPECT_EQ(toasts(), QStringList({QStringLiteral("A template named \"FIELD\" already exists.")}));
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
     EXPECT_DOUBLE_EQ(percent_box(0)->value(), 65.0);
 
     // Its own name in other letters is a rename, stored with the table.
     Reply.Text = QStringLiteral("CORE");
-    Screen->_on_rename_template();
+    BudgetTemplatesScreenProbe::on_rename_template(*Screen);
     EXPECT_EQ(read(*Template.Id).Name, QStringLiteral("CORE"));
     EXPECT_DOUBLE_EQ(read(*Template.Id).Categories.at(0).DefaultPercent, 65.0);
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("CORE"));
-    EXPECT_EQ(Screen->editor_title_label->text(), QStringLiteral("CORE"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("CORE"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::editor_title_label(*Screen)->text(), QStringLiteral("CORE"));
 }
 
 TEST_F(BudgetTemplatesScreenTest, DeleteAsksFirstAndDropsOnlyTheDeletedTemplatesEdits) {
     const BudgetTemplate Core = stored(QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}});
     stored(QStringLiteral("Field"));
     BudgetTemplatesScreen* Screen = make_screen();
-    Screen->template_list->setCurrentRow(static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(
+        static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
     percent_box(0)->setValue(10.0);
     Answers Reply{std::nullopt, QMessageBox::Cancel};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    Screen->_on_delete_template();
+    BudgetTemplatesScreenProbe::on_delete_template(*Screen);
     EXPECT_EQ(Reply.Asked, QStringList({QStringLiteral("Delete template?")}));
     EXPECT_TRUE(BudgetRepository().get_template(*Core.Id));
 
     Reply.Answer = QMessageBox::Yes;
-    Screen->_on_delete_template();
+    BudgetTemplatesScreenProbe::on_delete_template(*Screen);
     EXPECT_FALSE(BudgetRepository().get_template(*Core.Id));
     EXPECT_EQ(list_names(), QStringList({QStringLiteral("Field")}));
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Field"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Field"));
 
-    Screen->_on_delete_template();
-    EXPECT_EQ(Screen->template_list->count(), 0);
-    EXPECT_TRUE(Screen->empty_label->isVisible());
+    BudgetTemplatesScreenProbe::on_delete_template(*Screen);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->count(), 0);
+    EXPECT_TRUE(BudgetTemplatesScreenProbe::empty_label(*Screen)->isVisible());
 }
 
 TEST_F(BudgetTemplatesScreenTest, PendingChangesAreWrittenOnceAndOnlyWhenTheTableDiffers) {
@@ -321,7 +339,7 @@ TEST_F(BudgetTemplatesScreenTest, PendingChangesAreWrittenOnceAndOnlyWhenTheTabl
     EXPECT_EQ(Screen->save_pending_changes(), QStringList());
     EXPECT_EQ(category_id(), Before);  // categories are rewritten by every store
 
-    Screen->category_table->item(0, COLUMN_LOCK)->setCheckState(Qt::Checked);
+    BudgetTemplatesScreenProbe::category_table(*Screen)->item(0, COLUMN_LOCK)->setCheckState(Qt::Checked);
     EXPECT_EQ(Screen->save_pending_changes(), QStringList());
     const qint64 Stored = category_id();
     EXPECT_NE(Stored, Before);
@@ -334,38 +352,42 @@ TEST_F(BudgetTemplatesScreenTest, LeavingOrReloadingATemplateStoresItsEditsFirst
     const BudgetTemplate Core = stored(QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}});
     const BudgetTemplate Field = stored(QStringLiteral("Field"), {{QStringLiteral("Kits"), 20.0}});
     BudgetTemplatesScreen* Screen = make_screen();
-    ASSERT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
+    ASSERT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
 
     // Another row.
     percent_box(0)->setValue(55.0);
-    Screen->template_list->setCurrentRow(1);
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Field"));
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(1);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Field"));
     EXPECT_DOUBLE_EQ(read(*Core.Id).Categories.at(0).DefaultPercent, 55.0);
 
     // A reload (leaving Settings) and a New.
     percent_box(0)->setValue(25.0);
     Screen->refresh();
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
     EXPECT_DOUBLE_EQ(read(*Field.Id).Categories.at(0).DefaultPercent, 25.0);
-    Screen->category_table->item(0, COLUMN_CATEGORY)->setText(QStringLiteral("Salaries"));
+    BudgetTemplatesScreenProbe::category_table(*Screen)->item(0, COLUMN_CATEGORY)->setText(QStringLiteral("Salaries"));
     Answers Reply{QStringLiteral("Lean")};
     const ScopedDialogHandlers Handlers(Reply.handlers());
-    Screen->_on_new_template();
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Lean"));
+    BudgetTemplatesScreenProbe::on_new_template(*Screen);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Lean"));
     EXPECT_EQ(read(*Core.Id).Categories.at(0).Name, QStringLiteral("Salaries"));
 
     // A store that refuses the name (two templates came to share it outside this screen):
     // the template stays open with its edits, and closing reports it.
-    Screen->template_list->setCurrentRow(static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(
+        static_cast<int>(list_names().indexOf(QStringLiteral("Core"))));
     {
         SqliteConnection Connection(BudgetRepository().db_path());
         Connection.execute(QStringLiteral("UPDATE budget_templates SET Name = 'core' WHERE Id = ?"), {*Field.Id});
     }
     percent_box(0)->setValue(5.0);
-    Screen->template_list->setCurrentRow(static_cast<int>(list_names().indexOf(QStringLiteral("Lean"))));
+    BudgetTemplatesScreenProbe::template_list(*Screen)->setCurrentRow(
+        static_cast<int>(list_names().indexOf(QStringLiteral("Lean"))));
     EXPECT_EQ(toasts().last(), QStringLiteral("A template named \"Core\" already exists."));
-    EXPECT_EQ(Screen->open_template()->Name, QStringLiteral("Core"));
-    EXPECT_EQ(Screen->template_list->currentItem()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Core"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("Core"));
+    EXPECT_EQ(
+        BudgetTemplatesScreenProbe::template_list(*Screen)->currentItem()->text().section(QLatin1Char('\n'), 0, 0),
+        QStringLiteral("Core"));
     EXPECT_DOUBLE_EQ(percent_box(0)->value(), 5.0);
     Screen->refresh();
     EXPECT_DOUBLE_EQ(percent_box(0)->value(), 5.0);
@@ -376,14 +398,14 @@ TEST_F(BudgetTemplatesScreenTest, LeavingOrReloadingATemplateStoresItsEditsFirst
 TEST_F(BudgetTemplatesScreenTest, RemoveCategoryNeedsASelectedRow) {
     stored(QStringLiteral("Core"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Kits"), 10.0}});
     BudgetTemplatesScreen* Screen = make_screen();
-    Screen->category_table->setCurrentCell(-1, -1);
-    Screen->_on_remove_category();
+    BudgetTemplatesScreenProbe::category_table(*Screen)->setCurrentCell(-1, -1);
+    BudgetTemplatesScreenProbe::on_remove_category(*Screen);
     EXPECT_EQ(toasts(), QStringList({QStringLiteral("Select a category to remove.")}));
-    EXPECT_EQ(Screen->category_table->rowCount(), 2);
-    Screen->category_table->setCurrentCell(0, COLUMN_CATEGORY);
-    Screen->_on_remove_category();
-    EXPECT_EQ(Screen->category_table->rowCount(), 1);
-    EXPECT_EQ(Screen->total_label->text(), QStringLiteral("Defaults total 10.0%"));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount(), 2);
+    BudgetTemplatesScreenProbe::category_table(*Screen)->setCurrentCell(0, COLUMN_CATEGORY);
+    BudgetTemplatesScreenProbe::on_remove_category(*Screen);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::category_table(*Screen)->rowCount(), 1);
+    EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(), QStringLiteral("Defaults total 10.0%"));
 }
 
 TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
@@ -394,11 +416,12 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
         std::pair<int, int> Widths;
     } Defaults[] = {{600, {386, 150}}, {300, {158, 78}}, {160, {48, 48}}, {100, {48, 48}}};
     for (const auto& Case : Defaults) {
-        EXPECT_EQ(Screen->_column_widths_for(Case.Available), Case.Widths) << Case.Available;
+        EXPECT_EQ(BudgetTemplatesScreenProbe::column_widths_for(*Screen, Case.Available), Case.Widths)
+            << Case.Available;
     }
 
     set_viewport_width(600);
-    QHeaderView* Header = Screen->category_table->horizontalHeader();
+    QHeaderView* Header = BudgetTemplatesScreenProbe::category_table(*Screen)->horizontalHeader();
     EXPECT_EQ(Header->sectionSize(COLUMN_CATEGORY), 386);
     EXPECT_EQ(Header->sectionSize(COLUMN_PERCENT), 150);
     EXPECT_EQ(Header->sectionSize(COLUMN_LOCK), 64);
@@ -406,8 +429,8 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
     // A drag past the room left for Lock is capped; the shares are remembered.
     Header->resizeSection(COLUMN_CATEGORY, 450);
     EXPECT_EQ(Header->sectionSize(COLUMN_CATEGORY), 386);
-    ASSERT_TRUE(Screen->column_fractions());
-    EXPECT_DOUBLE_EQ(Screen->column_fractions()->first, 386.0 / 600.0);
+    ASSERT_TRUE(BudgetTemplatesScreenProbe::column_fractions(*Screen));
+    EXPECT_DOUBLE_EQ(BudgetTemplatesScreenProbe::column_fractions(*Screen)->first, 386.0 / 600.0);
     const struct {
         int Available;
         std::pair<int, int> Widths;
@@ -418,7 +441,8 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
         {400, {236, 100}},
     };
     for (const auto& Case : Remembered) {
-        EXPECT_EQ(Screen->_column_widths_for(Case.Available), Case.Widths) << Case.Available;
+        EXPECT_EQ(BudgetTemplatesScreenProbe::column_widths_for(*Screen, Case.Available), Case.Widths)
+            << Case.Available;
     }
     set_viewport_width(800);
     EXPECT_EQ(Header->sectionSize(COLUMN_CATEGORY), 515);
@@ -427,8 +451,8 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
     // Shares of one half and one quarter, dragged at 800.
     Header->resizeSection(COLUMN_CATEGORY, 400);
     Header->resizeSection(COLUMN_PERCENT, 200);
-    EXPECT_EQ(Screen->_column_widths_for(800), std::make_pair(400, 200));
-    EXPECT_EQ(Screen->_column_widths_for(400), std::make_pair(200, 100));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::column_widths_for(*Screen, 800), std::make_pair(400, 200));
+    EXPECT_EQ(BudgetTemplatesScreenProbe::column_widths_for(*Screen, 400), std::make_pair(200, 100));
 
     // The column menu's one action goes back to the default layout.
     const ScopedDialogHandlers Handlers({.Menu = [](QMenu& Menu, const QPoint&) -> QAction* {
@@ -438,6 +462,6 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
         return Reset;
     }});
     emit Header->customContextMenuRequested(QPoint(10, 5));
-    EXPECT_FALSE(Screen->column_fractions());
+    EXPECT_FALSE(BudgetTemplatesScreenProbe::column_fractions(*Screen));
     EXPECT_EQ(Header->sectionSize(COLUMN_CATEGORY), 586);
 }

@@ -21,6 +21,7 @@
 #include "screens/dashboard/screen.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/dashboard_screen_probe.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
@@ -82,7 +83,7 @@ protected:
 
     QStringList tile_ids() const {
         QStringList Ids;
-        for (const OrganizationTile* Tile : _screen->organization_tiles()) {
+        for (const OrganizationTile* Tile : DashboardScreenProbe::organization_tiles(*_screen)) {
             Ids.append(Tile->organization_id + (Tile->is_selected ? QStringLiteral("*") : QString()));
         }
         return Ids;
@@ -90,8 +91,8 @@ protected:
 
     QList<QWidget*> hero_rows() const {
         QList<QWidget*> Rows;
-        for (int Index = 0; Index < _screen->hero_card->_rows_host->count(); ++Index) {
-            Rows.append(_screen->hero_card->_rows_host->itemAt(Index)->widget());
+        for (int Index = 0; Index < DashboardScreenProbe::hero_card(*_screen)->_rows_host->count(); ++Index) {
+            Rows.append(DashboardScreenProbe::hero_card(*_screen)->_rows_host->itemAt(Index)->widget());
         }
         return Rows;
     }
@@ -108,18 +109,19 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
     std::unique_ptr<QWidget> Made = ScreenFactory::create(QStringLiteral("Dashboard"));
     auto* Screen = qobject_cast<DashboardScreen*>(Made.get());
     ASSERT_NE(Screen, nullptr);
-    ASSERT_TRUE(Screen->metrics().has_value());
+    ASSERT_TRUE(DashboardScreenProbe::metrics(*Screen).has_value());
 
-    EXPECT_EQ(Screen->_title_label->text(), QStringLiteral("Dashboard"));
-    EXPECT_EQ(Screen->refresh_button->text(), QStringLiteral("Refresh"));
-    EXPECT_EQ(Screen->refresh_button->toolTip(), QStringLiteral("Re-read proposals, calls and documents from disk"));
+    EXPECT_EQ(DashboardScreenProbe::title_label(*Screen)->text(), QStringLiteral("Dashboard"));
+    EXPECT_EQ(DashboardScreenProbe::refresh_button(*Screen)->text(), QStringLiteral("Refresh"));
+    EXPECT_EQ(DashboardScreenProbe::refresh_button(*Screen)->toolTip(),
+              QStringLiteral("Re-read proposals, calls and documents from disk"));
     // Closed calls count towards what was requested, not towards the open calls.
-    EXPECT_EQ(Screen->_subtitle_label->text(),
+    EXPECT_EQ(DashboardScreenProbe::subtitle_label(*Screen)->text(),
               QStringLiteral("Asha Trust \u00B7 4 open calls \u00B7 USD 101,000 requested \u00B7 EUR 5,000 requested"));
     EXPECT_EQ(Screen->current_organization_id(), QStringLiteral("default"));
 
     // The aggregate last; the default organisation selected, with less room for its name.
-    const QList<OrganizationTile*> Tiles = Screen->organization_tiles();
+    const QList<OrganizationTile*> Tiles = DashboardScreenProbe::organization_tiles(*Screen);
     ASSERT_EQ(Tiles.size(), 3);
     EXPECT_EQ(Tiles[2]->organization_id, AGGREGATE_ORGANIZATION_ID);
     const struct {
@@ -136,47 +138,50 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
                   QString::fromUtf8(Expected[Index].Name));
         EXPECT_EQ(Tiles[Index]->accessibleName().endsWith(QStringLiteral(", selected")), Expected[Index].IsSelected);
     }
-    EXPECT_FALSE(Screen->tile_strip->isHidden());
+    EXPECT_FALSE(DashboardScreenProbe::tile_strip(*Screen)->isHidden());
 }
 
 TEST_F(DashboardScreenTest, HeroFollowsTheSettingAtEachRefresh) {
     seed();
     DashboardScreen* Screen = make_screen();
-    EXPECT_EQ(DashboardScreen::hero_kind(), HERO_DEADLINES);
-    EXPECT_EQ(Screen->hero_card->_eyebrow->text(), QStringLiteral("Closing soon"));
-    EXPECT_EQ(Screen->hero_card->_title->text(),
+    EXPECT_EQ(DashboardScreenProbe::hero_kind(), HERO_DEADLINES);
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(), QStringLiteral("Closing soon"));
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(),
               QStringLiteral("Tata Trusts \u2014 closes today, closes ") + format_deadline_date(TODAY));
     ASSERT_EQ(hero_rows().size(), 4) << "every open call";
     EXPECT_TRUE(hero_rows()[1]->accessibleName().startsWith(QStringLiteral("Tata Trusts, Clinic upgrade, ")));
 
     set_hero(QStringLiteral("resume"));
-    Screen->refresh_button->click();
-    EXPECT_EQ(Screen->hero_card->_eyebrow->text(), QStringLiteral("Continue where you left off"));
-    EXPECT_EQ(Screen->hero_card->_title->text(), QStringLiteral("Proposal 7"));
+    DashboardScreenProbe::refresh_button(*Screen)->click();
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(),
+              QStringLiteral("Continue where you left off"));
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("Proposal 7"));
     ASSERT_EQ(hero_rows().size(), RECENT_PROPOSAL_COUNT) << "the same rows as the recent proposals";
 
     // Anything else, a capital letter included, gives the deadlines.
     for (const char* Other : {"Resume", "", "calendar"}) {
         set_hero(QString::fromUtf8(Other));
-        EXPECT_EQ(DashboardScreen::hero_kind(), HERO_DEADLINES) << Other;
+        EXPECT_EQ(DashboardScreenProbe::hero_kind(), HERO_DEADLINES) << Other;
     }
     Screen->refresh();
-    EXPECT_EQ(Screen->hero_card->_eyebrow->text(), QStringLiteral("Closing soon"));
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(), QStringLiteral("Closing soon"));
 }
 
 TEST_F(DashboardScreenTest, AFreshDatabaseShowsEveryEmptyState) {
     pin_clock();
     DashboardScreen* Screen = make_screen();
-    EXPECT_TRUE(Screen->tile_strip->isHidden());
+    EXPECT_TRUE(DashboardScreenProbe::tile_strip(*Screen)->isHidden());
     EXPECT_EQ(Screen->current_organization_id(), QStringLiteral("default"));
-    EXPECT_EQ(Screen->_subtitle_label->text(), QStringLiteral("Your organisation \u00B7 0 open calls"));
-    EXPECT_EQ(Screen->hero_card->_title->text(), QStringLiteral("No open calls"));
-    auto* Recent = qobject_cast<QLabel*>(Screen->recent_proposals_card->_rows->itemAt(0)->widget());
+    EXPECT_EQ(DashboardScreenProbe::subtitle_label(*Screen)->text(),
+              QStringLiteral("Your organisation \u00B7 0 open calls"));
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("No open calls"));
+    auto* Recent =
+        qobject_cast<QLabel*>(DashboardScreenProbe::recent_proposals_card(*Screen)->_rows->itemAt(0)->widget());
     ASSERT_NE(Recent, nullptr);
     EXPECT_EQ(Recent->text(), QStringLiteral("Nothing yet \u2014 your first proposal will appear here."));
     set_hero(QStringLiteral("resume"));
     Screen->refresh();
-    EXPECT_EQ(Screen->hero_card->_title->text(), QStringLiteral("Nothing in progress"));
+    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("Nothing in progress"));
 }
 
 TEST_F(DashboardScreenTest, SubtitleCountsAndShowsTwoCurrenciesAtMost) {
@@ -185,13 +190,13 @@ TEST_F(DashboardScreenTest, SubtitleCountsAndShowsTwoCurrenciesAtMost) {
     Metrics.Deadlines = {DeadlineRow()};
     Metrics.Pipeline = {
         {QStringLiteral("USD"), 1500000.0, 2}, {QStringLiteral("EUR"), 567.5, 1}, {QStringLiteral("INR"), 2.5, 1}};
-    EXPECT_EQ(DashboardScreen::_subtitle_for(Metrics),
+    EXPECT_EQ(DashboardScreenProbe::subtitle_for(Metrics),
               QStringLiteral("Green Valley Trust \u00B7 1 open call \u00B7 USD 1,500,000 requested \u00B7 EUR 568 "
                              "requested"));
     Metrics.OrganizationName.clear();
     Metrics.Deadlines.append(DeadlineRow());
     Metrics.Pipeline = {{QStringLiteral("INR"), 2.5, 1}};
-    EXPECT_EQ(DashboardScreen::_subtitle_for(Metrics), QStringLiteral("2 open calls \u00B7 INR 2 requested"));
+    EXPECT_EQ(DashboardScreenProbe::subtitle_for(Metrics), QStringLiteral("2 open calls \u00B7 INR 2 requested"));
 }
 
 TEST_F(DashboardScreenTest, RowsAndCardsAskTheWindowToOpenThings) {
@@ -209,7 +214,8 @@ TEST_F(DashboardScreenTest, RowsAndCardsAskTheWindowToOpenThings) {
     EXPECT_EQ(Calls[0].first().toLongLong(), Seed.CallIds[1]);
     EXPECT_EQ(Calls[1].first().toLongLong(), Seed.CallIds[0]);
 
-    QTest::mousePress(Screen->recent_proposals_card->_rows->itemAt(1)->widget(), Qt::RightButton);
+    QTest::mousePress(DashboardScreenProbe::recent_proposals_card(*Screen)->_rows->itemAt(1)->widget(),
+                      Qt::RightButton);
     set_hero(QStringLiteral("resume"));
     Screen->refresh();
     QTest::mousePress(hero_rows()[1], Qt::LeftButton);
@@ -217,12 +223,12 @@ TEST_F(DashboardScreenTest, RowsAndCardsAskTheWindowToOpenThings) {
     EXPECT_EQ(Proposals[0].first().toLongLong(), Seed.ProposalIds[6]) << "the newest proposal";
     EXPECT_EQ(Proposals[1].first().toLongLong(), Seed.ProposalIds[5]);
 
-    Screen->_on_hero_row_activated(QStringLiteral("Call"), 12);
+    DashboardScreenProbe::on_hero_row_activated(*Screen, QStringLiteral("Call"), 12);
     EXPECT_EQ(Calls.size(), 2) << "row kinds are compared exactly";
 
-    QTest::mouseClick(Screen->recent_proposals_card->action_button, Qt::LeftButton);
-    QTest::mouseClick(Screen->completeness_card->action_button, Qt::LeftButton);
-    QTest::mouseClick(Screen->compliance_card->action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardScreenProbe::recent_proposals_card(*Screen)->action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardScreenProbe::completeness_card(*Screen)->action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardScreenProbe::compliance_card(*Screen)->action_button, Qt::LeftButton);
     EXPECT_EQ(NewProposal.size(), 1);
     EXPECT_EQ(Profile.size(), 2);
 }
@@ -233,13 +239,13 @@ TEST_F(DashboardScreenTest, ATileChangesTheScopeFromItsOwnPress) {
 
     // The selected tile starts no gather: a call added meanwhile does not show.
     add_call(Seed.FirstOrganizationId, QStringLiteral("Late call"));
-    QTest::mousePress(Screen->organization_tiles()[0], Qt::RightButton);
-    EXPECT_EQ(Screen->metrics()->Deadlines.size(), 4);
+    QTest::mousePress(DashboardScreenProbe::organization_tiles(*Screen)[0], Qt::RightButton);
+    EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->Deadlines.size(), 4);
     EXPECT_EQ(tile_ids(), (QStringList{"default*", "north", "__all__"}));
 
     // Another tile re-gathers from inside its own press, which takes that very tile out
     // of the strip: it stays alive until the press has returned.
-    QPointer<OrganizationTile> North = Screen->organization_tiles()[1];
+    QPointer<OrganizationTile> North = DashboardScreenProbe::organization_tiles(*Screen)[1];
     QTest::mousePress(North, Qt::RightButton);
     ASSERT_FALSE(North.isNull());
     EXPECT_EQ(North->parent(), nullptr);
@@ -247,13 +253,14 @@ TEST_F(DashboardScreenTest, ATileChangesTheScopeFromItsOwnPress) {
     EXPECT_TRUE(North.isNull());
     EXPECT_EQ(Screen->current_organization_id(), QStringLiteral("north"));
     EXPECT_EQ(tile_ids(), (QStringList{"default", "north*", "__all__"}));
-    EXPECT_EQ(Screen->_subtitle_label->text(),
+    EXPECT_EQ(DashboardScreenProbe::subtitle_label(*Screen)->text(),
               QStringLiteral("North Trust \u00B7 1 open call \u00B7 usd 2,500 requested"));
 
-    QTest::mousePress(Screen->organization_tiles()[2], Qt::LeftButton);
+    QTest::mousePress(DashboardScreenProbe::organization_tiles(*Screen)[2], Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Screen->current_organization_id(), AGGREGATE_ORGANIZATION_ID);
-    EXPECT_EQ(Screen->metrics()->Deadlines.size(), 6) << "both organisations' calls, the late one included";
+    EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->Deadlines.size(), 6)
+        << "both organisations' calls, the late one included";
 }
 
 TEST_F(DashboardScreenTest, TheScopeMovesWhenItsOrganisationGoes) {
@@ -271,7 +278,7 @@ TEST_F(DashboardScreenTest, TheScopeMovesWhenItsOrganisationGoes) {
         TemporaryHome Home;
         seed();
         DashboardScreen* Screen = make_screen();
-        Screen->_on_organization_selected(QString::fromUtf8(Case.Selected));
+        DashboardScreenProbe::on_organization_selected(*Screen, QString::fromUtf8(Case.Selected));
         ASSERT_EQ(Screen->current_organization_id(), QString::fromUtf8(Case.Selected));
         ASSERT_TRUE(NGOProfileRepository().delete_profile(QString::fromUtf8(Case.Deleted),
                                                           QString::fromUtf8(Case.DeletedName)));
@@ -279,7 +286,7 @@ TEST_F(DashboardScreenTest, TheScopeMovesWhenItsOrganisationGoes) {
         // One organisation left: its tile alone, selected, and no aggregate tile.
         EXPECT_EQ(tile_ids(), QStringList{QString::fromUtf8(Case.Remaining) + QStringLiteral("*")});
         EXPECT_EQ(Screen->current_organization_id(), QString::fromUtf8(Case.Remaining));
-        EXPECT_EQ(Screen->metrics()->OrganizationId, QString::fromUtf8(Case.Remaining));
+        EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->OrganizationId, QString::fromUtf8(Case.Remaining));
         _screen.reset();
     }
 }
@@ -291,11 +298,12 @@ TEST_F(DashboardScreenTest, AShowReadsAgainOnlyAfterTheFirstRefresh) {
     add_call(Seed.FirstOrganizationId, QStringLiteral("Late call"));
     Screen->forget_first_refresh();
     Screen->show();
-    EXPECT_EQ(Screen->metrics()->Deadlines.size(), 4) << "no gather before a first refresh has completed";
+    EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->Deadlines.size(), 4)
+        << "no gather before a first refresh has completed";
 
     Screen->refresh();
     add_call(Seed.FirstOrganizationId, QStringLiteral("Later call"));
     Screen->hide();
     Screen->show();
-    EXPECT_EQ(Screen->metrics()->Deadlines.size(), 6);
+    EXPECT_EQ(DashboardScreenProbe::metrics(*Screen)->Deadlines.size(), 6);
 }

@@ -11,6 +11,7 @@
 #include "screens/ngo_profile/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "widgets/kit/widgets_common.h"
 
 // The profile screen on a stored profile, shown offscreen at the size of the program's
@@ -35,7 +36,7 @@ protected:
 
     // The card of that title the grid holds now.
     ProfileCard* card(const QString& Title) const {
-        for (ProfileCard* Card : _screen->_profile_cards()) {
+        for (ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
             if (Card->key() == Title) {
                 return Card;
             }
@@ -77,7 +78,7 @@ protected:
     // the grid has grown to the size its content asks for.
     void click(const QString& Title, const QString& Text) {
         const bool IsLaidOut = QTest::qWaitFor([this] {
-            for (const ProfileCard* Card : _screen->_profile_cards()) {
+            for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
                 if (Card->height() < Card->minimumSizeHint().height()) {
                     return false;
                 }

@@ -3,6 +3,7 @@
 
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/identity_dialogs_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/choice_field.h"
 #include "widgets/optional_date_edit.h"
@@ -25,8 +26,8 @@ TEST_F(ContactIdentityDialogTest, TheNameRuleComesBeforeTheEmailRule) {
     };
     for (const Case& Each : Cases) {
         ContactIdentityDialog Dialog{NGOProfile()};
-        Dialog.ngo_name_input->setText(Each.NgoName);
-        Dialog.email_input->setText(Each.Email);
+        IdentityDialogsProbe::ngo_name_input(Dialog)->setText(Each.NgoName);
+        IdentityDialogsProbe::email_input(Dialog)->setText(Each.Email);
         EXPECT_EQ(Dialog.validate(), Each.Message) << Each.Name;
     }
     EXPECT_EQ(ContactIdentityDialog::EMAIL_MESSAGE, QStringLiteral("Enter an email address like name@example.org."));
@@ -43,11 +44,11 @@ TEST_F(ContactIdentityDialogTest, ValuesAreTrimmedAndNoDateIsSavedWhileNoneIsSet
     NGOProfile Profile;
     Profile.RegistrationType = QStringLiteral("Company");
     ContactIdentityDialog Dialog(Profile);
-    EXPECT_EQ(Dialog.registration_date_edit->date(), std::nullopt);
-    EXPECT_EQ(Dialog.registration_type_combo->currentText(), QStringLiteral("Trust"));
-    Dialog.ngo_name_input->setText(QStringLiteral("  Asha Trust "));
-    Dialog.established_year_input->setText(QStringLiteral(" around 1998 "));
-    Dialog.email_input->setText(QStringLiteral("   "));
+    EXPECT_EQ(IdentityDialogsProbe::registration_date_edit(Dialog)->date(), std::nullopt);
+    EXPECT_EQ(IdentityDialogsProbe::registration_type_combo(Dialog)->currentText(), QStringLiteral("Trust"));
+    IdentityDialogsProbe::ngo_name_input(Dialog)->setText(QStringLiteral("  Asha Trust "));
+    IdentityDialogsProbe::established_year_input(Dialog)->setText(QStringLiteral(" around 1998 "));
+    IdentityDialogsProbe::email_input(Dialog)->setText(QStringLiteral("   "));
 
     NGOProfile Saved = applied(Profile, Dialog);
     EXPECT_EQ(Saved.NGOName, QStringLiteral("Asha Trust"));
@@ -59,9 +60,9 @@ TEST_F(ContactIdentityDialogTest, ValuesAreTrimmedAndNoDateIsSavedWhileNoneIsSet
     Profile.RegistrationDate = QDate(2011, 7, 1);
     Profile.RegistrationType = QStringLiteral("Section 8 Company");
     ContactIdentityDialog Dated(Profile);
-    EXPECT_EQ(Dated.registration_type_combo->currentText(), QStringLiteral("Section 8 Company"));
+    EXPECT_EQ(IdentityDialogsProbe::registration_type_combo(Dated)->currentText(), QStringLiteral("Section 8 Company"));
     EXPECT_EQ(applied(NGOProfile(), Dated).RegistrationDate, QDate(2011, 7, 1));
-    Dated.registration_date_edit->clear_date();
+    IdentityDialogsProbe::registration_date_edit(Dated)->clear_date();
     EXPECT_EQ(applied(Profile, Dated).RegistrationDate, std::nullopt) << "a cleared date is saved as none";
 }
 
@@ -84,14 +85,14 @@ TEST_F(ContactIdentityDialogTest, ALogoFarFromSquareWarnsButIsTakenAndCancelKeep
         ContactIdentityDialog Dialog{NGOProfile()};
         Dialog.show();
         _picked_file = logo(Each.Width, Each.Height);
-        QTest::mouseClick(Dialog.logo_button, Qt::LeftButton);
+        QTest::mouseClick(IdentityDialogsProbe::logo_button(Dialog), Qt::LeftButton);
         EXPECT_EQ(_messages.size(), Each.Warns ? 1 : 0) << Each.Width << "x" << Each.Height;
         if (Each.Warns && !_messages.isEmpty()) {
             EXPECT_EQ(_messages.first(), std::make_pair(ContactIdentityDialog::LOGO_NOT_SQUARE_TITLE,
                                                         ContactIdentityDialog::LOGO_NOT_SQUARE_TEXT));
         }
-        EXPECT_EQ(Dialog.LogoPath, _picked_file);
-        EXPECT_EQ(Dialog.logo_button->text(),
+        EXPECT_EQ(IdentityDialogsProbe::logo_path(Dialog), _picked_file);
+        EXPECT_EQ(IdentityDialogsProbe::logo_button(Dialog)->text(),
                   QStringLiteral("\U0001F331 logo_%1x%2.png \u00b7 Replace\u2026").arg(Each.Width).arg(Each.Height));
     }
     EXPECT_EQ(_pickers.last(), std::make_pair(QStringLiteral("Select Logo"), dialog_base::IMAGE_FILE_FILTER));
@@ -102,14 +103,16 @@ TEST_F(ContactIdentityDialogTest, ALogoFarFromSquareWarnsButIsTakenAndCancelKeep
     Profile.LogoPath = QStringLiteral("/brand/old.png");
     ContactIdentityDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(Dialog.logo_button->text(), QStringLiteral("\U0001F331 old.png \u00b7 Replace\u2026"));
+    EXPECT_EQ(IdentityDialogsProbe::logo_button(Dialog)->text(),
+              QStringLiteral("\U0001F331 old.png \u00b7 Replace\u2026"));
     _picked_file = Folder.filePath(QStringLiteral("notes.png"));
     write_test_file(_picked_file, "not a picture");
-    QTest::mouseClick(Dialog.logo_button, Qt::LeftButton);
+    QTest::mouseClick(IdentityDialogsProbe::logo_button(Dialog), Qt::LeftButton);
     EXPECT_TRUE(_messages.isEmpty());
-    EXPECT_EQ(Dialog.LogoPath, _picked_file);
+    EXPECT_EQ(IdentityDialogsProbe::logo_path(Dialog), _picked_file);
     _picked_file.clear();
-    QTest::mouseClick(Dialog.logo_button, Qt::LeftButton);
-    EXPECT_EQ(Dialog.LogoPath, Folder.filePath(QStringLiteral("notes.png")));
-    EXPECT_EQ(ContactIdentityDialog(NGOProfile()).logo_button->text(), QStringLiteral("\uFF0B Upload logo\u2026"));
+    QTest::mouseClick(IdentityDialogsProbe::logo_button(Dialog), Qt::LeftButton);
+    EXPECT_EQ(IdentityDialogsProbe::logo_path(Dialog), Folder.filePath(QStringLiteral("notes.png")));
+    EXPECT_EQ(IdentityDialogsProbe::logo_button(ContactIdentityDialog(NGOProfile()))->text(),
+              QStringLiteral("\uFF0B Upload logo\u2026"));
 }

@@ -5,6 +5,7 @@
 
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/identity_dialogs_probe.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ QStringList captions(const QDialog& Dialog) {
 class GeographyDialogTest : public ProfileDialogTest {
 protected:
     void add_district(GeographyDialog& Dialog, const QString& Name) {
-        Dialog.district_combo->setEditText(Name);
-        QTest::mouseClick(Dialog.add_district_button, Qt::LeftButton);
+        IdentityDialogsProbe::district_combo(Dialog)->setEditText(Name);
+        QTest::mouseClick(IdentityDialogsProbe::add_district_button(Dialog), Qt::LeftButton);
     }
 };
 
@@ -41,32 +42,34 @@ TEST_F(GeographyDialogTest, IndiaCascadesFromStateToDistrictsAndTicksTheAspirati
     Profile.Districts = {QStringLiteral("Gaya"), QStringLiteral("Gaya")};
     GeographyDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(Dialog.country_input->text(), QStringLiteral("India")) << "a blank country takes the territory's";
-    EXPECT_EQ(Dialog.state_combo->currentText(), QStringLiteral("Bihar"));
-    EXPECT_EQ(Dialog.state_combo->count(), 16);
-    EXPECT_EQ(combo_items(Dialog.district_combo).size(), 10);
-    EXPECT_EQ(combo_items(Dialog.district_combo).first(), QStringLiteral("Patna"));
-    EXPECT_EQ(Dialog.add_district_button->text(), QStringLiteral("\uFF0B district"));
+    EXPECT_EQ(IdentityDialogsProbe::country_input(Dialog)->text(), QStringLiteral("India"))
+        << "a blank country takes the territory's";
+    EXPECT_EQ(IdentityDialogsProbe::state_combo(Dialog)->currentText(), QStringLiteral("Bihar"));
+    EXPECT_EQ(IdentityDialogsProbe::state_combo(Dialog)->count(), 16);
+    EXPECT_EQ(combo_items(IdentityDialogsProbe::district_combo(Dialog)).size(), 10);
+    EXPECT_EQ(combo_items(IdentityDialogsProbe::district_combo(Dialog)).first(), QStringLiteral("Patna"));
+    EXPECT_EQ(IdentityDialogsProbe::add_district_button(Dialog)->text(), QStringLiteral("\uFF0B district"));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Districts operated in")));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Villages / towns covered")));
-    EXPECT_TRUE(Dialog.aspirational_checkbox->isVisible());
-    EXPECT_EQ(Dialog.aspirational_checkbox->text(),
+    EXPECT_TRUE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isVisible());
+    EXPECT_EQ(IdentityDialogsProbe::aspirational_checkbox(Dialog)->text(),
               QStringLiteral("Aspirational District \u2014 auto-highlighted when a donor prefers them"));
 
     add_district(Dialog, QStringLiteral("Gaya"));
-    EXPECT_FALSE(Dialog.aspirational_checkbox->isChecked()) << "Gaya is not designated";
+    EXPECT_FALSE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isChecked()) << "Gaya is not designated";
     add_district(Dialog, QStringLiteral(" Araria "));
-    EXPECT_TRUE(Dialog.aspirational_checkbox->isChecked());
-    Dialog.aspirational_checkbox->setChecked(false);
+    EXPECT_TRUE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isChecked());
+    IdentityDialogsProbe::aspirational_checkbox(Dialog)->setChecked(false);
     add_district(Dialog, QStringLiteral("Araria"));
-    EXPECT_TRUE(Dialog.aspirational_checkbox->isChecked()) << "adding it again ticks the box again";
-    EXPECT_EQ(Dialog.districts_chip_field->values(), QStringList({"Gaya", "Araria"}));
+    EXPECT_TRUE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isChecked())
+        << "adding it again ticks the box again";
+    EXPECT_EQ(IdentityDialogsProbe::districts_chip_field(Dialog)->values(), QStringList({"Gaya", "Araria"}));
 
     // Another state replaces the offered districts; the chips stay.
-    Dialog.state_combo->setCurrentText(QStringLiteral("Kerala"));
-    EXPECT_EQ(combo_items(Dialog.district_combo).first(), QStringLiteral("Thiruvananthapuram"));
-    Dialog.state_combo->setEditText(QStringLiteral("  Kerala "));
-    EXPECT_EQ(combo_items(Dialog.district_combo).size(), 10) << "the state is looked up trimmed";
+    IdentityDialogsProbe::state_combo(Dialog)->setCurrentText(QStringLiteral("Kerala"));
+    EXPECT_EQ(combo_items(IdentityDialogsProbe::district_combo(Dialog)).first(), QStringLiteral("Thiruvananthapuram"));
+    IdentityDialogsProbe::state_combo(Dialog)->setEditText(QStringLiteral("  Kerala "));
+    EXPECT_EQ(combo_items(IdentityDialogsProbe::district_combo(Dialog)).size(), 10) << "the state is looked up trimmed";
 
     const NGOProfile Saved = applied(Profile, Dialog);
     EXPECT_EQ(Saved.State, QStringLiteral("Kerala"));
@@ -79,18 +82,18 @@ TEST_F(GeographyDialogTest, IndiaWithoutAStoredStateStartsBlankAndAnUnlistedStat
     use_territory(QStringLiteral("IN"));
     const NGOProfile Blank;
     GeographyDialog Dialog(Blank);
-    EXPECT_EQ(Dialog.state_combo->currentText(), QString());
-    EXPECT_EQ(Dialog.district_combo->count(), 0);
+    EXPECT_EQ(IdentityDialogsProbe::state_combo(Dialog)->currentText(), QString());
+    EXPECT_EQ(IdentityDialogsProbe::district_combo(Dialog)->count(), 0);
     EXPECT_EQ(applied(Blank, Dialog).State, QString()) << "no state the user did not choose";
 
     NGOProfile Profile;
     Profile.State = QStringLiteral("Goa");
     GeographyDialog Unlisted(Profile);
     Unlisted.show();
-    EXPECT_EQ(Unlisted.state_combo->currentText(), QStringLiteral("Goa"));
-    EXPECT_EQ(Unlisted.district_combo->count(), 0);
+    EXPECT_EQ(IdentityDialogsProbe::state_combo(Unlisted)->currentText(), QStringLiteral("Goa"));
+    EXPECT_EQ(IdentityDialogsProbe::district_combo(Unlisted)->count(), 0);
     add_district(Unlisted, QStringLiteral("North Goa"));
-    EXPECT_EQ(Unlisted.districts_chip_field->values(), QStringList{"North Goa"});
+    EXPECT_EQ(IdentityDialogsProbe::districts_chip_field(Unlisted)->values(), QStringList{"North Goa"});
 }
 
 TEST_F(GeographyDialogTest, ANeutralTerritorySpeaksOfRegionsAndKeepsThePriorityFlagHidden) {
@@ -99,19 +102,19 @@ TEST_F(GeographyDialogTest, ANeutralTerritorySpeaksOfRegionsAndKeepsThePriorityF
     Profile.IsAspirationalDistrict = false;
     GeographyDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(Dialog.country_input->text(), QString());
-    EXPECT_EQ(Dialog.state_combo->count(), 0);
-    EXPECT_EQ(Dialog.add_district_button->text(), QStringLiteral("\uFF0B area"));
+    EXPECT_EQ(IdentityDialogsProbe::country_input(Dialog)->text(), QString());
+    EXPECT_EQ(IdentityDialogsProbe::state_combo(Dialog)->count(), 0);
+    EXPECT_EQ(IdentityDialogsProbe::add_district_button(Dialog)->text(), QStringLiteral("\uFF0B area"));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Region")));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Areas operated in")));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Localitys / towns covered")));
-    EXPECT_FALSE(Dialog.aspirational_checkbox->isVisible());
-    EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.aspirational_checkbox), -1);
+    EXPECT_FALSE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isVisible());
+    EXPECT_EQ(Dialog.form_layout->indexOf(IdentityDialogsProbe::aspirational_checkbox(Dialog)), -1);
     EXPECT_FALSE(applied(Profile, Dialog).IsAspirationalDistrict);
 
     // A region typed that happens to be a state of the table offers its districts.
-    Dialog.state_combo->setEditText(QStringLiteral("Chhattisgarh"));
-    EXPECT_EQ(Dialog.district_combo->count(), 10);
+    IdentityDialogsProbe::state_combo(Dialog)->setEditText(QStringLiteral("Chhattisgarh"));
+    EXPECT_EQ(IdentityDialogsProbe::district_combo(Dialog)->count(), 10);
     add_district(Dialog, QStringLiteral("Bastar"));
     const NGOProfile Saved = applied(Profile, Dialog);
     EXPECT_TRUE(Saved.IsAspirationalDistrict) << "the hidden box still carries the flag";
@@ -129,23 +132,24 @@ TEST_F(GeographyDialogTest, APastedListAddsEachNewNameOnceAtEveryLineBreakAndCom
         auto* Paste = qobject_cast<PasteListDialog*>(&Shown);
         EXPECT_NE(Paste, nullptr);
         EXPECT_EQ(Paste->windowTitle(), QStringLiteral("Paste Village List"));
-        Paste->text_edit->setPlainText(Pasted);
-        Paste->ok_button->click();
+        IdentityDialogsProbe::text_edit(*Paste)->setPlainText(Pasted);
+        IdentityDialogsProbe::ok_button(*Paste)->click();
         return Paste->result();
     };
 
     Pasted = QStringLiteral(
         "Sonpur,Rampur\n\n  Rampur , Sonpur \n"
         ";Ghat\tpur\r\nA\u000bB\u000cC\u001cD\u001dE\u001eF\u0085G\u2028H\u2029I\rJ");
-    QTest::mouseClick(Dialog.paste_villages_button, Qt::LeftButton);
-    EXPECT_EQ(Dialog.villages_chip_field->values(),
+    QTest::mouseClick(IdentityDialogsProbe::paste_villages_button(Dialog), Qt::LeftButton);
+    EXPECT_EQ(IdentityDialogsProbe::villages_chip_field(Dialog)->values(),
               QStringList({"Rampur", "Sonpur", ";Ghat\tpur", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"}));
 
     // Cancelled: nothing changes.
     _answer_dialog = [](QDialog& Shown) {
-        qobject_cast<PasteListDialog*>(&Shown)->text_edit->setPlainText(QStringLiteral("Nowhere"));
+        IdentityDialogsProbe::text_edit(*qobject_cast<PasteListDialog*>(&Shown))
+            ->setPlainText(QStringLiteral("Nowhere"));
         return static_cast<int>(QDialog::Rejected);
     };
-    QTest::mouseClick(Dialog.paste_villages_button, Qt::LeftButton);
-    EXPECT_FALSE(Dialog.villages_chip_field->values().contains(QStringLiteral("Nowhere")));
+    QTest::mouseClick(IdentityDialogsProbe::paste_villages_button(Dialog), Qt::LeftButton);
+    EXPECT_FALSE(IdentityDialogsProbe::villages_chip_field(Dialog)->values().contains(QStringLiteral("Nowhere")));
 }

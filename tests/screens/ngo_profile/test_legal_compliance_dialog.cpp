@@ -3,6 +3,7 @@
 
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/identity_dialogs_probe.h"
 #include "tests/support/profile_fixture.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/optional_date_edit.h"
@@ -12,7 +13,7 @@ namespace {
 QStringList types_of(const QList<CertificateRowWidget*>& Rows) {
     QStringList Types;
     for (const CertificateRowWidget* Row : Rows) {
-        Types.append(Row->cert_type());
+        Types.append(IdentityDialogsProbe::cert_type(*Row));
     }
     return Types;
 }
@@ -55,9 +56,9 @@ TEST_F(CertificateRowTest, TheStatusFollowsTheCertificateRule) {
         LegalCertificate Certificate =
             legal_certificate(QStringLiteral("12A"), Each.Number, Each.Expiry, Each.IsPermanent);
         const CertificateRowWidget Row(Certificate);
-        EXPECT_EQ(Row.status_label->text(), Each.Status) << Each.Name;
-        EXPECT_TRUE(Row.status_label->styleSheet().contains(Each.Colour)) << Each.Name;
-        EXPECT_EQ(Row.expiry_date_edit->isEnabled(), !Each.IsPermanent) << Each.Name;
+        EXPECT_EQ(IdentityDialogsProbe::status_label(Row)->text(), Each.Status) << Each.Name;
+        EXPECT_TRUE(IdentityDialogsProbe::status_label(Row)->styleSheet().contains(Each.Colour)) << Each.Name;
+        EXPECT_EQ(IdentityDialogsProbe::expiry_date_edit(Row)->isEnabled(), !Each.IsPermanent) << Each.Name;
         const LegalCertificate Model = Row.to_model();
         EXPECT_EQ(Model.Number, Each.Number.trimmed()) << Each.Name;
         EXPECT_EQ(Model.ExpiryDate, Each.IsPermanent ? std::nullopt : Each.Expiry) << Each.Name;
@@ -66,38 +67,38 @@ TEST_F(CertificateRowTest, TheStatusFollowsTheCertificateRule) {
 
 TEST_F(CertificateRowTest, EditingRecomputesTheStatusAndPermanenceHidesTheDate) {
     CertificateRowWidget Row(legal_certificate(QStringLiteral("80G"), QString(), TODAY.addDays(10)));
-    EXPECT_EQ(Row.status_label->text(), QStringLiteral("\u2716 not added"));
-    Row.number_input->setText(QStringLiteral("80G/22"));
-    EXPECT_EQ(Row.status_label->text(), QStringLiteral("\u26a0 10d left"));
-    Row.permanent_checkbox->setChecked(true);
-    EXPECT_FALSE(Row.expiry_date_edit->isEnabled());
-    EXPECT_EQ(Row.status_label->text(), QStringLiteral("\u2714 ok"));
+    EXPECT_EQ(IdentityDialogsProbe::status_label(Row)->text(), QStringLiteral("\u2716 not added"));
+    IdentityDialogsProbe::number_input(Row)->setText(QStringLiteral("80G/22"));
+    EXPECT_EQ(IdentityDialogsProbe::status_label(Row)->text(), QStringLiteral("\u26a0 10d left"));
+    IdentityDialogsProbe::permanent_checkbox(Row)->setChecked(true);
+    EXPECT_FALSE(IdentityDialogsProbe::expiry_date_edit(Row)->isEnabled());
+    EXPECT_EQ(IdentityDialogsProbe::status_label(Row)->text(), QStringLiteral("\u2714 ok"));
     EXPECT_EQ(Row.to_model().ExpiryDate, std::nullopt);
-    Row.permanent_checkbox->setChecked(false);
+    IdentityDialogsProbe::permanent_checkbox(Row)->setChecked(false);
     EXPECT_EQ(Row.to_model().ExpiryDate, TODAY.addDays(10)) << "the date comes back";
-    Row.expiry_date_edit->clear_date();
-    EXPECT_EQ(Row.status_label->text(), QStringLiteral("\u2714 ok"));
+    IdentityDialogsProbe::expiry_date_edit(Row)->clear_date();
+    EXPECT_EQ(IdentityDialogsProbe::status_label(Row)->text(), QStringLiteral("\u2714 ok"));
     EXPECT_EQ(Row.to_model().ExpiryDate, std::nullopt);
 }
 
 TEST_F(CertificateRowTest, TheFilePickerKeepsOnlyThePathAndACancelKeepsTheFirst) {
     LegalCertificate Certificate(QStringLiteral("  Trust deed "));
     CertificateRowWidget Row(Certificate, nullptr, false);
-    EXPECT_EQ(Row.cert_type(), QStringLiteral("Trust deed"));
-    EXPECT_EQ(Row.type_label, Row.type_input);
-    EXPECT_EQ(Row.file_button->text(), CertificateRowWidget::UPLOAD_TEXT);
+    EXPECT_EQ(IdentityDialogsProbe::cert_type(Row), QStringLiteral("Trust deed"));
+    EXPECT_EQ(IdentityDialogsProbe::type_label(Row), IdentityDialogsProbe::type_input(Row));
+    EXPECT_EQ(IdentityDialogsProbe::file_button(Row)->text(), CertificateRowWidget::UPLOAD_TEXT);
 
     _picked_file = QStringLiteral("/home/asha/docs/deed.pdf");
-    QTest::mouseClick(Row.file_button, Qt::LeftButton);
+    QTest::mouseClick(IdentityDialogsProbe::file_button(Row), Qt::LeftButton);
     ASSERT_EQ(_pickers.size(), 1);
     EXPECT_EQ(_pickers.first(), std::make_pair(QStringLiteral("Upload Trust deed"), dialog_base::DOCUMENT_FILE_FILTER));
-    EXPECT_EQ(Row.FilePath, _picked_file);
-    EXPECT_EQ(Row.file_button->text(), CertificateRowWidget::REPLACE_TEXT);
+    EXPECT_EQ(IdentityDialogsProbe::file_path(Row), _picked_file);
+    EXPECT_EQ(IdentityDialogsProbe::file_button(Row)->text(), CertificateRowWidget::REPLACE_TEXT);
 
     _picked_file.clear();
-    QTest::mouseClick(Row.file_button, Qt::LeftButton);
+    QTest::mouseClick(IdentityDialogsProbe::file_button(Row), Qt::LeftButton);
     EXPECT_EQ(Row.to_model().FilePath, QStringLiteral("/home/asha/docs/deed.pdf"));
-    EXPECT_EQ(Row.file_button->text(), CertificateRowWidget::REPLACE_TEXT);
+    EXPECT_EQ(IdentityDialogsProbe::file_button(Row)->text(), CertificateRowWidget::REPLACE_TEXT);
 }
 
 class LegalComplianceDialogTest : public ProfileDialogTest {};
@@ -107,12 +108,12 @@ TEST_F(LegalComplianceDialogTest, IndiaWithNothingStoredSavesFiveUndatedCertific
     const NGOProfile Profile;
     LegalComplianceDialog Dialog(Profile);
     EXPECT_GE(Dialog.minimumWidth(), 640);
-    EXPECT_EQ(Dialog.add_registration_button, nullptr);
-    EXPECT_EQ(types_of(Dialog.rows()), QStringList({"PAN", "12A", "80G", "CSR-1", "FCRA"}));
-    for (const CertificateRowWidget* Row : Dialog.rows()) {
-        EXPECT_EQ(Row->type_input, nullptr);
-        EXPECT_EQ(Row->status_label->text(), QStringLiteral("\u2716 not added"));
-        EXPECT_EQ(Row->expiry_date_edit->date(), std::nullopt) << "no date is invented";
+    EXPECT_EQ(IdentityDialogsProbe::add_registration_button(Dialog), nullptr);
+    EXPECT_EQ(types_of(IdentityDialogsProbe::rows(Dialog)), QStringList({"PAN", "12A", "80G", "CSR-1", "FCRA"}));
+    for (const CertificateRowWidget* Row : IdentityDialogsProbe::rows(Dialog)) {
+        EXPECT_EQ(IdentityDialogsProbe::type_input(*Row), nullptr);
+        EXPECT_EQ(IdentityDialogsProbe::status_label(*Row)->text(), QStringLiteral("\u2716 not added"));
+        EXPECT_EQ(IdentityDialogsProbe::expiry_date_edit(*Row)->date(), std::nullopt) << "no date is invented";
     }
 
     const QList<LegalCertificate> Saved = applied(Profile, Dialog).LegalCertificates;
@@ -135,10 +136,11 @@ TEST_F(LegalComplianceDialogTest, IndiaShowsTheLastStoredOfEachTypeAndKeepsForei
         legal_certificate(QStringLiteral("80G"), QStringLiteral("80G/22"), TODAY.addDays(30)),
     };
     LegalComplianceDialog Dialog(Profile);
-    const CertificateRowWidget* Row80G = Dialog.rows().at(2);
-    EXPECT_EQ(Row80G->number_input->text(), QStringLiteral("80G/22"));
-    EXPECT_EQ(Row80G->status_label->text(), QStringLiteral("\u26a0 30d left"));
-    EXPECT_TRUE(Dialog.rows().at(0)->permanent_checkbox->isChecked()) << "a blank PAN starts permanent";
+    const CertificateRowWidget* Row80G = IdentityDialogsProbe::rows(Dialog).at(2);
+    EXPECT_EQ(IdentityDialogsProbe::number_input(*Row80G)->text(), QStringLiteral("80G/22"));
+    EXPECT_EQ(IdentityDialogsProbe::status_label(*Row80G)->text(), QStringLiteral("\u26a0 30d left"));
+    EXPECT_TRUE(IdentityDialogsProbe::permanent_checkbox(*IdentityDialogsProbe::rows(Dialog).at(0))->isChecked())
+        << "a blank PAN starts permanent";
 
     const QList<LegalCertificate> Saved = applied(Profile, Dialog).LegalCertificates;
     EXPECT_EQ(types_of(Saved), QStringList({"PAN", "12A", "80G", "CSR-1", "FCRA", "501(c)(3)"}));
@@ -150,11 +152,12 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
     use_territory(QString());
     NGOProfile Empty;
     LegalComplianceDialog Blank(Empty);
-    ASSERT_EQ(Blank.rows().size(), 1);
-    ASSERT_NE(Blank.rows().first()->type_input, nullptr);
-    EXPECT_EQ(Blank.rows().first()->type_input->placeholderText(), QStringLiteral("Registration"));
-    ASSERT_NE(Blank.add_registration_button, nullptr);
-    EXPECT_EQ(Blank.add_registration_button->text(), QStringLiteral("\uFF0B registration"));
+    ASSERT_EQ(IdentityDialogsProbe::rows(Blank).size(), 1);
+    ASSERT_NE(IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Blank).first()), nullptr);
+    EXPECT_EQ(IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Blank).first())->placeholderText(),
+              QStringLiteral("Registration"));
+    ASSERT_NE(IdentityDialogsProbe::add_registration_button(Blank), nullptr);
+    EXPECT_EQ(IdentityDialogsProbe::add_registration_button(Blank)->text(), QStringLiteral("\uFF0B registration"));
     EXPECT_TRUE(applied(Empty, Blank).LegalCertificates.isEmpty()) << "a row without a type is not saved";
 
     NGOProfile Profile;
@@ -163,16 +166,17 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
                                  legal_certificate(QStringLiteral("Tax"), QStringLiteral("3"))};
     LegalComplianceDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(types_of(Dialog.rows()), QStringList({"Charity", "Charity", "Tax"}));
-    QTest::mouseClick(Dialog.add_registration_button, Qt::LeftButton);
-    ASSERT_EQ(Dialog.rows().size(), 4);
-    const int ButtonIndex = Dialog.form_layout->indexOf(Dialog.add_registration_button);
-    EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.rows().last()), ButtonIndex - 1);
+    EXPECT_EQ(types_of(IdentityDialogsProbe::rows(Dialog)), QStringList({"Charity", "Charity", "Tax"}));
+    QTest::mouseClick(IdentityDialogsProbe::add_registration_button(Dialog), Qt::LeftButton);
+    ASSERT_EQ(IdentityDialogsProbe::rows(Dialog).size(), 4);
+    const int ButtonIndex = Dialog.form_layout->indexOf(IdentityDialogsProbe::add_registration_button(Dialog));
+    EXPECT_EQ(Dialog.form_layout->indexOf(IdentityDialogsProbe::rows(Dialog).last()), ButtonIndex - 1);
     EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
         << "the hint follows the button";
 
-    Dialog.rows().last()->type_input->setText(QStringLiteral("  Trust deed  "));
-    Dialog.rows().at(2)->type_input->clear();
+    IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).last())
+        ->setText(QStringLiteral("  Trust deed  "));
+    IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).at(2))->clear();
     const QList<LegalCertificate> Saved = applied(Profile, Dialog).LegalCertificates;
     EXPECT_EQ(types_of(Saved), QStringList({"Charity", "Charity", "Trust deed"}));
     EXPECT_TRUE(Saved.last().Number.isEmpty());

@@ -10,6 +10,7 @@
 
 #include "services/profile/sdg_mapping.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {
@@ -759,7 +760,7 @@ TEST_F(ProfileCards, ProfileTextThatLooksLikeMarkupShowsAsTyped) {
     Profile.AIPreferences.Language = Markup;
     open_screen(Profile);
     int Seen = 0;
-    for (ProfileCard* Card : _screen->_profile_cards()) {
+    for (ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         for (QLabel* Label : Card->findChildren<QLabel*>()) {
             if (Label->text().contains(Markup)) {
                 ++Seen;

@@ -8,6 +8,7 @@
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
 #include "tests/support/ai_preferences_dialog_probe.h"
+#include "tests/support/identity_dialogs_probe.h"
 #include "utils/json_text.h"
 #include "widgets/chip_field.h"
 #include "widgets/kit/widgets_common.h"
@@ -75,9 +76,9 @@ protected:
 TEST_F(ProfileDialogKeys, EnterInALineFieldSavesWhatWasTyped) {
     ContactIdentityDialog Dialog(named_profile());
     Dialog.show();
-    Dialog.tagline_input->setFocus();
-    QTest::keyClicks(Dialog.tagline_input, QStringLiteral("Every child reads"));
-    QTest::keyClick(Dialog.tagline_input, Qt::Key_Return);
+    IdentityDialogsProbe::tagline_input(Dialog)->setFocus();
+    QTest::keyClicks(IdentityDialogsProbe::tagline_input(Dialog), QStringLiteral("Every child reads"));
+    QTest::keyClick(IdentityDialogsProbe::tagline_input(Dialog), Qt::Key_Return);
     EXPECT_EQ(Dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(value_of(Dialog, QStringLiteral("Tagline")).to_string(), QStringLiteral("Every child reads"));
@@ -86,12 +87,13 @@ TEST_F(ProfileDialogKeys, EnterInALineFieldSavesWhatWasTyped) {
 TEST_F(ProfileDialogKeys, EnterInAChipFieldAddsTheChipAndTextLeftTypedIsKeptOnSave) {
     FocusSdgsDialog Dialog(named_profile());
     Dialog.show();
-    QLineEdit* Input = chip_input(Dialog.focus_chip_field);
+    QLineEdit* Input = chip_input(IdentityDialogsProbe::focus_chip_field(Dialog));
     Input->setFocus();
     QTest::keyClicks(Input, QStringLiteral("Girls' education"));
     QTest::keyClick(Input, Qt::Key_Return);
     EXPECT_TRUE(Dialog.isVisible());
-    EXPECT_EQ(Dialog.focus_chip_field->values(), QStringList{QStringLiteral("Girls' education")});
+    EXPECT_EQ(IdentityDialogsProbe::focus_chip_field(Dialog)->values(),
+              QStringList{QStringLiteral("Girls' education")});
     EXPECT_TRUE(Input->text().isEmpty());
 
     QTest::keyClicks(Input, QStringLiteral("Adult literacy"));
@@ -152,14 +154,14 @@ TEST_F(ProfileDialogKeys, TheFirstFieldTakesTheKeysWhenADialogOpens) {
     }
     FocusSdgsDialog Focus(Profile);
     Focus.show();
-    EXPECT_EQ(Focus.focusWidget(), chip_input(Focus.focus_chip_field));
+    EXPECT_EQ(Focus.focusWidget(), chip_input(IdentityDialogsProbe::focus_chip_field(Focus)));
 }
 
 TEST_F(ProfileDialogKeys, EscapeClosesAtOnceWhenNothingWasTyped) {
     answer_boxes_with(QMessageBox::Cancel);
     ContactIdentityDialog Dialog(named_profile());
     Dialog.show();
-    QTest::keyClick(Dialog.tagline_input, Qt::Key_Escape);
+    QTest::keyClick(IdentityDialogsProbe::tagline_input(Dialog), Qt::Key_Escape);
     EXPECT_TRUE(_asked.isEmpty());
     EXPECT_FALSE(Dialog.isVisible());
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
@@ -171,9 +173,14 @@ TEST_F(ProfileDialogKeys, EscapeAsksBeforeTypedTextIsLost) {
         std::function<void(FocusSdgsDialog&)> Type;
     };
     const QList<Case> Cases = {
-        {"a chip added", [](FocusSdgsDialog& Dl) { add_chip_by_typing(Dl.focus_chip_field, QStringLiteral("Water")); }},
+        {"a chip added",
+         [](FocusSdgsDialog& Dl) {
+             add_chip_by_typing(IdentityDialogsProbe::focus_chip_field(Dl), QStringLiteral("Water"));
+         }},
         {"text left in a chip field",
-         [](FocusSdgsDialog& Dl) { QTest::keyClicks(chip_input(Dl.focus_chip_field), QStringLiteral("Wat")); }},
+         [](FocusSdgsDialog& Dl) {
+             QTest::keyClicks(chip_input(IdentityDialogsProbe::focus_chip_field(Dl)), QStringLiteral("Wat"));
+         }},
     };
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
@@ -182,12 +189,12 @@ TEST_F(ProfileDialogKeys, EscapeAsksBeforeTypedTextIsLost) {
         FocusSdgsDialog Dialog(named_profile());
         Dialog.show();
         Each.Type(Dialog);
-        QTest::keyClick(chip_input(Dialog.focus_chip_field), Qt::Key_Escape);
+        QTest::keyClick(chip_input(IdentityDialogsProbe::focus_chip_field(Dialog)), Qt::Key_Escape);
         EXPECT_EQ(_asked, QStringList{QStringLiteral("Discard changes?")});
         EXPECT_TRUE(Dialog.isVisible());
 
         answer_boxes_with(QMessageBox::Discard);
-        QTest::keyClick(chip_input(Dialog.focus_chip_field), Qt::Key_Escape);
+        QTest::keyClick(chip_input(IdentityDialogsProbe::focus_chip_field(Dialog)), Qt::Key_Escape);
         EXPECT_FALSE(Dialog.isVisible());
         EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     }

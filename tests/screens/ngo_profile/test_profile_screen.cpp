@@ -9,7 +9,9 @@
 
 #include "screens/ngo_profile/record_dialogs.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/record_dialogs_probe.h"
 #include "utils/sqlite_db.h"
 
 namespace {
@@ -118,7 +120,8 @@ TEST_F(InPlaceCards, TypedTextIsSavedWithAnySaveOfTheProfile) {
         {"an accepted dialog",
          [this] {
              _answer_dialog = [](QDialog& Dialog) {
-                 qobject_cast<RecognitionDialog*>(&Dialog)->darpan_id_input->setText(QStringLiteral("MH/2020/1"));
+                 RecordDialogsProbe::darpan_id_input(*qobject_cast<RecognitionDialog*>(&Dialog))
+                     ->setText(QStringLiteral("MH/2020/1"));
                  return int(QDialog::Accepted);
              };
              click(QStringLiteral("\U0001F3C5 Recognition & Partnerships"), EDIT);
@@ -176,8 +179,8 @@ TEST_F(InPlaceCards, ASaveTheStoreRefusesKeepsTheEditorOpenWithItsText) {
     ASSERT_TRUE(QDir().rename(Folder, Away));
     write_test_file(Folder, QByteArray("not a folder"));
 
-    EXPECT_THROW(_screen->_persist_and_refresh(), SqliteError);
-    EXPECT_EQ(_screen->profile().Mission, QStringLiteral("Typed mission."));
+    EXPECT_THROW(NGOProfileScreenProbe::persist_and_refresh(*_screen), SqliteError);
+    EXPECT_EQ(NGOProfileScreenProbe::profile(*_screen).Mission, QStringLiteral("Typed mission."));
     ASSERT_NE(editor(MISSION), nullptr);
     EXPECT_EQ(editor(MISSION)->toPlainText(), QStringLiteral("Typed mission."));
 
@@ -222,13 +225,13 @@ TEST_F(DialogCards, EachEditOpensItsOwnDialogAndCancelSavesNothing) {
     };
     for (const auto& [Title, DialogClass] : Cases) {
         SCOPED_TRACE(Title.toStdString());
-        const QList<ProfileCard*> CardsBefore = _screen->_profile_cards();
+        const QList<ProfileCard*> CardsBefore = NGOProfileScreenProbe::profile_cards(*_screen);
         Opened.clear();
         click(Title, EDIT);
         EXPECT_EQ(Opened, DialogClass);
         EXPECT_EQ(stored(), Before);
-        EXPECT_EQ(_screen->profile(), Before);
-        EXPECT_EQ(_screen->_profile_cards(), CardsBefore);
+        EXPECT_EQ(NGOProfileScreenProbe::profile(*_screen), Before);
+        EXPECT_EQ(NGOProfileScreenProbe::profile_cards(*_screen), CardsBefore);
     }
 }
 
@@ -236,8 +239,8 @@ TEST_F(DialogCards, AnAcceptedDialogSavesItsValuesAndRebuildsTheCards) {
     open_screen();
     _answer_dialog = [](QDialog& Dialog) {
         auto* Recognition = qobject_cast<RecognitionDialog*>(&Dialog);
-        Recognition->darpan_id_input->setText(QStringLiteral("  MH/2017/0123456 "));
-        Recognition->awards_chip_field->add_chip(QStringLiteral("State award"));
+        RecordDialogsProbe::darpan_id_input(*Recognition)->setText(QStringLiteral("  MH/2017/0123456 "));
+        RecordDialogsProbe::awards_chip_field(*Recognition)->add_chip(QStringLiteral("State award"));
         return int(QDialog::Accepted);
     };
     const QString Title = QStringLiteral("\U0001F3C5 Recognition & Partnerships");

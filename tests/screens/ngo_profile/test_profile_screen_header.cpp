@@ -9,6 +9,7 @@
 
 #include "services/profile/ngo_profile_completeness.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
 
 namespace {
@@ -20,9 +21,9 @@ TEST_F(ProfileFrame, AFirstStartStoresAnEmptyProfileAndShowsIt) {
     _screen = std::make_unique<NGOProfileScreen>();
     const std::optional<NGOProfile> Stored = NGOProfileRepository().get_by_organization();
     ASSERT_TRUE(Stored.has_value());
-    EXPECT_EQ(*Stored, _screen->profile());
+    EXPECT_EQ(*Stored, NGOProfileScreenProbe::profile(*_screen));
     EXPECT_EQ(Stored->NGOName, QString());
-    EXPECT_EQ(_screen->_profile_cards().size(), 14);
+    EXPECT_EQ(NGOProfileScreenProbe::profile_cards(*_screen).size(), 14);
 }
 
 TEST_F(ProfileFrame, PendingChangesStoreOnlyChangedOpenEditorsAndLeaveThemOpen) {
@@ -62,13 +63,13 @@ TEST_F(ProfileFrame, PendingChangesStoreOnlyChangedOpenEditorsAndLeaveThemOpen) 
         Profile.VisionValues = QStringLiteral("Stored vision.");
         open_screen(Profile);
         Each.Edit();
-        const QList<ProfileCard*> CardsEditing = _screen->_profile_cards();
+        const QList<ProfileCard*> CardsEditing = NGOProfileScreenProbe::profile_cards(*_screen);
 
         EXPECT_EQ(_screen->save_pending_changes(), QStringList());
         EXPECT_EQ(stored().Mission, Each.Mission);
         EXPECT_EQ(stored().VisionValues, Each.Vision);
         // Nothing is rebuilt: the open editors keep what was typed.
-        EXPECT_EQ(_screen->_profile_cards(), CardsEditing);
+        EXPECT_EQ(NGOProfileScreenProbe::profile_cards(*_screen), CardsEditing);
         if (editor(VISION) != nullptr) {
             EXPECT_EQ(editor(VISION)->toPlainText(), QStringLiteral("\nNew vision.\n"));
         }
@@ -272,7 +273,7 @@ TEST_F(ProfileHeader, ARebuildLeavesNothingOfTheOldHeader) {
     const QList<QPointer<QWidget>> Old = {header_label("profileNameLabel"), header_label("profileExpiryLabel"),
                                           header_label("profileLogo"), _screen->findChild<CompletenessRingWidget*>()};
 
-    _screen->_persist_and_refresh();
+    NGOProfileScreenProbe::persist_and_refresh(*_screen);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (const QPointer<QWidget>& Widget : Old) {
         EXPECT_TRUE(Widget.isNull());

@@ -13,7 +13,9 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/ngo_profile/profile_screen_test.h"
+#include "tests/support/ngo_profile_screen_probe.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/record_dialogs_probe.h"
 
 namespace {
 
@@ -42,9 +44,9 @@ int accept_recognition(QDialog& Dialog) {
     if (Recognition == nullptr) {
         return int(QDialog::Rejected);
     }
-    Recognition->darpan_id_input->setText(QStringLiteral("MH/2017/0123456"));
-    Recognition->awards_chip_field->add_chip(QStringLiteral("State award"));
-    Recognition->partnerships_chip_field->add_chip(QStringLiteral("Pratham"));
+    RecordDialogsProbe::darpan_id_input(*Recognition)->setText(QStringLiteral("MH/2017/0123456"));
+    RecordDialogsProbe::awards_chip_field(*Recognition)->add_chip(QStringLiteral("State award"));
+    RecordDialogsProbe::partnerships_chip_field(*Recognition)->add_chip(QStringLiteral("Pratham"));
     return int(QDialog::Accepted);
 }
 
@@ -63,14 +65,17 @@ public:
 
 protected:
     Toolbar toolbar() const {
-        return {_screen->collapse_all_button->text(),       _screen->collapse_all_button->isEnabled(),
-                _screen->unfilled_only_button->text(),      _screen->unfilled_only_button->isChecked(),
-                _screen->unfilled_only_button->isEnabled(), _screen->expand_unfilled_button->isEnabled(),
-                _screen->card_count_label->text()};
+        return {NGOProfileScreenProbe::collapse_all_button(*_screen)->text(),
+                NGOProfileScreenProbe::collapse_all_button(*_screen)->isEnabled(),
+                NGOProfileScreenProbe::unfilled_only_button(*_screen)->text(),
+                NGOProfileScreenProbe::unfilled_only_button(*_screen)->isChecked(),
+                NGOProfileScreenProbe::unfilled_only_button(*_screen)->isEnabled(),
+                NGOProfileScreenProbe::expand_unfilled_button(*_screen)->isEnabled(),
+                NGOProfileScreenProbe::card_count_label(*_screen)->text()};
     }
     QStringList shown_titles() const {
         QStringList Titles;
-        for (const ProfileCard* Card : _screen->_shown_cards()) {
+        for (const ProfileCard* Card : NGOProfileScreenProbe::shown_cards(*_screen)) {
             Titles.append(Card->key());
         }
         return Titles;
@@ -86,7 +91,7 @@ void PrintTo(const ProfileCardList::Toolbar& T, std::ostream* Out) {
 TEST_F(ProfileCardList, FourteenCardsInOrderWithGainsOnlyOnScoredCards) {
     open_screen();
     QStringList Titles;
-    for (const ProfileCard* Card : _screen->_profile_cards()) {
+    for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         Titles.append(Card->key());
     }
     EXPECT_EQ(
@@ -103,7 +108,7 @@ TEST_F(ProfileCardList, FourteenCardsInOrderWithGainsOnlyOnScoredCards) {
     EXPECT_TRUE(card(RECOGNITION)->gain_label->isVisibleTo(_screen.get()));
 
     open_screen(every_card_filled());
-    for (const ProfileCard* Card : _screen->_profile_cards()) {
+    for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         EXPECT_FALSE(Card->gain_label->isVisibleTo(_screen.get())) << Card->key().toStdString();
     }
 }
@@ -115,7 +120,8 @@ TEST_F(ProfileCardList, ALegalCardWithNothingStoredIsUnfilledOnItsBorderTheToolb
     open_screen(Profile);
     const ProfileCard* Legal = card(QStringLiteral("Legal & Compliance"));
     EXPECT_FALSE(Legal->is_filled());
-    EXPECT_EQ(_screen->card_count_label->text(), QStringLiteral("1 of 14 cards still to fill in"));
+    EXPECT_EQ(NGOProfileScreenProbe::card_count_label(*_screen)->text(),
+              QStringLiteral("1 of 14 cards still to fill in"));
     EXPECT_TRUE(Legal->gain_label->isVisibleTo(_screen.get())) << "the ring counts its registrations missing";
 }
 
@@ -127,15 +133,16 @@ TEST_F(ProfileCardList, TheToolbarFollowsTheCardsAndTheFilter) {
 
     open_screen(all_but_recognition());
     EXPECT_EQ(toolbar(), SomeOpen);
-    EXPECT_EQ(_screen->unfilled_only_button->toolTip(), QStringLiteral("Hide the cards that are already filled in"));
+    EXPECT_EQ(NGOProfileScreenProbe::unfilled_only_button(*_screen)->toolTip(),
+              QStringLiteral("Hide the cards that are already filled in"));
 
-    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::collapse_all_button(*_screen), Qt::LeftButton);
     EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Expand all"), true, QStringLiteral("Show unfilled only"), false, true,
                                   true, ToFill}));
-    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::collapse_all_button(*_screen), Qt::LeftButton);
     EXPECT_EQ(toolbar(), SomeOpen);
 
-    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::unfilled_only_button(*_screen), Qt::LeftButton);
     EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Collapse all"), true, QStringLiteral("Show all cards"), true, true,
                                   true, ToFill}));
     EXPECT_EQ(shown_titles(), QStringList{RECOGNITION});
@@ -153,10 +160,12 @@ TEST_F(ProfileCardList, TheToolbarFollowsTheCardsAndTheFilter) {
         return Label->text() == QStringLiteral("Every card is filled in. Nothing left to complete.") &&
                Label->isVisibleTo(_screen.get());
     }));
-    EXPECT_EQ(_screen->unfilled_only_button->toolTip(), QStringLiteral("Every card is filled in"));
-    EXPECT_EQ(_screen->expand_unfilled_button->toolTip(), QStringLiteral("Every card is filled in"));
+    EXPECT_EQ(NGOProfileScreenProbe::unfilled_only_button(*_screen)->toolTip(),
+              QStringLiteral("Every card is filled in"));
+    EXPECT_EQ(NGOProfileScreenProbe::expand_unfilled_button(*_screen)->toolTip(),
+              QStringLiteral("Every card is filled in"));
 
-    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::unfilled_only_button(*_screen), Qt::LeftButton);
     EXPECT_EQ(toolbar(), (Toolbar{QStringLiteral("Collapse all"), true, QStringLiteral("Show unfilled only"), false,
                                   false, false, AllFilled}));
     EXPECT_EQ(shown_titles().size(), 14);
@@ -165,28 +174,29 @@ TEST_F(ProfileCardList, TheToolbarFollowsTheCardsAndTheFilter) {
 TEST_F(ProfileCardList, FoldsAndTheFilterOutliveASave) {
     open_screen(all_but_recognition());
     QTest::mouseClick(card(GEOGRAPHY)->collapse_button, Qt::LeftButton);
-    EXPECT_EQ(_screen->collapse_all_button->text(), QStringLiteral("Collapse all"));
+    EXPECT_EQ(NGOProfileScreenProbe::collapse_all_button(*_screen)->text(), QStringLiteral("Collapse all"));
     // With the filter on, the toggle folds the unfilled cards only.
-    QTest::mouseClick(_screen->unfilled_only_button, Qt::LeftButton);
-    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::unfilled_only_button(*_screen), Qt::LeftButton);
+    QTest::mouseClick(NGOProfileScreenProbe::collapse_all_button(*_screen), Qt::LeftButton);
     EXPECT_TRUE(card(RECOGNITION)->is_collapsed());
     EXPECT_FALSE(card(MISSION)->is_collapsed());
 
     _answer_dialog = [](QDialog& Dialog) {
-        qobject_cast<RecognitionDialog*>(&Dialog)->darpan_id_input->setText(QStringLiteral("MH/2017/1"));
+        RecordDialogsProbe::darpan_id_input(*qobject_cast<RecognitionDialog*>(&Dialog))
+            ->setText(QStringLiteral("MH/2017/1"));
         return int(QDialog::Accepted);
     };
-    _screen->_open_dialog_card([](const NGOProfile& Profile, QWidget* Parent) {
+    NGOProfileScreenProbe::open_dialog_card(*_screen, [](const NGOProfile& Profile, QWidget* Parent) {
         return std::unique_ptr<ProfileEditDialog>(new RecognitionDialog(Profile, Parent));
     });
     EXPECT_TRUE(card(GEOGRAPHY)->is_collapsed());
     EXPECT_TRUE(card(RECOGNITION)->is_collapsed());
     EXPECT_FALSE(card(MISSION)->is_collapsed());
-    EXPECT_TRUE(_screen->unfilled_only_button->isChecked());
+    EXPECT_TRUE(NGOProfileScreenProbe::unfilled_only_button(*_screen)->isChecked());
 
     // Expand unfilled only reaches hidden cards too: every filled one folds.
-    _screen->expand_unfilled_only();
-    for (const ProfileCard* Card : _screen->_profile_cards()) {
+    NGOProfileScreenProbe::expand_unfilled_only(*_screen);
+    for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         EXPECT_EQ(Card->is_collapsed(), Card->is_filled()) << Card->key().toStdString();
     }
 }
@@ -195,13 +205,13 @@ TEST_F(ProfileCardList, CollapseAllLeavesTheCardBeingWrittenOpen) {
     open_screen();
     click(MISSION, EDIT);
     type_into(MISSION, QStringLiteral("Typed mission."));
-    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
-    for (const ProfileCard* Card : _screen->_profile_cards()) {
+    QTest::mouseClick(NGOProfileScreenProbe::collapse_all_button(*_screen), Qt::LeftButton);
+    for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         EXPECT_EQ(Card->is_collapsed(), Card->key() != MISSION) << Card->key().toStdString();
     }
-    EXPECT_EQ(_screen->collapse_all_button->text(), QStringLiteral("Collapse all"));
-    QTest::mouseClick(_screen->collapse_all_button, Qt::LeftButton);
-    for (const ProfileCard* Card : _screen->_profile_cards()) {
+    EXPECT_EQ(NGOProfileScreenProbe::collapse_all_button(*_screen)->text(), QStringLiteral("Collapse all"));
+    QTest::mouseClick(NGOProfileScreenProbe::collapse_all_button(*_screen), Qt::LeftButton);
+    for (const ProfileCard* Card : NGOProfileScreenProbe::profile_cards(*_screen)) {
         EXPECT_EQ(Card->is_collapsed(), Card->key() != MISSION) << Card->key().toStdString();
     }
     ASSERT_NE(editor(MISSION), nullptr);
@@ -236,7 +246,7 @@ TEST_F(ProfilePreviewAndDeletion, CopyPutsTheSectionOnTheClipboardInBothForms) {
         }
         return int(QDialog::Accepted);
     };
-    _screen->_on_preview_clicked();
+    NGOProfileScreenProbe::on_preview_clicked(*_screen);
     EXPECT_EQ(CaptionAfter, QStringLiteral("\u2714 Copied"));
     const QMimeData* Mime = QApplication::clipboard()->mimeData();
     ASSERT_NE(Mime, nullptr);
@@ -273,11 +283,11 @@ TEST_F(ProfilePreviewAndDeletion, OnlyTheTrimmedExactNameDeletesTheProfile) {
         const qint64 CallId = GrantCallRepository().save(Call);
         _messages.clear();
         answer_deletion(Each.Typed, Each.IsDeleting);
-        _screen->_on_delete_profile_clicked();
+        NGOProfileScreenProbe::on_delete_profile_clicked(*_screen);
 
         EXPECT_EQ(_messages, Each.Messages);
         EXPECT_EQ(stored().NGOName, Each.IsDeleted ? QString() : QStringLiteral("Asha Trust"));
-        EXPECT_EQ(_screen->profile(), stored());
+        EXPECT_EQ(NGOProfileScreenProbe::profile(*_screen), stored());
         EXPECT_TRUE(GrantCallRepository().get_by_id(CallId).has_value());
     }
 }
@@ -292,7 +302,7 @@ TEST_F(ProfilePreviewAndDeletion, ABlankNameHasNothingToDelete) {
         IsDialogOpened = true;
         return int(QDialog::Accepted);
     };
-    _screen->_on_delete_profile_clicked();
+    NGOProfileScreenProbe::on_delete_profile_clicked(*_screen);
     EXPECT_FALSE(IsDialogOpened);
     EXPECT_EQ(_messages, (QList<std::pair<QString, QString>>{
                              {QStringLiteral("Nothing to Delete"), QStringLiteral("This profile is still empty.")}}));

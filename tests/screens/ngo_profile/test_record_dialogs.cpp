@@ -15,6 +15,7 @@
 #include "services/ai/proposal_ai.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
+#include "tests/support/record_dialogs_probe.h"
 #include "widgets/choice_field.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -43,16 +44,16 @@ TEST_F(TeamDialogTest, RowsAsTypedBecomeTheMemberList) {
     Profile.TeamMembers = {member("Asha", "Director", "Staff", "Founder", "/photos/asha.jpg"),
                            member("Ravi", "Treasurer", "Guardian", ""), member("Gone", "", "Board", "")};
     TeamDialog Dialog(Profile);
-    ASSERT_EQ(Dialog.rows_table->row_widgets().size(), 3);
-    auto Rows = rows_of<TeamMemberRowWidget>(Dialog.rows_table);
-    EXPECT_EQ(Rows[0]->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
-    EXPECT_EQ(Rows[1]->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
+    ASSERT_EQ(RecordDialogsProbe::rows_table(Dialog)->row_widgets().size(), 3);
+    auto Rows = rows_of<TeamMemberRowWidget>(RecordDialogsProbe::rows_table(Dialog));
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Rows[0])->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Rows[1])->text(), TeamMemberRowWidget::PHOTO_TEXT);
     // A type that is neither option opens as Staff.
-    EXPECT_EQ(Rows[1]->type_combo->currentText(), QStringLiteral("Staff"));
+    EXPECT_EQ(RecordDialogsProbe::type_combo(*Rows[1])->currentText(), QStringLiteral("Staff"));
 
-    remove_row(Dialog.rows_table, 2);
-    Rows[1]->type_combo->setCurrentText(QStringLiteral("Board"));
-    Rows[1]->bio_input->setText(QStringLiteral("  Keeps the books.  "));
+    remove_row(RecordDialogsProbe::rows_table(Dialog), 2);
+    RecordDialogsProbe::type_combo(*Rows[1])->setCurrentText(QStringLiteral("Board"));
+    RecordDialogsProbe::bio_input(*Rows[1])->setText(QStringLiteral("  Keeps the books.  "));
 
     // Added rows: blank ones, one of spaces, one with only a photo and a type, and a kept one.
     struct Typed {
@@ -61,13 +62,13 @@ TEST_F(TeamDialogTest, RowsAsTypedBecomeTheMemberList) {
     const QList<Typed> Added = {
         {"", "", "", ""}, {"   ", " ", "\t", ""}, {"", "", "", "/photos/nobody.png"}, {"  Meena ", "", "", ""}};
     for (const Typed& Each : Added) {
-        QTest::mouseClick(Dialog.add_member_button, Qt::LeftButton);
-        auto* Row = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constLast();
-        EXPECT_EQ(Row->type_combo->currentText(), QStringLiteral("Staff"));
-        Row->name_input->setText(Each.Name);
-        Row->role_input->setText(Each.Role);
-        Row->bio_input->setText(Each.Bio);
-        Row->PhotoPath = Each.Photo;
+        QTest::mouseClick(RecordDialogsProbe::add_member_button(Dialog), Qt::LeftButton);
+        auto* Row = rows_of<TeamMemberRowWidget>(RecordDialogsProbe::rows_table(Dialog)).constLast();
+        EXPECT_EQ(RecordDialogsProbe::type_combo(*Row)->currentText(), QStringLiteral("Staff"));
+        RecordDialogsProbe::name_input(*Row)->setText(Each.Name);
+        RecordDialogsProbe::role_input(*Row)->setText(Each.Role);
+        RecordDialogsProbe::bio_input(*Row)->setText(Each.Bio);
+        RecordDialogsProbe::photo_path(*Row) = Each.Photo;
     }
 
     const NGOProfile Saved = applied(Profile, Dialog);
@@ -84,33 +85,33 @@ TEST_F(TeamDialogTest, PhotoPickerKeepsOrReplacesThePath) {
     NGOProfile Profile;
     Profile.TeamMembers = {member("Asha", "", "Staff", "", "/photos/old.jpg")};
     TeamDialog Dialog(Profile);
-    auto* Row = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constFirst();
+    auto* Row = rows_of<TeamMemberRowWidget>(RecordDialogsProbe::rows_table(Dialog)).constFirst();
 
     _picked_file = QString();
-    QTest::mouseClick(Row->photo_button, Qt::LeftButton);
-    EXPECT_EQ(Row->PhotoPath, QStringLiteral("/photos/old.jpg"));
-    EXPECT_EQ(Row->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+    QTest::mouseClick(RecordDialogsProbe::photo_button(*Row), Qt::LeftButton);
+    EXPECT_EQ(RecordDialogsProbe::photo_path(*Row), QStringLiteral("/photos/old.jpg"));
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Row)->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
 
     _picked_file = QStringLiteral("relative/new photo.PNG");
-    QTest::mouseClick(Row->photo_button, Qt::LeftButton);
+    QTest::mouseClick(RecordDialogsProbe::photo_button(*Row), Qt::LeftButton);
     EXPECT_EQ(Row->to_model().PhotoPath, _picked_file);
     ASSERT_EQ(_pickers.size(), 2);
     EXPECT_EQ(_pickers[0], std::make_pair(QStringLiteral("Select Photo"), dialog_base::IMAGE_FILE_FILTER));
 
     // A new row starts without a photo and gains one from the picker.
-    QTest::mouseClick(Dialog.add_member_button, Qt::LeftButton);
-    auto* Added = rows_of<TeamMemberRowWidget>(Dialog.rows_table).constLast();
-    EXPECT_EQ(Added->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
-    QTest::mouseClick(Added->photo_button, Qt::LeftButton);
-    EXPECT_EQ(Added->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+    QTest::mouseClick(RecordDialogsProbe::add_member_button(Dialog), Qt::LeftButton);
+    auto* Added = rows_of<TeamMemberRowWidget>(RecordDialogsProbe::rows_table(Dialog)).constLast();
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Added)->text(), TeamMemberRowWidget::PHOTO_TEXT);
+    QTest::mouseClick(RecordDialogsProbe::photo_button(*Added), Qt::LeftButton);
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Added)->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
 }
 
 TEST_F(TeamDialogTest, RemovingEveryRowSavesAnEmptyListAndCancelKeepsTheProfile) {
     NGOProfile Profile;
     Profile.TeamMembers = {member("Asha", "", "Staff", ""), member("Ravi", "", "Board", "")};
     TeamDialog Dialog(Profile);
-    remove_row(Dialog.rows_table, 0);
-    remove_row(Dialog.rows_table, 0);
+    remove_row(RecordDialogsProbe::rows_table(Dialog), 0);
+    remove_row(RecordDialogsProbe::rows_table(Dialog), 0);
     EXPECT_TRUE(applied(Profile, Dialog).TeamMembers.isEmpty());
 
     QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
@@ -125,19 +126,20 @@ TEST_F(HistoryApproachDialogTest, TextsAreTrimmedAndMilestonesNeedAYear) {
     Profile.FoundingStory = QStringLiteral("Started in a village.");
     Profile.Milestones = {{"2020", "Second district"}, {"2010", "Founded"}, {"2015", "Dropped by \u2715"}};
     HistoryApproachDialog Dialog(Profile);
-    EXPECT_EQ(Dialog.founding_story_edit->toPlainText(), Profile.FoundingStory);
-    EXPECT_TRUE(Dialog.approach_edit->toPlainText().isEmpty());
+    EXPECT_EQ(RecordDialogsProbe::founding_story_edit(Dialog)->toPlainText(), Profile.FoundingStory);
+    EXPECT_TRUE(RecordDialogsProbe::approach_edit(Dialog)->toPlainText().isEmpty());
 
-    remove_row(Dialog.milestones_table, 2);
-    Dialog.founding_story_edit->setPlainText(QStringLiteral("\n  Started in a village.\nThen grew.  \n\n"));
-    Dialog.approach_edit->setPlainText(QStringLiteral("   Community first.  "));
+    remove_row(RecordDialogsProbe::milestones_table(Dialog), 2);
+    RecordDialogsProbe::founding_story_edit(Dialog)->setPlainText(
+        QStringLiteral("\n  Started in a village.\nThen grew.  \n\n"));
+    RecordDialogsProbe::approach_edit(Dialog)->setPlainText(QStringLiteral("   Community first.  "));
     const QList<Milestone> Typed = {
         {"", "No year"}, {"   ", "Spaces for a year"}, {" 2021 ", ""}, {"mid-2022", "  Third district "}};
     for (const Milestone& Each : Typed) {
-        QTest::mouseClick(Dialog.add_milestone_button, Qt::LeftButton);
-        auto* Row = rows_of<MilestoneRowWidget>(Dialog.milestones_table).constLast();
-        Row->year_input->setText(Each.Year);
-        Row->achievement_input->setText(Each.Achievement);
+        QTest::mouseClick(RecordDialogsProbe::add_milestone_button(Dialog), Qt::LeftButton);
+        auto* Row = rows_of<MilestoneRowWidget>(RecordDialogsProbe::milestones_table(Dialog)).constLast();
+        RecordDialogsProbe::year_input(*Row)->setText(Each.Year);
+        RecordDialogsProbe::achievement_input(*Row)->setText(Each.Achievement);
     }
 
     EXPECT_EQ(Dialog.get_values().names(), (QStringList{"FoundingStory", "Milestones", "ApproachDescription"}));
@@ -155,8 +157,8 @@ TEST_F(HistoryApproachDialogTest, AnEmptyHistorySavesEmpty) {
     Profile.FoundingStory = QStringLiteral("Kept until saved");
     Profile.Milestones = {{"2010", "Founded"}};
     HistoryApproachDialog Dialog(Profile);
-    Dialog.founding_story_edit->clear();
-    remove_row(Dialog.milestones_table, 0);
+    RecordDialogsProbe::founding_story_edit(Dialog)->clear();
+    remove_row(RecordDialogsProbe::milestones_table(Dialog), 0);
     const NGOProfile Saved = applied(Profile, Dialog);
     EXPECT_TRUE(Saved.FoundingStory.isEmpty());
     EXPECT_TRUE(Saved.Milestones.isEmpty());
@@ -172,10 +174,10 @@ TEST_F(RecognitionDialogTest, TheIdIsTrimmedAndChipsKeepTheirOrder) {
     Profile.Awards = {"State award 2019"};
     RecognitionDialog Dialog(Profile);
 
-    Dialog.darpan_id_input->setText(QStringLiteral("  not/the usual form  "));
-    click_chip(Dialog.accreditations_chip_field, QStringLiteral("GuideStar Gold"));
-    add_chip_by_typing(Dialog.accreditations_chip_field, QStringLiteral("ISO 9001"));
-    add_chip_by_typing(Dialog.partnerships_chip_field, QStringLiteral("District health office"));
+    RecordDialogsProbe::darpan_id_input(Dialog)->setText(QStringLiteral("  not/the usual form  "));
+    click_chip(RecordDialogsProbe::accreditations_chip_field(Dialog), QStringLiteral("GuideStar Gold"));
+    add_chip_by_typing(RecordDialogsProbe::accreditations_chip_field(Dialog), QStringLiteral("ISO 9001"));
+    add_chip_by_typing(RecordDialogsProbe::partnerships_chip_field(Dialog), QStringLiteral("District health office"));
 
     EXPECT_EQ(Dialog.get_values().names(), (QStringList{"DarpanId", "Accreditations", "Awards", "Partnerships"}));
     const NGOProfile Saved = applied(Profile, Dialog);
@@ -208,8 +210,8 @@ TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
     for (const Case& Each : Cases) {
         _messages.clear();
         FinancialsDialog Dialog(NGOProfile{});
-        Dialog.bank_ifsc_input->setText(Each.Typed);
-        Dialog.budget_input->setText(QStringLiteral("  \u20B9 86,00,000 "));
+        RecordDialogsProbe::bank_ifsc_input(Dialog)->setText(Each.Typed);
+        RecordDialogsProbe::budget_input(Dialog)->setText(QStringLiteral("  \u20B9 86,00,000 "));
         QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
         EXPECT_EQ(Dialog.result() == QDialog::Accepted, Each.Passes) << Each.Name;
         if (Each.Passes) {
@@ -221,7 +223,7 @@ TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
             ASSERT_EQ(_messages.size(), 1) << Each.Name;
             EXPECT_EQ(_messages[0], std::make_pair(dialog_base::CHECK_ENTRIES_TITLE, FinancialsDialog::IFSC_MESSAGE));
             // The dialog keeps what was typed.
-            EXPECT_EQ(Dialog.bank_ifsc_input->text(), Each.Typed) << Each.Name;
+            EXPECT_EQ(RecordDialogsProbe::bank_ifsc_input(Dialog)->text(), Each.Typed) << Each.Name;
         }
     }
 }
@@ -231,30 +233,30 @@ TEST_F(FinancialsDialogTest, RowsAsTypedBecomeReportsAndGrants) {
     Profile.AuditReports = {{"FY 22-23", "/docs/audit 22.pdf"}, {"FY 23-24", ""}};
     Profile.FundingHistory = {{"2021", "Tata Trusts", "5,00,000", "Health"}, {"2020", "Removed", "", ""}};
     FinancialsDialog Dialog(Profile);
-    auto Audits = rows_of<AuditReportRowWidget>(Dialog.audit_rows_table);
-    EXPECT_EQ(Audits[0]->file_button->text(), AuditReportRowWidget::FILE_SET_TEXT);
-    EXPECT_EQ(Audits[1]->file_button->text(), AuditReportRowWidget::UPLOAD_TEXT);
+    auto Audits = rows_of<AuditReportRowWidget>(RecordDialogsProbe::audit_rows_table(Dialog));
+    EXPECT_EQ(RecordDialogsProbe::file_button(*Audits[0])->text(), AuditReportRowWidget::FILE_SET_TEXT);
+    EXPECT_EQ(RecordDialogsProbe::file_button(*Audits[1])->text(), AuditReportRowWidget::UPLOAD_TEXT);
     _picked_file = QStringLiteral("/docs/audit 24.PDF");
-    QTest::mouseClick(Audits[1]->file_button, Qt::LeftButton);
+    QTest::mouseClick(RecordDialogsProbe::file_button(*Audits[1]), Qt::LeftButton);
     EXPECT_EQ(_pickers.constLast(),
               std::make_pair(QStringLiteral("Select Audit Report"), dialog_base::DOCUMENT_FILE_FILTER));
 
     // A picked file without a year is dropped with its row.
-    QTest::mouseClick(Dialog.add_audit_button, Qt::LeftButton);
-    auto* NoYear = rows_of<AuditReportRowWidget>(Dialog.audit_rows_table).constLast();
-    QTest::mouseClick(NoYear->file_button, Qt::LeftButton);
-    NoYear->fy_input->setText(QStringLiteral("  "));
+    QTest::mouseClick(RecordDialogsProbe::add_audit_button(Dialog), Qt::LeftButton);
+    auto* NoYear = rows_of<AuditReportRowWidget>(RecordDialogsProbe::audit_rows_table(Dialog)).constLast();
+    QTest::mouseClick(RecordDialogsProbe::file_button(*NoYear), Qt::LeftButton);
+    RecordDialogsProbe::fy_input(*NoYear)->setText(QStringLiteral("  "));
 
-    remove_row(Dialog.funding_rows_table, 1);
+    remove_row(RecordDialogsProbe::funding_rows_table(Dialog), 1);
     const QList<FundingHistoryEntry> Typed = {
         {"", "", "1,00,000", "Water"}, {" 2023 ", "", "", ""}, {"", " UNICEF ", "  two lakh  ", ""}, {"", "", "", ""}};
     for (const FundingHistoryEntry& Each : Typed) {
-        QTest::mouseClick(Dialog.add_funding_button, Qt::LeftButton);
-        auto* Row = rows_of<FundingHistoryRowWidget>(Dialog.funding_rows_table).constLast();
-        Row->year_input->setText(Each.Year);
-        Row->donor_input->setText(Each.Donor);
-        Row->amount_input->setText(Each.Amount);
-        Row->theme_input->setText(Each.Theme);
+        QTest::mouseClick(RecordDialogsProbe::add_funding_button(Dialog), Qt::LeftButton);
+        auto* Row = rows_of<FundingHistoryRowWidget>(RecordDialogsProbe::funding_rows_table(Dialog)).constLast();
+        RecordDialogsProbe::year_input(*Row)->setText(Each.Year);
+        RecordDialogsProbe::donor_input(*Row)->setText(Each.Donor);
+        RecordDialogsProbe::amount_input(*Row)->setText(Each.Amount);
+        RecordDialogsProbe::theme_input(*Row)->setText(Each.Theme);
     }
 
     const NGOProfile Saved = applied(Profile, Dialog);
@@ -273,27 +275,27 @@ TEST_F(ImpactStoriesDialogTest, RowsAsTypedBecomeMetricsAndStories) {
     Profile.ImpactMetrics = {{"Children reached", "4,200"}, {"Removed", "1"}};
     Profile.SuccessStories = {{"Meena's school", "She walked 5 km.", "/photos/meena.jpg"}};
     ImpactStoriesDialog Dialog(Profile);
-    auto* Stored = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constFirst();
-    EXPECT_EQ(Stored->photo_button->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
+    auto* Stored = rows_of<SuccessStoryRowWidget>(RecordDialogsProbe::stories_table(Dialog)).constFirst();
+    EXPECT_EQ(RecordDialogsProbe::photo_button(*Stored)->text(), TeamMemberRowWidget::PHOTO_SET_TEXT);
 
-    remove_row(Dialog.metrics_table, 1);
+    remove_row(RecordDialogsProbe::metrics_table(Dialog), 1);
     const QList<ImpactMetric> TypedMetrics = {{"", "900"}, {"  ", "12"}, {" Villages ", ""}};
     for (const ImpactMetric& Each : TypedMetrics) {
-        QTest::mouseClick(Dialog.add_metric_button, Qt::LeftButton);
-        auto* Row = rows_of<ImpactMetricRowWidget>(Dialog.metrics_table).constLast();
-        Row->label_input->setText(Each.Label);
-        Row->value_input->setText(Each.Value);
+        QTest::mouseClick(RecordDialogsProbe::add_metric_button(Dialog), Qt::LeftButton);
+        auto* Row = rows_of<ImpactMetricRowWidget>(RecordDialogsProbe::metrics_table(Dialog)).constLast();
+        RecordDialogsProbe::label_input(*Row)->setText(Each.Label);
+        RecordDialogsProbe::value_input(*Row)->setText(Each.Value);
     }
     const QList<SuccessStory> TypedStories = {{" ", "A story without a title.", "/photos/x.png"},
                                               {" Water ", "\n\n  First line.\n\nSecond line.  \n", ""},
                                               {"Empty", "", ""}};
     for (const SuccessStory& Each : TypedStories) {
-        QTest::mouseClick(Dialog.add_story_button, Qt::LeftButton);
-        auto* Row = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constLast();
-        EXPECT_EQ(Row->photo_button->text(), TeamMemberRowWidget::PHOTO_TEXT);
-        Row->title_input->setText(Each.Title);
-        Row->story_text_edit->setPlainText(Each.Story);
-        Row->PhotoPath = Each.PhotoPath;
+        QTest::mouseClick(RecordDialogsProbe::add_story_button(Dialog), Qt::LeftButton);
+        auto* Row = rows_of<SuccessStoryRowWidget>(RecordDialogsProbe::stories_table(Dialog)).constLast();
+        EXPECT_EQ(RecordDialogsProbe::photo_button(*Row)->text(), TeamMemberRowWidget::PHOTO_TEXT);
+        RecordDialogsProbe::title_input(*Row)->setText(Each.Title);
+        RecordDialogsProbe::story_text_edit(*Row)->setPlainText(Each.Story);
+        RecordDialogsProbe::photo_path(*Row) = Each.PhotoPath;
     }
 
     EXPECT_EQ(Dialog.get_values().names(), (QStringList{"ImpactMetrics", "SuccessStories"}));
@@ -314,9 +316,11 @@ TEST_F(ImpactStoriesDialogTest, TheWordCountWarnsAboveOneAndAHalfTimesTheTarget)
     };
     SuccessStoryRowWidget Row{SuccessStory()};
     for (const Case& Each : {Case{0, "muted"}, Case{225, "muted"}, Case{226, "warn"}}) {
-        Row.story_text_edit->setPlainText(words(Each.Words));
-        EXPECT_EQ(Row.word_count_label->text(), QStringLiteral("%1 words (target ~150)").arg(Each.Words));
-        EXPECT_TRUE(Row.word_count_label->styleSheet().contains(PALETTE[Each.Colour])) << Each.Words;
+        RecordDialogsProbe::story_text_edit(Row)->setPlainText(words(Each.Words));
+        EXPECT_EQ(RecordDialogsProbe::word_count_label(Row)->text(),
+                  QStringLiteral("%1 words (target ~150)").arg(Each.Words));
+        EXPECT_TRUE(RecordDialogsProbe::word_count_label(Row)->styleSheet().contains(PALETTE[Each.Colour]))
+            << Each.Words;
     }
 }
 
@@ -325,18 +329,19 @@ TEST_F(ImpactStoriesDialogTest, PolishTidiesWithoutTheWritingPreferences) {
     Profile.AIPreferences.BannedTerms = {{"beneficiaries", "participants"}};
     Profile.SuccessStories = {{"Story", "we   reached 300 beneficiaries in the district this year!!", ""}};
     ImpactStoriesDialog Dialog(Profile);
-    auto* Row = rows_of<SuccessStoryRowWidget>(Dialog.stories_table).constFirst();
-    const QString Before = Row->story_text_edit->toPlainText();
-    QTest::mouseClick(Row->polish_button, Qt::LeftButton);
-    const QString After = Row->story_text_edit->toPlainText();
+    auto* Row = rows_of<SuccessStoryRowWidget>(RecordDialogsProbe::stories_table(Dialog)).constFirst();
+    const QString Before = RecordDialogsProbe::story_text_edit(*Row)->toPlainText();
+    QTest::mouseClick(RecordDialogsProbe::polish_button(*Row), Qt::LeftButton);
+    const QString After = RecordDialogsProbe::story_text_edit(*Row)->toPlainText();
     EXPECT_EQ(After, polish_wording(Before));
     EXPECT_NE(After, Before);
     EXPECT_TRUE(After.contains(QStringLiteral("beneficiaries")));
-    EXPECT_TRUE(Row->word_count_label->text().startsWith(QString::number(word_count(After)) + " words"));
+    EXPECT_TRUE(
+        RecordDialogsProbe::word_count_label(*Row)->text().startsWith(QString::number(word_count(After)) + " words"));
 
     SuccessStoryRowWidget Empty{SuccessStory()};
-    QTest::mouseClick(Empty.polish_button, Qt::LeftButton);
-    EXPECT_TRUE(Empty.story_text_edit->toPlainText().isEmpty());
+    QTest::mouseClick(RecordDialogsProbe::polish_button(Empty), Qt::LeftButton);
+    EXPECT_TRUE(RecordDialogsProbe::story_text_edit(Empty)->toPlainText().isEmpty());
 }
 
 class GalleryDialogTest : public ProfileDialogTest {
@@ -377,7 +382,7 @@ protected:
 TEST_F(GalleryDialogTest, PickedFilesAreAddedByTheirSuffixInAnyCase) {
     GalleryDialog Dialog(NGOProfile{});
     _picked_files = {"/p/a.JPG", "/p/b.Jpeg", "/p/c.png", "/p/d.gif", "/p/e.WEBP", "/p/f.heic", "/p/a.JPG"};
-    QTest::mouseClick(Dialog.add_photos_button, Qt::LeftButton);
+    QTest::mouseClick(RecordDialogsProbe::add_photos_button(Dialog), Qt::LeftButton);
     EXPECT_EQ(_pickers.constLast(), std::make_pair(QStringLiteral("Select Photos"), dialog_base::IMAGE_FILE_FILTER));
     // The same file twice gives two rows; nothing is said about the skipped ones.
     EXPECT_EQ(paths_of(Dialog), (QStringList{"/p/a.JPG", "/p/b.Jpeg", "/p/c.png", "/p/a.JPG"}));
@@ -385,7 +390,9 @@ TEST_F(GalleryDialogTest, PickedFilesAreAddedByTheirSuffixInAnyCase) {
     const GalleryPhoto First = applied(NGOProfile(), Dialog).GalleryPhotos.constFirst();
     EXPECT_FALSE(First.IsGalleryPageEligible);
     // A missing file keeps its row with the placeholder.
-    EXPECT_EQ(rows_of<GalleryPhotoRowWidget>(Dialog.photos_table).constFirst()->thumbnail_label->text(),
+    EXPECT_EQ(RecordDialogsProbe::thumbnail_label(
+                  *rows_of<GalleryPhotoRowWidget>(RecordDialogsProbe::photos_table(Dialog)).constFirst())
+                  ->text(),
               GalleryPhotoRowWidget::PLACEHOLDER_TEXT);
 }
 
@@ -402,13 +409,15 @@ TEST_F(GalleryDialogTest, ADropAddsPicturesAndCountsTheRestOnce) {
 
     // Thumbnails cover 44 × 44 with the middle of the picture: a wide picture split red and
     // blue shows both halves, a tall one fills the square.
-    for (GalleryPhotoRowWidget* Row : rows_of<GalleryPhotoRowWidget>(Dialog.photos_table)) {
-        const QPixmap Shown = Row->thumbnail_label->pixmap();
+    for (GalleryPhotoRowWidget* Row : rows_of<GalleryPhotoRowWidget>(RecordDialogsProbe::photos_table(Dialog))) {
+        const QPixmap Shown = RecordDialogsProbe::thumbnail_label(*Row)->pixmap();
         ASSERT_FALSE(Shown.isNull());
         EXPECT_EQ(Shown.deviceIndependentSize().toSize(), QSize(44, 44));
     }
-    const QImage WideThumb =
-        rows_of<GalleryPhotoRowWidget>(Dialog.photos_table).constFirst()->thumbnail_label->pixmap().toImage();
+    const QImage WideThumb = RecordDialogsProbe::thumbnail_label(
+                                 *rows_of<GalleryPhotoRowWidget>(RecordDialogsProbe::photos_table(Dialog)).constFirst())
+                                 ->pixmap()
+                                 .toImage();
     EXPECT_EQ(QColor(WideThumb.pixel(2, 22)), QColor(Qt::red));
     EXPECT_EQ(QColor(WideThumb.pixel(WideThumb.width() - 3, 22)), QColor(Qt::blue));
 
@@ -425,10 +434,10 @@ TEST_F(GalleryDialogTest, RowsAsTypedBecomeThePhotosAndCancelKeepsThem) {
     NGOProfile Profile;
     Profile.GalleryPhotos = {{"/p/one.jpg", "Well", "WASH", true}, {"/p/two.jpg", "Gone", "", false}};
     GalleryDialog Dialog(Profile);
-    auto Rows = rows_of<GalleryPhotoRowWidget>(Dialog.photos_table);
-    Rows[0]->caption_input->setText(QStringLiteral("   "));
-    Rows[0]->project_tag_input->setText(QStringLiteral(" WASH 2024 "));
-    remove_row(Dialog.photos_table, 1);
+    auto Rows = rows_of<GalleryPhotoRowWidget>(RecordDialogsProbe::photos_table(Dialog));
+    RecordDialogsProbe::caption_input(*Rows[0])->setText(QStringLiteral("   "));
+    RecordDialogsProbe::project_tag_input(*Rows[0])->setText(QStringLiteral(" WASH 2024 "));
+    remove_row(RecordDialogsProbe::photos_table(Dialog), 1);
     const QList<GalleryPhoto> Expected = {{"/p/one.jpg", "", "WASH 2024", true}};
     EXPECT_EQ(applied(Profile, Dialog).GalleryPhotos, Expected);
     QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
@@ -439,11 +448,12 @@ class CoverPageDialogTest : public ProfileDialogTest {};
 
 TEST_F(CoverPageDialogTest, OpensOnTheStoredCoverOrItsDefaults) {
     const CoverPageDialog Fresh(NGOProfile{});
-    EXPECT_EQ(Fresh._current_cover_page_config(), CoverPageConfig());
-    EXPECT_EQ(Fresh.cover_photo_button->text(), QStringLiteral("\uFF0B Select cover photo\u2026"));
-    EXPECT_EQ(Fresh.from_gallery_combo, nullptr);
+    EXPECT_EQ(RecordDialogsProbe::current_cover_page_config(Fresh), CoverPageConfig());
+    EXPECT_EQ(RecordDialogsProbe::cover_photo_button(Fresh)->text(), QStringLiteral("\uFF0B Select cover photo\u2026"));
+    EXPECT_EQ(RecordDialogsProbe::from_gallery_combo(Fresh), nullptr);
     // The miniature's year is today's, not a fixed one.
-    EXPECT_EQ(Fresh.preview_meta_label->text(), QStringLiteral("2026 Proposal\nsubmitted to Donor"));
+    EXPECT_EQ(RecordDialogsProbe::preview_meta_label(Fresh)->text(),
+              QStringLiteral("2026 Proposal\nsubmitted to Donor"));
 
     NGOProfile Profile;
     Profile.CoverPage.Layout = QStringLiteral("Diagonal");
@@ -454,11 +464,12 @@ TEST_F(CoverPageDialogTest, OpensOnTheStoredCoverOrItsDefaults) {
     CoverPageConfig Expected = Profile.CoverPage;
     Expected.Layout = QStringLiteral("Classic Centered");
     EXPECT_EQ(applied(Profile, Dialog).CoverPage, Expected);
-    EXPECT_EQ(Dialog.cover_photo_button->text(), QStringLiteral("\U0001F5BC field day.jpg \u00B7 Replace\u2026"));
+    EXPECT_EQ(RecordDialogsProbe::cover_photo_button(Dialog)->text(),
+              QStringLiteral("\U0001F5BC field day.jpg \u00B7 Replace\u2026"));
 
     // The miniature's year moves on with the calendar.
     const PinnedClock Later(QDateTime(QDate(2031, 1, 2), QTime(9, 0)));
-    EXPECT_EQ(CoverPageDialog(NGOProfile{}).preview_meta_label->text(),
+    EXPECT_EQ(RecordDialogsProbe::preview_meta_label(CoverPageDialog(NGOProfile{}))->text(),
               QStringLiteral("2031 Proposal\nsubmitted to Donor"));
 }
 
@@ -466,23 +477,24 @@ TEST_F(CoverPageDialogTest, TheCoverPhotoComesFromAFileOrTheGallery) {
     NGOProfile Profile;
     Profile.GalleryPhotos = {{"/photos/well.jpg", "New well", "", false}, {"/photos/school/class.png", "", "", true}};
     CoverPageDialog Dialog(Profile);
-    ASSERT_NE(Dialog.from_gallery_combo, nullptr);
+    ASSERT_NE(RecordDialogsProbe::from_gallery_combo(Dialog), nullptr);
     QStringList Entries;
-    for (int Index = 0; Index < Dialog.from_gallery_combo->count(); ++Index) {
-        Entries.append(Dialog.from_gallery_combo->itemText(Index));
+    for (int Index = 0; Index < RecordDialogsProbe::from_gallery_combo(Dialog)->count(); ++Index) {
+        Entries.append(RecordDialogsProbe::from_gallery_combo(Dialog)->itemText(Index));
     }
     EXPECT_EQ(Entries, (QStringList{"From Gallery\u2026", "New well", "class.png"}));
 
-    Dialog.from_gallery_combo->setCurrentIndex(2);
-    EXPECT_EQ(Dialog.CoverPhotoPath, QStringLiteral("/photos/school/class.png"));
-    EXPECT_EQ(Dialog.cover_photo_button->text(), QStringLiteral("\U0001F5BC class.png \u00B7 Replace\u2026"));
-    Dialog.from_gallery_combo->setCurrentIndex(0);
+    RecordDialogsProbe::from_gallery_combo(Dialog)->setCurrentIndex(2);
+    EXPECT_EQ(RecordDialogsProbe::cover_photo_path(Dialog), QStringLiteral("/photos/school/class.png"));
+    EXPECT_EQ(RecordDialogsProbe::cover_photo_button(Dialog)->text(),
+              QStringLiteral("\U0001F5BC class.png \u00B7 Replace\u2026"));
+    RecordDialogsProbe::from_gallery_combo(Dialog)->setCurrentIndex(0);
     _picked_file = QString();
-    QTest::mouseClick(Dialog.cover_photo_button, Qt::LeftButton);
-    EXPECT_EQ(Dialog.CoverPhotoPath, QStringLiteral("/photos/school/class.png"));
+    QTest::mouseClick(RecordDialogsProbe::cover_photo_button(Dialog), Qt::LeftButton);
+    EXPECT_EQ(RecordDialogsProbe::cover_photo_path(Dialog), QStringLiteral("/photos/school/class.png"));
 
     _picked_file = QStringLiteral("/mine/cover.jpeg");
-    QTest::mouseClick(Dialog.cover_photo_button, Qt::LeftButton);
+    QTest::mouseClick(RecordDialogsProbe::cover_photo_button(Dialog), Qt::LeftButton);
     EXPECT_EQ(_pickers.constLast(),
               std::make_pair(QStringLiteral("Select Cover Photo"), dialog_base::IMAGE_FILE_FILTER));
     EXPECT_EQ(applied(Profile, Dialog).CoverPage.CoverPhotoPath, _picked_file);
@@ -494,16 +506,16 @@ TEST_F(CoverPageDialogTest, TheMiniatureFollowsTheBoxes) {
     Profile.Tagline = QStringLiteral("Water for every village");
     CoverPageDialog Dialog(Profile);
     Dialog.show();
-    EXPECT_EQ(Dialog.preview_name_label->text(), QStringLiteral("Organization name"));
-    EXPECT_EQ(Dialog.preview_tagline_label->text(), Profile.Tagline);
+    EXPECT_EQ(RecordDialogsProbe::preview_name_label(Dialog)->text(), QStringLiteral("Organization name"));
+    EXPECT_EQ(RecordDialogsProbe::preview_tagline_label(Dialog)->text(), Profile.Tagline);
     struct Case {
         const char* Field;
         QLabel* Label;
     };
-    for (const Case& Each :
-         {Case{"ShowNgoName", Dialog.preview_name_label}, Case{"ShowTagline", Dialog.preview_tagline_label},
-          Case{"ShowCoverPhoto", Dialog.preview_photo_label}}) {
-        QCheckBox* Box = Dialog.element_checkboxes.value(QString::fromLatin1(Each.Field));
+    for (const Case& Each : {Case{"ShowNgoName", RecordDialogsProbe::preview_name_label(Dialog)},
+                             Case{"ShowTagline", RecordDialogsProbe::preview_tagline_label(Dialog)},
+                             Case{"ShowCoverPhoto", RecordDialogsProbe::preview_photo_label(Dialog)}}) {
+        QCheckBox* Box = RecordDialogsProbe::element_checkboxes(Dialog).value(QString::fromLatin1(Each.Field));
         Box->setChecked(false);
         EXPECT_FALSE(Each.Label->isVisible()) << Each.Field;
         Box->setChecked(true);
@@ -515,8 +527,8 @@ TEST_F(CoverPageDialogTest, ThePreviewShowsProfileTextLiterallyAndChangesNothing
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Jal <Seva> & Co");
     CoverPageDialog Dialog(Profile);
-    Dialog.element_checkboxes.value(QStringLiteral("ShowDonorName"))->setChecked(false);
-    const CoverPageConfig Before = Dialog._current_cover_page_config();
+    RecordDialogsProbe::element_checkboxes(Dialog).value(QStringLiteral("ShowDonorName"))->setChecked(false);
+    const CoverPageConfig Before = RecordDialogsProbe::current_cover_page_config(Dialog);
     QString Shown;
     QString Title;
     _answer_dialog = [&](QDialog& Preview) {
@@ -526,11 +538,11 @@ TEST_F(CoverPageDialogTest, ThePreviewShowsProfileTextLiterallyAndChangesNothing
         }
         return static_cast<int>(QDialog::Rejected);
     };
-    QTest::mouseClick(Dialog.preview_button, Qt::LeftButton);
+    QTest::mouseClick(RecordDialogsProbe::preview_button(Dialog), Qt::LeftButton);
     EXPECT_EQ(Title, QStringLiteral("\U0001F441 Preview \u00B7 Proposal Cover Page"));
     EXPECT_TRUE(Shown.contains(QStringLiteral("Jal <Seva> & Co"))) << Shown.toStdString();
     EXPECT_TRUE(Shown.contains(CoverPageDialog::PREVIEW_TITLE));
     EXPECT_FALSE(Shown.contains(CoverPageDialog::PREVIEW_DONOR));
-    EXPECT_EQ(Dialog._current_cover_page_config(), Before);
+    EXPECT_EQ(RecordDialogsProbe::current_cover_page_config(Dialog), Before);
     EXPECT_EQ(Profile.CoverPage, CoverPageConfig());
 }

@@ -16,6 +16,7 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "storage/repositories/answer_repository.h"
+#include "tests/support/answer_library_dialog_probe.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_records.h"
@@ -85,10 +86,11 @@ protected:
     static bool shows(const AnswerLibraryDialog& Dialog, const QWidget* Widget) { return Widget->isVisibleTo(&Dialog); }
     // "browse", "edit" or "create", as the widgets tell it.
     static QString mode(const AnswerLibraryDialog& Dialog) {
-        if (!shows(Dialog, Dialog.save_button)) {
+        if (!shows(Dialog, AnswerLibraryDialogProbe::save_button(Dialog))) {
             return QStringLiteral("browse");
         }
-        return Dialog.stamp_label->text().isEmpty() ? QStringLiteral("create") : QStringLiteral("edit");
+        return AnswerLibraryDialogProbe::stamp_label(Dialog)->text().isEmpty() ? QStringLiteral("create")
+                                                                               : QStringLiteral("edit");
     }
     static void choose(QComboBox* Combo, const QString& Text) {
         const int Index = Combo->findText(Text);
@@ -132,26 +134,27 @@ TEST_F(AnswerLibraryTest, OpensInTheModeItsCallerAsks) {
         SCOPED_TRACE(Each.Name);
         const auto Dialog = open(true, EXECUTIVE_SUMMARY, Each.CreateWithHtml, Each.SelectId);
         EXPECT_EQ(mode(*Dialog), Each.Mode);
-        EXPECT_EQ(Dialog->title_label->text(), Each.Title);
-        EXPECT_EQ(Dialog->body_edit->toPlainText(), Each.Body);
+        EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), Each.Title);
+        EXPECT_EQ(AnswerLibraryDialogProbe::body_edit(*Dialog)->toPlainText(), Each.Body);
         // The caller's section never filters the list.
-        EXPECT_EQ(Dialog->snippet_list->count(), 2);
-        EXPECT_EQ(Dialog->section_filter->currentText(), ALL_FILTER_LABEL);
+        EXPECT_EQ(AnswerLibraryDialogProbe::snippet_list(*Dialog)->count(), 2);
+        EXPECT_EQ(AnswerLibraryDialogProbe::section_filter(*Dialog)->currentText(), ALL_FILTER_LABEL);
     }
     const auto Created = open(true, EXECUTIVE_SUMMARY, QStringLiteral("<p>x</p>"));
-    EXPECT_EQ(Created->section_field->currentText(), EXECUTIVE_SUMMARY);
-    EXPECT_EQ(Created->label_field->text(), QString());
+    EXPECT_EQ(AnswerLibraryDialogProbe::section_field(*Created)->currentText(), EXECUTIVE_SUMMARY);
+    EXPECT_EQ(AnswerLibraryDialogProbe::label_field(*Created)->text(), QString());
     EXPECT_EQ(Created->windowTitle(), QStringLiteral("Answer Library"));
     EXPECT_EQ(Created->minimumSize(), QSize(900, 560));
 
     // An empty library: only "All" in the filters, the empty detail, "0 ANSWERS".
     SqliteConnection(maker_db_path()).execute(QStringLiteral("DELETE FROM answer_snippets"), {});
     const auto Empty = open(true, QStringLiteral("Budget"));
-    EXPECT_EQ(items(Empty->section_filter), QStringList{ALL_FILTER_LABEL});
-    EXPECT_EQ(items(Empty->tag_filter), QStringList{ALL_FILTER_LABEL});
-    EXPECT_EQ(items(Empty->section_field), (QStringList{ANY_SECTION_LABEL, QStringLiteral("Budget")}));
-    EXPECT_EQ(Empty->count_label->text(), QStringLiteral("0 ANSWERS"));
-    EXPECT_EQ(Empty->title_label->text(), EMPTY_DETAIL_TEXT);
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::section_filter(*Empty)), QStringList{ALL_FILTER_LABEL});
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::tag_filter(*Empty)), QStringList{ALL_FILTER_LABEL});
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::section_field(*Empty)),
+              (QStringList{ANY_SECTION_LABEL, QStringLiteral("Budget")}));
+    EXPECT_EQ(AnswerLibraryDialogProbe::count_label(*Empty)->text(), QStringLiteral("0 ANSWERS"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Empty)->text(), EMPTY_DETAIL_TEXT);
 }
 
 // ---- List, filters and detail ---------------------------------------------------------------
@@ -159,10 +162,10 @@ TEST_F(AnswerLibraryTest, OpensInTheModeItsCallerAsks) {
 TEST_F(AnswerLibraryTest, FiltersAndSearchNarrowTheListAndTheCountLineSaysHowMuch) {
     store_twelve();
     const auto Dialog = open();
-    EXPECT_EQ(Dialog->count_label->text(), QStringLiteral("12 ANSWERS"));
-    EXPECT_EQ(items(Dialog->section_filter),
+    EXPECT_EQ(AnswerLibraryDialogProbe::count_label(*Dialog)->text(), QStringLiteral("12 ANSWERS"));
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::section_filter(*Dialog)),
               (QStringList{ALL_FILTER_LABEL, QStringLiteral("2Nd Phase"), QStringLiteral("M&E")}));
-    EXPECT_EQ(items(Dialog->tag_filter),
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::tag_filter(*Dialog)),
               (QStringList{ALL_FILTER_LABEL, QStringLiteral("health"), QStringLiteral("water")}));
     struct Case {
         const char* Name;
@@ -206,17 +209,18 @@ TEST_F(AnswerLibraryTest, FiltersAndSearchNarrowTheListAndTheCountLineSaysHowMuc
     };
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
-        choose(Dialog->section_filter, Each.Section);
-        choose(Dialog->tag_filter, Each.Tag);
-        Dialog->search_field->setText(Each.Search);
-        EXPECT_EQ(Dialog->count_label->text(), Each.Count);
-        EXPECT_EQ(first_lines(Dialog->snippet_list).mid(0, Each.FirstLabels.size()), Each.FirstLabels);
+        choose(AnswerLibraryDialogProbe::section_filter(*Dialog), Each.Section);
+        choose(AnswerLibraryDialogProbe::tag_filter(*Dialog), Each.Tag);
+        AnswerLibraryDialogProbe::search_field(*Dialog)->setText(Each.Search);
+        EXPECT_EQ(AnswerLibraryDialogProbe::count_label(*Dialog)->text(), Each.Count);
+        EXPECT_EQ(first_lines(AnswerLibraryDialogProbe::snippet_list(*Dialog)).mid(0, Each.FirstLabels.size()),
+                  Each.FirstLabels);
         // A refill keeps the chosen filter.
-        EXPECT_EQ(Dialog->section_filter->currentText(), Each.Section);
+        EXPECT_EQ(AnswerLibraryDialogProbe::section_filter(*Dialog)->currentText(), Each.Section);
     }
 
     SqliteConnection(maker_db_path()).execute(QStringLiteral("DELETE FROM answer_snippets WHERE Id>1"), {});
-    EXPECT_EQ(open()->count_label->text(), QStringLiteral("1 ANSWERS"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::count_label(*open())->text(), QStringLiteral("1 ANSWERS"));
 }
 
 TEST_F(AnswerLibraryTest, ItemsAndTheDetailShowEachAnswerAsStored) {
@@ -224,27 +228,29 @@ TEST_F(AnswerLibraryTest, ItemsAndTheDetailShowEachAnswerAsStored) {
     store(QStringLiteral("Long"), QString(), {}, Long, 1);
     store(QString(), section_key_for(EXECUTIVE_SUMMARY), {QStringLiteral("org"), QStringLiteral("water")}, QString());
     const auto Dialog = open(true, QStringLiteral("Executive summary"));
-    EXPECT_EQ(Dialog->snippet_list->item(0)->text(), QStringLiteral("Long\n") + QString(108, QLatin1Char('a')) +
-                                                         QStringLiteral(" b\u2026\nAny section \u00B7 used 1 times"));
-    EXPECT_EQ(Dialog->snippet_list->item(1)->text(), QStringLiteral("\ntext.\nExecutive Summary \u00B7 used 0 times"));
-    EXPECT_EQ(Dialog->stamp_label->text(),
+    EXPECT_EQ(AnswerLibraryDialogProbe::snippet_list(*Dialog)->item(0)->text(),
+              QStringLiteral("Long\n") + QString(108, QLatin1Char('a')) +
+                  QStringLiteral(" b\u2026\nAny section \u00B7 used 1 times"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::snippet_list(*Dialog)->item(1)->text(),
+              QStringLiteral("\ntext.\nExecutive Summary \u00B7 used 0 times"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::stamp_label(*Dialog)->text(),
               QStringLiteral("Created 2024-03-01 \u00B7 Updated 2024-03-01 \u00B7 used 1 times"));
 
     // The caller's section sits beside the stored key's entry (the texts differ in case);
     // an answer of that key selects the first of them.
-    EXPECT_EQ(items(Dialog->section_field),
+    EXPECT_EQ(items(AnswerLibraryDialogProbe::section_field(*Dialog)),
               (QStringList{ANY_SECTION_LABEL, EXECUTIVE_SUMMARY, QStringLiteral("Executive summary")}));
-    Dialog->snippet_list->setCurrentRow(1);
-    EXPECT_EQ(Dialog->title_label->text(), NEW_ANSWER_TITLE);
-    EXPECT_EQ(Dialog->section_field->currentIndex(), 1);
-    EXPECT_EQ(Dialog->tags_field->text(), QStringLiteral("org, water"));
+    AnswerLibraryDialogProbe::snippet_list(*Dialog)->setCurrentRow(1);
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), NEW_ANSWER_TITLE);
+    EXPECT_EQ(AnswerLibraryDialogProbe::section_field(*Dialog)->currentIndex(), 1);
+    EXPECT_EQ(AnswerLibraryDialogProbe::tags_field(*Dialog)->text(), QStringLiteral("org, water"));
 
     // A key without an entry of its own shows title-cased; section_display covers the rest.
     SqliteConnection(maker_db_path())
         .execute(QStringLiteral("UPDATE answer_snippets SET SectionKey='top 10 risks'"), {});
     const auto Again = open();
-    Again->search_field->setText(QStringLiteral("Long"));
-    EXPECT_EQ(Again->section_field->currentText(), QStringLiteral("Top 10 Risks"));
+    AnswerLibraryDialogProbe::search_field(*Again)->setText(QStringLiteral("Long"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::section_field(*Again)->currentText(), QStringLiteral("Top 10 Risks"));
     EXPECT_EQ(_section_display(QStringLiteral("2nd phase")), QStringLiteral("2Nd Phase"));
     EXPECT_EQ(_section_display(QStringLiteral("m&e")), QStringLiteral("M&E"));
     EXPECT_EQ(_section_display(QString()), ANY_SECTION_LABEL);
@@ -253,17 +259,18 @@ TEST_F(AnswerLibraryTest, ItemsAndTheDetailShowEachAnswerAsStored) {
 TEST_F(AnswerLibraryTest, TheShownAnswerStaysCurrentAcrossReloadsWhileItIsListed) {
     store_twelve();
     const auto Dialog = open();
-    Dialog->snippet_list->setCurrentRow(2);
-    ASSERT_EQ(Dialog->title_label->text(), QStringLiteral("Mission"));
-    Dialog->search_field->setText(QStringLiteral("water"));
-    EXPECT_EQ(Dialog->snippet_list->currentItem()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("Mission"));
-    EXPECT_EQ(Dialog->title_label->text(), QStringLiteral("Mission"));
+    AnswerLibraryDialogProbe::snippet_list(*Dialog)->setCurrentRow(2);
+    ASSERT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), QStringLiteral("Mission"));
+    AnswerLibraryDialogProbe::search_field(*Dialog)->setText(QStringLiteral("water"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::snippet_list(*Dialog)->currentItem()->text().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("Mission"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), QStringLiteral("Mission"));
     // Not listed any more: the first row; nothing listed: the empty detail.
-    Dialog->search_field->setText(QStringLiteral("quality"));
-    EXPECT_EQ(Dialog->title_label->text(), QStringLiteral("Water quality"));
-    Dialog->search_field->setText(QStringLiteral("no such words"));
-    EXPECT_EQ(Dialog->title_label->text(), EMPTY_DETAIL_TEXT);
-    EXPECT_FALSE(shows(*Dialog, Dialog->edit_button));
+    AnswerLibraryDialogProbe::search_field(*Dialog)->setText(QStringLiteral("quality"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), QStringLiteral("Water quality"));
+    AnswerLibraryDialogProbe::search_field(*Dialog)->setText(QStringLiteral("no such words"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), EMPTY_DETAIL_TEXT);
+    EXPECT_FALSE(shows(*Dialog, AnswerLibraryDialogProbe::edit_button(*Dialog)));
 }
 
 // ---- Modes and actions --------------------------------------------------------------------
@@ -277,21 +284,23 @@ TEST_F(AnswerLibraryTest, EachModeShowsAndEnablesItsOwnCommands) {
         // label/body editable, save+cancel, edit+duplicate, delete, insert, new+list
         std::array<bool, 6> Expected;
     };
-    const auto Click = [](QPushButton* AnswerLibraryDialog::*Button) {
-        return [Button](AnswerLibraryDialog& Dialog) { QTest::mouseClick(Dialog.*Button, Qt::LeftButton); };
+    const auto Click = [](QPushButton* (*Button)(const AnswerLibraryDialog&)) {
+        return [Button](AnswerLibraryDialog& Dialog) { QTest::mouseClick(Button(Dialog), Qt::LeftButton); };
     };
     const Case Cases[] = {
         {"browse", true, [](AnswerLibraryDialog&) {}, {false, false, true, true, true, true}},
-        {"edit", true, Click(&AnswerLibraryDialog::edit_button), {true, true, false, false, false, false}},
-        {"create", true, Click(&AnswerLibraryDialog::new_button), {true, true, false, false, false, false}},
+        {"edit", true, Click(&AnswerLibraryDialogProbe::edit_button), {true, true, false, false, false, false}},
+        {"create", true, Click(&AnswerLibraryDialogProbe::new_button), {true, true, false, false, false, false}},
         {"browse, nothing shown",
          true,
-         [](AnswerLibraryDialog& Dialog) { Dialog.search_field->setText(QStringLiteral("zzz")); },
+         [](AnswerLibraryDialog& Dialog) {
+             AnswerLibraryDialogProbe::search_field(Dialog)->setText(QStringLiteral("zzz"));
+         },
          {false, false, false, false, false, true}},
         {"browse without a proposal", false, [](AnswerLibraryDialog&) {}, {false, false, true, true, false, true}},
         {"edit without a proposal",
          false,
-         Click(&AnswerLibraryDialog::edit_button),
+         Click(&AnswerLibraryDialogProbe::edit_button),
          {true, true, false, false, false, false}},
     };
     for (const Case& Each : Cases) {
@@ -302,25 +311,31 @@ TEST_F(AnswerLibraryTest, EachModeShowsAndEnablesItsOwnCommands) {
         Dialog->setFont(QFont(QStringLiteral("DejaVu Sans"), 11));
         Dialog->setStyleSheet(QStringLiteral("QLabel{}"));
         const AnswerLibraryDialog& D = *Dialog;
-        const std::array<bool, 6> Seen = {D.label_field->isEnabled() && !D.label_field->isReadOnly() &&
-                                              D.body_edit->isEnabled() && !D.body_edit->isReadOnly() &&
-                                              D.section_field->isEnabled() && D.tags_field->isEnabled(),
-                                          shows(D, D.save_button) && shows(D, D.cancel_edit_button),
-                                          shows(D, D.edit_button) && shows(D, D.duplicate_button),
-                                          shows(D, D.delete_button),
-                                          shows(D, D.insert_button),
-                                          D.new_button->isEnabled() && D.snippet_list->isEnabled()};
+        const std::array<bool, 6> Seen = {AnswerLibraryDialogProbe::label_field(D)->isEnabled() &&
+                                              !AnswerLibraryDialogProbe::label_field(D)->isReadOnly() &&
+                                              AnswerLibraryDialogProbe::body_edit(D)->isEnabled() &&
+                                              !AnswerLibraryDialogProbe::body_edit(D)->isReadOnly() &&
+                                              AnswerLibraryDialogProbe::section_field(D)->isEnabled() &&
+                                              AnswerLibraryDialogProbe::tags_field(D)->isEnabled(),
+                                          shows(D, AnswerLibraryDialogProbe::save_button(D)) &&
+                                              shows(D, AnswerLibraryDialogProbe::cancel_edit_button(D)),
+                                          shows(D, AnswerLibraryDialogProbe::edit_button(D)) &&
+                                              shows(D, AnswerLibraryDialogProbe::duplicate_button(D)),
+                                          shows(D, AnswerLibraryDialogProbe::delete_button(D)),
+                                          shows(D, AnswerLibraryDialogProbe::insert_button(D)),
+                                          AnswerLibraryDialogProbe::new_button(D)->isEnabled() &&
+                                              AnswerLibraryDialogProbe::snippet_list(D)->isEnabled()};
         EXPECT_EQ(Seen, Each.Expected);
         // Searching and filtering stay open in every mode.
-        EXPECT_TRUE(D.search_field->isEnabled());
-        EXPECT_TRUE(D.section_filter->isEnabled());
+        EXPECT_TRUE(AnswerLibraryDialogProbe::search_field(D)->isEnabled());
+        EXPECT_TRUE(AnswerLibraryDialogProbe::section_filter(D)->isEnabled());
     }
 }
 
 TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) {
     const auto Dialog = open(true, EXECUTIVE_SUMMARY);
     QSignalSpy Changed(Dialog.get(), &AnswerLibraryDialog::SnippetsChanged);
-    QTest::mouseClick(Dialog->new_button, Qt::LeftButton);
+    QTest::mouseClick(AnswerLibraryDialogProbe::new_button(*Dialog), Qt::LeftButton);
     struct Case {
         QString Label;
         QString Text;
@@ -329,9 +344,9 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
     for (const Case& Each :
          {Case{QStringLiteral("   "), QString(), QStringLiteral("Give the answer a label so you can find it again.")},
           Case{QStringLiteral("Mission"), QStringLiteral(" \n "), QStringLiteral("An answer needs some text.")}}) {
-        Dialog->label_field->setText(Each.Label);
-        Dialog->body_edit->setPlainText(Each.Text);
-        QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
+        AnswerLibraryDialogProbe::label_field(*Dialog)->setText(Each.Label);
+        AnswerLibraryDialogProbe::body_edit(*Dialog)->setPlainText(Each.Text);
+        QTest::mouseClick(AnswerLibraryDialogProbe::save_button(*Dialog), Qt::LeftButton);
         EXPECT_EQ(maker_toast_texts(Dialog.get()).last(), Each.Warning);
         EXPECT_EQ(mode(*Dialog), QStringLiteral("create"));
     }
@@ -339,10 +354,10 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
     EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
     EXPECT_EQ(Changed.count(), 0);
 
-    Dialog->label_field->setText(QStringLiteral("  Mission  "));
-    Dialog->body_edit->setHtml(QStringLiteral("<p>We serve <b>twelve</b> villages.</p>"));
-    Dialog->tags_field->setText(QStringLiteral("Org,  water , org"));
-    QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
+    AnswerLibraryDialogProbe::label_field(*Dialog)->setText(QStringLiteral("  Mission  "));
+    AnswerLibraryDialogProbe::body_edit(*Dialog)->setHtml(QStringLiteral("<p>We serve <b>twelve</b> villages.</p>"));
+    AnswerLibraryDialogProbe::tags_field(*Dialog)->setText(QStringLiteral("Org,  water , org"));
+    QTest::mouseClick(AnswerLibraryDialogProbe::save_button(*Dialog), Qt::LeftButton);
     EXPECT_EQ(Changed.count(), 1);
     EXPECT_EQ(maker_toast_texts(Dialog.get()).last(), QStringLiteral("Saved \u201CMission\u201D"));
     const QList<AnswerSnippet> Stored = _store->list_snippets(DEFAULT_ORGANIZATION_ID);
@@ -352,13 +367,13 @@ TEST_F(AnswerLibraryTest, SaveRefusesAnswersWithoutLabelOrTextAndStoresTheRest) 
     EXPECT_EQ(Stored[0].Tags, (QStringList{QStringLiteral("org"), QStringLiteral("water")}));
     EXPECT_TRUE(Stored[0].BodyHtml.contains(QStringLiteral("font-weight:700")));
     EXPECT_EQ(mode(*Dialog), QStringLiteral("browse"));
-    EXPECT_EQ(Dialog->title_label->text(), QStringLiteral("Mission"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), QStringLiteral("Mission"));
 
     // Edit, then Cancel: the stored label comes back and the store is not touched.
-    QTest::mouseClick(Dialog->edit_button, Qt::LeftButton);
-    Dialog->label_field->setText(QStringLiteral("Changed"));
-    QTest::mouseClick(Dialog->cancel_edit_button, Qt::LeftButton);
-    EXPECT_EQ(Dialog->label_field->text(), QStringLiteral("Mission"));
+    QTest::mouseClick(AnswerLibraryDialogProbe::edit_button(*Dialog), Qt::LeftButton);
+    AnswerLibraryDialogProbe::label_field(*Dialog)->setText(QStringLiteral("Changed"));
+    QTest::mouseClick(AnswerLibraryDialogProbe::cancel_edit_button(*Dialog), Qt::LeftButton);
+    EXPECT_EQ(AnswerLibraryDialogProbe::label_field(*Dialog)->text(), QStringLiteral("Mission"));
     EXPECT_EQ(_store->list_snippets(DEFAULT_ORGANIZATION_ID)[0].Label, QStringLiteral("Mission"));
     EXPECT_EQ(Changed.count(), 1);
 }
@@ -373,23 +388,25 @@ TEST_F(AnswerLibraryTest, TheSectionOfAnAnswerBeingWrittenIsTheOneItsFieldShows)
     const Case Cases[] = {
         {"picked, then a search",
          [](AnswerLibraryDialog& Dialog) {
-             choose(Dialog.section_field, QStringLiteral("M&E"));
-             Dialog.search_field->setText(QStringLiteral("audit"));
-             Dialog.search_field->setText(QString());
+             choose(AnswerLibraryDialogProbe::section_field(Dialog), QStringLiteral("M&E"));
+             AnswerLibraryDialogProbe::search_field(Dialog)->setText(QStringLiteral("audit"));
+             AnswerLibraryDialogProbe::search_field(Dialog)->setText(QString());
          },
          QStringLiteral("m&e")},
         {"typed without Enter",
          [](AnswerLibraryDialog& Dialog) {
-             Dialog.section_field->lineEdit()->clear();
-             QTest::keyClicks(Dialog.section_field->lineEdit(), QStringLiteral("Risk Analysis"));
+             AnswerLibraryDialogProbe::section_field(Dialog)->lineEdit()->clear();
+             QTest::keyClicks(AnswerLibraryDialogProbe::section_field(Dialog)->lineEdit(),
+                              QStringLiteral("Risk Analysis"));
          },
          section_key_for(QStringLiteral("Risk Analysis"))},
         {"typed with Enter",
          [](AnswerLibraryDialog& Dialog) {
-             Dialog.section_field->lineEdit()->clear();
-             QTest::keyClicks(Dialog.section_field->lineEdit(), QStringLiteral("Our Partners"));
-             QTest::keyClick(Dialog.section_field->lineEdit(), Qt::Key_Return);
-             Dialog.search_field->setText(QStringLiteral("a"));
+             AnswerLibraryDialogProbe::section_field(Dialog)->lineEdit()->clear();
+             QTest::keyClicks(AnswerLibraryDialogProbe::section_field(Dialog)->lineEdit(),
+                              QStringLiteral("Our Partners"));
+             QTest::keyClick(AnswerLibraryDialogProbe::section_field(Dialog)->lineEdit(), Qt::Key_Return);
+             AnswerLibraryDialogProbe::search_field(Dialog)->setText(QStringLiteral("a"));
          },
          section_key_for(QStringLiteral("Our Partners"))},
         {"the caller's, untouched", [](AnswerLibraryDialog&) {}, section_key_for(EXECUTIVE_SUMMARY)},
@@ -397,11 +414,11 @@ TEST_F(AnswerLibraryTest, TheSectionOfAnAnswerBeingWrittenIsTheOneItsFieldShows)
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
         const auto Dialog = open(true, EXECUTIVE_SUMMARY);
-        QTest::mouseClick(Dialog->new_button, Qt::LeftButton);
-        Dialog->label_field->setText(QString::fromLatin1(Each.Name));
-        Dialog->body_edit->setPlainText(QStringLiteral("Text."));
+        QTest::mouseClick(AnswerLibraryDialogProbe::new_button(*Dialog), Qt::LeftButton);
+        AnswerLibraryDialogProbe::label_field(*Dialog)->setText(QString::fromLatin1(Each.Name));
+        AnswerLibraryDialogProbe::body_edit(*Dialog)->setPlainText(QStringLiteral("Text."));
         Each.Pick(*Dialog);
-        QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
+        QTest::mouseClick(AnswerLibraryDialogProbe::save_button(*Dialog), Qt::LeftButton);
         const QList<AnswerSnippet> Found =
             _store->list_snippets(DEFAULT_ORGANIZATION_ID, QString::fromLatin1(Each.Name));
         ASSERT_EQ(Found.size(), 1);
@@ -414,15 +431,15 @@ TEST_F(AnswerLibraryTest, DuplicateStartsAnUnstoredCopyInTheCallersSection) {
                                 {QStringLiteral("water"), QStringLiteral("org")}, QStringLiteral("Clean water."), 4);
     const auto Dialog = open(true, QStringLiteral("Budget"));
     QSignalSpy Changed(Dialog.get(), &AnswerLibraryDialog::SnippetsChanged);
-    QTest::mouseClick(Dialog->duplicate_button, Qt::LeftButton);
+    QTest::mouseClick(AnswerLibraryDialogProbe::duplicate_button(*Dialog), Qt::LeftButton);
     EXPECT_EQ(mode(*Dialog), QStringLiteral("create"));
-    EXPECT_EQ(Dialog->title_label->text(), NEW_ANSWER_TITLE);
-    EXPECT_EQ(Dialog->label_field->text(), QStringLiteral("Mission (copy)"));
-    EXPECT_EQ(Dialog->tags_field->text(), QStringLiteral("water, org"));
-    EXPECT_EQ(Dialog->body_edit->toPlainText(), QStringLiteral("Clean water."));
-    EXPECT_EQ(Dialog->section_field->currentText(), QStringLiteral("Budget"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), NEW_ANSWER_TITLE);
+    EXPECT_EQ(AnswerLibraryDialogProbe::label_field(*Dialog)->text(), QStringLiteral("Mission (copy)"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::tags_field(*Dialog)->text(), QStringLiteral("water, org"));
+    EXPECT_EQ(AnswerLibraryDialogProbe::body_edit(*Dialog)->toPlainText(), QStringLiteral("Clean water."));
+    EXPECT_EQ(AnswerLibraryDialogProbe::section_field(*Dialog)->currentText(), QStringLiteral("Budget"));
     EXPECT_EQ(Changed.count(), 0);
-    QTest::mouseClick(Dialog->save_button, Qt::LeftButton);
+    QTest::mouseClick(AnswerLibraryDialogProbe::save_button(*Dialog), Qt::LeftButton);
     EXPECT_EQ(Changed.count(), 1);
     const QList<AnswerSnippet> Stored = _store->list_snippets(DEFAULT_ORGANIZATION_ID, QStringLiteral("copy"));
     ASSERT_EQ(Stored.size(), 1);
@@ -443,7 +460,7 @@ TEST_F(AnswerLibraryTest, DeleteAsksFirstAndOnlyYesDeletes) {
             EXPECT_EQ(Message->defaultButton(), Message->button(QMessageBox::Cancel));
             return static_cast<int>(Answer);
         }});
-        QTest::mouseClick(Dialog->delete_button, Qt::LeftButton);
+        QTest::mouseClick(AnswerLibraryDialogProbe::delete_button(*Dialog), Qt::LeftButton);
     }
     ASSERT_EQ(Questions.size(), 2);
     EXPECT_EQ(Questions[0], QStringLiteral("Delete this answer?|\u201CMission\u201D will be removed from the Answer "
@@ -452,22 +469,24 @@ TEST_F(AnswerLibraryTest, DeleteAsksFirstAndOnlyYesDeletes) {
     EXPECT_EQ(Changed.count(), 1);
     EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 0);
     EXPECT_EQ(maker_toast_texts(Dialog.get()), QStringList{QStringLiteral("Deleted \u201CMission\u201D")});
-    EXPECT_EQ(Dialog->title_label->text(), EMPTY_DETAIL_TEXT);
+    EXPECT_EQ(AnswerLibraryDialogProbe::title_label(*Dialog)->text(), EMPTY_DETAIL_TEXT);
 }
 
 TEST_F(AnswerLibraryTest, InsertHandsBackTheShownAnswerAndCloseHandsBackNothing) {
     store(QStringLiteral("Mission"));
     store(QStringLiteral("Team"));
     const auto Dialog = open();
-    Dialog->snippet_list->setCurrentRow(1);
-    QTest::mouseClick(Dialog->insert_button, Qt::LeftButton);
+    AnswerLibraryDialogProbe::snippet_list(*Dialog)->setCurrentRow(1);
+    QTest::mouseClick(AnswerLibraryDialogProbe::insert_button(*Dialog), Qt::LeftButton);
     EXPECT_EQ(Dialog->result(), QDialog::Accepted);
-    ASSERT_TRUE(Dialog->inserted_snippet.has_value());
-    EXPECT_EQ(Dialog->inserted_snippet->Label, QStringLiteral("Mission"));
-    EXPECT_EQ(Dialog->button_box->buttonRole(Dialog->insert_button), QDialogButtonBox::AcceptRole);
+    ASSERT_TRUE(Dialog->inserted_snippet().has_value());
+    EXPECT_EQ(Dialog->inserted_snippet()->Label, QStringLiteral("Mission"));
+    EXPECT_EQ(
+        AnswerLibraryDialogProbe::button_box(*Dialog)->buttonRole(AnswerLibraryDialogProbe::insert_button(*Dialog)),
+        QDialogButtonBox::AcceptRole);
 
     const auto Closed = open();
-    QTest::mouseClick(Closed->button_box->button(QDialogButtonBox::Close), Qt::LeftButton);
+    QTest::mouseClick(AnswerLibraryDialogProbe::button_box(*Closed)->button(QDialogButtonBox::Close), Qt::LeftButton);
     EXPECT_EQ(Closed->result(), QDialog::Rejected);
-    EXPECT_FALSE(Closed->inserted_snippet.has_value());
+    EXPECT_FALSE(Closed->inserted_snippet().has_value());
 }

@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/answers/answer_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "storage/repositories/answer_repository.h"
+#include "tests/support/answer_library_dialog_probe.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -307,10 +308,10 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
         // while the library is still open.
         ScopedDialogHandlers Handlers(library_handler(
             [this](AnswerLibraryDialog& Library) {
-                EXPECT_TRUE(Library.save_button->isVisibleTo(&Library));
-                EXPECT_EQ(Library.label_field->text(), QStringLiteral("Mission"));
-                Library.label_field->setText(QStringLiteral("Our mission"));
-                QTest::mouseClick(Library.save_button, Qt::LeftButton);
+                EXPECT_TRUE(AnswerLibraryDialogProbe::save_button(Library)->isVisibleTo(&Library));
+                EXPECT_EQ(AnswerLibraryDialogProbe::label_field(Library)->text(), QStringLiteral("Mission"));
+                AnswerLibraryDialogProbe::label_field(Library)->setText(QStringLiteral("Our mission"));
+                QTest::mouseClick(AnswerLibraryDialogProbe::save_button(Library), Qt::LeftButton);
                 EXPECT_NE(row(QStringLiteral("Our mission")), nullptr);
             },
             &Runs));
@@ -320,8 +321,8 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
         // Manage, then Insert: the library closes and the answer goes in, counted.
         ScopedDialogHandlers Handlers(library_handler(
             [](AnswerLibraryDialog& Library) {
-                EXPECT_FALSE(Library.save_button->isVisibleTo(&Library));
-                QTest::mouseClick(Library.insert_button, Qt::LeftButton);
+                EXPECT_FALSE(AnswerLibraryDialogProbe::save_button(Library)->isVisibleTo(&Library));
+                QTest::mouseClick(AnswerLibraryDialogProbe::insert_button(Library), Qt::LeftButton);
             },
             &Runs));
         QTest::mouseClick(panel()->manage_button, Qt::LeftButton);
@@ -340,10 +341,11 @@ TEST_F(MakerAnswersTest, SavingASelectionFilesItUnderTheCaretsSectionWithItsBold
     int Runs = 0;
     ScopedDialogHandlers Handlers(library_handler(
         [](AnswerLibraryDialog& Library) {
-            EXPECT_EQ(Library.title_label->text(), answer_library::NEW_ANSWER_TITLE);
-            EXPECT_EQ(Library.section_field->currentText(), QStringLiteral("Executive Summary"));
-            Library.label_field->setText(QStringLiteral("Reach"));
-            QTest::mouseClick(Library.save_button, Qt::LeftButton);
+            EXPECT_EQ(AnswerLibraryDialogProbe::title_label(Library)->text(), answer_library::NEW_ANSWER_TITLE);
+            EXPECT_EQ(AnswerLibraryDialogProbe::section_field(Library)->currentText(),
+                      QStringLiteral("Executive Summary"));
+            AnswerLibraryDialogProbe::label_field(Library)->setText(QStringLiteral("Reach"));
+            QTest::mouseClick(AnswerLibraryDialogProbe::save_button(Library), Qt::LeftButton);
         },
         &Runs));
     emit editor()->SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY);
@@ -367,12 +369,12 @@ TEST_F(MakerAnswersTest, WithoutAProposalTheLibraryManagesAnswersButNeverOffersI
     EXPECT_EQ(tab_lines(), (QStringList{QStringLiteral("M:") + answer_panel::EMPTY_TITLE,
                                         QStringLiteral("M:") + answer_panel::EMPTY_BODY}));
     ScopedDialogHandlers Handlers(library_handler([](AnswerLibraryDialog& Library) {
-        QTest::mouseClick(Library.new_button, Qt::LeftButton);
-        Library.label_field->setText(QStringLiteral("Mission"));
-        Library.body_edit->setPlainText(QStringLiteral("Clean water."));
-        QTest::mouseClick(Library.save_button, Qt::LeftButton);
-        EXPECT_FALSE(Library.insert_button->isVisibleTo(&Library));
-        EXPECT_EQ(Library.section_field->currentText(), ANY_SECTION_LABEL);
+        QTest::mouseClick(AnswerLibraryDialogProbe::new_button(Library), Qt::LeftButton);
+        AnswerLibraryDialogProbe::label_field(Library)->setText(QStringLiteral("Mission"));
+        AnswerLibraryDialogProbe::body_edit(Library)->setPlainText(QStringLiteral("Clean water."));
+        QTest::mouseClick(AnswerLibraryDialogProbe::save_button(Library), Qt::LeftButton);
+        EXPECT_FALSE(AnswerLibraryDialogProbe::insert_button(Library)->isVisibleTo(&Library));
+        EXPECT_EQ(AnswerLibraryDialogProbe::section_field(Library)->currentText(), ANY_SECTION_LABEL);
     }));
     panel()->manage_button->click();
     EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 1);

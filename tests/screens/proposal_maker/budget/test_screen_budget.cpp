@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/section_visuals.h"
+#include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
@@ -322,7 +323,7 @@ TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) 
     Handlers.Exec = [&](QDialog& Dialog) {
         auto& Editor = dynamic_cast<BudgetEditorDialog&>(Dialog);
         ++Opened;
-        BudgetTableModel* Model = Editor.current_model();
+        BudgetTableModel* Model = BudgetEditorDialogProbe::current_model(Editor);
         EXPECT_EQ(Model->rowCount(), 2);
         if (IsAccepted) {
             EXPECT_TRUE(Model->setData(Model->index(0, budget_dialog::COLUMN_AMOUNT), 7000.0));

@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_pie_chart.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
+#include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
@@ -46,11 +47,11 @@ protected:
 
     // Types into the Total box as a person would, after clicking into it.
     void type_total(const QString& Text) {
-        if (!_dialog->total_input->hasFocus()) {
-            _dialog->total_input->setFocus();
+        if (!BudgetEditorDialogProbe::total_input(*_dialog)->hasFocus()) {
+            BudgetEditorDialogProbe::total_input(*_dialog)->setFocus();
             QApplication::processEvents();
         }
-        QTest::keyClicks(_dialog->total_input, Text);
+        QTest::keyClicks(BudgetEditorDialogProbe::total_input(*_dialog), Text);
     }
 
     static QString money(double Amount) { return LocaleService::instance().format_currency(Amount); }
@@ -103,34 +104,34 @@ QList<std::pair<double, double>> numbers(const ProposalBudget& Budget) {
 TEST_F(BudgetEditorDialogTest, SectionTabsFollowTheLinesAndLockAllBelongsToItsOwnTab) {
     open();
     EXPECT_EQ(_dialog->windowTitle(), QStringLiteral("Budget Editor"));
-    ASSERT_EQ(_dialog->tabs->count(), 1);
-    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Budget"));
-    EXPECT_FALSE(_dialog->tabs->tabBar()->isVisible());
-    EXPECT_FALSE(_dialog->current_lock_all_toggle()->isChecked());
-    EXPECT_FALSE(_dialog->current_lock_all_toggle()->isEnabled());
+    ASSERT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 1);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->tabText(0), QStringLiteral("Budget"));
+    EXPECT_FALSE(BudgetEditorDialogProbe::tabs(*_dialog)->tabBar()->isVisible());
+    EXPECT_FALSE(BudgetEditorDialogProbe::current_lock_all_toggle(*_dialog)->isChecked());
+    EXPECT_FALSE(BudgetEditorDialogProbe::current_lock_all_toggle(*_dialog)->isEnabled());
 
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 100.0, QStringLiteral("Year 2"), true),
                                  line(2, QStringLiteral("Rent"), 100.0, QStringLiteral("Year 1")),
                                  line(3, QStringLiteral("Travel"), 100.0, QStringLiteral("Year 2"), true)});
     open();
-    ASSERT_EQ(_dialog->tabs->count(), 2);
-    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Year 2"));
-    EXPECT_EQ(_dialog->tabs->tabText(1), QStringLiteral("Year 1"));
-    EXPECT_TRUE(_dialog->tabs->tabBar()->isVisible());
-    EXPECT_EQ(_dialog->tabs->currentIndex(), 0);
-    QCheckBox* YearTwoLock = _dialog->current_lock_all_toggle();
+    ASSERT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 2);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->tabText(0), QStringLiteral("Year 2"));
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->tabText(1), QStringLiteral("Year 1"));
+    EXPECT_TRUE(BudgetEditorDialogProbe::tabs(*_dialog)->tabBar()->isVisible());
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->currentIndex(), 0);
+    QCheckBox* YearTwoLock = BudgetEditorDialogProbe::current_lock_all_toggle(*_dialog);
     EXPECT_TRUE(YearTwoLock->isChecked());
 
-    _dialog->tabs->setCurrentIndex(1);
-    QCheckBox* YearOneLock = _dialog->current_lock_all_toggle();
+    BudgetEditorDialogProbe::tabs(*_dialog)->setCurrentIndex(1);
+    QCheckBox* YearOneLock = BudgetEditorDialogProbe::current_lock_all_toggle(*_dialog);
     EXPECT_FALSE(YearOneLock->isChecked());
     QTest::mouseClick(YearOneLock, Qt::LeftButton, {}, QPoint(4, YearOneLock->height() / 2));
     EXPECT_TRUE(_budget.Lines[1].IsLocked);
     EXPECT_TRUE(YearOneLock->isChecked());
 
     // Unlocking one row of a tab clears its tick; locking it again sets it.
-    _dialog->tabs->setCurrentIndex(0);
-    BudgetTableModel* YearTwo = _dialog->current_model();
+    BudgetEditorDialogProbe::tabs(*_dialog)->setCurrentIndex(0);
+    BudgetTableModel* YearTwo = BudgetEditorDialogProbe::current_model(*_dialog);
     YearTwo->setData(YearTwo->index(1, COLUMN_LOCK), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_FALSE(YearTwoLock->isChecked());
     YearTwo->setData(YearTwo->index(1, COLUMN_LOCK), Qt::Checked, Qt::CheckStateRole);
@@ -145,8 +146,8 @@ TEST_F(BudgetEditorDialogTest, ATemplateReplacesHandEditedRowsOnlyAfterYes) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Mine"), 700.0)}, QStringLiteral("Lean"));
     _budget.Lines[0].Percent = 100.0;
     open(Templates);
-    EXPECT_EQ(_dialog->template_combo->currentIndex(), 2);
-    EXPECT_EQ(_dialog->template_combo->itemText(0), QStringLiteral("\u2014 None \u2014"));
+    EXPECT_EQ(BudgetEditorDialogProbe::template_combo(*_dialog)->currentIndex(), 2);
+    EXPECT_EQ(BudgetEditorDialogProbe::template_combo(*_dialog)->itemText(0), QStringLiteral("\u2014 None \u2014"));
     const ProposalBudget Before = _budget;
 
     int Asked = 0;
@@ -162,22 +163,23 @@ TEST_F(BudgetEditorDialogTest, ATemplateReplacesHandEditedRowsOnlyAfterYes) {
     };
     const ScopedDialogHandlers Scope(Handlers);
 
-    _dialog->template_combo->setCurrentIndex(1);
-    _dialog->_on_template_activated(1);
+    BudgetEditorDialogProbe::template_combo(*_dialog)->setCurrentIndex(1);
+    BudgetEditorDialogProbe::on_template_activated(*_dialog, 1);
     EXPECT_EQ(Asked, 1);
-    EXPECT_EQ(_dialog->template_combo->currentIndex(), 2);  // back on the budget's own template
+    EXPECT_EQ(BudgetEditorDialogProbe::template_combo(*_dialog)->currentIndex(),
+              2);  // back on the budget's own template
     EXPECT_EQ(_budget, Before);
 
     Answer = QMessageBox::Yes;
-    _dialog->_on_template_activated(1);
+    BudgetEditorDialogProbe::on_template_activated(*_dialog, 1);
     EXPECT_EQ(Asked, 2);
     EXPECT_EQ(_budget.SourceTemplateName, QStringLiteral("Core"));
     ASSERT_EQ(_budget.Lines.size(), 2);
     EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 600.0);
-    EXPECT_EQ(_dialog->current_model()->rowCount(), 2);
+    EXPECT_EQ(BudgetEditorDialogProbe::current_model(*_dialog)->rowCount(), 2);
 
     // Rows that still match their template ask nothing; "— None —" empties the budget.
-    _dialog->_on_template_activated(0);
+    BudgetEditorDialogProbe::on_template_activated(*_dialog, 0);
     EXPECT_EQ(Asked, 2);
     EXPECT_TRUE(_budget.Lines.isEmpty());
     EXPECT_TRUE(_budget.SourceTemplateName.isEmpty());
@@ -196,8 +198,9 @@ TEST_F(BudgetEditorDialogTest, LiveReallocationAlwaysStartsFromTheFirstKeystroke
 
     // On focus the box holds the plain total, ready to be typed over.
     type_total(QString());
-    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("3000"));
-    QTRY_VERIFY_WITH_TIMEOUT(_dialog->total_input->selectedText() == QStringLiteral("3000"), 5000);
+    EXPECT_EQ(BudgetEditorDialogProbe::total_input(*_dialog)->text(), QStringLiteral("3000"));
+    QTRY_VERIFY_WITH_TIMEOUT(BudgetEditorDialogProbe::total_input(*_dialog)->selectedText() == QStringLiteral("3000"),
+                             5000);
     for (const auto& [Keys, Total] : {std::pair{QStringLiteral("5"), 5.0}, std::pair{QStringLiteral("0"), 50.0},
                                       std::pair{QStringLiteral("00"), 5000.0}}) {
         type_total(Keys);
@@ -207,51 +210,52 @@ TEST_F(BudgetEditorDialogTest, LiveReallocationAlwaysStartsFromTheFirstKeystroke
     EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1666.67);  // the locked row keeps its share
 
     // Enter commits and keeps the dialog open, the plain total selected.
-    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    QTest::keyClick(BudgetEditorDialogProbe::total_input(*_dialog), Qt::Key_Return);
     EXPECT_TRUE(_dialog->isVisible());
     EXPECT_EQ(_dialog->result(), 0);
-    EXPECT_FALSE(_dialog->_is_total_edit_under_way());
-    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("5000"));
-    EXPECT_EQ(_dialog->total_input->selectedText(), QStringLiteral("5000"));
+    EXPECT_FALSE(BudgetEditorDialogProbe::is_total_edit_under_way(*_dialog));
+    EXPECT_EQ(BudgetEditorDialogProbe::total_input(*_dialog)->text(), QStringLiteral("5000"));
+    EXPECT_EQ(BudgetEditorDialogProbe::total_input(*_dialog)->selectedText(), QStringLiteral("5000"));
 
     // An emptied box put back: the total and every row as before the edit.
     const ProposalBudget Committed = _budget;
     type_total(QStringLiteral("9000"));
     QTRY_COMPARE_WITH_TIMEOUT(_budget.TotalAmount, 9000.0, 5000);
-    _dialog->total_input->selectAll();
-    QTest::keyClick(_dialog->total_input, Qt::Key_Backspace);
-    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    BudgetEditorDialogProbe::total_input(*_dialog)->selectAll();
+    QTest::keyClick(BudgetEditorDialogProbe::total_input(*_dialog), Qt::Key_Backspace);
+    QTest::keyClick(BudgetEditorDialogProbe::total_input(*_dialog), Qt::Key_Return);
     EXPECT_EQ(_budget, Committed);
-    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("5000"));
+    EXPECT_EQ(BudgetEditorDialogProbe::total_input(*_dialog)->text(), QStringLiteral("5000"));
 }
 
 TEST_F(BudgetEditorDialogTest, AThreeDecimalTotalIsReadWithItsDecimals) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 1000.0)});
     open({}, 3);
     type_total(QString());
-    _dialog->total_input->selectAll();
+    BudgetEditorDialogProbe::total_input(*_dialog)->selectAll();
     type_total(QStringLiteral("1234.567"));
-    QTest::keyClick(_dialog->total_input, Qt::Key_Return);
+    QTest::keyClick(BudgetEditorDialogProbe::total_input(*_dialog), Qt::Key_Return);
     EXPECT_DOUBLE_EQ(_budget.TotalAmount, 1234.567);
     EXPECT_DOUBLE_EQ(_budget.Lines[0].Amount, 1234.567);
-    EXPECT_EQ(_dialog->total_input->text(), QStringLiteral("1234.567"));
+    EXPECT_EQ(BudgetEditorDialogProbe::total_input(*_dialog)->text(), QStringLiteral("1234.567"));
 }
 
 TEST_F(BudgetEditorDialogTest, RowsAddedOrRemovedDuringATotalEditKeepTheirOwnNumbers) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Rent"), 400.0)});
     open();
     type_total(QStringLiteral("2"));  // the anchor: 1,000 with Staff 600 and Rent 400
-    ASSERT_TRUE(_dialog->_is_total_edit_under_way());
+    ASSERT_TRUE(BudgetEditorDialogProbe::is_total_edit_under_way(*_dialog));
 
     // Remove Rent, the line with the largest id, then add a row: it draws a new id.
-    _dialog->current_view()->setCurrentIndex(_dialog->current_model()->index(1, COLUMN_AMOUNT));
-    _dialog->_on_remove_row();
+    BudgetEditorDialogProbe::current_view(*_dialog)->setCurrentIndex(
+        BudgetEditorDialogProbe::current_model(*_dialog)->index(1, COLUMN_AMOUNT));
+    BudgetEditorDialogProbe::on_remove_row(*_dialog);
     // Added through the table itself: the "+ Add category" button hands the keys to the new
     // row's name, which ends the total edit (its own test is below).
-    _dialog->current_model()->add_category();
+    BudgetEditorDialogProbe::current_model(*_dialog)->add_category();
     ASSERT_EQ(_budget.Lines.size(), 2);
     EXPECT_EQ(_budget.Lines[1].LocalId, 3);
-    BudgetTableModel* Model = _dialog->current_model();
+    BudgetTableModel* Model = BudgetEditorDialogProbe::current_model(*_dialog);
     ASSERT_TRUE(Model->setData(Model->index(1, COLUMN_AMOUNT), 100.0));
     const double NewRowAmount = _budget.Lines[1].Amount;
 
@@ -310,30 +314,33 @@ TEST_F(BudgetEditorDialogTest, TheSummaryAndCaptionTellTheAllocationOfTheCurrent
         }
         _budget = budget_of(Each.Total, Lines);
         open();
-        EXPECT_EQ(_dialog->footer_label->text(), Each.Footer);
-        EXPECT_EQ(_dialog->remaining_label->text(), Each.Caption);
-        EXPECT_EQ(_dialog->_remaining_text_and_color(DEFAULT_SECTION_TAB).second, Each.ColorKey);
+        EXPECT_EQ(BudgetEditorDialogProbe::footer_label(*_dialog)->text(), Each.Footer);
+        EXPECT_EQ(BudgetEditorDialogProbe::remaining_label(*_dialog)->text(), Each.Caption);
+        EXPECT_EQ(BudgetEditorDialogProbe::remaining_text_and_color(*_dialog, DEFAULT_SECTION_TAB).second,
+                  Each.ColorKey);
     }
     // A parent counts once, with its rolled-up amount, and only categories reach the pie.
     _budget = budget_of(
         1000.0, {line(1, QStringLiteral("P"), 0.0), line(2, QStringLiteral("P1"), 250.0, DEFAULT_SECTION_TAB, false, 1),
                  line(3, QStringLiteral("P2"), 125.0, DEFAULT_SECTION_TAB, false, 1)});
     open();
-    EXPECT_TRUE(_dialog->footer_label->text().startsWith(QStringLiteral("Allocated ") + money(375.0) +
-                                                         QStringLiteral(" (37.5%)")));
-    EXPECT_EQ(_dialog->remaining_label->text(), QStringLiteral("62.5% of total grant left to allocate"));
-    ASSERT_EQ(_dialog->chart->slices().size(), 2);
-    EXPECT_EQ(_dialog->chart->slices()[0].Line.Name, QStringLiteral("P"));
+    EXPECT_TRUE(BudgetEditorDialogProbe::footer_label(*_dialog)->text().startsWith(
+        QStringLiteral("Allocated ") + money(375.0) + QStringLiteral(" (37.5%)")));
+    EXPECT_EQ(BudgetEditorDialogProbe::remaining_label(*_dialog)->text(),
+              QStringLiteral("62.5% of total grant left to allocate"));
+    ASSERT_EQ(BudgetEditorDialogProbe::chart(*_dialog)->slices().size(), 2);
+    EXPECT_EQ(BudgetEditorDialogProbe::chart(*_dialog)->slices()[0].Line.Name, QStringLiteral("P"));
 }
 
 TEST_F(BudgetEditorDialogTest, RowActionsAnswerInTheHintLineAndSectionTabsAreAddedByName) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0)});
     open();
-    EXPECT_TRUE(_dialog->hint_label->isHidden());
-    _dialog->_on_add_subcategory();
-    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("Select the category the sub-category belongs to first."));
-    _dialog->_on_remove_row();
-    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("Select a row to remove."));
+    EXPECT_TRUE(BudgetEditorDialogProbe::hint_label(*_dialog)->isHidden());
+    BudgetEditorDialogProbe::on_add_subcategory(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::hint_label(*_dialog)->text(),
+              QStringLiteral("Select the category the sub-category belongs to first."));
+    BudgetEditorDialogProbe::on_remove_row(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::hint_label(*_dialog)->text(), QStringLiteral("Select a row to remove."));
     EXPECT_EQ(_budget.Lines.size(), 1);
 
     QString Typed;
@@ -350,37 +357,38 @@ TEST_F(BudgetEditorDialogTest, RowActionsAnswerInTheHintLineAndSectionTabsAreAdd
 
     // Adding a tab to a budget without lines replaces the default tab.
     Typed = QStringLiteral("  Year 1 ");
-    _dialog->_on_add_section_tab();
-    ASSERT_EQ(_dialog->tabs->count(), 2);
-    EXPECT_EQ(_dialog->tabs->tabText(1), QStringLiteral("Year 1"));
-    EXPECT_EQ(_dialog->tabs->currentIndex(), 1);
-    EXPECT_TRUE(_dialog->tabs->tabBar()->isVisible());
+    BudgetEditorDialogProbe::on_add_section_tab(*_dialog);
+    ASSERT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 2);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->tabText(1), QStringLiteral("Year 1"));
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->currentIndex(), 1);
+    EXPECT_TRUE(BudgetEditorDialogProbe::tabs(*_dialog)->tabBar()->isVisible());
     EXPECT_EQ(_budget.Lines.last().Name, QStringLiteral("New category"));
     EXPECT_EQ(_budget.Lines.last().SortOrder, 1);
 
     Typed = QStringLiteral("Year 1");
-    _dialog->_on_add_section_tab();
-    EXPECT_EQ(_dialog->hint_label->text(), QStringLiteral("A section tab named \"Year 1\" already exists."));
+    BudgetEditorDialogProbe::on_add_section_tab(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::hint_label(*_dialog)->text(),
+              QStringLiteral("A section tab named \"Year 1\" already exists."));
     Typed = QStringLiteral("year 1");
-    _dialog->_on_add_section_tab();
-    EXPECT_EQ(_dialog->tabs->count(), 3);
+    BudgetEditorDialogProbe::on_add_section_tab(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 3);
     IsAccepted = false;
     Typed = QStringLiteral("Year 3");
-    _dialog->_on_add_section_tab();
-    EXPECT_EQ(_dialog->tabs->count(), 3);
+    BudgetEditorDialogProbe::on_add_section_tab(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 3);
 
     // A sub-category goes under the current row; the hint stays after success.
-    _dialog->tabs->setCurrentIndex(0);
-    _dialog->focus_row(0);
-    _dialog->_on_add_subcategory();
-    EXPECT_EQ(_dialog->current_model()->rowCount(), 2);
-    EXPECT_FALSE(_dialog->hint_label->isHidden());
+    BudgetEditorDialogProbe::tabs(*_dialog)->setCurrentIndex(0);
+    BudgetEditorDialogProbe::focus_row(*_dialog, 0);
+    BudgetEditorDialogProbe::on_add_subcategory(*_dialog);
+    EXPECT_EQ(BudgetEditorDialogProbe::current_model(*_dialog)->rowCount(), 2);
+    EXPECT_FALSE(BudgetEditorDialogProbe::hint_label(*_dialog)->isHidden());
 
     // Reset of a budget never seeded: no rows, one default tab.
-    _dialog->_on_reset();
+    BudgetEditorDialogProbe::on_reset(*_dialog);
     EXPECT_TRUE(_budget.Lines.isEmpty());
-    EXPECT_EQ(_dialog->tabs->count(), 1);
-    EXPECT_EQ(_dialog->tabs->tabText(0), QStringLiteral("Budget"));
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->count(), 1);
+    EXPECT_EQ(BudgetEditorDialogProbe::tabs(*_dialog)->tabText(0), QStringLiteral("Budget"));
 }
 
 TEST_F(BudgetEditorDialogTest, TheWindowTakesItsShareOfTheScreenAndRemembersItsGeometry) {
@@ -404,15 +412,15 @@ TEST_F(BudgetEditorDialogTest, TheWindowTakesItsShareOfTheScreenAndRemembersItsG
 TEST_F(BudgetEditorDialogTest, TheNewRowsNameTakesTheKeysAfterAddingARow) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0)});
     open();
-    QTableView* View = _dialog->current_view();
+    QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
     const QString Name = QStringLiteral("Field staff travel");
     int Named = 0;  // rows given that name so far
     struct Case {
         const char* Name;
         QPushButton* Button;
     };
-    for (const Case& Each :
-         {Case{"category", _dialog->add_category_button}, Case{"sub-category", _dialog->add_subcategory_button}}) {
+    for (const Case& Each : {Case{"category", BudgetEditorDialogProbe::add_category_button(*_dialog)},
+                             Case{"sub-category", BudgetEditorDialogProbe::add_subcategory_button(*_dialog)}}) {
         SCOPED_TRACE(Each.Name);
         View->setCurrentIndex(View->model()->index(0, COLUMN_CATEGORY));
         const int Rows = View->model()->rowCount();
@@ -444,7 +452,7 @@ TEST_F(BudgetEditorDialogTest, TheNewRowsNameTakesTheKeysAfterAddingARow) {
 TEST_F(BudgetEditorDialogTest, EditingCellsWithTheKeysLeavesNoStrayEditor) {
     _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Travel"), 400.0)});
     open();
-    QTableView* View = _dialog->current_view();
+    QTableView* View = BudgetEditorDialogProbe::current_view(*_dialog);
     const QtMessageCapture Capture;
     const struct {
         int Row;

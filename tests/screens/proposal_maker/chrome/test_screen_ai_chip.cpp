@@ -29,6 +29,7 @@
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/sections_panel_probe.h"
 #include "widgets/feedback.h"
 
 namespace {
@@ -70,12 +71,12 @@ protected:
     SectionsPanel* generate_executive_summary(qint64 Id) {
         EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
         SectionsPanel* Panel = maker_sections_panel(_screen.get());
-        for (int Row = 0; Row < Panel->list_widget->count(); ++Row) {
-            QListWidgetItem* Item = Panel->list_widget->item(Row);
+        for (int Row = 0; Row < SectionsPanelProbe::list_widget(*Panel)->count(); ++Row) {
+            QListWidgetItem* Item = SectionsPanelProbe::list_widget(*Panel)->item(Row);
             Item->setSelected(Item->data(SECTION_NAME_ROLE).toString() == QLatin1String("Executive Summary"));
         }
-        EXPECT_GT(Panel->generate_button->height(), 0) << "a button with no room takes no click";
-        QTest::mouseClick(Panel->generate_button, Qt::LeftButton);
+        EXPECT_GT(SectionsPanelProbe::generate_button(*Panel)->height(), 0) << "a button with no room takes no click";
+        QTest::mouseClick(SectionsPanelProbe::generate_button(*Panel), Qt::LeftButton);
         return Panel;
     }
 
@@ -175,7 +176,7 @@ TEST_F(MakerAiChipTest, AFailedDraftIsToldAndTheChipShowsTheRuntimesState) {
         },
         10000))
         << chip()->accessibleName().toStdString();
-    EXPECT_TRUE(wait_until([Panel] { return !Panel->_is_generating; }, 20000));
+    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 20000));
 }
 
 // A slow model's draft shows while it streams in: the status line counts its words and a
@@ -193,9 +194,9 @@ TEST_F(MakerAiChipTest, WhileADraftStreamsInItShowsUnderItsHeadingAndTheStatusLi
     ProposalEditor* Editor = maker_editor(_screen.get());
     const QString PageBefore = Editor->document()->toPlainText();
     EXPECT_TRUE(wait_until(
-        [Panel] { return Panel->generation_status_label->text().contains(QStringLiteral(" words so far")); }, 30000))
-        << Panel->generation_status_label->text().toStdString();
-    EXPECT_TRUE(Panel->generation_status_label->text().startsWith(
+        [Panel] { return Panel->generation_status_label()->text().contains(QStringLiteral(" words so far")); }, 30000))
+        << Panel->generation_status_label()->text().toStdString();
+    EXPECT_TRUE(Panel->generation_status_label()->text().startsWith(
         QStringLiteral("Generating 1 of 1 \u00B7 \"Executive Summary\" \u00B7 ")));
 
     auto* Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
@@ -218,7 +219,7 @@ TEST_F(MakerAiChipTest, WhileADraftStreamsInItShowsUnderItsHeadingAndTheStatusLi
         EXPECT_EQ(Editor->textCursor().position(), 0) << Part->metaObject()->className();
     }
 
-    EXPECT_TRUE(wait_until([Panel] { return !Panel->_is_generating; }, 30000));
+    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 30000));
     EXPECT_FALSE(Preview->isVisible());
     const QString Page = Editor->document()->toPlainText();
     EXPECT_TRUE(Page.contains(QStringLiteral("finish school"))) << Page.toStdString();
@@ -242,7 +243,7 @@ TEST_F(MakerAiChipTest, AModelDraftsFiguresToConfirmAreMarkedAndCounted) {
     EXPECT_TRUE(Page.contains(AI_BANNER_PREFIX)) << Page.toStdString();
     EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 4,500] families"))) << Page.toStdString();
     EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 40%] of them"))) << Page.toStdString();
-    EXPECT_TRUE(wait_until([Panel] { return !Panel->_is_generating; }, 20000));
+    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 20000));
 }
 
 TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {

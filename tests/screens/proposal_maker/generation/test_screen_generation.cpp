@@ -33,6 +33,7 @@
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/sections_panel_probe.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
@@ -121,16 +122,16 @@ protected:
     // Selects the checklist rows of Names, as the writer does, and clicks Generate.
     void generate(const QStringList& Names) {
         SectionsPanel& Panel = panel();
-        Panel.list_widget->clearSelection();
-        for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-            QListWidgetItem* Item = Panel.list_widget->item(Row);
+        SectionsPanelProbe::list_widget(Panel)->clearSelection();
+        for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+            QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
             if (Names.contains(Item->data(SECTION_NAME_ROLE).toString())) {
                 Item->setSelected(true);
             }
         }
-        ASSERT_EQ(Panel.selected_generatable_names().size(), Names.size());
-        ASSERT_TRUE(Panel.generate_button->isVisible());
-        QTest::mouseClick(Panel.generate_button, Qt::LeftButton);
+        ASSERT_EQ(SectionsPanelProbe::selected_generatable_names(Panel).size(), Names.size());
+        ASSERT_TRUE(SectionsPanelProbe::generate_button(Panel)->isVisible());
+        QTest::mouseClick(SectionsPanelProbe::generate_button(Panel), Qt::LeftButton);
     }
 
     bool is_batch_running() const {
@@ -140,7 +141,7 @@ protected:
 
     bool wait_for_batch_end() {
         return wait_until([this] { return !is_batch_running(); }, 20000) &&
-               wait_until([this] { return !panel()._is_generating; }, 5000);
+               wait_until([this] { return !SectionsPanelProbe::is_generating(panel()); }, 5000);
     }
 
     QStringList version_labels(qint64 Id) const {
@@ -206,7 +207,7 @@ TEST_F(MakerGenerationTest, EmptySectionsStartABatchWithoutAskingAndEndWithBadge
     EXPECT_EQ(Questions.Asked, 0);
     EXPECT_EQ(version_labels(Id), QStringList{QStringLiteral("Before batch section generation")});
     EXPECT_EQ(ProposalMakerProbe::written_versions(_screen.get(), Id)[0].Trigger, VERSION_TRIGGER_AUTO_BATCH_GEN);
-    EXPECT_TRUE(panel()._is_generating);
+    EXPECT_TRUE(SectionsPanelProbe::is_generating(panel()));
     for (const QString& Name : Names) {
         EXPECT_EQ(checklist_badge(panel(), Name), GENERATION_BADGE_QUEUED) << Name.toStdString();
     }
@@ -264,7 +265,7 @@ TEST_F(MakerGenerationTest, WrittenTextIsAskedAboutOncePerProposalAndSnapshotsBe
     generate(Names);
     EXPECT_EQ(Questions.Asked, 2);
     EXPECT_TRUE(version_labels(Second).isEmpty());  // cancelled: no snapshot, no batch
-    EXPECT_FALSE(panel()._is_generating);
+    EXPECT_FALSE(SectionsPanelProbe::is_generating(panel()));
     // Asked counts whatever the answer was.
     generate(Names);
     EXPECT_EQ(Questions.Asked, 2);
@@ -292,7 +293,7 @@ TEST_F(MakerGenerationTest, DontAskAgainWithCancelStartsNothingAndSilencesTheQue
     generate({QStringLiteral("Objectives")});
     EXPECT_EQ(Questions.Asked, 1);
     EXPECT_FALSE(ProposalMakerProbe::generation_queue(*_screen));
-    EXPECT_FALSE(panel()._is_generating);
+    EXPECT_FALSE(SectionsPanelProbe::is_generating(panel()));
     EXPECT_TRUE(ProposalMakerProbe::written_versions(_screen.get(), Id).isEmpty());
     EXPECT_TRUE(AppConfig::load().proposal_regenerate_warning_dismissed.value());
     EXPECT_EQ(AppConfig::load().currency_code.value(), QStringLiteral("INR"));
@@ -314,16 +315,16 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
 
     ASSERT_TRUE(wait_until([this] { return _g->DraftsStarted == 2; }, 20000));
     ASSERT_TRUE(wait_until(
-        [this] { return panel().generation_status_label->text().startsWith(QStringLiteral("Generating 2 of 3")); },
+        [this] { return panel().generation_status_label()->text().startsWith(QStringLiteral("Generating 2 of 3")); },
         5000));
-    EXPECT_EQ(panel().generation_status_label->text(),
+    EXPECT_EQ(panel().generation_status_label()->text(),
               QStringLiteral("Generating 2 of 3 \u00B7 \"Timeline\" \u00B7 waiting for the model's first words"));
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Executive Summary")), GENERATION_BADGE_DONE);
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Timeline")), GENERATION_BADGE_GENERATING);
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")));
     // While the batch runs the order is locked: drags are off and a drop moves nothing.
-    EXPECT_FALSE(panel().list_widget->dragEnabled());
+    EXPECT_FALSE(SectionsPanelProbe::list_widget(panel())->dragEnabled());
     const QString Plain = maker_editor(_screen.get())->toPlainText();
     emit panel().SectionMoveRequested(QStringLiteral("Budget"), QStringLiteral("Executive Summary"));
     EXPECT_EQ(maker_editor(_screen.get())->toPlainText(), Plain);
@@ -331,13 +332,13 @@ TEST_F(MakerGenerationTest, BadgesAndProgressFollowTheBatchAndCancelEndsIt) {
     emit panel().GenerateRequested({QStringLiteral("Timeline")});
     EXPECT_EQ(ProposalMakerProbe::written_versions(_screen.get(), Id).size(), 1);
 
-    ASSERT_TRUE(panel().cancel_button->isVisible());
-    QTest::mouseClick(panel().cancel_button, Qt::LeftButton);
-    EXPECT_FALSE(panel()._is_generating);
-    EXPECT_TRUE(panel().generate_button->isVisible());
+    ASSERT_TRUE(SectionsPanelProbe::cancel_button(panel())->isVisible());
+    QTest::mouseClick(SectionsPanelProbe::cancel_button(panel()), Qt::LeftButton);
+    EXPECT_FALSE(SectionsPanelProbe::is_generating(panel()));
+    EXPECT_TRUE(SectionsPanelProbe::generate_button(panel())->isVisible());
     EXPECT_EQ(checklist_badge(panel(), QStringLiteral("Executive Summary")), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
     EXPECT_NE(checklist_badge(panel(), QStringLiteral("Budget")), GENERATION_BADGE_QUEUED);
-    EXPECT_TRUE(panel().list_widget->dragEnabled());
+    EXPECT_TRUE(SectionsPanelProbe::list_widget(panel())->dragEnabled());
 
     // The draft that was on its worker is aborted and never lands.
     EXPECT_TRUE(_g->IsAborted);
@@ -560,7 +561,7 @@ TEST_F(MakerModelDraftTest, LeavingTheBatchAbortsTheRequestInFlightAndNothingLan
         const int Requests = drafting_requests();
         switch (How) {
             case CANCEL:
-                QTest::mouseClick(panel().cancel_button, Qt::LeftButton);
+                QTest::mouseClick(SectionsPanelProbe::cancel_button(panel()), Qt::LeftButton);
                 break;
             case OPEN_ANOTHER:
                 open(store(QStringLiteral("Other"), TWO_SECTIONS));

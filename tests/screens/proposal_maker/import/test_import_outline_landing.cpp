@@ -9,6 +9,7 @@
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/sections_panel_probe.h"
 
 // Files from other programs imported through the Import command as a writer would: what
 // lands in the editor and in the Sections panel, and what a file that cannot be read
@@ -47,9 +48,10 @@ protected:
     QStringList panel_rows(bool IsPresentOnly = false) const {
         QStringList Rows;
         const SectionsPanel* Panel = maker_sections_panel(_screen.get());
-        for (int Row = 0; Panel && Row < Panel->list_widget->count(); ++Row) {
+        for (int Row = 0; Panel && Row < SectionsPanelProbe::list_widget(*Panel)->count(); ++Row) {
             const auto* Widget =
-                qobject_cast<const SectionRowWidget*>(Panel->list_widget->itemWidget(Panel->list_widget->item(Row)));
+                qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(*Panel)->itemWidget(
+                    SectionsPanelProbe::list_widget(*Panel)->item(Row)));
             if (Widget == nullptr || (IsPresentOnly && Widget->checkbox_label->text().isEmpty())) {
                 continue;
             }

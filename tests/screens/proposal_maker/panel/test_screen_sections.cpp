@@ -27,6 +27,7 @@
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/sections_panel_probe.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
@@ -79,7 +80,7 @@ protected:
         QApplication::processEvents();
     }
 
-    QListWidget* list() const { return panel()->list_widget; }
+    QListWidget* list() const { return SectionsPanelProbe::list_widget(*panel()); }
 
     // The centre of Name's row in the checklist's viewport.
     QPoint row_centre(const QString& Name) const {
@@ -375,7 +376,7 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
     sections()._refresh_sections_panel();
     EXPECT_EQ(checklist_draggable_names(*panel()),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
-    EXPECT_TRUE(panel()->list_widget->dragEnabled());
+    EXPECT_TRUE(SectionsPanelProbe::list_widget(*panel())->dragEnabled());
 }
 
 // ---- Adoption -------------------------------------------------------------------------
@@ -655,9 +656,10 @@ QString described(const QList<SectionStatus>& Sections) {
 
 // The checkbox glyph of Name's row; "" for a name without a row.
 QString checkbox_glyph(const SectionsPanel& Panel, const QString& Name) {
-    for (int Row = 0; Panel.list_widget && Row < Panel.list_widget->count(); ++Row) {
-        const auto* RowWidget =
-            qobject_cast<const SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
+    for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
+         ++Row) {
+        const auto* RowWidget = qobject_cast<const SectionRowWidget*>(
+            SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
         if (RowWidget != nullptr && RowWidget->Name == Name) {
             return RowWidget->checkbox_label->text();
         }

@@ -18,6 +18,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "tests/support/sections_panel_probe.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -43,21 +44,22 @@ SectionStatus custom(const QString& Name) {
 
 QStringList row_names(const SectionsPanel& Panel) {
     QStringList Names;
-    for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-        Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+    for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+        Names.append(SectionsPanelProbe::list_widget(Panel)->item(Row)->data(SECTION_NAME_ROLE).toString());
     }
     return Names;
 }
 
 SectionRowWidget* row_widget(const SectionsPanel& Panel, int Row) {
-    return qobject_cast<SectionRowWidget*>(Panel.list_widget->itemWidget(Panel.list_widget->item(Row)));
+    return qobject_cast<SectionRowWidget*>(
+        SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
 }
 
 QStringList selected_names(const SectionsPanel& Panel) {
     QStringList Names;
-    for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-        if (Panel.list_widget->item(Row)->isSelected()) {
-            Names.append(Panel.list_widget->item(Row)->data(SECTION_NAME_ROLE).toString());
+    for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+        if (SectionsPanelProbe::list_widget(Panel)->item(Row)->isSelected()) {
+            Names.append(SectionsPanelProbe::list_widget(Panel)->item(Row)->data(SECTION_NAME_ROLE).toString());
         }
     }
     return Names;
@@ -72,13 +74,15 @@ QList<SectionStatus> four_sections() {
 }
 
 QPoint row_centre(const SectionsPanel& Panel, int Row) {
-    return Panel.list_widget->visualItemRect(Panel.list_widget->item(Row)).center();
+    return SectionsPanelProbe::list_widget(Panel)
+        ->visualItemRect(SectionsPanelProbe::list_widget(Panel)->item(Row))
+        .center();
 }
 
 // ---- Texts ----------------------------------------------------------------------------
 
 TEST(GenerateButtonText, LabelsAndTooltipsForAnyChoiceAndWidth) {
-    const QFont Font = SectionsPanel::_bold_font(QApplication::font());
+    const QFont Font = SectionsPanelProbe::bold_font(QApplication::font());
     const QStringList Two{QStringLiteral("Problem Statement"), QStringLiteral("Budget")};
     const QString TwoLabel = QStringLiteral("\u26A1 Generate Problem Statement, Budget");
     struct Case {
@@ -241,21 +245,21 @@ TEST(SectionRowWidget, OnlyALeftPressOnTheBoxClicks) {
 
 TEST(SectionsPanel, StartsEmptyWithGenerateDisabled) {
     SectionsPanel Panel;
-    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("0 of 0 sections present"));
-    EXPECT_EQ(Panel.generate_button->text(), GENERATE_LABEL_NONE);
-    EXPECT_EQ(Panel.generate_button->toolTip(), GENERATE_TOOLTIP_NONE);
-    EXPECT_EQ(Panel.generate_button->accessibleName(), GENERATE_LABEL_NONE);
-    EXPECT_FALSE(Panel.generate_button->isEnabled());
-    EXPECT_TRUE(Panel.pause_button->isHidden());
-    EXPECT_TRUE(Panel.cancel_button->isHidden());
-    EXPECT_TRUE(Panel.generation_progress_bar->isHidden());
-    EXPECT_EQ(Panel.cancel_button->toolTip(), CANCEL_TOOLTIP);
-    EXPECT_EQ(Panel.cancel_button->accessibleName(), CANCEL_ACCESSIBLE_NAME);
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("0 of 0 sections present"));
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->text(), GENERATE_LABEL_NONE);
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->toolTip(), GENERATE_TOOLTIP_NONE);
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->accessibleName(), GENERATE_LABEL_NONE);
+    EXPECT_FALSE(SectionsPanelProbe::generate_button(Panel)->isEnabled());
+    EXPECT_TRUE(SectionsPanelProbe::pause_button(Panel)->isHidden());
+    EXPECT_TRUE(SectionsPanelProbe::cancel_button(Panel)->isHidden());
+    EXPECT_TRUE(SectionsPanelProbe::generation_progress_bar(Panel)->isHidden());
+    EXPECT_EQ(SectionsPanelProbe::cancel_button(Panel)->toolTip(), CANCEL_TOOLTIP);
+    EXPECT_EQ(SectionsPanelProbe::cancel_button(Panel)->accessibleName(), CANCEL_ACCESSIBLE_NAME);
 
     Panel.render_sections({});
-    EXPECT_EQ(Panel.list_widget->count(), 0);
-    EXPECT_EQ(Panel.progress_bar->maximum(), 1);
-    EXPECT_EQ(Panel.progress_bar->value(), 0);
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->count(), 0);
+    EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 1);
+    EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->value(), 0);
 }
 
 TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
@@ -268,18 +272,18 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     };
     Panel.render_sections(Sections);
     EXPECT_EQ(row_names(Panel), (QStringList{"A", "B", "C", "D", "D.1", "E", "Own 1", "Own 2"}));
-    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("3 of 5 sections present"));
-    EXPECT_EQ(Panel.progress_bar->maximum(), 5);
-    EXPECT_EQ(Panel.progress_bar->value(), 3);
-    EXPECT_FALSE(Panel._is_present("D"));
-    EXPECT_TRUE(Panel._is_present("D.1"));
-    EXPECT_FALSE(Panel._is_present("never rendered"));
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("3 of 5 sections present"));
+    EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 5);
+    EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->value(), 3);
+    EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "D"));
+    EXPECT_TRUE(SectionsPanelProbe::is_present(Panel, "D.1"));
+    EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "never rendered"));
     EXPECT_EQ(row_widget(Panel, 4)->layout()->contentsMargins().left(), 18);
 
     Panel.render_sections({custom("Own 1")});
-    EXPECT_EQ(Panel.list_widget->count(), 1);
-    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("0 of 0 sections present"));
-    EXPECT_EQ(Panel.progress_bar->maximum(), 1);
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->count(), 1);
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("0 of 0 sections present"));
+    EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 1);
 }
 
 TEST(SectionsPanel, OnlyTheRetryBadgeAsksForItsSectionAgain) {
@@ -312,8 +316,8 @@ TEST(SectionsPanel, DraggableFlagsFollowPresenceLevelAndTheScreensSet) {
     for (const Case& Each : Cases) {
         SectionsPanel Panel;
         Panel.render_sections(Sections, QString(), {}, Each.Draggable);
-        for (int Row = 0; Row < Panel.list_widget->count(); ++Row) {
-            const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        for (int Row = 0; Row < SectionsPanelProbe::list_widget(Panel)->count(); ++Row) {
+            const QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
             EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Each.Expected[Row]) << Each.What << " " << Row;
             EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Each.Expected[Row]) << Each.What;
             EXPECT_FALSE(Item->flags().testFlag(Qt::ItemIsDropEnabled));
@@ -326,8 +330,8 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     SectionsPanel Panel;
     QList<SectionStatus> Sections = four_sections();
     Panel.render_sections(Sections);
-    Panel.list_widget->item(2)->setSelected(true);  // Objectives
-    Panel.list_widget->item(4)->setSelected(true);  // Annexes
+    SectionsPanelProbe::list_widget(Panel)->item(2)->setSelected(true);  // Objectives
+    SectionsPanelProbe::list_widget(Panel)->item(4)->setSelected(true);  // Annexes
 
     // A new order: the selection follows the names.
     std::swap(Sections[0], Sections[3]);
@@ -357,10 +361,10 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
     Panel.show();
     QList<SectionStatus> Sections = four_sections();
     Panel.render_sections(Sections, QString(), {{QStringLiteral("Budget"), GENERATION_BADGE_RETRY}});
-    Panel.list_widget->item(3)->setSelected(true);                       // Budget
-    Panel.list_widget->setCurrentRow(4, QItemSelectionModel::NoUpdate);  // Annexes
-    Panel.list_widget->scrollToBottom();
-    const int Scrolled = Panel.list_widget->verticalScrollBar()->value();
+    SectionsPanelProbe::list_widget(Panel)->item(3)->setSelected(true);                       // Budget
+    SectionsPanelProbe::list_widget(Panel)->setCurrentRow(4, QItemSelectionModel::NoUpdate);  // Annexes
+    SectionsPanelProbe::list_widget(Panel)->scrollToBottom();
+    const int Scrolled = SectionsPanelProbe::list_widget(Panel)->verticalScrollBar()->value();
     ASSERT_GT(Scrolled, 0);
 
     // Budget is written in after Problem Statement: present, draggable and second in the
@@ -373,7 +377,7 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
     const QList<bool> Draggable{true, false, true, true, false};
     ASSERT_EQ(row_names(Panel), Names);
     for (int Row = 0; Row < Names.size(); ++Row) {
-        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        const QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
         SectionRowWidget* Widget = row_widget(Panel, Row);
         ASSERT_NE(Widget, nullptr);
         EXPECT_EQ(Widget->Name, Names[Row]);
@@ -395,12 +399,13 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
               QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["medium"]) + "px;");
     // The selection, the current row and the scroll position stay with what they were on.
     EXPECT_EQ(selected_names(Panel), QStringList{"Budget"});
-    ASSERT_NE(Panel.list_widget->currentItem(), nullptr);
-    EXPECT_EQ(Panel.list_widget->currentItem()->data(SECTION_NAME_ROLE).toString(), QStringLiteral("Annexes"));
-    EXPECT_EQ(Panel.list_widget->verticalScrollBar()->value(), Scrolled);
-    EXPECT_TRUE(Panel._is_present("Budget"));
-    EXPECT_FALSE(Panel._is_present("Annexes"));
-    EXPECT_EQ(Panel.count_label->text(), QStringLiteral("3 of 4 sections present"));
+    ASSERT_NE(SectionsPanelProbe::list_widget(Panel)->currentItem(), nullptr);
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->currentItem()->data(SECTION_NAME_ROLE).toString(),
+              QStringLiteral("Annexes"));
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->verticalScrollBar()->value(), Scrolled);
+    EXPECT_TRUE(SectionsPanelProbe::is_present(Panel, "Budget"));
+    EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "Annexes"));
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), QStringLiteral("3 of 4 sections present"));
 
     // A click on a row asks for the section it shows now, not the one it showed before.
     QStringList Retried;
@@ -425,26 +430,26 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
 TEST(SectionsPanel, ARenderingThatTearsTheListDownKeepsTheEarlierRowsOnly) {
     SectionsPanel Panel;
     Panel.render_sections({section("A", true), section("B", true), section("C", true)});
-    Panel.list_widget->item(1)->setSelected(true);  // B
-    const QString CountBefore = Panel.count_label->text();
+    SectionsPanelProbe::list_widget(Panel)->item(1)->setSelected(true);  // B
+    const QString CountBefore = SectionsPanelProbe::count_label(Panel)->text();
     // Restoring B's selection while its row is built destroys the list.
-    QObject::connect(Panel.list_widget, &QListWidget::itemSelectionChanged, &Panel, [&Panel] {
-        if (Panel.list_widget && Panel.list_widget->count() == 2) {
-            delete Panel.list_widget.data();
+    QObject::connect(SectionsPanelProbe::list_widget(Panel), &QListWidget::itemSelectionChanged, &Panel, [&Panel] {
+        if (SectionsPanelProbe::list_widget(Panel) && SectionsPanelProbe::list_widget(Panel)->count() == 2) {
+            delete SectionsPanelProbe::list_widget(Panel).data();
         }
     });
     Panel.render_sections({section("A", true), section("B", true), section("C", false), section("D", false)});
-    EXPECT_TRUE(Panel.list_widget.isNull());
-    EXPECT_TRUE(Panel._is_present("A"));
-    EXPECT_FALSE(Panel._row_state.contains("B"));
-    EXPECT_EQ(Panel._row_state.size(), 1);
-    EXPECT_EQ(Panel.count_label->text(), CountBefore);
+    EXPECT_TRUE(SectionsPanelProbe::list_widget(Panel).isNull());
+    EXPECT_TRUE(SectionsPanelProbe::is_present(Panel, "A"));
+    EXPECT_FALSE(SectionsPanelProbe::row_state(Panel).contains("B"));
+    EXPECT_EQ(SectionsPanelProbe::row_state(Panel).size(), 1);
+    EXPECT_EQ(SectionsPanelProbe::count_label(Panel)->text(), CountBefore);
 
     // Later renderings and controls find the list gone and do nothing.
     Panel.render_sections({section("A", true)});
     Panel.set_reorder_enabled(false);
-    EXPECT_EQ(Panel._row_state.size(), 1);
-    EXPECT_TRUE(Panel.selected_generatable_names().isEmpty());
+    EXPECT_EQ(SectionsPanelProbe::row_state(Panel).size(), 1);
+    EXPECT_TRUE(SectionsPanelProbe::selected_generatable_names(Panel).isEmpty());
 }
 
 // ---- Activation and context menu ------------------------------------------------------
@@ -489,10 +494,10 @@ TEST(SectionActivation, ClicksDeferAndInsertAnAbsentSectionOnce) {
     const Case Cases[] = {
         {"double-click on an absent row: the box press, the click and the double-click",
          [](SectionsPanel& Panel) {
-             QListWidgetItem* Item = Panel.list_widget->item(3);
+             QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(3);
              QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton);
-             emit Panel.list_widget->itemClicked(Item);
-             emit Panel.list_widget->itemDoubleClicked(Item);
+             emit SectionsPanelProbe::list_widget(Panel)->itemClicked(Item);
+             emit SectionsPanelProbe::list_widget(Panel)->itemDoubleClicked(Item);
          },
          1, 2},
         {"click on an absent row's box",
@@ -506,14 +511,14 @@ TEST(SectionActivation, ClicksDeferAndInsertAnAbsentSectionOnce) {
          1, 0},
         {"Ctrl-click on a row only selects",
          [](SectionsPanel& Panel) {
-             QTest::mouseClick(Panel.list_widget->viewport(), Qt::LeftButton, Qt::ControlModifier,
+             QTest::mouseClick(SectionsPanelProbe::list_widget(Panel)->viewport(), Qt::LeftButton, Qt::ControlModifier,
                                row_centre(Panel, 3));
          },
          0, 0},
         {"Return on the current row",
          [](SectionsPanel& Panel) {
-             Panel.list_widget->setCurrentRow(3);
-             QTest::keyClick(Panel.list_widget, Qt::Key_Return);
+             SectionsPanelProbe::list_widget(Panel)->setCurrentRow(3);
+             QTest::keyClick(SectionsPanelProbe::list_widget(Panel), Qt::Key_Return);
          },
          1, 0},
     };
@@ -532,15 +537,15 @@ TEST(SectionActivation, KeysWithoutACurrentRowPassAndADestroyedPanelEmitsNothing
     auto Panel = std::make_unique<SectionsPanel>();
     Panel->render_sections(four_sections());
     QKeyEvent Return(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    EXPECT_FALSE(Panel->eventFilter(Panel->list_widget, &Return));
-    Panel->list_widget->setCurrentRow(1);
+    EXPECT_FALSE(Panel->eventFilter(SectionsPanelProbe::list_widget(*Panel), &Return));
+    SectionsPanelProbe::list_widget(*Panel)->setCurrentRow(1);
     QKeyEvent Space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
-    EXPECT_FALSE(Panel->eventFilter(Panel->list_widget, &Space));
-    EXPECT_TRUE(Panel->eventFilter(Panel->list_widget, &Return));
+    EXPECT_FALSE(Panel->eventFilter(SectionsPanelProbe::list_widget(*Panel), &Space));
+    EXPECT_TRUE(Panel->eventFilter(SectionsPanelProbe::list_widget(*Panel), &Return));
 
     int Emitted = 0;
     QObject::connect(Panel.get(), &SectionsPanel::SectionJumpRequested, [&Emitted] { ++Emitted; });
-    Panel->_activate(QStringLiteral("Objectives"));
+    SectionsPanelProbe::activate(*Panel, QStringLiteral("Objectives"));
     Panel.reset();
     QApplication::processEvents();
     EXPECT_EQ(Emitted, 0);
@@ -551,9 +556,10 @@ TEST(SectionActivation, TheContextMenuRemovesPresentSectionsOnly) {
     Panel.resize(360, 500);
     Panel.show();
     Panel.render_sections(four_sections());
-    EXPECT_EQ(Panel._context_menu_at(QPoint(5, 480)), nullptr);                  // empty space
-    EXPECT_EQ(Panel._context_menu_at(row_centre(Panel, 3)), nullptr);            // not yet added
-    std::unique_ptr<QMenu> Menu = Panel._context_menu_at(row_centre(Panel, 1));  // a present sub-section
+    EXPECT_EQ(SectionsPanelProbe::context_menu_at(Panel, QPoint(5, 480)), nullptr);        // empty space
+    EXPECT_EQ(SectionsPanelProbe::context_menu_at(Panel, row_centre(Panel, 3)), nullptr);  // not yet added
+    std::unique_ptr<QMenu> Menu =
+        SectionsPanelProbe::context_menu_at(Panel, row_centre(Panel, 1));  // a present sub-section
     ASSERT_NE(Menu, nullptr);
     ASSERT_EQ(Menu->actions().size(), 1);
     EXPECT_EQ(Menu->actions().first()->text(), REMOVE_SECTION_ACTION_TEXT);
@@ -588,7 +594,7 @@ TEST(SectionActivation, CustomSectionNamesArriveTrimmed) {
         QStringList Emitted;
         QObject::connect(&Panel, &SectionsPanel::CustomSectionAddRequested,
                          [&Emitted](const QString& Name) { Emitted.append(Name); });
-        QTest::mouseClick(Panel.add_custom_section_button, Qt::LeftButton);
+        QTest::mouseClick(SectionsPanelProbe::add_custom_section_button(Panel), Qt::LeftButton);
         EXPECT_EQ(Title, QStringLiteral("Add Custom Section"));
         EXPECT_EQ(Prompt, QStringLiteral("Section name:"));
         EXPECT_EQ(Emitted, Each.Emitted) << Each.Typed.toStdString();
@@ -700,12 +706,13 @@ TEST(SectionsDrag, ThePanelPassesADropOnOneTurnLaterUnlessItIsGone) {
     QStringList Moves;
     QObject::connect(Panel.get(), &SectionsPanel::SectionMoveRequested,
                      [&Moves](const QString& Name, const QString& Before) { Moves.append(Name + "|" + Before); });
-    emit Panel->list_widget->SectionDropped(QStringLiteral("Budget"), QString());
+    emit SectionsPanelProbe::list_widget(*Panel)->SectionDropped(QStringLiteral("Budget"), QString());
     EXPECT_TRUE(Moves.isEmpty());
     QApplication::processEvents();
     EXPECT_EQ(Moves, QStringList{"Budget|"});
 
-    emit Panel->list_widget->SectionDropped(QStringLiteral("Budget"), QStringLiteral("Objectives"));
+    emit SectionsPanelProbe::list_widget(*Panel)->SectionDropped(QStringLiteral("Budget"),
+                                                                 QStringLiteral("Objectives"));
     Panel.reset();
     QApplication::processEvents();
     EXPECT_EQ(Moves.size(), 1);
@@ -725,22 +732,22 @@ TEST(GenerateControls, SelectionInRowOrderNamesTheButton) {
     Sections[3] = section("S3", true, true);   // already written
     Panel.render_sections(Sections);
     for (int Row : {5, 2, 3}) {
-        Panel.list_widget->item(Row)->setSelected(true);
+        SectionsPanelProbe::list_widget(Panel)->item(Row)->setSelected(true);
     }
-    EXPECT_EQ(Panel.selected_generatable_names(), (QStringList{"S2", "S3", "S5"}));
-    EXPECT_EQ(Panel.generate_button->text(), QStringLiteral("\u26A1 Generate S2, S3, S5"));
-    EXPECT_EQ(Panel.generate_button->toolTip(),
+    EXPECT_EQ(SectionsPanelProbe::selected_generatable_names(Panel), (QStringList{"S2", "S3", "S5"}));
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->text(), QStringLiteral("\u26A1 Generate S2, S3, S5"));
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->toolTip(),
               QStringLiteral("Writes 3 sections in document order: S2 \u00B7 S3 \u00B7 S5"));
-    EXPECT_TRUE(Panel.generate_button->isEnabled());
+    EXPECT_TRUE(SectionsPanelProbe::generate_button(Panel)->isEnabled());
 
     QSignalSpy Requested(&Panel, &SectionsPanel::GenerateRequested);
-    QTest::mouseClick(Panel.generate_button, Qt::LeftButton);
+    QTest::mouseClick(SectionsPanelProbe::generate_button(Panel), Qt::LeftButton);
     ASSERT_EQ(Requested.count(), 1);
     EXPECT_EQ(Requested.first().first().toStringList(), (QStringList{"S2", "S3", "S5"}));
 
-    Panel.list_widget->clearSelection();
-    EXPECT_EQ(Panel.generate_button->text(), GENERATE_LABEL_NONE);
-    EXPECT_FALSE(Panel.generate_button->isEnabled());
+    SectionsPanelProbe::list_widget(Panel)->clearSelection();
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->text(), GENERATE_LABEL_NONE);
+    EXPECT_FALSE(SectionsPanelProbe::generate_button(Panel)->isEnabled());
 }
 
 TEST(GenerateControls, ANarrowPanelElidesTheLabelButNotItsName) {
@@ -750,25 +757,26 @@ TEST(GenerateControls, ANarrowPanelElidesTheLabelButNotItsName) {
     SectionsPanel Hidden;
     Hidden.resize(200, 400);
     Hidden.render_sections({section(Long[0], false), section(Long[1], false), section(Long[2], false)});
-    Hidden.list_widget->selectAll();
-    EXPECT_EQ(Hidden._generate_label_width(), 200 - GENERATE_LABEL_PADDING_PX);
+    SectionsPanelProbe::list_widget(Hidden)->selectAll();
+    EXPECT_EQ(SectionsPanelProbe::generate_label_width(Hidden), 200 - GENERATE_LABEL_PADDING_PX);
 
     SectionsPanel Panel;
     Panel.resize(260, 500);
     Panel.show();
     QApplication::processEvents();
     Panel.render_sections({section(Long[0], false), section(Long[1], false), section(Long[2], false)});
-    Panel.list_widget->selectAll();
+    SectionsPanelProbe::list_widget(Panel)->selectAll();
     const QString FullLabel = QStringLiteral("\u26A1 Generate ") + Long.join(QStringLiteral(", "));
-    EXPECT_TRUE(Panel.generate_button->text().endsWith(QChar(0x2026)));
-    EXPECT_LE(QFontMetrics(SectionsPanel::_bold_font(Panel.generate_button->font()))
-                  .horizontalAdvance(Panel.generate_button->text()),
-              Panel.generate_button->width() - GENERATE_LABEL_PADDING_PX);
-    EXPECT_EQ(Panel.generate_button->accessibleName(), FullLabel);
+    EXPECT_TRUE(SectionsPanelProbe::generate_button(Panel)->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetrics(SectionsPanelProbe::bold_font(SectionsPanelProbe::generate_button(Panel)->font()))
+                  .horizontalAdvance(SectionsPanelProbe::generate_button(Panel)->text()),
+              SectionsPanelProbe::generate_button(Panel)->width() - GENERATE_LABEL_PADDING_PX);
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->accessibleName(), FullLabel);
 
     Panel.resize(60, 500);
     QApplication::processEvents();
-    EXPECT_EQ(Panel._generate_label_width(), std::max(Panel.generate_button->width() - 36, 40));
+    EXPECT_EQ(SectionsPanelProbe::generate_label_width(Panel),
+              std::max(SectionsPanelProbe::generate_button(Panel)->width() - 36, 40));
 }
 
 TEST(GenerateControls, ARunShowsBusyThenProgressAndPauseTogglesItsFace) {
@@ -776,74 +784,77 @@ TEST(GenerateControls, ARunShowsBusyThenProgressAndPauseTogglesItsFace) {
     Panel.resize(400, 500);
     Panel.show();
     Panel.render_sections({section("A", false)});
-    Panel.list_widget->item(0)->setSelected(true);
-    const QString IdleLabel = Panel.generate_button->text();
+    SectionsPanelProbe::list_widget(Panel)->item(0)->setSelected(true);
+    const QString IdleLabel = SectionsPanelProbe::generate_button(Panel)->text();
 
     Panel.set_generating(true);
     Panel.set_warming_up();
-    EXPECT_TRUE(Panel.generate_button->isHidden());
-    EXPECT_TRUE(Panel.pause_button->isVisible());
-    EXPECT_TRUE(Panel.cancel_button->isVisible());
-    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 0);
-    EXPECT_EQ(Panel.generation_status_label->text(), QStringLiteral("Loading AI model\u2026"));
-    EXPECT_EQ(Panel.list_widget->dragDropMode(), QAbstractItemView::NoDragDrop);
+    EXPECT_TRUE(SectionsPanelProbe::generate_button(Panel)->isHidden());
+    EXPECT_TRUE(SectionsPanelProbe::pause_button(Panel)->isVisible());
+    EXPECT_TRUE(SectionsPanelProbe::cancel_button(Panel)->isVisible());
+    EXPECT_EQ(SectionsPanelProbe::generation_progress_bar(Panel)->maximum(), 0);
+    EXPECT_EQ(Panel.generation_status_label()->text(), QStringLiteral("Loading AI model\u2026"));
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->dragDropMode(), QAbstractItemView::NoDragDrop);
 
     Panel.set_generation_progress(1, 3, QStringLiteral("Problem Statement"));
-    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 3);
-    EXPECT_EQ(Panel.generation_progress_bar->value(), 1);
+    EXPECT_EQ(SectionsPanelProbe::generation_progress_bar(Panel)->maximum(), 3);
+    EXPECT_EQ(SectionsPanelProbe::generation_progress_bar(Panel)->value(), 1);
     EXPECT_EQ(
-        Panel.generation_status_label->text(),
+        Panel.generation_status_label()->text(),
         QStringLiteral("Generating 1 of 3 \u00B7 \"Problem Statement\" \u00B7 waiting for the model's first words"));
     Panel.set_generation_progress(0, 0, QStringLiteral("A"));
-    EXPECT_EQ(Panel.generation_progress_bar->maximum(), 1);
+    EXPECT_EQ(SectionsPanelProbe::generation_progress_bar(Panel)->maximum(), 1);
 
     // Renderings during the run leave the hidden Generate button alone.
     Panel.render_sections({section("A", false), section("B", false)});
-    EXPECT_EQ(Panel.generate_button->text(), IdleLabel);
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->text(), IdleLabel);
 
     QStringList Requests;
     QObject::connect(&Panel, &SectionsPanel::PauseRequested, [&Requests] { Requests.append("pause"); });
     QObject::connect(&Panel, &SectionsPanel::ResumeRequested, [&Requests] { Requests.append("resume"); });
     QObject::connect(&Panel, &SectionsPanel::CancelRequested, [&Requests] { Requests.append("cancel"); });
-    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
-    EXPECT_EQ(Panel.pause_button->text(), RESUME_LABEL);
-    EXPECT_EQ(Panel.pause_button->toolTip(), RESUME_TOOLTIP);
-    EXPECT_EQ(Panel.pause_button->accessibleName(), RESUME_ACCESSIBLE_NAME);
-    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
-    EXPECT_EQ(Panel.pause_button->text(), PAUSE_LABEL);
-    EXPECT_EQ(Panel.pause_button->accessibleName(), PAUSE_ACCESSIBLE_NAME);
-    QTest::mouseClick(Panel.pause_button, Qt::LeftButton);
-    QTest::mouseClick(Panel.cancel_button, Qt::LeftButton);
+    QTest::mouseClick(SectionsPanelProbe::pause_button(Panel), Qt::LeftButton);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->text(), RESUME_LABEL);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->toolTip(), RESUME_TOOLTIP);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->accessibleName(), RESUME_ACCESSIBLE_NAME);
+    QTest::mouseClick(SectionsPanelProbe::pause_button(Panel), Qt::LeftButton);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->text(), PAUSE_LABEL);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->accessibleName(), PAUSE_ACCESSIBLE_NAME);
+    QTest::mouseClick(SectionsPanelProbe::pause_button(Panel), Qt::LeftButton);
+    QTest::mouseClick(SectionsPanelProbe::cancel_button(Panel), Qt::LeftButton);
     EXPECT_EQ(Requests, (QStringList{"pause", "resume", "pause", "cancel"}));
 
     // The run ends while paused: idle again, the label follows the selection, and the
     // next run starts with the Pause face.
     Panel.set_generating(false);
-    EXPECT_TRUE(Panel.generate_button->isVisible());
-    EXPECT_TRUE(Panel.pause_button->isHidden());
-    EXPECT_TRUE(Panel.generation_status_label->isHidden());
-    EXPECT_EQ(Panel.generate_button->text(), QStringLiteral("\u26A1 Generate A"));
-    EXPECT_EQ(Panel.list_widget->dragDropMode(), QAbstractItemView::InternalMove);
+    EXPECT_TRUE(SectionsPanelProbe::generate_button(Panel)->isVisible());
+    EXPECT_TRUE(SectionsPanelProbe::pause_button(Panel)->isHidden());
+    EXPECT_TRUE(Panel.generation_status_label()->isHidden());
+    EXPECT_EQ(SectionsPanelProbe::generate_button(Panel)->text(), QStringLiteral("\u26A1 Generate A"));
+    EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->dragDropMode(), QAbstractItemView::InternalMove);
     Panel.set_generating(true);
-    EXPECT_EQ(Panel.pause_button->text(), PAUSE_LABEL);
+    EXPECT_EQ(SectionsPanelProbe::pause_button(Panel)->text(), PAUSE_LABEL);
 }
 
 TEST(GenerateControls, QueueButtonsHoldTheirBoldLabelsAndLateCallsAreHarmless) {
     SectionsPanel Panel;
-    const QFontMetrics Bold(SectionsPanel::_bold_font(Panel.pause_button->font()));
-    EXPECT_GE(Panel.pause_button->minimumWidth(), Bold.horizontalAdvance(PAUSE_LABEL) + GENERATE_LABEL_PADDING_PX);
-    EXPECT_GE(Panel.pause_button->minimumWidth(), Bold.horizontalAdvance(RESUME_LABEL) + GENERATE_LABEL_PADDING_PX);
-    EXPECT_GE(Panel.cancel_button->minimumWidth(),
-              QFontMetrics(SectionsPanel::_bold_font(Panel.cancel_button->font())).horizontalAdvance(CANCEL_LABEL) +
+    const QFontMetrics Bold(SectionsPanelProbe::bold_font(SectionsPanelProbe::pause_button(Panel)->font()));
+    EXPECT_GE(SectionsPanelProbe::pause_button(Panel)->minimumWidth(),
+              Bold.horizontalAdvance(PAUSE_LABEL) + GENERATE_LABEL_PADDING_PX);
+    EXPECT_GE(SectionsPanelProbe::pause_button(Panel)->minimumWidth(),
+              Bold.horizontalAdvance(RESUME_LABEL) + GENERATE_LABEL_PADDING_PX);
+    EXPECT_GE(SectionsPanelProbe::cancel_button(Panel)->minimumWidth(),
+              QFontMetrics(SectionsPanelProbe::bold_font(SectionsPanelProbe::cancel_button(Panel)->font()))
+                      .horizontalAdvance(CANCEL_LABEL) +
                   GENERATE_LABEL_PADDING_PX);
 
-    delete Panel.generation_progress_bar.data();
+    delete SectionsPanelProbe::generation_progress_bar(Panel).data();
     Panel.set_warming_up();
     Panel.set_generation_progress(1, 2, QStringLiteral("A"));
-    EXPECT_EQ(Panel.generation_status_label->text(), QString());
-    delete Panel.generate_button.data();
+    EXPECT_EQ(Panel.generation_status_label()->text(), QString());
+    delete SectionsPanelProbe::generate_button(Panel).data();
     Panel.set_generating(true);
-    EXPECT_FALSE(Panel._is_generating);
+    EXPECT_FALSE(SectionsPanelProbe::is_generating(Panel));
 }
 
 // ---- Donor requirements ---------------------------------------------------------------

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "screens/proposal_maker/panel/panel_pages.h"
+
+// What tests see of the maker's section checklist that a person cannot: its list, bars and
+// buttons as the panel holds them, the state it keeps per row and while generating, and
+// its steps run directly (a row activated, its context menu and the custom section prompt
+// built, the Generate label measured).
+class SectionsPanelProbe {
+public:
+    static void activate(SectionsPanel& Panel, const QString& Name) { Panel._activate(Name); }
+    static QPointer<QPushButton> add_custom_section_button(const SectionsPanel& Panel) {
+        return Panel._add_custom_section_button;
+    }
+    static QFont bold_font(const QFont& Font) { return SectionsPanel::_bold_font(Font); }
+    static QPointer<QPushButton> cancel_button(const SectionsPanel& Panel) { return Panel._cancel_button; }
+    static std::unique_ptr<QMenu> context_menu_at(SectionsPanel& Panel, const QPoint& Position) {
+        return Panel._context_menu_at(Position);
+    }
+    static QPointer<QLabel> count_label(const SectionsPanel& Panel) { return Panel._count_label; }
+    static std::unique_ptr<QInputDialog> custom_section_dialog(SectionsPanel& Panel) {
+        return Panel._custom_section_dialog();
+    }
+    static QPointer<QPushButton> generate_button(const SectionsPanel& Panel) { return Panel._generate_button; }
+    static int generate_label_width(const SectionsPanel& Panel) { return Panel._generate_label_width(); }
+    static QPointer<QProgressBar> generation_progress_bar(const SectionsPanel& Panel) {
+        return Panel._generation_progress_bar;
+    }
+    static bool is_generating(const SectionsPanel& Panel) { return Panel._is_generating; }
+    static bool is_present(const SectionsPanel& Panel, const QString& Name) { return Panel._is_present(Name); }
+    static QPointer<SectionsListWidget> list_widget(const SectionsPanel& Panel) { return Panel._list_widget; }
+    static QPointer<QPushButton> pause_button(const SectionsPanel& Panel) { return Panel._pause_button; }
+    static QPointer<QProgressBar> progress_bar(const SectionsPanel& Panel) { return Panel._progress_bar; }
+    static const QHash<QString, SectionsPanel::RowState>& row_state(const SectionsPanel& Panel) {
+        return Panel._row_state;
+    }
+    static QStringList selected_generatable_names(const SectionsPanel& Panel) {
+        return Panel.selected_generatable_names();
+    }
+};
