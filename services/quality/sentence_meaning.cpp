@@ -1,8 +1,10 @@
 #include "services/quality/sentence_meaning.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -194,11 +196,79 @@ bool MeaningChecker::is_same_by_model(const MeaningSentence& /*Sentence*/, const
     return false;
 }
 
+bool MeaningChecker::may_match_without_shared_words() const {
+    return false;
+}
+
+namespace {
+
+// The earlier sentences a new one may repeat. Only checkable sentences with the same figures
+// can make the same claim, so they are kept apart by their figures; and where only the word
+// rules decide, a sentence is compared with just the earlier ones that share a stem with it,
+// so a long text costs about as many comparisons as it has sentences, not their square.
+class SeenSentences {
+public:
+    explicit SeenSentences(bool IsEveryPairCompared) : _is_every_pair_compared(IsEveryPairCompared) {}
+
+    void add(MeaningSentence Sentence) {
+        if (!Sentence.IsCheckable) {
+            return;
+        }
+        Group& Same = _groups[Sentence.Figures.join(u'\x1f')];
+        const qsizetype Index = Same.Sentences.size();
+        for (const quint64 Stem : Sentence.StemHashes) {
+            Same.ByStem[Stem] << Index;
+        }
+        Same.Sentences << std::move(Sentence);
+    }
+
+    template <class IsSame>
+    bool any_of(const MeaningSentence& Sentence, const IsSame& Compare) const {
+        if (!Sentence.IsCheckable) {
+            return false;
+        }
+        const auto Found = _groups.constFind(Sentence.Figures.join(u'\x1f'));
+        if (Found == _groups.cend()) {
+            return false;
+        }
+        const Group& Same = *Found;
+        if (_is_every_pair_compared) {
+            return std::any_of(Same.Sentences.cbegin(), Same.Sentences.cend(), Compare);
+        }
+        QSet<qsizetype> Tried;
+        for (const quint64 Stem : Sentence.StemHashes) {
+            const auto Sharing = Same.ByStem.constFind(Stem);
+            if (Sharing == Same.ByStem.cend()) {
+                continue;
+            }
+            for (const qsizetype Index : *Sharing) {
+                if (!Tried.contains(Index)) {
+                    Tried.insert(Index);
+                    if (Compare(Same.Sentences.at(Index))) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    struct Group {
+        QList<MeaningSentence> Sentences;
+        QHash<quint64, QList<qsizetype>> ByStem;
+    };
+    bool _is_every_pair_compared = true;
+    QHash<QString, Group> _groups;
+};
+
+}  // namespace
+
 std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text, const QStringList& Earlier) const {
-    QList<MeaningSentence> Seen;
+    SeenSentences Seen(may_match_without_shared_words());
     for (const QString& EarlierText : Earlier) {
         for (const QString& Sentence : split_sentences(EarlierText)) {
-            Seen << analyse(Sentence);
+            Seen.add(analyse(Sentence));
         }
     }
     QStringList Removed;
@@ -211,14 +281,13 @@ std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text
         QStringList Kept;
         for (const QString& Sentence : Sentences) {
             MeaningSentence Analysed = analyse(Sentence);
-            const bool IsRepeat = std::any_of(Seen.cbegin(), Seen.cend(), [&](const MeaningSentence& Other) {
-                return is_same_meaning(Analysed, Other);
-            });
+            const bool IsRepeat =
+                Seen.any_of(Analysed, [&](const MeaningSentence& Other) { return is_same_meaning(Analysed, Other); });
             if (IsRepeat) {
                 Removed << Sentence;
             } else {
                 Kept << Sentence;
-                Seen << std::move(Analysed);
+                Seen.add(std::move(Analysed));
             }
         }
         if (Kept.isEmpty()) {
@@ -305,6 +374,10 @@ double EmbeddingMeaningChecker::baseline() const {
 qsizetype EmbeddingMeaningChecker::cache_size() const {
     const QMutexLocker Locker(&_lock);
     return _cache.size();
+}
+
+bool EmbeddingMeaningChecker::may_match_without_shared_words() const {
+    return IsAvailable.load();
 }
 
 bool EmbeddingMeaningChecker::is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other,

@@ -84,6 +84,9 @@ public:
 protected:
     // The model's say on a pair the word rules did not find the same; the base says no.
     virtual bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const;
+    // Whether is_same_by_model may say yes to a pair that shares no stem or too few; when it
+    // cannot, drop_repeats compares a sentence only with the earlier ones that share stems.
+    virtual bool may_match_without_shared_words() const;
 };
 
 // The word rules alone.
@@ -108,6 +111,7 @@ public:
 
 protected:
     bool is_same_by_model(const MeaningSentence& Sentence, const MeaningSentence& Other, double Shared) const override;
+    bool may_match_without_shared_words() const override;
 
 private:
     using SharedVector = std::shared_ptr<const QList<double>>;

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <ostream>
@@ -322,3 +323,49 @@ TEST(EmbeddingChecker, FactoryChoosesByCallback) {
 }
 
 }  // namespace
+
+// Sentences drawn from a few words and figures, so that many share stems, figures or both:
+// what drop_repeats keeps is what comparing every new sentence with every earlier kept one
+// keeps.
+TEST(MeaningWords, DropRepeatsKeepsWhatComparingEveryPairKeeps) {
+    const LexicalMeaningChecker Checker;
+    const QStringList Words{"wells", "villages", "women",   "farmers",  "water",   "schools", "clinics",
+                            "roads", "savings",  "compost", "training", "hamlets", "rivers",  "pumps"};
+    const QStringList Figures{"", "", "", "12", "300", "2024"};
+    quint32 Seed = 7;
+    const auto Next = [&Seed](int Below) {
+        Seed = Seed * 1103515245U + 12345U;
+        return static_cast<int>((Seed >> 16) % static_cast<quint32>(Below));
+    };
+    QStringList Sentences;
+    for (int Count = 0; Count < 400; ++Count) {
+        QStringList Picked;
+        for (int Word = 0; Word < 5; ++Word) {
+            Picked << Words.at(Next(static_cast<int>(Words.size())));
+        }
+        const QString Figure = Figures.at(Next(static_cast<int>(Figures.size())));
+        Sentences << QStringLiteral("We %1 %2.")
+                         .arg(Picked.join(u' '), Figure)
+                         .replace(QStringLiteral(" ."), QStringLiteral("."));
+    }
+    const QStringList Earlier = Sentences.mid(0, 100);
+    const QString Text = Sentences.mid(100).join(u' ');
+
+    QList<MeaningSentence> Seen;
+    for (const QString& Sentence : Earlier) {
+        Seen << MeaningChecker::analyse(Sentence);
+    }
+    QStringList Expected;
+    for (const QString& Sentence : Sentences.mid(100)) {
+        const MeaningSentence Analysed = MeaningChecker::analyse(Sentence);
+        if (std::any_of(Seen.cbegin(), Seen.cend(),
+                        [&](const MeaningSentence& Other) { return Checker.is_same_meaning(Analysed, Other); })) {
+            Expected << Sentence;
+        } else {
+            Seen << Analysed;
+        }
+    }
+    ASSERT_GT(Expected.size(), 10);
+    ASSERT_LT(Expected.size(), 290);
+    EXPECT_EQ(Checker.drop_repeats(Text, Earlier).second, Expected);
+}
