@@ -213,7 +213,14 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     const QList<QList<xmlNode*>> Grid = docx_table_grid(Table);
     for (const QList<xmlNode*>& Row : Grid) {
         QStringList Cells;
-        for (xmlNode* Cell : Row) {
+        for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+            xmlNode* Cell = Row.at(Column);
+            // The grid repeats a cell for each column it spans; its text belongs in the first
+            // of them only, and the columns it covers stay empty.
+            if (Column > 0 && Row.at(Column - 1) == Cell) {
+                Cells.append(QString());
+                continue;
+            }
             QList<Run> CellRuns;
             for (xmlNode* CellParagraph : docx_reader::child_paragraphs(Cell)) {
                 if (!CellRuns.isEmpty() && !trim_unicode(docx_reader::paragraph_text(CellParagraph)).isEmpty()) {

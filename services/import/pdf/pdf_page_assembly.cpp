@@ -93,12 +93,16 @@ QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWi
     return Pairs;
 }
 
-// Whether a table, picture row or rule reaches across the split from the left column.
-bool spans_columns(const PageElement& Element, double Split) {
-    if (std::holds_alternative<PdfLinePtr>(Element.Payload)) {
+// Whether an element reaches across the split from the left column: a table, picture row or
+// rule, or a full-width line of text. A line that pairs with one across the split is a
+// column's own line, however far its estimated width reaches.
+bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, double Split, const QList<ColumnPair>& Pairs) {
+    if (std::holds_alternative<PdfLinePtr>(Elements.at(Index).Payload) &&
+        std::any_of(Pairs.cbegin(), Pairs.cend(),
+                    [Index](const ColumnPair& Pair) { return Pair.first == Index || Pair.second == Index; })) {
         return false;
     }
-    const auto [Left, Right] = horizontal_extent(Element);
+    const auto [Left, Right] = horizontal_extent(Elements.at(Index));
     return Left < Split && Right > Split + COLUMN_SPLIT_SLACK_PT;
 }
 
@@ -190,7 +194,7 @@ QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth)
     const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
     qsizetype PieceStart = 0;
     for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
-        if (Index == Elements.size() || spans_columns(Elements.at(Index), *Split)) {
+        if (Index == Elements.size() || spans_columns(Elements, Index, *Split, Pairs)) {
             read_columns(Elements, PieceStart, Index, *Split, Pairs);
             PieceStart = Index + 1;
         }

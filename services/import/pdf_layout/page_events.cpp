@@ -112,6 +112,13 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
             if (const std::optional<PdfRule> Rule = _stroked_rule(Walk.Path, State, Walk.Layout)) {
                 Walk.Layout.Rules.append(*Rule);
             }
+            // A ruled table draws each cell as an outlined box: its edges give the table's
+            // borders just as a filled cell's do.
+            for (const PdfRect& Candidate : Walk.PendingRects) {
+                if (_is_cell_sized(Candidate, Walk.Layout)) {
+                    Walk.Layout.Rects.append(Candidate);
+                }
+            }
         }
         Walk.Path.clear();
         Walk.PendingRects.clear();

@@ -128,7 +128,8 @@ TEST_F(DocxImport, AWordFileComesInInDocumentOrderWithItsStructure) {
               QStringList({"heading:1:Annual Plan", "paragraph:First paragraph.", "number:One", "bullet:Dot",
                            "table:", "bullet:typed bullet", "paragraph:-no bullet here."}));
     const Block& Grid = Result.Blocks[4];
-    EXPECT_EQ(Grid.Rows, QList<QStringList>({{"<b>Item</b>", "<b>Item</b>"}, {"Water pumps", "40"}}));
+    // A cell spanning two grid columns keeps its text in the first; the column it covers is empty.
+    EXPECT_EQ(Grid.Rows, QList<QStringList>({{"<b>Item</b>", ""}, {"Water pumps", "40"}}));
     EXPECT_TRUE(Grid.HasHeaderRow);
     EXPECT_EQ(Grid.ColumnWidths, QList<double>({75.0, 25.0}));
     EXPECT_EQ(Result.Title, "Core Title");

@@ -152,7 +152,7 @@ TEST(PageEvents, PicturesAreChargedOncePerPageWithinTheBudget) {
     EXPECT_EQ(NoBudget.Warnings, QList<QString>{PICTURE_BUDGET_WARNING});
 }
 
-TEST(PageEvents, OperatorsKeepColoursWidthsAndFileFilledBoxes) {
+TEST(PageEvents, OperatorsKeepColoursWidthsAndFileCellBoxes) {
     Page Drawn;
     Drawn.op("rg", {1, 0, 0});
     Drawn.op("q");
@@ -177,6 +177,8 @@ TEST(PageEvents, OperatorsKeepColoursWidthsAndFileFilledBoxes) {
     Drawn.op("f");
     Drawn.op("re", {100, 500, 100, 20});
     Drawn.op("S");
+    Drawn.op("re", {20, 20, 555, 800});
+    Drawn.op("S");
     Drawn.op("m", {0, 0});
     Drawn.op("l", {50, 0});
     Drawn.op("m", {100, 600});
@@ -184,7 +186,9 @@ TEST(PageEvents, OperatorsKeepColoursWidthsAndFileFilledBoxes) {
     Drawn.op("l", {200, 620});
     Drawn.op("l", {100, 620});
     Drawn.op("f");
-    EXPECT_EQ(Drawn.Layout.Rects, (QList<PdfRect>{{100, 100, 200, 120}, {100, 300, 200, 320}, {100, 600, 200, 620}}));
+    // An outlined box is a ruled table's cell as much as a filled one; a page frame is not.
+    EXPECT_EQ(Drawn.Layout.Rects,
+              (QList<PdfRect>{{100, 100, 200, 120}, {100, 300, 200, 320}, {100, 500, 200, 520}, {100, 600, 200, 620}}));
     EXPECT_EQ(Drawn.Layout.Rules, (QList<PdfRule>{{0, 100, 400, 402, 4, "#ff0000"}}));
 
     Drawn.op("g", {0});

@@ -198,6 +198,30 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
                                    false, false}));
 }
 
+TEST(PdfPageAssembly, AFullWidthLineEndsTheColumnsAboveIt) {
+    auto Line = [](const QString& Text, double X, double Y) {
+        return PageElement{Y, "line", make_text_line(Text, X, Y), false};
+    };
+    // The third left line is estimated to reach past the split, but it pairs with a right
+    // line and so stays in its column; the full-width line below pairs with none.
+    const QString LongLeft = QStringLiteral("L3 reaches far, or so its estimated width says.");
+    ASSERT_GT(72 + make_text_line(LongLeft, 72, 0)->Runs.first()->EstimatedWidth(), 312.0);
+    const QList<PageElement> Elements{
+        Line("L1", 72, 700),
+        Line("R1", 312, 700),
+        Line("L2", 72, 686),
+        Line("R2", 312, 686),
+        Line(LongLeft, 72, 672),
+        Line("R3", 312, 672),
+        Line("Full: the closing line that runs across the whole width of the page.", 72, 640),
+        Line("L4", 72, 620)};
+    QStringList Order;
+    for (const PageElement& Element : _reading_order(Elements, 600)) {
+        Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
+    }
+    EXPECT_EQ(Order, (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "Full:", "L4"}));
+}
+
 TEST(PdfPageAssembly, PicturesAndRulesTakeTheirPlaceAmongTheLines) {
     PdfPageLayout Page = make_page({make_text_line("Budget", 72, 700), make_text_line(SENTENCE, 72, 655)});
     // Its top reaches above the heading's baseline, its centre (655) lies below it.
