@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
+#include <QVariant>
 #include <algorithm>
 
 #include "models/proposal.h"
@@ -146,7 +148,13 @@ int section_body_start_block(const QTextDocument& Document) {
     return StartBlock.value_or(BodyStart);
 }
 
-int body_start_position(const QTextDocument& Document) {
+namespace {
+
+// Where a document's body started when last read, stored on the document itself: the
+// revision, character and block counts it was read at, then the position.
+const char* const BODY_START_PROPERTY = "tallowmereBodyStart";
+
+int _read_body_start_position(const QTextDocument& Document) {
     int Start = cover_end_position(Document);
     const auto Rows = template_document::_contents_rows(Document);
     if (!Rows.isEmpty()) {
@@ -171,6 +179,27 @@ int body_start_position(const QTextDocument& Document) {
         }
         Start = Next->End;
     }
+    return Start;
+}
+
+}  // namespace
+
+int body_start_position(const QTextDocument& Document) {
+    // The panel, the section lookups and the body-size pass all ask for it, and a read walks
+    // the whole document: it is kept until the document changes. Every edit block and every
+    // lone edit moves the revision on; the counts tell edits within one open edit block apart.
+    if (Document.thread() != QThread::currentThread()) {
+        return _read_body_start_position(Document);
+    }
+    const QList<int> Key{Document.revision(), Document.characterCount(), Document.blockCount()};
+    const QList<int> Stored = Document.property(BODY_START_PROPERTY).value<QList<int>>();
+    if (Stored.size() == Key.size() + 1 && Stored.first(Key.size()) == Key) {
+        return Stored.last();
+    }
+    const int Start = _read_body_start_position(Document);
+    // A property of the document's own, which goes with it; setting it changes no content.
+    const_cast<QTextDocument&>(Document).setProperty(BODY_START_PROPERTY,
+                                                     QVariant::fromValue(QList<int>(Key) << Start));
     return Start;
 }
 
