@@ -150,8 +150,8 @@ int section_body_start_block(const QTextDocument& Document) {
 
 namespace {
 
-// Where a document's body started when last read, stored on the document itself: the
-// revision, character and block counts it was read at, then the position.
+// Where a document's body started when last read, stored on the document itself: what
+// body_start_position keys it on, then the position.
 const char* const BODY_START_PROPERTY = "tallowmereBodyStart";
 
 int _read_body_start_position(const QTextDocument& Document) {
@@ -187,19 +187,26 @@ int _read_body_start_position(const QTextDocument& Document) {
 int body_start_position(const QTextDocument& Document) {
     // The panel, the section lookups and the body-size pass all ask for it, and a read walks
     // the whole document: it is kept until the document changes. Every edit block and every
-    // lone edit moves the revision on; the counts tell edits within one open edit block apart.
+    // lone edit moves the revision on. Within one open edit block the revision stays, so the
+    // counts of characters and blocks and each block's format (a break, a heading level) tell
+    // edits apart; walking the blocks' format numbers costs a small part of a read.
     if (Document.thread() != QThread::currentThread()) {
         return _read_body_start_position(Document);
     }
-    const QList<int> Key{Document.revision(), Document.characterCount(), Document.blockCount()};
-    const QList<int> Stored = Document.property(BODY_START_PROPERTY).value<QList<int>>();
+    quint64 BlockFormats = 0;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        BlockFormats = BlockFormats * 1099511628211ULL + static_cast<quint64>(Block.blockFormatIndex());
+    }
+    const QList<qint64> Key{Document.revision(), Document.characterCount(), Document.blockCount(),
+                            static_cast<qint64>(Document.allFormats().size()), static_cast<qint64>(BlockFormats)};
+    const QList<qint64> Stored = Document.property(BODY_START_PROPERTY).value<QList<qint64>>();
     if (Stored.size() == Key.size() + 1 && Stored.first(Key.size()) == Key) {
-        return Stored.last();
+        return static_cast<int>(Stored.last());
     }
     const int Start = _read_body_start_position(Document);
     // A property of the document's own, which goes with it; setting it changes no content.
     const_cast<QTextDocument&>(Document).setProperty(BODY_START_PROPERTY,
-                                                     QVariant::fromValue(QList<int>(Key) << Start));
+                                                     QVariant::fromValue(QList<qint64>(Key) << Start));
     return Start;
 }
 

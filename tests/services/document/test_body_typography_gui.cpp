@@ -106,7 +106,9 @@ TEST(BodyStart, EveryEditIsSeenByTheNextRead) {
         Format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
         Cursor.setBlockFormat(Format);
     };
+    // One undo step.
     const auto contents_page_before = [](QTextCursor Cursor) {
+        Cursor.beginEditBlock();
         Cursor.movePosition(QTextCursor::StartOfBlock);
         Cursor.insertText(QStringLiteral("Contents"));
         QTextBlockFormat Heading = Cursor.blockFormat();
@@ -122,12 +124,22 @@ TEST(BodyStart, EveryEditIsSeenByTheNextRead) {
         QTextBlockFormat Next = Cursor.blockFormat();
         Next.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         Cursor.setBlockFormat(Next);
+        Cursor.endEditBlock();
     };
     const std::vector<std::pair<const char*, std::function<void()>>> Edits{
         {"a format alone: the break after the cover goes", [&] { no_break(block_at(Budget)); }},
         {"undone", [&] { Document.undo(); }},
         {"a Contents page before the first section", [&] { contents_page_before(block_at(Budget)); }},
         {"undone again", [&] { Document.undo(); }},
+        {"a break taken away inside an open edit block, read before it",
+         [&] {
+             QTextCursor Step(&Document);
+             Step.beginEditBlock();
+             EXPECT_EQ(body_start_position(Document), Budget);
+             no_break(block_at(Budget));  // a format the document already holds
+             Step.endEditBlock();
+         }},
+        {"undone once more", [&] { Document.undo(); }},
         {"two edits in one edit block, read between them",
          [&] {
              QTextCursor Step(&Document);
