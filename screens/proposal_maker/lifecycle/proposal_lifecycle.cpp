@@ -56,7 +56,8 @@ void ProposalLifecycle::_refresh_open_proposal_combo(std::optional<qint64> Selec
     const QSignalBlocker Blocker(Combo);
     Combo->clear();
     Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
-    for (const Proposal& Each : _parts.Services->Proposals.list_all()) {
+    // Titles only: a long proposal's text is not read for its row.
+    for (const Proposal& Each : _parts.Services->Proposals.list_all_without_content()) {
         if (Each.Id) {
             Combo->addItem(chooser_item_title(Each.Title, *Each.Id), *Each.Id);
         }
