@@ -334,8 +334,14 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
             if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
                 return;
             }
-            _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
-                                     _import_source_hashes);
+            {
+                // The background save below writes the plan the run leaves, after the run
+                // has started: it is not written a second time, on the GUI thread, here.
+                _is_plan_saved_with_record = !_parts.Open->is_loading() && _parts.Open->is_open();
+                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
+                _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                                         _import_source_hashes);
+            }
             // Last, so the stored plan is the one the run left; a later save or
             // the window's close waits for this write.
             _parts.Saving->_save_in_background();
@@ -471,7 +477,7 @@ void ImportController::_save_import_plan() {
         return;
     }
     Open.record()->ImportPlanJson = Open.import_plan()->to_json();
-    if (Open.record()->Id) {
+    if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _parts.Services->Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
     }
