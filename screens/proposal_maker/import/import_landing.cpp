@@ -207,7 +207,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
         _parts.Lifecycle->typography().typeset_loaded_document();
-        _parts.Layout->_tidy_first_pages();
+        // The typesetting settled the first pages.
+        _parts.Layout->_tidy_first_pages(true);
         _parts.Sections->_adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
         _parts.Pages->_apply_document_margins_from_proposal();
