@@ -269,7 +269,9 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     bool IsPlanAsStored = false;
     {
         const OpenProposalLoading Loading(Open);
-        const double BodySize = _unify_import_body_size();
+        // The size the reading thread found for this document when it brought one: the
+        // pass then only checks each body fragment, without weighing every size again.
+        const double BodySize = _unify_import_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
