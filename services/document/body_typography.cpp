@@ -5,6 +5,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
+#include <QVariant>
 #include <algorithm>
 
 #include "models/proposal.h"
@@ -146,7 +148,13 @@ int section_body_start_block(const QTextDocument& Document) {
     return StartBlock.value_or(BodyStart);
 }
 
-int body_start_position(const QTextDocument& Document) {
+namespace {
+
+// Where a document's body started when last read, stored on the document itself: what
+// body_start_position keys it on, then the position.
+const char* const BODY_START_PROPERTY = "tallowmereBodyStart";
+
+int _read_body_start_position(const QTextDocument& Document) {
     int Start = cover_end_position(Document);
     const auto Rows = template_document::_contents_rows(Document);
     if (!Rows.isEmpty()) {
@@ -171,6 +179,34 @@ int body_start_position(const QTextDocument& Document) {
         }
         Start = Next->End;
     }
+    return Start;
+}
+
+}  // namespace
+
+int body_start_position(const QTextDocument& Document) {
+    // The panel, the section lookups and the body-size pass all ask for it, and a read walks
+    // the whole document: it is kept until the document changes. Every edit block and every
+    // lone edit moves the revision on. Within one open edit block the revision stays, so the
+    // counts of characters and blocks and each block's format (a break, a heading level) tell
+    // edits apart; walking the blocks' format numbers costs a small part of a read.
+    if (Document.thread() != QThread::currentThread()) {
+        return _read_body_start_position(Document);
+    }
+    quint64 BlockFormats = 0;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        BlockFormats = BlockFormats * 1099511628211ULL + static_cast<quint64>(Block.blockFormatIndex());
+    }
+    const QList<qint64> Key{Document.revision(), Document.characterCount(), Document.blockCount(),
+                            static_cast<qint64>(Document.allFormats().size()), static_cast<qint64>(BlockFormats)};
+    const QList<qint64> Stored = Document.property(BODY_START_PROPERTY).value<QList<qint64>>();
+    if (Stored.size() == Key.size() + 1 && Stored.first(Key.size()) == Key) {
+        return static_cast<int>(Stored.last());
+    }
+    const int Start = _read_body_start_position(Document);
+    // A property of the document's own, which goes with it; setting it changes no content.
+    const_cast<QTextDocument&>(Document).setProperty(BODY_START_PROPERTY,
+                                                     QVariant::fromValue(QList<qint64>(Key) << Start));
     return Start;
 }
 

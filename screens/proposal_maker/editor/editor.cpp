@@ -121,6 +121,11 @@ ProposalEditor::~ProposalEditor() = default;
 void ProposalEditor::set_body_font(const QString& FontFamily, double PointSize) {
     QFont BodyFont(FontFamily);
     BodyFont.setPointSizeF(PointSize);
+    // Setting the document's font lays the whole text out again, even the same font: a
+    // document already in it is left alone.
+    if (font() == BodyFont && document()->defaultFont() == BodyFont) {
+        return;
+    }
     setFont(BodyFont);
     document()->setDefaultFont(BodyFont);
 }

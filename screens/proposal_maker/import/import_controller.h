@@ -224,6 +224,9 @@ private:
     std::shared_ptr<const ImportContext> _import_context;
     // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
     bool _is_landing_unfinished = false;
+    // While the landing starts its writing run: the save that follows in the same turn stores
+    // the whole record, the plan's column with it, so the plan is not written on its own.
+    bool _is_plan_saved_with_record = false;
     QSet<quint64> _import_source_hashes;
 
     // The writing run.

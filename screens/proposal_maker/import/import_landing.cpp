@@ -207,7 +207,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
         _parts.Lifecycle->typography().typeset_loaded_document();
-        _parts.Layout->_tidy_first_pages();
+        // The typesetting settled the first pages.
+        _parts.Layout->_tidy_first_pages(true);
         _parts.Sections->_adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
         _parts.Pages->_apply_document_margins_from_proposal();
@@ -268,7 +269,9 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     bool IsPlanAsStored = false;
     {
         const OpenProposalLoading Loading(Open);
-        const double BodySize = _unify_import_body_size();
+        // The size the reading thread found for this document when it brought one: the
+        // pass then only checks each body fragment, without weighing every size again.
+        const double BodySize = _unify_import_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
@@ -334,8 +337,14 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
             if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
                 return;
             }
-            _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
-                                     _import_source_hashes);
+            {
+                // The background save below writes the plan the run leaves, after the run
+                // has started: it is not written a second time, on the GUI thread, here.
+                _is_plan_saved_with_record = !_parts.Open->is_loading() && _parts.Open->is_open();
+                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
+                _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                                         _import_source_hashes);
+            }
             // Last, so the stored plan is the one the run left; a later save or
             // the window's close waits for this write.
             _parts.Saving->_save_in_background();
@@ -471,7 +480,7 @@ void ImportController::_save_import_plan() {
         return;
     }
     Open.record()->ImportPlanJson = Open.import_plan()->to_json();
-    if (Open.record()->Id) {
+    if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _parts.Services->Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
     }

@@ -56,7 +56,8 @@ void ProposalLifecycle::_refresh_open_proposal_combo(std::optional<qint64> Selec
     const QSignalBlocker Blocker(Combo);
     Combo->clear();
     Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
-    for (const Proposal& Each : _parts.Services->Proposals.list_all()) {
+    // Titles only: a long proposal's text is not read for its row.
+    for (const Proposal& Each : _parts.Services->Proposals.list_all_without_content()) {
         if (Each.Id) {
             Combo->addItem(chooser_item_title(Each.Title, *Each.Id), *Each.Id);
         }
@@ -186,9 +187,9 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         Editor->load_html(ProposalModel.ContentHtml);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         _typography->typeset_loaded_document();
-        _parts.Layout->_tidy_first_pages();
+        // The typesetting settled the first pages.
+        _parts.Layout->_tidy_first_pages(true);
         _parts.Sections->_adopt_document_sections();
-        Editor->refresh_placeholder_highlights();
     }
 
     if (IsNew) {
@@ -205,7 +206,8 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     _refresh_open_proposal_combo(Open.record()->Id);
     _show_editor();
     {
-        // The page set-up restyles the document; it is part of the load, not an edit.
+        // The page set-up restyles the document and marks its placeholders; it is part of
+        // the load, not an edit.
         const OpenProposalLoading Loading(Open);
         _parts.Pages->_apply_document_margins_from_proposal();
         // Nothing of the load, nor of the proposal left behind, can be undone.

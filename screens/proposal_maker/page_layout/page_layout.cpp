@@ -43,21 +43,28 @@ bool PageLayout::_new_section_starts_page(int Position) const {
     return should_start_new_page(*_parts.Editor->document(), Position, _parts.Pages->_page_content_size());
 }
 
-void PageLayout::_tidy_first_pages() {
+void PageLayout::_tidy_first_pages(bool IsSettled) {
     if (!_parts.Open->is_open() || _parts.Editor == nullptr) {
         return;
     }
+    // A step that fails may have changed something before it failed.
+    bool IsChanged = false;
     try {
-        keep_one_contents_page(*_parts.Editor->document());
+        IsChanged = keep_one_contents_page(*_parts.Editor->document()) > 0;
     } catch (...) {
+        IsChanged = true;
         log_exception(QStringLiteral("dedupe contents"), std::current_exception());
     }
     try {
-        merge_duplicate_sections(*_parts.Editor);
+        IsChanged = !merge_duplicate_sections(*_parts.Editor).isEmpty() || IsChanged;
     } catch (...) {
+        IsChanged = true;
         log_exception(QStringLiteral("merge duplicate sections"), std::current_exception());
     }
-    _settle_first_pages(false);
+    // Settling walks the whole document; settled pages left as they were need no second pass.
+    if (!IsSettled || IsChanged) {
+        _settle_first_pages(false);
+    }
 }
 
 Proposal PageLayout::_proposal_as_templated(const ThemeDefinition& Theme) const {

@@ -31,7 +31,7 @@ public:
 
     std::optional<FirstPagesResult> _settle_first_pages(bool IsAnnounced = false) override;
     bool _new_section_starts_page(int Position) const override;
-    void _tidy_first_pages() override;
+    void _tidy_first_pages(bool IsSettled) override;
     Proposal _proposal_as_templated(const ThemeDefinition& Theme) const override;
 
 private:

@@ -27,8 +27,9 @@ public:
     virtual bool _new_section_starts_page(int Position) const = 0;
     // Brings the first pages of a document just loaded into order: one Contents page, no
     // section written twice, cover and Contents settled. A failing step is logged and the
-    // next one runs; a tidy document is not touched.
-    virtual void _tidy_first_pages() = 0;
+    // next one runs; a tidy document is not touched. IsSettled: they were settled just
+    // before, and are settled again only when the tidy changed something.
+    virtual void _tidy_first_pages(bool IsSettled) = 0;
     // The open proposal as it will be once a template in Theme is applied: the theme's
     // margins, its own header and footer or the template's where they are empty, page
     // numbers on. The open proposal is not changed.

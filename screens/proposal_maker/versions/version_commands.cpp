@@ -80,7 +80,7 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
         Open.load(Restored);
         Editor->setHtml(Restored.ContentHtml);
         _parts.Lifecycle->typography().typeset_loaded_document();
-        _parts.Layout->_tidy_first_pages();
+        _parts.Layout->_tidy_first_pages(false);
         Editor->refresh_placeholder_highlights();
         _parts.Pages->_apply_document_margins_from_proposal();
         // Undo never leads back to the text from before the restore, nor into the reload.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <functional>
+#include <memory>
 
 #include "models/proposal.h"
 #include "services/document/block_rules.h"
@@ -85,6 +88,80 @@ TEST(BodyStart, TemplateContentsEndsAfterItsTable) {
     EXPECT_EQ(Rows.first().second, QStringLiteral("Row one"));
     EXPECT_EQ(body_start_position(Lines), Lines.characterCount() - 1);
     EXPECT_TRUE(template_document::_contents_rows(Document).size() == 2);
+}
+
+// The body start is kept between reads of an unchanged document; each edit below moves it,
+// and the next read must give what a fresh copy of the document gives.
+TEST(BodyStart, EveryEditIsSeenByTheNextRead) {
+    QTextDocument Document;
+    DocumentBuilder Build(Document);
+    add_cover(Build);
+    const int Budget = Build.heading(QStringLiteral("Budget"), 1, QTextFormat::PageBreak_AlwaysBefore);
+    Build.paragraph(QStringLiteral("Text"));
+    ASSERT_EQ(body_start_position(Document), Budget);
+
+    const auto block_at = [&Document](int Position) { return QTextCursor(Document.findBlock(Position)); };
+    const auto no_break = [](QTextCursor Cursor) {
+        QTextBlockFormat Format = Cursor.blockFormat();
+        Format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        Cursor.setBlockFormat(Format);
+    };
+    // One undo step.
+    const auto contents_page_before = [](QTextCursor Cursor) {
+        Cursor.beginEditBlock();
+        Cursor.movePosition(QTextCursor::StartOfBlock);
+        Cursor.insertText(QStringLiteral("Contents"));
+        QTextBlockFormat Heading = Cursor.blockFormat();
+        Heading.setHeadingLevel(1);
+        Cursor.setBlockFormat(Heading);
+        Cursor.insertBlock();
+        Cursor.insertText(QStringLiteral("1. Budget 3"));
+        QTextBlockFormat Line = Cursor.blockFormat();
+        Line.setHeadingLevel(0);
+        Line.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        Cursor.setBlockFormat(Line);
+        Cursor.insertBlock();
+        QTextBlockFormat Next = Cursor.blockFormat();
+        Next.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        Cursor.setBlockFormat(Next);
+        Cursor.endEditBlock();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> Edits{
+        {"a format alone: the break after the cover goes", [&] { no_break(block_at(Budget)); }},
+        {"undone", [&] { Document.undo(); }},
+        {"a Contents page before the first section", [&] { contents_page_before(block_at(Budget)); }},
+        {"undone again", [&] { Document.undo(); }},
+        {"a break taken away inside an open edit block, read before it",
+         [&] {
+             QTextCursor Step(&Document);
+             Step.beginEditBlock();
+             EXPECT_EQ(body_start_position(Document), Budget);
+             no_break(block_at(Budget));  // a format the document already holds
+             Step.endEditBlock();
+         }},
+        {"undone once more", [&] { Document.undo(); }},
+        {"two edits in one edit block, read between them",
+         [&] {
+             QTextCursor Step(&Document);
+             Step.beginEditBlock();
+             contents_page_before(block_at(Budget));
+             EXPECT_GT(body_start_position(Document), Budget);
+             QTextCursor Cover(&Document);
+             Cover.insertText(QStringLiteral("Draft "));
+             Step.endEditBlock();
+         }},
+        {"the whole text put in anew", [&] { Document.setHtml(QStringLiteral("<p>One</p><p>Two</p>")); }},
+    };
+    int Before = body_start_position(Document);
+    for (const auto& [Name, Edit] : Edits) {
+        SCOPED_TRACE(Name);
+        Edit();
+        const std::unique_ptr<QTextDocument> Fresh(Document.clone());
+        const int After = body_start_position(Document);
+        EXPECT_EQ(After, body_start_position(*Fresh));
+        EXPECT_NE(After, Before);
+        Before = After;
+    }
 }
 
 TEST(ContentsFit, BlankBlocksAndBreaksBefore) {

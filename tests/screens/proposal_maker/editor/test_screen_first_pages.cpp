@@ -239,7 +239,7 @@ TEST_F(ScreenFirstPagesTest, WithNothingOpenNothingIsSettledOrBroken) {
     PageLayout& Layout = ProposalMakerProbe::layout(*Maker);
     EXPECT_FALSE(Layout._settle_first_pages(true));
     EXPECT_FALSE(Layout._new_section_starts_page(40));
-    Layout._tidy_first_pages();
+    Layout._tidy_first_pages(false);
     EXPECT_TRUE(maker_editor(Maker)->document()->isEmpty());
 }
 
@@ -289,7 +289,9 @@ TEST_F(ScreenFirstPagesTest, AFailingSettlingIsLoggedAndTheActionCompletes) {
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->FooterText, QStringLiteral("Confidential"));
 
     const QString Log = QString::fromUtf8(read_test_file(crash_log_file()));
-    EXPECT_GE(Log.count(QStringLiteral("] settle first pages")), 3);
+    // The settling asked for above and the header and footer's; the opening's typesetting
+    // settles the pages itself, and its tidy-up, finding nothing to tidy, does not again.
+    EXPECT_GE(Log.count(QStringLiteral("] settle first pages")), 2);
     EXPECT_TRUE(Log.contains(QStringLiteral("no layout for the first pages")));
 }
 
@@ -325,7 +327,7 @@ TEST_F(ScreenFirstPagesTest, TheTidyUpLeavesATidyProposalAsItIs) {
     const QString Html = Document->toHtml();
     const int Revision = Document->revision();
 
-    ProposalMakerProbe::layout(*Maker)._tidy_first_pages();
+    ProposalMakerProbe::layout(*Maker)._tidy_first_pages(false);
     EXPECT_EQ(Document->revision(), Revision);
     EXPECT_EQ(Document->toHtml(), Html);
     EXPECT_FALSE(Document->isUndoAvailable());

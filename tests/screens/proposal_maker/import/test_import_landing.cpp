@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -841,3 +842,18 @@ TEST_F(ImportLandingTest, ADocumentPastTheBlockCapIsRefusedWithItsSize) {
 }
 
 }  // namespace
+
+// With no model the writing run marks every section as waiting for it; the landing's one
+// save in the background stores that plan with the document, so a proposal opened again
+// later finds the sections waiting.
+TEST_F(ImportLandingTest, TheLandingsSaveStoresThePlanTheWritingRunLeft) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    ASSERT_TRUE(_boxes.isEmpty());
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    const QString Plan = Open.import_plan()->to_json();
+    ASSERT_TRUE(Plan.contains(WAITING_FOR_MODEL_REASON));
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Plan, 10000);
+}
