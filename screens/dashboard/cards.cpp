@@ -119,15 +119,15 @@ Card::Card(const QString& Title, const QString& ActionText, QWidget* Parent) : Q
         Header->addWidget(make_label(Title, QStringLiteral("medium"), true));
         Header->addStretch(1);
         if (!ActionText.isEmpty()) {
-            action_button = new QPushButton(ActionText);
-            action_button->setCursor(Qt::PointingHandCursor);
-            action_button->setFlat(true);
-            action_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
-            action_button->setStyleSheet(QStringLiteral("QPushButton{color:") + COLORS["accent"] +
-                                         QStringLiteral(";background:transparent;border:none;padding:0;}"
-                                                        "QPushButton:hover{color:") +
-                                         COLORS["accent_hover"] + QStringLiteral(";text-decoration:underline;}"));
-            Header->addWidget(action_button);
+            _action_button = new QPushButton(ActionText);
+            _action_button->setCursor(Qt::PointingHandCursor);
+            _action_button->setFlat(true);
+            _action_button->setFont(FontManager::create_font(QStringLiteral("small"), true));
+            _action_button->setStyleSheet(QStringLiteral("QPushButton{color:") + COLORS["accent"] +
+                                          QStringLiteral(";background:transparent;border:none;padding:0;}"
+                                                         "QPushButton:hover{color:") +
+                                          COLORS["accent_hover"] + QStringLiteral(";text-decoration:underline;}"));
+            Header->addWidget(_action_button);
         }
         Root->addWidget(Band);
     }
@@ -366,14 +366,14 @@ void CompletenessRing::paintEvent(QPaintEvent*) {
 
 CompletenessCard::CompletenessCard(QWidget* Parent)
     : Card(QStringLiteral("Organisation profile"), QStringLiteral("Finish"), Parent) {
-    if (action_button != nullptr) {
-        connect(action_button, &QPushButton::clicked, this, &CompletenessCard::OpenProfileRequested);
+    if (action_button() != nullptr) {
+        connect(action_button(), &QPushButton::clicked, this, &CompletenessCard::OpenProfileRequested);
     }
     auto* Row = new QHBoxLayout();
     Row->setSpacing(12);
-    ring = new CompletenessRing();
+    _ring = new CompletenessRing();
     _missing = make_label(QString(), QStringLiteral("small"), false, QStringLiteral("text_muted"), true);
-    Row->addWidget(ring, 0, Qt::AlignTop);
+    Row->addWidget(_ring, 0, Qt::AlignTop);
     Row->addWidget(_missing, 1);
     body()->addLayout(Row);
 }
@@ -384,7 +384,7 @@ void CompletenessCard::set_completeness(const CompletenessSummary& Summary) {
         return;
     }
     show();
-    ring->set_percent(Summary.Percent);
+    _ring->set_percent(Summary.Percent);
     _missing->setText(Summary.TopMissing.isEmpty()
                           ? QStringLiteral("Almost there")
                           : QStringLiteral("Next: ") + Summary.TopMissing.join(QStringLiteral(" \u00B7 ")));
@@ -392,8 +392,8 @@ void CompletenessCard::set_completeness(const CompletenessSummary& Summary) {
 
 ComplianceCard::ComplianceCard(QWidget* Parent)
     : Card(QStringLiteral("Documents & compliance"), QStringLiteral("Open"), Parent) {
-    if (action_button != nullptr) {
-        connect(action_button, &QPushButton::clicked, this, &ComplianceCard::OpenDocumentsRequested);
+    if (action_button() != nullptr) {
+        connect(action_button(), &QPushButton::clicked, this, &ComplianceCard::OpenDocumentsRequested);
     }
     _rows = _add_row_layout(4);
 }
@@ -445,8 +445,8 @@ constexpr ProposalColumn PROPOSAL_COLUMNS[] = {
 
 RecentProposalsCard::RecentProposalsCard(QWidget* Parent)
     : Card(QStringLiteral("Recent proposals"), QStringLiteral("Open Proposal Maker"), Parent) {
-    if (action_button != nullptr) {
-        connect(action_button, &QPushButton::clicked, this, &RecentProposalsCard::OpenLibraryRequested);
+    if (action_button() != nullptr) {
+        connect(action_button(), &QPushButton::clicked, this, &RecentProposalsCard::OpenLibraryRequested);
     }
     _rows = _add_row_layout(0);
 }
@@ -508,7 +508,7 @@ QWidget* RecentProposalsCard::_proposal_row(const ProposalRow& Row) {
 }
 
 OrganizationTile::OrganizationTile(const OrganizationSummary& Summary, bool IsSelected, QWidget* Parent)
-    : QFrame(Parent), organization_id(Summary.OrganizationId), is_selected(IsSelected) {
+    : QFrame(Parent), _organization_id(Summary.OrganizationId), _is_selected(IsSelected) {
     setObjectName(QStringLiteral("OrganizationTile"));
     setCursor(Qt::PointingHandCursor);
     setFixedWidth(TILE_WIDTH);
@@ -524,10 +524,10 @@ OrganizationTile::OrganizationTile(const OrganizationSummary& Summary, bool IsSe
 
     auto* TitleLine = new QHBoxLayout();
     TitleLine->setSpacing(6);
-    name_label = make_label(Summary.Name, QStringLiteral("medium"), true);
-    name_label->setText(QFontMetrics(name_label->font()).elidedText(Summary.Name, Qt::ElideRight, name_room()));
-    name_label->setToolTip(plain_tooltip(Summary.Name));
-    TitleLine->addWidget(name_label, 1);
+    _name_label = make_label(Summary.Name, QStringLiteral("medium"), true);
+    _name_label->setText(QFontMetrics(_name_label->font()).elidedText(Summary.Name, Qt::ElideRight, name_room()));
+    _name_label->setToolTip(plain_tooltip(Summary.Name));
+    TitleLine->addWidget(_name_label, 1);
     if (IsSelected) {
         QLabel* Marker =
             make_label(KIND_GLYPHS.value(KIND_OK), QStringLiteral("small"), true, QStringLiteral("accent"));
@@ -556,10 +556,10 @@ OrganizationTile::OrganizationTile(const OrganizationSummary& Summary, bool IsSe
 }
 
 int OrganizationTile::name_room() const {
-    return TILE_WIDTH - (is_selected ? TILE_PILL_WIDTH : 0) - TILE_NAME_PADDING;
+    return TILE_WIDTH - (_is_selected ? TILE_PILL_WIDTH : 0) - TILE_NAME_PADDING;
 }
 
 void OrganizationTile::mousePressEvent(QMouseEvent* Event) {
     Event->accept();
-    emit Clicked(organization_id);
+    emit Clicked(_organization_id);
 }

@@ -91,15 +91,17 @@ public:
 
     QVBoxLayout* body() const { return _layout; }
 
-    // The header's link button; null without a title or an action text.
-    QPushButton* action_button = nullptr;
-
 protected:
+    // The header's link button; null without a title or an action text.
+    QPushButton* action_button() const { return _action_button; }
     // A new vertical layout with Spacing, added at the end of the body.
     QVBoxLayout* _add_row_layout(int Spacing);
 
 private:
+    friend class DashboardCardsProbe;
+
     QVBoxLayout* _layout = nullptr;
+    QPushButton* _action_button = nullptr;
 };
 
 // The filled, accent-edged block: the open calls closing soonest, or the proposals to
@@ -113,16 +115,18 @@ public:
     void show_deadlines(const QList<DeadlineRow>& Rows);
     void show_proposals(const QList<ProposalRow>& Rows);
 
-    QLabel* _eyebrow = nullptr;
-    QLabel* _title = nullptr;
-    // The row frames, or the one hint label of the empty state.
-    QVBoxLayout* _rows_host = nullptr;
-
 signals:
     // Kind "call" with a grant call id, or "proposal" with a proposal id.
     void RowActivated(const QString& Kind, int Id);
 
 private:
+    friend class DashboardCardsProbe;
+
+    QLabel* _eyebrow = nullptr;
+    QLabel* _title = nullptr;
+    // The row frames, or the one hint label of the empty state.
+    QVBoxLayout* _rows_host = nullptr;
+
     void _reset(const QString& Eyebrow);
     static QLabel* _hint(const QString& Text);
     static PressableFrame* _row_frame(QWidget* Parent);
@@ -169,11 +173,14 @@ public:
 
     void set_completeness(const CompletenessSummary& Summary);
 
-    CompletenessRing* ring = nullptr;
-    QLabel* _missing = nullptr;
-
 signals:
     void OpenProfileRequested();
+
+private:
+    friend class DashboardCardsProbe;
+
+    CompletenessRing* _ring = nullptr;
+    QLabel* _missing = nullptr;
 };
 
 // "Documents & compliance": the certificate and audit rows that need attention.
@@ -183,12 +190,16 @@ public:
     explicit ComplianceCard(QWidget* Parent = nullptr);
 
     void set_rows(const QList<ComplianceRow>& Rows);
-    static QWidget* _compliance_row(const ComplianceRow& Row);
-
-    QVBoxLayout* _rows = nullptr;
 
 signals:
     void OpenDocumentsRequested();
+
+private:
+    friend class DashboardCardsProbe;
+
+    static QWidget* _compliance_row(const ComplianceRow& Row);
+
+    QVBoxLayout* _rows = nullptr;
 };
 
 // "Recent proposals": a small table of plain labels, a header row and one row per
@@ -199,14 +210,18 @@ public:
     explicit RecentProposalsCard(QWidget* Parent = nullptr);
 
     void set_rows(const QList<ProposalRow>& Rows);
-    static QWidget* _header_row();
-    QWidget* _proposal_row(const ProposalRow& Row);
-
-    QVBoxLayout* _rows = nullptr;
 
 signals:
     void ProposalActivated(int ProposalId);
     void OpenLibraryRequested();
+
+private:
+    friend class DashboardCardsProbe;
+
+    static QWidget* _header_row();
+    QWidget* _proposal_row(const ProposalRow& Row);
+
+    QVBoxLayout* _rows = nullptr;
 };
 
 // One tile of the organisation strip. Never changed once built; a press of any button
@@ -219,13 +234,16 @@ public:
     // The width the name is elided to.
     int name_room() const;
 
-    QString organization_id;
-    bool is_selected = false;
-    QLabel* name_label = nullptr;
-
 signals:
     void Clicked(const QString& OrganizationId);
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    friend class DashboardCardsProbe;
+
+    QString _organization_id;
+    bool _is_selected = false;
+    QLabel* _name_label = nullptr;
 };

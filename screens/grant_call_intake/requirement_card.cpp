@@ -53,12 +53,13 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
     // instead of being cut.
     auto* Top = new WrapFlowLayout(nullptr, 0, 6);
     // The bullet gives each category its own mark beside the shared muted colour.
-    category_label = new QLabel(CategoryBullet.isEmpty() ? Category : CategoryBullet + u' ' + Category);
-    category_label->setTextFormat(Qt::PlainText);
-    category_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
-    category_label->setStyleSheet(QStringLiteral("color:") + CategoryColor +
-                                  QStringLiteral("; border:none; background:transparent;"));
-    Top->addWidget(category_label);
+    _category_label = new QLabel(CategoryBullet.isEmpty() ? Category : CategoryBullet + u' ' + Category);
+    _category_label->setObjectName(QStringLiteral("RequirementCategory"));
+    _category_label->setTextFormat(Qt::PlainText);
+    _category_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    _category_label->setStyleSheet(QStringLiteral("color:") + CategoryColor +
+                                   QStringLiteral("; border:none; background:transparent;"));
+    Top->addWidget(_category_label);
     const QString TagStyle = QStringLiteral("color:") + COLORS["info"] + QStringLiteral("; background-color:") +
                              COLORS["info_soft"] + QStringLiteral("; border:none; border-radius:9px; padding:1px 7px;");
     for (const QString& Label : SdgLabels) {
@@ -66,8 +67,8 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
         if (TagText.isEmpty()) {
             continue;
         }
-        sdg_tags.append(TagText);
         auto* Tag = new QLabel(TagText);
+        Tag->setObjectName(QStringLiteral("RequirementSdgTag"));
         Tag->setTextFormat(Qt::PlainText);
         Tag->setToolTip(Label);
         Tag->setAccessibleName(QStringLiteral("SDG ") + Label);
@@ -75,44 +76,48 @@ RequirementCard::RequirementCard(const QString& Key, const QString& Text, const 
         Tag->setStyleSheet(TagStyle);
         Top->addWidget(Tag);
     }
-    status_label = new QLabel();
-    status_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
-    Top->addWidget(status_label);
+    _status_label = new QLabel();
+    _status_label->setObjectName(QStringLiteral("RequirementStatus"));
+    _status_label->setFont(FontManager::create_font(QStringLiteral("small"), true));
+    Top->addWidget(_status_label);
     Layout->addLayout(Top);
 
-    text_label = new QLabel(Text);
-    text_label->setWordWrap(true);
-    text_label->setTextFormat(Qt::PlainText);
-    text_label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] +
-                              QStringLiteral("; border:none; background:transparent; font-weight:600;"));
-    Layout->addWidget(text_label);
+    _text_label = new QLabel(Text);
+    _text_label->setObjectName(QStringLiteral("RequirementText"));
+    _text_label->setWordWrap(true);
+    _text_label->setTextFormat(Qt::PlainText);
+    _text_label->setStyleSheet(QStringLiteral("color:") + COLORS["text"] +
+                               QStringLiteral("; border:none; background:transparent; font-weight:600;"));
+    Layout->addWidget(_text_label);
 
-    reason_label = new QLabel();
-    reason_label->setWordWrap(true);
-    reason_label->setTextFormat(Qt::PlainText);
-    reason_label->setFont(FontManager::create_font(QStringLiteral("small")));
-    Layout->addWidget(reason_label);
+    _reason_label = new QLabel();
+    _reason_label->setObjectName(QStringLiteral("RequirementReason"));
+    _reason_label->setWordWrap(true);
+    _reason_label->setTextFormat(Qt::PlainText);
+    _reason_label->setFont(FontManager::create_font(QStringLiteral("small")));
+    Layout->addWidget(_reason_label);
 
     if (Status == STATUS_UNKNOWN) {
-        confirm_checkbox = new QCheckBox(CONFIRM_CHECKBOX_TEXT);
-        confirm_checkbox->setCursor(Qt::PointingHandCursor);
-        confirm_checkbox->setChecked(IsConfirmed);
+        _confirm_checkbox = new QCheckBox(CONFIRM_CHECKBOX_TEXT);
+        _confirm_checkbox->setObjectName(QStringLiteral("RequirementConfirm"));
+        _confirm_checkbox->setCursor(Qt::PointingHandCursor);
+        _confirm_checkbox->setChecked(IsConfirmed);
         // Connected after the initial tick, so building the card emits nothing.
-        connect(confirm_checkbox, &QCheckBox::toggled, this, &RequirementCard::_on_confirm_toggled);
-        Layout->addWidget(confirm_checkbox);
+        connect(_confirm_checkbox, &QCheckBox::toggled, this, &RequirementCard::_on_confirm_toggled);
+        Layout->addWidget(_confirm_checkbox);
     }
     Layout->addStretch(1);
     _apply_state(IsConfirmed);
 }
 
 bool RequirementCard::is_confirmed() const {
-    return confirm_checkbox != nullptr && confirm_checkbox->isChecked();
+    return _confirm_checkbox != nullptr && _confirm_checkbox->isChecked();
 }
 
 RequirementCardContent RequirementCard::content() const {
     RequirementCardContent Content = _content;
-    if (confirm_checkbox != nullptr) {
-        Content.IsConfirmed = confirm_checkbox->isChecked();
+    if (_confirm_checkbox != nullptr) {
+        Content.IsConfirmed = _confirm_checkbox->isChecked();
     }
     return Content;
 }
@@ -133,14 +138,14 @@ void RequirementCard::_apply_state(bool IsConfirmed) {
                   State.BorderColor + QStringLiteral("; border-radius:") + QString::number(CARD_RADIUS_PX) +
                   QStringLiteral("px;}"));
     const QString ChipText = State.BorderColor == COLORS["border_strong"] ? COLORS["text_muted"] : State.BorderColor;
-    status_label->setText(State.StatusWord);
-    status_label->setStyleSheet(QStringLiteral("color:") + ChipText + QStringLiteral("; background-color:") +
-                                State.ChipBackground +
-                                QStringLiteral("; border:none; border-radius:9px; padding:1px 8px;"));
+    _status_label->setText(State.StatusWord);
+    _status_label->setStyleSheet(QStringLiteral("color:") + ChipText + QStringLiteral("; background-color:") +
+                                 State.ChipBackground +
+                                 QStringLiteral("; border:none; border-radius:9px; padding:1px 8px;"));
     const QString ReasonLine = _status == STATUS_UNKNOWN && IsConfirmed ? CONFIRMED_REASON : _reason;
-    reason_label->setText(ReasonLine);
-    reason_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] +
-                                QStringLiteral("; border:none; background:transparent;"));
+    _reason_label->setText(ReasonLine);
+    _reason_label->setStyleSheet(QStringLiteral("color:") + COLORS["text_muted"] +
+                                 QStringLiteral("; border:none; background:transparent;"));
     qsizetype Start = 0;
     const QString Marks = QStringLiteral("\u2714\u2716? ");
     while (Start < State.StatusWord.size() && Marks.contains(State.StatusWord.at(Start))) {

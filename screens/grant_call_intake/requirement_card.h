@@ -49,7 +49,9 @@ RequirementCardState card_state(const QString& Status, bool IsConfirmed);
 
 // One point of a grant call's requirements checklist with its verdict: category, goal tags
 // and status chip on top, then the text and the reason. A point nothing stored answers
-// carries "We meet this"; ticking it shows the point as met and tells the checklist.
+// carries "We meet this"; ticking it shows the point as met and tells the checklist. Its
+// parts are named "RequirementCategory", "RequirementSdgTag" (each goal tag, in order),
+// "RequirementStatus", "RequirementText", "RequirementReason" and "RequirementConfirm".
 class RequirementCard : public QFrame {
     Q_OBJECT
 
@@ -66,13 +68,6 @@ public:
     // What the card was built from; the tick is the box's, when it has one.
     RequirementCardContent content() const;
 
-    QLabel* category_label = nullptr;
-    QStringList sdg_tags;
-    QLabel* status_label = nullptr;
-    QLabel* text_label = nullptr;
-    QLabel* reason_label = nullptr;
-    QCheckBox* confirm_checkbox = nullptr;
-
 signals:
     // Only when the person ticks or unticks the box, after the card has redrawn.
     void ConfirmationToggled(const QString& Key, bool IsConfirmed);
@@ -86,4 +81,9 @@ private:
     QString _reason;
     QString _text;
     RequirementCardContent _content;
+    QLabel* _category_label = nullptr;
+    QLabel* _status_label = nullptr;
+    QLabel* _text_label = nullptr;
+    QLabel* _reason_label = nullptr;
+    QCheckBox* _confirm_checkbox = nullptr;
 };

@@ -96,20 +96,16 @@ QWidget* row_list(const QList<Record>& Records, const QString& ButtonText, Dynam
 }
 
 // The records of the rows whose deciding boxes are not blank, in display order.
-template <class RowWidget, class Record, class IsKept>
-QList<Record> kept_rows(const DynamicRowsTable* Table, IsKept Keep) {
+template <class RowWidget, class Record>
+QList<Record> kept_rows(const DynamicRowsTable* Table) {
     QList<Record> Records;
     for (QWidget* Widget : Table->row_widgets()) {
         const auto* Row = static_cast<const RowWidget*>(Widget);
-        if (Keep(*Row)) {
+        if (!Row->is_blank()) {
             Records.append(Row->to_model());
         }
     }
     return Records;
-}
-
-bool has_text(const QLineEdit* Input) {
-    return !trim_unicode(Input->text()).isEmpty();
 }
 
 ChipField* chip_field(const QString& Placeholder, const QStringList& Values) {
@@ -641,18 +637,13 @@ AIWritingPreferences AIPreferencesDialog::_draft_preferences() const {
     Draft.ListMarker = _list_marker_choice->currentText();
     Draft.AllowHeadingEcho = _heading_echo_checkbox->isChecked();
     Draft.PreferredTerms = _preferred_terms_chip_field->values();
-    Draft.BannedTerms = kept_rows<BannedTermRowWidget, BannedTerm>(
-        _banned_terms_table, [](const BannedTermRowWidget& Row) { return has_text(Row.phrase_input); });
-    Draft.Glossary = kept_rows<GlossaryRowWidget, GlossaryEntry>(_glossary_table, [](const GlossaryRowWidget& Row) {
-        return has_text(Row.acronym_input) && has_text(Row.expansion_input);
-    });
+    Draft.BannedTerms = kept_rows<BannedTermRowWidget, BannedTerm>(_banned_terms_table);
+    Draft.Glossary = kept_rows<GlossaryRowWidget, GlossaryEntry>(_glossary_table);
     Draft.JargonLevel = _jargon_choice->currentText();
     Draft.Spelling = _spelling_choice->currentText();
     Draft.ExtraFacts = trim_unicode(_extra_facts_edit->toPlainText());
-    Draft.Programmes = kept_rows<ProgrammeRowWidget, FlagshipProgramme>(
-        _programmes_table, [](const ProgrammeRowWidget& Row) { return has_text(Row.name_input); });
-    Draft.ProofPoints = kept_rows<ProofPointRowWidget, ProofPoint>(
-        _proof_points_table, [](const ProofPointRowWidget& Row) { return has_text(Row.claim_input); });
+    Draft.Programmes = kept_rows<ProgrammeRowWidget, FlagshipProgramme>(_programmes_table);
+    Draft.ProofPoints = kept_rows<ProofPointRowWidget, ProofPoint>(_proof_points_table);
     Draft.ApprovedFigures = _approved_figures_chip_field->values();
     Draft.NameablePartners = _nameable_partners_chip_field->values();
     Draft.DoNotMention = _do_not_mention_chip_field->values();

@@ -115,8 +115,9 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
     _scroll_area->setFrameShape(QFrame::NoFrame);
     _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _form_host = new QWidget;
-    form_layout = new QVBoxLayout(_form_host);
-    form_layout->setSpacing(FORM_SPACING);
+    _form_host->setObjectName(QStringLiteral("CardForm"));
+    _form_layout = new QVBoxLayout(_form_host);
+    _form_layout->setSpacing(FORM_SPACING);
     _scroll_area->setWidget(_form_host);
     RootLayout->addWidget(_scroll_area, 1);
 
@@ -131,20 +132,22 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
 
     auto* Footer = new QHBoxLayout;
     Footer->addStretch(1);
-    cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
-    save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
-    Footer->addWidget(cancel_button);
-    Footer->addWidget(save_button);
-    _make_default(save_button);
-    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
+    _cancel_button = make_button(QStringLiteral("\u2716 Cancel"), QStringLiteral("ghost"));
+    _cancel_button->setObjectName(QStringLiteral("CardCancelButton"));
+    _save_button = make_button(QStringLiteral("\U0001F4BE Save"), QStringLiteral("primary"));
+    _save_button->setObjectName(QStringLiteral("CardSaveButton"));
+    Footer->addWidget(_cancel_button);
+    Footer->addWidget(_save_button);
+    _make_default(_save_button);
+    connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
     RootLayout->addLayout(Footer);
 }
 
 void BaseCardDialog::showEvent(QShowEvent* Event) {
     // Spare height stays below the rows, which the concrete dialog has added by now.
     if (!_has_form_end) {
-        form_layout->addStretch(1);
+        _form_layout->addStretch(1);
         _has_form_end = true;
     }
     _scroll_area->setMinimumWidth(_form_host->minimumSizeHint().width() +

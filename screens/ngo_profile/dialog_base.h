@@ -67,25 +67,28 @@ ProfileDialogFactory profile_dialog_factory() {
 }
 
 // The card dialogs' frame, top to bottom: the title as a bold header line, a frameless
-// scrolling form (form_layout), the "✨ used in: …" line when UsedInText is not empty, and
-// Cancel and Save at the right. 520 px wide at least, opening at 560 × 640.
+// scrolling form (form_layout(), object name "CardForm"), the "✨ used in: …" line when
+// UsedInText is not empty, and Cancel ("CardCancelButton") and Save ("CardSaveButton") at the
+// right. 520 px wide at least, opening at 560 × 640.
 class BaseCardDialog : public ProfileEditDialog {
     Q_OBJECT
 
 public:
     BaseCardDialog(const QString& Title, const QString& UsedInText, QWidget* Parent = nullptr);
 
-    QVBoxLayout* form_layout = nullptr;
-    QPushButton* cancel_button = nullptr;
-    QPushButton* save_button = nullptr;
-
 protected:
+    // The layout the concrete dialog adds its rows to.
+    QVBoxLayout* form_layout() const { return _form_layout; }
+
     // The form never scrolls sideways: the dialog opens at least as wide as its widest row.
     void showEvent(QShowEvent* Event) override;
 
 private:
     QScrollArea* _scroll_area = nullptr;
     QWidget* _form_host = nullptr;
+    QVBoxLayout* _form_layout = nullptr;
+    QPushButton* _cancel_button = nullptr;
+    QPushButton* _save_button = nullptr;
     bool _has_form_end = false;
 };
 

@@ -74,7 +74,7 @@ FocusSdgsDialog::FocusSdgsDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(TITLE, USED_IN_TEXT, Parent) {
     _focus_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
     _focus_chip_field->set_values(Profile.FocusAreas);
-    form_layout->addWidget(
+    form_layout()->addWidget(
         _labeled(QStringLiteral("Focus Areas (type to add, click \u00d7 to remove)"), _focus_chip_field));
 
     _suggestion_host = new QWidget;
@@ -89,12 +89,12 @@ FocusSdgsDialog::FocusSdgsDialog(const NGOProfile& Profile, QWidget* Parent)
     SuggestionLayout->setSpacing(4);
     SuggestionLayout->addWidget(_suggestion_host);
     SuggestionLayout->addWidget(_suggestion_hint);
-    form_layout->addWidget(
+    form_layout()->addWidget(
         _labeled(QStringLiteral("SDGs suggested from your focus areas \u2014 click (i) to see why"), SuggestionArea));
 
     _sdg_picker = new SdgPickerWidget;
     _sdg_picker->set_values(Profile.Sdgs);
-    form_layout->addWidget(_labeled(QStringLiteral("SDGs (pick from all 17)"), _sdg_picker));
+    form_layout()->addWidget(_labeled(QStringLiteral("SDGs (pick from all 17)"), _sdg_picker));
 
     _offered = QSet<QString>(Profile.Sdgs.begin(), Profile.Sdgs.end());
     // Filled before connecting, so filling reached no handler.
@@ -323,7 +323,7 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
         HeaderRow->addWidget(Label, Width > 0 ? 0 : 2);
         HeaderCaptions.append(Label);
     }
-    form_layout->addLayout(HeaderRow);
+    form_layout()->addLayout(HeaderRow);
 
     const QStringList CertificateTypes = LocaleService::instance().region().CertificateTypes;
     _is_fixed_set = !CertificateTypes.isEmpty();
@@ -359,7 +359,7 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
         _add_registration_button = make_button(ADD_TEXT, QStringLiteral("ghost"));
         connect(_add_registration_button, &QPushButton::clicked, this,
                 [this] { _add_row(LegalCertificate(QString())); });
-        form_layout->addWidget(_add_registration_button, 0, Qt::AlignLeft);
+        form_layout()->addWidget(_add_registration_button, 0, Qt::AlignLeft);
     }
 
     // Columns as wide as the rows' own widgets where the font makes those wider.
@@ -376,14 +376,14 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
     Hint->setObjectName(QStringLiteral("LegalHint"));
     Hint->setWordWrap(true);
     Hint->setStyleSheet(muted_small_style());
-    form_layout->addWidget(Hint);
+    form_layout()->addWidget(Hint);
 }
 
 void LegalComplianceDialog::_add_row(const LegalCertificate& Certificate) {
     auto* Row = new CertificateRowWidget(Certificate, nullptr, _is_fixed_set);
     _rows.append(Row);
     // Below the header row and the rows before it.
-    form_layout->insertWidget(static_cast<int>(_rows.size()), Row);
+    form_layout()->insertWidget(static_cast<int>(_rows.size()), Row);
 }
 
 ProfileValues LegalComplianceDialog::get_values() const {
@@ -406,19 +406,19 @@ ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget*
     _ngo_name_input = line_input(Profile.NGOName, QStringLiteral("Organization name *"));
     _established_year_input = line_input(Profile.EstablishedYear, QStringLiteral("Est. year"));
     _established_year_input->setFixedWidth(90);
-    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Organization Name *"), _ngo_name_input), 1},
-                                   {_labeled(QStringLiteral("Established Year"), _established_year_input), 0}}));
+    form_layout()->addWidget(row_of({{_labeled(QStringLiteral("Organization Name *"), _ngo_name_input), 1},
+                                     {_labeled(QStringLiteral("Established Year"), _established_year_input), 0}}));
 
     _tagline_input = line_input(Profile.Tagline, QStringLiteral("e.g. \"Education for every tribal child\""));
-    form_layout->addWidget(_labeled(QStringLiteral("Tagline"), _tagline_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("Tagline"), _tagline_input));
     _address_input = line_input(Profile.Address);
-    form_layout->addWidget(_labeled(QStringLiteral("Registered Address"), _address_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("Registered Address"), _address_input));
     _email_input = line_input(Profile.Email);
     _phone_input = line_input(Profile.Phone);
-    form_layout->addWidget(row_of(
+    form_layout()->addWidget(row_of(
         {{_labeled(QStringLiteral("Email"), _email_input), 0}, {_labeled(QStringLiteral("Phone"), _phone_input), 0}}));
     _website_input = line_input(Profile.Website);
-    form_layout->addWidget(_labeled(QStringLiteral("Website / Socials"), _website_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("Website / Socials"), _website_input));
 
     _logo_path = Profile.LogoPath;
     _logo_button = make_button(_logo_button_text(), QStringLiteral("ghost"));
@@ -434,8 +434,8 @@ ContactIdentityDialog::ContactIdentityDialog(const NGOProfile& Profile, QWidget*
     RegLayout->addWidget(_registration_number_input);
     RegLayout->addWidget(_registration_date_edit);
     RegLayout->addWidget(_registration_type_combo);
-    form_layout->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), _logo_button), 0},
-                                   {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
+    form_layout()->addWidget(row_of({{_labeled(QStringLiteral("Logo (PNG, square)"), _logo_button), 0},
+                                     {_labeled(QStringLiteral("Registration No. / Date / Type"), RegBox), 0}}));
 }
 
 QString ContactIdentityDialog::validate() const {
@@ -526,7 +526,7 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     const QString Level3 = Region.GeographyLabels.at(2);
 
     _country_input = line_input(country_for_profile(Profile, Region), QStringLiteral("Country"));
-    form_layout->addWidget(_labeled(QStringLiteral("Country"), _country_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("Country"), _country_input));
 
     _state_combo = new QComboBox;
     _state_combo->setEditable(true);
@@ -537,7 +537,7 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     // user did not choose.
     _state_combo->setCurrentIndex(-1);
     _state_combo->setEditText(Profile.State);
-    form_layout->addWidget(_labeled(Level1, _state_combo));
+    form_layout()->addWidget(_labeled(Level1, _state_combo));
 
     _district_combo = new QComboBox;
     _district_combo->setEditable(true);
@@ -556,7 +556,7 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     DistrictsLayout->setContentsMargins(0, 0, 0, 0);
     DistrictsLayout->addLayout(DistrictAddRow);
     DistrictsLayout->addWidget(_districts_chip_field);
-    form_layout->addWidget(_labeled(Level2 + QStringLiteral("s operated in"), DistrictsContainer));
+    form_layout()->addWidget(_labeled(Level2 + QStringLiteral("s operated in"), DistrictsContainer));
 
     auto* VillagesContainer = new QWidget;
     auto* VillagesLayout = new QVBoxLayout(VillagesContainer);
@@ -567,7 +567,7 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     connect(_paste_villages_button, &QPushButton::clicked, this, &GeographyDialog::_on_paste_villages_clicked);
     VillagesLayout->addWidget(_villages_chip_field);
     VillagesLayout->addWidget(_paste_villages_button, 0, Qt::AlignLeft);
-    form_layout->addWidget(_labeled(Level3 + QStringLiteral("s / towns covered"), VillagesContainer));
+    form_layout()->addWidget(_labeled(Level3 + QStringLiteral("s / towns covered"), VillagesContainer));
 
     // Outside a territory with priority districts the box is never placed but still carries
     // the stored flag.
@@ -575,7 +575,7 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
         Region.PriorityDistrictLabel + QStringLiteral(" \u2014 auto-highlighted when a donor prefers them"), this);
     _aspirational_checkbox->setChecked(Profile.IsAspirationalDistrict);
     if (Region.HasPriorityDistricts) {
-        form_layout->addWidget(_aspirational_checkbox);
+        form_layout()->addWidget(_aspirational_checkbox);
     } else {
         _aspirational_checkbox->hide();
     }

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "utils/text_utils.h"
+
 namespace {
 
 constexpr int ACRONYM_WIDTH = 90;
@@ -13,14 +15,20 @@ QString trimmed_text(const QLineEdit* Box) {
     return Box->text().trimmed();
 }
 
+bool is_blank_box(const QLineEdit* Box) {
+    return trim_unicode(Box->text()).isEmpty();
+}
+
 }  // namespace
 
 TextPairRow::TextPairRow(QWidget* Parent) : QWidget(Parent), _layout(new QHBoxLayout(this)) {
     _layout->setContentsMargins(0, 0, 0, 0);
 }
 
-QLineEdit* TextPairRow::_add_box(const QString& Text, const QString& Placeholder, int Stretch, int FixedWidth) {
+QLineEdit* TextPairRow::_add_box(const QString& Name, const QString& Text, const QString& Placeholder, int Stretch,
+                                 int FixedWidth) {
     auto* Box = new QLineEdit(Text);
+    Box->setObjectName(Name);
     Box->setPlaceholderText(Placeholder);
     if (FixedWidth > 0) {
         Box->setFixedWidth(FixedWidth);
@@ -34,39 +42,60 @@ void TextPairRow::_add_sign(const QString& Sign) {
 }
 
 BannedTermRowWidget::BannedTermRowWidget(const BannedTerm& Banned, QWidget* Parent) : TextPairRow(Parent) {
-    phrase_input = _add_box(Banned.Phrase, QStringLiteral("\"beneficiaries\""), 1);
+    _phrase_input = _add_box(QStringLiteral("PhraseInput"), Banned.Phrase, QStringLiteral("\"beneficiaries\""), 1);
     _add_sign(QStringLiteral("\u2192"));
-    replacement_input = _add_box(Banned.Replacement, QStringLiteral("replace with \"participants\" (optional)"), 1);
+    _replacement_input = _add_box(QStringLiteral("ReplacementInput"), Banned.Replacement,
+                                  QStringLiteral("replace with \"participants\" (optional)"), 1);
 }
 
 BannedTerm BannedTermRowWidget::to_model() const {
-    return BannedTerm{trimmed_text(phrase_input), trimmed_text(replacement_input)};
+    return BannedTerm{trimmed_text(_phrase_input), trimmed_text(_replacement_input)};
+}
+
+bool BannedTermRowWidget::is_blank() const {
+    return is_blank_box(_phrase_input);
 }
 
 GlossaryRowWidget::GlossaryRowWidget(const GlossaryEntry& Entry, QWidget* Parent) : TextPairRow(Parent) {
-    acronym_input = _add_box(Entry.Acronym, QStringLiteral("FLN"), 0, ACRONYM_WIDTH);
+    _acronym_input = _add_box(QStringLiteral("AcronymInput"), Entry.Acronym, QStringLiteral("FLN"), 0, ACRONYM_WIDTH);
     _add_sign(QStringLiteral("="));
-    expansion_input = _add_box(Entry.Expansion, QStringLiteral("Foundational Literacy and Numeracy"), 1);
+    _expansion_input = _add_box(QStringLiteral("ExpansionInput"), Entry.Expansion,
+                                QStringLiteral("Foundational Literacy and Numeracy"), 1);
 }
 
 GlossaryEntry GlossaryRowWidget::to_model() const {
-    return GlossaryEntry{trimmed_text(acronym_input), trimmed_text(expansion_input)};
+    return GlossaryEntry{trimmed_text(_acronym_input), trimmed_text(_expansion_input)};
+}
+
+bool GlossaryRowWidget::is_blank() const {
+    return is_blank_box(_acronym_input) || is_blank_box(_expansion_input);
 }
 
 ProgrammeRowWidget::ProgrammeRowWidget(const FlagshipProgramme& Programme, QWidget* Parent) : TextPairRow(Parent) {
-    name_input = _add_box(Programme.Name, QStringLiteral("Remedial Learning Centres"), 1);
-    description_input = _add_box(Programme.Description, QStringLiteral("one line: what it does, where"), 2);
+    _name_input =
+        _add_box(QStringLiteral("ProgrammeNameInput"), Programme.Name, QStringLiteral("Remedial Learning Centres"), 1);
+    _description_input = _add_box(QStringLiteral("ProgrammeDescriptionInput"), Programme.Description,
+                                  QStringLiteral("one line: what it does, where"), 2);
 }
 
 FlagshipProgramme ProgrammeRowWidget::to_model() const {
-    return FlagshipProgramme{trimmed_text(name_input), trimmed_text(description_input)};
+    return FlagshipProgramme{trimmed_text(_name_input), trimmed_text(_description_input)};
+}
+
+bool ProgrammeRowWidget::is_blank() const {
+    return is_blank_box(_name_input);
 }
 
 ProofPointRowWidget::ProofPointRowWidget(const ProofPoint& Point, QWidget* Parent) : TextPairRow(Parent) {
-    claim_input = _add_box(Point.Claim, QStringLiteral("children enrolled since 2016"), 1);
-    figure_input = _add_box(Point.Figure, QStringLiteral("12,400"), 0, FIGURE_WIDTH);
+    _claim_input =
+        _add_box(QStringLiteral("ClaimInput"), Point.Claim, QStringLiteral("children enrolled since 2016"), 1);
+    _figure_input = _add_box(QStringLiteral("FigureInput"), Point.Figure, QStringLiteral("12,400"), 0, FIGURE_WIDTH);
 }
 
 ProofPoint ProofPointRowWidget::to_model() const {
-    return ProofPoint{trimmed_text(claim_input), trimmed_text(figure_input)};
+    return ProofPoint{trimmed_text(_claim_input), trimmed_text(_figure_input)};
+}
+
+bool ProofPointRowWidget::is_blank() const {
+    return is_blank_box(_claim_input);
 }

@@ -168,10 +168,10 @@ TeamDialog::TeamDialog(const NGOProfile& Profile, QWidget* Parent)
     for (const TeamMember& Member : Profile.TeamMembers) {
         _rows_table->add_row(new TeamMemberRowWidget(Member));
     }
-    form_layout->addWidget(_rows_table);
+    form_layout()->addWidget(_rows_table);
     _add_member_button = make_button(QStringLiteral("\uFF0B Add member"), QStringLiteral("ghost"));
     connect(_add_member_button, &QPushButton::clicked, this, &TeamDialog::_on_add_member_clicked);
-    form_layout->addWidget(_add_member_button);
+    form_layout()->addWidget(_add_member_button);
 }
 
 ProfileValues TeamDialog::get_values() const {
@@ -243,22 +243,22 @@ FinancialsDialog::FinancialsDialog(const NGOProfile& Profile, QWidget* Parent)
     auto* TopRow = new QHBoxLayout;
     TopRow->addWidget(_labeled(QStringLiteral("Annual budget (current FY)"), _budget_input));
     TopRow->addWidget(_labeled(QStringLiteral("Bank account (for grant applications)"), BankBox));
-    form_layout->addLayout(TopRow);
+    form_layout()->addLayout(TopRow);
 
     _fcra_account_input =
         line_input(Profile.FcraAccountNumber, QStringLiteral("Not added (needed for foreign grants)"));
-    form_layout->addWidget(_labeled(QStringLiteral("FCRA designated account"), _fcra_account_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("FCRA designated account"), _fcra_account_input));
 
     _audit_rows_table = new DynamicRowsTable;
     _add_audit_button = fill_rows<AuditReportRowWidget>(_audit_rows_table, Profile.AuditReports,
                                                         QStringLiteral("\uFF0B Add audit report"));
-    form_layout->addWidget(
+    form_layout()->addWidget(
         rows_block(QStringLiteral("Audit reports (per financial year)"), _audit_rows_table, _add_audit_button));
 
     _funding_rows_table = new DynamicRowsTable;
     _add_funding_button = fill_rows<FundingHistoryRowWidget>(_funding_rows_table, Profile.FundingHistory,
                                                              QStringLiteral("\uFF0B Add grant"));
-    form_layout->addWidget(
+    form_layout()->addWidget(
         rows_block(QStringLiteral("Funding history (past grants)"), _funding_rows_table, _add_funding_button));
 }
 
@@ -364,13 +364,13 @@ ImpactStoriesDialog::ImpactStoriesDialog(const NGOProfile& Profile, QWidget* Par
     _metrics_table = new DynamicRowsTable;
     _add_metric_button =
         fill_rows<ImpactMetricRowWidget>(_metrics_table, Profile.ImpactMetrics, QStringLiteral("\uFF0B Add metric"));
-    form_layout->addWidget(rows_block(QStringLiteral("Impact numbers (label + value, reusable in any proposal)"),
-                                      _metrics_table, _add_metric_button));
+    form_layout()->addWidget(rows_block(QStringLiteral("Impact numbers (label + value, reusable in any proposal)"),
+                                        _metrics_table, _add_metric_button));
     _stories_table = new DynamicRowsTable;
     _add_story_button =
         fill_rows<SuccessStoryRowWidget>(_stories_table, Profile.SuccessStories, QStringLiteral("\uFF0B Add story"));
-    form_layout->addWidget(rows_block(QStringLiteral("Success stories (title + ~150-word story + photo)"),
-                                      _stories_table, _add_story_button));
+    form_layout()->addWidget(rows_block(QStringLiteral("Success stories (title + ~150-word story + photo)"),
+                                        _stories_table, _add_story_button));
 }
 
 ProfileValues ImpactStoriesDialog::get_values() const {
@@ -438,11 +438,11 @@ GalleryDialog::GalleryDialog(const NGOProfile& Profile, QWidget* Parent)
     for (const GalleryPhoto& Photo : Profile.GalleryPhotos) {
         _photos_table->add_row(new GalleryPhotoRowWidget(Photo));
     }
-    form_layout->addWidget(_photos_table);
+    form_layout()->addWidget(_photos_table);
     _add_photos_button = make_button(QStringLiteral("\uFF0B Add photos\u2026 (or drag && drop onto this window)"),
                                      QStringLiteral("ghost"));
     connect(_add_photos_button, &QPushButton::clicked, this, &GalleryDialog::_on_add_photos_clicked);
-    form_layout->addWidget(_add_photos_button);
+    form_layout()->addWidget(_add_photos_button);
 }
 
 ProfileValues GalleryDialog::get_values() const {
@@ -572,7 +572,7 @@ CoverPageDialog::CoverPageDialog(const NGOProfile& Profile, QWidget* Parent)
     BodyRow->addLayout(LeftColumn, 1);
     _preview_frame = _build_preview_frame();
     BodyRow->addWidget(_preview_frame);
-    form_layout->addLayout(BodyRow);
+    form_layout()->addLayout(BodyRow);
     _refresh_preview();
 }
 
@@ -704,16 +704,16 @@ HistoryApproachDialog::HistoryApproachDialog(const NGOProfile& Profile, QWidget*
     setMinimumWidth(560);
     _founding_story_edit =
         story_box(Profile.FoundingStory, QStringLiteral("Founding story (2\u20133 sentences)\u2026"));
-    form_layout->addWidget(_labeled(QStringLiteral("Founding story"), _founding_story_edit));
+    form_layout()->addWidget(_labeled(QStringLiteral("Founding story"), _founding_story_edit));
 
     _milestones_table = new DynamicRowsTable;
     _add_milestone_button =
         fill_rows<MilestoneRowWidget>(_milestones_table, Profile.Milestones, QStringLiteral("\uFF0B Add milestone"));
-    form_layout->addWidget(
+    form_layout()->addWidget(
         rows_block(QStringLiteral("Milestones (year + achievement)"), _milestones_table, _add_milestone_button));
 
     _approach_edit = story_box(Profile.ApproachDescription, QStringLiteral("Our approach / how we work\u2026"));
-    form_layout->addWidget(_labeled(QStringLiteral("Our approach / how we work"), _approach_edit));
+    form_layout()->addWidget(_labeled(QStringLiteral("Our approach / how we work"), _approach_edit));
 }
 
 ProfileValues HistoryApproachDialog::get_values() const {
@@ -733,13 +733,13 @@ RecognitionDialog::RecognitionDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F3C5 Edit: Recognition & Partnerships"),
                      QStringLiteral("Track Record, credibility paragraphs \u00B7 AI context"), Parent) {
     _darpan_id_input = line_input(Profile.DarpanId, QStringLiteral("OR/2019/0234567"));
-    form_layout->addWidget(_labeled(QStringLiteral("NITI Aayog Darpan ID"), _darpan_id_input));
+    form_layout()->addWidget(_labeled(QStringLiteral("NITI Aayog Darpan ID"), _darpan_id_input));
     _accreditations_chip_field = chip_field(QStringLiteral("Add accreditation\u2026"), Profile.Accreditations);
-    form_layout->addWidget(_labeled(QStringLiteral("Accreditations (GuideStar, etc.)"), _accreditations_chip_field));
+    form_layout()->addWidget(_labeled(QStringLiteral("Accreditations (GuideStar, etc.)"), _accreditations_chip_field));
     _awards_chip_field = chip_field(QStringLiteral("Add award\u2026"), Profile.Awards);
-    form_layout->addWidget(_labeled(QStringLiteral("Awards & recognitions"), _awards_chip_field));
+    form_layout()->addWidget(_labeled(QStringLiteral("Awards & recognitions"), _awards_chip_field));
     _partnerships_chip_field = chip_field(QStringLiteral("Add partnership\u2026"), Profile.Partnerships);
-    form_layout->addWidget(
+    form_layout()->addWidget(
         _labeled(QStringLiteral("Partnerships (govt / nonprofits / networks)"), _partnerships_chip_field));
 }
 

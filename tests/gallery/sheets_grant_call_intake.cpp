@@ -20,6 +20,7 @@
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/requirement_card_probe.h"
 #include "widgets/card_grid.h"
 #include "widgets/dialogs.h"
 
@@ -76,8 +77,8 @@ std::unique_ptr<QWidget> judged_form_sheet() {
     Form->load(Call);
     for (QWidget* Card : checklist_card_grid(*Form)->cards()) {
         auto* Requirement = qobject_cast<RequirementCard*>(Card);
-        if (Requirement->text_label->text().contains(QStringLiteral("Darpan"))) {
-            Requirement->confirm_checkbox->click();
+        if (RequirementCardProbe::text_label(*Requirement)->text().contains(QStringLiteral("Darpan"))) {
+            RequirementCardProbe::confirm_checkbox(*Requirement)->click();
         }
     }
     return Form;

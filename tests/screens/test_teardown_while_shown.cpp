@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "tests/support/budget_editor_dialog_probe.h"
+#include "tests/support/budget_panel_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
@@ -80,7 +81,7 @@ TEST_F(TeardownWhileShownTest, TheBudgetEditorLeavesAHalfTypedTotalUncommitted) 
 TEST_F(TeardownWhileShownTest, TheBudgetPanelSendsNoTotalOnItsWayDown) {
     auto Panel = std::make_unique<BudgetPanel>();
     QSignalSpy Sent(Panel.get(), &BudgetPanel::TotalEdited);
-    QLineEdit* Total = Panel->total_input;
+    QLineEdit* Total = BudgetPanelProbe::total_input(*Panel);
     destroy_while_typing({std::move(Panel), Total}, QStringLiteral("2500"));
     EXPECT_EQ(Sent.count(), 0);
 }

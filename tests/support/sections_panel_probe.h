@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/panel/right_panel_rail.h"
 
 // What tests see of the maker's section checklist that a person cannot: its list, bars and
 // buttons as the panel holds them, the state it keeps per row and while generating, and
@@ -49,4 +50,11 @@ public:
     static QStringList selected_generatable_names(const SectionsPanel& Panel) {
         return Panel.selected_generatable_names();
     }
+
+    // SectionsListWidget: the section whose drag the list started.
+    static QString& dragged_name(SectionsListWidget& List) { return List._dragged_name; }
+
+    // RightPanelRail and the splitter handle's gestures.
+    static LeadingTabAlignmentStyle* top_align_style(const RightPanelRail& Rail) { return Rail._top_align_style; }
+    static int overshoot_px(const SplitterHandleGestures& Gestures) { return Gestures._overshoot_px; }
 };

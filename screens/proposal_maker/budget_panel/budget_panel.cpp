@@ -122,54 +122,59 @@ void BudgetPanel::_build_ui() {
     Caption->setStyleSheet(muted_small_style());
     Layout->addWidget(Caption);
 
-    template_list = new QListWidget;
-    template_list->setFrameShape(QFrame::StyledPanel);
-    template_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    template_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    template_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    template_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    template_list->setAccessibleName(QStringLiteral("Budget templates"));
-    template_list->setToolTip(QStringLiteral("Double-click a template to open it in the Budget Editor"));
-    Layout->addWidget(template_list, 1);
+    _template_list = new QListWidget;
+    _template_list->setObjectName(QStringLiteral("BudgetPanelTemplateList"));
+    _template_list->setFrameShape(QFrame::StyledPanel);
+    _template_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _template_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _template_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _template_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _template_list->setAccessibleName(QStringLiteral("Budget templates"));
+    _template_list->setToolTip(QStringLiteral("Double-click a template to open it in the Budget Editor"));
+    Layout->addWidget(_template_list, 1);
 
-    hint_label = new QLabel(OPEN_HINT_TEXT);
-    hint_label->setWordWrap(true);
-    hint_label->setStyleSheet(muted_small_style());
-    Layout->addWidget(hint_label);
+    _hint_label = new QLabel(OPEN_HINT_TEXT);
+    _hint_label->setObjectName(QStringLiteral("BudgetPanelHint"));
+    _hint_label->setWordWrap(true);
+    _hint_label->setStyleSheet(muted_small_style());
+    Layout->addWidget(_hint_label);
 
-    open_editor_button = make_button(OPEN_EDITOR_LABEL, QStringLiteral("secondary"));
-    open_editor_button->setToolTip(
+    _open_editor_button = make_button(OPEN_EDITOR_LABEL, QStringLiteral("secondary"));
+    _open_editor_button->setObjectName(QStringLiteral("BudgetPanelOpenEditor"));
+    _open_editor_button->setToolTip(
         QStringLiteral("Edit this proposal's budget row by row, with or without a template"));
-    Layout->addWidget(open_editor_button);
+    Layout->addWidget(_open_editor_button);
 
     auto* TotalRow = new QHBoxLayout;
     TotalRow->setSpacing(6);
     auto* TotalLabel = new QLabel(QStringLiteral("Total:"));
     TotalLabel->setStyleSheet(muted_small_style());
     TotalRow->addWidget(TotalLabel);
-    total_input = new QLineEdit;
-    total_input->setPlaceholderText(QStringLiteral("Grant amount"));
-    total_input->setToolTip(QStringLiteral("The grant total this budget is allocated from"));
-    total_input->setAccessibleName(QStringLiteral("Budget total"));
-    TotalRow->addWidget(total_input, 1);
+    _total_input = new QLineEdit;
+    _total_input->setObjectName(QStringLiteral("BudgetPanelTotal"));
+    _total_input->setPlaceholderText(QStringLiteral("Grant amount"));
+    _total_input->setToolTip(QStringLiteral("The grant total this budget is allocated from"));
+    _total_input->setAccessibleName(QStringLiteral("Budget total"));
+    TotalRow->addWidget(_total_input, 1);
     Layout->addLayout(TotalRow);
 
-    seed_note_label = new QLabel;
-    seed_note_label->setObjectName(QStringLiteral("BudgetSeedNote"));
-    seed_note_label->setWordWrap(true);
-    seed_note_label->setStyleSheet(muted_small_style());
-    seed_note_label->hide();
-    Layout->addWidget(seed_note_label);
+    _seed_note_label = new QLabel;
+    _seed_note_label->setObjectName(QStringLiteral("BudgetSeedNote"));
+    _seed_note_label->setWordWrap(true);
+    _seed_note_label->setStyleSheet(muted_small_style());
+    _seed_note_label->hide();
+    Layout->addWidget(_seed_note_label);
 
-    insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
-    insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
-    Layout->addWidget(insert_button);
+    _insert_button = make_button(INSERT_LABEL, QStringLiteral("link"));
+    _insert_button->setObjectName(QStringLiteral("BudgetPanelInsert"));
+    _insert_button->setToolTip(QStringLiteral("Writes the budget table into the proposal's Budget section"));
+    Layout->addWidget(_insert_button);
 
-    connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(); });
-    connect(open_editor_button, &QPushButton::clicked, this, [this] { emit TemplateOpenRequested(KEEP_CURRENT); });
-    connect(template_list, &QListWidget::itemActivated, this, &BudgetPanel::_on_template_activated);
-    connect(template_list, &QListWidget::itemDoubleClicked, this, &BudgetPanel::_on_template_double_clicked);
-    connect(total_input, &QLineEdit::editingFinished, this, &BudgetPanel::_on_total_edited);
+    connect(_insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(); });
+    connect(_open_editor_button, &QPushButton::clicked, this, [this] { emit TemplateOpenRequested(KEEP_CURRENT); });
+    connect(_template_list, &QListWidget::itemActivated, this, &BudgetPanel::_on_template_activated);
+    connect(_template_list, &QListWidget::itemDoubleClicked, this, &BudgetPanel::_on_template_double_clicked);
+    connect(_total_input, &QLineEdit::editingFinished, this, &BudgetPanel::_on_total_edited);
 }
 
 void BudgetPanel::set_templates(const QList<BudgetTemplate>& Templates, const QString& SelectedName) {
@@ -179,11 +184,11 @@ void BudgetPanel::set_templates(const QList<BudgetTemplate>& Templates, const QS
 }
 
 void BudgetPanel::_render_template_list() {
-    if (!template_list) {
+    if (!_template_list) {
         return;
     }
-    const QSignalBlocker Blocker(template_list);
-    template_list->clear();
+    const QSignalBlocker Blocker(_template_list);
+    _template_list->clear();
     bool IsListed = false;
     for (const BudgetTemplate& Template : std::as_const(_templates)) {
         _add_template_row(Template.Name, Template.Id, _template_total_text(Template));
@@ -192,13 +197,13 @@ void BudgetPanel::_render_template_list() {
     if (!_selected_template_name.isEmpty() && !IsListed) {
         QListWidgetItem* Item = _add_template_row(_selected_template_name, std::nullopt, DELETED_TEMPLATE_TEXT);
         Item->setForeground(QColor(Qt::gray));
-        if (auto* Name = template_list->itemWidget(Item)->findChild<QLabel*>(QStringLiteral("BudgetTemplateName"))) {
+        if (auto* Name = _template_list->itemWidget(Item)->findChild<QLabel*>(QStringLiteral("BudgetTemplateName"))) {
             Name->setStyleSheet(QStringLiteral("color:") + QColor(Qt::gray).name() + QStringLiteral(";"));
         }
     }
     _select_applied_template();
     // Without a template there is nothing to double-click: the button below is the way in.
-    hint_label->setVisible(template_list->count() > 0);
+    _hint_label->setVisible(_template_list->count() > 0);
 }
 
 void BudgetPanel::showEvent(QShowEvent* Event) {
@@ -211,7 +216,7 @@ QListWidgetItem* BudgetPanel::_add_template_row(const QString& Name, const std::
     auto* Item = new QListWidgetItem;
     Item->setData(TEMPLATE_ID_ROLE, TemplateId ? QVariant::fromValue(*TemplateId) : QVariant());
     Item->setData(TEMPLATE_NAME_ROLE, Name);
-    template_list->addItem(Item);
+    _template_list->addItem(Item);
 
     auto* Row = new QWidget;
     auto* RowLayout = new QHBoxLayout(Row);
@@ -234,7 +239,7 @@ QListWidgetItem* BudgetPanel::_add_template_row(const QString& Name, const std::
     }
     Item->setSizeHint(Row->sizeHint());
     Item->setToolTip(TotalText.isEmpty() ? Name : Name + QStringLiteral(" \u00B7 ") + TotalText);
-    template_list->setItemWidget(Item, Row);
+    _template_list->setItemWidget(Item, Row);
     return Item;
 }
 
@@ -248,19 +253,19 @@ QString BudgetPanel::_template_total_text(const BudgetTemplate& Template) const 
 
 void BudgetPanel::_select_applied_template() {
     if (_selected_template_name.isEmpty()) {
-        template_list->setCurrentRow(-1);
+        _template_list->setCurrentRow(-1);
         return;
     }
-    for (int Row = 0; Row < template_list->count(); ++Row) {
-        if (template_list->item(Row)->data(TEMPLATE_NAME_ROLE).toString() == _selected_template_name) {
-            template_list->setCurrentRow(Row);
+    for (int Row = 0; Row < _template_list->count(); ++Row) {
+        if (_template_list->item(Row)->data(TEMPLATE_NAME_ROLE).toString() == _selected_template_name) {
+            _template_list->setCurrentRow(Row);
             return;
         }
     }
 }
 
 void BudgetPanel::set_budget(const ProposalBudget* Budget, CurrencyFormatter FormatCurrency, int Decimals) {
-    if (!template_list) {
+    if (!_template_list) {
         return;
     }
     _budget = Budget ? std::optional<ProposalBudget>(*Budget) : std::nullopt;
@@ -268,20 +273,20 @@ void BudgetPanel::set_budget(const ProposalBudget* Budget, CurrencyFormatter For
     _decimals = Decimals;
     _render_template_list();
     if (!_budget || _budget->is_empty()) {
-        total_input->clear();
-        insert_button->setEnabled(false);
+        _total_input->clear();
+        _insert_button->setEnabled(false);
         return;
     }
     // While the box has focus the writer may be typing in it.
-    if (!total_input->hasFocus()) {
-        total_input->setText(_format_currency(_budget->TotalAmount));
+    if (!_total_input->hasFocus()) {
+        _total_input->setText(_format_currency(_budget->TotalAmount));
     }
-    insert_button->setEnabled(!_budget->top_level_lines().isEmpty());
+    _insert_button->setEnabled(!_budget->top_level_lines().isEmpty());
 }
 
 void BudgetPanel::set_seed_note(const QString& Text) {
-    seed_note_label->setText(Text);
-    seed_note_label->setVisible(!Text.isEmpty());
+    _seed_note_label->setText(Text);
+    _seed_note_label->setVisible(!Text.isEmpty());
 }
 
 void BudgetPanel::set_enabled_for_proposal(bool HasOpenProposal) {
@@ -289,7 +294,7 @@ void BudgetPanel::set_enabled_for_proposal(bool HasOpenProposal) {
 }
 
 bool BudgetPanel::_is_single_click_activation() const {
-    return template_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, template_list) !=
+    return _template_list->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, _template_list) !=
            0;
 }
 
@@ -316,10 +321,10 @@ void BudgetPanel::_on_template_open(QListWidgetItem* Item) {
 }
 
 void BudgetPanel::_on_total_edited() {
-    const std::optional<double> Amount = parse_amount(total_input->text(), _decimals);
+    const std::optional<double> Amount = parse_amount(_total_input->text(), _decimals);
     if (!Amount) {
         if (_budget) {
-            total_input->setText(_format_currency(_budget->TotalAmount));
+            _total_input->setText(_format_currency(_budget->TotalAmount));
         }
         return;
     }

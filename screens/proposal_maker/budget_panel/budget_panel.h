@@ -47,7 +47,11 @@ std::optional<double> parse_amount(const QString& Text, int Decimals = 2);
 
 // The proposal maker's Budget tab: the organisation's templates with what each comes to on
 // this budget's total, the Total box and the button that writes the budget table. It
-// never changes the budget; the screen answers its signals. GUI thread only.
+// never changes the budget; the screen answers its signals. Its parts are named: the list
+// "BudgetPanelTemplateList", the hint under it "BudgetPanelHint", the button that opens the
+// Budget Editor on the budget as it is (the way in without a template)
+// "BudgetPanelOpenEditor", the Total box "BudgetPanelTotal", the line under it
+// "BudgetSeedNote" and the insert button "BudgetPanelInsert". GUI thread only.
 class BudgetPanel : public QWidget {
     Q_OBJECT
 
@@ -64,14 +68,6 @@ public:
     // A line under the Total about how the budget was started (why it was not taken from
     // the call); hidden while empty.
     void set_seed_note(const QString& Text);
-
-    QListWidget* template_list = nullptr;
-    QLabel* hint_label = nullptr;
-    QLabel* seed_note_label = nullptr;  // "BudgetSeedNote"
-    QLineEdit* total_input = nullptr;
-    QPushButton* insert_button = nullptr;
-    // Opens the Budget Editor on the budget as it is: the way in without a template.
-    QPushButton* open_editor_button = nullptr;
 
 signals:
     // A template id (qint64), or KEEP_CURRENT.
@@ -102,4 +98,10 @@ private:
     int _decimals = 2;
     QList<BudgetTemplate> _templates;
     QString _selected_template_name;
+    QListWidget* _template_list = nullptr;
+    QLabel* _hint_label = nullptr;
+    QLabel* _seed_note_label = nullptr;
+    QLineEdit* _total_input = nullptr;
+    QPushButton* _insert_button = nullptr;
+    QPushButton* _open_editor_button = nullptr;
 };

@@ -28,20 +28,23 @@ HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent
 
     // The text goes in before the limit, so a longer stored text opens cut to the limit.
     Layout->addWidget(new QLabel(QStringLiteral("Header text")));
-    header_input = new QLineEdit(proposal.HeaderText);
-    header_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
-    header_input->setPlaceholderText(HEADER_PLACEHOLDER);
-    Layout->addWidget(header_input);
+    _header_input = new QLineEdit(proposal.HeaderText);
+    _header_input->setObjectName(QStringLiteral("HeaderTextInput"));
+    _header_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
+    _header_input->setPlaceholderText(HEADER_PLACEHOLDER);
+    Layout->addWidget(_header_input);
 
     Layout->addWidget(new QLabel(QStringLiteral("Footer text")));
-    footer_input = new QLineEdit(proposal.FooterText);
-    footer_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
-    footer_input->setPlaceholderText(FOOTER_PLACEHOLDER);
-    Layout->addWidget(footer_input);
+    _footer_input = new QLineEdit(proposal.FooterText);
+    _footer_input->setObjectName(QStringLiteral("FooterTextInput"));
+    _footer_input->setMaxLength(MAX_HEADER_FOOTER_CHARS);
+    _footer_input->setPlaceholderText(FOOTER_PLACEHOLDER);
+    Layout->addWidget(_footer_input);
 
-    page_numbers_checkbox = new QCheckBox(QStringLiteral("Show page numbers (\"Page 2 of 9\") in the footer"));
-    page_numbers_checkbox->setChecked(proposal.ShowPageNumbers);
-    Layout->addWidget(page_numbers_checkbox);
+    _page_numbers_checkbox = new QCheckBox(QStringLiteral("Show page numbers (\"Page 2 of 9\") in the footer"));
+    _page_numbers_checkbox->setObjectName(QStringLiteral("PageNumbersCheckbox"));
+    _page_numbers_checkbox->setChecked(proposal.ShowPageNumbers);
+    Layout->addWidget(_page_numbers_checkbox);
 
     QStringList Tokens;
     for (const auto& [Token, Label] : HEADER_FOOTER_TOKENS) {
@@ -67,13 +70,13 @@ HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent
 }
 
 QString HeaderFooterDialog::header_text() const {
-    return trim_unicode(header_input->text());
+    return trim_unicode(_header_input->text());
 }
 
 QString HeaderFooterDialog::footer_text() const {
-    return trim_unicode(footer_input->text());
+    return trim_unicode(_footer_input->text());
 }
 
 bool HeaderFooterDialog::show_page_numbers() const {
-    return page_numbers_checkbox->isChecked();
+    return _page_numbers_checkbox->isChecked();
 }

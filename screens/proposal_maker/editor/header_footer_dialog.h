@@ -16,7 +16,8 @@ inline const QString FOOTER_PLACEHOLDER = QStringLiteral("e.g. Velmora Foundatio
 // The modal dialog in which the writer edits the open proposal's header text, footer text
 // and page-number switch. It reads the proposal once, when built, and never writes to it:
 // after exec() returns Accepted the caller copies the three read-backs into the proposal.
-// Tokens such as {title} stay as typed; they are resolved where the strips are drawn.
+// Tokens such as {title} stay as typed; they are resolved where the strips are drawn. The
+// boxes are named "HeaderTextInput" and "FooterTextInput", the switch "PageNumbersCheckbox".
 class HeaderFooterDialog : public QDialog {
     Q_OBJECT
 
@@ -28,7 +29,8 @@ public:
     QString footer_text() const;
     bool show_page_numbers() const;
 
-    QLineEdit* header_input = nullptr;
-    QLineEdit* footer_input = nullptr;
-    QCheckBox* page_numbers_checkbox = nullptr;
+private:
+    QLineEdit* _header_input = nullptr;
+    QLineEdit* _footer_input = nullptr;
+    QCheckBox* _page_numbers_checkbox = nullptr;
 };

@@ -12,22 +12,26 @@ InsertPositionDialog::InsertPositionDialog(const QStringList& SectionNames, QWid
     setWindowTitle(QStringLiteral("Insert Position"));
     auto* Layout = new QVBoxLayout(this);
 
-    at_cursor_radio = new QRadioButton(QStringLiteral("At cursor"));
-    at_cursor_radio->setChecked(true);
-    before_section_radio = new QRadioButton(QStringLiteral("Before section:"));
-    end_of_document_radio = new QRadioButton(QStringLiteral("End of document"));
+    _at_cursor_radio = new QRadioButton(QStringLiteral("At cursor"));
+    _at_cursor_radio->setObjectName(QStringLiteral("InsertAtCursorRadio"));
+    _at_cursor_radio->setChecked(true);
+    _before_section_radio = new QRadioButton(QStringLiteral("Before section:"));
+    _before_section_radio->setObjectName(QStringLiteral("InsertBeforeSectionRadio"));
+    _end_of_document_radio = new QRadioButton(QStringLiteral("End of document"));
+    _end_of_document_radio->setObjectName(QStringLiteral("InsertAtEndRadio"));
     auto* Choices = new QButtonGroup(this);
-    for (QRadioButton* Choice : {at_cursor_radio, before_section_radio, end_of_document_radio}) {
+    for (QRadioButton* Choice : {_at_cursor_radio, _before_section_radio, _end_of_document_radio}) {
         Choices->addButton(Choice);
         Layout->addWidget(Choice);
     }
 
     // The list is read on its own: choosing a name does not check "Before section:".
-    section_combo = new QComboBox;
-    section_combo->addItems(SectionNames);
-    section_combo->setEnabled(!SectionNames.isEmpty());
-    before_section_radio->setEnabled(!SectionNames.isEmpty());
-    Layout->addWidget(section_combo);
+    _section_combo = new QComboBox;
+    _section_combo->setObjectName(QStringLiteral("InsertSectionCombo"));
+    _section_combo->addItems(SectionNames);
+    _section_combo->setEnabled(!SectionNames.isEmpty());
+    _before_section_radio->setEnabled(!SectionNames.isEmpty());
+    Layout->addWidget(_section_combo);
 
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -36,15 +40,15 @@ InsertPositionDialog::InsertPositionDialog(const QStringList& SectionNames, QWid
 }
 
 QString InsertPositionDialog::selected_mode() const {
-    if (before_section_radio->isChecked()) {
+    if (_before_section_radio->isChecked()) {
         return INSERT_MODE_BEFORE_SECTION;
     }
-    if (end_of_document_radio->isChecked()) {
+    if (_end_of_document_radio->isChecked()) {
         return INSERT_MODE_END;
     }
     return INSERT_MODE_CURSOR;
 }
 
 QString InsertPositionDialog::selected_section() const {
-    return section_combo->currentText();
+    return _section_combo->currentText();
 }

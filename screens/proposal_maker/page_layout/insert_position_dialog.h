@@ -10,6 +10,8 @@ class QRadioButton;
 // Asks where an inserted page goes: at the caret, before one of the proposal's sections, or
 // at the end of the document. It only reports the choice; the caller turns it into a
 // position, and inserts nothing when the dialog is rejected (Cancel, Escape, closing it).
+// The choices are named "InsertAtCursorRadio", "InsertBeforeSectionRadio" and
+// "InsertAtEndRadio", the section list "InsertSectionCombo".
 class InsertPositionDialog : public QDialog {
     Q_OBJECT
 
@@ -24,8 +26,9 @@ public:
     // The name the section list shows; empty when it holds none.
     QString selected_section() const;
 
-    QRadioButton* at_cursor_radio = nullptr;
-    QRadioButton* before_section_radio = nullptr;
-    QRadioButton* end_of_document_radio = nullptr;
-    QComboBox* section_combo = nullptr;
+private:
+    QRadioButton* _at_cursor_radio = nullptr;
+    QRadioButton* _before_section_radio = nullptr;
+    QRadioButton* _end_of_document_radio = nullptr;
+    QComboBox* _section_combo = nullptr;
 };

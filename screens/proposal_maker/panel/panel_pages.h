@@ -146,11 +146,6 @@ public:
     void set_reorder_enabled(bool IsEnabled);
     // The name of the first draggable row from Row down; "" when none (after the last).
     QString before_name_for_row(int Row) const;
-    // The row in front of which a drop lands.
-    int _drop_row(const QDropEvent* Event) const;
-
-    // The section whose drag this list started; "" outside a drag.
-    QString _dragged_name;
 
 signals:
     void SectionDropped(const QString& Name, const QString& BeforeName);
@@ -162,6 +157,15 @@ protected:
     // overridable so that a drop can be replayed without a platform drag.
     virtual QObject* _drop_source(const QDropEvent* Event) const;
     virtual DropIndicatorPosition _drop_indicator_position() const;
+
+private:
+    friend class SectionsPanelProbe;
+
+    // The row in front of which a drop lands.
+    int _drop_row(const QDropEvent* Event) const;
+
+    // The section whose drag this list started; "" outside a drag.
+    QString _dragged_name;
 };
 
 // ---- Sections checklist ---------------------------------------------------------------

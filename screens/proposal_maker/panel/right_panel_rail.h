@@ -42,13 +42,17 @@ public:
 
     // Shows exactly these labels; existing tabs are relabelled in place.
     void set_labels(const QStringList& Labels);
-    void _refresh_accessible_names();
-
-    LeadingTabAlignmentStyle* _top_align_style = nullptr;
 
 signals:
     // The tab under a mouse press, or -1 where the press hit no tab.
     void TabActivated(int TabIndex);
+
+private:
+    friend class SectionsPanelProbe;
+
+    void _refresh_accessible_names();
+
+    LeadingTabAlignmentStyle* _top_align_style = nullptr;
 };
 
 // Watches one splitter handle: a double-click (consumed), and a press followed by a move
@@ -63,11 +67,14 @@ public:
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-    QSplitterHandle* _handle = nullptr;
-    int _overshoot_px = RAIL_SNAP_OVERSHOOT_PX;
-    std::optional<int> _press_x;
-
 signals:
     void DoubleClicked();
     void DraggedPastThreshold();
+
+private:
+    friend class SectionsPanelProbe;
+
+    QSplitterHandle* _handle = nullptr;
+    int _overshoot_px = RAIL_SNAP_OVERSHOOT_PX;
+    std::optional<int> _press_x;
 };

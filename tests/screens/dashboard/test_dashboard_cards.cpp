@@ -19,6 +19,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/dashboard/cards.h"
+#include "tests/support/dashboard_cards_probe.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(DashboardCardsTest, CardHasAHeaderOnlyWithATitleAndALinkOnlyWithBoth) {
         EXPECT_EQ(Surface.objectName(), QStringLiteral("DashboardCard"));
         auto* Header = Surface.findChild<QFrame*>(QStringLiteral("DashboardCardHeader"));
         EXPECT_EQ(Header != nullptr, Case.HasHeader);
-        EXPECT_EQ(Surface.action_button != nullptr, Case.HasButton);
+        EXPECT_EQ(DashboardCardsProbe::action_button(Surface) != nullptr, Case.HasButton);
         auto* Body = Surface.findChildren<QLabel*>().last();
         if (Header == nullptr) {
             EXPECT_EQ(Body->y(), Surface.contentsRect().top() + CARD_PADDING)
@@ -115,9 +116,10 @@ TEST_F(DashboardCardsTest, CardHasAHeaderOnlyWithATitleAndALinkOnlyWithBoth) {
                   QRect(Surface.contentsRect().topLeft(), QSize(Surface.contentsRect().width(), Header->height())))
             << "the band runs edge to edge inside the border";
         EXPECT_EQ(Body->y(), Header->geometry().bottom() + 1 + CARD_PADDING);
-        if (Surface.action_button != nullptr) {
-            EXPECT_EQ(Surface.action_button->text(), QString::fromUtf8(Case.Action));
-            EXPECT_EQ(Surface.action_button->geometry().right(), Header->width() - 1 - CARD_PADDING)
+        if (DashboardCardsProbe::action_button(Surface) != nullptr) {
+            EXPECT_EQ(DashboardCardsProbe::action_button(Surface)->text(), QString::fromUtf8(Case.Action));
+            EXPECT_EQ(DashboardCardsProbe::action_button(Surface)->geometry().right(),
+                      Header->width() - 1 - CARD_PADDING)
                 << "the link sits at the right end of the band";
         }
     }
@@ -175,15 +177,16 @@ TEST_F(DashboardCardsTest, LabelsShowStoredTextAsTyped) {
             EXPECT_EQ(Each->textFormat(), Qt::PlainText) << Each->text().toStdString();
         }
     }
-    EXPECT_EQ(tooltip_as_read(Tile.name_label), Markup) << "the tooltip shows the name, not its markup";
+    EXPECT_EQ(tooltip_as_read(DashboardCardsProbe::name_label(Tile)), Markup)
+        << "the tooltip shows the name, not its markup";
 }
 
 TEST_F(DashboardCardsTest, HeroShowsEitherListOrItsEmptyState) {
     HeroCard Hero;
     Hero.show_deadlines({});
-    EXPECT_EQ(Hero._eyebrow->text(), QStringLiteral("Closing soon"));
-    EXPECT_EQ(Hero._title->text(), QStringLiteral("No open calls"));
-    EXPECT_EQ(label_texts(Hero._rows_host->parentWidget()).mid(2),
+    EXPECT_EQ(DashboardCardsProbe::eyebrow(Hero)->text(), QStringLiteral("Closing soon"));
+    EXPECT_EQ(DashboardCardsProbe::title(Hero)->text(), QStringLiteral("No open calls"));
+    EXPECT_EQ(label_texts(DashboardCardsProbe::rows_host(Hero)->parentWidget()).mid(2),
               QStringList{QStringLiteral("Import a call in Call Intake and it will appear here.")});
 
     DeadlineRow Undated = deadline_row(4);
@@ -191,8 +194,8 @@ TEST_F(DashboardCardsTest, HeroShowsEitherListOrItsEmptyState) {
     Undated.DeadlineDateText.clear();
     Undated.AmountText.clear();
     Hero.show_deadlines({Undated, deadline_row(5)});
-    EXPECT_EQ(Hero._title->text(), QStringLiteral("Tata Trusts \u2014 no deadline set"));
-    QList<QWidget*> Rows = widgets_in(Hero._rows_host);
+    EXPECT_EQ(DashboardCardsProbe::title(Hero)->text(), QStringLiteral("Tata Trusts \u2014 no deadline set"));
+    QList<QWidget*> Rows = widgets_in(DashboardCardsProbe::rows_host(Hero));
     ASSERT_EQ(Rows.size(), 2) << "the hint went with the empty state";
     EXPECT_EQ(label_texts(Rows[0]),
               (QStringList{"Tata Trusts", "Water for villages \u00B7 2 of 4 points", "No deadline set"}))
@@ -209,20 +212,21 @@ TEST_F(DashboardCardsTest, HeroShowsEitherListOrItsEmptyState) {
     EXPECT_EQ(Bar->accessibleName(), QStringLiteral("Checklist readiness: 2 of 4 points"));
 
     Hero.show_deadlines({deadline_row(5)});
-    EXPECT_EQ(Hero._title->text(), QStringLiteral("Tata Trusts \u2014 3 days left, closes 03/07/2026"));
+    EXPECT_EQ(DashboardCardsProbe::title(Hero)->text(),
+              QStringLiteral("Tata Trusts \u2014 3 days left, closes 03/07/2026"));
 
     Hero.show_proposals({});
-    EXPECT_EQ(Hero._eyebrow->text(), QStringLiteral("Continue where you left off"));
-    EXPECT_EQ(Hero._title->text(), QStringLiteral("Nothing in progress"));
-    ASSERT_EQ(widgets_in(Hero._rows_host).size(), 1) << "no deadline row is left behind";
-    EXPECT_EQ(qobject_cast<QLabel*>(widgets_in(Hero._rows_host).first())->text(),
+    EXPECT_EQ(DashboardCardsProbe::eyebrow(Hero)->text(), QStringLiteral("Continue where you left off"));
+    EXPECT_EQ(DashboardCardsProbe::title(Hero)->text(), QStringLiteral("Nothing in progress"));
+    ASSERT_EQ(widgets_in(DashboardCardsProbe::rows_host(Hero)).size(), 1) << "no deadline row is left behind";
+    EXPECT_EQ(qobject_cast<QLabel*>(widgets_in(DashboardCardsProbe::rows_host(Hero)).first())->text(),
               QStringLiteral("Start a proposal and it will wait for you here."));
 
     ProposalRow Unknown = proposal_row(7);
     Unknown.StatusKind = QStringLiteral("other");
     Hero.show_proposals({proposal_row(6), Unknown});
-    EXPECT_EQ(Hero._title->text(), QStringLiteral("Clean water"));
-    Rows = widgets_in(Hero._rows_host);
+    EXPECT_EQ(DashboardCardsProbe::title(Hero)->text(), QStringLiteral("Clean water"));
+    Rows = widgets_in(DashboardCardsProbe::rows_host(Hero));
     ASSERT_EQ(Rows.size(), 2);
     EXPECT_EQ(label_texts(Rows[0]), (QStringList{"Clean water", "Tata Trusts \u00B7 2 hours ago", "\u25D0 Draft"}));
     EXPECT_EQ(label_texts(Rows[1]).last(), QStringLiteral("Draft")) << "no glyph, no leading space";
@@ -238,7 +242,7 @@ TEST_F(DashboardCardsTest, HeroDrawsEveryRowAndFadesInTheFirstTen) {
     HeroCard Hero;
     Hero.show_deadlines(Twelve);
     Hero.show_deadlines(Twelve);
-    const QList<QWidget*> Rows = widgets_in(Hero._rows_host);
+    const QList<QWidget*> Rows = widgets_in(DashboardCardsProbe::rows_host(Hero));
     ASSERT_EQ(Rows.size(), 12) << "a second call replaces the rows";
     for (int Index = 0; Index < Rows.size(); ++Index) {
         EXPECT_EQ(label_texts(Rows[Index])[1], QStringLiteral("Call %1 \u00B7 2 of 4 points").arg(Index + 1));
@@ -258,9 +262,9 @@ TEST_F(DashboardCardsTest, ShownHeroLaysOutEachRefillBelowItsTitleRowUnderRow) {
     for (const QList<DeadlineRow>& Rows : {Three, QList<DeadlineRow>{}, Three.mid(0, 2)}) {
         Hero.show_deadlines(Rows);
         QApplication::processEvents();
-        const QList<QWidget*> Shown = widgets_in(Hero._rows_host);
+        const QList<QWidget*> Shown = widgets_in(DashboardCardsProbe::rows_host(Hero));
         ASSERT_EQ(Shown.size(), Rows.isEmpty() ? 1 : Rows.size());
-        int Top = Hero._title->geometry().bottom();
+        int Top = DashboardCardsProbe::title(Hero)->geometry().bottom();
         for (const QWidget* Row : Shown) {
             EXPECT_TRUE(Row->isVisible());
             EXPECT_GT(Row->geometry().top(), Top) << "each row sits below the one above";
@@ -274,13 +278,13 @@ TEST_F(DashboardCardsTest, AnyButtonOnARowReportsItsOwnIdAndRowsWithoutOneStayQu
     HeroCard Hero;
     QSignalSpy HeroSpy(&Hero, &HeroCard::RowActivated);
     Hero.show_deadlines({deadline_row(11), deadline_row(std::nullopt), deadline_row(12)});
-    QList<QWidget*> Rows = widgets_in(Hero._rows_host);
+    QList<QWidget*> Rows = widgets_in(DashboardCardsProbe::rows_host(Hero));
     QTest::mousePress(Rows[0], Qt::RightButton);
     QTest::mousePress(Rows[1], Qt::LeftButton);
     // A press on a label inside the row counts for the row.
     QTest::mousePress(Rows[2]->findChildren<QLabel*>().first(), Qt::MiddleButton);
     Hero.show_proposals({proposal_row(5)});
-    QTest::mousePress(widgets_in(Hero._rows_host).first(), Qt::LeftButton);
+    QTest::mousePress(widgets_in(DashboardCardsProbe::rows_host(Hero)).first(), Qt::LeftButton);
     ASSERT_EQ(HeroSpy.size(), 3);
     EXPECT_EQ(HeroSpy[0], (QVariantList{QStringLiteral("call"), 11}));
     EXPECT_EQ(HeroSpy[1], (QVariantList{QStringLiteral("call"), 12}));
@@ -290,7 +294,7 @@ TEST_F(DashboardCardsTest, AnyButtonOnARowReportsItsOwnIdAndRowsWithoutOneStayQu
     RecentProposalsCard Recent;
     QSignalSpy RecentSpy(&Recent, &RecentProposalsCard::ProposalActivated);
     Recent.set_rows({proposal_row(21), proposal_row(std::nullopt), proposal_row(23)});
-    Rows = widgets_in(Recent._rows);
+    Rows = widgets_in(DashboardCardsProbe::rows(Recent));
     ASSERT_EQ(Rows.size(), 4) << "a header and three rows";
     for (QWidget* Row : Rows.mid(1)) {
         EXPECT_EQ(Row->cursor().shape(), Qt::PointingHandCursor);
@@ -337,17 +341,17 @@ TEST_F(DashboardCardsTest, CompletenessCardNamesWhatComesNextAndHidesWhenComplet
     QSignalSpy Opened(Profile, &CompletenessCard::OpenProfileRequested);
 
     Profile->set_completeness({40, {QStringLiteral("a"), QStringLiteral("b")}});
-    EXPECT_EQ(Profile->_missing->text(), QStringLiteral("Next: a \u00B7 b"));
-    EXPECT_TRUE(Profile->_missing->wordWrap());
-    EXPECT_EQ(Profile->ring->percent(), 40);
+    EXPECT_EQ(DashboardCardsProbe::missing(*Profile)->text(), QStringLiteral("Next: a \u00B7 b"));
+    EXPECT_TRUE(DashboardCardsProbe::missing(*Profile)->wordWrap());
+    EXPECT_EQ(DashboardCardsProbe::ring(*Profile)->percent(), 40);
     Profile->set_completeness({100, {}});
     EXPECT_FALSE(Profile->isVisible());
-    EXPECT_EQ(Profile->ring->percent(), 40) << "a complete profile leaves the ring as it was";
+    EXPECT_EQ(DashboardCardsProbe::ring(*Profile)->percent(), 40) << "a complete profile leaves the ring as it was";
     Profile->set_completeness({95, {}});
     EXPECT_TRUE(Profile->isVisible());
-    EXPECT_EQ(Profile->ring->percent(), 95);
-    EXPECT_EQ(Profile->_missing->text(), QStringLiteral("Almost there"));
-    QTest::mouseClick(Profile->action_button, Qt::LeftButton);
+    EXPECT_EQ(DashboardCardsProbe::ring(*Profile)->percent(), 95);
+    EXPECT_EQ(DashboardCardsProbe::missing(*Profile)->text(), QStringLiteral("Almost there"));
+    QTest::mouseClick(DashboardCardsProbe::action_button(*Profile), Qt::LeftButton);
     EXPECT_EQ(Opened.size(), 1);
 }
 
@@ -362,7 +366,7 @@ TEST_F(DashboardCardsTest, ComplianceRowsCarryGlyphLabelAndDetail) {
                                      {QStringLiteral("Odd"), QStringLiteral("?"), QStringLiteral("other")}};
     Compliance.set_rows(Three);
     Compliance.set_rows(Three);
-    const QList<QWidget*> Rows = widgets_in(Compliance._rows);
+    const QList<QWidget*> Rows = widgets_in(DashboardCardsProbe::rows(Compliance));
     ASSERT_EQ(Rows.size(), 3);
     EXPECT_EQ(label_texts(Rows[0]), (QStringList{"\u2715", "12A", "Expires in 5 days"}));
     EXPECT_EQ(Rows[0]->findChildren<QLabel*>().first()->styleSheet(),
@@ -371,7 +375,7 @@ TEST_F(DashboardCardsTest, ComplianceRowsCarryGlyphLabelAndDetail) {
     EXPECT_EQ(label_texts(Rows[2]).first(), QString()) << "an unknown kind has no glyph";
     EXPECT_EQ(Rows[2]->findChildren<QLabel*>().first()->styleSheet(),
               QStringLiteral("color:") + COLORS["text_muted"] + QStringLiteral(";background:transparent;"));
-    QTest::mouseClick(Compliance.action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardCardsProbe::action_button(Compliance), Qt::LeftButton);
     EXPECT_EQ(Opened.size(), 1);
 }
 
@@ -396,7 +400,7 @@ TEST_F(DashboardCardsTest, LongTextsNeverWidenTheirCards) {
     Calls.resize(500, 300);
     Calls.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Calls));
-    const QLabel* Donor = widgets_in(Calls._rows_host).first()->findChild<QLabel*>();
+    const QLabel* Donor = widgets_in(DashboardCardsProbe::rows_host(Calls)).first()->findChild<QLabel*>();
     ASSERT_NE(Donor, nullptr);
     Calls.grab();
     EXPECT_EQ(Donor->toolTip(), Long);
@@ -414,7 +418,7 @@ TEST_F(DashboardCardsTest, RecentProposalsTableAndItsEmptyState) {
     ProposalRow Priced = proposal_row(2);
     Priced.AmountText = QStringLiteral("USD 60,000");
     Recent.set_rows({proposal_row(1), Priced});
-    const QList<QWidget*> Rows = widgets_in(Recent._rows);
+    const QList<QWidget*> Rows = widgets_in(DashboardCardsProbe::rows(Recent));
     ASSERT_EQ(Rows.size(), 3);
     EXPECT_EQ(label_texts(Rows[0]), (QStringList{"Proposal", "Donor", "Updated", "Amount", "Status"}));
     EXPECT_EQ(label_texts(Rows[1]),
@@ -422,7 +426,7 @@ TEST_F(DashboardCardsTest, RecentProposalsTableAndItsEmptyState) {
     EXPECT_EQ(label_texts(Rows[2])[3], QStringLiteral("USD 60,000"));
     EXPECT_TRUE(Rows[1]->findChildren<QLabel*>()[3]->alignment() & Qt::AlignRight);
     EXPECT_EQ(Rows[1]->accessibleName(), QStringLiteral("Clean water, Tata Trusts, updated 2 hours ago, Draft"));
-    QTest::mouseClick(Recent.action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardCardsProbe::action_button(Recent), Qt::LeftButton);
     EXPECT_EQ(Library.size(), 1);
 }
 
@@ -440,10 +444,11 @@ TEST_F(DashboardCardsTest, TilesShowNameRoomMarkerAndCounts) {
         OrganizationTile Tile(Summary, IsSelected);
         const int Room = IsSelected ? 196 : 218;
         EXPECT_EQ(Tile.name_room(), Room);
-        EXPECT_EQ(Tile.name_label->text(),
-                  QFontMetrics(Tile.name_label->font()).elidedText(Summary.Name, Qt::ElideRight, Room));
-        EXPECT_TRUE(Tile.name_label->text().endsWith(QChar(0x2026)));
-        EXPECT_EQ(tooltip_as_read(Tile.name_label), Summary.Name);
+        EXPECT_EQ(
+            DashboardCardsProbe::name_label(Tile)->text(),
+            QFontMetrics(DashboardCardsProbe::name_label(Tile)->font()).elidedText(Summary.Name, Qt::ElideRight, Room));
+        EXPECT_TRUE(DashboardCardsProbe::name_label(Tile)->text().endsWith(QChar(0x2026)));
+        EXPECT_EQ(tooltip_as_read(DashboardCardsProbe::name_label(Tile)), Summary.Name);
         EXPECT_EQ(Tile.width(), TILE_WIDTH);
         QStringList Texts = label_texts(&Tile);
         Texts.removeFirst();

@@ -21,6 +21,7 @@
 #include "screens/dashboard/screen.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/dashboard_cards_probe.h"
 #include "tests/support/dashboard_screen_probe.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/pinned_clock.h"
@@ -84,15 +85,18 @@ protected:
     QStringList tile_ids() const {
         QStringList Ids;
         for (const OrganizationTile* Tile : DashboardScreenProbe::organization_tiles(*_screen)) {
-            Ids.append(Tile->organization_id + (Tile->is_selected ? QStringLiteral("*") : QString()));
+            Ids.append(DashboardCardsProbe::organization_id(*Tile) +
+                       (DashboardCardsProbe::is_selected(*Tile) ? QStringLiteral("*") : QString()));
         }
         return Ids;
     }
 
     QList<QWidget*> hero_rows() const {
         QList<QWidget*> Rows;
-        for (int Index = 0; Index < DashboardScreenProbe::hero_card(*_screen)->_rows_host->count(); ++Index) {
-            Rows.append(DashboardScreenProbe::hero_card(*_screen)->_rows_host->itemAt(Index)->widget());
+        for (int Index = 0; Index < DashboardCardsProbe::rows_host(*DashboardScreenProbe::hero_card(*_screen))->count();
+             ++Index) {
+            Rows.append(
+                DashboardCardsProbe::rows_host(*DashboardScreenProbe::hero_card(*_screen))->itemAt(Index)->widget());
         }
         return Rows;
     }
@@ -123,7 +127,7 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
     // The aggregate last; the default organisation selected, with less room for its name.
     const QList<OrganizationTile*> Tiles = DashboardScreenProbe::organization_tiles(*Screen);
     ASSERT_EQ(Tiles.size(), 3);
-    EXPECT_EQ(Tiles[2]->organization_id, AGGREGATE_ORGANIZATION_ID);
+    EXPECT_EQ(DashboardCardsProbe::organization_id(*Tiles[2]), AGGREGATE_ORGANIZATION_ID);
     const struct {
         const char* Name;
         bool IsSelected;
@@ -131,11 +135,12 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
     } Expected[] = {{"Asha Trust", true, 196}, {"North Trust", false, 218}, {"All organisations", false, 218}};
     for (int Index = 0; Index < 3; ++Index) {
         SCOPED_TRACE(Index);
-        EXPECT_EQ(Tiles[Index]->is_selected, Expected[Index].IsSelected);
+        EXPECT_EQ(DashboardCardsProbe::is_selected(*Tiles[Index]), Expected[Index].IsSelected);
         EXPECT_EQ(Tiles[Index]->name_room(), Expected[Index].Room);
         EXPECT_EQ(Tiles[Index]->findChild<QLabel*>() == nullptr, false);
-        EXPECT_EQ(QTextDocumentFragment::fromHtml(Tiles[Index]->name_label->toolTip()).toPlainText(),
-                  QString::fromUtf8(Expected[Index].Name));
+        EXPECT_EQ(
+            QTextDocumentFragment::fromHtml(DashboardCardsProbe::name_label(*Tiles[Index])->toolTip()).toPlainText(),
+            QString::fromUtf8(Expected[Index].Name));
         EXPECT_EQ(Tiles[Index]->accessibleName().endsWith(QStringLiteral(", selected")), Expected[Index].IsSelected);
     }
     EXPECT_FALSE(DashboardScreenProbe::tile_strip(*Screen)->isHidden());
@@ -145,17 +150,19 @@ TEST_F(DashboardScreenTest, HeroFollowsTheSettingAtEachRefresh) {
     seed();
     DashboardScreen* Screen = make_screen();
     EXPECT_EQ(DashboardScreenProbe::hero_kind(), HERO_DEADLINES);
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(), QStringLiteral("Closing soon"));
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(),
+    EXPECT_EQ(DashboardCardsProbe::eyebrow(*DashboardScreenProbe::hero_card(*Screen))->text(),
+              QStringLiteral("Closing soon"));
+    EXPECT_EQ(DashboardCardsProbe::title(*DashboardScreenProbe::hero_card(*Screen))->text(),
               QStringLiteral("Tata Trusts \u2014 closes today, closes ") + format_deadline_date(TODAY));
     ASSERT_EQ(hero_rows().size(), 4) << "every open call";
     EXPECT_TRUE(hero_rows()[1]->accessibleName().startsWith(QStringLiteral("Tata Trusts, Clinic upgrade, ")));
 
     set_hero(QStringLiteral("resume"));
     DashboardScreenProbe::refresh_button(*Screen)->click();
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(),
+    EXPECT_EQ(DashboardCardsProbe::eyebrow(*DashboardScreenProbe::hero_card(*Screen))->text(),
               QStringLiteral("Continue where you left off"));
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("Proposal 7"));
+    EXPECT_EQ(DashboardCardsProbe::title(*DashboardScreenProbe::hero_card(*Screen))->text(),
+              QStringLiteral("Proposal 7"));
     ASSERT_EQ(hero_rows().size(), RECENT_PROPOSAL_COUNT) << "the same rows as the recent proposals";
 
     // Anything else, a capital letter included, gives the deadlines.
@@ -164,7 +171,8 @@ TEST_F(DashboardScreenTest, HeroFollowsTheSettingAtEachRefresh) {
         EXPECT_EQ(DashboardScreenProbe::hero_kind(), HERO_DEADLINES) << Other;
     }
     Screen->refresh();
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_eyebrow->text(), QStringLiteral("Closing soon"));
+    EXPECT_EQ(DashboardCardsProbe::eyebrow(*DashboardScreenProbe::hero_card(*Screen))->text(),
+              QStringLiteral("Closing soon"));
 }
 
 TEST_F(DashboardScreenTest, AFreshDatabaseShowsEveryEmptyState) {
@@ -174,14 +182,16 @@ TEST_F(DashboardScreenTest, AFreshDatabaseShowsEveryEmptyState) {
     EXPECT_EQ(Screen->current_organization_id(), QStringLiteral("default"));
     EXPECT_EQ(DashboardScreenProbe::subtitle_label(*Screen)->text(),
               QStringLiteral("Your organisation \u00B7 0 open calls"));
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("No open calls"));
-    auto* Recent =
-        qobject_cast<QLabel*>(DashboardScreenProbe::recent_proposals_card(*Screen)->_rows->itemAt(0)->widget());
+    EXPECT_EQ(DashboardCardsProbe::title(*DashboardScreenProbe::hero_card(*Screen))->text(),
+              QStringLiteral("No open calls"));
+    auto* Recent = qobject_cast<QLabel*>(
+        DashboardCardsProbe::rows(*DashboardScreenProbe::recent_proposals_card(*Screen))->itemAt(0)->widget());
     ASSERT_NE(Recent, nullptr);
     EXPECT_EQ(Recent->text(), QStringLiteral("Nothing yet \u2014 your first proposal will appear here."));
     set_hero(QStringLiteral("resume"));
     Screen->refresh();
-    EXPECT_EQ(DashboardScreenProbe::hero_card(*Screen)->_title->text(), QStringLiteral("Nothing in progress"));
+    EXPECT_EQ(DashboardCardsProbe::title(*DashboardScreenProbe::hero_card(*Screen))->text(),
+              QStringLiteral("Nothing in progress"));
 }
 
 TEST_F(DashboardScreenTest, SubtitleCountsAndShowsTwoCurrenciesAtMost) {
@@ -214,8 +224,9 @@ TEST_F(DashboardScreenTest, RowsAndCardsAskTheWindowToOpenThings) {
     EXPECT_EQ(Calls[0].first().toLongLong(), Seed.CallIds[1]);
     EXPECT_EQ(Calls[1].first().toLongLong(), Seed.CallIds[0]);
 
-    QTest::mousePress(DashboardScreenProbe::recent_proposals_card(*Screen)->_rows->itemAt(1)->widget(),
-                      Qt::RightButton);
+    QTest::mousePress(
+        DashboardCardsProbe::rows(*DashboardScreenProbe::recent_proposals_card(*Screen))->itemAt(1)->widget(),
+        Qt::RightButton);
     set_hero(QStringLiteral("resume"));
     Screen->refresh();
     QTest::mousePress(hero_rows()[1], Qt::LeftButton);
@@ -226,9 +237,12 @@ TEST_F(DashboardScreenTest, RowsAndCardsAskTheWindowToOpenThings) {
     DashboardScreenProbe::on_hero_row_activated(*Screen, QStringLiteral("Call"), 12);
     EXPECT_EQ(Calls.size(), 2) << "row kinds are compared exactly";
 
-    QTest::mouseClick(DashboardScreenProbe::recent_proposals_card(*Screen)->action_button, Qt::LeftButton);
-    QTest::mouseClick(DashboardScreenProbe::completeness_card(*Screen)->action_button, Qt::LeftButton);
-    QTest::mouseClick(DashboardScreenProbe::compliance_card(*Screen)->action_button, Qt::LeftButton);
+    QTest::mouseClick(DashboardCardsProbe::action_button(*DashboardScreenProbe::recent_proposals_card(*Screen)),
+                      Qt::LeftButton);
+    QTest::mouseClick(DashboardCardsProbe::action_button(*DashboardScreenProbe::completeness_card(*Screen)),
+                      Qt::LeftButton);
+    QTest::mouseClick(DashboardCardsProbe::action_button(*DashboardScreenProbe::compliance_card(*Screen)),
+                      Qt::LeftButton);
     EXPECT_EQ(NewProposal.size(), 1);
     EXPECT_EQ(Profile.size(), 2);
 }

@@ -17,6 +17,7 @@
 #include "services/eligibility/eligibility_check.h"
 #include "services/profile/sdg_mapping.h"
 #include "tests/support/grant_call_form_probe.h"
+#include "tests/support/requirement_card_probe.h"
 #include "tests/support/temp_home.h"
 #include "widgets/card_grid.h"
 #include "widgets/currency_input.h"
@@ -78,7 +79,7 @@ protected:
     }
     RequirementCard* card_for(const QString& Text) const {
         for (RequirementCard* Card : cards()) {
-            if (Card->text_label->text() == Text) {
+            if (RequirementCardProbe::text_label(*Card)->text() == Text) {
                 return Card;
             }
         }
@@ -154,7 +155,7 @@ TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(1, 1, 2));
     GrantCallFormProbe::filter_buttons(*_form).value("Budget")->click();
     ASSERT_EQ(cards().size(), 1);
-    EXPECT_EQ(cards().at(0)->text_label->text(), BUDGET_LINE);
+    EXPECT_EQ(RequirementCardProbe::text_label(*cards().at(0))->text(), BUDGET_LINE);
 
     // Only the deadline and the profile judge a point: the title changes nothing.
     GrantCallFormProbe::filter_buttons(*_form).value("All")->click();
@@ -175,7 +176,7 @@ TEST_F(GrantCallFormChecklistTest, EachLineIsJudgedCountedAndFiltered) {
 
 TEST_F(GrantCallFormChecklistTest, ConfirmationsFollowTheLineAcrossRebuildsAndSaving) {
     load_requirements({OPEN_LINE, MET_LINE});
-    card_for(OPEN_LINE)->confirm_checkbox->click();
+    RequirementCardProbe::confirm_checkbox(*card_for(OPEN_LINE))->click();
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 0, 0));
     EXPECT_TRUE(_form->is_dirty());
 
@@ -213,11 +214,11 @@ TEST_F(GrantCallFormChecklistTest, AnEditRebuildsOnlyTheCardsOfTheLinesThatChang
     EXPECT_EQ(QSet<RequirementCard*>({After[0], After[2]}), QSet<RequirementCard*>({Before[0], Before[2]}))
         << "both unchanged lines keep a card of their own";
     EXPECT_FALSE(Before.contains(After[1]));
-    EXPECT_EQ(After[1]->text_label->text(), NOT_MET_LINE);
+    EXPECT_EQ(RequirementCardProbe::text_label(*After[1])->text(), NOT_MET_LINE);
     EXPECT_EQ(After[1]->status(), STATUS_NOT_MET);
 
     // A kept card still reports its tick, once, and takes both lines of its key along.
-    After[2]->confirm_checkbox->click();
+    RequirementCardProbe::confirm_checkbox(*After[2])->click();
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 1, 0));
     EXPECT_TRUE(_form->is_dirty());
     // The other line's card shows the tick from the next rendering: it is built anew then.
@@ -229,14 +230,14 @@ TEST_F(GrantCallFormChecklistTest, AnEditRebuildsOnlyTheCardsOfTheLinesThatChang
 TEST_F(GrantCallFormChecklistTest, TwoLinesOfOneKeyAreConfirmedTogether) {
     load_requirements({OPEN_LINE, OPEN_LINE.toUpper(), BUDGET_LINE});
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(0, 0, 3));
-    card_for(OPEN_LINE)->confirm_checkbox->click();
+    RequirementCardProbe::confirm_checkbox(*card_for(OPEN_LINE))->click();
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(2, 0, 1));
     EXPECT_TRUE(_form->is_dirty());
     // The other card shows its tick from the next rendering.
     EXPECT_FALSE(card_for(OPEN_LINE.toUpper())->is_confirmed());
     GrantCallFormProbe::refresh_checklist(*_form);
     EXPECT_TRUE(card_for(OPEN_LINE.toUpper())->is_confirmed());
-    card_for(OPEN_LINE)->confirm_checkbox->click();
+    RequirementCardProbe::confirm_checkbox(*card_for(OPEN_LINE))->click();
     EXPECT_EQ(checklist_summary_label(*_form)->text(), summary(0, 0, 3));
     EXPECT_FALSE(_form->is_dirty());
 }

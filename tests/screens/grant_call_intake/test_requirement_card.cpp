@@ -10,6 +10,7 @@
 #include "desktop/look/theme.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
+#include "tests/support/requirement_card_probe.h"
 #include "widgets/card_grid.h"
 
 namespace {
@@ -55,17 +56,17 @@ TEST(RequirementCardTest, EachVerdictHasItsOwnLookWordReasonAndBox) {
         EXPECT_EQ(Card->border_color(), Case.Border);
         EXPECT_TRUE(Card->styleSheet().startsWith("#requirementCard{"));
         EXPECT_TRUE(Card->styleSheet().contains("border:1px solid " + Case.Border + ";"));
-        EXPECT_EQ(Card->status_label->text(), Case.Word);
-        EXPECT_TRUE(Card->status_label->styleSheet().startsWith("color:" + Case.ChipText + ";"));
-        EXPECT_EQ(Card->reason_label->text(), Case.Reason);
-        EXPECT_EQ(Card->confirm_checkbox != nullptr, Case.HasBox);
+        EXPECT_EQ(RequirementCardProbe::status_label(*Card)->text(), Case.Word);
+        EXPECT_TRUE(RequirementCardProbe::status_label(*Card)->styleSheet().startsWith("color:" + Case.ChipText + ";"));
+        EXPECT_EQ(RequirementCardProbe::reason_label(*Card)->text(), Case.Reason);
+        EXPECT_EQ(RequirementCardProbe::confirm_checkbox(*Card) != nullptr, Case.HasBox);
         EXPECT_EQ(Card->is_confirmed(), Case.HasBox && Case.IsConfirmed);
-        if (Card->confirm_checkbox != nullptr) {
-            EXPECT_EQ(Card->confirm_checkbox->text(), CONFIRM_CHECKBOX_TEXT);
-            EXPECT_EQ(Card->confirm_checkbox->isChecked(), Case.IsConfirmed);
+        if (RequirementCardProbe::confirm_checkbox(*Card) != nullptr) {
+            EXPECT_EQ(RequirementCardProbe::confirm_checkbox(*Card)->text(), CONFIRM_CHECKBOX_TEXT);
+            EXPECT_EQ(RequirementCardProbe::confirm_checkbox(*Card)->isChecked(), Case.IsConfirmed);
         }
         EXPECT_EQ(Card->accessibleName(), Case.AccessibleStart + "Registered on NGO Darpan. " + Case.Reason);
-        EXPECT_EQ(Card->category_label->text(), "\U0001F7E2 Eligibility");
+        EXPECT_EQ(RequirementCardProbe::category_label(*Card)->text(), "\U0001F7E2 Eligibility");
         EXPECT_EQ(Card->key(), "key");
         EXPECT_EQ(Card->status(), Case.Status);
     }
@@ -78,19 +79,21 @@ TEST(RequirementCardTest, OnlyThePersonsTicksAreSignalled) {
     QSignalSpy Toggled(Card.get(), &RequirementCard::ConfirmationToggled);
     Card->show();
 
-    QTest::mouseClick(Card->confirm_checkbox, Qt::LeftButton, {}, Card->confirm_checkbox->rect().center());
+    QTest::mouseClick(RequirementCardProbe::confirm_checkbox(*Card), Qt::LeftButton, {},
+                      RequirementCardProbe::confirm_checkbox(*Card)->rect().center());
     ASSERT_EQ(Toggled.count(), 1);
     EXPECT_EQ(Toggled.at(0), (QList<QVariant>{"key", true}));
-    EXPECT_EQ(Card->status_label->text(), CONFIRMED_STATUS_WORD);
-    EXPECT_EQ(Card->reason_label->text(), CONFIRMED_REASON);
+    EXPECT_EQ(RequirementCardProbe::status_label(*Card)->text(), CONFIRMED_STATUS_WORD);
+    EXPECT_EQ(RequirementCardProbe::reason_label(*Card)->text(), CONFIRMED_REASON);
     EXPECT_EQ(Card->border_color(), COLORS["success"]);
     EXPECT_TRUE(Card->accessibleName().startsWith("Confirmed: "));
 
-    QTest::mouseClick(Card->confirm_checkbox, Qt::LeftButton, {}, Card->confirm_checkbox->rect().center());
+    QTest::mouseClick(RequirementCardProbe::confirm_checkbox(*Card), Qt::LeftButton, {},
+                      RequirementCardProbe::confirm_checkbox(*Card)->rect().center());
     ASSERT_EQ(Toggled.count(), 2);
     EXPECT_EQ(Toggled.at(1), (QList<QVariant>{"key", false}));
-    EXPECT_EQ(Card->status_label->text(), "? Check");
-    EXPECT_EQ(Card->reason_label->text(), "The verdict's reason.");
+    EXPECT_EQ(RequirementCardProbe::status_label(*Card)->text(), "? Check");
+    EXPECT_EQ(RequirementCardProbe::reason_label(*Card)->text(), "The verdict's reason.");
     EXPECT_EQ(Card->border_color(), COLORS["border_strong"]);
 
     std::unique_ptr<RequirementCard> Ticked(make_card(STATUS_UNKNOWN, true));
@@ -100,20 +103,20 @@ TEST(RequirementCardTest, OnlyThePersonsTicksAreSignalled) {
 TEST(RequirementCardTest, GoalTagsFollowTheLabelsAndTextStaysLiteral) {
     const QString Markup = QStringLiteral("<b>Budget</b> & more");
     std::unique_ptr<RequirementCard> Bare(make_card(STATUS_MET, false, {}, Markup));
-    EXPECT_TRUE(Bare->sdg_tags.isEmpty());
+    EXPECT_TRUE(RequirementCardProbe::sdg_tags(*Bare).isEmpty());
     // The category and the chip.
     EXPECT_EQ(Bare->findChildren<QLabel*>().size(), 4);  // with the text and reason lines
-    EXPECT_EQ(Bare->text_label->text(), Markup);
-    EXPECT_EQ(Bare->text_label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Bare->reason_label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(RequirementCardProbe::text_label(*Bare)->text(), Markup);
+    EXPECT_EQ(RequirementCardProbe::text_label(*Bare)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(RequirementCardProbe::reason_label(*Bare)->textFormat(), Qt::PlainText);
 
     std::unique_ptr<RequirementCard> Tagged(
         make_card(STATUS_MET, false, {"7 Affordable & Clean Energy", "Unnumbered goal", "4 Quality Education"}));
-    EXPECT_EQ(Tagged->sdg_tags, (QStringList{"SDG 7: Prosperity", "SDG 4: People"}));
+    EXPECT_EQ(RequirementCardProbe::sdg_tags(*Tagged), (QStringList{"SDG 7: Prosperity", "SDG 4: People"}));
     QStringList Tips;
     QStringList Names;
     for (QLabel* Label : Tagged->findChildren<QLabel*>()) {
-        if (Tagged->sdg_tags.contains(Label->text())) {
+        if (RequirementCardProbe::sdg_tags(*Tagged).contains(Label->text())) {
             Tips << Label->toolTip();
             Names << Label->accessibleName();
         }
@@ -133,9 +136,9 @@ TEST(RequirementCardTest, TheHeaderWrapsAtTheNarrowestCardWidthInsteadOfCutting)
         Card->resize(Width, Card->heightForWidth(Width));
         Card->show();
         QApplication::processEvents();
-        QList<QLabel*> Header{Card->category_label, Card->status_label};
+        QList<QLabel*> Header{RequirementCardProbe::category_label(*Card), RequirementCardProbe::status_label(*Card)};
         for (QLabel* Label : Card->findChildren<QLabel*>()) {
-            if (Card->sdg_tags.contains(Label->text())) {
+            if (RequirementCardProbe::sdg_tags(*Card).contains(Label->text())) {
                 Header.append(Label);
             }
         }
@@ -143,7 +146,8 @@ TEST(RequirementCardTest, TheHeaderWrapsAtTheNarrowestCardWidthInsteadOfCutting)
         for (const QLabel* Label : Header) {
             EXPECT_GE(Label->width(), Label->sizeHint().width()) << Label->text().toStdString();
             EXPECT_LE(Label->geometry().right(), Card->contentsRect().right()) << Label->text().toStdString();
-            EXPECT_LE(Label->geometry().bottom(), Card->text_label->geometry().top()) << Label->text().toStdString();
+            EXPECT_LE(Label->geometry().bottom(), RequirementCardProbe::text_label(*Card)->geometry().top())
+                << Label->text().toStdString();
         }
     }
 }

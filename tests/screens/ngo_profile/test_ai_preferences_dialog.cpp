@@ -65,14 +65,16 @@ void type_lines(QPlainTextEdit* Box, const QString& Text) {
 }
 
 // Presses the table's add button and types into the new row's two boxes.
-template <class RowWidget>
 void add_row(QPushButton* AddButton, DynamicRowsTable* Table, const QString& First, const QString& Second,
-             QLineEdit* RowWidget::*FirstBox, QLineEdit* RowWidget::*SecondBox) {
+             const QString& FirstBox, const QString& SecondBox) {
     QTest::mouseClick(AddButton, Qt::LeftButton);
-    auto* Row = dynamic_cast<RowWidget*>(Table->row_widgets().constLast());
-    ASSERT_NE(Row, nullptr);
-    QTest::keyClicks(Row->*FirstBox, First);
-    QTest::keyClicks(Row->*SecondBox, Second);
+    QWidget* Row = Table->row_widgets().constLast();
+    auto* FirstInput = Row->findChild<QLineEdit*>(FirstBox);
+    auto* SecondInput = Row->findChild<QLineEdit*>(SecondBox);
+    ASSERT_NE(FirstInput, nullptr);
+    ASSERT_NE(SecondInput, nullptr);
+    QTest::keyClicks(FirstInput, First);
+    QTest::keyClicks(SecondInput, Second);
 }
 
 NGOProfile profile_with(const AIWritingPreferences& Preferences) {
@@ -144,22 +146,22 @@ QList<ControlEdit> AIPreferencesDialogTest::control_edits() {
          [](P& E) { E.PreferredTerms = {"participants"}; }},
         {[](D& Dl) {
              add_row(add_banned_term_button(Dl), banned_terms_table(Dl), " slum ", "informal settlement",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+                     QStringLiteral("PhraseInput"), QStringLiteral("ReplacementInput"));
              add_row(add_banned_term_button(Dl), banned_terms_table(Dl), "  ", "no phrase",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+                     QStringLiteral("PhraseInput"), QStringLiteral("ReplacementInput"));
              add_row(add_banned_term_button(Dl), banned_terms_table(Dl), "beneficiaries", "",
-                     &BannedTermRowWidget::phrase_input, &BannedTermRowWidget::replacement_input);
+                     QStringLiteral("PhraseInput"), QStringLiteral("ReplacementInput"));
          },
          [](P& E) {
              E.BannedTerms = {{"slum", "informal settlement"}, {"beneficiaries", ""}};
          }},
         {[](D& Dl) {
-             add_row(add_glossary_button(Dl), glossary_table(Dl), "SMC", "", &GlossaryRowWidget::acronym_input,
-                     &GlossaryRowWidget::expansion_input);
+             add_row(add_glossary_button(Dl), glossary_table(Dl), "SMC", "", QStringLiteral("AcronymInput"),
+                     QStringLiteral("ExpansionInput"));
              add_row(add_glossary_button(Dl), glossary_table(Dl), "", "School Management Committee",
-                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
+                     QStringLiteral("AcronymInput"), QStringLiteral("ExpansionInput"));
              add_row(add_glossary_button(Dl), glossary_table(Dl), "FLN", "Foundational Literacy and Numeracy",
-                     &GlossaryRowWidget::acronym_input, &GlossaryRowWidget::expansion_input);
+                     QStringLiteral("AcronymInput"), QStringLiteral("ExpansionInput"));
          },
          [](P& E) {
              E.Glossary = {{"FLN", "Foundational Literacy and Numeracy"}};
@@ -170,18 +172,18 @@ QList<ControlEdit> AIPreferencesDialogTest::control_edits() {
          [](P& E) { E.ExtraFacts = "42 centres.\n\nSince 2016."; }},
         {[](D& Dl) {
              add_row(add_programme_button(Dl), programmes_table(Dl), "", "only a description",
-                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
+                     QStringLiteral("ProgrammeNameInput"), QStringLiteral("ProgrammeDescriptionInput"));
              add_row(add_programme_button(Dl), programmes_table(Dl), "Reading Circles", "weekly, Mulshi",
-                     &ProgrammeRowWidget::name_input, &ProgrammeRowWidget::description_input);
+                     QStringLiteral("ProgrammeNameInput"), QStringLiteral("ProgrammeDescriptionInput"));
          },
          [](P& E) {
              E.Programmes = {{"Reading Circles", "weekly, Mulshi"}};
          }},
         {[](D& Dl) {
              add_row(add_proof_point_button(Dl), proof_points_table(Dl), "children enrolled", "12,400",
-                     &ProofPointRowWidget::claim_input, &ProofPointRowWidget::figure_input);
-             add_row(add_proof_point_button(Dl), proof_points_table(Dl), "", "99%", &ProofPointRowWidget::claim_input,
-                     &ProofPointRowWidget::figure_input);
+                     QStringLiteral("ClaimInput"), QStringLiteral("FigureInput"));
+             add_row(add_proof_point_button(Dl), proof_points_table(Dl), "", "99%", QStringLiteral("ClaimInput"),
+                     QStringLiteral("FigureInput"));
          },
          [](P& E) {
              E.ProofPoints = {{"children enrolled", "12,400"}};
@@ -370,7 +372,7 @@ TEST_F(AIPreferencesDialogTest, EveryEditRestartsTheCountdownButTypingInARowWait
     // The edits have added rows to every table.
     Timer->stop();
     auto* Row = dynamic_cast<ProgrammeRowWidget*>(programmes_table(Dialog)->row_widgets().constFirst());
-    QTest::keyClicks(Row->name_input, QStringLiteral(" (Velhe)"));
+    QTest::keyClicks(Row->findChild<QLineEdit*>(QStringLiteral("ProgrammeNameInput")), QStringLiteral(" (Velhe)"));
     child_health_checkbox(Dialog)->click();
     EXPECT_FALSE(Timer->isActive());
 

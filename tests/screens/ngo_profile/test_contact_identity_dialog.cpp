@@ -34,7 +34,7 @@ TEST_F(ContactIdentityDialogTest, TheNameRuleComesBeforeTheEmailRule) {
 
     ContactIdentityDialog Dialog{NGOProfile()};
     Dialog.show();
-    QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardSaveButton")), Qt::LeftButton);
     ASSERT_EQ(_messages.size(), 1);
     EXPECT_EQ(_messages.first(), std::make_pair(dialog_base::CHECK_ENTRIES_TITLE, ContactIdentityDialog::NAME_MESSAGE));
     EXPECT_TRUE(Dialog.isVisible());

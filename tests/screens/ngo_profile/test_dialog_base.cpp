@@ -35,14 +35,14 @@ TEST_F(DialogBaseTest, AMessageKeepsTheDialogOpenUntilValidationPasses) {
     CheckedDialog Dialog(QStringLiteral("Proposal cover page"));
     Dialog.show();
     Dialog.Complaint = QStringLiteral("Enter the organization name.");
-    QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardSaveButton")), Qt::LeftButton);
     ASSERT_EQ(_messages.size(), 1);
     EXPECT_EQ(_messages.first(), std::make_pair(QStringLiteral("Check your entries"), Dialog.Complaint));
     EXPECT_TRUE(Dialog.isVisible());
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
 
     Dialog.Complaint.clear();
-    QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardSaveButton")), Qt::LeftButton);
     EXPECT_EQ(Dialog.ValidateCalls, 2);
     EXPECT_EQ(_messages.size(), 1);
     EXPECT_FALSE(Dialog.isVisible());
@@ -54,14 +54,16 @@ TEST_F(DialogBaseTest, TheFrameShowsTitleUsedInLineAndButtonsAndNoUsedInLineForE
     EXPECT_EQ(WithText.windowTitle(), QStringLiteral("Edit: Test"));
     ASSERT_NE(used_in_label(WithText), nullptr);
     EXPECT_EQ(used_in_label(WithText)->text(), QStringLiteral("\u2728 used in: Proposal cover page"));
-    EXPECT_EQ(WithText.cancel_button->text(), QStringLiteral("\u2716 Cancel"));
-    EXPECT_EQ(WithText.save_button->text(), QStringLiteral("\U0001F4BE Save"));
+    EXPECT_EQ(WithText.findChild<QPushButton*>(QStringLiteral("CardCancelButton"))->text(),
+              QStringLiteral("\u2716 Cancel"));
+    EXPECT_EQ(WithText.findChild<QPushButton*>(QStringLiteral("CardSaveButton"))->text(),
+              QStringLiteral("\U0001F4BE Save"));
     EXPECT_EQ(WithText.minimumWidth(), 520);
     EXPECT_EQ(WithText.size(), QSize(560, 640));
 
     CheckedDialog Without{QString()};
     EXPECT_EQ(used_in_label(Without), nullptr);
-    QTest::mouseClick(Without.cancel_button, Qt::LeftButton);
+    QTest::mouseClick(Without.findChild<QPushButton*>(QStringLiteral("CardCancelButton")), Qt::LeftButton);
     EXPECT_EQ(Without.result(), QDialog::Rejected);
     EXPECT_EQ(Without.ValidateCalls, 0);
 }

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 
 #include "screens/ngo_profile/identity_dialogs.h"
@@ -109,7 +110,10 @@ TEST_F(GeographyDialogTest, ANeutralTerritorySpeaksOfRegionsAndKeepsThePriorityF
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Areas operated in")));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Localitys / towns covered")));
     EXPECT_FALSE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isVisible());
-    EXPECT_EQ(Dialog.form_layout->indexOf(IdentityDialogsProbe::aspirational_checkbox(Dialog)), -1);
+    EXPECT_EQ(Dialog.findChild<QWidget*>(QStringLiteral("CardForm"))
+                  ->layout()
+                  ->indexOf(IdentityDialogsProbe::aspirational_checkbox(Dialog)),
+              -1);
     EXPECT_FALSE(applied(Profile, Dialog).IsAspirationalDistrict);
 
     // A region typed that happens to be a state of the table offers its districts.

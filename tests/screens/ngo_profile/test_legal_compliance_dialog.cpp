@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 
 #include "screens/ngo_profile/identity_dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
@@ -169,9 +170,10 @@ TEST_F(LegalComplianceDialogTest, ANeutralTerritoryNamesItsRowsAndAddsThemAboveT
     EXPECT_EQ(types_of(IdentityDialogsProbe::rows(Dialog)), QStringList({"Charity", "Charity", "Tax"}));
     QTest::mouseClick(IdentityDialogsProbe::add_registration_button(Dialog), Qt::LeftButton);
     ASSERT_EQ(IdentityDialogsProbe::rows(Dialog).size(), 4);
-    const int ButtonIndex = Dialog.form_layout->indexOf(IdentityDialogsProbe::add_registration_button(Dialog));
-    EXPECT_EQ(Dialog.form_layout->indexOf(IdentityDialogsProbe::rows(Dialog).last()), ButtonIndex - 1);
-    EXPECT_EQ(Dialog.form_layout->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
+    QLayout* Form = Dialog.findChild<QWidget*>(QStringLiteral("CardForm"))->layout();
+    const int ButtonIndex = Form->indexOf(IdentityDialogsProbe::add_registration_button(Dialog));
+    EXPECT_EQ(Form->indexOf(IdentityDialogsProbe::rows(Dialog).last()), ButtonIndex - 1);
+    EXPECT_EQ(Form->indexOf(Dialog.findChild<QLabel*>(QStringLiteral("LegalHint"))), ButtonIndex + 1)
         << "the hint follows the button";
 
     IdentityDialogsProbe::type_input(*IdentityDialogsProbe::rows(Dialog).last())

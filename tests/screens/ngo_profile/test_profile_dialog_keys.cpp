@@ -97,7 +97,7 @@ TEST_F(ProfileDialogKeys, EnterInAChipFieldAddsTheChipAndTextLeftTypedIsKeptOnSa
     EXPECT_TRUE(Input->text().isEmpty());
 
     QTest::keyClicks(Input, QStringLiteral("Adult literacy"));
-    QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardSaveButton")), Qt::LeftButton);
     EXPECT_EQ(Dialog.result(), QDialog::Accepted);
     EXPECT_EQ(texts_of(value_of(Dialog, QStringLiteral("FocusAreas"))),
               (QStringList{QStringLiteral("Girls' education"), QStringLiteral("Adult literacy")}));

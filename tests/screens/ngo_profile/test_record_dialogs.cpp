@@ -114,7 +114,7 @@ TEST_F(TeamDialogTest, RemovingEveryRowSavesAnEmptyListAndCancelKeepsTheProfile)
     remove_row(RecordDialogsProbe::rows_table(Dialog), 0);
     EXPECT_TRUE(applied(Profile, Dialog).TeamMembers.isEmpty());
 
-    QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardCancelButton")), Qt::LeftButton);
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Profile.TeamMembers.size(), 2);
 }
@@ -212,7 +212,7 @@ TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
         FinancialsDialog Dialog(NGOProfile{});
         RecordDialogsProbe::bank_ifsc_input(Dialog)->setText(Each.Typed);
         RecordDialogsProbe::budget_input(Dialog)->setText(QStringLiteral("  \u20B9 86,00,000 "));
-        QTest::mouseClick(Dialog.save_button, Qt::LeftButton);
+        QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardSaveButton")), Qt::LeftButton);
         EXPECT_EQ(Dialog.result() == QDialog::Accepted, Each.Passes) << Each.Name;
         if (Each.Passes) {
             EXPECT_TRUE(_messages.isEmpty()) << Each.Name;
@@ -440,7 +440,7 @@ TEST_F(GalleryDialogTest, RowsAsTypedBecomeThePhotosAndCancelKeepsThem) {
     remove_row(RecordDialogsProbe::photos_table(Dialog), 1);
     const QList<GalleryPhoto> Expected = {{"/p/one.jpg", "", "WASH 2024", true}};
     EXPECT_EQ(applied(Profile, Dialog).GalleryPhotos, Expected);
-    QTest::mouseClick(Dialog.cancel_button, Qt::LeftButton);
+    QTest::mouseClick(Dialog.findChild<QPushButton*>(QStringLiteral("CardCancelButton")), Qt::LeftButton);
     EXPECT_EQ(Profile.GalleryPhotos.size(), 2);
 }
 

@@ -95,13 +95,14 @@ TEST(PaneKit, BuildsTheSharedPieces) {
 TEST(PreferenceRows, ReturnTrimmedTextsOfBothBoxes) {
     GlossaryRowWidget Glossary(GlossaryEntry{});
     EXPECT_EQ(Glossary.to_model(), GlossaryEntry{});
-    EXPECT_EQ(Glossary.acronym_input->placeholderText(), QStringLiteral("FLN"));
-    QTest::keyClicks(Glossary.acronym_input, QStringLiteral("  FLN "));
-    QTest::keyClicks(Glossary.expansion_input, QStringLiteral(" Foundational Literacy and Numeracy  "));
+    EXPECT_EQ(Glossary.findChild<QLineEdit*>(QStringLiteral("AcronymInput"))->placeholderText(), QStringLiteral("FLN"));
+    QTest::keyClicks(Glossary.findChild<QLineEdit*>(QStringLiteral("AcronymInput")), QStringLiteral("  FLN "));
+    QTest::keyClicks(Glossary.findChild<QLineEdit*>(QStringLiteral("ExpansionInput")),
+                     QStringLiteral(" Foundational Literacy and Numeracy  "));
     EXPECT_EQ(Glossary.to_model(), (GlossaryEntry{"FLN", "Foundational Literacy and Numeracy"}));
 
     BannedTermRowWidget Banned(BannedTerm{QStringLiteral("beneficiaries"), QString()});
-    EXPECT_EQ(Banned.phrase_input->placeholderText().size(), 15);
+    EXPECT_EQ(Banned.findChild<QLineEdit*>(QStringLiteral("PhraseInput"))->placeholderText().size(), 15);
     EXPECT_EQ(Banned.to_model(), (BannedTerm{"beneficiaries", ""}));
 
     ProgrammeRowWidget Programme(FlagshipProgramme{QStringLiteral(" Camps "), QStringLiteral("Pune")});
@@ -109,7 +110,7 @@ TEST(PreferenceRows, ReturnTrimmedTextsOfBothBoxes) {
 
     ProofPointRowWidget Point(ProofPoint{QStringLiteral("children enrolled"), QStringLiteral("12,400")});
     EXPECT_EQ(Point.to_model(), (ProofPoint{"children enrolled", "12,400"}));
-    Point.figure_input->setText(QStringLiteral("13,000"));
+    Point.findChild<QLineEdit*>(QStringLiteral("FigureInput"))->setText(QStringLiteral("13,000"));
     EXPECT_EQ(Point.to_model().Figure, QStringLiteral("13,000"));
 }
 

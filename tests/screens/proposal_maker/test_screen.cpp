@@ -215,9 +215,10 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
             return int(QMessageBox::Ok);
         }
         auto& Strips = dynamic_cast<HeaderFooterDialog&>(Dialog);
-        Strips.header_input->setText(QStringLiteral("  {title}\t{donor}  "));
-        Strips.footer_input->setText(QStringLiteral("Asha Foundation"));
-        Strips.page_numbers_checkbox->setChecked(false);
+        Strips.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))
+            ->setText(QStringLiteral("  {title}\t{donor}  "));
+        Strips.findChild<QLineEdit*>(QStringLiteral("FooterTextInput"))->setText(QStringLiteral("Asha Foundation"));
+        Strips.findChild<QCheckBox*>(QStringLiteral("PageNumbersCheckbox"))->setChecked(false);
         return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected);
     }});
 

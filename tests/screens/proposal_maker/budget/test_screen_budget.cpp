@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/section_visuals.h"
 #include "tests/support/budget_editor_dialog_probe.h"
+#include "tests/support/budget_panel_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
@@ -310,7 +311,7 @@ TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) 
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
     auto* Panel = qobject_cast<BudgetPanel*>(ProposalMakerProbe::panel(*_screen).budget_page());
     ASSERT_TRUE(Panel);
-    ASSERT_EQ(Panel->template_list->count(), 1);
+    ASSERT_EQ(BudgetPanelProbe::template_list(*Panel)->count(), 1);
     const auto TabLabel = [this] {
         return maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).budget_tab_index());
     };
@@ -334,14 +335,14 @@ TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) 
         return Editor.result();
     };
     const ScopedDialogHandlers Scope(Handlers);
-    emit Panel->template_list->itemActivated(Panel->template_list->item(0));
+    emit BudgetPanelProbe::template_list(*Panel)->itemActivated(BudgetPanelProbe::template_list(*Panel)->item(0));
     EXPECT_EQ(Opened, 1);
     EXPECT_FALSE(stored_budget());
     EXPECT_TRUE(ProposalMakerProbe::open(_screen).budget()->Lines.isEmpty());
 
     // Save: stored as edited, the template marked used and the tab balanced.
     IsAccepted = true;
-    emit Panel->template_list->itemActivated(Panel->template_list->item(0));
+    emit BudgetPanelProbe::template_list(*Panel)->itemActivated(BudgetPanelProbe::template_list(*Panel)->item(0));
     EXPECT_EQ(Opened, 2);
     const std::optional<ProposalBudget> Stored = stored_budget();
     ASSERT_TRUE(Stored);
@@ -351,7 +352,7 @@ TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) 
     EXPECT_DOUBLE_EQ(Stored->Lines[1].Amount, 3000.0);
     EXPECT_FALSE(BudgetRepository().get_template(*Core.Id)->LastUsedAt.isEmpty());
     EXPECT_EQ(TabLabel(), QStringLiteral("Budget (100%)"));
-    EXPECT_TRUE(Panel->insert_button->isEnabled());
+    EXPECT_TRUE(BudgetPanelProbe::insert_button(*Panel)->isEnabled());
 }
 
 // ---- The budget written into the Budget section, and its caps -----------------------------
@@ -459,11 +460,11 @@ TEST_F(MakerBudgetTest, TheBudgetEditorOpensWithoutATemplateAndTheListFollowsThe
     _screen->resize(1280, 800);
     _screen->show();
     show_tab_of(Panel);
-    EXPECT_EQ(Panel->template_list->count(), 0);
-    EXPECT_FALSE(Panel->hint_label->isVisible());
-    ASSERT_NE(Panel->open_editor_button, nullptr);
-    EXPECT_EQ(Panel->open_editor_button->text(), budget_panel::OPEN_EDITOR_LABEL);
-    EXPECT_TRUE(Panel->open_editor_button->isEnabled());
+    EXPECT_EQ(BudgetPanelProbe::template_list(*Panel)->count(), 0);
+    EXPECT_FALSE(BudgetPanelProbe::hint_label(*Panel)->isVisible());
+    ASSERT_NE(BudgetPanelProbe::open_editor_button(*Panel), nullptr);
+    EXPECT_EQ(BudgetPanelProbe::open_editor_button(*Panel)->text(), budget_panel::OPEN_EDITOR_LABEL);
+    EXPECT_TRUE(BudgetPanelProbe::open_editor_button(*Panel)->isEnabled());
 
     int Openings = 0;
     ProposalMakerProbe::budget(_screen).set_editor_runner(
@@ -472,13 +473,14 @@ TEST_F(MakerBudgetTest, TheBudgetEditorOpensWithoutATemplateAndTheListFollowsThe
             EXPECT_DOUBLE_EQ(Working.TotalAmount, 10000.0);
             return std::optional<ProposalBudget>();
         });
-    QTest::mouseClick(Panel->open_editor_button, Qt::LeftButton);
+    QTest::mouseClick(BudgetPanelProbe::open_editor_button(*Panel), Qt::LeftButton);
     EXPECT_EQ(Openings, 1);
 
     stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
     leave_tab_of(Panel);
     show_tab_of(Panel);
-    ASSERT_EQ(Panel->template_list->count(), 1);
-    EXPECT_EQ(Panel->template_list->item(0)->data(budget_panel::TEMPLATE_NAME_ROLE).toString(), QStringLiteral("Lean"));
-    EXPECT_TRUE(Panel->hint_label->isVisible());
+    ASSERT_EQ(BudgetPanelProbe::template_list(*Panel)->count(), 1);
+    EXPECT_EQ(BudgetPanelProbe::template_list(*Panel)->item(0)->data(budget_panel::TEMPLATE_NAME_ROLE).toString(),
+              QStringLiteral("Lean"));
+    EXPECT_TRUE(BudgetPanelProbe::hint_label(*Panel)->isVisible());
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
+#include "tests/support/budget_panel_probe.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/temp_home.h"
 
@@ -35,15 +36,17 @@ protected:
     static QString money(double Amount) { return QStringLiteral("$") + QString::number(Amount, 'f', 2); }
 
     QString amount_text(int Row) const {
-        QWidget* Widget = _panel->template_list->itemWidget(_panel->template_list->item(Row));
+        QWidget* Widget =
+            BudgetPanelProbe::template_list(*_panel)->itemWidget(BudgetPanelProbe::template_list(*_panel)->item(Row));
         return Widget->findChild<QLabel*>(QStringLiteral("BudgetTemplateAmount"))->text();
     }
 
     void double_click(int Row) {
-        const QRect Rect = _panel->template_list->visualItemRect(_panel->template_list->item(Row));
+        const QRect Rect = BudgetPanelProbe::template_list(*_panel)->visualItemRect(
+            BudgetPanelProbe::template_list(*_panel)->item(Row));
         // A double-click begins with a press of its own, as a person's does.
-        QTest::mouseClick(_panel->template_list->viewport(), Qt::LeftButton, {}, Rect.center());
-        QTest::mouseDClick(_panel->template_list->viewport(), Qt::LeftButton, {}, Rect.center());
+        QTest::mouseClick(BudgetPanelProbe::template_list(*_panel)->viewport(), Qt::LeftButton, {}, Rect.center());
+        QTest::mouseDClick(BudgetPanelProbe::template_list(*_panel)->viewport(), Qt::LeftButton, {}, Rect.center());
     }
 
     std::unique_ptr<BudgetPanel> _panel;
@@ -150,31 +153,31 @@ TEST_F(BudgetPanelTest, TemplatesShowWhatTheyComeToAndADeletedOneStaysGrey) {
     EXPECT_EQ(amount_text(0), QStringLiteral("100%"));
     EXPECT_EQ(amount_text(1), QStringLiteral("90%"));
     EXPECT_EQ(amount_text(2), QStringLiteral("12%"));
-    EXPECT_EQ(_panel->template_list->currentRow(), 0);
+    EXPECT_EQ(BudgetPanelProbe::template_list(*_panel)->currentRow(), 0);
 
     const ProposalBudget Budget = budget_with(200000.0, {});
     _panel->set_budget(&Budget, &money);
     EXPECT_EQ(amount_text(0), money(200000.0));
     EXPECT_EQ(amount_text(1), money(180000.0));
-    EXPECT_EQ(_panel->total_input->text(), money(200000.0));
-    EXPECT_FALSE(_panel->insert_button->isEnabled());  // a total without rows
+    EXPECT_EQ(BudgetPanelProbe::total_input(*_panel)->text(), money(200000.0));
+    EXPECT_FALSE(BudgetPanelProbe::insert_button(*_panel)->isEnabled());  // a total without rows
     const ProposalBudget WithRows = budget_with(200000.0, {1000.0});
     _panel->set_budget(&WithRows, &money);
-    EXPECT_TRUE(_panel->insert_button->isEnabled());
+    EXPECT_TRUE(BudgetPanelProbe::insert_button(*_panel)->isEnabled());
 
     // Applied names compare case-sensitively: "old" is not "Old".
     for (const QString& Applied : {QStringLiteral("Old"), QStringLiteral("core")}) {
         SCOPED_TRACE(Applied.toStdString());
         _panel->set_templates(Templates, Applied);
-        ASSERT_EQ(_panel->template_list->count(), 4);
-        QListWidgetItem* Deleted = _panel->template_list->item(3);
+        ASSERT_EQ(BudgetPanelProbe::template_list(*_panel)->count(), 4);
+        QListWidgetItem* Deleted = BudgetPanelProbe::template_list(*_panel)->item(3);
         EXPECT_EQ(amount_text(3), QStringLiteral("deleted"));
         EXPECT_EQ(Deleted->toolTip(), Applied + QStringLiteral(" \u00B7 deleted"));
         EXPECT_EQ(Deleted->foreground().color(), QColor(Qt::gray));
-        EXPECT_EQ(_panel->template_list->currentRow(), 3);
+        EXPECT_EQ(BudgetPanelProbe::template_list(*_panel)->currentRow(), 3);
     }
     _panel->set_templates(Templates, QString());
-    EXPECT_EQ(_panel->template_list->currentRow(), -1);
+    EXPECT_EQ(BudgetPanelProbe::template_list(*_panel)->currentRow(), -1);
 }
 
 TEST_F(BudgetPanelTest, OnlyADoubleClickOpensATemplateAndTheDeletedOneKeepsTheBudget) {
@@ -187,10 +190,11 @@ TEST_F(BudgetPanelTest, OnlyADoubleClickOpensATemplateAndTheDeletedOneKeepsTheBu
     double_click(0);
     ASSERT_EQ(Opened.count(), 2);
     EXPECT_EQ(Opened[1][0].value<QVariant>().toLongLong(), 7);
-    const QRect Rect = _panel->template_list->visualItemRect(_panel->template_list->item(1));
-    QTest::mouseClick(_panel->template_list->viewport(), Qt::LeftButton, {}, Rect.center());
+    const QRect Rect =
+        BudgetPanelProbe::template_list(*_panel)->visualItemRect(BudgetPanelProbe::template_list(*_panel)->item(1));
+    QTest::mouseClick(BudgetPanelProbe::template_list(*_panel)->viewport(), Qt::LeftButton, {}, Rect.center());
     EXPECT_EQ(Opened.count(), 2);
-    EXPECT_EQ(_panel->template_list->currentRow(), 1);
+    EXPECT_EQ(BudgetPanelProbe::template_list(*_panel)->currentRow(), 1);
 }
 
 TEST_F(BudgetPanelTest, TheTotalBoxSendsOnlyAmountsItCanRead) {
@@ -214,22 +218,22 @@ TEST_F(BudgetPanelTest, TheTotalBoxSendsOnlyAmountsItCanRead) {
         Edited.clear();
         const ProposalBudget Budget = budget_with(50000.0, {});
         _panel->set_budget(Each.HasBudget ? &Budget : nullptr, &money, Each.Decimals);
-        _panel->total_input->setFocus();
-        _panel->total_input->selectAll();
-        QTest::keyClicks(_panel->total_input, Each.Typed);
-        QTest::keyClick(_panel->total_input, Qt::Key_Return);
+        BudgetPanelProbe::total_input(*_panel)->setFocus();
+        BudgetPanelProbe::total_input(*_panel)->selectAll();
+        QTest::keyClicks(BudgetPanelProbe::total_input(*_panel), Each.Typed);
+        QTest::keyClick(BudgetPanelProbe::total_input(*_panel), Qt::Key_Return);
         ASSERT_EQ(Edited.count(), Each.Sent ? 1 : 0);
         if (Each.Sent) {
             EXPECT_DOUBLE_EQ(Edited[0][0].toDouble(), *Each.Sent);
         }
-        EXPECT_EQ(_panel->total_input->text(), Each.Shown);
+        EXPECT_EQ(BudgetPanelProbe::total_input(*_panel)->text(), Each.Shown);
     }
     // While the writer is in the box a refresh leaves the text; an empty budget empties it.
     const ProposalBudget Budget = budget_with(50000.0, {});
-    _panel->total_input->setText(QStringLiteral("12"));
+    BudgetPanelProbe::total_input(*_panel)->setText(QStringLiteral("12"));
     _panel->set_budget(&Budget, &money);
-    EXPECT_EQ(_panel->total_input->text(), QStringLiteral("12"));
+    EXPECT_EQ(BudgetPanelProbe::total_input(*_panel)->text(), QStringLiteral("12"));
     const ProposalBudget Empty;
     _panel->set_budget(&Empty, &money);
-    EXPECT_TRUE(_panel->total_input->text().isEmpty());
+    EXPECT_TRUE(BudgetPanelProbe::total_input(*_panel)->text().isEmpty());
 }

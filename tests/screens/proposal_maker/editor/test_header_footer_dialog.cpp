@@ -35,12 +35,14 @@ TEST(HeaderFooterDialog, OpensWithTheProposalsSettingsAndItsLabels) {
     HeaderFooterDialog Dialog(record(QString(), QString(), true));
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("\U0001F4D1 Header & Footer"));
     EXPECT_EQ(Dialog.minimumWidth(), 460);
-    EXPECT_TRUE(Dialog.header_input->text().isEmpty());
-    EXPECT_TRUE(Dialog.footer_input->text().isEmpty());
-    EXPECT_EQ(Dialog.header_input->placeholderText(), QStringLiteral("e.g. {title} \u2014 {donor}"));
-    EXPECT_EQ(Dialog.footer_input->placeholderText(), QStringLiteral("e.g. Velmora Foundation \u00B7 Confidential"));
-    EXPECT_TRUE(Dialog.page_numbers_checkbox->isChecked());
-    EXPECT_EQ(Dialog.page_numbers_checkbox->text(),
+    EXPECT_TRUE(Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))->text().isEmpty());
+    EXPECT_TRUE(Dialog.findChild<QLineEdit*>(QStringLiteral("FooterTextInput"))->text().isEmpty());
+    EXPECT_EQ(Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))->placeholderText(),
+              QStringLiteral("e.g. {title} \u2014 {donor}"));
+    EXPECT_EQ(Dialog.findChild<QLineEdit*>(QStringLiteral("FooterTextInput"))->placeholderText(),
+              QStringLiteral("e.g. Velmora Foundation \u00B7 Confidential"));
+    EXPECT_TRUE(Dialog.findChild<QCheckBox*>(QStringLiteral("PageNumbersCheckbox"))->isChecked());
+    EXPECT_EQ(Dialog.findChild<QCheckBox*>(QStringLiteral("PageNumbersCheckbox"))->text(),
               QStringLiteral("Show page numbers (\"Page 2 of 9\") in the footer"));
 
     QStringList Labels;
@@ -68,8 +70,8 @@ TEST(HeaderFooterDialog, ReadsBackTrimmedTexts) {
     };
     for (const auto& Case : Cases) {
         HeaderFooterDialog Dialog(record(QString(), QString(), true));
-        Dialog.header_input->setText(Case.Typed);
-        Dialog.footer_input->setText(Case.Typed);
+        Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))->setText(Case.Typed);
+        Dialog.findChild<QLineEdit*>(QStringLiteral("FooterTextInput"))->setText(Case.Typed);
         EXPECT_EQ(Dialog.header_text(), Case.ReadBack) << Case.Name;
         EXPECT_EQ(Dialog.footer_text(), Case.ReadBack) << Case.Name;
     }
@@ -89,20 +91,26 @@ TEST(HeaderFooterDialog, SaveAndCancel) {
         {"empty fields saved", record(QString(), QString(), true), [](HeaderFooterDialog&) {}, "Save",
          QDialog::Accepted, "", "", true},
         {"numbers switched off", record(QString(), QString(), true),
-         [](HeaderFooterDialog& D) { QTest::mouseClick(D.page_numbers_checkbox, Qt::LeftButton); }, "Save",
-         QDialog::Accepted, "", "", false},
+         [](HeaderFooterDialog& D) {
+             QTest::mouseClick(D.findChild<QCheckBox*>(QStringLiteral("PageNumbersCheckbox")), Qt::LeftButton);
+         },
+         "Save", QDialog::Accepted, "", "", false},
         {"a long stored header opens cut to 200", record(Long, QStringLiteral("Footer"), false),
          [](HeaderFooterDialog&) {}, "Save", QDialog::Accepted,
          QStringLiteral("A").repeated(150) + QStringLiteral("B").repeated(50), "Footer", false},
         {"typed text", record(QStringLiteral("Old"), QString(), true),
          [](HeaderFooterDialog& D) {
-             D.header_input->selectAll();
-             QTest::keyClicks(D.header_input, QStringLiteral(" {title} for {donor} "));
+             D.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))->selectAll();
+             QTest::keyClicks(D.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput")),
+                              QStringLiteral(" {title} for {donor} "));
          },
          "Save", QDialog::Accepted, "{title} for {donor}", "", true},
         {"cancelled", record(Long, QString(), true),
-         [](HeaderFooterDialog& D) { QTest::keyClicks(D.footer_input, QStringLiteral("typed")); }, "Cancel",
-         QDialog::Rejected, QStringLiteral("A").repeated(150) + QStringLiteral("B").repeated(50), "typed", true},
+         [](HeaderFooterDialog& D) {
+             QTest::keyClicks(D.findChild<QLineEdit*>(QStringLiteral("FooterTextInput")), QStringLiteral("typed"));
+         },
+         "Cancel", QDialog::Rejected, QStringLiteral("A").repeated(150) + QStringLiteral("B").repeated(50), "typed",
+         true},
     };
     for (const auto& Case : Cases) {
         HeaderFooterDialog Dialog(Case.Record);
@@ -122,7 +130,8 @@ TEST(HeaderFooterDialog, SaveAndCancel) {
 TEST(HeaderFooterDialog, TypingStopsAtTheLimit) {
     HeaderFooterDialog Dialog(record(QString(), QString(), true));
     Dialog.show();
-    QTest::keyClicks(Dialog.footer_input, QStringLiteral("x").repeated(MAX_HEADER_FOOTER_CHARS + 15));
+    QTest::keyClicks(Dialog.findChild<QLineEdit*>(QStringLiteral("FooterTextInput")),
+                     QStringLiteral("x").repeated(MAX_HEADER_FOOTER_CHARS + 15));
     EXPECT_EQ(Dialog.footer_text().size(), 200);
 }
 
@@ -130,8 +139,8 @@ TEST(HeaderFooterDialog, ReturnInAFieldSaves) {
     HeaderFooterDialog Dialog(record(QString(), QString(), true));
     Dialog.show();
     QApplication::setActiveWindow(&Dialog);
-    Dialog.header_input->setFocus();
-    QTest::keyClicks(Dialog.header_input, QStringLiteral("{title}"));
-    QTest::keyClick(Dialog.header_input, Qt::Key_Return);
+    Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))->setFocus();
+    QTest::keyClicks(Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput")), QStringLiteral("{title}"));
+    QTest::keyClick(Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput")), Qt::Key_Return);
     EXPECT_EQ(Dialog.result(), QDialog::Accepted);
 }

@@ -279,42 +279,45 @@ TEST(InsertPositionDialog, OpensAtTheCursorWithTheSectionsListed) {
     InsertPositionDialog Dialog(Names);
     Dialog.show();
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Insert Position"));
-    EXPECT_EQ(Dialog.at_cursor_radio->text(), QStringLiteral("At cursor"));
-    EXPECT_EQ(Dialog.before_section_radio->text(), QStringLiteral("Before section:"));
-    EXPECT_EQ(Dialog.end_of_document_radio->text(), QStringLiteral("End of document"));
-    EXPECT_TRUE(Dialog.at_cursor_radio->isChecked());
-    EXPECT_TRUE(Dialog.before_section_radio->isEnabled());
-    EXPECT_TRUE(Dialog.section_combo->isEnabled());
-    EXPECT_EQ(Dialog.section_combo->count(), 2);
+    EXPECT_EQ(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtCursorRadio"))->text(),
+              QStringLiteral("At cursor"));
+    EXPECT_EQ(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio"))->text(),
+              QStringLiteral("Before section:"));
+    EXPECT_EQ(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtEndRadio"))->text(),
+              QStringLiteral("End of document"));
+    EXPECT_TRUE(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtCursorRadio"))->isChecked());
+    EXPECT_TRUE(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio"))->isEnabled());
+    EXPECT_TRUE(Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->isEnabled());
+    EXPECT_EQ(Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->count(), 2);
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_CURSOR);
     EXPECT_EQ(Dialog.selected_section(), QStringLiteral("Executive Summary"));
 
     // Choosing a name does not choose "Before section:".
-    Dialog.section_combo->setCurrentIndex(1);
+    Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->setCurrentIndex(1);
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_CURSOR);
     EXPECT_EQ(Dialog.selected_section(), QStringLiteral("Budget"));
 
     // One choice at a time, read from the buttons alone.
-    choose(Dialog.before_section_radio);
+    choose(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio")));
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_BEFORE_SECTION);
-    choose(Dialog.end_of_document_radio);
-    EXPECT_FALSE(Dialog.before_section_radio->isChecked());
+    choose(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtEndRadio")));
+    EXPECT_FALSE(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio"))->isChecked());
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_END);
-    choose(Dialog.at_cursor_radio);
+    choose(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtCursorRadio")));
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_CURSOR);
-    EXPECT_TRUE(Dialog.section_combo->isEnabled());
+    EXPECT_TRUE(Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->isEnabled());
 }
 
 TEST(InsertPositionDialog, WithoutSectionsOnlyTheCursorAndTheEndRemain) {
     InsertPositionDialog Dialog({});
     Dialog.show();
-    EXPECT_FALSE(Dialog.before_section_radio->isEnabled());
-    EXPECT_FALSE(Dialog.section_combo->isEnabled());
-    EXPECT_EQ(Dialog.section_combo->count(), 0);
+    EXPECT_FALSE(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio"))->isEnabled());
+    EXPECT_FALSE(Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->isEnabled());
+    EXPECT_EQ(Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->count(), 0);
     EXPECT_EQ(Dialog.selected_section(), QString());
-    choose(Dialog.before_section_radio);
+    choose(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio")));
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_CURSOR);
-    choose(Dialog.end_of_document_radio);
+    choose(Dialog.findChild<QRadioButton*>(QStringLiteral("InsertAtEndRadio")));
     EXPECT_EQ(Dialog.selected_mode(), INSERT_MODE_END);
 }
 

@@ -72,11 +72,12 @@ const QString CONTENTS_EXISTS = QStringLiteral("This proposal already has a Cont
 // How the position dialog is answered: the choice made in it, and the code it returns.
 using PositionAnswer = std::function<int(InsertPositionDialog&)>;
 
-PositionAnswer accept_with(QRadioButton* InsertPositionDialog::*Choice, const QString& Section = QString()) {
+// Choice: the object name of the radio button to check.
+PositionAnswer accept_with(const QString& Choice, const QString& Section = QString()) {
     return [Choice, Section](InsertPositionDialog& Dialog) {
-        (Dialog.*Choice)->setChecked(true);
+        Dialog.findChild<QRadioButton*>(Choice)->setChecked(true);
         if (!Section.isEmpty()) {
-            Dialog.section_combo->setCurrentText(Section);
+            Dialog.findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->setCurrentText(Section);
         }
         return int(QDialog::Accepted);
     };
@@ -125,8 +126,7 @@ protected:
     }
 
     // Clicks "Insert page ▾" and chooses the entry Key; Answer plays the position dialog.
-    void choose(const QString& Key,
-                const PositionAnswer& Answer = accept_with(&InsertPositionDialog::at_cursor_radio)) {
+    void choose(const QString& Key, const PositionAnswer& Answer = accept_with(QStringLiteral("InsertAtCursorRadio"))) {
         DialogHandlers Handlers;
         Handlers.Menu = [this, Key](QMenu& Menu, const QPoint& At) -> QAction* {
             _menu_at = At;
@@ -155,10 +155,12 @@ protected:
             }
             EXPECT_EQ(Position->parentWidget(), _screen.get());
             _offered.clear();
-            for (int Index = 0; Index < Position->section_combo->count(); ++Index) {
-                _offered << Position->section_combo->itemText(Index);
+            for (int Index = 0; Index < Position->findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->count();
+                 ++Index) {
+                _offered << Position->findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->itemText(Index);
             }
-            _is_before_section_offered = Position->before_section_radio->isEnabled();
+            _is_before_section_offered =
+                Position->findChild<QRadioButton*>(QStringLiteral("InsertBeforeSectionRadio"))->isEnabled();
             ++_position_dialogs;
             return Answer(*Position);
         };
@@ -318,9 +320,9 @@ TEST_F(InsertPageScreen, OnlyANewContentsPageSaysItIsTooLong) {
         Result.IsContentsTooLong = true;
         return Result;
     });
-    choose(PAGE_KEY_GALLERY, accept_with(&InsertPositionDialog::end_of_document_radio));
+    choose(PAGE_KEY_GALLERY, accept_with(QStringLiteral("InsertAtEndRadio")));
     EXPECT_FALSE(toast_texts().contains(CONTENTS_TOO_LONG_MESSAGE));
-    choose(PAGE_KEY_CONTENTS, accept_with(&InsertPositionDialog::before_section_radio, QStringLiteral("Budget")));
+    choose(PAGE_KEY_CONTENTS, accept_with(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Budget")));
     EXPECT_EQ(toast_texts().count(CONTENTS_TOO_LONG_MESSAGE), 1);
     EXPECT_EQ(_saves->count(), 2);
 }
@@ -380,7 +382,7 @@ TEST_F(InsertPageScreen, AContentsPageListsTheTopLevelHeadingsAndItsNumbersFollo
          QStringLiteral("</p><h1>Problem Statement</h1><p>Half of the wells run dry.</p><h2>Causes</h2><p>The water "
                         "table falls.</p><h1>Budget</h1><p>Pumps.</p>"));
     ASSERT_EQ(cover_page_count(document()), 1);
-    choose(PAGE_KEY_CONTENTS, accept_with(&InsertPositionDialog::before_section_radio, QStringLiteral("Budget")));
+    choose(PAGE_KEY_CONTENTS, accept_with(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Budget")));
     // Every top-level heading, those above the page too; sub-headings are left out.
     EXPECT_EQ(contents_rows(), QStringList({QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
                                             QStringLiteral("Budget")}));
@@ -400,7 +402,7 @@ TEST_F(InsertPageScreen, AContentsPageListsTheTopLevelHeadingsAndItsNumbersFollo
     EXPECT_EQ(contents_numbers(), QStringList({QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3")}));
 
     // A second one is refused: the first is shown.
-    choose(PAGE_KEY_CONTENTS, accept_with(&InsertPositionDialog::end_of_document_radio));
+    choose(PAGE_KEY_CONTENTS, accept_with(QStringLiteral("InsertAtEndRadio")));
     EXPECT_EQ(find_contents_pages(document()).size(), 1);
     EXPECT_TRUE(toast_texts().contains(CONTENTS_EXISTS));
     EXPECT_EQ(_position_dialogs, 1);
@@ -410,7 +412,7 @@ TEST_F(InsertPageScreen, AContentsPageListsTheTopLevelHeadingsAndItsNumbersFollo
 TEST_F(InsertPageScreen, AContentsPageAtTheEndNumbersTheSectionsAboveIt) {
     open(COVER_HTML + QStringLiteral("<h1 style=\"page-break-before:always;\">Executive Summary</h1><p>") + SUMMARY +
          QStringLiteral("</p><h1 style=\"page-break-before:always;\">Budget</h1><p>Pumps.</p>"));
-    choose(PAGE_KEY_CONTENTS, accept_with(&InsertPositionDialog::end_of_document_radio));
+    choose(PAGE_KEY_CONTENTS, accept_with(QStringLiteral("InsertAtEndRadio")));
     EXPECT_EQ(contents_rows(), QStringList({QStringLiteral("Executive Summary"), QStringLiteral("Budget")}));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !contents_numbers().last().isEmpty(); }, 10000));
     EXPECT_EQ(contents_numbers(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
@@ -418,7 +420,7 @@ TEST_F(InsertPageScreen, AContentsPageAtTheEndNumbersTheSectionsAboveIt) {
 
 TEST_F(InsertPageScreen, AContentsPageWithoutSectionHeadingsHasNoRows) {
     open(QStringLiteral("<h2>Notes</h2><p>Nothing yet.</p><h3>Ideas</h3><p>Later.</p>"));
-    choose(PAGE_KEY_CONTENTS, accept_with(&InsertPositionDialog::end_of_document_radio));
+    choose(PAGE_KEY_CONTENTS, accept_with(QStringLiteral("InsertAtEndRadio")));
     EXPECT_TRUE(document().toHtml().contains(QStringLiteral("<table")));
     EXPECT_TRUE(contents_rows().isEmpty());
     EXPECT_TRUE(document().toPlainText().contains(QStringLiteral("\n") + CONTENTS_HEADING + QStringLiteral("\n")));
@@ -433,17 +435,17 @@ TEST_F(InsertPageScreen, TheDialogsChoiceResolvesToAPosition) {
     put_caret(position_of(QStringLiteral("wells run dry")));
     const struct {
         const char* Name;
-        QRadioButton* InsertPositionDialog::*Choice;
+        QString Choice;
         QString Section;
         int Expected;
     } Cases[] = {
-        {"at the cursor", &InsertPositionDialog::at_cursor_radio, QString(), position_of(QStringLiteral("wells run"))},
-        {"at the end", &InsertPositionDialog::end_of_document_radio, QString(), End},
-        {"before a section", &InsertPositionDialog::before_section_radio, QStringLiteral("Budget"),
+        {"at the cursor", QStringLiteral("InsertAtCursorRadio"), QString(), position_of(QStringLiteral("wells run"))},
+        {"at the end", QStringLiteral("InsertAtEndRadio"), QString(), End},
+        {"before a section", QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Budget"),
          heading(QStringLiteral("Budget")).position()},
-        {"before a sub-section", &InsertPositionDialog::before_section_radio, QStringLiteral("Specific Objectives"),
+        {"before a sub-section", QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Specific Objectives"),
          heading(QStringLiteral("Specific Objectives")).position()},
-        {"before a section not in the document", &InsertPositionDialog::before_section_radio,
+        {"before a section not in the document", QStringLiteral("InsertBeforeSectionRadio"),
          QStringLiteral("Methodology"), End},
     };
     for (const auto& Case : Cases) {
@@ -464,14 +466,14 @@ TEST_F(InsertPageScreen, EachPageGoesWhereChosenAsOneUndoStepAndIsSavedAtOnce) {
         QString FollowedBy;  // the text that starts the page after it
     } Cases[] = {
         {"a section break before a section", PAGE_KEY_SECTION_BREAK,
-         accept_with(&InsertPositionDialog::before_section_radio, QStringLiteral("Budget")), QString(),
+         accept_with(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Budget")), QString(),
          QStringLiteral("Budget")},
         {"a blank page before a section", PAGE_KEY_BLANK,
-         accept_with(&InsertPositionDialog::before_section_radio, QStringLiteral("Problem Statement")), QString(),
+         accept_with(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Problem Statement")), QString(),
          QStringLiteral("Problem Statement")},
-        {"a gallery at the end", PAGE_KEY_GALLERY, accept_with(&InsertPositionDialog::end_of_document_radio),
+        {"a gallery at the end", PAGE_KEY_GALLERY, accept_with(QStringLiteral("InsertAtEndRadio")),
          QStringLiteral("Gallery"), QString()},
-        {"annexures at the end", PAGE_KEY_ANNEXURE, accept_with(&InsertPositionDialog::end_of_document_radio),
+        {"annexures at the end", PAGE_KEY_ANNEXURE, accept_with(QStringLiteral("InsertAtEndRadio")),
          QStringLiteral("Annexures"), QString()},
     };
     for (const auto& Case : Cases) {
@@ -522,7 +524,7 @@ TEST_F(InsertPageScreen, BeforeASectionOnASheetOfItsOwnNoEmptySheetIsLeft) {
         const QString Before = document().toHtml();
         const QString Text = document().toPlainText();
         const int Steps = document().availableUndoSteps();
-        choose(Case.Key, accept_with(&InsertPositionDialog::before_section_radio, Case.Section));
+        choose(Case.Key, accept_with(QStringLiteral("InsertBeforeSectionRadio"), Case.Section));
         EXPECT_EQ(printed_pages(), Case.Pages) << Case.Name;
         if (Case.Key == PAGE_KEY_SECTION_BREAK) {
             // The break goes onto the section: no empty line is left above it.
@@ -552,7 +554,7 @@ TEST_F(InsertPageScreen, AtTheCursorMeansWhereTheCaretIsWhenTheDialogCloses) {
 
 TEST_F(InsertPageScreen, WithoutSectionsTheCursorAndTheEndStillWork) {
     open(QStringLiteral("<p>Notes for the proposal.</p><p>More notes.</p>"));
-    choose(PAGE_KEY_ANNEXURE, accept_with(&InsertPositionDialog::end_of_document_radio));
+    choose(PAGE_KEY_ANNEXURE, accept_with(QStringLiteral("InsertAtEndRadio")));
     EXPECT_FALSE(_is_before_section_offered);
     EXPECT_TRUE(_offered.isEmpty());
     EXPECT_TRUE(

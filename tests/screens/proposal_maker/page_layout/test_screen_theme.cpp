@@ -315,7 +315,8 @@ TEST_F(MakerThemeTest, EveryUndoAndRedoLeavesTheSheetsAndTheRecordAgreeing) {
                  auto* Strips = qobject_cast<HeaderFooterDialog*>(&Dialog);
                  EXPECT_NE(Strips, nullptr);
                  if (Strips != nullptr) {
-                     Strips->header_input->setText(QStringLiteral("{title}"));
+                     Strips->findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))
+                         ->setText(QStringLiteral("{title}"));
                  }
                  return int(QDialog::Accepted);
              }});

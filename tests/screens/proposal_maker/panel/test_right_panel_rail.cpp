@@ -1,4 +1,5 @@
 #include "screens/proposal_maker/panel/right_panel_rail.h"
+#include "tests/support/sections_panel_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,12 @@ TEST(RightPanelRail, PressesReportTheirTabAndOnlyTheAlignmentHintChanges) {
     EXPECT_LT(Rail.tabRect(0).top(), 5);
 
     QStyleOptionTab Option;
-    EXPECT_EQ(Rail._top_align_style->styleHint(QStyle::SH_TabBar_Alignment, &Option, &Rail),
+    EXPECT_EQ(SectionsPanelProbe::top_align_style(Rail)->styleHint(QStyle::SH_TabBar_Alignment, &Option, &Rail),
               static_cast<int>(Qt::AlignLeft));
-    EXPECT_EQ(Rail._top_align_style->styleHint(QStyle::SH_TabBar_ElideMode, &Option, &Rail),
-              Rail._top_align_style->baseStyle()->styleHint(QStyle::SH_TabBar_ElideMode, &Option, &Rail));
-    EXPECT_EQ(Rail._top_align_style->parent(), &Rail);
+    EXPECT_EQ(
+        SectionsPanelProbe::top_align_style(Rail)->styleHint(QStyle::SH_TabBar_ElideMode, &Option, &Rail),
+        SectionsPanelProbe::top_align_style(Rail)->baseStyle()->styleHint(QStyle::SH_TabBar_ElideMode, &Option, &Rail));
+    EXPECT_EQ(SectionsPanelProbe::top_align_style(Rail)->parent(), &Rail);
 }
 
 // ---- Splitter handle gestures ---------------------------------------------------------
@@ -205,7 +207,7 @@ TEST(SplitterHandleGestures, TheDistanceComesFromTheWidthsOrTheOvershoot) {
     };
     for (const Case& Each : Cases) {
         SplitterHandleGestures Gestures(Handle, Each.Minimum, Each.Threshold, nullptr, Each.Overshoot);
-        EXPECT_EQ(Gestures._overshoot_px, Each.Distance) << Each.Minimum;
+        EXPECT_EQ(SectionsPanelProbe::overshoot_px(Gestures), Each.Distance) << Each.Minimum;
         EXPECT_EQ(Gestures.parent(), Handle);
     }
 }

@@ -650,7 +650,7 @@ TEST(SectionsDrag, DropsBecomeMoveRequestsBetweenTopLevelSections) {
             Item->setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
             List.addItem(Item);
         }
-        List._dragged_name = Each.Dragged;
+        SectionsPanelProbe::dragged_name(List) = Each.Dragged;
         List.Indicator = Each.Indicator;
         const QPoint At = Each.Row < 0 ? QPoint(10, 390) : List.visualItemRect(List.item(Each.Row)).center();
         QMimeData Mime;
@@ -678,7 +678,7 @@ TEST(SectionsDrag, ForeignDropsAreRefusedAndReorderingSwitches) {
     List.addItem(Item);
     QObject Elsewhere;
     List.Source = &Elsewhere;
-    List._dragged_name = QStringLiteral("A");
+    SectionsPanelProbe::dragged_name(List) = QStringLiteral("A");
     QSignalSpy Dropped(&List, &SectionsListWidget::SectionDropped);
     QMimeData Mime;
     QDropEvent Drop(QPointF(5, 300), Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
@@ -686,7 +686,7 @@ TEST(SectionsDrag, ForeignDropsAreRefusedAndReorderingSwitches) {
     EXPECT_FALSE(Drop.isAccepted());
     // Our own source, but no drag of ours under way.
     List.Source = &List;
-    List._dragged_name.clear();
+    SectionsPanelProbe::dragged_name(List).clear();
     QDropEvent Second(QPointF(5, 300), Qt::MoveAction, &Mime, Qt::LeftButton, Qt::NoModifier);
     List.drop(Second);
     EXPECT_EQ(Dropped.count(), 0);
