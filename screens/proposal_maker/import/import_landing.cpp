@@ -250,11 +250,15 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             if (IsBuiltTaken) {
                 Shown.offer_built_document(Result->Prepared->Build.Html, std::move(Result->Document));
             }
-            {
-                const ProposalEditor::LoadScope EditorLoad(Shown);
-                _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan);
-            }
-            FinishLater(_parts.Open->id());
+            // Opened step by step, each step in a turn of its own; the landing goes on once
+            // it is open, unless another proposal was opened first.
+            _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
+                if (!IsOpened) {
+                    _is_landing_unfinished = false;
+                    return;
+                }
+                FinishLater(_parts.Open->id());
+            });
         });
 }
 
