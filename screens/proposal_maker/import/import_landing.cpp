@@ -215,11 +215,34 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         FinishLater(Open.id());
         return;
     }
+    // The new proposal and its kept original are stored in the next turn, and it is opened in
+    // the one after. A proposal opened before it is shown keeps the window; the import is
+    // stored all the same.
+    QTimer::singleShot(
+        0, this,
+        [this, Result, Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
+         FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+            if (!_parts.is_alive()) {
+                _is_landing_unfinished = false;
+                return;
+            }
+            _store_landed_import(Result, *Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames,
+                                 IsBuiltTaken, FinishLater, ShownId, ShownDocument);
+        });
+}
+
+void ImportController::_store_landed_import(
+    const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context, const ImportPlan& Plan,
+    const QString& PlanJson, const QString& ImportHtml, const QString& BuiltHtml, const QString& FileName,
+    const QStringList& ForeignNames, bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
+    std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
+    const ImportedProposal& Imported = Result->Analysis->Imported;
+    const QString& Kind = Result->Kind;
     Proposal NewProposal;
-    NewProposal.OrganizationId = Context->Profile.OrganizationId;
-    NewProposal.GrantCallId = Context->GrantCallId;
+    NewProposal.OrganizationId = Context.Profile.OrganizationId;
+    NewProposal.GrantCallId = Context.GrantCallId;
     NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
-    NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
+    NewProposal.DonorName = Context.Call ? Context.Call->DonorName : QString();
     NewProposal.ContentHtml = ImportHtml;
     NewProposal.ThemeName = DEFAULT_THEME_NAME;
     NewProposal.ImportedFrom = FileName;
@@ -240,8 +263,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     Landed.ContentHtml = BuiltHtml;
     QTimer::singleShot(
         0, this,
-        [this, Result, Landed = std::move(Landed), Call = Context->Call, Plan, IsBuiltTaken, FinishLater,
-         ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+        [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
+         ShownDocument] {
             ProposalEditor& Shown = *_parts.Editor;
             if (!_parts.is_alive() || _parts.Open->id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;

@@ -723,7 +723,7 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         const char* Name;
         bool IsOnceShown;
         bool IsTyping;
-        // Turns passed on before acting: one more than none lands between the opening's
+        // Turns passed on before acting: two more than none land between the opening's
         // first turn (the document loaded) and its next.
         int Relays = 0;
         // The landed plan is in place by then, though the proposal is not yet shown.
@@ -731,7 +731,7 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
     };
     for (const Case& Each :
          {Case{"opening another before it is shown", false, false},
-          Case{"opening another while it is being opened", false, false, 1, true},
+          Case{"opening another while it is being opened", false, false, 2, true},
           Case{"typing once it is shown", true, true}, Case{"opening another once it is shown", true, false}}) {
         SCOPED_TRACE(Each.Name);
         bool IsBetween = false;
@@ -786,6 +786,11 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
             EXPECT_FALSE(Open.import_plan());
             EXPECT_EQ(import_part().import_generation(), nullptr);
             EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
+            // The import is stored all the same, to be opened later.
+            const QList<Proposal> Stored = ProposalRepository().list_all();
+            EXPECT_TRUE(std::any_of(Stored.cbegin(), Stored.cend(), [](const Proposal& Record) {
+                return Record.ImportedFrom == QStringLiteral("small.docx");
+            }));
             // What is left of the dropped opening lets go of the editor: the proposal opened
             // instead is laid out and counted.
             QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 10000);
