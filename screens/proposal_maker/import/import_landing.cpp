@@ -175,7 +175,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
 
     // The rest of the landing, each part in a turn of the event loop of its own, so the
     // window answers in between; the read counts as running until the writing run has
-    // started. A proposal opened meanwhile wins: what is left of the landing is dropped.
+    // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
+    // dropped.
     const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
                               ShortLabel, IsReread, HasCall = Context->Call.has_value(), Slots,
                               OutlineJson](std::optional<qint64> LandedId) {
@@ -360,8 +361,8 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
         0, this,
         [this, LandedId = _parts.Open->id(), LandedPlan = _parts.Open->import_plan(), Slots,
          Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
-            _is_landing_unfinished = false;
             if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
+                _is_landing_unfinished = false;
                 return;
             }
             {
@@ -372,9 +373,17 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
                 _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
                                          _import_source_hashes);
             }
-            // Last, so the stored plan is the one the run left; a later save or
-            // the window's close waits for this write.
-            _parts.Saving->_save_in_background();
+            // The save follows in a turn of its own, so the stored plan is the one the run
+            // left; a later save or the window's close waits for its write. Until then the
+            // proposal counts as changed: opening another one, or closing the window, in
+            // between stores it on the way out.
+            _parts.Open->mark_changed();
+            QTimer::singleShot(0, this, [this, LandedId] {
+                _is_landing_unfinished = false;
+                if (_parts.is_alive() && _parts.Open->id() == LandedId) {
+                    _parts.Saving->_save_in_background();
+                }
+            });
         });
 }
 

@@ -728,18 +728,25 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         int Relays = 0;
         // The landed plan is in place by then, though the proposal is not yet shown.
         bool IsBeingOpened = false;
+        // The writing run has started, its save not yet on its way.
+        bool IsRunStarted = false;
     };
     for (const Case& Each :
          {Case{"opening another before it is shown", false, false},
           Case{"opening another while it is being opened", false, false, 2, true},
-          Case{"typing once it is shown", true, true}, Case{"opening another once it is shown", true, false}}) {
+          Case{"typing once it is shown", true, true}, Case{"opening another once it is shown", true, false},
+          Case{"opening another once the run started", true, false, 2, false, true}}) {
         SCOPED_TRACE(Each.Name);
         bool IsBetween = false;
         bool IsShown = false;
         const QMetaObject::Connection Shown = QObject::connect(
             Maker, &ProposalMakerScreen::ProposalOpened, Maker, [&] { IsShown = true; }, Qt::SingleShotConnection);
         const auto Disconnect = qScopeGuard([&] { QObject::disconnect(Shown); });
+        QString LandedHtml;
+        std::optional<qint64> LandedId;
         const auto Act = [&] {
+            LandedHtml = Editor->toHtml();
+            LandedId = ProposalMakerProbe::open(Maker).id();
             IsBetween = import_part().is_reading() &&
                         (ProposalMakerProbe::open(Maker).import_plan() != nullptr) ==
                             (Each.IsOnceShown || Each.IsBeingOpened) &&
@@ -786,6 +793,12 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
             EXPECT_FALSE(Open.import_plan());
             EXPECT_EQ(import_part().import_generation(), nullptr);
             EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
+            if (Each.IsRunStarted) {
+                // The landed document left for another is stored as it was shown.
+                const std::optional<Proposal> Landed = ProposalRepository().get_by_id(*LandedId);
+                ASSERT_TRUE(Landed);
+                EXPECT_EQ(Landed->ContentHtml, LandedHtml);
+            }
             // The import is stored all the same, to be opened later.
             const QList<Proposal> Stored = ProposalRepository().list_all();
             EXPECT_TRUE(std::any_of(Stored.cbegin(), Stored.cend(), [](const Proposal& Record) {
