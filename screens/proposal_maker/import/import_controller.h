@@ -21,6 +21,8 @@
 #include "services/import/writer/import_recheck.h"
 #include "utils/json_text.h"
 
+class QTextDocument;
+
 class ImportGenerationController;
 
 // How often the model's readiness is checked again while imported sections wait for it.
@@ -205,6 +207,14 @@ private:
     // Brings the Contents numbers of the landed import up to date once its pages are all
     // counted, as part of the landing.
     void _refresh_import_contents_when_counted();
+    // The landing's turn that stores the new proposal, its import and the original as a
+    // version, then opens it in the next turn unless another proposal (or document) than
+    // ShownId's was opened meanwhile; FinishLater goes on with the opened landing.
+    void _store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
+                              const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
+                              const QString& BuiltHtml, const QString& FileName, const QStringList& ForeignNames,
+                              bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
+                              std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
     // The landing's turn after the document was shown: the body size, the plan with it, the
     // Contents numbers, the markers and the user told; then the run's own turn.
     void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,

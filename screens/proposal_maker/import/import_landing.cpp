@@ -175,7 +175,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
 
     // The rest of the landing, each part in a turn of the event loop of its own, so the
     // window answers in between; the read counts as running until the writing run has
-    // started. A proposal opened meanwhile wins: what is left of the landing is dropped.
+    // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
+    // dropped.
     const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
                               ShortLabel, IsReread, HasCall = Context->Call.has_value(), Slots,
                               OutlineJson](std::optional<qint64> LandedId) {
@@ -215,11 +216,34 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         FinishLater(Open.id());
         return;
     }
+    // The new proposal and its kept original are stored in the next turn, and it is opened in
+    // the one after. A proposal opened before it is shown keeps the window; the import is
+    // stored all the same.
+    QTimer::singleShot(
+        0, this,
+        [this, Result, Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
+         FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+            if (!_parts.is_alive()) {
+                _is_landing_unfinished = false;
+                return;
+            }
+            _store_landed_import(Result, *Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames,
+                                 IsBuiltTaken, FinishLater, ShownId, ShownDocument);
+        });
+}
+
+void ImportController::_store_landed_import(
+    const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context, const ImportPlan& Plan,
+    const QString& PlanJson, const QString& ImportHtml, const QString& BuiltHtml, const QString& FileName,
+    const QStringList& ForeignNames, bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
+    std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
+    const ImportedProposal& Imported = Result->Analysis->Imported;
+    const QString& Kind = Result->Kind;
     Proposal NewProposal;
-    NewProposal.OrganizationId = Context->Profile.OrganizationId;
-    NewProposal.GrantCallId = Context->GrantCallId;
+    NewProposal.OrganizationId = Context.Profile.OrganizationId;
+    NewProposal.GrantCallId = Context.GrantCallId;
     NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
-    NewProposal.DonorName = Context->Call ? Context->Call->DonorName : QString();
+    NewProposal.DonorName = Context.Call ? Context.Call->DonorName : QString();
     NewProposal.ContentHtml = ImportHtml;
     NewProposal.ThemeName = DEFAULT_THEME_NAME;
     NewProposal.ImportedFrom = FileName;
@@ -240,8 +264,8 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     Landed.ContentHtml = BuiltHtml;
     QTimer::singleShot(
         0, this,
-        [this, Result, Landed = std::move(Landed), Call = Context->Call, Plan, IsBuiltTaken, FinishLater,
-         ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+        [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
+         ShownDocument] {
             ProposalEditor& Shown = *_parts.Editor;
             if (!_parts.is_alive() || _parts.Open->id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;
@@ -250,11 +274,15 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
             if (IsBuiltTaken) {
                 Shown.offer_built_document(Result->Prepared->Build.Html, std::move(Result->Document));
             }
-            {
-                const ProposalEditor::LoadScope EditorLoad(Shown);
-                _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan);
-            }
-            FinishLater(_parts.Open->id());
+            // Opened step by step, each step in a turn of its own; the landing goes on once
+            // it is open, unless another proposal was opened first.
+            _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
+                if (!IsOpened) {
+                    _is_landing_unfinished = false;
+                    return;
+                }
+                FinishLater(_parts.Open->id());
+            });
         });
 }
 
@@ -333,8 +361,8 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
         0, this,
         [this, LandedId = _parts.Open->id(), LandedPlan = _parts.Open->import_plan(), Slots,
          Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
-            _is_landing_unfinished = false;
             if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
+                _is_landing_unfinished = false;
                 return;
             }
             {
@@ -345,9 +373,17 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
                 _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
                                          _import_source_hashes);
             }
-            // Last, so the stored plan is the one the run left; a later save or
-            // the window's close waits for this write.
-            _parts.Saving->_save_in_background();
+            // The save follows in a turn of its own, so the stored plan is the one the run
+            // left; a later save or the window's close waits for its write. Until then the
+            // proposal counts as changed: opening another one, or closing the window, in
+            // between stores it on the way out.
+            _parts.Open->mark_changed();
+            QTimer::singleShot(0, this, [this, LandedId] {
+                _is_landing_unfinished = false;
+                if (_parts.is_alive() && _parts.Open->id() == LandedId) {
+                    _parts.Saving->_save_in_background();
+                }
+            });
         });
 }
 

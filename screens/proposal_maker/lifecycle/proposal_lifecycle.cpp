@@ -14,7 +14,9 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <exception>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
@@ -36,6 +38,42 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
+
+namespace {
+
+// Runs the steps in order, each in a turn of the event loop of its own, while IsCurrent holds;
+// Done is told true after the last step, false when IsCurrent failed before a step.
+void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, std::function<bool()> IsCurrent,
+                        std::function<void(bool)> Done) {
+    struct Run {
+        QList<std::function<void()>> Steps;
+        std::function<bool()> IsCurrent;
+        std::function<void(bool)> Done;
+        qsizetype Next = 0;
+    };
+    auto State = std::make_shared<Run>(Run{std::move(Steps), std::move(IsCurrent), std::move(Done)});
+    auto Turn = std::make_shared<std::function<void()>>();
+    *Turn = [Context, State, Weak = std::weak_ptr<std::function<void()>>(Turn)] {
+        if (!State->IsCurrent()) {
+            // The steps left (and whatever they hold) go now, before the caller hears of it.
+            State->Steps.clear();
+            State->Done(false);
+            return;
+        }
+        State->Steps[State->Next++]();
+        if (State->Next == State->Steps.size()) {
+            State->Steps.clear();
+            State->Done(true);
+            return;
+        }
+        if (const auto Self = Weak.lock()) {
+            QTimer::singleShot(0, Context, [Self] { (*Self)(); });
+        }
+    };
+    QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
+}
+
+}  // namespace
 
 ProposalLifecycle::ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, QComboBox* OpenCombo,
                                      QPushButton* NewBlankButton, QObject* Parent)
@@ -156,7 +194,7 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
 }
 
 bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
-                                       bool IsNew, const ImportPlan* KnownPlan) {
+                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     OpenProposal& Open = *_parts.Open;
     ProposalEditor* Editor = _parts.Editor;
     _parts.Saving->_flush_pending_save();
@@ -180,52 +218,84 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
 
     // The new document is restyled several times below (formats, page set-up); it is laid
     // out, and its pages counted, once the page set-up is done.
-    std::optional<ProposalEditor::LoadScope> EditorLoad(std::in_place, *Editor);
+    auto EditorLoad = std::make_shared<std::optional<ProposalEditor::LoadScope>>(std::in_place, *Editor);
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
         Editor->load_html(ProposalModel.ContentHtml);
+    }
+    // The rest of the opening, step by step; each restyling step is part of the load.
+    QList<std::function<void()>> Steps;
+    Steps.append([this, &Open] {
+        const OpenProposalLoading Loading(Open);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         _typography->typeset_loaded_document();
+    });
+    Steps.append([this, &Open] {
+        const OpenProposalLoading Loading(Open);
         // The typesetting settled the first pages.
         _parts.Layout->_tidy_first_pages(true);
-        _parts.Sections->_adopt_document_sections();
-    }
-
-    if (IsNew) {
-        // A new proposal is stored as it was built; its text follows with the first save.
-        Open.record()->Id = _parts.Services->Proposals.save(*Open.record());
-        Open.mark_saved();
-    } else {
-        Open.settle_loaded();
-    }
-    _title_input->setText(Open.record()->Title);
-    _title_input->setCursorPosition(0);
-    _parts.Choosers->_refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
-    _parts.Choosers->_refresh_ngo_profile_combo(Open.profile().OrganizationId);
-    _refresh_open_proposal_combo(Open.record()->Id);
-    _show_editor();
-    {
-        // The page set-up restyles the document and marks its placeholders; it is part of
-        // the load, not an edit.
+    });
+    Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
-        _parts.Pages->_apply_document_margins_from_proposal();
-        // Nothing of the load, nor of the proposal left behind, can be undone.
-        Editor->document()->clearUndoRedoStacks();
+        _parts.Sections->_adopt_document_sections();
+    });
+    Steps.append([this, &Open, IsNew] {
+        if (IsNew) {
+            // A new proposal is stored as it was built; its text follows with the first save.
+            Open.record()->Id = _parts.Services->Proposals.save(*Open.record());
+            Open.mark_saved();
+        } else {
+            Open.settle_loaded();
+        }
+        _title_input->setText(Open.record()->Title);
+        _title_input->setCursorPosition(0);
+        _parts.Choosers->_refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
+        _parts.Choosers->_refresh_ngo_profile_combo(Open.profile().OrganizationId);
+        _refresh_open_proposal_combo(Open.record()->Id);
+    });
+    Steps.append([this, &Open, Editor, EditorLoad] {
+        _show_editor();
+        {
+            // The page set-up restyles the document and marks its placeholders; it is part of
+            // the load, not an edit.
+            const OpenProposalLoading Loading(Open);
+            _parts.Pages->_apply_document_margins_from_proposal();
+            // Nothing of the load, nor of the proposal left behind, can be undone.
+            Editor->document()->clearUndoRedoStacks();
+        }
+        EditorLoad->reset();
+    });
+    Steps.append([this, &Open] {
+        _parts.Sections->_refresh_sections_panel();
+        _parts.Budget->_load_budget();
+        _parts.Status->_refresh_status_bar();
+        _parts.Saving->_refresh_autosave_label();
+        _parts.RibbonBar->_refresh_polish_button_tooltip();
+        if (Open.import_plan()) {
+            _parts.Import->_ensure_review_markers();
+        } else {
+            _parts.Import->_clear_review_markers();
+        }
+        _parts.Pages->_schedule_contents_refresh();
+        Open.mark_opened();
+    });
+    if (!WhenOpened || IsNew) {
+        for (const std::function<void()>& Step : Steps) {
+            Step();
+        }
+        if (WhenOpened) {
+            WhenOpened(true);
+        }
+        return true;
     }
-    EditorLoad.reset();
-    _parts.Sections->_refresh_sections_panel();
-    _parts.Budget->_load_budget();
-    _parts.Status->_refresh_status_bar();
-    _parts.Saving->_refresh_autosave_label();
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
-    if (Open.import_plan()) {
-        _parts.Import->_ensure_review_markers();
-    } else {
-        _parts.Import->_clear_review_markers();
-    }
-    _parts.Pages->_schedule_contents_refresh();
-    Open.mark_opened();
+    // Each step in a turn of the event loop of its own, so the window answers in between. A
+    // proposal opened meanwhile wins: what is left of this opening is dropped, and the load
+    // scope with it.
+    const auto IsCurrent = [this, OpenedId = Open.id(), OpenedDocument = QPointer<QTextDocument>(Editor->document())] {
+        return _parts.is_alive() && _parts.Open->id() == OpenedId && _parts.Editor->document() == OpenedDocument;
+    };
+    run_steps_in_turns(this, std::move(Steps), IsCurrent, std::move(WhenOpened));
     return true;
 }
 

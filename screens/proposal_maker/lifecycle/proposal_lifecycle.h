@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "models/grant_call.h"
@@ -44,9 +45,12 @@ public:
 
     // Every way of opening ends here; the proposal being left is stored first. KnownPlan is
     // the proposal's import plan when the caller holds it already (a landing import, whose
-    // plan is long to read back from the record); none reads it from the record.
+    // plan is long to read back from the record); none reads it from the record. With
+    // WhenOpened, a stored proposal is opened step by step, a turn of the event loop each
+    // (a long landed document keeps the window answering), and WhenOpened is told true once
+    // it is open, false when another proposal was opened first; without it, all in this turn.
     bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew,
-                        const ImportPlan* KnownPlan = nullptr);
+                        const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {});
     void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void _on_open_proposal_selected(int Index);
     void _on_title_edited();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -721,27 +723,54 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         const char* Name;
         bool IsOnceShown;
         bool IsTyping;
+        // Turns passed on before acting: two more than none land between the opening's
+        // first turn (the document loaded) and its next.
+        int Relays = 0;
+        // The landed plan is in place by then, though the proposal is not yet shown.
+        bool IsBeingOpened = false;
+        // The writing run has started, its save not yet on its way.
+        bool IsRunStarted = false;
     };
     for (const Case& Each :
-         {Case{"opening another before it is shown", false, false}, Case{"typing once it is shown", true, true},
-          Case{"opening another once it is shown", true, false}}) {
+         {Case{"opening another before it is shown", false, false},
+          Case{"opening another while it is being opened", false, false, 2, true},
+          Case{"typing once it is shown", true, true}, Case{"opening another once it is shown", true, false},
+          Case{"opening another once the run started", true, false, 2, false, true}}) {
         SCOPED_TRACE(Each.Name);
         bool IsBetween = false;
+        bool IsShown = false;
+        const QMetaObject::Connection Shown = QObject::connect(
+            Maker, &ProposalMakerScreen::ProposalOpened, Maker, [&] { IsShown = true; }, Qt::SingleShotConnection);
+        const auto Disconnect = qScopeGuard([&] { QObject::disconnect(Shown); });
+        QString LandedHtml;
+        std::optional<qint64> LandedId;
+        const auto Act = [&] {
+            LandedHtml = Editor->toHtml();
+            LandedId = ProposalMakerProbe::open(Maker).id();
+            IsBetween = import_part().is_reading() &&
+                        (ProposalMakerProbe::open(Maker).import_plan() != nullptr) ==
+                            (Each.IsOnceShown || Each.IsBeingOpened) &&
+                        IsShown == Each.IsOnceShown;
+            if (Each.IsTyping) {
+                QTextCursor Typing(Editor->document());
+                Typing.movePosition(QTextCursor::End);
+                Typing.insertText(Typed);
+            } else {
+                ProposalMakerProbe::lifecycle(Maker).open_blank_proposal();
+            }
+        };
         // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
-        // runs before the landing's next turn.
-        const auto Meanwhile = [&] {
-            QTimer::singleShot(0, Maker, [&] {
-                IsBetween = import_part().is_reading() &&
-                            (ProposalMakerProbe::open(Maker).import_plan() != nullptr) == Each.IsOnceShown;
-                if (Each.IsTyping) {
-                    QTextCursor Typing(Editor->document());
-                    Typing.movePosition(QTextCursor::End);
-                    Typing.insertText(Typed);
+        // runs before the landing's next turn, or passed on as many turns as the case says.
+        std::function<void(int)> Relay = [&](int Left) {
+            QTimer::singleShot(0, Maker, [&, Left] {
+                if (Left > 0) {
+                    Relay(Left - 1);
                 } else {
-                    ProposalMakerProbe::lifecycle(Maker).open_blank_proposal();
+                    Act();
                 }
             });
         };
+        const auto Meanwhile = [&] { Relay(Each.Relays); };
         if (Each.IsOnceShown) {
             QObject::connect(Maker, &ProposalMakerScreen::ProposalOpened, Maker, Meanwhile, Qt::SingleShotConnection);
         } else {
@@ -764,6 +793,20 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
             EXPECT_FALSE(Open.import_plan());
             EXPECT_EQ(import_part().import_generation(), nullptr);
             EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
+            if (Each.IsRunStarted) {
+                // The landed document left for another is stored as it was shown.
+                const std::optional<Proposal> Landed = ProposalRepository().get_by_id(*LandedId);
+                ASSERT_TRUE(Landed);
+                EXPECT_EQ(Landed->ContentHtml, LandedHtml);
+            }
+            // The import is stored all the same, to be opened later.
+            const QList<Proposal> Stored = ProposalRepository().list_all();
+            EXPECT_TRUE(std::any_of(Stored.cbegin(), Stored.cend(), [](const Proposal& Record) {
+                return Record.ImportedFrom == QStringLiteral("small.docx");
+            }));
+            // What is left of the dropped opening lets go of the editor: the proposal opened
+            // instead is laid out and counted.
+            QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 10000);
         }
     }
 }
