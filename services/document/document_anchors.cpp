@@ -77,6 +77,9 @@ QString html_with_quick_anchors(const QString& Html) {
 
 void settle_named_anchors(QTextDocument& Document) {
     QTextCursor Cursor(&Document);
+    // One edit for the whole pass: a document shown in a page view is laid out again once,
+    // not once for every anchor.
+    Cursor.beginEditBlock();
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         // The fragments first: a changed format may join a fragment to its neighbour.
         QList<std::tuple<int, int, QTextCharFormat>> Changes;
@@ -106,6 +109,7 @@ void settle_named_anchors(QTextDocument& Document) {
             Cursor.setCharFormat(Format);
         }
     }
+    Cursor.endEditBlock();
 }
 
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html) {

@@ -157,4 +157,9 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
     }
     EXPECT_EQ(anchor_map(Quick).keys().size(), 4);
     EXPECT_EQ(Quick.findBlockByNumber(3).begin().fragment().charFormat().toolTip(), "A tip of the source");
+    // The anchors are settled in one edit, so a page view showing the document lays it out
+    // once, and one undo takes the whole pass back.
+    ASSERT_TRUE(Quick.isUndoAvailable());
+    Quick.undo();
+    EXPECT_FALSE(Quick.isUndoAvailable());
 }
