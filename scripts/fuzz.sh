@@ -33,8 +33,11 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTALLOWMERE_BUILD_FUZZ=ON -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${Targets[@]/#/fuzz_}"
 
-# Leaks inside the libraries themselves, not ours, are listed there.
+# Leaks inside the libraries themselves, not ours, are listed there. The system libraries
+# are built without frame pointers, so only the slow unwinder gives a leak its whole stack,
+# down to the library call a suppression names.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt"
+export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 Failed=()
 for Target in "${Targets[@]}"; do
   if ((Smoke)); then
