@@ -292,8 +292,8 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     // Each step in a turn of the event loop of its own, so the window answers in between. A
     // proposal opened meanwhile wins: what is left of this opening is dropped, and the load
     // scope with it.
-    const auto IsCurrent = [this, OpenedId = Open.id(), OpenedDocument = QPointer<QTextDocument>(Editor->document())] {
-        return _parts.is_alive() && _parts.Open->id() == OpenedId && _parts.Editor->document() == OpenedDocument;
+    const auto IsCurrent = [this, IsSameDocument = Open.current_check()] {
+        return _parts.is_alive() && IsSameDocument();
     };
     run_steps_in_turns(this, std::move(Steps), IsCurrent, std::move(WhenOpened));
     return true;
