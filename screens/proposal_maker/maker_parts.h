@@ -1,12 +1,6 @@
 #pragma once
 
-#include "config.h"
-#include "storage/repositories/answer_repository.h"
-#include "storage/repositories/budget_repository.h"
-#include "storage/repositories/grant_call_repository.h"
-#include "storage/repositories/ngo_profile_repository.h"
-#include "storage/repositories/proposal_repository.h"
-#include "storage/repositories/proposal_template_repository.h"
+#include "screens/proposal_maker/maker_services.h"
 
 class AiModelManager;
 class AppContext;
@@ -50,21 +44,6 @@ class AnswersFeature;
 class TemplatesFeature;
 class ImportFeature;
 class PageLayoutFeature;
-
-// The stores and services the maker works with, taken from the program's context.
-struct MakerServices {
-    explicit MakerServices(const AppContext& Context);
-
-    NGOProfileRepository Profiles;
-    GrantCallRepository GrantCalls;
-    ProposalRepository Proposals;
-    BudgetRepository Budgets;
-    AnswerRepository Answers;
-    ProposalTemplateRepository Templates;
-    LocaleService* Locale = nullptr;
-    AiModelManager* AiRuntime = nullptr;
-    AppConfig Config;
-};
 
 // The parts of the proposal maker, as the screen made them: each part reaches the others
 // through this. A pointer is null until the screen has made that part.

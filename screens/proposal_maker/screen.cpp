@@ -62,6 +62,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _parts.Services = &_services;
     _parts.Open = _open;
     _parts.Screen = this;
+    _parts.Editor = new ProposalEditor;
+    // The maker opens with the whole sheet width in view, also on a laptop screen.
+    _parts.Editor->set_zoom_follows_pane(true);
+    _document = std::make_unique<MakerDocument>(_services, *_open, *_parts.Editor, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     _set_budget(std::make_unique<BudgetController>(_parts));
@@ -90,6 +94,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
 ProposalMakerScreen::~ProposalMakerScreen() {
     _parts.IsClosing = true;
+    _document->set_closing();
     _parts.Selection->_release_selection_worker();
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus, or a splitter resized on the way down, must then reach no part
@@ -143,9 +148,6 @@ void ProposalMakerScreen::_build_ui() {
 
     _parts.Empty = new EmptyState(_parts);
     BodyLayout->addWidget(_parts.Empty, 0);
-    _parts.Editor = new ProposalEditor;
-    // The maker opens with the whole sheet width in view, also on a laptop screen.
-    _parts.Editor->set_zoom_follows_pane(true);
     _parts.Panel =
         new RightPanel(_parts, _parts.Editor, this, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
     BodyLayout->addWidget(_parts.Panel->editor_splitter(), 1);
@@ -184,6 +186,7 @@ void ProposalMakerScreen::_on_app_about_to_quit() {
     // again; they are marked so before the pending work is stored.
     _parts.Import->_retire_import_generation();
     _parts.IsClosing = true;
+    _document->set_closing();
 }
 
 // ---- Hand-offs --------------------------------------------------------------------------

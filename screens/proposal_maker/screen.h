@@ -9,6 +9,7 @@
 
 #include "models/proposal.h"
 #include "platform/unsaved_work.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_parts.h"
 #include "views/screen_contracts.h"
 
@@ -38,7 +39,7 @@ class TemplatesFeature;
 // until then: budget/, answers/, import/ (screen_features.cpp puts one in place of another).
 // The wiring between the parts is in screen_wiring.cpp.
 // GUI thread only.
-class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork {
+class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork, private MakerCommands {
     Q_OBJECT
 
 public:
@@ -60,7 +61,7 @@ public:
     QStringList save_pending_changes() override;
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
-    bool open_blank_proposal();
+    bool open_blank_proposal() override;
     // The import and the template picker, as their features offer them.
     void import_existing_proposal();
     void open_template_picker();
@@ -114,9 +115,79 @@ private:
     // their tooltip.
     void _apply_feature_commands();
 
+    // ---- The roles the parts ask of each other (screen_commands.cpp) ----
+    void show_message(const QString& Message, int HoldMs) override;
+    void clear_message() override;
+    void refresh_status() override;
+    void refresh_autosave_label() override;
+
+    void save_now() override;
+    void save_if_changed() override;
+    void flush_pending_save() override;
+    void ensure_saved() override;
+    void save_in_background() override;
+    void cancel_pending_save() override;
+    void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                        std::function<void()> OnWritten) override;
+    void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
+
+    QList<SectionStatus> current_sections() const override;
+    QString current_section_name(const QList<SectionStatus>& Sections) const override;
+    bool is_section_order_locked() const override;
+    void refresh_sections() override;
+    void schedule_sections_refresh() override;
+    bool adopt_document_sections() override;
+
+    bool require_open_proposal() override;
+    void schedule_contents_refresh() override;
+    std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
+    void apply_document_margins() override;
+    FirstPagesResult settle_first_pages_in_edit_block() override;
+    QString section_visuals_html(const QString& SectionName) const override;
+    int redraw_budget_charts(const QList<QStringList>& Rows) override;
+    const VisualStore& visual_store() const override;
+    int count_sample_visuals() const override;
+    QString keep_picture_copy(const QString& Path) const override;
+
+    bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
+                       const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) override;
+    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
+    void show_empty_state() override;
+    void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
+    void refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
+    void refresh_ngo_profile_combo(const QString& SelectOrganizationId) override;
+    bool require_ngo_profile() override;
+    std::optional<qint64> chosen_grant_call_id() const override;
+    void refresh_ai_context() override;
+    PrintedTypography& typography() const override;
+
+    bool is_generating() const override;
+    void start_generation(const QStringList& SectionNames) override;
+    const QMap<QString, QString>& generation_badges() const override;
+    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
+    QString build_generated_section_extras(const QString& SectionName) override;
+    void remember_regenerate_warned(qint64 ProposalId) override;
+    void leave_open_document() override;
+    void refresh_ai_status_chip() override;
+    void refresh_polish_button_tooltip() override;
+
+    void apply_right_panel_mode() override;
+    void schedule_default_split() override;
+    void show_editor(bool IsShown) override;
+    void refresh_donor_reqs() override;
+    void schedule_format_controls_refresh() override;
+
+    BudgetFeature& budget() const override;
+    AnswersFeature& answers() const override;
+    TemplatesFeature& templates() const override;
+    ImportFeature& importer() const override;
+    PageLayoutFeature& layout() const override;
+
     MakerServices _services;
     MakerParts _parts;
     OpenProposal* _open = nullptr;
+    // The open document, its editor and services, as every part is given them.
+    std::unique_ptr<MakerDocument> _document;
     // Whether the first show has had its chance to open the newest proposal.
     bool _has_auto_opened = false;
     // The running readiness check of the AI runtime, and whether the first show started it.

@@ -1,4 +1,4 @@
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_services.h"
 
 #include "storage/context/app_context.h"
 

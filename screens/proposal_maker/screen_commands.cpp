@@ -1,0 +1,286 @@
+// The roles the maker's parts ask of each other, answered by the part that holds each: the
+// screen made them all and is the only one that knows which part that is.
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/page_layout/visual_editing.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
+
+#include <QSplitter>
+
+// ---- Status band ----------------------------------------------------------------------
+
+void ProposalMakerScreen::show_message(const QString& Message, int HoldMs) {
+    _parts.Status->_show_ai_action_message(Message, HoldMs);
+}
+
+void ProposalMakerScreen::clear_message() {
+    _parts.Status->_clear_ai_action_label();
+}
+
+void ProposalMakerScreen::refresh_status() {
+    _parts.Status->_refresh_status_bar();
+}
+
+void ProposalMakerScreen::refresh_autosave_label() {
+    _parts.Saving->_refresh_autosave_label();
+}
+
+// ---- Saving ---------------------------------------------------------------------------
+
+void ProposalMakerScreen::save_now() {
+    _parts.Saving->_perform_autosave();
+}
+
+void ProposalMakerScreen::save_if_changed() {
+    _parts.Saving->_autosave_if_changed();
+}
+
+void ProposalMakerScreen::flush_pending_save() {
+    _parts.Saving->_flush_pending_save();
+}
+
+void ProposalMakerScreen::ensure_saved() {
+    _parts.Saving->_ensure_proposal_saved();
+}
+
+void ProposalMakerScreen::save_in_background() {
+    _parts.Saving->_save_in_background();
+}
+
+void ProposalMakerScreen::cancel_pending_save() {
+    _parts.Saving->cancel_pending_save();
+}
+
+void ProposalMakerScreen::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                                         std::function<void()> OnWritten) {
+    _parts.Saving->_create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+}
+
+void ProposalMakerScreen::store_version_in_background(const Proposal& Record, const QString& Label,
+                                                      const QString& Trigger) {
+    _parts.Saving->_store_version_in_background(Record, Label, Trigger);
+}
+
+// ---- Sections -------------------------------------------------------------------------
+
+QList<SectionStatus> ProposalMakerScreen::current_sections() const {
+    return _parts.Sections->_current_sections();
+}
+
+QString ProposalMakerScreen::current_section_name(const QList<SectionStatus>& Sections) const {
+    return _parts.Sections->_current_section_name(Sections);
+}
+
+bool ProposalMakerScreen::is_section_order_locked() const {
+    return _parts.Sections->_is_section_order_locked();
+}
+
+void ProposalMakerScreen::refresh_sections() {
+    _parts.Sections->_refresh_sections_panel();
+}
+
+void ProposalMakerScreen::schedule_sections_refresh() {
+    _parts.Sections->_schedule_panel_refresh();
+}
+
+bool ProposalMakerScreen::adopt_document_sections() {
+    return _parts.Sections->_adopt_document_sections();
+}
+
+// ---- The printed page -----------------------------------------------------------------
+
+bool ProposalMakerScreen::require_open_proposal() {
+    return _parts.Pages->_require_open_proposal();
+}
+
+void ProposalMakerScreen::schedule_contents_refresh() {
+    _parts.Pages->_schedule_contents_refresh();
+}
+
+std::optional<QSizeF> ProposalMakerScreen::page_content_size(const Proposal* Record) const {
+    return _parts.Pages->_page_content_size(Record);
+}
+
+void ProposalMakerScreen::apply_document_margins() {
+    _parts.Pages->_apply_document_margins_from_proposal();
+}
+
+FirstPagesResult ProposalMakerScreen::settle_first_pages_in_edit_block() {
+    return _parts.Pages->_settle_first_pages_in_edit_block();
+}
+
+QString ProposalMakerScreen::section_visuals_html(const QString& SectionName) const {
+    return _parts.Visuals->_section_visuals_html(SectionName);
+}
+
+int ProposalMakerScreen::redraw_budget_charts(const QList<QStringList>& Rows) {
+    return _parts.Visuals->_redraw_budget_charts(Rows);
+}
+
+const VisualStore& ProposalMakerScreen::visual_store() const {
+    return _parts.Visuals->store();
+}
+
+int ProposalMakerScreen::count_sample_visuals() const {
+    return _parts.Visuals->_count_sample_visuals();
+}
+
+QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
+    return _parts.Format->_keep_picture_copy(Path);
+}
+
+// ---- Opening and choosing -------------------------------------------------------------
+
+bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
+                                        const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
+    return _parts.Lifecycle->_open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+}
+
+std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {
+    return _parts.Lifecycle->_load_grant_call(GrantCallId);
+}
+
+void ProposalMakerScreen::show_empty_state() {
+    _parts.Lifecycle->_show_empty_state();
+}
+
+void ProposalMakerScreen::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _parts.Lifecycle->_refresh_open_proposal_combo(SelectId, DefaultToFirst);
+}
+
+void ProposalMakerScreen::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _parts.Choosers->_refresh_grant_call_combo(SelectId, DefaultToFirst);
+}
+
+void ProposalMakerScreen::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
+    _parts.Choosers->_refresh_ngo_profile_combo(SelectOrganizationId);
+}
+
+bool ProposalMakerScreen::require_ngo_profile() {
+    return _parts.Choosers->_require_ngo_profile();
+}
+
+std::optional<qint64> ProposalMakerScreen::chosen_grant_call_id() const {
+    return _parts.Choosers->chosen_grant_call_id();
+}
+
+void ProposalMakerScreen::refresh_ai_context() {
+    _parts.Choosers->_refresh_ai_context();
+}
+
+PrintedTypography& ProposalMakerScreen::typography() const {
+    return _parts.Lifecycle->typography();
+}
+
+// ---- Drafting -------------------------------------------------------------------------
+
+bool ProposalMakerScreen::is_generating() const {
+    return _parts.Generation->is_running();
+}
+
+void ProposalMakerScreen::start_generation(const QStringList& SectionNames) {
+    _parts.Generation->_start_generation_queue(SectionNames);
+}
+
+const QMap<QString, QString>& ProposalMakerScreen::generation_badges() const {
+    return _parts.Generation->generation_badges();
+}
+
+void ProposalMakerScreen::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
+    _parts.Generation->keep_draft_aside(SectionName, DraftText, IsOffline);
+}
+
+QString ProposalMakerScreen::build_generated_section_extras(const QString& SectionName) {
+    return _parts.Generation->_build_generated_section_extras(SectionName);
+}
+
+void ProposalMakerScreen::remember_regenerate_warned(qint64 ProposalId) {
+    _parts.Generation->_remember_regenerate_warned(ProposalId);
+}
+
+void ProposalMakerScreen::leave_open_document() {
+    _parts.Generation->_leave_open_document();
+}
+
+void ProposalMakerScreen::refresh_ai_status_chip() {
+    _parts.RibbonBar->_refresh_ai_status_chip();
+}
+
+void ProposalMakerScreen::refresh_polish_button_tooltip() {
+    _parts.RibbonBar->_refresh_polish_button_tooltip();
+}
+
+// ---- The right panel ------------------------------------------------------------------
+
+void ProposalMakerScreen::apply_right_panel_mode() {
+    _parts.Panel->_apply_right_panel_mode();
+}
+
+void ProposalMakerScreen::schedule_default_split() {
+    _parts.Panel->_schedule_default_split();
+}
+
+// The editor with its panel, or the empty state in their place. The panel takes its default
+// split when the editor comes back into view.
+void ProposalMakerScreen::show_editor(bool IsShown) {
+    QSplitter* Splitter = _parts.Panel->editor_splitter();
+    const bool WasHidden = Splitter->isHidden();
+    if (IsShown) {
+        _parts.Empty->hide();
+        Splitter->show();
+        if (WasHidden) {
+            _parts.Panel->_schedule_default_split();
+        }
+    } else {
+        Splitter->hide();
+        _parts.Empty->show();
+    }
+    _parts.Budget->tab_page()->setEnabled(IsShown);
+    _parts.Panel->_apply_right_panel_mode();
+}
+
+void ProposalMakerScreen::refresh_donor_reqs() {
+    _parts.DonorReqs->_refresh_donor_reqs_panel();
+}
+
+void ProposalMakerScreen::schedule_format_controls_refresh() {
+    _parts.Fonts->_schedule_format_controls_refresh();
+}
+
+// ---- Features -------------------------------------------------------------------------
+
+BudgetFeature& ProposalMakerScreen::budget() const {
+    return *_parts.Budget;
+}
+
+AnswersFeature& ProposalMakerScreen::answers() const {
+    return *_parts.Answers;
+}
+
+TemplatesFeature& ProposalMakerScreen::templates() const {
+    return *_parts.Templates;
+}
+
+ImportFeature& ProposalMakerScreen::importer() const {
+    return *_parts.Import;
+}
+
+PageLayoutFeature& ProposalMakerScreen::layout() const {
+    return *_parts.Layout;
+}
