@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +21,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
@@ -60,23 +60,6 @@ qint64 stored_forty_page_proposal() {
         return ProposalRepository().save(Record);
     }();
     return Id;
-}
-
-// Runs the event loop, as the program's own does, until IsDone holds (checked every few
-// milliseconds) or TimeoutMs pass; without IsDone for TimeoutMs. Whether IsDone holds.
-bool run_event_loop_until(const std::function<bool()>& IsDone, int TimeoutMs) {
-    QEventLoop Loop;
-    QTimer Check;
-    Check.setInterval(5);
-    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
-        if (IsDone && IsDone()) {
-            Loop.quit();
-        }
-    });
-    QTimer::singleShot(TimeoutMs, &Loop, &QEventLoop::quit);
-    Check.start();
-    Loop.exec();
-    return !IsDone || IsDone();
 }
 
 // The checklist rows that the proposal does not hold yet, which a draft lands in as a new

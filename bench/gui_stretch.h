@@ -2,7 +2,7 @@
 
 // Driving the GUI thread's event loop through a piece of work while measuring the longest
 // stretch it was busy without returning to the loop: the gaps between the ticks of a timer
-// that asks to run at every turn. The benchmarks of the maker's import use it.
+// that asks to run at every turn. The benchmarks that drive the maker use it.
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +10,25 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+
+// Turns the event loop until IsDone (asked every CheckMs) is true, or until TimeoutMs passed
+// when one is given; whether IsDone held at the end. Without IsDone, turns it for TimeoutMs.
+inline bool run_event_loop_until(const std::function<bool()>& IsDone, std::optional<int> TimeoutMs, int CheckMs = 5) {
+    QEventLoop Loop;
+    QTimer Check;
+    Check.setInterval(CheckMs);
+    QObject::connect(&Check, &QTimer::timeout, &Loop, [&] {
+        if (IsDone && IsDone()) {
+            Loop.quit();
+        }
+    });
+    if (TimeoutMs) {
+        QTimer::singleShot(*TimeoutMs, &Loop, &QEventLoop::quit);
+    }
+    Check.start();
+    Loop.exec();
+    return !IsDone || IsDone();
+}
 
 // Calls Start, then turns the event loop until IsDone (asked every millisecond) is true.
 // Returns the longest stretch in milliseconds, from just before Start to the end; none, at
@@ -22,21 +41,12 @@ inline std::optional<qint64> run_measuring_gui_stretch(const std::function<bool(
     Ticks.setInterval(0);
     QObject::connect(&Ticks, &QTimer::timeout,
                      [&] { LongestStretchMs = std::max(LongestStretchMs, SinceTick.restart()); });
-    QEventLoop Loop;
-    QTimer Check;
-    Check.setInterval(1);
-    QObject::connect(&Check, &QTimer::timeout, [&] {
-        if (IsDone()) {
-            Loop.quit();
-        }
-    });
     SinceTick.start();
     Ticks.start();
-    Check.start();
     if (!Start()) {
         return std::nullopt;
     }
-    Loop.exec();
+    run_event_loop_until(IsDone, std::nullopt, 1);
     // The stretch the loop ended in counts too.
     return std::max(LongestStretchMs, SinceTick.elapsed());
 }
