@@ -205,6 +205,26 @@ TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
     }
 }
 
+// The screen going down while the writer is typing a title: the focus leaves the field as the
+// widgets go, and nothing reaches a store or a part on the way (saving is the window's job
+// before it closes the screen).
+TEST_F(ProposalMakerScreenTest, GoingDownWithTheFocusInTheTitleStoresNothing) {
+    store_proposal(proposal_titled(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = make_screen();
+    show(Screen);
+    ASSERT_TRUE(ProposalMakerProbe::open(Screen).is_open());
+    const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
+    QApplication::setActiveWindow(Screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
+    QLineEdit* Title = maker_title_field(Screen);
+    Title->setFocus();
+    QTRY_VERIFY(Title->hasFocus());
+    Title->selectAll();
+    QTest::keyClicks(Title, QStringLiteral("Half typed"));
+    close_maker_screen(_screens.back());
+    EXPECT_EQ(ProposalRepository().get_by_id(Id)->Title, QStringLiteral("Original"));
+}
+
 TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved) {
     ProposalMakerScreen* Screen = make_screen();
     QStringList Boxes;
