@@ -33,8 +33,8 @@ struct ThemeDefinition;
 // message boxes). Late work asks is_alive() before it touches any of them.
 class MakerDocument {
 public:
-    MakerDocument(MakerServices& Services, OpenProposal& Open, ProposalEditor& Editor, QWidget& Screen)
-        : Services(Services), Open(Open), Editor(Editor), Screen(&Screen) {}
+    MakerDocument(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
+        : Services(TheServices), Open(TheOpen), Editor(TheEditor), Screen(&TheScreen) {}
 
     MakerServices& Services;
     OpenProposal& Open;
@@ -82,8 +82,7 @@ public:
     virtual void create_version(const QString& Label, const QString& Trigger, bool IsManual = false,
                                 bool IsPinned = false, std::function<void()> OnWritten = {}) = 0;
     // A version of a proposal already stored (Record.Id set), on the same worker.
-    virtual void store_version_in_background(const Proposal& Record, const QString& Label,
-                                             const QString& Trigger) = 0;
+    virtual void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) = 0;
 };
 
 // The open document's sections as the Sections tab shows them.
