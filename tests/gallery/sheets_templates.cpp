@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> maker_contents_after(
     Act(*Screen, *Templates);
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
-    Templates->_refresh_template_contents();
+    Templates->refresh_template_contents();
     for (QWidget* Toast : Screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (Toast->inherits("Toast")) {
             Toast->hide();

@@ -66,6 +66,17 @@ public:
     static BudgetController& budget(const std::unique_ptr<ScreenType>& Screen) {
         return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_parts.Budget);
     }
+    // The budget controller's own steps, as the Budget tab's requests run them.
+    static void edit_budget_total(BudgetController& Budget, double Amount) { Budget._on_budget_total_edited(Amount); }
+    static void open_budget_template(BudgetController& Budget, const QVariant& TemplateId) {
+        Budget._on_budget_template_open(TemplateId);
+    }
+    static void insert_budget(BudgetController& Budget) { Budget._on_insert_budget_clicked(); }
+    static bool is_budget_template_applied(const BudgetController& Budget, std::optional<qint64> TemplateId) {
+        return Budget._is_template_already_applied(TemplateId);
+    }
+    static void save_budget(BudgetController& Budget) { Budget._save_budget(); }
+    static int update_budget_visuals(BudgetController& Budget) { return Budget._update_budget_visuals(); }
 
     // Puts Feature in place of the screen's, as a later feature's own class would be.
     static void set_answers(ProposalMakerScreen& Screen, std::unique_ptr<AnswersFeature> Feature) {
@@ -125,6 +136,9 @@ public:
     }
     // The parts the screen made, for a feature a test puts in place of the screen's.
     static MakerParts& parts(ProposalMakerScreen& Screen) { return Screen._parts; }
+    // The document and the roles the screen hands its parts, for a feature a test makes.
+    static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
+    static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
     static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) {

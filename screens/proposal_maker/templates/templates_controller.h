@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
@@ -12,7 +12,8 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    explicit TemplatesController(MakerParts& Parts);
+    TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+                        MakerNavigation& Navigation, MakerFeatures& Features);
 
     // True while the catalogue file is there.
     bool is_available() const override;
@@ -31,9 +32,14 @@ public:
     // the build fails.
     bool open_from_template(const QString& TemplateId);
 
-    QString _template_section_hint(const QString& SectionName) const override;
-    int _refresh_template_contents() override;
+    QString template_section_hint(const QString& SectionName) const override;
+    int refresh_template_contents() override;
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerFeatures& _features;
 };

@@ -212,7 +212,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
     ProposalMakerProbe::open(_screen).budget() = Budget;
 
-    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(50000.0);
+    ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 50000.0);
 
     const std::optional<ProposalBudget> Stored = stored_budget();
     ASSERT_TRUE(Stored);
@@ -230,7 +230,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
     AppConfig Settings = AppConfig::load();
     Settings.currency_decimals = 0;
     Settings.save();
-    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(1234.56);
+    ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 1234.56);
     EXPECT_DOUBLE_EQ(stored_budget()->TotalAmount, 1235.0);
 }
 
@@ -250,7 +250,8 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
         ProposalMakerProbe::open(_screen).budget()->SourceTemplateName = Each.Current;
-        EXPECT_EQ(ProposalMakerProbe::budget(_screen)._is_template_already_applied(Each.Id), Each.Expected)
+        EXPECT_EQ(ProposalMakerProbe::is_budget_template_applied(ProposalMakerProbe::budget(_screen), Each.Id),
+                  Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
     }
 }
@@ -271,7 +272,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
             EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);  // untouched while the editor is open
             return std::optional<ProposalBudget>();
         });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     ASSERT_TRUE(Seen);
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
@@ -287,7 +288,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
             apply_template_to_budget(Edited, &B, Decimals);
             return std::optional<ProposalBudget>(Edited);
         });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     ASSERT_TRUE(stored_budget());
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
     EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
@@ -297,10 +298,10 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     ProposalMakerProbe::budget(_screen).set_editor_runner([](const ProposalBudget& Working,
                                                              const QList<BudgetTemplate>&,
                                                              int) { return std::optional<ProposalBudget>(Working); });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QStringLiteral("deleted template"));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
 }
@@ -408,7 +409,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     ProposalMakerProbe::open(_screen).budget() = Budget;
 
     const auto insert = [&] {
-        ProposalMakerProbe::budget(_screen)._on_insert_budget_clicked();
+        ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
         return document_outline(*Editor->document());
     };
     const QStringList Once = insert();
@@ -439,7 +440,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
     Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 4000.0, 40.0)};
     ProposalMakerProbe::open(_screen).budget() = Budget;
-    ProposalMakerProbe::budget(_screen)._save_budget();
+    ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
     ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();

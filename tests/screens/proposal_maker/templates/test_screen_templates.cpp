@@ -64,9 +64,9 @@ class CountingTemplates : public TemplatesController {
 public:
     using TemplatesController::TemplatesController;
     int Refreshes = 0;
-    int _refresh_template_contents() override {
+    int refresh_template_contents() override {
         ++Refreshes;
-        return TemplatesController::_refresh_template_contents();
+        return TemplatesController::refresh_template_contents();
     }
 };
 
@@ -241,25 +241,27 @@ TEST_F(TemplateProposalScreen, AnUnreadableCatalogueLeavesThePickerUnopened) {
 
 TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
     screen_with_catalogue();
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
     ASSERT_TRUE(_screen->open_blank_proposal());
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
     ASSERT_TRUE(templates().open_from_template(QStringLiteral("five")));
     const ProposalTemplate Five = *ProposalMakerProbe::services(*_screen).Templates.get_by_id(QStringLiteral("five"));
     for (const QString& Name : {QStringLiteral("Summary"), QStringLiteral("1. Summary"), QStringLiteral("Context")}) {
-        EXPECT_EQ(templates()._template_section_hint(Name), section_guidance(Five, Name));
-        EXPECT_FALSE(templates()._template_section_hint(Name).isEmpty());
+        EXPECT_EQ(templates().template_section_hint(Name), section_guidance(Five, Name));
+        EXPECT_FALSE(templates().template_section_hint(Name).isEmpty());
     }
-    EXPECT_TRUE(templates()._template_section_hint(QStringLiteral("1. Summary")).contains(QStringLiteral("One page")));
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Annexes")), QString());
+    EXPECT_TRUE(templates().template_section_hint(QStringLiteral("1. Summary")).contains(QStringLiteral("One page")));
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Annexes")), QString());
     // A template that left the catalogue gives no guidance.
     ProposalMakerProbe::open(*_screen).record()->TemplateId = QStringLiteral("gone");
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
 }
 
 TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
     screen_with_catalogue();
-    auto Counting = std::make_unique<CountingTemplates>(ProposalMakerProbe::parts(*_screen));
+    MakerCommands& Roles = ProposalMakerProbe::roles(*_screen);
+    auto Counting =
+        std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
     PageSetup& Pages = ProposalMakerProbe::pages(*_screen);
@@ -288,7 +290,7 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     screen_with_catalogue();
     ASSERT_TRUE(templates().open_from_template(QStringLiteral("five")));
     ProposalEditor* const Editor = maker_editor(_screen.get());
-    EXPECT_EQ(templates()._refresh_template_contents(), 5);
+    EXPECT_EQ(templates().refresh_template_contents(), 5);
     ASSERT_EQ(Editor->cover_page_count(), 1);
     const auto numbers_match = [Editor](int Cover, qsizetype RowCount) {
         QTextDocument* Document = Editor->document();
@@ -325,13 +327,13 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
                          QStringLiteral("<h1>1. Summary</h1>") + Body + QStringLiteral("<h1>2. Context</h1>") + Body;
     ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, true));
     ASSERT_EQ(Editor->cover_page_count(), 0);
-    EXPECT_EQ(templates()._refresh_template_contents(), 2);
+    EXPECT_EQ(templates().refresh_template_contents(), 2);
     numbers_match(0, 2);
 
     // A document without Contents rows is left alone, its undo history too.
     ASSERT_TRUE(_screen->open_blank_proposal());
     const int UndoSteps = Editor->document()->availableUndoSteps();
-    EXPECT_EQ(templates()._refresh_template_contents(), 0);
+    EXPECT_EQ(templates().refresh_template_contents(), 0);
     EXPECT_EQ(Editor->document()->availableUndoSteps(), UndoSteps);
 }
 
