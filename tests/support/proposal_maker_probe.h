@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 // What tests see of the proposal maker that a person cannot: the open document's state
@@ -77,6 +78,15 @@ public:
     }
     static void save_budget(BudgetController& Budget) { Budget._save_budget(); }
     static int update_budget_visuals(BudgetController& Budget) { return Budget._update_budget_visuals(); }
+    // The templates controller's own steps: the picker run, a template applied to the open
+    // proposal, and a proposal started from a template.
+    static bool run_template_picker(TemplatesController& Templates) { return Templates._run_template_picker(); }
+    static bool apply_template_to_current(TemplatesController& Templates, const QString& TemplateId) {
+        return Templates._apply_template_to_current(TemplateId);
+    }
+    static bool open_from_template(TemplatesController& Templates, const QString& TemplateId) {
+        return Templates._open_from_template(TemplateId);
+    }
 
     // Puts Feature in place of the screen's, as a later feature's own class would be.
     static void set_answers(ProposalMakerScreen& Screen, std::unique_ptr<AnswersFeature> Feature) {

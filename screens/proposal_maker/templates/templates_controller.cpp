@@ -86,10 +86,10 @@ bool TemplatesController::is_available() const {
 }
 
 void TemplatesController::open_template_picker() {
-    run_template_picker();
+    _run_template_picker();
 }
 
-bool TemplatesController::run_template_picker() {
+bool TemplatesController::_run_template_picker() {
     const auto Refuse = [this](const QString& Context, const std::exception& Error) {
         log_exception(Context, Error);
         show_toast(_document.Screen,
@@ -124,12 +124,12 @@ bool TemplatesController::run_template_picker() {
     if (TemplateId.isEmpty()) {
         return false;
     }
-    return IsApplying ? apply_template_to_current(TemplateId) : open_from_template(TemplateId);
+    return IsApplying ? _apply_template_to_current(TemplateId) : _open_from_template(TemplateId);
 }
 
-bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
+bool TemplatesController::_apply_template_to_current(const QString& TemplateId) {
     if (!_document.Open.is_open()) {
-        return open_from_template(TemplateId);
+        return _open_from_template(TemplateId);
     }
     const std::optional<ProposalTemplate> Template = _document.Services.Templates.get_by_id(TemplateId);
     if (!Template) {
@@ -214,7 +214,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     return true;
 }
 
-bool TemplatesController::open_from_template(const QString& TemplateId) {
+bool TemplatesController::_open_from_template(const QString& TemplateId) {
     const std::optional<ProposalTemplate> Template = _document.Services.Templates.get_by_id(TemplateId);
     if (!Template) {
         return false;
