@@ -434,6 +434,37 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     EXPECT_EQ(insert(), Once);
 }
 
+// Without a Budget section the budget first adds one, then writes its table there; a budget
+// without a category writes nothing.
+TEST_F(MakerBudgetTest, WritingTheBudgetAddsAMissingBudgetSectionAndRefusesAnEmptyBudget) {
+    ProposalMakerScreen* Screen = open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p>"));
+    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    const QStringList Before = document_outline(*Editor->document());
+    ASSERT_FALSE(Before.contains(QStringLiteral("h1 Budget"))) << Before.join(" | ").toStdString();
+
+    ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+    EXPECT_EQ(document_outline(*Editor->document()), Before);
+    EXPECT_TRUE(maker_toast_texts(Screen).contains(QStringLiteral("Add at least one budget category first.")))
+        << maker_toast_texts(Screen).join(" | ").toStdString();
+
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.TotalAmount = 10000.0;
+    Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0)};
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+    const QStringList After = document_outline(*Editor->document());
+    const qsizetype At = After.indexOf(QStringLiteral("h1 Budget"));
+    ASSERT_GE(At, 0) << After.join(" | ").toStdString();
+    ASSERT_LT(At + 1, After.size());
+    EXPECT_TRUE(After.mid(At + 1).join(" | ").contains(QStringLiteral("table Category..60.0%")))
+        << After.join(" | ").toStdString();
+    EXPECT_TRUE(
+        maker_toast_texts(Screen).join(" | ").contains(QStringLiteral("Budget table written into the Budget section.")))
+        << maker_toast_texts(Screen).join(" | ").toStdString();
+    EXPECT_FALSE(maker_toast_texts(Screen).join(" | ").contains(
+        QStringLiteral("Could not find a Budget section to write into.")));
+}
+
 TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     open(QStringLiteral("<h1>Budget</h1><p>Admin costs stay low.</p>"),
          call_with(QStringLiteral("10000"), {QStringLiteral("Admin costs must not exceed 10%")}));
