@@ -77,7 +77,7 @@ const AnswerRepository& seeded_store() {
 // Clicks the toggle over the other answers once a render has built it.
 void unfold(AnswerPanel& Panel) {
     for (;;) {
-        for (QPushButton* Button : Panel.list_container->findChildren<QPushButton*>()) {
+        for (QPushButton* Button : Panel.list_container()->findChildren<QPushButton*>()) {
             if (Button->parent() != nullptr && Button->accessibleName() == QStringLiteral("Other answers")) {
                 Button->click();
                 return;
@@ -136,7 +136,7 @@ void tab_keystrokes(benchmark::State& State, bool IsUnfolded) {
         unfold(Panel);
     }
     QApplication::processEvents();
-    type_word(State, Panel.search_field);
+    type_word(State, Panel.search_field());
 }
 
 void BM_TabRefreshPerKeystrokeFolded(benchmark::State& State) {
@@ -161,7 +161,7 @@ void BM_TabUnfoldedUntilEveryRowIsBuilt(benchmark::State& State) {
     const auto Items = 1 + Found.Matching.size() + 1 + Found.Others.size() + 1;
     for (auto _ : State) {
         Panel.render_snippets(Found.Matching, Found.Others, CARET_SECTION);
-        while (Panel.list_layout->count() < Items) {
+        while (Panel.list_layout()->count() < Items) {
             QApplication::processEvents();
         }
         State.PauseTiming();

@@ -56,7 +56,7 @@ void BM_OpenFromLargestTemplate(benchmark::State& State) {
     ProposalEditor* Editor = maker_editor(Screen.get());
     bool IsOpened = true;
     for (auto _ : State) {
-        IsOpened = Templates->open_from_template(LARGEST_TEMPLATE) && IsOpened;
+        IsOpened = ProposalMakerProbe::open_from_template(*Templates, LARGEST_TEMPLATE) && IsOpened;
         Editor->viewport()->repaint();
     }
     if (!IsOpened) {

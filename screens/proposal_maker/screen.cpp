@@ -68,10 +68,11 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _document = std::make_unique<MakerDocument>(_services, *_open, *_parts.Editor, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
-    _set_budget(std::make_unique<BudgetController>(_parts));
-    _set_answers(std::make_unique<AnswersController>(_parts));
+    MakerCommands& Roles = *this;
+    _set_budget(std::make_unique<BudgetController>(*_document, Roles, Roles, Roles));
+    _set_answers(std::make_unique<AnswersController>(*_document, Roles, Roles));
     if (QFileInfo::exists(_services.Templates.path())) {
-        _set_templates(std::make_unique<TemplatesController>(_parts));
+        _set_templates(std::make_unique<TemplatesController>(*_document, Roles, Roles, Roles, Roles, Roles));
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }

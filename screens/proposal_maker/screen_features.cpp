@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
@@ -48,6 +49,11 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
     connect(_parts.Budget, &BudgetFeature::BudgetChanged, this, [this] {
         if (_parts.DonorReqs) {
             _parts.DonorReqs->_refresh_donor_reqs_panel();
+        }
+    });
+    connect(_parts.Budget, &BudgetFeature::SectionRequested, this, [this](const QString& SectionName) {
+        if (_parts.Sections) {
+            _parts.Sections->_on_section_checkbox_clicked(SectionName);
         }
     });
 }

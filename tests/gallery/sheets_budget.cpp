@@ -47,7 +47,7 @@ std::unique_ptr<QWidget> proposal_maker_budget_inserted_sheet() {
                     budget_line(2, QStringLiteral("Pipes & pumps"), 12000.0, 24.0, QStringLiteral("Year 1")),
                     budget_line(3, QStringLiteral("Admin"), 4000.0, 8.0, QStringLiteral("Year 1")),
                     budget_line(4, QStringLiteral("Maintenance"), 6000.0, 12.0, QStringLiteral("Year 2"))};
-    Screen->findChild<BudgetController*>()->_on_insert_budget_clicked();
+    ProposalMakerProbe::insert_budget(*Screen->findChild<BudgetController*>());
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 2; }, 5000));
     QTextCursor Caret(Editor->document());

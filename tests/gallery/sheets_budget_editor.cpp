@@ -56,7 +56,7 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
     Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 300000.0, 60.0),
                     budget_line(2, QStringLiteral("Admin"), 200000.0, 40.0)};
     auto* Controller = Screen->findChild<BudgetController*>();
-    Controller->_refresh_budget_panel();
+    Controller->refresh_budget_panel();
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
     Panel.tabs()->setCurrentIndex(Panel.budget_tab_index());
     QApplication::processEvents();

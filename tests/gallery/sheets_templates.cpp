@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> maker_contents_after(
     Act(*Screen, *Templates);
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 3; }, 5000));
-    Templates->_refresh_template_contents();
+    Templates->refresh_template_contents();
     for (QWidget* Toast : Screen->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (Toast->inherits("Toast")) {
             Toast->hide();
@@ -92,7 +92,7 @@ std::unique_ptr<QWidget> maker_contents_after(
 // The maker just after "Use this template" on the Theory of Change template.
 std::unique_ptr<QWidget> maker_template_proposal_sheet() {
     return maker_contents_after([](ProposalMakerScreen&, TemplatesController& Templates) {
-        Templates.open_from_template(QStringLiteral("theory-of-change-proposal"));
+        ProposalMakerProbe::open_from_template(Templates, QStringLiteral("theory-of-change-proposal"));
     });
 }
 
@@ -110,7 +110,7 @@ std::unique_ptr<QWidget> maker_template_applied_sheet() {
             "4,800 people by 2028.</p>");
         Record.Id = ProposalRepository().save(Record);
         ProposalMakerProbe::lifecycle(&Screen)._open_proposal(Record, std::nullopt, false);
-        Templates.apply_template_to_current(QStringLiteral("gef-sgp-project-proposal"));
+        ProposalMakerProbe::apply_template_to_current(Templates, QStringLiteral("gef-sgp-project-proposal"));
         // The pages as the editor counts them once the apply has settled.
         ProposalEditor* Editor = Screen.findChild<ProposalEditor*>();
         Editor->_recompute_page_breaks();

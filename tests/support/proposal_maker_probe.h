@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 // What tests see of the proposal maker that a person cannot: the open document's state
@@ -65,6 +66,26 @@ public:
     template <class ScreenType>
     static BudgetController& budget(const std::unique_ptr<ScreenType>& Screen) {
         return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_parts.Budget);
+    }
+    // The budget controller's own steps, as the Budget tab's requests run them.
+    static void edit_budget_total(BudgetController& Budget, double Amount) { Budget._on_budget_total_edited(Amount); }
+    static void open_budget_template(BudgetController& Budget, const QVariant& TemplateId) {
+        Budget._on_budget_template_open(TemplateId);
+    }
+    static void insert_budget(BudgetController& Budget) { Budget._on_insert_budget_clicked(); }
+    static bool is_budget_template_applied(const BudgetController& Budget, std::optional<qint64> TemplateId) {
+        return Budget._is_template_already_applied(TemplateId);
+    }
+    static void save_budget(BudgetController& Budget) { Budget._save_budget(); }
+    static int update_budget_visuals(BudgetController& Budget) { return Budget._update_budget_visuals(); }
+    // The templates controller's own steps: the picker run, a template applied to the open
+    // proposal, and a proposal started from a template.
+    static bool run_template_picker(TemplatesController& Templates) { return Templates._run_template_picker(); }
+    static bool apply_template_to_current(TemplatesController& Templates, const QString& TemplateId) {
+        return Templates._apply_template_to_current(TemplateId);
+    }
+    static bool open_from_template(TemplatesController& Templates, const QString& TemplateId) {
+        return Templates._open_from_template(TemplateId);
     }
 
     // Puts Feature in place of the screen's, as a later feature's own class would be.
@@ -125,6 +146,9 @@ public:
     }
     // The parts the screen made, for a feature a test puts in place of the screen's.
     static MakerParts& parts(ProposalMakerScreen& Screen) { return Screen._parts; }
+    // The document and the roles the screen hands its parts, for a feature a test makes.
+    static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
+    static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
     static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) {

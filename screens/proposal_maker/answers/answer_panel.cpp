@@ -52,36 +52,36 @@ SnippetRow::SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent)
     Layout->setContentsMargins(2, 6, 2, 6);
     Layout->setSpacing(3);
 
-    label_label = new QLabel(Snippet.Label);
-    label_label->setObjectName(QStringLiteral("AnswerRowTitle"));
+    _label_label = new QLabel(Snippet.Label);
+    _label_label->setObjectName(QStringLiteral("AnswerRowTitle"));
     // The writer's own words: never read as markup.
-    label_label->setTextFormat(Qt::PlainText);
-    label_label->setWordWrap(true);
-    Layout->addWidget(label_label);
+    _label_label->setTextFormat(Qt::PlainText);
+    _label_label->setWordWrap(true);
+    Layout->addWidget(_label_label);
 
-    preview_label = new QLabel(Snippet.preview_text());
-    preview_label->setObjectName(QStringLiteral("AnswerRowPreview"));
-    preview_label->setTextFormat(Qt::PlainText);
-    preview_label->setWordWrap(true);
-    Layout->addWidget(preview_label);
+    _preview_label = new QLabel(Snippet.preview_text());
+    _preview_label->setObjectName(QStringLiteral("AnswerRowPreview"));
+    _preview_label->setTextFormat(Qt::PlainText);
+    _preview_label->setWordWrap(true);
+    Layout->addWidget(_preview_label);
 
     auto* Actions = new QHBoxLayout;
     Actions->setSpacing(6);
-    insert_button = new QPushButton(QStringLiteral("Insert"));
-    insert_button->setObjectName(QStringLiteral("AnswerRowInsert"));
-    insert_button->setCursor(Qt::PointingHandCursor);
-    name_control(insert_button, QStringLiteral("Insert answer ") + Snippet.Label,
+    _insert_button = new QPushButton(QStringLiteral("Insert"));
+    _insert_button->setObjectName(QStringLiteral("AnswerRowInsert"));
+    _insert_button->setCursor(Qt::PointingHandCursor);
+    name_control(_insert_button, QStringLiteral("Insert answer ") + Snippet.Label,
                  QStringLiteral("Copies this saved answer into the proposal at the cursor"));
-    connect(insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(_snippet_id); });
-    Actions->addWidget(insert_button);
+    connect(_insert_button, &QPushButton::clicked, this, [this] { emit InsertRequested(_snippet_id); });
+    Actions->addWidget(_insert_button);
 
-    edit_button = new QPushButton(QStringLiteral("Edit"));
-    edit_button->setObjectName(QStringLiteral("AnswerRowEdit"));
-    edit_button->setCursor(Qt::PointingHandCursor);
-    name_control(edit_button, QStringLiteral("Edit answer ") + Snippet.Label,
+    _edit_button = new QPushButton(QStringLiteral("Edit"));
+    _edit_button->setObjectName(QStringLiteral("AnswerRowEdit"));
+    _edit_button->setCursor(Qt::PointingHandCursor);
+    name_control(_edit_button, QStringLiteral("Edit answer ") + Snippet.Label,
                  QStringLiteral("Opens this answer in the Answer Library"));
-    connect(edit_button, &QPushButton::clicked, this, [this] { emit EditRequested(_snippet_id); });
-    Actions->addWidget(edit_button);
+    connect(_edit_button, &QPushButton::clicked, this, [this] { emit EditRequested(_snippet_id); });
+    Actions->addWidget(_edit_button);
     Actions->addStretch(1);
 
     // Shown for every answer, 0 included: the closest thing to a ranking the tab offers.
@@ -114,43 +114,43 @@ void AnswerPanel::_build_ui() {
     Layout->setContentsMargins(0, 0, 0, 0);
     Layout->setSpacing(6);
 
-    search_field = new QLineEdit;
-    search_field->setPlaceholderText(answer_panel::SEARCH_PLACEHOLDER);
-    search_field->setClearButtonEnabled(true);
-    search_field->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
-                                QStringLiteral("; padding:4px 6px;"));
-    name_control(search_field, QStringLiteral("Search answers"),
+    _search_field = new QLineEdit;
+    _search_field->setPlaceholderText(answer_panel::SEARCH_PLACEHOLDER);
+    _search_field->setClearButtonEnabled(true);
+    _search_field->setStyleSheet(QStringLiteral("font-size:") + px(QStringLiteral("small")) +
+                                 QStringLiteral("; padding:4px 6px;"));
+    name_control(_search_field, QStringLiteral("Search answers"),
                  QStringLiteral("Filters saved answers by label, tag or text"));
-    connect(search_field, &QLineEdit::textChanged, this, &AnswerPanel::SearchChanged);
-    Layout->addWidget(search_field);
+    connect(_search_field, &QLineEdit::textChanged, this, &AnswerPanel::SearchChanged);
+    Layout->addWidget(_search_field);
 
-    scroll_area = new QScrollArea;
-    scroll_area->setWidgetResizable(true);
-    scroll_area->setFrameShape(QFrame::NoFrame);
-    scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_area->setStyleSheet(QStringLiteral("QScrollArea{border:none; background:transparent;}"));
-    list_container = new QWidget;
-    list_container->setObjectName(QStringLiteral("AnswerListContainer"));
-    list_container->setStyleSheet(QStringLiteral("QWidget#AnswerListContainer{background:") + PALETTE["panel"] +
-                                  QStringLiteral(";}") +
-                                  row_style_sheet(QString::fromLatin1(SnippetRow::staticMetaObject.className())));
-    list_layout = new QVBoxLayout(list_container);
-    list_layout->setContentsMargins(0, 0, 0, 0);
-    list_layout->setSpacing(0);
-    list_layout->addStretch(1);
-    scroll_area->setWidget(list_container);
-    _list_guard = list_container;
-    Layout->addWidget(scroll_area, 1);
+    _scroll_area = new QScrollArea;
+    _scroll_area->setWidgetResizable(true);
+    _scroll_area->setFrameShape(QFrame::NoFrame);
+    _scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll_area->setStyleSheet(QStringLiteral("QScrollArea{border:none; background:transparent;}"));
+    _list_container = new QWidget;
+    _list_container->setObjectName(QStringLiteral("AnswerListContainer"));
+    _list_container->setStyleSheet(QStringLiteral("QWidget#AnswerListContainer{background:") + PALETTE["panel"] +
+                                   QStringLiteral(";}") +
+                                   row_style_sheet(QString::fromLatin1(SnippetRow::staticMetaObject.className())));
+    _list_layout = new QVBoxLayout(_list_container);
+    _list_layout->setContentsMargins(0, 0, 0, 0);
+    _list_layout->setSpacing(0);
+    _list_layout->addStretch(1);
+    _scroll_area->setWidget(_list_container);
+    _list_guard = _list_container;
+    Layout->addWidget(_scroll_area, 1);
 
-    manage_button = new QPushButton(answer_panel::MANAGE_LINK_LABEL);
-    manage_button->setCursor(Qt::PointingHandCursor);
-    manage_button->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; color:") +
-                                 PALETTE["accent"] + QStringLiteral("; font-size:") + px(QStringLiteral("small")) +
-                                 QStringLiteral("; text-decoration:underline; padding:4px 2px;}"));
-    name_control(manage_button, QStringLiteral("Manage Answer Library"),
+    _manage_button = new QPushButton(answer_panel::MANAGE_LINK_LABEL);
+    _manage_button->setCursor(Qt::PointingHandCursor);
+    _manage_button->setStyleSheet(QStringLiteral("QPushButton{border:none; text-align:left; color:") +
+                                  PALETTE["accent"] + QStringLiteral("; font-size:") + px(QStringLiteral("small")) +
+                                  QStringLiteral("; text-decoration:underline; padding:4px 2px;}"));
+    name_control(_manage_button, QStringLiteral("Manage Answer Library"),
                  QStringLiteral("Opens the full Answer Library to search, edit and delete answers"));
-    connect(manage_button, &QPushButton::clicked, this, &AnswerPanel::ManageRequested);
-    Layout->addWidget(manage_button);
+    connect(_manage_button, &QPushButton::clicked, this, &AnswerPanel::ManageRequested);
+    Layout->addWidget(_manage_button);
 }
 
 void AnswerPanel::render_snippets(const QList<AnswerSnippet>& Matching, const QList<AnswerSnippet>& Others,
@@ -187,7 +187,7 @@ void AnswerPanel::render_snippets(const QList<AnswerSnippet>& Matching, const QL
 }
 
 QString AnswerPanel::search_text() const {
-    return search_field->text().trimmed();
+    return _search_field->text().trimmed();
 }
 
 void AnswerPanel::set_section_label(const QString& SectionName) {
@@ -199,8 +199,8 @@ void AnswerPanel::_clear_rows() {
     _render_epoch.advance();
     _plan.clear();
     _rows_built = 0;
-    while (list_layout->count() > 1) {
-        QLayoutItem* Item = list_layout->takeAt(0);
+    while (_list_layout->count() > 1) {
+        QLayoutItem* Item = _list_layout->takeAt(0);
         if (QWidget* Widget = Item->widget()) {
             // Deferred: the render may run inside this very widget's click handler (the
             // toggle, or an Insert that leads the host to render again).
@@ -213,7 +213,7 @@ void AnswerPanel::_clear_rows() {
 }
 
 void AnswerPanel::_add(QWidget* Widget) {
-    list_layout->insertWidget(list_layout->count() - 1, Widget);
+    _list_layout->insertWidget(_list_layout->count() - 1, Widget);
 }
 
 void AnswerPanel::_add_snippet_rows(const QList<AnswerSnippet>& Snippets) {

@@ -49,17 +49,20 @@ public:
     explicit SnippetRow(const AnswerSnippet& Snippet, QWidget* Parent = nullptr);
 
     qint64 snippet_id() const { return _snippet_id; }
-
-    QLabel* label_label = nullptr;
-    QLabel* preview_label = nullptr;
-    QPushButton* insert_button = nullptr;
-    QPushButton* edit_button = nullptr;
+    QLabel* label_label() const { return _label_label; }
+    QLabel* preview_label() const { return _preview_label; }
+    QPushButton* insert_button() const { return _insert_button; }
+    QPushButton* edit_button() const { return _edit_button; }
 
 signals:
     void InsertRequested(qint64 SnippetId);
     void EditRequested(qint64 SnippetId);
 
 private:
+    QLabel* _label_label = nullptr;
+    QLabel* _preview_label = nullptr;
+    QPushButton* _insert_button = nullptr;
+    QPushButton* _edit_button = nullptr;
     qint64 _snippet_id = 0;
 };
 
@@ -95,11 +98,12 @@ public:
     // changes nothing on screen.
     void set_section_label(const QString& SectionName);
 
-    QLineEdit* search_field = nullptr;
-    QScrollArea* scroll_area = nullptr;
-    QWidget* list_container = nullptr;
-    QVBoxLayout* list_layout = nullptr;
-    QPushButton* manage_button = nullptr;
+    QLineEdit* search_field() const { return _search_field; }
+    // The widget the rows sit in, and its layout: headings, rows, messages and the toggle
+    // in the order shown.
+    QWidget* list_container() const { return _list_container; }
+    QVBoxLayout* list_layout() const { return _list_layout; }
+    QPushButton* manage_button() const { return _manage_button; }
 
 signals:
     void InsertRequested(qint64 SnippetId);
@@ -121,6 +125,12 @@ private:
     // Builds the planned widgets in order, ROWS_PER_PASS rows at a time.
     void _build_planned();
     void _toggle_others();
+
+    QLineEdit* _search_field = nullptr;
+    QScrollArea* _scroll_area = nullptr;
+    QWidget* _list_container = nullptr;
+    QVBoxLayout* _list_layout = nullptr;
+    QPushButton* _manage_button = nullptr;
 
     // A widget of the list still to be built.
     struct PlannedWidget {

@@ -9,10 +9,8 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/block_rules.h"
 #include "services/document/body_typography.h"
 #include "widgets/dialogs.h"
@@ -77,7 +75,9 @@ void set_range_type(QTextDocument& Document, int Start, int End, const CaretType
 
 }  // namespace
 
-AnswersController::AnswersController(MakerParts& Parts, QObject* Parent) : AnswersFeature(Parent), _parts(Parts) {}
+AnswersController::AnswersController(MakerDocument& Document, MakerSections& Sections, MakerStatus& Status,
+                                     QObject* Parent)
+    : AnswersFeature(Parent), _document(Document), _sections(Sections), _status(Status) {}
 
 QWidget* AnswersController::tab_page() {
     if (!_panel) {
@@ -87,27 +87,27 @@ QWidget* AnswersController::tab_page() {
         connect(_panel, &AnswerPanel::ManageRequested, this, &AnswersController::_on_answer_manage_requested);
         // The search text is read back from the tab.
         connect(_panel, &AnswerPanel::SearchChanged, this, &AnswersController::_refresh_for_caret);
-        _refresh_answer_panel(QString());
+        refresh_answer_panel(QString());
     }
     return _panel;
 }
 
 QString AnswersController::_caret_section_name() const {
-    if (!_parts.Sections || !_parts.Open->is_open()) {
+    if (!_document.Open.is_open()) {
         return QString();
     }
-    return _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
+    return _sections.current_section_name(_sections.current_sections());
 }
 
-void AnswersController::_refresh_answer_panel(const QString& SectionName) {
-    if (!_parts.is_alive() || !_panel) {
+void AnswersController::refresh_answer_panel(const QString& SectionName) {
+    if (!_document.is_alive() || !_panel) {
         return;
     }
     // The checklist asks at every edit and caret move: the store is read again when the
     // tab is to show another section, organisation or search, or after an answer changed here.
-    const bool IsOpen = _parts.Open->is_open();
+    const bool IsOpen = _document.Open.is_open();
     const QStringList Shown{IsOpen ? QStringLiteral("1") : QStringLiteral("0"),
-                            IsOpen ? _parts.Open->organization_id() : QString(), SectionName, _panel->search_text()};
+                            IsOpen ? _document.Open.organization_id() : QString(), SectionName, _panel->search_text()};
     if (_shown == Shown && _shown_panel == _panel) {
         return;
     }
@@ -120,26 +120,26 @@ void AnswersController::_refresh_answer_panel(const QString& SectionName) {
     }
     // An empty key matches nothing: before the first section every answer is among the
     // others.
-    const SectionSnippets Found = _parts.Services->Answers.snippets_for_section(
-        _parts.Open->organization_id(), section_key_for(SectionName), _panel->search_text());
+    const SectionSnippets Found = _document.Services.Answers.snippets_for_section(
+        _document.Open.organization_id(), section_key_for(SectionName), _panel->search_text());
     _panel->render_snippets(Found.Matching, Found.Others, SectionName);
     _shown = Shown;
     _shown_panel = _panel;
 }
 
 void AnswersController::_refresh_for_caret() {
-    if (!_parts.is_alive() || !_panel) {
+    if (!_document.is_alive() || !_panel) {
         return;
     }
     // The answers may have changed: read again.
     _shown.clear();
-    _refresh_answer_panel(_caret_section_name());
+    refresh_answer_panel(_caret_section_name());
 }
 
 void AnswersController::_insert_answer_html(const QString& BodyHtml) {
-    ProposalEditor* const Editor = _parts.Editor;
-    QTextDocument& Document = *Editor->document();
-    QTextCursor Cursor = Editor->textCursor();
+    ProposalEditor& Editor = _document.Editor;
+    QTextDocument& Document = *Editor.document();
+    QTextCursor Cursor = Editor.textCursor();
     if (Cursor.blockFormat().headingLevel() > 0) {
         // The heading is never rewritten: the answer starts a plain paragraph after it.
         Cursor.movePosition(QTextCursor::EndOfBlock);
@@ -157,22 +157,22 @@ void AnswersController::_insert_answer_html(const QString& BodyHtml) {
     Cursor.insertHtml(BodyHtml);
     set_range_type(Document, Start, Cursor.position(), Type);
     Cursor.endEditBlock();
-    Editor->setTextCursor(Cursor);
-    Editor->setFocus();
+    Editor.setTextCursor(Cursor);
+    Editor.setFocus();
 }
 
 void AnswersController::_on_answer_insert_requested(qint64 SnippetId) {
-    if (!_parts.is_alive() || !_parts.Open->is_open()) {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
-    const std::optional<AnswerSnippet> Snippet = _parts.Services->Answers.get(SnippetId);
+    const std::optional<AnswerSnippet> Snippet = _document.Services.Answers.get(SnippetId);
     if (!Snippet) {
         return;
     }
     _insert_answer_html(Snippet->BodyHtml);
-    _parts.Services->Answers.record_use(SnippetId);
+    _document.Services.Answers.record_use(SnippetId);
     _refresh_for_caret();
-    _parts.Status->_show_ai_action_message(QStringLiteral("Inserted \"") + Snippet->Label + QStringLiteral("\""));
+    _status.show_message(QStringLiteral("Inserted \"") + Snippet->Label + QStringLiteral("\""));
 }
 
 void AnswersController::_on_answer_edit_requested(qint64 SnippetId) {
@@ -184,9 +184,10 @@ void AnswersController::_on_answer_manage_requested() {
 }
 
 void AnswersController::_open_answer_library(const QString& CreateWithHtml, std::optional<qint64> SelectSnippetId) {
-    const bool HasProposal = _parts.Open->is_open();
-    AnswerLibraryDialog Dialog(_parts.Services->Answers, _parts.Open->organization_id(), _parts.Screen, HasProposal,
-                               HasProposal ? _caret_section_name() : QString(), CreateWithHtml, SelectSnippetId);
+    const bool HasProposal = _document.Open.is_open();
+    AnswerLibraryDialog Dialog(_document.Services.Answers, _document.Open.organization_id(), _document.Screen,
+                               HasProposal, HasProposal ? _caret_section_name() : QString(), CreateWithHtml,
+                               SelectSnippetId);
     // The tab stays current while the library is still open.
     connect(&Dialog, &AnswerLibraryDialog::SnippetsChanged, this, &AnswersController::_refresh_for_caret);
     const int Result = exec_dialog(Dialog);
@@ -197,11 +198,8 @@ void AnswersController::_open_answer_library(const QString& CreateWithHtml, std:
     }
 }
 
-void AnswersController::_on_save_snippet_requested() {
-    if (!_parts.Editor) {
-        return;
-    }
-    const QTextCursor Cursor = _parts.Editor->textCursor();
+void AnswersController::on_save_snippet_requested() {
+    const QTextCursor Cursor = _document.Editor.textCursor();
     // Paragraph and line separators count as white space here.
     if (!Cursor.hasSelection() || Cursor.selectedText().trimmed().isEmpty()) {
         return;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class AnswerPanel;
 
@@ -19,7 +19,7 @@ class AnswersController : public AnswersFeature {
     Q_OBJECT
 
 public:
-    explicit AnswersController(MakerParts& Parts, QObject* Parent = nullptr);
+    AnswersController(MakerDocument& Document, MakerSections& Sections, MakerStatus& Status, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // The Answers tab, made on the first call; the tab widget owns it from then on.
@@ -28,10 +28,12 @@ public:
     // Shows the answers for SectionName (the caret's section, "" before the first one),
     // narrowed by the tab's search; nothing while no proposal is open. What the tab shows
     // already stays without reading the store again.
-    void _refresh_answer_panel(const QString& SectionName) override;
+    void refresh_answer_panel(const QString& SectionName) override;
+    void on_save_snippet_requested() override;
+
+private:
     // The same for the section that holds the caret now, read afresh from the store.
     void _refresh_for_caret();
-    void _on_save_snippet_requested() override;
 
     // Puts BodyHtml at the caret as one undo step, in the family and size of the text there
     // (after a heading, in a new plain paragraph of the body's type: one more step before).
@@ -46,11 +48,11 @@ public:
     // error of its first load reaches the caller.
     void _open_answer_library(const QString& CreateWithHtml = QString(),
                               std::optional<qint64> SelectSnippetId = std::nullopt);
-
-private:
     QString _caret_section_name() const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSections& _sections;
+    MakerStatus& _status;
     QPointer<AnswerPanel> _panel;
     // What the tab shows (open or not, organisation, section, search) and the tab it was
     // shown in; empty until shown and after a change of the answers.

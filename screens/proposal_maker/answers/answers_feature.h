@@ -19,9 +19,9 @@ public:
     // The page of the Answers tab; the right panel takes it over when it adds the tab.
     virtual QWidget* tab_page() = 0;
     // Shows the answers that fit SectionName (the caret's section; empty for none).
-    virtual void _refresh_answer_panel(const QString& SectionName) = 0;
+    virtual void refresh_answer_panel(const QString& SectionName) = 0;
     // Saves the editor's selection as a new answer.
-    virtual void _on_save_snippet_requested() = 0;
+    virtual void on_save_snippet_requested() = 0;
 
 signals:
     // The Answers tab's label changed.
@@ -40,8 +40,8 @@ public:
 
     bool is_available() const override { return false; }
     QWidget* tab_page() override;
-    void _refresh_answer_panel(const QString& /*SectionName*/) override {}
-    void _on_save_snippet_requested() override {}
+    void refresh_answer_panel(const QString& /*SectionName*/) override {}
+    void on_save_snippet_requested() override {}
 
 private:
     QPointer<QWidget> _page;

@@ -10,12 +10,8 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
@@ -38,12 +34,16 @@ std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalB
 
 }  // namespace
 
-BudgetController::BudgetController(MakerParts& Parts, QObject* Parent)
+BudgetController::BudgetController(MakerDocument& Document, MakerPages& Pages, MakerSections& Sections,
+                                   MakerSaving& Saving, QObject* Parent)
     : BudgetFeature(Parent),
-      _parts(Parts),
+      _document(Document),
+      _pages(Pages),
+      _sections(Sections),
+      _saving(Saving),
       _budget_editor_runner(
           [this](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals) {
-              return run_budget_editor(_parts.Screen, Working, Templates, Decimals);
+              return run_budget_editor(_document.Screen, Working, Templates, Decimals);
           }) {}
 
 QWidget* BudgetController::tab_page() {
@@ -56,9 +56,9 @@ QWidget* BudgetController::tab_page() {
         // Templates are made and deleted on the Budget Templates screen: the list is read
         // again whenever the tab comes into view.
         connect(_page, &BudgetPanel::Shown, this, [this] {
-            if (_parts.is_alive() && _parts.Open->is_open()) {
-                _show_budget_panel(_parts.Services->Budgets.list_templates(_parts.Open->organization_id()),
-                                   _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString());
+            if (_document.is_alive() && _document.Open.is_open()) {
+                _show_budget_panel(_document.Services.Budgets.list_templates(_document.Open.organization_id()),
+                                   _document.Open.budget() ? _document.Open.budget()->SourceTemplateName : QString());
             }
         });
     }
@@ -90,14 +90,14 @@ int BudgetController::_currency_decimals() const {
     return AppConfig::load().currency_decimals.value();
 }
 
-void BudgetController::_load_budget() {
-    OpenProposal& Open = *_parts.Open;
+void BudgetController::load_budget() {
+    OpenProposal& Open = _document.Open;
     if (!Open.record() || !Open.record()->Id) {
         Open.budget().reset();
-        _refresh_budget_panel();
+        refresh_budget_panel();
         return;
     }
-    Open.budget() = _parts.Services->Budgets.get_budget_for_proposal(*Open.record()->Id);
+    Open.budget() = _document.Services.Budgets.get_budget_for_proposal(*Open.record()->Id);
     _seed_note.clear();
     if (!Open.budget()) {
         const AppConfig Settings = AppConfig::load();
@@ -121,43 +121,43 @@ void BudgetController::_load_budget() {
         }
         Open.budget() = Fresh;
     }
-    _refresh_budget_panel();
+    refresh_budget_panel();
 }
 
-bool BudgetController::_budget_is_empty() const {
-    return !_parts.Open->budget() || _parts.Open->budget()->is_empty();
+bool BudgetController::budget_is_empty() const {
+    return !_document.Open.budget() || _document.Open.budget()->is_empty();
 }
 
-void BudgetController::_refresh_budget_panel() {
-    if (!_parts.is_alive()) {
+void BudgetController::refresh_budget_panel() {
+    if (!_document.is_alive()) {
         return;
     }
-    _show_budget_panel(_parts.Services->Budgets.list_templates(_parts.Open->organization_id()),
-                       _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString());
+    _show_budget_panel(_document.Services.Budgets.list_templates(_document.Open.organization_id()),
+                       _document.Open.budget() ? _document.Open.budget()->SourceTemplateName : QString());
     emit TabLabelChanged(_budget_tab_label());
     // Percentage caps among the donor requirements depend on the budget.
     emit BudgetChanged();
 }
 
 void BudgetController::_save_budget() {
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     if (!Open.budget() || !Open.record() || !Open.record()->Id) {
         return;
     }
     Open.budget()->ProposalId = *Open.record()->Id;
-    _parts.Services->Budgets.save_budget(*Open.budget());
+    _document.Services.Budgets.save_budget(*Open.budget());
 }
 
 // ---- The Budget tab's requests ----------------------------------------------------------
 
 void BudgetController::_on_budget_total_edited(double Amount) {
-    if (!_parts.Open->budget()) {
+    if (!_document.Open.budget()) {
         return;
     }
     _seed_note.clear();
-    rescale_to_total(*_parts.Open->budget(), Amount, _currency_decimals());
+    rescale_to_total(*_document.Open.budget(), Amount, _currency_decimals());
     _save_budget();
-    _refresh_budget_panel();
+    refresh_budget_panel();
 }
 
 void BudgetController::_on_budget_template_open(const QVariant& TemplateId) {
@@ -176,18 +176,18 @@ void BudgetController::_on_budget_template_open(const QVariant& TemplateId) {
 }
 
 void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent) {
-    if (!_parts.Open->budget()) {
+    if (!_document.Open.budget()) {
         return;
     }
-    if (!_parts.Pages->_require_open_proposal()) {
+    if (!_pages.require_open_proposal()) {
         return;
     }
-    ProposalBudget Working(*_parts.Open->budget());  // deep: rows are copied, none is shared
+    ProposalBudget Working(*_document.Open.budget());  // deep: rows are copied, none is shared
     std::optional<BudgetTemplate> AppliedTemplate;
     if (!IsKeepCurrent && !_is_template_already_applied(TemplateId)) {
         if (!TemplateId) {
             apply_template_to_budget(Working, nullptr, _currency_decimals());
-        } else if (std::optional<BudgetTemplate> Found = _parts.Services->Budgets.get_template(*TemplateId)) {
+        } else if (std::optional<BudgetTemplate> Found = _document.Services.Budgets.get_template(*TemplateId)) {
             AppliedTemplate = Found;
             apply_template_to_budget(Working, &*AppliedTemplate, _currency_decimals());
         }
@@ -196,14 +196,14 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
 }
 
 bool BudgetController::_is_template_already_applied(std::optional<qint64> TemplateId) const {
-    const QString Current = _parts.Open->budget() ? _parts.Open->budget()->SourceTemplateName : QString();
+    const QString Current = _document.Open.budget() ? _document.Open.budget()->SourceTemplateName : QString();
     if (!TemplateId) {
         return Current.isEmpty();
     }
     if (Current.isEmpty()) {
         return false;
     }
-    const std::optional<BudgetTemplate> Found = _parts.Services->Budgets.get_template(*TemplateId);
+    const std::optional<BudgetTemplate> Found = _document.Services.Budgets.get_template(*TemplateId);
     return Found && Found->Name == Current;
 }
 
@@ -212,43 +212,45 @@ void BudgetController::_open_budget_editor(const ProposalBudget& Working,
     std::optional<ProposalBudget> Accepted;
     if (_budget_editor_runner) {
         Accepted = _budget_editor_runner(
-            Working, _parts.Services->Budgets.list_templates(_parts.Open->organization_id()), _currency_decimals());
+            Working, _document.Services.Budgets.list_templates(_document.Open.organization_id()), _currency_decimals());
     }
     if (!Accepted) {
-        _refresh_budget_panel();
+        refresh_budget_panel();
         return;
     }
-    _parts.Open->budget() = *Accepted;
-    if (AppliedTemplate && AppliedTemplate->Id && _parts.Open->budget()->SourceTemplateName == AppliedTemplate->Name) {
-        _parts.Services->Budgets.mark_template_used(*AppliedTemplate->Id);
+    _document.Open.budget() = *Accepted;
+    if (AppliedTemplate && AppliedTemplate->Id &&
+        _document.Open.budget()->SourceTemplateName == AppliedTemplate->Name) {
+        _document.Services.Budgets.mark_template_used(*AppliedTemplate->Id);
     }
     _save_budget();
-    _refresh_budget_panel();
+    refresh_budget_panel();
 }
 
 // ---- Writing the budget into the Budget section ----------------------------------------
 
 void BudgetController::_on_insert_budget_clicked() {
-    if (!_parts.Pages->_require_open_proposal() || !_parts.Open->budget()) {
+    if (!_pages.require_open_proposal() || !_document.Open.budget()) {
         return;
     }
-    if (_parts.Open->budget()->top_level_lines().isEmpty()) {
-        show_toast(_parts.Screen, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
-        return;
-    }
-    QList<SectionStatus> Sections = _parts.Sections->_current_sections();
-    std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
-    if (!Target || !Target->IsPresent) {
-        _parts.Sections->_on_section_checkbox_clicked(BUDGET_SECTION_NAME);
-        Sections = _parts.Sections->_current_sections();
-        Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
-    }
-    if (!Target || !Target->IsPresent) {
-        show_toast(_parts.Screen, QStringLiteral("Could not find a Budget section to write into."),
+    if (_document.Open.budget()->top_level_lines().isEmpty()) {
+        show_toast(_document.Screen, QStringLiteral("Add at least one budget category first."),
                    QStringLiteral("warning"));
         return;
     }
-    const std::optional<std::pair<int, int>> Range = section_range(*_parts.Editor->document(), *Target, Sections);
+    QList<SectionStatus> Sections = _sections.current_sections();
+    std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
+    if (!Target || !Target->IsPresent) {
+        emit SectionRequested(BUDGET_SECTION_NAME);
+        Sections = _sections.current_sections();
+        Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
+    }
+    if (!Target || !Target->IsPresent) {
+        show_toast(_document.Screen, QStringLiteral("Could not find a Budget section to write into."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    const std::optional<std::pair<int, int>> Range = section_range(*_document.Editor.document(), *Target, Sections);
     if (!Range) {
         return;
     }
@@ -256,10 +258,10 @@ void BudgetController::_on_insert_budget_clicked() {
     if (Html.isEmpty()) {
         return;
     }
-    _parts.Editor->insert_budget_table(Range->first, Range->second, Html);
+    _document.Editor.insert_budget_table(Range->first, Range->second, Html);
     const int Redrawn = _update_budget_visuals();
-    _parts.Saving->_ensure_proposal_saved();
-    show_toast(_parts.Screen,
+    _saving.ensure_saved();
+    show_toast(_document.Screen,
                QStringLiteral("Budget table written into the Budget section.") +
                    (Redrawn > 0 ? QStringLiteral(" The budget chart now shows these figures.") : QString()),
                QStringLiteral("success"));
@@ -267,8 +269,8 @@ void BudgetController::_on_insert_budget_clicked() {
 
 // ---- What the budget panel and table fill, and the charts ---------------------------------
 
-QList<QVariantMap> BudgetController::_evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
-    return evaluate_budget_caps(Compliance, _parts.Open->budget());
+QList<QVariantMap> BudgetController::evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
+    return ::evaluate_budget_caps(Compliance, _document.Open.budget());
 }
 
 void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName) {
@@ -277,28 +279,28 @@ void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& Templates
     }
     _page->set_templates(Templates, SelectedName);
     _page->set_seed_note(_seed_note);
-    const LocaleService* Locale = _parts.Services->Locale;
+    const LocaleService* Locale = _document.Services.Locale;
     _page->set_budget(
-        _parts.Open->budget() ? &*_parts.Open->budget() : nullptr,
+        _document.Open.budget() ? &*_document.Open.budget() : nullptr,
         [Locale](double Amount) { return Locale->format_currency(Amount); }, _currency_decimals());
 }
 
 QString BudgetController::_budget_table_html() const {
-    if (!_parts.Open->budget()) {
+    if (!_document.Open.budget()) {
         return {};
     }
-    const LocaleService* Locale = _parts.Services->Locale;
-    return build_budget_table_html(*_parts.Open->budget(),
+    const LocaleService* Locale = _document.Services.Locale;
+    return build_budget_table_html(*_document.Open.budget(),
                                    [Locale](double Amount) { return Locale->format_currency(Amount); });
 }
 
 int BudgetController::_update_budget_visuals() {
-    if (!_parts.Open->budget() || !_parts.Open->record()) {
+    if (!_document.Open.budget() || !_document.Open.record()) {
         return 0;
     }
-    return _parts.Visuals->_redraw_budget_charts(budget_chart_rows(*_parts.Open->budget()));
+    return _pages.redraw_budget_charts(budget_chart_rows(*_document.Open.budget()));
 }
 
 QString BudgetController::_budget_tab_label() const {
-    return tab_label_for(_parts.Open->budget() ? &*_parts.Open->budget() : nullptr);
+    return tab_label_for(_document.Open.budget() ? &*_document.Open.budget() : nullptr);
 }

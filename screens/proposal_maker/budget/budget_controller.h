@@ -11,7 +11,7 @@
 #include "models/budget.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The maker's side of the budget: the proposal's budget loaded or seeded from the grant
 // call, saved on every change, a new Total, a template opened in the budget editor on a
@@ -26,17 +26,21 @@ public:
     using EditorRunner = std::function<std::optional<ProposalBudget>(
         const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals)>;
 
-    explicit BudgetController(MakerParts& Parts, QObject* Parent = nullptr);
+    explicit BudgetController(MakerDocument& Document, MakerPages& Pages, MakerSections& Sections, MakerSaving& Saving,
+                              QObject* Parent = nullptr);
 
     QWidget* tab_page() override;
-    void _load_budget() override;
-    bool _budget_is_empty() const override;
-    void _refresh_budget_panel() override;
-    QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const override;
+    void load_budget() override;
+    bool budget_is_empty() const override;
+    void refresh_budget_panel() override;
+    QList<QVariantMap> evaluate_budget_caps(const QList<QVariantMap>& Compliance) const override;
 
     // What opens the budget editor (by default the Budget Editor dialog); an empty one
     // makes an opened template act as Cancel.
     void set_editor_runner(EditorRunner Runner) { _budget_editor_runner = std::move(Runner); }
+
+private:
+    friend class ProposalMakerProbe;
 
     // The Budget tab's requests: a new Total (parsed), a template opened (its id, none for
     // no template, or any other value to keep the current rows) and writing the budget
@@ -53,7 +57,6 @@ public:
     // one undo step; how many. Nothing without a budget row.
     int _update_budget_visuals();
 
-private:
     void _open_budget_template(std::optional<qint64> TemplateId, bool IsKeepCurrent = false);
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
     // The Budget tab's templates and total, the table written into the section and the
@@ -62,7 +65,10 @@ private:
     QString _budget_table_html() const;
     QString _budget_tab_label() const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerPages& _pages;
+    MakerSections& _sections;
+    MakerSaving& _saving;
     EditorRunner _budget_editor_runner;
     QPointer<BudgetPanel> _page;
     // Why the open proposal's fresh budget was not started from its call; empty otherwise.

@@ -21,17 +21,21 @@ public:
     virtual QWidget* tab_page() = 0;
 
     // Reads the open proposal's budget, or seeds a fresh one, then repaints the tab.
-    virtual void _load_budget() = 0;
+    virtual void load_budget() = 0;
     // True with no budget or one without rows and total.
-    virtual bool _budget_is_empty() const = 0;
+    virtual bool budget_is_empty() const = 0;
     // Repaints the Budget tab for the open budget and the chosen organisation.
-    virtual void _refresh_budget_panel() = 0;
+    virtual void refresh_budget_panel() = 0;
     // Compliance with the points that state a budget cap decided against the budget.
-    virtual QList<QVariantMap> _evaluate_budget_caps(const QList<QVariantMap>& Compliance) const = 0;
+    virtual QList<QVariantMap> evaluate_budget_caps(const QList<QVariantMap>& Compliance) const = 0;
 
 signals:
     // The Budget tab's label changed ("Budget", "Budget (100%)", "Budget ⚠").
     void TabLabelChanged(const QString& Label);
     // The budget was loaded or changed: whatever depends on it is recomputed.
     void BudgetChanged();
+    // Asks for the section SectionName to be added to the document at the caret (the caret
+    // goes to it when it is there already). Connected directly: the section is in the
+    // document once the emit returns.
+    void SectionRequested(const QString& SectionName);
 };

@@ -25,8 +25,7 @@ PageSetup::PageSetup(MakerParts& Parts, QWidget* Window, QObject* Parent)
     _contents_refresh_timer = new QTimer(this);
     _contents_refresh_timer->setSingleShot(true);
     // The templates feature may be replaced: the timer asks whichever is there.
-    connect(_contents_refresh_timer, &QTimer::timeout, this,
-            [this] { _parts.Templates->_refresh_template_contents(); });
+    connect(_contents_refresh_timer, &QTimer::timeout, this, [this] { _parts.Templates->refresh_template_contents(); });
 }
 
 void PageSetup::_schedule_contents_refresh() {

@@ -128,7 +128,7 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
     auto* Queue = new GenerationQueueController(_parts.Editor, Open->profile(), Open->grant_call(), SkillText, this);
     Queue->get_sections = [this] { return _parts.Sections->_current_sections(); };
-    Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->_template_section_hint(Name); };
+    Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->template_section_hint(Name); };
     Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
     Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
         _on_queue_section_inserted(Name, IsOffline);

@@ -127,7 +127,7 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         return;
     }
     if (ActionKey == QLatin1String("save_snippet")) {
-        _parts.Answers->_on_save_snippet_requested();
+        _parts.Answers->on_save_snippet_requested();
         return;
     }
     if (ActionKey == QLatin1String("shorten")) {

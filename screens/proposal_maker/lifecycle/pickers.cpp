@@ -93,8 +93,8 @@ void Pickers::_on_grant_call_selected(int Index) {
         }
     }
     _parts.DonorReqs->_refresh_donor_reqs_panel();
-    if (_parts.Budget->_budget_is_empty()) {
-        _parts.Budget->_load_budget();
+    if (_parts.Budget->budget_is_empty()) {
+        _parts.Budget->load_budget();
     }
 }
 
@@ -105,7 +105,7 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     }
     _parts.Open->set_organization_id(OrganizationId);
     _parts.Open->set_profile(_parts.Services->Profiles.get_or_create(OrganizationId));
-    _parts.Budget->_refresh_budget_panel();
+    _parts.Budget->refresh_budget_panel();
 }
 
 void Pickers::_refresh_ai_context() {

@@ -268,7 +268,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     });
     Steps.append([this, &Open] {
         _parts.Sections->_refresh_sections_panel();
-        _parts.Budget->_load_budget();
+        _parts.Budget->load_budget();
         _parts.Status->_refresh_status_bar();
         _parts.Saving->_refresh_autosave_label();
         _parts.RibbonBar->_refresh_polish_button_tooltip();

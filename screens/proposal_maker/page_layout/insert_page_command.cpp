@@ -168,7 +168,7 @@ bool InsertPageCommand::_show_existing_contents_page() {
         return false;
     }
     // The numbers are written inside the Contents page, after where the caret goes.
-    _parts.Templates->_refresh_template_contents();
+    _parts.Templates->refresh_template_contents();
     const ContentsPage& First = Pages.first();
     _show_position(First.HeadingPosition >= 0 ? First.HeadingPosition : First.Start);
     show_toast(_parts.Screen, CONTENTS_EXISTS_TEXT, QStringLiteral("info"));

@@ -28,7 +28,7 @@ void DonorReqsController::_refresh_donor_reqs_panel() {
         return;
     }
     const QString Text = _parts.Editor ? _parts.Editor->document()->toPlainText() : QString();
-    const QList<QVariantMap> Compliance = _parts.Budget->_evaluate_budget_caps(
+    const QList<QVariantMap> Compliance = _parts.Budget->evaluate_budget_caps(
         compute_requirement_compliance(Text, checklist_requirement_rows(_parts.Open->grant_call()->Checklist)));
     _panel->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);

@@ -370,7 +370,7 @@ void SectionsController::_refresh_sections_panel() {
         _panel->set_reorder_enabled(IsReorderEnabled);
     }
     _parts.DonorReqs->_refresh_donor_reqs_panel();
-    _parts.Answers->_refresh_answer_panel(CurrentName);
+    _parts.Answers->refresh_answer_panel(CurrentName);
 }
 
 bool SectionsController::_adopt_document_sections() {
@@ -466,7 +466,7 @@ void SectionsController::_after_section_moved_in_edit_block() {
     reorder_contents_rows(Document, _import_contents_row_key());
     _parts.Pages->_settle_first_pages_in_edit_block();
     _parts.Import->_refresh_import_contents();
-    _parts.Templates->_refresh_template_contents();
+    _parts.Templates->refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {

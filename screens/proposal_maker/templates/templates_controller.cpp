@@ -12,15 +12,9 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "services/document/edit_block_guard.h"
@@ -78,20 +72,27 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 
 }  // namespace
 
-TemplatesController::TemplatesController(MakerParts& Parts) : _parts(Parts) {}
+TemplatesController::TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+                                         MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features)
+    : _document(Document),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _features(Features) {}
 
 bool TemplatesController::is_available() const {
-    return QFileInfo::exists(_parts.Services->Templates.path());
+    return QFileInfo::exists(_document.Services.Templates.path());
 }
 
 void TemplatesController::open_template_picker() {
-    run_template_picker();
+    _run_template_picker();
 }
 
-bool TemplatesController::run_template_picker() {
+bool TemplatesController::_run_template_picker() {
     const auto Refuse = [this](const QString& Context, const std::exception& Error) {
         log_exception(Context, Error);
-        show_toast(_parts.Screen,
+        show_toast(_document.Screen,
                    QStringLiteral("The template list could not be loaded. Reinstalling Tallowmere restores it."),
                    QStringLiteral("error"));
         return false;
@@ -99,14 +100,14 @@ bool TemplatesController::run_template_picker() {
     // With a proposal open the picker marks, template by template, what the document holds
     // at the moment it shows the template, and offers applying it.
     template_picker::PlanForCurrent PlanForCurrent;
-    if (_parts.Open->is_open() && _parts.Editor != nullptr) {
+    if (_document.Open.is_open()) {
         PlanForCurrent = [this](const ProposalTemplate& Template) {
-            return plan(*_parts.Editor->document(), Template);
+            return plan(*_document.Editor.document(), Template);
         };
     }
     std::unique_ptr<TemplatePickerDialog> Dialog;
     try {
-        Dialog = std::make_unique<TemplatePickerDialog>(_parts.Services->Templates, _parts.Screen,
+        Dialog = std::make_unique<TemplatePickerDialog>(_document.Services.Templates, _document.Screen,
                                                         std::move(PlanForCurrent));
     } catch (const TemplateCatalogueError& Error) {
         return Refuse(QStringLiteral("template picker: reading the catalogue"), Error);
@@ -123,34 +124,34 @@ bool TemplatesController::run_template_picker() {
     if (TemplateId.isEmpty()) {
         return false;
     }
-    return IsApplying ? apply_template_to_current(TemplateId) : open_from_template(TemplateId);
+    return IsApplying ? _apply_template_to_current(TemplateId) : _open_from_template(TemplateId);
 }
 
-bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
-    if (!_parts.Open->is_open() || _parts.Editor == nullptr) {
-        return open_from_template(TemplateId);
+bool TemplatesController::_apply_template_to_current(const QString& TemplateId) {
+    if (!_document.Open.is_open()) {
+        return _open_from_template(TemplateId);
     }
-    const std::optional<ProposalTemplate> Template = _parts.Services->Templates.get_by_id(TemplateId);
+    const std::optional<ProposalTemplate> Template = _document.Services.Templates.get_by_id(TemplateId);
     if (!Template) {
         return false;
     }
     // ⚡ Generate and an import's section writers write into the document meanwhile.
-    if (_parts.Sections->_is_section_order_locked()) {
-        show_toast(_parts.Screen, QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template."),
+    if (_sections.is_section_order_locked()) {
+        show_toast(_document.Screen, QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template."),
                    QStringLiteral("warning"));
         return false;
     }
-    _parts.Saving->_perform_autosave();
-    _parts.Saving->_create_version(
+    _saving.save_now();
+    _saving.create_version(
         QStringLiteral("Before applying the \u201c") + Template->Name + QStringLiteral("\u201d template"),
         VERSION_TRIGGER_AUTO_TEMPLATE);
     const ThemeDefinition& Theme = theme_for(Template->Theme);
-    std::optional<Proposal>& Record = _parts.Open->record();
+    std::optional<Proposal>& Record = _document.Open.record();
     const QString Title =
         Record->Title.isEmpty() || Record->Title == UNTITLED_PROPOSAL_TITLE ? NO_GRANT_CALL_TITLE : Record->Title;
 
     ApplyResult Result;
-    QTextDocument* Document = _parts.Editor->document();
+    QTextDocument* Document = _document.Editor.document();
     // The new page margins and the placeholder marks of step 15 change the document too: they
     // join the apply's undo step, so one Ctrl+Z takes the whole document back.
     std::optional<EditBlockGuard> Step(std::in_place, QTextCursor(Document));
@@ -159,10 +160,10 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
-            const Proposal Templated = _parts.Layout->_proposal_as_templated(Theme);
-            const std::optional<QSizeF> PageContentSize = _parts.Pages->_page_content_size(&Templated);
-            Result = apply_template(*_parts.Editor, *Template, _parts.Open->profile(), _parts.Open->grant_call(), Theme,
-                                    Title, _parts.Visuals->store(), PageContentSize);
+            const Proposal Templated = _features.layout()._proposal_as_templated(Theme);
+            const std::optional<QSizeF> PageContentSize = _pages.page_content_size(&Templated);
+            Result = apply_template(_document.Editor, *Template, _document.Open.profile(), _document.Open.grant_call(),
+                                    Theme, Title, _pages.visual_store(), PageContentSize);
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("apply template ") + TemplateId, Error);
             // A half-applied document would reach the next autosave: the partial step goes.
@@ -170,7 +171,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
             if (Document->availableUndoSteps() > UndoSteps) {
                 Document->undo();
             }
-            show_toast(_parts.Screen,
+            show_toast(_document.Screen,
                        QStringLiteral("Couldn't apply the template. Your proposal is unchanged in Version History; "
                                       "check there is free disk space, then try again."),
                        QStringLiteral("error"));
@@ -185,7 +186,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     Record->MarginLeftCm = Theme.MarginLeftCm;
     Record->MarginRightCm = Theme.MarginRightCm;
     Record->ShowPageNumbers = true;
-    const auto [Header, Footer] = default_header_footer(_parts.Open->profile(), _parts.Open->grant_call());
+    const auto [Header, Footer] = default_header_footer(_document.Open.profile(), _document.Open.grant_call());
     if (Record->HeaderText.isEmpty()) {
         Record->HeaderText = Header;
     }
@@ -202,27 +203,28 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     }
     Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
 
-    _parts.Sections->_adopt_document_sections();
-    _parts.Pages->_apply_document_margins_from_proposal();
+    _sections.adopt_document_sections();
+    _pages.apply_document_margins();
     Step.reset();
-    _parts.Saving->_perform_autosave();
-    _parts.Sections->_refresh_sections_panel();
-    _parts.Pages->_schedule_contents_refresh();
-    show_toast(_parts.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {}, 10000);
+    _saving.save_now();
+    _sections.refresh_sections();
+    _pages.schedule_contents_refresh();
+    show_toast(_document.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {},
+               10000);
     return true;
 }
 
-bool TemplatesController::open_from_template(const QString& TemplateId) {
-    const std::optional<ProposalTemplate> Template = _parts.Services->Templates.get_by_id(TemplateId);
+bool TemplatesController::_open_from_template(const QString& TemplateId) {
+    const std::optional<ProposalTemplate> Template = _document.Services.Templates.get_by_id(TemplateId);
     if (!Template) {
         return false;
     }
-    const std::optional<qint64> GrantCallId = _parts.Choosers->chosen_grant_call_id();
+    const std::optional<qint64> GrantCallId = _navigation.chosen_grant_call_id();
     const std::optional<GrantCall> Call =
-        GrantCallId && *GrantCallId != 0 ? _parts.Services->GrantCalls.get_by_id(*GrantCallId) : std::nullopt;
+        GrantCallId && *GrantCallId != 0 ? _document.Services.GrantCalls.get_by_id(*GrantCallId) : std::nullopt;
     // The organisation the maker works for owns the new proposal, as its cover and charts do.
-    const QString OrganizationId = _parts.Open->organization_id();
-    const NGOProfile Profile = _parts.Services->Profiles.get_or_create(OrganizationId);
+    const QString OrganizationId = _document.Open.organization_id();
+    const NGOProfile Profile = _document.Services.Profiles.get_or_create(OrganizationId);
     const ThemeDefinition& Theme = theme_for(Template->Theme);
     const QString Title = Call && !Call->Title.isEmpty() ? QStringLiteral("Proposal \u2014 ") + Call->Title : QString();
 
@@ -230,10 +232,10 @@ bool TemplatesController::open_from_template(const QString& TemplateId) {
     try {
         const WaitCursor Waiting;
         Build = build_template_proposal(*Template, Profile, Call, Theme, Title.isEmpty() ? NO_GRANT_CALL_TITLE : Title,
-                                        std::nullopt, _parts.Visuals->store());
+                                        std::nullopt, _pages.visual_store());
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("new proposal from template ") + TemplateId, Error);
-        show_toast(_parts.Screen,
+        show_toast(_document.Screen,
                    QStringLiteral("Couldn't build the template. Check there is free disk space, then try again."),
                    QStringLiteral("error"));
         return false;
@@ -255,7 +257,7 @@ bool TemplatesController::open_from_template(const QString& TemplateId) {
     Record.FooterText = Build.FooterText;
     Record.ShowPageNumbers = true;
     Record.TemplateId = Template->Id;
-    if (!_parts.Lifecycle->_open_proposal(Record, Call, true)) {
+    if (!_navigation.open_proposal(Record, Call, true)) {
         return false;
     }
     QString Message = QStringLiteral("Started from \u201c") + Template->Name +
@@ -264,24 +266,24 @@ bool TemplatesController::open_from_template(const QString& TemplateId) {
         Message += QLatin1Char(' ') + QString::number(Build.SampleVisualCount) +
                    QStringLiteral(" chart(s) show sample figures \u2014 double-click one to enter your own.");
     }
-    show_toast(_parts.Screen, Message, QStringLiteral("success"), QString(), {}, 9000);
+    show_toast(_document.Screen, Message, QStringLiteral("success"), QString(), {}, 9000);
     return true;
 }
 
-QString TemplatesController::_template_section_hint(const QString& SectionName) const {
-    const std::optional<Proposal>& Record = _parts.Open->record();
+QString TemplatesController::template_section_hint(const QString& SectionName) const {
+    const std::optional<Proposal>& Record = _document.Open.record();
     if (!Record || Record->TemplateId.isEmpty()) {
         return {};
     }
-    const std::optional<ProposalTemplate> Template = _parts.Services->Templates.get_by_id(Record->TemplateId);
+    const std::optional<ProposalTemplate> Template = _document.Services.Templates.get_by_id(Record->TemplateId);
     return Template ? section_guidance(*Template, SectionName) : QString();
 }
 
-int TemplatesController::_refresh_template_contents() {
-    if (!_parts.is_alive() || !_parts.Open->is_open() || !_parts.Editor) {
+int TemplatesController::refresh_template_contents() {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
         return 0;
     }
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     QTextDocument* Document = Editor->document();
     if (!has_contents_table(*Document)) {
         return 0;

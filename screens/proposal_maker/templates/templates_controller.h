@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
@@ -12,28 +12,36 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    explicit TemplatesController(MakerParts& Parts);
+    TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+                        MakerNavigation& Navigation, MakerFeatures& Features);
 
     // True while the catalogue file is there.
     bool is_available() const override;
     void open_template_picker() override;
+    QString template_section_hint(const QString& SectionName) const override;
+    int refresh_template_contents() override;
+
+private:
+    friend class ProposalMakerProbe;
+
     // Shows the picker (with a proposal open, also what applying each template would keep
     // and add) and starts a proposal from the chosen template or applies it to the open one;
     // false when the catalogue cannot be read, the picker is cancelled or nothing was done.
-    bool run_template_picker();
+    bool _run_template_picker();
     // Applies the template to the open proposal as one undo step, after storing it and a
     // version of it, then gives it the template's style and reports in a toast. With no
     // proposal open, starts one from the template. False, the document as it was, for an
     // unknown template, while Generate or an import writes, or when the apply fails.
-    bool apply_template_to_current(const QString& TemplateId);
+    bool _apply_template_to_current(const QString& TemplateId);
     // Builds, stores and opens a new proposal from the template (for the organisation the
     // maker works for); false, with the open proposal kept, when the template is unknown or
     // the build fails.
-    bool open_from_template(const QString& TemplateId);
+    bool _open_from_template(const QString& TemplateId);
 
-    QString _template_section_hint(const QString& SectionName) const override;
-    int _refresh_template_contents() override;
-
-private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerFeatures& _features;
 };

@@ -18,9 +18,9 @@ public:
     // template applied, is what the writer gets when accepting.
     virtual void open_template_picker() = 0;
     // The template's guidance for drafting SectionName; empty without one.
-    virtual QString _template_section_hint(const QString& SectionName) const = 0;
+    virtual QString template_section_hint(const QString& SectionName) const = 0;
     // Brings the Contents page numbers up to date; how many cells changed.
-    virtual int _refresh_template_contents() = 0;
+    virtual int refresh_template_contents() = 0;
 
 signals:
     // The catalogue became available or went away: its commands follow.
@@ -36,6 +36,6 @@ public:
 
     bool is_available() const override { return false; }
     void open_template_picker() override {}
-    QString _template_section_hint(const QString& /*SectionName*/) const override { return {}; }
-    int _refresh_template_contents() override { return 0; }
+    QString template_section_hint(const QString& /*SectionName*/) const override { return {}; }
+    int refresh_template_contents() override { return 0; }
 };

@@ -46,7 +46,7 @@ public:
 class FakeAnswers : public NullAnswers {
 public:
     int SnippetsSaved = 0;
-    void _on_save_snippet_requested() override { ++SnippetsSaved; }
+    void on_save_snippet_requested() override { ++SnippetsSaved; }
     void relabel(const QString& Label) { emit TabLabelChanged(Label); }
 };
 

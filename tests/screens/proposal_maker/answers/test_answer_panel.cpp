@@ -37,10 +37,10 @@ QList<AnswerSnippet> answers(const QStringList& Labels, qint64 FirstId = 1) {
 // "M:" messages.
 QStringList shown(const AnswerPanel& Panel) {
     QStringList Lines;
-    for (int Index = 0; Index < Panel.list_layout->count(); ++Index) {
-        QWidget* Widget = Panel.list_layout->itemAt(Index)->widget();
+    for (int Index = 0; Index < Panel.list_layout()->count(); ++Index) {
+        QWidget* Widget = Panel.list_layout()->itemAt(Index)->widget();
         if (auto* Row = qobject_cast<SnippetRow*>(Widget)) {
-            Lines.append(QStringLiteral("R:") + Row->label_label->text());
+            Lines.append(QStringLiteral("R:") + Row->label_label()->text());
         } else if (auto* Heading = qobject_cast<GroupHeading*>(Widget)) {
             Lines.append(QStringLiteral("H:") + Heading->text());
         } else if (auto* Toggle = qobject_cast<QPushButton*>(Widget)) {
@@ -53,8 +53,8 @@ QStringList shown(const AnswerPanel& Panel) {
 }
 
 QPushButton* toggle(const AnswerPanel& Panel) {
-    for (int Index = 0; Index < Panel.list_layout->count(); ++Index) {
-        auto* Button = qobject_cast<QPushButton*>(Panel.list_layout->itemAt(Index)->widget());
+    for (int Index = 0; Index < Panel.list_layout()->count(); ++Index) {
+        auto* Button = qobject_cast<QPushButton*>(Panel.list_layout()->itemAt(Index)->widget());
         if (Button != nullptr && Button->accessibleName() == QStringLiteral("Other answers")) {
             return Button;
         }
@@ -98,23 +98,23 @@ TEST(AnswerRows, ShowLabelPreviewAndUseCountAndAnnounceOnlyTheirId) {
     for (const Case& Each : Cases) {
         SCOPED_TRACE(Each.Name);
         SnippetRow Row(Each.Snippet);
-        EXPECT_EQ(Row.label_label->text(), Each.Snippet.Label);
-        EXPECT_EQ(Row.preview_label->text(), Each.Preview);
+        EXPECT_EQ(Row.label_label()->text(), Each.Snippet.Label);
+        EXPECT_EQ(Row.preview_label()->text(), Each.Preview);
         QStringList Labels;
         for (const QLabel* Label : Row.findChildren<QLabel*>()) {
             Labels.append(Label->text());
         }
         EXPECT_TRUE(Labels.contains(Each.Used)) << Labels.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(Row.insert_button->accessibleName(), Each.InsertName);
-        EXPECT_EQ(Row.edit_button->accessibleName(), QStringLiteral("Edit answer ") + Each.Snippet.Label);
+        EXPECT_EQ(Row.insert_button()->accessibleName(), Each.InsertName);
+        EXPECT_EQ(Row.edit_button()->accessibleName(), QStringLiteral("Edit answer ") + Each.Snippet.Label);
 
         QSignalSpy Inserts(&Row, &SnippetRow::InsertRequested);
         QSignalSpy Edits(&Row, &SnippetRow::EditRequested);
-        QTest::mouseClick(Row.insert_button, Qt::LeftButton);
+        QTest::mouseClick(Row.insert_button(), Qt::LeftButton);
         ASSERT_EQ(Inserts.count(), 1);
         EXPECT_EQ(Inserts.first().first().toLongLong(), Each.ExpectedId);
         EXPECT_EQ(Edits.count(), 0);
-        QTest::mouseClick(Row.edit_button, Qt::LeftButton);
+        QTest::mouseClick(Row.edit_button(), Qt::LeftButton);
         ASSERT_EQ(Edits.count(), 1);
         EXPECT_EQ(Edits.first().first().toLongLong(), Each.ExpectedId);
         EXPECT_EQ(Inserts.count(), 1);
@@ -124,7 +124,7 @@ TEST(AnswerRows, ShowLabelPreviewAndUseCountAndAnnounceOnlyTheirId) {
 TEST(AnswerRows, TheHairlineRuleReachesTheRowAloneAndHeadingsKeepTheirCase) {
     // The list styles its rows; the rule's selector is the row's own class.
     const AnswerPanel Panel;
-    EXPECT_TRUE(Panel.list_container->styleSheet().contains(QStringLiteral("SnippetRow{border-bottom:1px solid ")));
+    EXPECT_TRUE(Panel.list_container()->styleSheet().contains(QStringLiteral("SnippetRow{border-bottom:1px solid ")));
     const GroupHeading Heading(QStringLiteral("Matching this section"));
     EXPECT_EQ(Heading.text(), QStringLiteral("Matching this section"));
     EXPECT_EQ(Heading.font().capitalization(), QFont::AllUppercase);
@@ -177,8 +177,8 @@ TEST(AnswerPanelRender, ShowsWhatEachInputCallsFor) {
     // The empty state's title and body differ in size and weight only.
     AnswerPanel Panel;
     Panel.render_snippets({}, {});
-    const auto* Title = qobject_cast<QLabel*>(Panel.list_layout->itemAt(0)->widget());
-    const auto* Body = qobject_cast<QLabel*>(Panel.list_layout->itemAt(1)->widget());
+    const auto* Title = qobject_cast<QLabel*>(Panel.list_layout()->itemAt(0)->widget());
+    const auto* Body = qobject_cast<QLabel*>(Panel.list_layout()->itemAt(1)->widget());
     EXPECT_TRUE(Title->styleSheet().contains(QStringLiteral("font-weight:600")));
     EXPECT_TRUE(Body->styleSheet().contains(QStringLiteral("font-weight:400")));
 }
@@ -241,18 +241,18 @@ TEST(AnswerPanelRender, RowRequestsPassThroughAndTheSearchIsReadTrimmed) {
     QSignalSpy Manage(&Panel, &AnswerPanel::ManageRequested);
     QSignalSpy Search(&Panel, &AnswerPanel::SearchChanged);
     Panel.render_snippets(answers({QStringLiteral("Mission")}, 42), {});
-    auto* Row = Panel.list_container->findChild<SnippetRow*>();
-    QTest::mouseClick(Row->insert_button, Qt::LeftButton);
-    QTest::mouseClick(Row->edit_button, Qt::LeftButton);
-    QTest::mouseClick(Panel.manage_button, Qt::LeftButton);
+    auto* Row = Panel.list_container()->findChild<SnippetRow*>();
+    QTest::mouseClick(Row->insert_button(), Qt::LeftButton);
+    QTest::mouseClick(Row->edit_button(), Qt::LeftButton);
+    QTest::mouseClick(Panel.manage_button(), Qt::LeftButton);
     ASSERT_EQ(Inserts.count(), 1);
     EXPECT_EQ(Inserts.first().first().toLongLong(), 42);
     ASSERT_EQ(Edits.count(), 1);
     EXPECT_EQ(Edits.first().first().toLongLong(), 42);
     EXPECT_EQ(Manage.count(), 1);
-    EXPECT_EQ(Panel.manage_button->text(), MANAGE_LINK_LABEL);
+    EXPECT_EQ(Panel.manage_button()->text(), MANAGE_LINK_LABEL);
 
-    QTest::keyClicks(Panel.search_field, QStringLiteral("  "));
+    QTest::keyClicks(Panel.search_field(), QStringLiteral("  "));
     ASSERT_EQ(Search.count(), 2);
     EXPECT_EQ(Search.last().first().toString(), QStringLiteral("  "));
     EXPECT_EQ(Panel.search_text(), QString());

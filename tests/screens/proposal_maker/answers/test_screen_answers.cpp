@@ -88,10 +88,10 @@ protected:
     // The tab's list: headings, rows (by label) and the toggle, top to bottom.
     QStringList tab_lines() const {
         QStringList Lines;
-        for (int Index = 0; Index < panel()->list_layout->count(); ++Index) {
-            QWidget* Widget = panel()->list_layout->itemAt(Index)->widget();
+        for (int Index = 0; Index < panel()->list_layout()->count(); ++Index) {
+            QWidget* Widget = panel()->list_layout()->itemAt(Index)->widget();
             if (auto* Row = qobject_cast<SnippetRow*>(Widget)) {
-                Lines.append(QStringLiteral("R:") + Row->label_label->text());
+                Lines.append(QStringLiteral("R:") + Row->label_label()->text());
             } else if (auto* Heading = qobject_cast<GroupHeading*>(Widget)) {
                 Lines.append(QStringLiteral("H:") + Heading->text());
             } else if (auto* Button = qobject_cast<QPushButton*>(Widget)) {
@@ -103,8 +103,8 @@ protected:
         return Lines;
     }
     SnippetRow* row(const QString& Label) const {
-        for (SnippetRow* Each : panel()->list_container->findChildren<SnippetRow*>()) {
-            if (Each->label_label->text() == Label && Each->parent() != nullptr) {
+        for (SnippetRow* Each : panel()->list_container()->findChildren<SnippetRow*>()) {
+            if (Each->label_label()->text() == Label && Each->parent() != nullptr) {
                 return Each;
             }
         }
@@ -178,7 +178,7 @@ TEST_F(MakerAnswersTest, TheTabFollowsTheCaretAndItsSearch) {
         SCOPED_TRACE(Each.Name);
         put_caret(Each.CaretBlock);
         // Typing in the search refreshes the tab for the caret's section.
-        panel()->search_field->setText(Each.Search);
+        panel()->search_field()->setText(Each.Search);
         EXPECT_EQ(tab_lines(), Each.Expected) << tab_lines().join(QLatin1Char('|')).toStdString();
     }
 }
@@ -231,7 +231,7 @@ TEST_F(MakerAnswersTest, AnAnswerGoesInAtTheCaretAsTheirUndoStepsSay) {
         SCOPED_TRACE(Each.Name);
         const QStringList Before = block_texts();
         put_caret(Each.CaretBlock, Each.Offset, Each.SelectLength);
-        QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
+        QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button(), Qt::LeftButton);
         EXPECT_EQ(block_texts().mid(Before.indexOf(QStringLiteral("2. Problem Statement")), Each.Expected.size()),
                   Each.Expected);
         EXPECT_EQ(block(QStringLiteral("2. Problem Statement")).blockFormat().headingLevel(), 1);
@@ -261,7 +261,7 @@ TEST_F(MakerAnswersTest, AnInsertedAnswerTakesTheProposalsTypeAndKeepsItsEmphasi
     store(QStringLiteral("Mission"), QString(), Stored);
     open_stored_proposal(SECTIONS);
     put_caret(QStringLiteral("Summary text."), 8);
-    QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button(), Qt::LeftButton);
 
     const QTextBlock Block = block(QStringLiteral("Summary We serve twelve villages with partners.text."));
     ASSERT_TRUE(Block.isValid()) << block_texts().join(QLatin1Char('|')).toStdString();
@@ -291,7 +291,7 @@ TEST_F(MakerAnswersTest, AnAnswerDeletedMeanwhileInsertsNothing) {
     put_caret(QStringLiteral("Summary text."));
     const QStringList Before = block_texts();
     _store->delete_snippet(Id);
-    QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button, Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Mission"))->insert_button(), Qt::LeftButton);
     EXPECT_EQ(block_texts(), Before);
     EXPECT_EQ(status_message(), QString());
 }
@@ -315,7 +315,7 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
                 EXPECT_NE(row(QStringLiteral("Our mission")), nullptr);
             },
             &Runs));
-        QTest::mouseClick(row(QStringLiteral("Mission"))->edit_button, Qt::LeftButton);
+        QTest::mouseClick(row(QStringLiteral("Mission"))->edit_button(), Qt::LeftButton);
     }
     {
         // Manage, then Insert: the library closes and the answer goes in, counted.
@@ -325,13 +325,13 @@ TEST_F(MakerAnswersTest, TheLibraryOpensOnTheRowsAnswerAndItsInsertCountsAsTheTa
                 QTest::mouseClick(AnswerLibraryDialogProbe::insert_button(Library), Qt::LeftButton);
             },
             &Runs));
-        QTest::mouseClick(panel()->manage_button, Qt::LeftButton);
+        QTest::mouseClick(panel()->manage_button(), Qt::LeftButton);
     }
     EXPECT_EQ(Runs, 2);
     EXPECT_TRUE(block(QStringLiteral("Summary Mission answer.text.")).isValid())
         << block_texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(status_message(), QStringLiteral("Inserted \"Our mission\""));
-    QTest::mouseClick(row(QStringLiteral("Our mission"))->insert_button, Qt::LeftButton);
+    QTest::mouseClick(row(QStringLiteral("Our mission"))->insert_button(), Qt::LeftButton);
     EXPECT_EQ(_store->get(Id)->UsedCount, 2);
 }
 
@@ -376,7 +376,7 @@ TEST_F(MakerAnswersTest, WithoutAProposalTheLibraryManagesAnswersButNeverOffersI
         EXPECT_FALSE(AnswerLibraryDialogProbe::insert_button(Library)->isVisibleTo(&Library));
         EXPECT_EQ(AnswerLibraryDialogProbe::section_field(Library)->currentText(), ANY_SECTION_LABEL);
     }));
-    panel()->manage_button->click();
+    panel()->manage_button()->click();
     EXPECT_EQ(_store->count(DEFAULT_ORGANIZATION_ID), 1);
     EXPECT_EQ(tab_lines().size(), 2);
 }

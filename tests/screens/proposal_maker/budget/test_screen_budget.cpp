@@ -212,7 +212,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
     ProposalMakerProbe::open(_screen).budget() = Budget;
 
-    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(50000.0);
+    ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 50000.0);
 
     const std::optional<ProposalBudget> Stored = stored_budget();
     ASSERT_TRUE(Stored);
@@ -230,7 +230,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
     AppConfig Settings = AppConfig::load();
     Settings.currency_decimals = 0;
     Settings.save();
-    ProposalMakerProbe::budget(_screen)._on_budget_total_edited(1234.56);
+    ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 1234.56);
     EXPECT_DOUBLE_EQ(stored_budget()->TotalAmount, 1235.0);
 }
 
@@ -250,7 +250,8 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
         ProposalMakerProbe::open(_screen).budget()->SourceTemplateName = Each.Current;
-        EXPECT_EQ(ProposalMakerProbe::budget(_screen)._is_template_already_applied(Each.Id), Each.Expected)
+        EXPECT_EQ(ProposalMakerProbe::is_budget_template_applied(ProposalMakerProbe::budget(_screen), Each.Id),
+                  Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
     }
 }
@@ -271,7 +272,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
             EXPECT_EQ(*ProposalMakerProbe::open(_screen).budget(), Before);  // untouched while the editor is open
             return std::optional<ProposalBudget>();
         });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     ASSERT_TRUE(Seen);
     EXPECT_EQ(Seen->SourceTemplateName, QStringLiteral("Lean"));
     ASSERT_EQ(Seen->Lines.size(), 2);
@@ -287,7 +288,7 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
             apply_template_to_budget(Edited, &B, Decimals);
             return std::optional<ProposalBudget>(Edited);
         });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     ASSERT_TRUE(stored_budget());
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Field"));
     EXPECT_TRUE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
@@ -297,10 +298,10 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     ProposalMakerProbe::budget(_screen).set_editor_runner([](const ProposalBudget& Working,
                                                              const QList<BudgetTemplate>&,
                                                              int) { return std::optional<ProposalBudget>(Working); });
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
     EXPECT_FALSE(BudgetRepository().get_template(*A.Id)->LastUsedAt.isEmpty());
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QVariant::fromValue(*A.Id));
-    ProposalMakerProbe::budget(_screen)._on_budget_template_open(QStringLiteral("deleted template"));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*A.Id));
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
 }
@@ -408,7 +409,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     ProposalMakerProbe::open(_screen).budget() = Budget;
 
     const auto insert = [&] {
-        ProposalMakerProbe::budget(_screen)._on_insert_budget_clicked();
+        ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
         return document_outline(*Editor->document());
     };
     const QStringList Once = insert();
@@ -433,13 +434,44 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     EXPECT_EQ(insert(), Once);
 }
 
+// Without a Budget section the budget first adds one, then writes its table there; a budget
+// without a category writes nothing.
+TEST_F(MakerBudgetTest, WritingTheBudgetAddsAMissingBudgetSectionAndRefusesAnEmptyBudget) {
+    ProposalMakerScreen* Screen = open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p>"));
+    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    const QStringList Before = document_outline(*Editor->document());
+    ASSERT_FALSE(Before.contains(QStringLiteral("h1 Budget"))) << Before.join(" | ").toStdString();
+
+    ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+    EXPECT_EQ(document_outline(*Editor->document()), Before);
+    EXPECT_TRUE(maker_toast_texts(Screen).contains(QStringLiteral("Add at least one budget category first.")))
+        << maker_toast_texts(Screen).join(" | ").toStdString();
+
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.TotalAmount = 10000.0;
+    Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0)};
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+    const QStringList After = document_outline(*Editor->document());
+    const qsizetype At = After.indexOf(QStringLiteral("h1 Budget"));
+    ASSERT_GE(At, 0) << After.join(" | ").toStdString();
+    ASSERT_LT(At + 1, After.size());
+    EXPECT_TRUE(After.mid(At + 1).join(" | ").contains(QStringLiteral("table Category..60.0%")))
+        << After.join(" | ").toStdString();
+    EXPECT_TRUE(
+        maker_toast_texts(Screen).join(" | ").contains(QStringLiteral("Budget table written into the Budget section.")))
+        << maker_toast_texts(Screen).join(" | ").toStdString();
+    EXPECT_FALSE(maker_toast_texts(Screen).join(" | ").contains(
+        QStringLiteral("Could not find a Budget section to write into.")));
+}
+
 TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     open(QStringLiteral("<h1>Budget</h1><p>Admin costs stay low.</p>"),
          call_with(QStringLiteral("10000"), {QStringLiteral("Admin costs must not exceed 10%")}));
     ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
     Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 4000.0, 40.0)};
     ProposalMakerProbe::open(_screen).budget() = Budget;
-    ProposalMakerProbe::budget(_screen)._save_budget();
+    ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
     ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();

@@ -231,7 +231,7 @@ TEST_F(MakerVisualsTest, EveryBudgetChartIsDrawnFromTheBudgetInOneUndoStep) {
     // No row to draw: nothing changes and the samples stay samples.
     Open = ProposalBudget();
     Open->Lines = {line(QStringLiteral("Staff"), 0.0), line(QString(), 500.0)};
-    EXPECT_EQ(Budget._update_budget_visuals(), 0);
+    EXPECT_EQ(ProposalMakerProbe::update_budget_visuals(Budget), 0);
     EXPECT_EQ(pictures(), Before);
     EXPECT_TRUE(VisualStore().load(Donut)->IsSample);
     EXPECT_EQ(document().availableUndoSteps(), UndoSteps);
@@ -239,7 +239,7 @@ TEST_F(MakerVisualsTest, EveryBudgetChartIsDrawnFromTheBudgetInOneUndoStep) {
     Open->Lines = {line(QStringLiteral("Staff"), 1234.5), line(QStringLiteral("Travel"), 0.0),
                    line(QStringLiteral("Kits"), 300.0, QStringLiteral("Year 2"))};
     Open->Lines.append(line(QStringLiteral("Drivers"), 9000.0, DEFAULT_SECTION_TAB, Open->Lines.first().LocalId));
-    EXPECT_EQ(Budget._update_budget_visuals(), 2);
+    EXPECT_EQ(ProposalMakerProbe::update_budget_visuals(Budget), 2);
     EXPECT_EQ(pictures(), (QList<std::pair<QString, int>>{{Donut, 2}, {Bar, 1}, {InTable, 2}, {Lost, 1}}));
     for (const QString& Id : {Donut, InTable}) {
         const std::optional<VisualSpec> Record = VisualStore().load(Id);

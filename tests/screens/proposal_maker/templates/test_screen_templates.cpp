@@ -64,9 +64,9 @@ class CountingTemplates : public TemplatesController {
 public:
     using TemplatesController::TemplatesController;
     int Refreshes = 0;
-    int _refresh_template_contents() override {
+    int refresh_template_contents() override {
         ++Refreshes;
-        return TemplatesController::_refresh_template_contents();
+        return TemplatesController::refresh_template_contents();
     }
 };
 
@@ -139,7 +139,7 @@ TEST_F(TemplateProposalScreen, ThePickerStartsAProposalForTheChosenOrganisation)
     // Cancelling the picker changes nothing.
     const int Before = stored_count();
     const ScopedDialogHandlers Cancel({.Exec = [](QDialog&) { return int(QDialog::Rejected); }});
-    EXPECT_FALSE(templates().run_template_picker());
+    EXPECT_FALSE(ProposalMakerProbe::run_template_picker(templates()));
     EXPECT_EQ(stored_count(), Before);
     EXPECT_EQ(open_record()->Id, Stored.Id);
 }
@@ -166,7 +166,7 @@ TEST_F(TemplateProposalScreen, TitleGrantCallAndThemeOfTheNewProposal) {
         SCOPED_TRACE(Each.Label);
         QComboBox* Calls = maker_grant_call_chooser(_screen.get());
         Calls->setCurrentIndex(Each.Call ? Calls->findData(*Each.Call) : 0);
-        ASSERT_TRUE(templates().open_from_template(Each.TemplateId));
+        ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), Each.TemplateId));
         const Proposal Stored = *ProposalRepository().get_by_id(*open_record()->Id);
         EXPECT_EQ(Stored.Title, Each.Title);
         EXPECT_EQ(Stored.DonorName, Each.Donor);
@@ -187,7 +187,7 @@ TEST_F(TemplateProposalScreen, TitleGrantCallAndThemeOfTheNewProposal) {
 
 TEST_F(TemplateProposalScreen, TheToastCountsSampleCharts) {
     screen_with_catalogue();
-    ASSERT_TRUE(templates().open_from_template(QStringLiteral("charts")));
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("charts")));
     EXPECT_EQ(toast_texts(),
               QStringList{QStringLiteral("Started from \u201cCharts & Figures\u201d. Select sections and click \u26a1 "
                                          "Generate to write them. 3 chart(s) show sample figures \u2014 "
@@ -205,7 +205,7 @@ TEST_F(TemplateProposalScreen, AFailedBuildStoresNothingAndKeepsTheOpenProposal)
     ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
     Blocker.close();
 
-    EXPECT_FALSE(templates().open_from_template(QStringLiteral("five")));
+    EXPECT_FALSE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
     EXPECT_EQ(stored_count(), Before);
     EXPECT_EQ(open_record()->Id, OpenId);
     EXPECT_EQ(
@@ -214,7 +214,7 @@ TEST_F(TemplateProposalScreen, AFailedBuildStoresNothingAndKeepsTheOpenProposal)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A template the catalogue does not hold: false, nothing shown.
-    EXPECT_FALSE(templates().open_from_template(QStringLiteral("gone")));
+    EXPECT_FALSE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("gone")));
     EXPECT_EQ(toast_texts().size(), 1);
 }
 
@@ -231,7 +231,7 @@ TEST_F(TemplateProposalScreen, AnUnreadableCatalogueLeavesThePickerUnopened) {
             ++Opened;
             return int(QDialog::Accepted);
         }});
-        EXPECT_FALSE(templates().run_template_picker());
+        EXPECT_FALSE(ProposalMakerProbe::run_template_picker(templates()));
         EXPECT_EQ(Opened, 0);
         EXPECT_EQ(toast_texts(), QStringList{LIST_UNREADABLE});
         EXPECT_FALSE(open_record());
@@ -241,31 +241,33 @@ TEST_F(TemplateProposalScreen, AnUnreadableCatalogueLeavesThePickerUnopened) {
 
 TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
     screen_with_catalogue();
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
     ASSERT_TRUE(_screen->open_blank_proposal());
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
-    ASSERT_TRUE(templates().open_from_template(QStringLiteral("five")));
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
     const ProposalTemplate Five = *ProposalMakerProbe::services(*_screen).Templates.get_by_id(QStringLiteral("five"));
     for (const QString& Name : {QStringLiteral("Summary"), QStringLiteral("1. Summary"), QStringLiteral("Context")}) {
-        EXPECT_EQ(templates()._template_section_hint(Name), section_guidance(Five, Name));
-        EXPECT_FALSE(templates()._template_section_hint(Name).isEmpty());
+        EXPECT_EQ(templates().template_section_hint(Name), section_guidance(Five, Name));
+        EXPECT_FALSE(templates().template_section_hint(Name).isEmpty());
     }
-    EXPECT_TRUE(templates()._template_section_hint(QStringLiteral("1. Summary")).contains(QStringLiteral("One page")));
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Annexes")), QString());
+    EXPECT_TRUE(templates().template_section_hint(QStringLiteral("1. Summary")).contains(QStringLiteral("One page")));
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Annexes")), QString());
     // A template that left the catalogue gives no guidance.
     ProposalMakerProbe::open(*_screen).record()->TemplateId = QStringLiteral("gone");
-    EXPECT_EQ(templates()._template_section_hint(QStringLiteral("Summary")), QString());
+    EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
 }
 
 TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
     screen_with_catalogue();
-    auto Counting = std::make_unique<CountingTemplates>(ProposalMakerProbe::parts(*_screen));
+    MakerCommands& Roles = ProposalMakerProbe::roles(*_screen);
+    auto Counting =
+        std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
     PageSetup& Pages = ProposalMakerProbe::pages(*_screen);
     // Nothing open: nothing is scheduled.
     Pages._schedule_contents_refresh();
-    ASSERT_TRUE(Seen->open_from_template(QStringLiteral("five")));
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Seen, QStringLiteral("five")));
     QTRY_COMPARE_WITH_TIMEOUT(Seen->Refreshes, 1, 10000);  // the one the opening asks for
     EXPECT_EQ(Seen->Refreshes, 1);
 
@@ -286,9 +288,9 @@ TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
 
 TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     screen_with_catalogue();
-    ASSERT_TRUE(templates().open_from_template(QStringLiteral("five")));
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
     ProposalEditor* const Editor = maker_editor(_screen.get());
-    EXPECT_EQ(templates()._refresh_template_contents(), 5);
+    EXPECT_EQ(templates().refresh_template_contents(), 5);
     ASSERT_EQ(Editor->cover_page_count(), 1);
     const auto numbers_match = [Editor](int Cover, qsizetype RowCount) {
         QTextDocument* Document = Editor->document();
@@ -325,13 +327,13 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
                          QStringLiteral("<h1>1. Summary</h1>") + Body + QStringLiteral("<h1>2. Context</h1>") + Body;
     ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, true));
     ASSERT_EQ(Editor->cover_page_count(), 0);
-    EXPECT_EQ(templates()._refresh_template_contents(), 2);
+    EXPECT_EQ(templates().refresh_template_contents(), 2);
     numbers_match(0, 2);
 
     // A document without Contents rows is left alone, its undo history too.
     ASSERT_TRUE(_screen->open_blank_proposal());
     const int UndoSteps = Editor->document()->availableUndoSteps();
-    EXPECT_EQ(templates()._refresh_template_contents(), 0);
+    EXPECT_EQ(templates().refresh_template_contents(), 0);
     EXPECT_EQ(Editor->document()->availableUndoSteps(), UndoSteps);
 }
 
@@ -396,7 +398,7 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     }});
     int Levels = 0;
     QObject::connect(editor()->document(), &QTextDocument::undoCommandAdded, [&Levels] { ++Levels; });
-    EXPECT_TRUE(templates().run_template_picker());
+    EXPECT_TRUE(ProposalMakerProbe::run_template_picker(templates()));
     EXPECT_EQ(Levels, 1);
 
     const Proposal Stored = stored();
@@ -430,7 +432,7 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
 TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     screen_with_catalogue();
     // With no proposal open, applying starts one from the template.
-    EXPECT_TRUE(templates().apply_template_to_current(QStringLiteral("five")));
+    EXPECT_TRUE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("five")));
     EXPECT_EQ(open_record()->TemplateId, QStringLiteral("five"));
     toast_texts();
     close_maker_screen(_screen);
@@ -440,7 +442,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     ProposalMakerProbe::saving(_screen.get())._perform_autosave();
     const QString Before = editor()->toHtml();
     const Proposal StoredBefore = stored();
-    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("gone")));
+    EXPECT_FALSE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("gone")));
     EXPECT_TRUE(toast_texts().isEmpty());
 
     // An import writing into the document: refused before anything is stored.
@@ -450,7 +452,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
         bool is_importing() const override { return true; }
     };
     ProposalMakerProbe::set_import(*_screen, std::make_unique<Importing>(ProposalMakerProbe::open(*_screen)));
-    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
+    EXPECT_FALSE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("charts")));
     EXPECT_EQ(toast_texts(),
               QStringList{QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template.")});
     EXPECT_TRUE(versions().isEmpty());
@@ -463,7 +465,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     QFile Blocker(Visuals);
     ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
     Blocker.close();
-    EXPECT_FALSE(templates().apply_template_to_current(QStringLiteral("charts")));
+    EXPECT_FALSE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("charts")));
     EXPECT_EQ(toast_texts().last(),
               QStringLiteral("Couldn't apply the template. Your proposal is unchanged in Version History; check there "
                              "is free disk space, then try again."));
@@ -491,7 +493,7 @@ TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
     // Written twice after the proposal was opened (opening merges what it finds).
     editor()->insert_heading_and_body(editor()->document()->characterCount() - 1, QStringLiteral("Results"), 1,
                                       QStringLiteral("Again."));
-    ASSERT_TRUE(templates().apply_template_to_current(QStringLiteral("charts")));
+    ASSERT_TRUE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("charts")));
     EXPECT_TRUE(editor()->toPlainText().contains(NO_GRANT_CALL_TITLE));
     const QString Toast = toast_texts().value(0);
     EXPECT_TRUE(Toast.startsWith(QStringLiteral(
