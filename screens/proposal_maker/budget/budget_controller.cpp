@@ -258,7 +258,7 @@ void BudgetController::_on_insert_budget_clicked() {
     }
     _parts.Editor->insert_budget_table(Range->first, Range->second, Html);
     const int Redrawn = _update_budget_visuals();
-    _parts.Saving->_ensure_proposal_saved();
+    _parts.Saving->ensure_saved();
     show_toast(_parts.Screen,
                QStringLiteral("Budget table written into the Budget section.") +
                    (Redrawn > 0 ? QStringLiteral(" The budget chart now shows these figures.") : QString()),

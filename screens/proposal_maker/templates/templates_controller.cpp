@@ -140,8 +140,8 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
                    QStringLiteral("warning"));
         return false;
     }
-    _parts.Saving->_perform_autosave();
-    _parts.Saving->_create_version(
+    _parts.Saving->save_now();
+    _parts.Saving->create_version(
         QStringLiteral("Before applying the \u201c") + Template->Name + QStringLiteral("\u201d template"),
         VERSION_TRIGGER_AUTO_TEMPLATE);
     const ThemeDefinition& Theme = theme_for(Template->Theme);
@@ -205,7 +205,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     _parts.Sections->_adopt_document_sections();
     _parts.Pages->_apply_document_margins_from_proposal();
     Step.reset();
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();
     show_toast(_parts.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {}, 10000);
@@ -255,7 +255,7 @@ bool TemplatesController::open_from_template(const QString& TemplateId) {
     Record.FooterText = Build.FooterText;
     Record.ShowPageNumbers = true;
     Record.TemplateId = Template->Id;
-    if (!_parts.Lifecycle->_open_proposal(Record, Call, true)) {
+    if (!_parts.Lifecycle->open_proposal(Record, Call, true)) {
         return false;
     }
     QString Message = QStringLiteral("Started from \u201c") + Template->Name +
