@@ -6,6 +6,7 @@
 #include "screens/proposal_maker/maker_commands.h"
 
 class QPushButton;
+class QWidget;
 
 // The "Export ▾" menu and the fixed sequence behind each of its rows: fresh contents page
 // numbers, the minimum length, the file, the warnings about unfinished work (each can be
