@@ -47,7 +47,7 @@ void BM_PerformAutosave(benchmark::State& State) {
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral("x"));
         State.ResumeTiming();
-        ProposalMakerProbe::saving(Screen.get())._perform_autosave();
+        ProposalMakerProbe::saving(Screen.get()).save_now();
     }
     State.counters["pages"] = Editor->page_count();
     State.counters["html_kb"] =
@@ -71,7 +71,7 @@ void BM_TimersAutosaveOnTheGuiThread(benchmark::State& State) {
         Cursor.insertText(QStringLiteral("x"));
         Whole.start();
         State.ResumeTiming();
-        Saving._autosave_if_changed();
+        Saving.save_if_changed();
         State.PauseTiming();
         Saving.wait_for_pending_writes();
         WholeMs += static_cast<double>(Whole.nsecsElapsed()) / 1e6;
@@ -104,7 +104,8 @@ void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
     const std::unique_ptr<ProposalMakerScreen> Screen = open_long_proposal(70);
     ProposalEditor* Editor = maker_editor(Screen.get());
     Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
-    MakerParts& Parts = ProposalMakerProbe::parts(*Screen);
+    MakerServices& Services = ProposalMakerProbe::services(Screen.get());
+    const OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
     QTemporaryDir Folder;
     double StartMs = 0;
     double WholeMs = 0;
@@ -115,15 +116,14 @@ void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
         QElapsedTimer Whole;
         Whole.start();
         if (IsSnapshotOnGuiThread) {
-            Saving._ensure_proposal_saved();
-            Parts.Services->Proposals.create_version(*Parts.Open->record(), QStringLiteral("As exported to PDF"),
-                                                     VERSION_TRIGGER_AUTO_EXPORT, QStringLiteral("You"));
+            Saving.ensure_saved();
+            Services.Proposals.create_version(*Open.record(), QStringLiteral("As exported to PDF"),
+                                              VERSION_TRIGGER_AUTO_EXPORT, QStringLiteral("You"));
         } else {
-            Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+            Saving.create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
         }
         bool IsDone = false;
-        start_export(std::make_unique<PdfExporter>(), *Parts.Open->record(),
-                     Folder.filePath(QStringLiteral("export.pdf")),
+        start_export(std::make_unique<PdfExporter>(), *Open.record(), Folder.filePath(QStringLiteral("export.pdf")),
                      [&IsDone](const QString&, const QString&) { IsDone = true; });
         const qint64 StartNs = Whole.nsecsElapsed();
         qint64 LongestNs = StartNs;

@@ -87,10 +87,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     if (auto* Application = QCoreApplication::instance()) {
         connect(Application, &QCoreApplication::aboutToQuit, this, &ProposalMakerScreen::_on_app_about_to_quit);
     }
-    _parts.Choosers->_refresh_grant_call_combo(std::nullopt, true);
-    _parts.Choosers->_refresh_ngo_profile_combo();
-    _parts.Lifecycle->_refresh_open_proposal_combo(std::nullopt, true);
-    _parts.Lifecycle->_show_empty_state();
+    _parts.Choosers->refresh_grant_call_combo(std::nullopt, true);
+    _parts.Choosers->refresh_ngo_profile_combo();
+    _parts.Lifecycle->refresh_open_proposal_combo(std::nullopt, true);
+    _parts.Lifecycle->show_empty_state();
 }
 
 ProposalMakerScreen::~ProposalMakerScreen() {
@@ -172,13 +172,16 @@ void ProposalMakerScreen::_make_parts() {
     _parts.Labels = new AiLabels(_parts, _parts.RibbonBar->clear_ai_labels_button(),
                                  _parts.RibbonBar->ai_polish_all_button(), this);
     _parts.Pages = new PageSetup(_parts, this, this);
-    _parts.Export = new ExportCommand(_parts, this, this);
+    _parts.Export =
+        new ExportCommand(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->export_button(), this);
     _parts.Preview = new PreviewCommand(_parts, this);
-    _parts.Saving = new Autosave(_parts, this);
-    _parts.Choosers = new Pickers(_parts, _parts.Header->grant_call_combo(), _parts.Header->ngo_profile_combo(), this);
+    _parts.Saving = new Autosave(*_document, *this, *this, this);
+    _parts.Choosers = new Pickers(*_document, *this, *this, *this, *this, _parts.Header->grant_call_combo(),
+                                  _parts.Header->ngo_profile_combo(), this);
     _parts.Theme = new ThemeCommand(_parts, this);
     _parts.Versions = new VersionCommands(_parts, this);
-    _parts.Lifecycle = new ProposalLifecycle(_parts, _parts.Header->title_input(), _parts.Header->open_proposal_combo(),
+    _parts.Lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
+                                             _parts.Header->title_input(), _parts.Header->open_proposal_combo(),
                                              _parts.Header->new_blank_button(), this);
 }
 
@@ -292,8 +295,8 @@ void ProposalMakerScreen::_open_most_recent() {
     if (!MostRecent) {
         return;
     }
-    const std::optional<GrantCall> GrantCallModel = _parts.Lifecycle->_load_grant_call(MostRecent->GrantCallId);
-    _parts.Lifecycle->_open_proposal(*MostRecent, GrantCallModel, false);
+    const std::optional<GrantCall> GrantCallModel = _parts.Lifecycle->load_grant_call(MostRecent->GrantCallId);
+    _parts.Lifecycle->open_proposal(*MostRecent, GrantCallModel, false);
 }
 
 // ---- Registration ---------------------------------------------------------------------

@@ -38,29 +38,29 @@ void ProposalMakerScreen::refresh_status() {
 }
 
 void ProposalMakerScreen::refresh_autosave_label() {
-    _parts.Saving->_refresh_autosave_label();
+    _parts.Status->_refresh_autosave_label();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
 
 void ProposalMakerScreen::save_now() {
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 void ProposalMakerScreen::save_if_changed() {
-    _parts.Saving->_autosave_if_changed();
+    _parts.Saving->save_if_changed();
 }
 
 void ProposalMakerScreen::flush_pending_save() {
-    _parts.Saving->_flush_pending_save();
+    _parts.Saving->flush_pending_save();
 }
 
 void ProposalMakerScreen::ensure_saved() {
-    _parts.Saving->_ensure_proposal_saved();
+    _parts.Saving->ensure_saved();
 }
 
 void ProposalMakerScreen::save_in_background() {
-    _parts.Saving->_save_in_background();
+    _parts.Saving->save_in_background();
 }
 
 void ProposalMakerScreen::cancel_pending_save() {
@@ -69,12 +69,12 @@ void ProposalMakerScreen::cancel_pending_save() {
 
 void ProposalMakerScreen::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                                          std::function<void()> OnWritten) {
-    _parts.Saving->_create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+    _parts.Saving->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
 }
 
 void ProposalMakerScreen::store_version_in_background(const Proposal& Record, const QString& Label,
                                                       const QString& Trigger) {
-    _parts.Saving->_store_version_in_background(Record, Label, Trigger);
+    _parts.Saving->store_version_in_background(Record, Label, Trigger);
 }
 
 // ---- Sections -------------------------------------------------------------------------
@@ -149,31 +149,31 @@ QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
 
 bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                         const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    return _parts.Lifecycle->_open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+    return _parts.Lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
 }
 
 std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _parts.Lifecycle->_load_grant_call(GrantCallId);
+    return _parts.Lifecycle->load_grant_call(GrantCallId);
 }
 
 void ProposalMakerScreen::show_empty_state() {
-    _parts.Lifecycle->_show_empty_state();
+    _parts.Lifecycle->show_empty_state();
 }
 
 void ProposalMakerScreen::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Lifecycle->_refresh_open_proposal_combo(SelectId, DefaultToFirst);
+    _parts.Lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
 void ProposalMakerScreen::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Choosers->_refresh_grant_call_combo(SelectId, DefaultToFirst);
+    _parts.Choosers->refresh_grant_call_combo(SelectId, DefaultToFirst);
 }
 
 void ProposalMakerScreen::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _parts.Choosers->_refresh_ngo_profile_combo(SelectOrganizationId);
+    _parts.Choosers->refresh_ngo_profile_combo(SelectOrganizationId);
 }
 
 bool ProposalMakerScreen::require_ngo_profile() {
-    return _parts.Choosers->_require_ngo_profile();
+    return _parts.Choosers->require_ngo_profile();
 }
 
 std::optional<qint64> ProposalMakerScreen::chosen_grant_call_id() const {
@@ -181,7 +181,7 @@ std::optional<qint64> ProposalMakerScreen::chosen_grant_call_id() const {
 }
 
 void ProposalMakerScreen::refresh_ai_context() {
-    _parts.Choosers->_refresh_ai_context();
+    _parts.Choosers->refresh_ai_context();
 }
 
 PrintedTypography& ProposalMakerScreen::typography() const {

@@ -69,7 +69,7 @@ void ProposalMakerScreen::_connect_parts() {
         connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
     }
     QPushButton* Export = _parts.RibbonBar->export_button();
-    connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::_on_export_menu);
+    connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::show_export_menu);
     Export->setEnabled(true);
 
     connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
@@ -91,12 +91,12 @@ void ProposalMakerScreen::_connect_parts() {
 void ProposalMakerScreen::_bind_shortcuts() {
     bind(this, Action::SAVE, [this] {
         try {
-            _parts.Saving->_perform_autosave();
+            _parts.Saving->save_now();
         } catch (...) {
             handle_unhandled_exception(std::current_exception());
         }
     });
-    bind(this, Action::EXPORT, [this] { _parts.Export->_on_export_menu(); });
+    bind(this, Action::EXPORT, [this] { _parts.Export->show_export_menu(); });
     bind(this, Action::NEW, [this] { _parts.Lifecycle->open_blank_proposal(); });
     _parts.RibbonBar->export_button()->setToolTip(describe(Action::EXPORT));
     _parts.Header->new_blank_button()->setToolTip(describe(Action::NEW));

@@ -333,7 +333,7 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
 
     auto Screen = make_checked_maker();
     ProposalMakerProbe::skip_auto_open(Screen.get());
-    ProposalMakerProbe::lifecycle(Screen.get())._open_proposal(Record, Call, false);
+    ProposalMakerProbe::lifecycle(Screen.get()).open_proposal(Record, Call, false);
     // Budget counts as added by the writer; Objectives as a heading added without text
     // yet; a custom annex not yet in the document closes the list.
     QList<SectionStatus> Sections = order_for_panel(detect_sections(*maker_editor(Screen.get())->document(),
@@ -505,7 +505,7 @@ std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
     QTextCursor Cursor = maker_editor(Screen.get())->textCursor();
     Cursor.movePosition(QTextCursor::End);
     Cursor.insertText(QStringLiteral(" The wells are maintained by village water committees."));
-    ProposalMakerProbe::saving(Screen.get())._perform_autosave();
+    ProposalMakerProbe::saving(Screen.get()).save_now();
     ProposalMakerProbe::status(*Screen)._refresh_status_bar();
     ProposalMakerProbe::status(*Screen)._refresh_tone_label();
     if (!QTest::qWaitFor([&Screen] { return !ProposalMakerProbe::status(*Screen).is_tone_pending(); }, 10000)) {

@@ -109,7 +109,7 @@ std::unique_ptr<QWidget> maker_template_applied_sheet() {
             "often unsafe.</p><h1>Objectives</h1><p>Twelve wells, twelve trained committees, and clean water for "
             "4,800 people by 2028.</p>");
         Record.Id = ProposalRepository().save(Record);
-        ProposalMakerProbe::lifecycle(&Screen)._open_proposal(Record, std::nullopt, false);
+        ProposalMakerProbe::lifecycle(&Screen).open_proposal(Record, std::nullopt, false);
         ProposalMakerProbe::apply_template_to_current(Templates, QStringLiteral("gef-sgp-project-proposal"));
         // The pages as the editor counts them once the apply has settled.
         ProposalEditor* Editor = Screen.findChild<ProposalEditor*>();

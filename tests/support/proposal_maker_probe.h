@@ -158,6 +158,10 @@ public:
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
     static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_parts.Saving; }
+    // The status band's save age brought up to date, as any part of the maker asks for it.
+    static void refresh_autosave_label(ProposalMakerScreen* Screen) {
+        static_cast<MakerStatus&>(*Screen).refresh_autosave_label();
+    }
     // The stored versions of a proposal once the screen's write on its way (a snapshot is
     // written on a worker) has landed, newest first.
     static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId) {
@@ -166,6 +170,8 @@ public:
     }
     static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_parts.Choosers; }
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_parts.Lifecycle; }
+    // The editor and its panel in place of the empty state, as opening a proposal shows them.
+    static void show_editor(ProposalMakerScreen* Screen) { static_cast<MakerPanel&>(*Screen).show_editor(true); }
     // Whether the first show has had its chance to open the newest proposal; set, a later
     // first show opens nothing.
     static bool has_auto_opened(const ProposalMakerScreen* Screen) { return Screen->_has_auto_opened; }

@@ -88,7 +88,7 @@ void PageSetup::_on_header_footer_clicked() {
     _parts.Layout->_settle_first_pages(false);
     _parts.Editor->viewport()->update();
     _parts.Import->_refresh_import_contents();
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 std::optional<QSizeF> PageSetup::_page_content_size(const Proposal* ProposalModel) const {
@@ -174,7 +174,7 @@ void PageSetup::_on_sheet_margins_stepped(bool IsRedo) {
                                header_height_cm(*Record));
         Editor->refresh_placeholder_highlights();
         _parts.Editor->viewport()->update();
-        _parts.Saving->_perform_autosave();
+        _parts.Saving->save_now();
         return;
     }
 }

@@ -116,8 +116,8 @@ void AiLabels::_on_ai_polish_all_clicked() {
     if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
-    _parts.Choosers->_refresh_ai_context();
-    if (!_parts.Choosers->_require_ngo_profile()) {
+    _parts.Choosers->refresh_ai_context();
+    if (!_parts.Choosers->require_ngo_profile()) {
         return;
     }
     if (_parts.Import->_is_imported_proposal()) {
@@ -143,7 +143,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
                    QStringLiteral("warning"));
         return;
     }
-    _parts.Saving->_create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Saving->create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
 
     // Both text providers polish with the same deterministic wording pass and no model
     // call, so the offline one serves without waiting for the model server.
@@ -168,5 +168,5 @@ void AiLabels::_on_ai_polish_all_clicked() {
             apply_spans(Cursor, Paragraph, Spans);
         }
     }
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }

@@ -57,8 +57,8 @@ void GenerationController::_on_generate_requested(const QStringList& SectionName
     if (!_parts.is_alive() || !_parts.Pages->_require_open_proposal()) {
         return;
     }
-    _parts.Choosers->_refresh_ai_context();
-    if (!_parts.Choosers->_require_ngo_profile()) {
+    _parts.Choosers->refresh_ai_context();
+    if (!_parts.Choosers->require_ngo_profile()) {
         return;
     }
     // A second batch never starts while one runs.
@@ -75,11 +75,11 @@ void GenerationController::_on_generate_requested(const QStringList& SectionName
         return;
     }
     if (HasExistingText) {
-        _parts.Saving->_create_version(QStringLiteral("Before regenerating section text"),
-                                       VERSION_TRIGGER_AUTO_REGENERATE);
+        _parts.Saving->create_version(QStringLiteral("Before regenerating section text"),
+                                      VERSION_TRIGGER_AUTO_REGENERATE);
     } else {
-        _parts.Saving->_create_version(QStringLiteral("Before batch section generation"),
-                                       VERSION_TRIGGER_AUTO_BATCH_GEN);
+        _parts.Saving->create_version(QStringLiteral("Before batch section generation"),
+                                      VERSION_TRIGGER_AUTO_BATCH_GEN);
     }
     _start_generation_queue(SectionNames);
 }
@@ -269,7 +269,7 @@ void GenerationController::_save_soon() {
     QTimer::singleShot(0, this, [this] {
         _is_save_due = false;
         if (_parts.is_alive()) {
-            _parts.Saving->_autosave_if_changed();
+            _parts.Saving->save_if_changed();
         }
     });
 }
@@ -389,7 +389,7 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
     }
     place_draft_below_section(*_parts.Editor, _parts.Sections->_current_sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     _parts.Sections->_refresh_sections_panel();
     _on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
 }
@@ -412,7 +412,7 @@ void GenerationController::_on_queue_finished() {
     _parts.Layout->_settle_first_pages(false);
     // Only what changed since the last section's save, and on a worker: the batch's last
     // draft is on its way to the store once the batch has ended.
-    _parts.Saving->_autosave_if_changed();
+    _parts.Saving->save_if_changed();
     _parts.Sections->_refresh_sections_panel();
     _parts.Pages->_schedule_contents_refresh();
 }

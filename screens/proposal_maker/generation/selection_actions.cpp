@@ -146,8 +146,8 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         _parts.Status->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
-    _parts.Choosers->_refresh_ai_context();
-    if (!_parts.Choosers->_require_ngo_profile()) {
+    _parts.Choosers->refresh_ai_context();
+    if (!_parts.Choosers->require_ngo_profile()) {
         return;
     }
     _selection_rewrite_range =

@@ -37,7 +37,7 @@ bool ImportController::import_existing_proposal() {
     OpenProposal& Open = *_parts.Open;
     // Read before the dialog: the fresh profile stays even when the user cancels.
     Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
-    if (!_parts.Choosers->_require_ngo_profile()) {
+    if (!_parts.Choosers->require_ngo_profile()) {
         return false;
     }
     const QString SourcePath =

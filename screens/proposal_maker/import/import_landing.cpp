@@ -197,7 +197,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _is_landing_unfinished = true;
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
-        _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
+        _parts.Saving->create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
         Open.record()->ImportKind = Kind;
         Open.record()->ImportPlanJson = PlanJson;
         const OpenProposalLoading Loading(Open);
@@ -256,8 +256,8 @@ void ImportController::_store_landed_import(
     auto& Proposals = _parts.Services->Proposals;
     NewProposal.Id = Proposals.save(NewProposal);
     // The snapshot is written on a worker while the built document lands.
-    _parts.Saving->_store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
-                                                VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Saving->store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
+                                               VERSION_TRIGGER_AUTO_POLISH);
     // Opened as stored, with the built document in the editor, in the next turn; the
     // landing's save writes it. Another proposal opened before that keeps the window.
     Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
@@ -276,7 +276,7 @@ void ImportController::_store_landed_import(
             }
             // Opened step by step, each step in a turn of its own; the landing goes on once
             // it is open, unless another proposal was opened first.
-            _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
+            _parts.Lifecycle->open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
                 if (!IsOpened) {
                     _is_landing_unfinished = false;
                     return;
@@ -381,7 +381,7 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
             QTimer::singleShot(0, this, [this, LandedId] {
                 _is_landing_unfinished = false;
                 if (_parts.is_alive() && _parts.Open->id() == LandedId) {
-                    _parts.Saving->_save_in_background();
+                    _parts.Saving->save_in_background();
                 }
             });
         });
@@ -440,7 +440,7 @@ void ImportController::_refresh_import_contents_when_counted() {
             if (IsUntouched) {
                 Editor->document()->clearUndoRedoStacks();
             }
-            _parts.Saving->_save_in_background();
+            _parts.Saving->save_in_background();
         },
         Qt::SingleShotConnection);
 }

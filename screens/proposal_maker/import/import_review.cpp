@@ -274,7 +274,7 @@ void ImportController::_complete_import_finish() {
     ImportPlan& Plan = *_parts.Open->import_plan();
     _update_import_score_line(Plan);
     _save_import_plan();
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     _parts.Status->_show_ai_action_message(QString());
     if (_review_markers) {
         _review_markers->schedule_repaint();
@@ -463,7 +463,7 @@ void ImportController::_regenerate_import_section(const QString& SourceId, bool 
                                         "is saved first).")) != QMessageBox::Yes) {
         return;
     }
-    _parts.Saving->_create_version(
+    _parts.Saving->create_version(
         QStringLiteral("Before writing again \u00B7 ") + (Heading.isEmpty() ? SourceId : Heading),
         VERSION_TRIGGER_AUTO_REGENERATE);
     _import_recheck_round = 0;
@@ -491,8 +491,8 @@ void ImportController::_regenerate_all_import_sections() {
                      QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
         return;
     }
-    _parts.Saving->_create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                   VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Saving->create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                                  VERSION_TRIGGER_AUTO_POLISH);
     ImportPlan& Plan = *_parts.Open->import_plan();
     QSet<QString> Ids;
     for (const PlanItem& Item : Plan.Items) {
@@ -600,7 +600,7 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
 void ImportController::_import_image_into_frame(const QTextCursor& Cursor) {
     if (import_image_into_frame(*_parts.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
                                 _parts.Screen)) {
-        _parts.Saving->_perform_autosave();
+        _parts.Saving->save_now();
     }
 }
 
@@ -707,8 +707,8 @@ void ImportController::_regenerate_imported_proposal() {
 void ImportController::_run_imported_regenerate(const QStringList& SectionNames) {
     const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
     // The snapshot first: an error here stops the run before anything is rewritten.
-    _parts.Saving->_create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                   VERSION_TRIGGER_AUTO_POLISH);
+    _parts.Saving->create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                                  VERSION_TRIGGER_AUTO_POLISH);
     if (const std::optional<qint64> Id = _parts.Open->id()) {
         _parts.Generation->_remember_regenerate_warned(*Id);
     }

@@ -113,7 +113,7 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
 
 std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStringList& ForeignNames,
                                                                       const QSet<quint64>& SourceHashes) {
-    _parts.Choosers->_refresh_ai_context();
+    _parts.Choosers->refresh_ai_context();
     const OpenProposal& Open = *_parts.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
     ImportWriterContext Context;
@@ -297,7 +297,7 @@ void ImportController::_on_import_section_written() {
     }
     _refresh_import_contents();
     _save_import_plan();
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
@@ -344,7 +344,7 @@ void ImportController::_insert_pending_import_visuals() {
     if (IsInserted) {
         // The visuals move later headings down the pages.
         _refresh_import_contents();
-        _parts.Saving->_perform_autosave();
+        _parts.Saving->save_now();
         if (_review_markers) {
             _review_markers->schedule_repaint();
         }

@@ -11,11 +11,9 @@
 
 #include "platform/background.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/program_edit.h"
 #include "utils/clock.h"
 
@@ -40,15 +38,16 @@ struct Autosave::PendingWrite {
     }
 };
 
-Autosave::Autosave(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
+Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent)
+    : QObject(Parent), _document(Document), _status(Status), _sections(Sections) {
     _autosave_timer = new QTimer(this);
     _autosave_timer->setSingleShot(true);
-    connect(_autosave_timer, &QTimer::timeout, this, &Autosave::_autosave_if_changed);
+    connect(_autosave_timer, &QTimer::timeout, this, &Autosave::save_if_changed);
     _forced_autosave_timer = new QTimer(this);
-    connect(_forced_autosave_timer, &QTimer::timeout, this, &Autosave::_autosave_if_changed);
+    connect(_forced_autosave_timer, &QTimer::timeout, this, &Autosave::save_if_changed);
     _forced_autosave_timer->start(FORCED_AUTOSAVE_INTERVAL_MS);
-    connect(_parts.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
-    connect(_parts.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
+    connect(&_document.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
+    connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
 
 Autosave::~Autosave() {
@@ -59,48 +58,48 @@ Autosave::~Autosave() {
 }
 
 void Autosave::_on_editor_text_changed() {
-    if (!_parts.is_alive() || _parts.Open->is_loading() || !_parts.Open->is_open()) {
+    if (!_document.is_alive() || _document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
     // The slot only marks and restarts timers: the document is mid-change here.
-    _parts.Open->mark_changed();
-    _parts.Sections->_schedule_panel_refresh();
+    _document.Open.mark_changed();
+    _sections.schedule_sections_refresh();
     // The program's own writes (a section the model wrote) leave the writer's pause alone:
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
-    if (!ProgramEditScope::is_active(*_parts.Editor->document())) {
+    if (!ProgramEditScope::is_active(*_document.Editor.document())) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }
 
 bool Autosave::_has_unsaved_changes() const {
-    return _parts.Open->has_unsaved_changes();
+    return _document.Open.has_unsaved_changes();
 }
 
-void Autosave::_perform_autosave() {
-    if (_parts.Open->is_loading() || !_parts.Open->is_open()) {
+void Autosave::save_now() {
+    if (_document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
     _store(local_now());
-    _refresh_autosave_label();
+    _status.refresh_autosave_label();
 }
 
-void Autosave::_save_in_background() {
-    if (_parts.Open->is_loading() || !_parts.Open->is_open()) {
+void Autosave::save_in_background() {
+    if (_document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
     wait_for_pending_writes();
-    if (!_parts.Open->record()->Id) {
-        _perform_autosave();
+    if (!_document.Open.record()->Id) {
+        save_now();
         return;
     }
     _store_in_background(local_now());
 }
 
-void Autosave::_autosave_if_changed() {
+void Autosave::save_if_changed() {
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
-    if (!_parts.is_alive() || !_has_unsaved_changes()) {
+    if (!_document.is_alive() || !_has_unsaved_changes()) {
         return;
     }
     if (_pending) {
@@ -109,14 +108,14 @@ void Autosave::_autosave_if_changed() {
         return;
     }
     try {
-        if (_parts.Open->is_loading() || !_parts.Open->is_open()) {
+        if (_document.Open.is_loading() || !_document.Open.is_open()) {
             return;
         }
-        if (_parts.Open->record()->Id) {
+        if (_document.Open.record()->Id) {
             _store_in_background(local_now());
         } else {
             // A record never stored gets its id from this write: it is made at once.
-            _perform_autosave();
+            save_now();
         }
     } catch (...) {
         // The change stays marked, so the next tick tries again.
@@ -124,28 +123,28 @@ void Autosave::_autosave_if_changed() {
     }
 }
 
-void Autosave::_flush_pending_save() {
+void Autosave::flush_pending_save() {
     _autosave_timer->stop();
     // A write of the open proposal on its way leaves it unsaved until it ends, so the save
     // below waits for it; a snapshot on its way is no edit of the proposal and is not waited
     // for, nor is a write that has left nothing to store.
     if (_has_unsaved_changes()) {
-        _perform_autosave();
+        save_now();
     }
 }
 
-void Autosave::_ensure_proposal_saved() {
-    if (_parts.Open->is_open()) {
+void Autosave::ensure_saved() {
+    if (_document.Open.is_open()) {
         _store(std::nullopt);
     }
 }
 
 void Autosave::_store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version,
                                     std::function<void()> OnWritten) {
-    std::optional<Proposal>& Record = _parts.Open->record();
-    Record->ContentHtml = _parts.Editor->toHtml();
+    std::optional<Proposal>& Record = _document.Open.record();
+    Record->ContentHtml = _document.Editor.toHtml();
     // A copy of the store: it holds only the file's path and opens its own connection.
-    const ProposalRepository Store = _parts.Services->Proposals;
+    const ProposalRepository Store = _document.Services.Proposals;
     const Proposal Copy = *Record;
     _start_write(
         [Store, Copy, Version] {
@@ -158,9 +157,9 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
         Copy, At, std::move(OnWritten));
 }
 
-void Autosave::_store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
+void Autosave::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
     wait_for_pending_writes();
-    const ProposalRepository Store = _parts.Services->Proposals;
+    const ProposalRepository Store = _document.Services.Proposals;
     _start_write([Store, Record, Label, Trigger] { Store.create_version(Record, Label, Trigger, CREATED_BY); },
                  std::nullopt, std::nullopt, {});
 }
@@ -208,13 +207,13 @@ void Autosave::_settle_pending_write() {
         handle_unhandled_exception(Ended->Error);
         return;
     }
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     if (OnWritten) {
         OnWritten();
     }
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     if (!Open.is_open()) {
         return;
     }
@@ -224,7 +223,7 @@ void Autosave::_settle_pending_write() {
             return;
         }
         Open.mark_stored(*_pending_record, _pending_at, _change_count != _pending_change_count);
-        _refresh_autosave_label();
+        _status.refresh_autosave_label();
     }
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
@@ -234,19 +233,19 @@ void Autosave::_settle_pending_write() {
 void Autosave::_store(const std::optional<QDateTime>& At) {
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
-    std::optional<Proposal>& Record = _parts.Open->record();
-    Record->ContentHtml = _parts.Editor->toHtml();
-    Record->Id = _parts.Services->Proposals.save(*Record);
+    std::optional<Proposal>& Record = _document.Open.record();
+    Record->ContentHtml = _document.Editor.toHtml();
+    Record->Id = _document.Services.Proposals.save(*Record);
     // Only a write that succeeded clears the mark.
-    _parts.Open->mark_saved(At);
+    _document.Open.mark_saved(At);
 }
 
 QStringList Autosave::save_pending_changes() {
-    if (!_parts.is_alive() || !_parts.Open->is_open()) {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
         return {};
     }
     _autosave_timer->stop();
-    _perform_autosave();
+    save_now();
     return {};
 }
 
@@ -254,20 +253,16 @@ void Autosave::cancel_pending_save() {
     _autosave_timer->stop();
 }
 
-void Autosave::_refresh_autosave_label() {
-    _parts.Status->_refresh_autosave_label();
-}
-
-void Autosave::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
-                               std::function<void()> OnWritten) {
-    if (!_parts.Open->is_open()) {
+void Autosave::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                              std::function<void()> OnWritten) {
+    if (!_document.Open.is_open()) {
         return;
     }
     // A write still on its way lands first; so the snapshot follows every earlier save.
     wait_for_pending_writes();
-    if (!_parts.Open->record()->Id) {
+    if (!_document.Open.record()->Id) {
         // A snapshot needs the proposal's id, which only its first write gives.
-        _ensure_proposal_saved();
+        ensure_saved();
     }
     // The writer's own "Save version" saves the proposal too, and the label says when; a
     // snapshot taken on the way to another command leaves the label as it was.

@@ -10,7 +10,7 @@
 
 #include "models/proposal.h"
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class QTimer;
 
@@ -28,41 +28,36 @@ class Autosave : public QObject {
 public:
     // The timers start with the part (the repeating one at once, and for the screen's
     // whole life).
-    Autosave(MakerParts& Parts, QObject* Parent);
+    Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent);
 
-    // The editor's text changed: the writer's edit (not a load) restarts the save delay.
-    void _on_editor_text_changed();
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
-    void _perform_autosave();
+    void save_now();
     // A save of what the program itself changed, on the worker: a write still on its way
     // lands first, then the page's HTML is taken now and written there; the save age follows
     // once it is written. A proposal never stored is saved at once, for its id.
-    void _save_in_background();
+    void save_in_background();
     // The timers' save: writes only what changed since the last successful save, on a
     // worker; a failure is reported when the write ends and the next tick tries again.
-    void _autosave_if_changed();
+    void save_if_changed();
     // Waits for a timer's write still on its way and settles it (the save age, or the
     // failure's message) before returning.
     void wait_for_pending_writes();
     bool has_pending_write() const { return _pending != nullptr; }
     // Stores an edit that is not saved yet; called before another proposal is read.
-    void _flush_pending_save();
-    bool _has_unsaved_changes() const;
+    void flush_pending_save();
     // The editor's text into the record, then the record into the store.
-    void _ensure_proposal_saved();
-    // The status band's save age.
-    void _refresh_autosave_label();
+    void ensure_saved();
     // Saves, then stores a snapshot of exactly the text on screen: the text is taken now,
     // the proposal and its snapshot are written on a worker after any write still on its
     // way. OnWritten runs on the GUI thread once both are stored; a failure is reported
     // when the write ends, as a failed save is. A proposal never stored is first saved
     // here, and that save's store errors propagate.
-    void _create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false,
-                         std::function<void()> OnWritten = {});
+    void create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false,
+                        std::function<void()> OnWritten = {});
     // Writes a snapshot of a proposal already stored (Record.Id set) on the same worker,
     // after any write still on its way; the open proposal is left as it is.
-    void _store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger);
+    void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger);
     // The main window's flush before it closes or signs out; store errors propagate.
     QStringList save_pending_changes();
     // The open proposal is dropped unsaved (after a reset): a pending save never runs.
@@ -78,6 +73,10 @@ public:
     struct PendingWrite;
 
 private:
+    // The editor's text changed: the writer's edit (not a load) restarts the save delay.
+    void _on_editor_text_changed();
+    bool _has_unsaved_changes() const;
+
     // What a version write stores beside the proposal.
     struct VersionRequest {
         QString Label;
@@ -99,7 +98,9 @@ private:
     // Stores the open record with the editor's text; At is the save's time for the label.
     void _store(const std::optional<QDateTime>& At);
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSections& _sections;
     QTimer* _autosave_timer = nullptr;
     QTimer* _forced_autosave_timer = nullptr;
     // Moves on with every change of the page or the record, so a write that ends knows

@@ -16,16 +16,10 @@
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_export_worker.h"
@@ -79,14 +73,24 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 
 }  // namespace
 
-ExportCommand::ExportCommand(MakerParts& Parts, QWidget* Window, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _window(Window) {}
+ExportCommand::ExportCommand(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                             MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
+                             QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _pages(Pages),
+      _navigation(Navigation),
+      _features(Features),
+      _window(Document.Screen),
+      _export_button(ExportButton) {}
 
-void ExportCommand::_on_export_menu() {
-    if (!_parts.Pages->_require_open_proposal() || !_parts.Choosers->_require_ngo_profile()) {
+void ExportCommand::show_export_menu() {
+    if (!_pages.require_open_proposal() || !_navigation.require_ngo_profile()) {
         return;
     }
-    const OpenProposal& Open = *_parts.Open;
+    const OpenProposal& Open = _document.Open;
     auto* Menu = new QMenu(_window);
     Menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const QString& Key : ExportFactory::available_formats()) {
@@ -102,15 +106,15 @@ void ExportCommand::_on_export_menu() {
         Row->setData(Key);
         connect(Row, &QAction::triggered, this, [this, Key](bool /*Checked*/) { _on_export_format_selected(Key); });
     }
-    const QPushButton* Button = _parts.RibbonBar->export_button();
+    const QPushButton* Button = _export_button;
     exec_menu(*Menu, Button->mapToGlobal(QPoint(0, Button->height())));
     Menu->close();
     Menu->deleteLater();
 }
 
 void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
-    OpenProposal& Open = *_parts.Open;
-    const ProposalEditor& Editor = *_parts.Editor;
+    OpenProposal& Open = _document.Open;
+    const ProposalEditor& Editor = _document.Editor;
     if (!Open.record()) {
         return;
     }
@@ -127,9 +131,10 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
-    const int Changed = _parts.Import->_refresh_import_contents() + _parts.Templates->refresh_template_contents();
+    const int Changed =
+        _features.importer()._refresh_import_contents() + _features.templates().refresh_template_contents();
     if (Changed != 0) {
-        _parts.Saving->_perform_autosave();
+        _saving.save_now();
     }
 
     // 2. Minimum length; no way past it.
@@ -204,14 +209,14 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             exec_dialog(Box);
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
-                _parts.Import->_open_import_report();
+                _features.importer()._open_import_report();
                 return;
             }
         }
     }
 
     // 7. Charts still drawn from sample figures.
-    const int SampleCount = _parts.Visuals->_count_sample_visuals();
+    const int SampleCount = _pages.count_sample_visuals();
     if (SampleCount != 0 &&
         !confirm(
             _window, QStringLiteral("Sample Figures in Charts"),
@@ -233,7 +238,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
 
     // 9. The version first, its text taken now and written on a worker: it stays even when
     // writing the file fails.
-    _parts.Saving->_create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
+    _saving.create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
 
     // 10. The file, written on a worker from the record as it stands now (the donor's own
     // file comes from outside and may be large or damaged, and a long proposal takes a
@@ -243,11 +248,12 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const QString Label = Texts.Label;
     const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
     const QPointer<ExportCommand> Self(this);
-    _parts.Status->_show_ai_action_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
+    _status.show_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
     auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText) {
         // The file is written or not whatever the screen shows now; only a screen still
         // showing that proposal reports it, and an error nobody sees is logged.
-        if (Self.isNull() || !_parts.is_alive() || !_parts.Open->record() || _parts.Open->record()->Id != ProposalId) {
+        if (Self.isNull() || !_document.is_alive() || !_document.Open.record() ||
+            _document.Open.record()->Id != ProposalId) {
             if (!ErrorText.isEmpty()) {
                 log_exception(IsDonor ? QStringLiteral("Export into the donor's file, reported after its proposal "
                                                        "was closed")
@@ -256,7 +262,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             }
             return;
         }
-        _parts.Status->_clear_ai_action_label();
+        _status.clear_message();
         if (ErrorText.isEmpty()) {
             show_exported(_window, WrittenPath);
         } else {

@@ -3,26 +3,37 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
+class QPushButton;
 class QWidget;
 
 // The "Export ▾" menu and the fixed sequence behind each of its rows: fresh contents page
 // numbers, the minimum length, the file, the warnings about unfinished work (each can be
 // heeded or overridden, in a fixed order), a version as exported, the file itself and a
-// toast that shows where it went. Boxes and toasts belong to Window. GUI thread only.
+// toast that shows where it went. Boxes and toasts belong to the screen. GUI thread only.
 class ExportCommand : public QObject {
     Q_OBJECT
 
 public:
-    ExportCommand(MakerParts& Parts, QWidget* Window, QObject* Parent = nullptr);
+    // The menu opens under ExportButton (the ribbon's).
+    ExportCommand(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                  MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
+                  QObject* Parent = nullptr);
 
     // Opens the menu of formats under the Export button; each row carries its format key
     // as its data.
-    void _on_export_menu();
-    void _on_export_format_selected(const QString& FormatKey);
+    void show_export_menu();
 
 private:
-    MakerParts& _parts;
+    void _on_export_format_selected(const QString& FormatKey);
+
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerFeatures& _features;
     QWidget* _window = nullptr;
+    QPushButton* _export_button = nullptr;
 };

@@ -6,15 +6,20 @@
 #include <QSignalBlocker>
 
 #include "screens/proposal_maker/budget/budget_feature.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerParts& Parts, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _grant_call_combo(GrantCallCombo), _ngo_profile_combo(ProfileCombo) {
+Pickers::Pickers(MakerDocument& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
+                 MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _saving(Saving),
+      _navigation(Navigation),
+      _panel(Panel),
+      _features(Features),
+      _grant_call_combo(GrantCallCombo),
+      _ngo_profile_combo(ProfileCombo) {
     // Only a choice the writer makes runs a handler; filling from code runs none.
     connect(_grant_call_combo, &QComboBox::activated, this, &Pickers::_on_grant_call_selected);
     connect(_ngo_profile_combo, &QComboBox::activated, this, &Pickers::_on_ngo_profile_selected);
@@ -46,11 +51,11 @@ std::optional<qint64> Pickers::chosen_grant_call_id() const {
     return chooser_row_id(_grant_call_combo, _grant_call_combo->currentIndex());
 }
 
-void Pickers::_refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+void Pickers::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
     const QSignalBlocker Blocker(_grant_call_combo);
     _grant_call_combo->clear();
     _grant_call_combo->addItem(NO_GRANT_CALL_ITEM);
-    for (const GrantCall& Call : _parts.Services->GrantCalls.list_all()) {
+    for (const GrantCall& Call : _document.Services.GrantCalls.list_all()) {
         if (!Call.Id) {
             continue;
         }
@@ -59,12 +64,12 @@ void Pickers::_refresh_grant_call_combo(std::optional<qint64> SelectId, bool Def
     select_chooser_row(_grant_call_combo, SelectId, DefaultToFirst);
 }
 
-void Pickers::_refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
+void Pickers::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
     const QSignalBlocker Blocker(_ngo_profile_combo);
     _ngo_profile_combo->clear();
-    QList<NGOProfile> Profiles = _parts.Services->Profiles.list_all();
+    QList<NGOProfile> Profiles = _document.Services.Profiles.list_all();
     if (Profiles.isEmpty()) {
-        Profiles.append(_parts.Services->Profiles.get_or_create(DEFAULT_ORGANIZATION_ID));
+        Profiles.append(_document.Services.Profiles.get_or_create(DEFAULT_ORGANIZATION_ID));
     }
     for (const NGOProfile& Profile : Profiles) {
         // Only an empty name reads as incomplete; a name of blanks is listed as it is.
@@ -73,13 +78,13 @@ void Pickers::_refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
     }
     const int Row = SelectOrganizationId.isEmpty() ? -1 : _ngo_profile_combo->findData(SelectOrganizationId);
     _ngo_profile_combo->setCurrentIndex(std::max(Row, 0));
-    _parts.Open->set_organization_id(_ngo_profile_combo->currentData().toString());
+    _document.Open.set_organization_id(_ngo_profile_combo->currentData().toString());
 }
 
 void Pickers::_on_grant_call_selected(int Index) {
     const std::optional<qint64> Id = chooser_row_id(_grant_call_combo, Index);
-    OpenProposal& Open = *_parts.Open;
-    Open.set_grant_call(_parts.Lifecycle->_load_grant_call(Id));
+    OpenProposal& Open = _document.Open;
+    Open.set_grant_call(_navigation.load_grant_call(Id));
     if (Open.is_open()) {
         Proposal& Record = *Open.record();
         Record.GrantCallId = Id;
@@ -89,12 +94,12 @@ void Pickers::_on_grant_call_selected(int Index) {
         // Stored at once; choosing the call the proposal already has changes nothing.
         if (Open.has_unsaved_changes()) {
             Open.mark_changed();
-            _parts.Saving->_perform_autosave();
+            _saving.save_now();
         }
     }
-    _parts.DonorReqs->_refresh_donor_reqs_panel();
-    if (_parts.Budget->budget_is_empty()) {
-        _parts.Budget->load_budget();
+    _panel.refresh_donor_reqs();
+    if (_features.budget().budget_is_empty()) {
+        _features.budget().load_budget();
     }
 }
 
@@ -103,30 +108,30 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     if (OrganizationId.isEmpty()) {
         return;
     }
-    _parts.Open->set_organization_id(OrganizationId);
-    _parts.Open->set_profile(_parts.Services->Profiles.get_or_create(OrganizationId));
-    _parts.Budget->refresh_budget_panel();
+    _document.Open.set_organization_id(OrganizationId);
+    _document.Open.set_profile(_document.Services.Profiles.get_or_create(OrganizationId));
+    _features.budget().refresh_budget_panel();
 }
 
-void Pickers::_refresh_ai_context() {
-    OpenProposal& Open = *_parts.Open;
-    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+void Pickers::refresh_ai_context() {
+    OpenProposal& Open = _document.Open;
+    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     if (Open.is_open() && Open.record()->GrantCallId && *Open.record()->GrantCallId != 0) {
-        Open.set_grant_call(_parts.Services->GrantCalls.get_by_id(*Open.record()->GrantCallId));
+        Open.set_grant_call(_document.Services.GrantCalls.get_by_id(*Open.record()->GrantCallId));
     }
     // The choosers follow names edited on other screens; gone during teardown, they are left.
-    if (!_parts.is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
+    if (!_document.is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
         return;
     }
-    _refresh_ngo_profile_combo(Open.profile().OrganizationId);
-    _refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
+    refresh_ngo_profile_combo(Open.profile().OrganizationId);
+    refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
 }
 
-bool Pickers::_require_ngo_profile() {
-    if (!_parts.Open->profile().NGOName.trimmed().isEmpty()) {
+bool Pickers::require_ngo_profile() {
+    if (!_document.Open.profile().NGOName.trimmed().isEmpty()) {
         return true;
     }
-    show_warning(_parts.Screen, QStringLiteral("Profile Required"),
+    show_warning(_document.Screen, QStringLiteral("Profile Required"),
                  QStringLiteral("Please complete your Profile (at least the organization name) before generating or "
                                 "exporting a proposal."));
     return false;

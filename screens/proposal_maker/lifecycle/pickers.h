@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The header's grant call and organisation choosers: filled from the stores with their
 // signals blocked (so filling never runs a handler), the writer's choice in each, the fresh
@@ -16,22 +16,29 @@ class Pickers : public QObject {
     Q_OBJECT
 
 public:
-    Pickers(MakerParts& Parts, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
+    // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
+    Pickers(MakerDocument& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
+            MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
 
-    void _refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
-    void _refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
-    void _on_grant_call_selected(int Index);
-    void _on_ngo_profile_selected(int Index);
+    void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
     // Reads the organisation profile and the linked grant call afresh before an AI request.
-    void _refresh_ai_context();
+    void refresh_ai_context();
     // True when the organisation has a name; otherwise says so in a warning.
-    bool _require_ngo_profile();
+    bool require_ngo_profile();
 
     // The grant call the chooser shows; none on "No grant call linked".
     std::optional<qint64> chosen_grant_call_id() const;
 
 private:
-    MakerParts& _parts;
+    void _on_grant_call_selected(int Index);
+    void _on_ngo_profile_selected(int Index);
+
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerNavigation& _navigation;
+    MakerPanel& _panel;
+    MakerFeatures& _features;
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;
     QPointer<QComboBox> _ngo_profile_combo;

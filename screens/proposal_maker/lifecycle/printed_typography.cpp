@@ -27,23 +27,23 @@ void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record) {
     settle_first_pages(Document, export_content_size(Record));
 }
 
-PrintedTypography::PrintedTypography(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+PrintedTypography::PrintedTypography(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
 
 bool PrintedTypography::is_on() const {
-    const OpenProposal* Open = _parts.Open;
-    return Open != nullptr && Open->record().has_value() && !Open->record()->PreserveSourceFormatting;
+    const OpenProposal& Open = _document.Open;
+    return Open.record().has_value() && !Open.record()->PreserveSourceFormatting;
 }
 
 void PrintedTypography::_follow_document() {
-    QTextDocument* Document = _parts.Editor->document();
-    if (_document == Document) {
+    QTextDocument* Document = _document.Editor.document();
+    if (_followed == Document) {
         return;
     }
     disconnect(_changes);
     // Pasted and dropped text takes the printed type in the paste's own undo step.
-    connect(_parts.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change,
+    connect(&_document.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change,
             Qt::UniqueConnection);
-    _document = Document;
+    _followed = Document;
     _last_change_from = -1;
     _changes = connect(Document, &QTextDocument::contentsChange, this, [this](int Position, int, int Added) {
         _last_change_from = Position;
@@ -52,27 +52,27 @@ void PrintedTypography::_follow_document() {
 }
 
 void PrintedTypography::typeset_loaded_document() {
-    if (_parts.Editor == nullptr || !_parts.Open->record()) {
+    if (!_document.Open.record()) {
         return;
     }
     _follow_document();
-    typeset_for_page_view(*_parts.Editor, *_parts.Open->record());
+    typeset_for_page_view(_document.Editor, *_document.Open.record());
 }
 
 void PrintedTypography::typeset_last_change() {
-    if (_parts.Editor == nullptr || !is_on()) {
+    if (!is_on()) {
         return;
     }
     _follow_document();
     if (_last_change_from < 0) {
         return;
     }
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     const int Last = std::max(Document.characterCount() - 1, 0);
     const int From = std::clamp(_last_change_from, 0, Last);
     const int To = std::clamp(_last_change_to, From, Last);
     QTextCursor Step(&Document);
     Step.joinPreviousEditBlock();
-    apply_word_typography(Document, theme_for(*_parts.Open->record()), From, To);
+    apply_word_typography(Document, theme_for(*_document.Open.record()), From, To);
     Step.endEditBlock();
 }

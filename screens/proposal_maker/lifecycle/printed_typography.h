@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class ProposalEditor;
 class QTextDocument;
@@ -28,7 +28,7 @@ class PrintedTypography : public QObject {
     Q_OBJECT
 
 public:
-    PrintedTypography(MakerParts& Parts, QObject* Parent);
+    PrintedTypography(MakerDocument& Document, QObject* Parent);
 
     // True while a proposal is open that does not keep its source formatting.
     bool is_on() const;
@@ -45,8 +45,9 @@ public:
 private:
     void _follow_document();
 
-    MakerParts& _parts;
-    QPointer<QTextDocument> _document;
+    MakerDocument& _document;
+    // The editor's document whose changes are followed; the editor may be given another.
+    QPointer<QTextDocument> _followed;
     QMetaObject::Connection _changes;
     // The last change of the document's contents, from and to in positions after it; none
     // while From is negative.

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,22 +19,14 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
-#include "screens/proposal_maker/chrome/empty_state.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
@@ -75,11 +66,22 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 }  // namespace
 
-ProposalLifecycle::ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, QComboBox* OpenCombo,
-                                     QPushButton* NewBlankButton, QObject* Parent)
+ProposalLifecycle::ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+                                     MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
+                                     MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
+                                     QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
+                                     QObject* Parent)
     : QObject(Parent),
-      _parts(Parts),
-      _typography(new PrintedTypography(Parts, this)),
+      _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _panel(Panel),
+      _features(Features),
+      _typography(new PrintedTypography(Document, this)),
       _title_input(TitleInput),
       _open_proposal_combo(OpenCombo) {
     connect(NewBlankButton, &QPushButton::clicked, this, [this] { open_blank_proposal(); });
@@ -89,13 +91,13 @@ ProposalLifecycle::ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, Q
 
 // ---- The "Open:" chooser --------------------------------------------------------------
 
-void ProposalLifecycle::_refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+void ProposalLifecycle::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
     QComboBox* Combo = _open_proposal_combo;
     const QSignalBlocker Blocker(Combo);
     Combo->clear();
     Combo->addItem(OPEN_PROPOSAL_PLACEHOLDER);
     // Titles only: a long proposal's text is not read for its row.
-    for (const Proposal& Each : _parts.Services->Proposals.list_all_without_content()) {
+    for (const Proposal& Each : _document.Services.Proposals.list_all_without_content()) {
         if (Each.Id) {
             Combo->addItem(chooser_item_title(Each.Title, *Each.Id), *Each.Id);
         }
@@ -109,111 +111,97 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
         return;
     }
     // Stored before it is read, so re-choosing the open proposal keeps the last typing.
-    _parts.Saving->_flush_pending_save();
-    const std::optional<Proposal> Record = _parts.Services->Proposals.get_by_id(*Id);
+    _saving.flush_pending_save();
+    const std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(*Id);
     if (!Record) {
         return;
     }
-    _open_proposal(*Record, _load_grant_call(Record->GrantCallId), false);
+    open_proposal(*Record, load_grant_call(Record->GrantCallId), false);
 }
 
 // ---- Showing a proposal or the empty state --------------------------------------------
 
-void ProposalLifecycle::_show_empty_state() {
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
-    _parts.Panel->editor_splitter()->hide();
-    _parts.Empty->show();
-    _parts.Budget->tab_page()->setEnabled(false);
-    _parts.Panel->_apply_right_panel_mode();
-}
-
-void ProposalLifecycle::_show_editor() {
-    const bool WasHidden = _parts.Panel->editor_splitter()->isHidden();
-    _parts.Empty->hide();
-    _parts.Panel->editor_splitter()->show();
-    if (WasHidden) {
-        _parts.Panel->_schedule_default_split();
-    }
-    _parts.Budget->tab_page()->setEnabled(true);
-    _parts.Panel->_apply_right_panel_mode();
+void ProposalLifecycle::show_empty_state() {
+    _drafting.refresh_polish_button_tooltip();
+    _panel.show_editor(false);
 }
 
 // ---- Reaching a proposal --------------------------------------------------------------
 
-std::optional<GrantCall> ProposalLifecycle::_load_grant_call(std::optional<qint64> GrantCallId) const {
+std::optional<GrantCall> ProposalLifecycle::load_grant_call(std::optional<qint64> GrantCallId) const {
     if (!GrantCallId) {
         return std::nullopt;
     }
-    return _parts.Services->GrantCalls.get_by_id(*GrantCallId);
+    return _document.Services.GrantCalls.get_by_id(*GrantCallId);
 }
 
 bool ProposalLifecycle::open_blank_proposal() {
-    _parts.Saving->_flush_pending_save();
-    const std::optional<GrantCall> Call = _load_grant_call(_parts.Choosers->chosen_grant_call_id());
+    _saving.flush_pending_save();
+    const std::optional<GrantCall> Call = load_grant_call(_navigation.chosen_grant_call_id());
     Proposal Record;
     // The organisation chosen in the header owns what is started here.
-    Record.OrganizationId = _parts.Open->organization_id();
+    Record.OrganizationId = _document.Open.organization_id();
     Record.GrantCallId = Call ? Call->Id : std::nullopt;
     Record.Title = UNTITLED_PROPOSAL_TITLE;
     Record.DonorName = Call ? Call->DonorName : QString();
     Record.ThemeName = DEFAULT_THEME_NAME;
-    return _open_proposal(Record, Call, true);
+    return open_proposal(Record, Call, true);
 }
 
 bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
-    _parts.Saving->_flush_pending_save();
-    const std::optional<Proposal> Record = _parts.Services->Proposals.get_by_id(ProposalId);
+    _saving.flush_pending_save();
+    const std::optional<Proposal> Record = _document.Services.Proposals.get_by_id(ProposalId);
     if (!Record) {
         return false;
     }
-    if (!_open_proposal(*Record, _load_grant_call(Record->GrantCallId), false)) {
+    if (!open_proposal(*Record, load_grant_call(Record->GrantCallId), false)) {
         return false;
     }
-    _refresh_open_proposal_combo(ProposalId);
+    refresh_open_proposal_combo(ProposalId);
     return true;
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
-    const std::optional<GrantCall> Call = _parts.Services->GrantCalls.get_by_id(GrantCallId);
+    const std::optional<GrantCall> Call = _document.Services.GrantCalls.get_by_id(GrantCallId);
     if (!Call) {
-        show_warning(_parts.Screen, QStringLiteral("Grant Call Not Found"),
+        show_warning(_document.Screen, QStringLiteral("Grant Call Not Found"),
                      QStringLiteral("That grant call could not be loaded."));
         return false;
     }
-    _parts.Saving->_flush_pending_save();
-    if (const std::optional<Proposal> Linked = _parts.Services->Proposals.get_by_grant_call_id(GrantCallId)) {
-        return _open_proposal(*Linked, Call, false);
+    _saving.flush_pending_save();
+    if (const std::optional<Proposal> Linked = _document.Services.Proposals.get_by_grant_call_id(GrantCallId)) {
+        return open_proposal(*Linked, Call, false);
     }
     Proposal Record;
-    Record.OrganizationId = _parts.Open->organization_id();
+    Record.OrganizationId = _document.Open.organization_id();
     Record.GrantCallId = Call->Id;
     Record.Title = Call->Title.isEmpty() ? UNTITLED_PROPOSAL_TITLE : QStringLiteral("Proposal \u2014 ") + Call->Title;
     Record.DonorName = Call->DonorName;
     Record.ThemeName = DEFAULT_THEME_NAME;
-    return _open_proposal(Record, Call, true);
+    return open_proposal(Record, Call, true);
 }
 
-bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
-                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    OpenProposal& Open = *_parts.Open;
-    ProposalEditor* Editor = _parts.Editor;
-    _parts.Saving->_flush_pending_save();
+bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
+                                      bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
+    OpenProposal& Open = _document.Open;
+    ProposalEditor* Editor = &_document.Editor;
+    _saving.flush_pending_save();
     // A proposal is drafted and exported with its own organisation's profile.
     if (!ProposalModel.OrganizationId.isEmpty()) {
         Open.set_organization_id(ProposalModel.OrganizationId);
     }
-    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     Open.set_grant_call(GrantCallModel);
-    _parts.Open->origin_hints().clear();
+    _document.Open.origin_hints().clear();
     // A draft still in flight for the document being left places nothing into this one.
-    _parts.Generation->_leave_open_document();
+    _drafting.leave_open_document();
     Open.load(ProposalModel);
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
-    _parts.Import->_retire_import_generation();
-    _parts.Import->_stop_import_progress();
-    if (!_parts.Import->_waiting_import_sections().isEmpty()) {
+    _features.importer()._retire_import_generation();
+    _features.importer()._stop_import_progress();
+    if (!_features.importer()._waiting_import_sections().isEmpty()) {
         // Once the load below is done, the waiting sections are written if the model is ready.
-        _parts.Import->_schedule_import_resume();
+        _features.importer()._schedule_import_resume();
     }
 
     // The new document is restyled several times below (formats, page set-up); it is laid
@@ -234,50 +222,50 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
         // The typesetting settled the first pages.
-        _parts.Layout->_tidy_first_pages(true);
+        _features.layout()._tidy_first_pages(true);
     });
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
-        _parts.Sections->_adopt_document_sections();
+        _sections.adopt_document_sections();
     });
     Steps.append([this, &Open, IsNew] {
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
-            Open.record()->Id = _parts.Services->Proposals.save(*Open.record());
+            Open.record()->Id = _document.Services.Proposals.save(*Open.record());
             Open.mark_saved();
         } else {
             Open.settle_loaded();
         }
         _title_input->setText(Open.record()->Title);
         _title_input->setCursorPosition(0);
-        _parts.Choosers->_refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
-        _parts.Choosers->_refresh_ngo_profile_combo(Open.profile().OrganizationId);
-        _refresh_open_proposal_combo(Open.record()->Id);
+        _navigation.refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
+        _navigation.refresh_ngo_profile_combo(Open.profile().OrganizationId);
+        refresh_open_proposal_combo(Open.record()->Id);
     });
     Steps.append([this, &Open, Editor, EditorLoad] {
-        _show_editor();
+        _panel.show_editor(true);
         {
             // The page set-up restyles the document and marks its placeholders; it is part of
             // the load, not an edit.
             const OpenProposalLoading Loading(Open);
-            _parts.Pages->_apply_document_margins_from_proposal();
+            _pages.apply_document_margins();
             // Nothing of the load, nor of the proposal left behind, can be undone.
             Editor->document()->clearUndoRedoStacks();
         }
         EditorLoad->reset();
     });
     Steps.append([this, &Open] {
-        _parts.Sections->_refresh_sections_panel();
-        _parts.Budget->load_budget();
-        _parts.Status->_refresh_status_bar();
-        _parts.Saving->_refresh_autosave_label();
-        _parts.RibbonBar->_refresh_polish_button_tooltip();
+        _sections.refresh_sections();
+        _features.budget().load_budget();
+        _status.refresh_status();
+        _status.refresh_autosave_label();
+        _drafting.refresh_polish_button_tooltip();
         if (Open.import_plan()) {
-            _parts.Import->_ensure_review_markers();
+            _features.importer()._ensure_review_markers();
         } else {
-            _parts.Import->_clear_review_markers();
+            _features.importer()._clear_review_markers();
         }
-        _parts.Pages->_schedule_contents_refresh();
+        _pages.schedule_contents_refresh();
         Open.mark_opened();
     });
     if (!WhenOpened || IsNew) {
@@ -293,7 +281,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     // proposal opened meanwhile wins: what is left of this opening is dropped, and the load
     // scope with it.
     const auto IsCurrent = [this, IsSameDocument = Open.current_check()] {
-        return _parts.is_alive() && IsSameDocument();
+        return _document.is_alive() && IsSameDocument();
     };
     run_steps_in_turns(this, std::move(Steps), IsCurrent, std::move(WhenOpened));
     return true;
@@ -302,7 +290,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
 // ---- Title ----------------------------------------------------------------------------
 
 void ProposalLifecycle::_on_title_edited() {
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     if (!Open.is_open()) {
         return;
     }
@@ -315,15 +303,15 @@ void ProposalLifecycle::_on_title_edited() {
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
-            _parts.Layout->_settle_first_pages(false);
+            _features.layout()._settle_first_pages(false);
         }
     }
-    _parts.Saving->_flush_pending_save();
-    _refresh_open_proposal_combo(Open.record()->Id);
+    _saving.flush_pending_save();
+    refresh_open_proposal_combo(Open.record()->Id);
 }
 
 bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
-    QTextDocument* Document = _parts.Editor->document();
+    QTextDocument* Document = _document.Editor.document();
     const int End = cover_end_position(*Document);
     const QString Old = OldTitle.trimmed();
     for (QTextBlock Block = Document->begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {
@@ -343,13 +331,13 @@ bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const Q
 // ---- Reset ----------------------------------------------------------------------------
 
 void ProposalLifecycle::close_after_reset() {
-    _parts.Saving->cancel_pending_save();
+    _saving.cancel_pending_save();
     // Dropped before the queue is cancelled: its end would otherwise store the deleted
     // proposal again.
-    _parts.Open->close();
-    _parts.Open->origin_hints().clear();
-    _parts.Generation->_leave_open_document();
-    _refresh_open_proposal_combo();
-    _parts.Choosers->_refresh_grant_call_combo();
-    _show_empty_state();
+    _document.Open.close();
+    _document.Open.origin_hints().clear();
+    _drafting.leave_open_document();
+    refresh_open_proposal_combo();
+    _navigation.refresh_grant_call_combo();
+    show_empty_state();
 }

@@ -8,7 +8,7 @@
 
 #include "models/grant_call.h"
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 struct ImportPlan;
 class PrintedTypography;
@@ -28,7 +28,9 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerParts& Parts, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
+    ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
+                      MakerFeatures& Features, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
                       QObject* Parent);
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
@@ -49,19 +51,28 @@ public:
     // WhenOpened, a stored proposal is opened step by step, a turn of the event loop each
     // (a long landed document keeps the window answering), and WhenOpened is told true once
     // it is open, false when another proposal was opened first; without it, all in this turn.
-    bool _open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew,
-                        const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {});
-    void _refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    bool open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew,
+                       const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {});
+    void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
+    // The empty state in place of the editor and its panel.
+    void show_empty_state();
+    // The stored call with that id; none for no id or a call that is gone.
+    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const;
+
+private:
     void _on_open_proposal_selected(int Index);
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
-    void _show_empty_state();
-    void _show_editor();
-    // The stored call with that id; none for no id or a call that is gone.
-    std::optional<GrantCall> _load_grant_call(std::optional<qint64> GrantCallId) const;
 
-private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerPanel& _panel;
+    MakerFeatures& _features;
     PrintedTypography* _typography = nullptr;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;

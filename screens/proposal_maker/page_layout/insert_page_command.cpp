@@ -142,7 +142,7 @@ void InsertPageCommand::_on_insert_page(const QString& PageKey) {
     if (IsContents) {
         _parts.Pages->_schedule_contents_refresh();
     }
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 void InsertPageCommand::_insert_cover_page() {
@@ -159,7 +159,7 @@ void InsertPageCommand::_insert_cover_page() {
     if (Settled && Settled->IsCoverFitted) {
         show_toast(_parts.Screen, COVER_ADDED_TEXT, QStringLiteral("success"));
     }
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 bool InsertPageCommand::_show_existing_contents_page() {

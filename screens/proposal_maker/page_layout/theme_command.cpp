@@ -71,5 +71,5 @@ void ThemeCommand::_on_theme_clicked() {
     }
     // New fonts and margins change what fits on the cover and the Contents page.
     _parts.Layout->_settle_first_pages(false);
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }

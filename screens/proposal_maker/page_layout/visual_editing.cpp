@@ -83,7 +83,7 @@ void VisualEditing::_on_visual_edit_requested(int Position, const QString& Visua
         return;
     }
     replace_visual_image(Document, Target, NewPath, Edited);
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     _parts.Pages->_schedule_contents_refresh();
 }
 

@@ -452,7 +452,7 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
     _reorder_import_plan_to_document();
     _parts.Pages->_schedule_contents_refresh();
     _refresh_sections_panel();
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
     show_toast(_parts.Screen,
                QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
@@ -612,7 +612,7 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
     }
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 void SectionsController::_on_section_jump_requested(const QString& SectionName) {
@@ -701,7 +701,7 @@ void SectionsController::_on_section_remove_requested(const QString& SectionName
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
     _parts.Open->origin_hints().remove(SectionName);
-    _parts.Saving->_perform_autosave();
+    _parts.Saving->save_now();
 }
 
 bool SectionsController::_is_section_order_locked() const {

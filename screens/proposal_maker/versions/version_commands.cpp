@@ -39,7 +39,7 @@ void VersionCommands::_on_save_version_clicked() {
     }
     // A manual version is never pruned; it carries no pin, so the notice promises none. It
     // shows once the version is stored.
-    _parts.Saving->_create_version(Label, VERSION_TRIGGER_MANUAL, true, false, [this] {
+    _parts.Saving->create_version(Label, VERSION_TRIGGER_MANUAL, true, false, [this] {
         show_toast(_parts.Screen, QStringLiteral("Version saved \u2014 it won't be auto-pruned."),
                    QStringLiteral("success"));
     });
@@ -49,7 +49,7 @@ void VersionCommands::_on_history_clicked() {
     if (!_parts.Pages->_require_open_proposal()) {
         return;
     }
-    _parts.Saving->_ensure_proposal_saved();
+    _parts.Saving->ensure_saved();
     VersionHistoryDialog Dialog(_parts.Services->Proposals, *_parts.Open->record(), CREATED_BY, _parts.Screen);
     connect(&Dialog, &VersionHistoryDialog::ProposalRestored, this, &VersionCommands::_on_proposal_restored);
     exec_dialog(Dialog);

@@ -33,7 +33,7 @@ protected:
     // bold, 11 pt), " ", "plain" (14 pt), then a second paragraph "second".
     ProposalMakerScreen* make_screen() {
         ProposalMakerScreenTest::make_screen();
-        ProposalMakerProbe::lifecycle(_screen.get())._show_editor();
+        ProposalMakerProbe::show_editor(_screen.get());
         _screen->resize(1280, 800);
         _screen->show();
         QApplication::setActiveWindow(_screen.get());

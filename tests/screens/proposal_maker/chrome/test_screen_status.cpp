@@ -229,7 +229,7 @@ TEST_F(ProposalStatusBandTest, SavingAVersionDatesTheLabel) {
 
     Status.Editor->setFocus();
     QTest::keyClicks(Status.Editor, QStringLiteral("More"));
-    ProposalMakerProbe::saving(Maker)._create_version(QStringLiteral("Draft"), QStringLiteral("manual"), true);
+    ProposalMakerProbe::saving(Maker).create_version(QStringLiteral("Draft"), QStringLiteral("manual"), true);
     // The version is written off the GUI thread; the label is dated once the write ends.
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));

@@ -489,7 +489,7 @@ TEST_F(PrintedPageView, SamePagesAtEveryZoomAsThePdf) {
         EXPECT_FALSE(Editor->document()->isUndoAvailable());
         EXPECT_FALSE(open_proposal().has_unsaved_changes());
         const qint64 Id = *open_proposal().id();
-        ProposalMakerProbe::saving(_screen.get())._autosave_if_changed();
+        ProposalMakerProbe::saving(_screen.get()).save_if_changed();
         EXPECT_EQ(ProposalRepository().get_by_id(Id)->ContentHtml, Html);
 
         const int Pages = Editor->page_count();

@@ -138,7 +138,7 @@ protected:
             ProposalMakerProbe::open(_screen).organization_id());
         Profile.NGOName = QStringLiteral("Green Fields Trust");
         ProposalMakerProbe::services(_screen).Profiles.save(Profile);
-        ProposalMakerProbe::choosers(_screen.get())._refresh_ai_context();
+        ProposalMakerProbe::choosers(_screen.get()).refresh_ai_context();
         _screen->open_blank_proposal();
         ProposalMakerProbe::set_selection_provider(*_screen,
                                                    [this] { return std::make_unique<FakeProvider>(_shared); });

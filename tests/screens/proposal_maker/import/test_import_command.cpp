@@ -100,7 +100,7 @@ TEST_F(ImportCommandTest, CommandStopsEarlyOrFixesTheOrganisationItReadsFor) {
         close_maker_screen(_screen);
         ProposalMakerScreen* Maker = make_screen();
         ImportController& Import = import_part();
-        ProposalMakerProbe::choosers(Maker)._refresh_grant_call_combo(
+        ProposalMakerProbe::choosers(Maker).refresh_grant_call_combo(
             Case.Call == CallLink::None ? std::nullopt : std::optional<qint64>(CallId));
         if (Case.Call == CallLink::Stale) {
             GrantCallRepository().delete_grant_call(CallId);

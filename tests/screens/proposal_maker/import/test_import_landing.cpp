@@ -295,7 +295,7 @@ TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
     Call.DonorName = QStringLiteral("Northern Springs Foundation");
     const qint64 CallId = GrantCallRepository().save(Call);
     ProposalMakerScreen* Maker = make_screen();
-    ProposalMakerProbe::choosers(Maker)._refresh_grant_call_combo(CallId);
+    ProposalMakerProbe::choosers(Maker).refresh_grant_call_combo(CallId);
     import_file(source_file(QStringLiteral("Kestrel proposal.docx")));
     ASSERT_TRUE(_boxes.isEmpty());
 

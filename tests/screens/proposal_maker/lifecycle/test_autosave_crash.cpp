@@ -41,7 +41,7 @@ TEST(AutosaveCrashHelper, SavesInALoopUntilKilled) {
         QTextCursor Cursor = maker_editor(Screen.get())->textCursor();
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral(" edit-%1.").arg(Edit));
-        ProposalMakerProbe::saving(Screen.get())._perform_autosave();
+        ProposalMakerProbe::saving(Screen.get()).save_now();
         std::printf("saved %d\n", Edit);
         std::fflush(stdout);
     }

@@ -74,7 +74,7 @@ protected:
 
     // What a tick of either save timer runs, up to the end of its write.
     static void tick(ProposalMakerScreen* Screen) {
-        ProposalMakerProbe::saving(Screen)._autosave_if_changed();
+        ProposalMakerProbe::saving(Screen).save_if_changed();
         ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
     }
 
@@ -215,7 +215,7 @@ TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserLists
     choose(Combo, Combo->findData(Untitled));
     EXPECT_FALSE(maker_editor(Screen)->document()->isUndoAvailable());
     // A SelectId that is not listed leaves the placeholder.
-    ProposalMakerProbe::lifecycle(Screen)._refresh_open_proposal_combo(424242, true);
+    ProposalMakerProbe::lifecycle(Screen).refresh_open_proposal_combo(424242, true);
     EXPECT_EQ(Combo->currentIndex(), 0);
 }
 
@@ -480,7 +480,7 @@ TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) 
     Autosave& Saving = ProposalMakerProbe::saving(Screen);
 
     type(Screen, QStringLiteral(" first"));
-    Saving._autosave_if_changed();
+    Saving.save_if_changed();
     EXPECT_TRUE(Saving.has_pending_write());
     type(Screen, QStringLiteral(" second"));
     QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 10000);
@@ -492,7 +492,7 @@ TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) 
     QStringList Shown;
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals RENAME TO proposals_away"));
-    Saving._autosave_if_changed();
+    Saving.save_if_changed();
     QTRY_COMPARE_WITH_TIMEOUT(Shown.size(), 1, 10000);
     set_unhandled_error_presenter(nullptr);
     EXPECT_FALSE(Saving.has_pending_write());
@@ -500,7 +500,7 @@ TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) 
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposals_away RENAME TO proposals"));
 
     // The flush right behind a timer's write: both land, the newer last.
-    Saving._autosave_if_changed();
+    Saving.save_if_changed();
     type(Screen, QStringLiteral(" third"));
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     EXPECT_FALSE(Saving.has_pending_write());
@@ -509,7 +509,7 @@ TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) 
 
     // The screen ends while a timer's write is on its way: the write still lands.
     type(Screen, QStringLiteral(" fourth"));
-    Saving._autosave_if_changed();
+    Saving.save_if_changed();
     const QString Html = ProposalMakerProbe::open(Screen).record()->ContentHtml;
     close_maker_screen(_screens.back());
     EXPECT_EQ(stored_html(Id), Html);
@@ -531,10 +531,10 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
-    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
+    ProposalMakerProbe::refresh_autosave_label(Screen);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
     ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
-    ProposalMakerProbe::saving(Screen)._refresh_autosave_label();
+    ProposalMakerProbe::refresh_autosave_label(Screen);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 
     // A new title is stored at once, leaving the field unchanged writes nothing; the Save
@@ -544,7 +544,7 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     EXPECT_EQ(writes(), 2);
     emit maker_title_field(Screen)->editingFinished();
     EXPECT_EQ(writes(), 2);
-    ProposalMakerProbe::saving(Screen)._perform_autosave();
+    ProposalMakerProbe::saving(Screen).save_now();
     EXPECT_EQ(writes(), 3);
 
     // Loading a proposal schedules nothing.
@@ -560,9 +560,9 @@ TEST_F(ProposalLifecycleTest, ASnapshotHoldsTheTypingOnScreenIsWrittenOnAWorkerA
     Screen->open_blank_proposal();
     const qint64 Id = *ProposalMakerProbe::open(Screen).record()->Id;
     Autosave& Saving = ProposalMakerProbe::saving(Screen);
-    Saving._refresh_autosave_label();
+    ProposalMakerProbe::refresh_autosave_label(Screen);
     type(Screen, QStringLiteral("Wells for 4,000 people"));
-    Saving._create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
+    Saving.create_version(QStringLiteral("Before generating"), VERSION_TRIGGER_AUTO_BATCH_GEN);
     EXPECT_TRUE(Saving.has_pending_write());
     type(Screen, QStringLiteral(" and typed after"));
     QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 10000);
@@ -592,7 +592,7 @@ TEST_F(ProposalLifecycleTest, AFailedSnapshotIsToldAndAQuitRightAfterASnapshotKe
     set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
     SqliteConnection(maker_db_path()).exec(QStringLiteral("ALTER TABLE proposal_versions RENAME TO versions_away"));
     type(Screen, QStringLiteral(" lost"));
-    Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+    Saving.create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
     QTRY_COMPARE_WITH_TIMEOUT(Shown.size(), 1, 10000);
     set_unhandled_error_presenter(nullptr);
     EXPECT_FALSE(Saving.has_pending_write());
@@ -602,7 +602,7 @@ TEST_F(ProposalLifecycleTest, AFailedSnapshotIsToldAndAQuitRightAfterASnapshotKe
 
     // The main window's flush on quit, straight after the snapshot.
     type(Screen, QStringLiteral(" kept"));
-    Saving._create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+    Saving.create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());
     QList<ProposalVersion> Versions = ProposalRepository().list_versions(Id);
     ASSERT_EQ(Versions.size(), 1);
@@ -610,7 +610,7 @@ TEST_F(ProposalLifecycleTest, AFailedSnapshotIsToldAndAQuitRightAfterASnapshotKe
 
     // The screen ends while a snapshot is on its way: it still lands.
     type(Screen, QStringLiteral(" last"));
-    Saving._create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    Saving.create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
     close_maker_screen(_screens.back());
     Versions = ProposalRepository().list_versions(Id);
     ASSERT_EQ(Versions.size(), 2);
@@ -624,7 +624,7 @@ TEST_F(ProposalLifecycleTest, CloseAfterResetDropsUnsavedTypingAndShowsTheEmptyS
     const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Reset")));
     ProposalMakerScreen* Screen = make_screen();
     ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
-    ProposalMakerProbe::saving(Screen)._perform_autosave();
+    ProposalMakerProbe::saving(Screen).save_now();
     type(Screen, QStringLiteral(" never stored"));
     count_writes();
 
@@ -652,7 +652,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     Queue->get_sections = [Screen] { return ProposalMakerProbe::sections(*Screen)._current_sections(); };
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
-                     [Screen] { ProposalMakerProbe::saving(Screen)._perform_autosave(); });
+                     [Screen] { ProposalMakerProbe::saving(Screen).save_now(); });
     ProposalMakerProbe::generation_queue(*Screen) = Queue;
     Queue->start({QStringLiteral("Objectives")});
     ASSERT_TRUE(Queue->is_running());

@@ -130,11 +130,11 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     // Nothing of the open proposal changes; a name of blanks counts as no name.
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->OrganizationId,
               DEFAULT_ORGANIZATION_ID);
-    EXPECT_FALSE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
+    EXPECT_FALSE(ProposalMakerProbe::choosers(Maker).require_ngo_profile());
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
                                                  "organization name) before generating or exporting a proposal.")});
     choose(maker_profile_chooser(Maker), 0);
-    EXPECT_TRUE(ProposalMakerProbe::choosers(Maker)._require_ngo_profile());
+    EXPECT_TRUE(ProposalMakerProbe::choosers(Maker).require_ngo_profile());
     EXPECT_EQ(_boxes.size(), 1);
 }
 
@@ -149,7 +149,7 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     GrantCall Renamed = *GrantCallRepository().get_by_id(Call);
     Renamed.Title = QStringLiteral("Water 2027");
     GrantCallRepository().save(Renamed);
-    ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
+    ProposalMakerProbe::choosers(Maker).refresh_ai_context();
     EXPECT_EQ(ProposalMakerProbe::open(Maker).profile().NGOName, QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(maker_profile_chooser(Maker)->currentText(), QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Title, QStringLiteral("Water 2027"));
@@ -157,7 +157,7 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
 
     // The linked call deleted elsewhere: no call in use, the stored link left alone.
     GrantCallRepository().delete_grant_call(Call);
-    ProposalMakerProbe::choosers(Maker)._refresh_ai_context();
+    ProposalMakerProbe::choosers(Maker).refresh_ai_context();
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(maker_grant_call_chooser(Maker)->currentText(), QStringLiteral("No grant call linked"));
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->GrantCallId, Call);

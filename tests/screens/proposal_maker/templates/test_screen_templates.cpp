@@ -325,7 +325,7 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     Record.ContentHtml = Body + QStringLiteral("<h1>Contents</h1>") +
                          contents_table_html({QStringLiteral("1. Summary"), QStringLiteral("2. Context")}) +
                          QStringLiteral("<h1>1. Summary</h1>") + Body + QStringLiteral("<h1>2. Context</h1>") + Body;
-    ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, true));
+    ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get()).open_proposal(Record, std::nullopt, true));
     ASSERT_EQ(Editor->cover_page_count(), 0);
     EXPECT_EQ(templates().refresh_template_contents(), 2);
     numbers_match(0, 2);
@@ -366,7 +366,7 @@ protected:
         Record.PreserveSourceFormatting = true;
         Record.CustomSectionNames = {QStringLiteral("Our story"), QStringLiteral("Methods")};
         Record.Id = store_proposal(Record);
-        ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get())._open_proposal(Record, std::nullopt, false));
+        ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get()).open_proposal(Record, std::nullopt, false));
     }
     Proposal stored() { return *ProposalRepository().get_by_id(*open_record()->Id); }
     QList<ProposalVersion> versions() {
@@ -439,7 +439,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
 
     screen_with_catalogue();
     open_written();
-    ProposalMakerProbe::saving(_screen.get())._perform_autosave();
+    ProposalMakerProbe::saving(_screen.get()).save_now();
     const QString Before = editor()->toHtml();
     const Proposal StoredBefore = stored();
     EXPECT_FALSE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("gone")));
@@ -480,7 +480,7 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     ASSERT_EQ(versions().size(), 1);
     EXPECT_EQ(versions().first().Label, QStringLiteral("Before applying the \u201cCharts & Figures\u201d template"));
     // The next autosave stores the document as it was.
-    ProposalMakerProbe::saving(_screen.get())._perform_autosave();
+    ProposalMakerProbe::saving(_screen.get()).save_now();
     EXPECT_EQ(stored().ContentHtml, After.ContentHtml);
 }
 

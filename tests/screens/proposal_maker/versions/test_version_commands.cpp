@@ -117,10 +117,10 @@ TEST_F(VersionCommandsTest, EachRestoreReloadsTheEditorWithNoUndoAndNoAutosave) 
     MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     for (const QString& Text : {QStringLiteral(" Version one."), QStringLiteral(" Version two.")}) {
         type(Maker, Text);
-        Parts.Saving->_create_version(Text.trimmed(), VERSION_TRIGGER_MANUAL, true);
+        Parts.Saving->create_version(Text.trimmed(), VERSION_TRIGGER_MANUAL, true);
     }
     type(Maker, QStringLiteral(" Latest."));
-    Parts.Saving->_perform_autosave();
+    Parts.Saving->save_now();
     Parts.Saving->autosave_timer()->stop();
 
     VersionDialogScript Script;
