@@ -172,7 +172,7 @@ void AnswersController::_on_answer_insert_requested(qint64 SnippetId) {
     _insert_answer_html(Snippet->BodyHtml);
     _parts.Services->Answers.record_use(SnippetId);
     _refresh_for_caret();
-    _parts.Status->_show_ai_action_message(QStringLiteral("Inserted \"") + Snippet->Label + QStringLiteral("\""));
+    _parts.Status->show_message(QStringLiteral("Inserted \"") + Snippet->Label + QStringLiteral("\""));
 }
 
 void AnswersController::_on_answer_edit_requested(qint64 SnippetId) {

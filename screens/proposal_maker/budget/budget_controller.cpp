@@ -179,7 +179,7 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
     if (!_parts.Open->budget()) {
         return;
     }
-    if (!_parts.Pages->_require_open_proposal()) {
+    if (!_parts.Pages->require_open_proposal()) {
         return;
     }
     ProposalBudget Working(*_parts.Open->budget());  // deep: rows are copied, none is shared
@@ -229,7 +229,7 @@ void BudgetController::_open_budget_editor(const ProposalBudget& Working,
 // ---- Writing the budget into the Budget section ----------------------------------------
 
 void BudgetController::_on_insert_budget_clicked() {
-    if (!_parts.Pages->_require_open_proposal() || !_parts.Open->budget()) {
+    if (!_parts.Pages->require_open_proposal() || !_parts.Open->budget()) {
         return;
     }
     if (_parts.Open->budget()->top_level_lines().isEmpty()) {
@@ -296,7 +296,7 @@ int BudgetController::_update_budget_visuals() {
     if (!_parts.Open->budget() || !_parts.Open->record()) {
         return 0;
     }
-    return _parts.Visuals->_redraw_budget_charts(budget_chart_rows(*_parts.Open->budget()));
+    return _parts.Visuals->redraw_budget_charts(budget_chart_rows(*_parts.Open->budget()));
 }
 
 QString BudgetController::_budget_tab_label() const {

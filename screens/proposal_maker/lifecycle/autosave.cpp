@@ -255,7 +255,7 @@ void Autosave::cancel_pending_save() {
 }
 
 void Autosave::_refresh_autosave_label() {
-    _parts.Status->_refresh_autosave_label();
+    _parts.Status->refresh_autosave_label();
 }
 
 void Autosave::_create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,

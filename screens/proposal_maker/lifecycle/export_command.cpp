@@ -83,7 +83,7 @@ ExportCommand::ExportCommand(MakerParts& Parts, QWidget* Window, QObject* Parent
     : QObject(Parent), _parts(Parts), _window(Window) {}
 
 void ExportCommand::_on_export_menu() {
-    if (!_parts.Pages->_require_open_proposal() || !_parts.Choosers->_require_ngo_profile()) {
+    if (!_parts.Pages->require_open_proposal() || !_parts.Choosers->_require_ngo_profile()) {
         return;
     }
     const OpenProposal& Open = *_parts.Open;
@@ -211,7 +211,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 7. Charts still drawn from sample figures.
-    const int SampleCount = _parts.Visuals->_count_sample_visuals();
+    const int SampleCount = _parts.Visuals->count_sample_visuals();
     if (SampleCount != 0 &&
         !confirm(
             _window, QStringLiteral("Sample Figures in Charts"),
@@ -243,7 +243,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const QString Label = Texts.Label;
     const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
     const QPointer<ExportCommand> Self(this);
-    _parts.Status->_show_ai_action_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
+    _parts.Status->show_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
     auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText) {
         // The file is written or not whatever the screen shows now; only a screen still
         // showing that proposal reports it, and an error nobody sees is logged.
@@ -256,7 +256,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             }
             return;
         }
-        _parts.Status->_clear_ai_action_label();
+        _parts.Status->clear_message();
         if (ErrorText.isEmpty()) {
             show_exported(_window, WrittenPath);
         } else {

@@ -120,7 +120,7 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
 // ---- Showing a proposal or the empty state --------------------------------------------
 
 void ProposalLifecycle::_show_empty_state() {
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _parts.RibbonBar->refresh_polish_button_tooltip();
     _parts.Panel->editor_splitter()->hide();
     _parts.Empty->show();
     _parts.Budget->tab_page()->setEnabled(false);
@@ -234,7 +234,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
         // The typesetting settled the first pages.
-        _parts.Layout->_tidy_first_pages(true);
+        _parts.Layout->tidy_first_pages(true);
     });
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
@@ -260,7 +260,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
             // The page set-up restyles the document and marks its placeholders; it is part of
             // the load, not an edit.
             const OpenProposalLoading Loading(Open);
-            _parts.Pages->_apply_document_margins_from_proposal();
+            _parts.Pages->apply_document_margins();
             // Nothing of the load, nor of the proposal left behind, can be undone.
             Editor->document()->clearUndoRedoStacks();
         }
@@ -269,15 +269,15 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     Steps.append([this, &Open] {
         _parts.Sections->_refresh_sections_panel();
         _parts.Budget->_load_budget();
-        _parts.Status->_refresh_status_bar();
+        _parts.Status->refresh_status();
         _parts.Saving->_refresh_autosave_label();
-        _parts.RibbonBar->_refresh_polish_button_tooltip();
+        _parts.RibbonBar->refresh_polish_button_tooltip();
         if (Open.import_plan()) {
             _parts.Import->_ensure_review_markers();
         } else {
             _parts.Import->_clear_review_markers();
         }
-        _parts.Pages->_schedule_contents_refresh();
+        _parts.Pages->schedule_contents_refresh();
         Open.mark_opened();
     });
     if (!WhenOpened || IsNew) {
@@ -315,7 +315,7 @@ void ProposalLifecycle::_on_title_edited() {
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
-            _parts.Layout->_settle_first_pages(false);
+            _parts.Layout->settle_first_pages(false);
         }
     }
     _parts.Saving->_flush_pending_save();

@@ -159,8 +159,8 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
-            const Proposal Templated = _parts.Layout->_proposal_as_templated(Theme);
-            const std::optional<QSizeF> PageContentSize = _parts.Pages->_page_content_size(&Templated);
+            const Proposal Templated = _parts.Layout->proposal_as_templated(Theme);
+            const std::optional<QSizeF> PageContentSize = _parts.Pages->page_content_size(&Templated);
             Result = apply_template(*_parts.Editor, *Template, _parts.Open->profile(), _parts.Open->grant_call(), Theme,
                                     Title, _parts.Visuals->store(), PageContentSize);
         } catch (const std::exception& Error) {
@@ -203,11 +203,11 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
 
     _parts.Sections->_adopt_document_sections();
-    _parts.Pages->_apply_document_margins_from_proposal();
+    _parts.Pages->apply_document_margins();
     Step.reset();
     _parts.Saving->_perform_autosave();
     _parts.Sections->_refresh_sections_panel();
-    _parts.Pages->_schedule_contents_refresh();
+    _parts.Pages->schedule_contents_refresh();
     show_toast(_parts.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {}, 10000);
     return true;
 }
