@@ -66,7 +66,7 @@ void settle() {
 // footer on its sheets.
 std::unique_ptr<ProposalEditor> shown_editor(const Proposal& Record) {
     auto Editor = std::make_unique<ProposalEditor>();
-    Editor->header_footer_source = [&Record] { return &Record; };
+    Editor->set_header_footer_source([&Record] { return &Record; });
     Editor->resize(1280, 800);
     Editor->show();
     settle();

@@ -56,7 +56,7 @@ void BM_FormatControlsRefreshWholeDocument(benchmark::State& State) {
     ProposalEditor* Editor = maker_editor(Screen.get());
     Editor->selectAll();
     for (auto _ : State) {
-        ProposalMakerProbe::fonts(*Screen)._refresh_format_controls();
+        ProposalMakerProbe::fonts(*Screen).refresh_format_controls();
     }
     State.counters["pages"] = Editor->page_count();
     State.counters["blocks"] = Editor->document()->blockCount();

@@ -77,7 +77,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
         _set_templates(std::make_unique<NullTemplates>());
     }
     _set_import(std::make_unique<ImportController>(_parts));
-    _set_page_layout(std::make_unique<PageLayout>(_parts));
+    _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(*this)));
 
     _build_ui();
     _make_parts();
@@ -128,11 +128,12 @@ void ProposalMakerScreen::_build_ui() {
     auto* ChromeLayout = new QVBoxLayout(Chrome);
     ChromeLayout->setContentsMargins(0, 0, 0, CHROME_ROW_GAP_PX);
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
-    _parts.Header = new HeaderBar(_parts);
+    _parts.Header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_parts.Header);
-    _parts.Fonts = new FontGroup(_parts, this);
-    _parts.Format = new FormatCommands(_parts, this);
-    _parts.RibbonBar = new Ribbon(_parts);
+    _parts.Fonts = new FontGroup(*_document, this);
+    _parts.Format = new FormatCommands(*_document, *this, this);
+    _parts.RibbonBar =
+        new Ribbon(*_document, *this, *_parts.Format, _parts.Fonts->family_combo(), _parts.Fonts->size_combo());
     ChromeLayout->addWidget(_parts.RibbonBar);
     OuterLayout->addWidget(Chrome, 0);
 
@@ -147,7 +148,7 @@ void ProposalMakerScreen::_build_ui() {
     BodyLayout->setContentsMargins(0, 0, 0, 0);
     BodyRow->addWidget(BodyContent, 1);
 
-    _parts.Empty = new EmptyState(_parts);
+    _parts.Empty = new EmptyState(*_document, *this);
     BodyLayout->addWidget(_parts.Empty, 0);
     _parts.Panel =
         new RightPanel(_parts, _parts.Editor, this, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
@@ -155,14 +156,15 @@ void ProposalMakerScreen::_build_ui() {
     _parts.Panel->editor_splitter()->hide();
     BodyRow->addWidget(_parts.Panel->rail_column(), 0);
 
-    _parts.Status = new StatusBand(_parts, _parts.Editor, this);
+    _parts.Status = new StatusBand(*_document, *this, this);
     OuterLayout->addWidget(_parts.Status, 0);
 }
 
 // The parts without a place in the layout, in the order they need each other.
 void ProposalMakerScreen::_make_parts() {
-    _parts.Visuals = new VisualEditing(_parts, this);
-    _parts.InsertPage = new InsertPageCommand(_parts, this);
+    _parts.Visuals = new VisualEditing(*_document, *this, *this, this);
+    _parts.InsertPage =
+        new InsertPageCommand(*_document, *this, *this, *this, *this, _parts.RibbonBar->insert_page_button(), this);
     _parts.Sections = new SectionsController(_parts, _parts.Panel->sections_panel(), this);
     _parts.DonorReqs = new DonorReqsController(_parts, _parts.Panel->donor_reqs_panel(), this);
     _parts.Panel->_restore_right_panel_state();
@@ -171,15 +173,15 @@ void ProposalMakerScreen::_make_parts() {
     _parts.Selection = new SelectionActions(_parts, this);
     _parts.Labels = new AiLabels(_parts, _parts.RibbonBar->clear_ai_labels_button(),
                                  _parts.RibbonBar->ai_polish_all_button(), this);
-    _parts.Pages = new PageSetup(_parts, this, this);
+    _parts.Pages = new PageSetup(*_document, *this, *this, this, this);
     _parts.Export =
         new ExportCommand(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->export_button(), this);
-    _parts.Preview = new PreviewCommand(_parts, this);
+    _parts.Preview = new PreviewCommand(*_document, *this, this);
     _parts.Saving = new Autosave(*_document, *this, *this, this);
     _parts.Choosers = new Pickers(*_document, *this, *this, *this, *this, _parts.Header->grant_call_combo(),
                                   _parts.Header->ngo_profile_combo(), this);
-    _parts.Theme = new ThemeCommand(_parts, this);
-    _parts.Versions = new VersionCommands(_parts, this);
+    _parts.Theme = new ThemeCommand(*_document, *this, *this, *this, this);
+    _parts.Versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, *this, this);
     _parts.Lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
                                              _parts.Header->title_input(), _parts.Header->open_proposal_combo(),
                                              _parts.Header->new_blank_button(), this);
@@ -272,7 +274,7 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
         _start_ai_status_check();
     } else if (!_services.Config.use_slm) {
         // Nothing is being checked: the chip says the AI is off, not "Checking AI…".
-        _parts.RibbonBar->_refresh_ai_status_chip();
+        _parts.RibbonBar->refresh_ai_status_chip();
     }
     _open_most_recent();
 }

@@ -142,6 +142,7 @@ private:
     void schedule_contents_refresh() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
     void apply_document_margins() override;
+    void remember_page_setup_step(const PageSetupState& Before) override;
     FirstPagesResult settle_first_pages_in_edit_block() override;
     QString section_visuals_html(const QString& SectionName) const override;
     int redraw_budget_charts(const QList<QStringList>& Rows) override;

@@ -26,19 +26,19 @@
 // ---- Status band ----------------------------------------------------------------------
 
 void ProposalMakerScreen::show_message(const QString& Message, int HoldMs) {
-    _parts.Status->_show_ai_action_message(Message, HoldMs);
+    _parts.Status->show_message(Message, HoldMs);
 }
 
 void ProposalMakerScreen::clear_message() {
-    _parts.Status->_clear_ai_action_label();
+    _parts.Status->clear_message();
 }
 
 void ProposalMakerScreen::refresh_status() {
-    _parts.Status->_refresh_status_bar();
+    _parts.Status->refresh_status();
 }
 
 void ProposalMakerScreen::refresh_autosave_label() {
-    _parts.Status->_refresh_autosave_label();
+    _parts.Status->refresh_autosave_label();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
@@ -106,31 +106,35 @@ bool ProposalMakerScreen::adopt_document_sections() {
 // ---- The printed page -----------------------------------------------------------------
 
 bool ProposalMakerScreen::require_open_proposal() {
-    return _parts.Pages->_require_open_proposal();
+    return _parts.Pages->require_open_proposal();
 }
 
 void ProposalMakerScreen::schedule_contents_refresh() {
-    _parts.Pages->_schedule_contents_refresh();
+    _parts.Pages->schedule_contents_refresh();
 }
 
 std::optional<QSizeF> ProposalMakerScreen::page_content_size(const Proposal* Record) const {
-    return _parts.Pages->_page_content_size(Record);
+    return _parts.Pages->page_content_size(Record);
 }
 
 void ProposalMakerScreen::apply_document_margins() {
-    _parts.Pages->_apply_document_margins_from_proposal();
+    _parts.Pages->apply_document_margins();
+}
+
+void ProposalMakerScreen::remember_page_setup_step(const PageSetupState& Before) {
+    _parts.Pages->remember_page_setup_step(Before);
 }
 
 FirstPagesResult ProposalMakerScreen::settle_first_pages_in_edit_block() {
-    return _parts.Pages->_settle_first_pages_in_edit_block();
+    return _parts.Pages->settle_first_pages_in_edit_block();
 }
 
 QString ProposalMakerScreen::section_visuals_html(const QString& SectionName) const {
-    return _parts.Visuals->_section_visuals_html(SectionName);
+    return _parts.Visuals->section_visuals_html(SectionName);
 }
 
 int ProposalMakerScreen::redraw_budget_charts(const QList<QStringList>& Rows) {
-    return _parts.Visuals->_redraw_budget_charts(Rows);
+    return _parts.Visuals->redraw_budget_charts(Rows);
 }
 
 const VisualStore& ProposalMakerScreen::visual_store() const {
@@ -138,11 +142,11 @@ const VisualStore& ProposalMakerScreen::visual_store() const {
 }
 
 int ProposalMakerScreen::count_sample_visuals() const {
-    return _parts.Visuals->_count_sample_visuals();
+    return _parts.Visuals->count_sample_visuals();
 }
 
 QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
-    return _parts.Format->_keep_picture_copy(Path);
+    return _parts.Format->keep_picture_copy(Path);
 }
 
 // ---- Opening and choosing -------------------------------------------------------------
@@ -219,11 +223,11 @@ void ProposalMakerScreen::leave_open_document() {
 }
 
 void ProposalMakerScreen::refresh_ai_status_chip() {
-    _parts.RibbonBar->_refresh_ai_status_chip();
+    _parts.RibbonBar->refresh_ai_status_chip();
 }
 
 void ProposalMakerScreen::refresh_polish_button_tooltip() {
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _parts.RibbonBar->refresh_polish_button_tooltip();
 }
 
 // ---- The right panel ------------------------------------------------------------------
@@ -260,7 +264,7 @@ void ProposalMakerScreen::refresh_donor_reqs() {
 }
 
 void ProposalMakerScreen::schedule_format_controls_refresh() {
-    _parts.Fonts->_schedule_format_controls_refresh();
+    _parts.Fonts->schedule_format_controls_refresh();
 }
 
 // ---- Features -------------------------------------------------------------------------

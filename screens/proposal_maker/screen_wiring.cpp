@@ -1,7 +1,10 @@
 // The wiring between the maker's parts: the right panel's and the editor's requests to the
 // parts that answer them, the commands of the header and the empty state, the screen's
 // shortcuts, and the readiness check of the AI runtime with what follows it.
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <exception>
 
 #include "desktop/shortcuts.h"
@@ -22,12 +25,16 @@
 #include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/insert_page_command.h"
+#include "screens/proposal_maker/page_layout/preview_command.h"
+#include "screens/proposal_maker/page_layout/theme_command.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 
 void ProposalMakerScreen::_connect_parts() {
     // The Sections tab's requests. (The header's title, choosers and New blank, the editor's
@@ -55,10 +62,10 @@ void ProposalMakerScreen::_connect_parts() {
     connect(Editor, &QTextEdit::cursorPositionChanged, _parts.Sections, &SectionsController::_on_cursor_moved);
     connect(Editor, &ProposalEditor::SelectionActionRequested, _parts.Selection,
             &SelectionActions::_on_selection_action_requested);
-    Editor->header_footer_source = [this] { return _parts.Pages->_header_footer_proposal(); };
-    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::_on_header_footer_clicked);
-    connect(Editor, &ProposalEditor::SheetMarginsStepped, _parts.Pages, &PageSetup::_on_sheet_margins_stepped);
-    connect(Editor, &ProposalEditor::VisualEditRequested, _parts.Visuals, &VisualEditing::_on_visual_edit_requested);
+    Editor->set_header_footer_source([this] { return _parts.Pages->header_footer_proposal(); });
+    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::on_header_footer_clicked);
+    connect(Editor, &ProposalEditor::SheetMarginsStepped, _parts.Pages, &PageSetup::on_sheet_margins_stepped);
+    connect(Editor, &ProposalEditor::VisualEditRequested, _parts.Visuals, &VisualEditing::on_visual_edit_requested);
 
     // The commands of features that arrive later go through the screen, which knows the
     // feature in place.
@@ -68,6 +75,17 @@ void ProposalMakerScreen::_connect_parts() {
     for (QPushButton* Button : {_parts.Header->import_button(), _parts.Empty->import_button()}) {
         connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
     }
+    // The ribbon's page commands.
+    Ribbon* Tools = _parts.RibbonBar;
+    connect(Tools->insert_page_button(), &QPushButton::clicked, _parts.InsertPage,
+            &InsertPageCommand::on_insert_page_menu);
+    connect(Tools->header_footer_button(), &QPushButton::clicked, _parts.Pages, &PageSetup::on_header_footer_clicked);
+    connect(Tools->theme_button(), &QPushButton::clicked, _parts.Theme, &ThemeCommand::on_theme_clicked);
+    connect(Tools->preview_button(), &QPushButton::clicked, _parts.Preview, &PreviewCommand::on_preview_clicked);
+    connect(Tools->save_version_button(), &QPushButton::clicked, _parts.Versions,
+            &VersionCommands::on_save_version_clicked);
+    connect(Tools->history_button(), &QPushButton::clicked, _parts.Versions, &VersionCommands::on_history_clicked);
+
     QPushButton* Export = _parts.RibbonBar->export_button();
     connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::show_export_menu);
     Export->setEnabled(true);
@@ -79,16 +97,24 @@ void ProposalMakerScreen::_connect_parts() {
     // or the model missing changes the state, and the chip says so.
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this, [this] {
         if (_parts.is_alive() && _has_started_ai_status_check) {
-            _parts.RibbonBar->_refresh_ai_status_chip();
+            _parts.RibbonBar->refresh_ai_status_chip();
         }
     });
-    _parts.Fonts->_connect_font_controls();
-    _parts.Format->_bind_shortcuts();
-    _parts.RibbonBar->_set_chrome_tab_order();
+    _parts.Fonts->connect_font_controls();
+    connect(_parts.Fonts, &FontGroup::CharacterStyleShown, _parts.RibbonBar, &Ribbon::show_character_style);
+    _parts.Format->bind_shortcuts();
+    // As seen: the header bar, the ribbon, the empty state's card or the page, then the
+    // right panel.
+    _parts.RibbonBar->set_chrome_tab_order(
+        {_parts.Header->title_input(), _parts.Header->grant_call_combo(), _parts.Header->ngo_profile_combo(),
+         _parts.Header->open_proposal_combo(), _parts.Header->new_blank_button(), _parts.Header->templates_button(),
+         _parts.Header->import_button()},
+        {_parts.Empty->new_blank_button(), _parts.Empty->templates_button(), _parts.Empty->import_button(),
+         _parts.Editor, _parts.Panel->collapse_button(), _parts.Panel->tabs()});
     _bind_shortcuts();
 }
 
-void ProposalMakerScreen::_bind_shortcuts() {
+void ProposalMakerScreen::bind_shortcuts() {
     bind(this, Action::SAVE, [this] {
         try {
             _parts.Saving->save_now();
@@ -126,7 +152,7 @@ void ProposalMakerScreen::_on_ai_status_checked() {
     if (!_parts.is_alive()) {
         return;
     }
-    _parts.RibbonBar->_refresh_ai_status_chip();
+    _parts.RibbonBar->refresh_ai_status_chip();
     _parts.Import->_resume_import_if_model_ready(true);
 }
 

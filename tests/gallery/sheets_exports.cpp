@@ -59,7 +59,7 @@ struct PageImage {
 // the printed type, its margins, the sheet with its header and footer strips.
 PageImage editor_page(const Proposal& Record, int PageIndex) {
     ProposalEditor Editor;
-    Editor.header_footer_source = [&Record] { return &Record; };
+    Editor.set_header_footer_source([&Record] { return &Record; });
     Editor.resize(1000, 1300);
     // No caret: a blinking caret would make the picture differ from run to run.
     Editor.setCursorWidth(0);

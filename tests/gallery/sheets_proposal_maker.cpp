@@ -102,7 +102,7 @@ namespace {
 std::unique_ptr<QWidget> build_editor_sheet(int Percent, int PageIndex) {
     static const Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     auto Editor = std::make_unique<ProposalEditor>();
-    Editor->header_footer_source = [] { return &Record; };
+    Editor->set_header_footer_source([] { return &Record; });
     Editor->resize(1280, 800);
     proposal_fixture::open_in_editor(*Editor, Record);
     Editor->set_zoom_percent(Percent);
@@ -257,7 +257,7 @@ std::unique_ptr<QWidget> build_proposal_maker_ai_sheet(AiModelState State) {
         if (Each == State) {
             QString Shown = Text;
             Shown.replace(QStringLiteral("{model}"), public_model_name(QString::fromLatin1(MODEL_TAG_SMALL)));
-            ProposalMakerProbe::ribbon(*Screen)._style_ai_status_chip(Shown, State == AiModelState::READY);
+            ProposalMakerProbe::ribbon(*Screen).style_ai_status_chip(Shown, State == AiModelState::READY);
         }
     }
     return Widget;
@@ -470,7 +470,7 @@ std::unique_ptr<QWidget> build_proposal_maker_with_caret() {
                                                                QTextDocument::FindCaseSensitively);
     Caret.clearSelection();
     maker_editor(Screen)->setTextCursor(Caret);
-    ProposalMakerProbe::fonts(*Screen)._refresh_format_controls();
+    ProposalMakerProbe::fonts(*Screen).refresh_format_controls();
     return Widget;
 }
 
@@ -506,8 +506,8 @@ std::unique_ptr<QWidget> build_proposal_maker_working_sheet() {
     Cursor.movePosition(QTextCursor::End);
     Cursor.insertText(QStringLiteral(" The wells are maintained by village water committees."));
     ProposalMakerProbe::saving(Screen.get()).save_now();
-    ProposalMakerProbe::status(*Screen)._refresh_status_bar();
-    ProposalMakerProbe::status(*Screen)._refresh_tone_label();
+    ProposalMakerProbe::status(*Screen).refresh_status();
+    ProposalMakerProbe::status(*Screen).refresh_tone_label();
     if (!QTest::qWaitFor([&Screen] { return !ProposalMakerProbe::status(*Screen).is_tone_pending(); }, 10000)) {
         qWarning("The tone of the working sheet was not judged in time");
     }

@@ -98,7 +98,7 @@ TEST_P(GalleryTest, RendersWithoutWarnings) {
         Makers.push_back(Maker);
     }
     for (ProposalMakerScreen* Maker : Makers) {
-        ProposalMakerProbe::fonts(*Maker)._refresh_format_controls();
+        ProposalMakerProbe::fonts(*Maker).refresh_format_controls();
     }
     QApplication::processEvents();
     const QImage Image = Widget->grab().toImage();

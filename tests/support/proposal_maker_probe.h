@@ -106,7 +106,7 @@ public:
     }
     // The count the export warning reports.
     static int count_sample_visuals(ProposalMakerScreen& Screen) {
-        return Screen._parts.Visuals->_count_sample_visuals();
+        return Screen._parts.Visuals->count_sample_visuals();
     }
     static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen) {
         return Screen._parts.Generation->_generation_queue;

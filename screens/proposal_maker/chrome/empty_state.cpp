@@ -9,11 +9,11 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/kit/widgets_common.h"
 
-EmptyState::EmptyState(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
+EmptyState::EmptyState(MakerDocument& Document, MakerNavigation& Navigation, QWidget* Parent)
+    : QFrame(Parent), _document(Document), _navigation(Navigation) {
     setObjectName(QStringLiteral("ProposalEmptyState"));
     setStyleSheet(QStringLiteral("QFrame#ProposalEmptyState{background:transparent; border:none;}"));
     auto* OuterLayout = new QVBoxLayout(this);
@@ -111,7 +111,7 @@ void EmptyState::end_reading() {
 void EmptyState::_on_new_blank_clicked() {
     // The button had the keyboard focus and goes away with the card: the writer's next
     // keys belong in the new page.
-    if (_parts.Lifecycle->open_blank_proposal() && _parts.Editor != nullptr) {
-        _parts.Editor->setFocus(Qt::OtherFocusReason);
+    if (_navigation.open_blank_proposal()) {
+        _document.Editor.setFocus(Qt::OtherFocusReason);
     }
 }

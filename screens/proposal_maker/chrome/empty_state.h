@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class QLabel;
 class QPushButton;
@@ -16,7 +16,7 @@ class EmptyState : public QFrame {
     Q_OBJECT
 
 public:
-    explicit EmptyState(MakerParts& Parts, QWidget* Parent = nullptr);
+    EmptyState(MakerDocument& Document, MakerNavigation& Navigation, QWidget* Parent = nullptr);
 
     QPushButton* new_blank_button() const { return _new_blank_button; }
     QPushButton* templates_button() const { return _templates_button; }
@@ -35,7 +35,8 @@ signals:
 private:
     void _on_new_blank_clicked();
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerNavigation& _navigation;
     QPushButton* _new_blank_button = nullptr;
     QPushButton* _templates_button = nullptr;
     QPushButton* _import_button = nullptr;

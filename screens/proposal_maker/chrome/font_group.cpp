@@ -10,7 +10,6 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,7 +18,6 @@
 #include <cmath>
 
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/char_format_state.h"
@@ -35,11 +33,11 @@ constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
 }  // namespace
 
-FontGroup::FontGroup(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {
+FontGroup::FontGroup(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _build_font_controls();
     _format_state_timer = new QTimer(this);
     _format_state_timer->setSingleShot(true);
-    connect(_format_state_timer, &QTimer::timeout, this, &FontGroup::_refresh_format_controls);
+    connect(_format_state_timer, &QTimer::timeout, this, &FontGroup::refresh_format_controls);
 }
 
 void FontGroup::_build_font_controls() {
@@ -86,42 +84,33 @@ void FontGroup::_build_font_controls() {
     _shown_point_size.reset();
 }
 
-void FontGroup::_connect_font_controls() {
-    connect(_parts.Editor, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (_parts.is_alive()) {
-            _schedule_format_controls_refresh();
+void FontGroup::connect_font_controls() {
+    connect(&_document.Editor, &QTextEdit::cursorPositionChanged, this, [this] {
+        if (_document.is_alive()) {
+            schedule_format_controls_refresh();
         }
     });
 }
 
-void FontGroup::_schedule_format_controls_refresh() {
-    // Until the editor exists there is nothing to show.
-    if (_parts.Editor != nullptr) {
-        _format_state_timer->start(FORMAT_STATE_DEBOUNCE_MS);
-    }
+void FontGroup::schedule_format_controls_refresh() {
+    _format_state_timer->start(FORMAT_STATE_DEBOUNCE_MS);
 }
 
-void FontGroup::_refresh_format_controls() {
-    if (!_parts.is_alive() || _parts.RibbonBar == nullptr) {
+void FontGroup::refresh_format_controls() {
+    if (!_document.is_alive()) {
         return;
     }
-    ProposalEditor* Editor = _parts.Editor;
-    if (Editor == nullptr || Editor->document() == nullptr) {
+    ProposalEditor* Editor = &_document.Editor;
+    if (Editor->document() == nullptr) {
         return;
     }
     const QTextCursor Cursor = Editor->textCursor();
     const CharFormatSummary Summary =
         summarize_char_format(*Editor->document(), Cursor.charFormat(), Cursor.selectionStart(), Cursor.selectionEnd());
 
-    QPushButton* Bold = _parts.RibbonBar->bold_button();
-    QPushButton* Italic = _parts.RibbonBar->italic_button();
-    QPushButton* Underline = _parts.RibbonBar->underline_button();
     // Nothing below may look like the user's choice to the controls' handlers.
     const QSignalBlocker FamilyBlocker(_font_family_combo);
     const QSignalBlocker SizeBlocker(_font_size_combo);
-    const QSignalBlocker BoldBlocker(Bold);
-    const QSignalBlocker ItalicBlocker(Italic);
-    const QSignalBlocker UnderlineBlocker(Underline);
 
     if (!Summary.FontFamily) {
         _font_family_combo->setCurrentIndex(-1);
@@ -138,18 +127,11 @@ void FontGroup::_refresh_format_controls() {
     _shown_point_size = Summary.PointSize;
     _font_size_combo->setEditText(Summary.PointSize ? format_point_size(*Summary.PointSize) : QString());
 
-    const std::pair<QPushButton*, bool> States[] = {
-        {Bold, Summary.IsBold},
-        {Italic, Summary.IsItalic},
-        {Underline, Summary.IsUnderline},
-    };
-    for (const auto& [Button, IsOn] : States) {
-        Button->setChecked(IsOn);
-    }
+    emit CharacterStyleShown(Summary.IsBold, Summary.IsItalic, Summary.IsUnderline);
 }
 
 void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format) {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor == nullptr || Editor->isReadOnly()) {
         return;
     }
@@ -163,11 +145,11 @@ void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format)
     }
     Editor->mergeCurrentCharFormat(Format);
     _focus_page_unless_leaving();
-    _schedule_format_controls_refresh();
+    schedule_format_controls_refresh();
 }
 
 void FontGroup::_apply_point_size_to_selection(double Size) {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor == nullptr || Editor->isReadOnly()) {
         return;
     }
@@ -197,7 +179,7 @@ void FontGroup::_apply_point_size_to_selection(double Size) {
     // Return, then Return itself); the second time it is already the size shown.
     _shown_point_size = Size;
     _focus_page_unless_leaving();
-    _schedule_format_controls_refresh();
+    schedule_format_controls_refresh();
 }
 
 void FontGroup::_focus_page_unless_leaving() {
@@ -208,8 +190,8 @@ void FontGroup::_focus_page_unless_leaving() {
     const auto is_in = [Focus](const QWidget* Box) { return Focus == Box || Box->isAncestorOf(Focus); };
     const bool IsLeaving = Focus != nullptr && Focus->window() == _font_size_combo->window() &&
                            !is_in(_font_size_combo) && !is_in(_font_family_combo);
-    if (_parts.Editor != nullptr && !IsLeaving) {
-        _parts.Editor->setFocus();
+    if (!IsLeaving) {
+        _document.Editor.setFocus();
     }
 }
 
@@ -218,7 +200,7 @@ bool FontGroup::eventFilter(QObject* Watched, QEvent* Event) {
         Watched == _font_family_combo->view()->window()) {
         // After the box has taken the focus back from its list.
         QTimer::singleShot(0, this, [this] {
-            if (_parts.is_alive() && _font_family_combo->hasFocus()) {
+            if (_document.is_alive() && _font_family_combo->hasFocus()) {
                 _focus_page_unless_leaving();
             }
         });
@@ -239,7 +221,7 @@ void FontGroup::_on_font_family_chosen(int Index) {
 void FontGroup::_on_font_size_entered() {
     const std::optional<double> Size = parse_point_size(_font_size_combo->currentText());
     if (!Size) {
-        _schedule_format_controls_refresh();
+        schedule_format_controls_refresh();
         return;
     }
     if (_shown_point_size && std::abs(*Size - *_shown_point_size) < POINT_SIZE_TOLERANCE) {

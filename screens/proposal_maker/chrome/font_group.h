@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class QComboBox;
 class QTextCharFormat;
@@ -19,17 +19,31 @@ class FontGroup : public QObject {
 
 public:
     // Builds both boxes; the ribbon places them.
-    FontGroup(MakerParts& Parts, QObject* Parent);
+    FontGroup(MakerDocument& Document, QObject* Parent);
 
     QComboBox* family_combo() const { return _font_family_combo; }
     QComboBox* size_combo() const { return _font_size_combo; }
     // Runs the refresh 60 ms after the last request.
     QTimer* format_state_timer() const { return _format_state_timer; }
 
-    // Follows the editor's caret; once the editor exists.
-    void _connect_font_controls();
-    void _schedule_format_controls_refresh();
-    void _refresh_format_controls();
+    // Follows the editor's caret.
+    void connect_font_controls();
+    void schedule_format_controls_refresh();
+    // Shows the caret's or the selection's family and size in the boxes, and its bold,
+    // italic and underline in CharacterStyleShown.
+    void refresh_format_controls();
+
+signals:
+    // Whether the caret's or the selection's text is bold, italic and underlined, for the
+    // ribbon's buttons to show.
+    void CharacterStyleShown(bool IsBold, bool IsItalic, bool IsUnderline);
+
+protected:
+    // The family box's list closing, chosen from or not, gives the keyboard back to the page.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void _build_font_controls();
     void _merge_char_format_into_selection(const QTextCharFormat& Format);
     void _apply_point_size_to_selection(double Size);
     void _on_font_family_chosen(int Index);
@@ -38,14 +52,7 @@ public:
     void _focus_page_unless_leaving();
     void _on_font_size_entered();
 
-protected:
-    // The family box's list closing, chosen from or not, gives the keyboard back to the page.
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-private:
-    void _build_font_controls();
-
-    MakerParts& _parts;
+    MakerDocument& _document;
     QComboBox* _font_family_combo = nullptr;
     QComboBox* _font_size_combo = nullptr;
     // The point size the size box last showed from the caret; none while mixed.

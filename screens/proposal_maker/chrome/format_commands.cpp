@@ -17,11 +17,7 @@
 #include <exception>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/chrome/font_group.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
@@ -47,9 +43,10 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+FormatCommands::FormatCommands(MakerDocument& Document, MakerPanel& Panel, QObject* Parent)
+    : QObject(Parent), _document(Document), _panel(Panel) {}
 
-void FormatCommands::_bind_shortcuts() {
+void FormatCommands::bind_shortcuts() {
     // In the page (and only there), as in every rich-text editor; each standard key takes
     // all the platform's bindings.
     const std::pair<QKeySequence::StandardKey, QString> Keys[] = {
@@ -58,16 +55,16 @@ void FormatCommands::_bind_shortcuts() {
         {QKeySequence::Underline, QStringLiteral("underline")},
     };
     for (const auto& [Key, Kind] : Keys) {
-        auto* Shortcut = new QShortcut(Key, _parts.Editor);
+        auto* Shortcut = new QShortcut(Key, &_document.Editor);
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // Copied into a named local: a lambda may not capture a structured binding everywhere.
         const QString Format = Kind;
-        connect(Shortcut, &QShortcut::activated, this, [this, Format] { _toggle_char_format(Format); });
+        connect(Shortcut, &QShortcut::activated, this, [this, Format] { toggle_char_format(Format); });
     }
 }
 
-void FormatCommands::_toggle_char_format(const QString& Kind) {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::toggle_char_format(const QString& Kind) {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
@@ -83,11 +80,11 @@ void FormatCommands::_toggle_char_format(const QString& Kind) {
         Format.setFontUnderline(!AtCaret.fontUnderline());
     }
     Editor->mergeCurrentCharFormat(Format);
-    _parts.Fonts->_schedule_format_controls_refresh();
+    _panel.schedule_format_controls_refresh();
 }
 
-void FormatCommands::_apply_heading(int Level) {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::apply_heading(int Level) {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
@@ -117,11 +114,11 @@ void FormatCommands::_apply_heading(int Level) {
         Typing.clearProperty(QTextFormat::FontSizeAdjustment);
         Editor->setCurrentCharFormat(Typing);
     }
-    _parts.Fonts->_schedule_format_controls_refresh();
+    _panel.schedule_format_controls_refresh();
 }
 
-void FormatCommands::_set_alignment(Qt::Alignment Alignment) {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::set_alignment(Qt::Alignment Alignment) {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
@@ -131,8 +128,8 @@ void FormatCommands::_set_alignment(Qt::Alignment Alignment) {
     Cursor.mergeBlockFormat(Format);
 }
 
-void FormatCommands::_apply_list(QTextListFormat::Style Style) {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::apply_list(QTextListFormat::Style Style) {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
@@ -142,18 +139,18 @@ void FormatCommands::_apply_list(QTextListFormat::Style Style) {
     Cursor.createList(Format);
 }
 
-QString FormatCommands::_keep_picture_copy(const QString& Path) const {
+QString FormatCommands::keep_picture_copy(const QString& Path) const {
     const QString Folder = data_subdir(PICTURES_DIR_NAME);
     const QString Name = keep_private_copy(QFileInfo(Path).canonicalFilePath(), Folder);
     return Name.isEmpty() ? QString() : QDir(Folder).filePath(Name);
 }
 
-void FormatCommands::_on_insert_image_clicked() {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::insert_image() {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
-    const QString Path = get_open_file_name(_parts.Screen, QStringLiteral("Insert Image"), FileKind::Picture,
+    const QString Path = get_open_file_name(_document.Screen, QStringLiteral("Insert Image"), FileKind::Picture,
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.gif)"));
     if (Path.isEmpty()) {
         return;
@@ -161,14 +158,15 @@ void FormatCommands::_on_insert_image_clicked() {
     // The document keeps its own copy, so the picture stays when the chosen file moves.
     QString Copy;
     try {
-        Copy = _keep_picture_copy(Path);
+        Copy = keep_picture_copy(Path);
     } catch (const std::exception& Error) {
-        show_warning(_parts.Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be copied."),
-                     QString::fromUtf8(Error.what()));
+        show_warning(_document.Screen, QStringLiteral("Insert Image"),
+                     QStringLiteral("The picture could not be copied."), QString::fromUtf8(Error.what()));
         return;
     }
     if (Copy.isEmpty()) {
-        show_warning(_parts.Screen, QStringLiteral("Insert Image"), QStringLiteral("The picture could not be found."));
+        show_warning(_document.Screen, QStringLiteral("Insert Image"),
+                     QStringLiteral("The picture could not be found."));
         return;
     }
     QTextCursor Cursor = Editor->textCursor();
@@ -187,13 +185,13 @@ std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QStr
     return Dialog;
 }
 
-void FormatCommands::_on_insert_table_clicked() {
-    ProposalEditor* Editor = _parts.Editor;
+void FormatCommands::insert_table() {
+    ProposalEditor* Editor = &_document.Editor;
     if (Editor->isReadOnly()) {
         return;
     }
     const auto ask = [this](const QString& Label, int Maximum) -> std::optional<int> {
-        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(_parts.Screen, Label, Maximum);
+        const std::unique_ptr<QInputDialog> Dialog = make_table_size_dialog(_document.Screen, Label, Maximum);
         if (exec_dialog(*Dialog) != QDialog::Accepted) {
             return std::nullopt;
         }

@@ -6,37 +6,36 @@
 #include <Qt>
 #include <memory>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change
 // signal) and never take the keyboard focus from the page. Bold, Italic and Underline also
 // answer the platform's standard keys in the page. GUI thread only.
-// The data folder's folder of the pictures the document keeps copies of.
-inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
-
 class FormatCommands : public QObject {
     Q_OBJECT
 
 public:
-    FormatCommands(MakerParts& Parts, QObject* Parent);
+    // Panel is asked to refresh the font group after a command changed the format.
+    FormatCommands(MakerDocument& Document, MakerPanel& Panel, QObject* Parent);
 
-    // The standard keys of Bold, Italic and Underline in the page; once the editor exists.
-    void _bind_shortcuts();
+    // The standard keys of Bold, Italic and Underline in the page.
+    void bind_shortcuts();
 
-    void _toggle_char_format(const QString& Kind);
+    void toggle_char_format(const QString& Kind);
     // Copies a picture into the data folder's PICTURES_DIR_NAME and returns the copy's path;
     // empty when Path is not a file. Every picture the writer chooses for the document
     // (inserted, or a visual's photo) is kept this way. Throws when it cannot be copied.
-    QString _keep_picture_copy(const QString& Path) const;
-    void _apply_heading(int Level);
-    void _set_alignment(Qt::Alignment Alignment);
-    void _apply_list(QTextListFormat::Style Style);
-    void _on_insert_image_clicked();
-    void _on_insert_table_clicked();
+    QString keep_picture_copy(const QString& Path) const;
+    void apply_heading(int Level);
+    void set_alignment(Qt::Alignment Alignment);
+    void apply_list(QTextListFormat::Style Style);
+    void insert_image();
+    void insert_table();
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerPanel& _panel;
 };
 
 // The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,

@@ -341,7 +341,7 @@ private:
 
 }  // namespace
 
-HeaderBar::HeaderBar(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
+HeaderBar::HeaderBar(MakerDocument& Document, QWidget* Parent) : QFrame(Parent), _document(Document) {
     setObjectName(QStringLiteral("ProposalHeaderBar"));
     setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
     auto* Layout = new HeaderLayout(this);
@@ -398,7 +398,7 @@ HeaderBar::HeaderBar(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _part
 
 void HeaderBar::_focus_page_after_new_blank() {
     // Runs once the click's own handlers are done: the new proposal is open by then.
-    if (_parts.Editor != nullptr && _parts.Editor->isVisible()) {
-        _parts.Editor->setFocus(Qt::OtherFocusReason);
+    if (_document.Editor.isVisible()) {
+        _document.Editor.setFocus(Qt::OtherFocusReason);
     }
 }

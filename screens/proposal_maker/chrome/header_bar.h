@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class QComboBox;
 class QLineEdit;
@@ -27,7 +27,7 @@ class HeaderBar : public QFrame {
     Q_OBJECT
 
 public:
-    explicit HeaderBar(MakerParts& Parts, QWidget* Parent = nullptr);
+    explicit HeaderBar(MakerDocument& Document, QWidget* Parent = nullptr);
 
     QLineEdit* title_input() const { return _title_input; }
     QComboBox* grant_call_combo() const { return _grant_call_combo; }
@@ -41,7 +41,7 @@ private:
     // After New blank has opened the proposal, the caret goes to its page.
     void _focus_page_after_new_blank();
 
-    MakerParts& _parts;
+    MakerDocument& _document;
     QLineEdit* _title_input = nullptr;
     QComboBox* _grant_call_combo = nullptr;
     QComboBox* _ngo_profile_combo = nullptr;

@@ -12,24 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextListFormat>
 #include <functional>
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/chrome/empty_state.h"
-#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/page_layout/insert_page_command.h"
-#include "screens/proposal_maker/page_layout/preview_command.h"
-#include "screens/proposal_maker/page_layout/theme_command.h"
-#include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/versions/version_commands.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -134,7 +126,13 @@ private:
 
 }  // namespace
 
-Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Parts) {
+Ribbon::Ribbon(MakerDocument& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+               QComboBox* FontSize, QWidget* Parent)
+    : QFrame(Parent),
+      _document(Document),
+      _features(Features),
+      _font_family_combo(FontFamily),
+      _font_size_combo(FontSize) {
     setObjectName(QStringLiteral("ProposalRibbon"));
     setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalRibbon"), COLORS["surface"]));
     apply_flow_size_policy(this);
@@ -147,21 +145,20 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
     auto* Flow = new FlowLayout(_ribbon_tools_container, QMargins(8, 0, 8, 0));
     Outer->addWidget(_ribbon_tools_container, 1);
 
-    Flow->addWidget(
-        build_toolbar_group({_parts.Fonts->family_combo(), _parts.Fonts->size_combo()}, DEFAULT_ITEM_SPACING, false));
+    Flow->addWidget(build_toolbar_group({_font_family_combo, _font_size_combo}, DEFAULT_ITEM_SPACING, false));
 
-    FormatCommands* Format = _parts.Format;
+    FormatCommands* Format = &Commands;
     _bold_button = named(IconButton(
                              QStringLiteral("B"), QStringLiteral("Bold"),
-                             [Format] { Format->_toggle_char_format(QStringLiteral("bold")); }, true),
+                             [Format] { Format->toggle_char_format(QStringLiteral("bold")); }, true),
                          "RibbonBold");
     _italic_button = named(IconButton(
                                QStringLiteral("I"), QStringLiteral("Italic"),
-                               [Format] { Format->_toggle_char_format(QStringLiteral("italic")); }, true),
+                               [Format] { Format->toggle_char_format(QStringLiteral("italic")); }, true),
                            "RibbonItalic");
     _underline_button = named(IconButton(
                                   QStringLiteral("U"), QStringLiteral("Underline"),
-                                  [Format] { Format->_toggle_char_format(QStringLiteral("underline")); }, true),
+                                  [Format] { Format->toggle_char_format(QStringLiteral("underline")); }, true),
                               "RibbonUnderline");
     QFont ItalicFont = _italic_button->font();
     ItalicFont.setItalic(true);
@@ -174,7 +171,7 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
         const QString Number = QString::number(Level);
         QPushButton* Heading = IconButton(
             QStringLiteral("H") + Number, QStringLiteral("Heading ") + Number,
-            [Format, Level] { Format->_apply_heading(Level); }, false, QStringLiteral("heading-") + Number);
+            [Format, Level] { Format->apply_heading(Level); }, false, QStringLiteral("heading-") + Number);
         Heading->setObjectName(QStringLiteral("RibbonHeading") + Number);
         CharacterGroup.append(Heading);
     }
@@ -182,61 +179,61 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
 
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
-                  QString(), QStringLiteral("Align left"), [Format] { Format->_set_alignment(Qt::AlignLeft); }, false,
+                  QString(), QStringLiteral("Align left"), [Format] { Format->set_alignment(Qt::AlignLeft); }, false,
                   QStringLiteral("align-left")),
               "RibbonAlignLeft"),
         named(IconButton(
-                  QString(), QStringLiteral("Align center"), [Format] { Format->_set_alignment(Qt::AlignCenter); },
+                  QString(), QStringLiteral("Align center"), [Format] { Format->set_alignment(Qt::AlignCenter); },
                   false, QStringLiteral("align-center")),
               "RibbonAlignCenter"),
         named(IconButton(
-                  QString(), QStringLiteral("Align right"), [Format] { Format->_set_alignment(Qt::AlignRight); }, false,
+                  QString(), QStringLiteral("Align right"), [Format] { Format->set_alignment(Qt::AlignRight); }, false,
                   QStringLiteral("align-right")),
               "RibbonAlignRight"),
     }));
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
                   QStringLiteral("\u2022"), QStringLiteral("Bullet list"),
-                  [Format] { Format->_apply_list(QTextListFormat::ListDisc); }, false, QStringLiteral("list")),
+                  [Format] { Format->apply_list(QTextListFormat::ListDisc); }, false, QStringLiteral("list")),
               "RibbonBulletList"),
         named(
             IconButton(
                 QStringLiteral("1."), QStringLiteral("Numbered list"),
-                [Format] { Format->_apply_list(QTextListFormat::ListDecimal); }, false, QStringLiteral("list-ordered")),
+                [Format] { Format->apply_list(QTextListFormat::ListDecimal); }, false, QStringLiteral("list-ordered")),
             "RibbonNumberedList"),
     }));
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
-                  QString(), QStringLiteral("Undo"), [this] { _parts.Editor->undo_edit(); }, false,
+                  QString(), QStringLiteral("Undo"), [this] { _document.Editor.undo_edit(); }, false,
                   QStringLiteral("undo")),
               "RibbonUndo"),
         named(IconButton(
-                  QString(), QStringLiteral("Redo"), [this] { _parts.Editor->redo_edit(); }, false,
+                  QString(), QStringLiteral("Redo"), [this] { _document.Editor.redo_edit(); }, false,
                   QStringLiteral("redo")),
               "RibbonRedo"),
     }));
 
-    // AI Polish All, Clear AI Labels and Export are wired and enabled by the writing aids.
+    // AI Polish All, Clear AI Labels and Export are wired and enabled by the writing aids;
+    // the page commands by the screen.
     const auto not_yet = [] {};
-    _insert_page_button = named(GhostButton(
-                                    QStringLiteral("Insert page \u25BE"), QStringLiteral("ghost"),
-                                    QStringLiteral("Insert a cover, contents, section or annexure page"),
-                                    [this] { _parts.InsertPage->_on_insert_page_menu(); }, QStringLiteral("file-plus")),
+    _insert_page_button = named(GhostButton(QStringLiteral("Insert page \u25BE"), QStringLiteral("ghost"),
+                                            QStringLiteral("Insert a cover, contents, section or annexure page"),
+                                            not_yet, QStringLiteral("file-plus")),
                                 "RibbonInsertPage");
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
-                  QString(), QStringLiteral("Insert image"), [Format] { Format->_on_insert_image_clicked(); }, false,
+                  QString(), QStringLiteral("Insert image"), [Format] { Format->insert_image(); }, false,
                   QStringLiteral("image")),
               "RibbonInsertImage"),
         named(IconButton(
-                  QString(), QStringLiteral("Insert table"), [Format] { Format->_on_insert_table_clicked(); }, false,
+                  QString(), QStringLiteral("Insert table"), [Format] { Format->insert_table(); }, false,
                   QStringLiteral("table")),
               "RibbonInsertTable"),
         _insert_page_button,
     }));
 
     _ai_status_chip = named(new QLabel, "RibbonAiStatus");
-    _style_ai_status_chip(AI_STATUS_TEXT[0].second, false);
+    style_ai_status_chip(AI_STATUS_TEXT[0].second, false);
     _ai_polish_all_button = named(GhostButton(QStringLiteral("AI Polish All"), QStringLiteral("secondary"), QString(),
                                               not_yet, QStringLiteral("sparkles")),
                                   "RibbonAiPolishAll");
@@ -251,31 +248,25 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
 
     _header_footer_button =
         named(GhostButton(QStringLiteral("Header && footer"), QStringLiteral("ghost"),
-                          QStringLiteral("Text printed at the top and bottom of every exported page"),
-                          [this] { _parts.Pages->_on_header_footer_clicked(); }),
+                          QStringLiteral("Text printed at the top and bottom of every exported page"), not_yet),
               "RibbonHeaderFooter");
     _theme_button = named(GhostButton(QStringLiteral("Theme \u25BE"), QStringLiteral("ghost"),
-                                      QStringLiteral("Colours and type for this proposal"),
-                                      [this] { _parts.Theme->_on_theme_clicked(); }),
+                                      QStringLiteral("Colours and type for this proposal"), not_yet),
                           "RibbonTheme");
-    _preview_button = named(
-        GhostButton(
-            QStringLiteral("Preview"), QStringLiteral("ghost"), QStringLiteral("Read the proposal as printed pages"),
-            [this] { _parts.Preview->_on_preview_clicked(); }, QStringLiteral("eye")),
-        "RibbonPreview");
+    _preview_button =
+        named(GhostButton(QStringLiteral("Preview"), QStringLiteral("ghost"),
+                          QStringLiteral("Read the proposal as printed pages"), not_yet, QStringLiteral("eye")),
+              "RibbonPreview");
     Flow->addWidget(build_toolbar_group({_header_footer_button, _theme_button, _preview_button}));
 
-    _save_version_button =
-        named(GhostButton(
-                  QStringLiteral("Save version"), QStringLiteral("ghost"),
-                  QStringLiteral("Save a labelled snapshot of this proposal"),
-                  [this] { _parts.Versions->_on_save_version_clicked(); }, QStringLiteral("bookmark")),
-              "RibbonSaveVersion");
-    _history_button = named(GhostButton(
-                                QStringLiteral("History"), QStringLiteral("ghost"),
-                                QStringLiteral("Saved versions, and compare two of them"),
-                                [this] { _parts.Versions->_on_history_clicked(); }, QStringLiteral("history")),
-                            "RibbonHistory");
+    _save_version_button = named(
+        GhostButton(QStringLiteral("Save version"), QStringLiteral("ghost"),
+                    QStringLiteral("Save a labelled snapshot of this proposal"), not_yet, QStringLiteral("bookmark")),
+        "RibbonSaveVersion");
+    _history_button = named(
+        GhostButton(QStringLiteral("History"), QStringLiteral("ghost"),
+                    QStringLiteral("Saved versions, and compare two of them"), not_yet, QStringLiteral("history")),
+        "RibbonHistory");
     Flow->addWidget(build_toolbar_group({_save_version_button, _history_button}));
 
     _export_button = named(make_button(QStringLiteral("Export \u25BE"), QStringLiteral("primary")), "RibbonExport");
@@ -294,7 +285,7 @@ Ribbon::Ribbon(MakerParts& Parts, QWidget* Parent) : QFrame(Parent), _parts(Part
 
 // ---- AI status chip and AI Polish All -------------------------------------------------
 
-void Ribbon::_style_ai_status_chip(const QString& Text, bool IsReady) {
+void Ribbon::style_ai_status_chip(const QString& Text, bool IsReady) {
     const QString Dot = IsReady ? COLORS["success"] : COLORS["text_disabled"];
     _ai_status_chip->setTextFormat(Qt::RichText);
     _ai_status_chip->setText(
@@ -312,10 +303,10 @@ void Ribbon::_style_ai_status_chip(const QString& Text, bool IsReady) {
 }
 
 QString Ribbon::_ai_status_text() const {
-    if (!_parts.Services->Config.use_slm) {
+    if (!_document.Services.Config.use_slm) {
         return AI_OFF_STATUS_TEXT;
     }
-    const AiModelManager* Runtime = _parts.Services->AiRuntime;
+    const AiModelManager* Runtime = _document.Services.AiRuntime;
     const AiModelState State = Runtime->state();
     for (const auto& [Each, Text] : AI_STATUS_TEXT) {
         if (Each == State) {
@@ -326,51 +317,45 @@ QString Ribbon::_ai_status_text() const {
     return state_text(State);
 }
 
-void Ribbon::_refresh_ai_status_chip() {
-    _style_ai_status_chip(_ai_status_text(), _parts.Services->Config.use_slm &&
-                                                 _parts.Services->AiRuntime->state() == AiModelState::READY);
+void Ribbon::refresh_ai_status_chip() {
+    style_ai_status_chip(_ai_status_text(), _document.Services.Config.use_slm &&
+                                                _document.Services.AiRuntime->state() == AiModelState::READY);
 }
 
-void Ribbon::_refresh_polish_button_tooltip() {
-    if (!_parts.is_alive()) {
+void Ribbon::refresh_polish_button_tooltip() {
+    if (!_document.is_alive()) {
         return;
     }
-    const bool IsImported = _parts.Import->_is_imported_proposal();
+    const bool IsImported = _features.importer()._is_imported_proposal();
     _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }
 
+// ---- Bold, Italic and Underline --------------------------------------------------------
+
+void Ribbon::show_character_style(bool IsBold, bool IsItalic, bool IsUnderline) {
+    // Nothing here may look like the user's choice to the buttons' handlers.
+    const std::pair<QPushButton*, bool> States[] = {
+        {_bold_button, IsBold},
+        {_italic_button, IsItalic},
+        {_underline_button, IsUnderline},
+    };
+    for (const auto& [Button, IsOn] : States) {
+        const QSignalBlocker Blocker(Button);
+        Button->setChecked(IsOn);
+    }
+}
+
 // ---- The keyboard's way through the chrome --------------------------------------------
 
-void Ribbon::_set_chrome_tab_order() {
-    // As seen: the header bar, the ribbon's keyboard controls, the empty state's card or
-    // the page, then the right panel.
-    const QList<QWidget*> Chain{
-        _parts.Header->title_input(),
-        _parts.Header->grant_call_combo(),
-        _parts.Header->ngo_profile_combo(),
-        _parts.Header->open_proposal_combo(),
-        _parts.Header->new_blank_button(),
-        _parts.Header->templates_button(),
-        _parts.Header->import_button(),
-        _parts.Fonts->family_combo(),
-        _parts.Fonts->size_combo(),
-        _insert_page_button,
-        _ai_polish_all_button,
-        _clear_ai_labels_button,
-        _header_footer_button,
-        _theme_button,
-        _preview_button,
-        _save_version_button,
-        _history_button,
-        _export_button,
-        _parts.Empty->new_blank_button(),
-        _parts.Empty->templates_button(),
-        _parts.Empty->import_button(),
-        _parts.Editor,
-        _parts.Panel->collapse_button(),
-        _parts.Panel->tabs(),
+void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWidget*>& After) {
+    QList<QWidget*> Chain = Before;
+    Chain += {
+        _font_family_combo,      _font_size_combo,      _insert_page_button, _ai_polish_all_button,
+        _clear_ai_labels_button, _header_footer_button, _theme_button,       _preview_button,
+        _save_version_button,    _history_button,       _export_button,
     };
+    Chain += After;
     QWidget* Previous = nullptr;
     for (QWidget* Each : Chain) {
         if (Each == nullptr) {
@@ -381,7 +366,5 @@ void Ribbon::_set_chrome_tab_order() {
         }
         Previous = Each;
     }
-    if (_parts.Editor != nullptr) {
-        new PagePassThrough(_parts.Editor);
-    }
+    new PagePassThrough(&_document.Editor);
 }

@@ -3,8 +3,10 @@
 #include <QFrame>
 #include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
+class FormatCommands;
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -16,8 +18,11 @@ class Ribbon : public QFrame {
     Q_OBJECT
 
 public:
-    // Builds every tool; the font group and the format commands are made before it.
-    explicit Ribbon(MakerParts& Parts, QWidget* Parent = nullptr);
+    // Builds every tool around the font group's family and size boxes; its formatting tools
+    // run Commands. The commands of the other parts (Insert page, Header & footer,
+    // Theme, Preview, Save version, History, Export) are wired by the screen.
+    Ribbon(MakerDocument& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+           QComboBox* FontSize, QWidget* Parent = nullptr);
 
     QPushButton* bold_button() const { return _bold_button; }
     QPushButton* italic_button() const { return _italic_button; }
@@ -26,21 +31,32 @@ public:
     QPushButton* clear_ai_labels_button() const { return _clear_ai_labels_button; }
     QPushButton* export_button() const { return _export_button; }
     QPushButton* insert_page_button() const { return _insert_page_button; }
+    QPushButton* header_footer_button() const { return _header_footer_button; }
+    QPushButton* theme_button() const { return _theme_button; }
+    QPushButton* preview_button() const { return _preview_button; }
+    QPushButton* save_version_button() const { return _save_version_button; }
+    QPushButton* history_button() const { return _history_button; }
 
     // The chip's text behind a dot, green while the model is ready.
-    void _style_ai_status_chip(const QString& Text, bool IsReady);
-    QString _ai_status_text() const;
-    void _refresh_ai_status_chip();
+    void style_ai_status_chip(const QString& Text, bool IsReady);
+    void refresh_ai_status_chip();
     // AI Polish All's tooltip and accessible name say what a click does for the open document.
-    void _refresh_polish_button_tooltip();
+    void refresh_polish_button_tooltip();
+    // Bold, Italic and Underline show the caret's or the selection's character style.
+    void show_character_style(bool IsBold, bool IsItalic, bool IsUnderline);
 
-    // Tab goes through the header bar, the ribbon's keyboard controls, the page and the
-    // right panel in the order they are seen, and passes through a page it only reaches;
-    // once the editor exists.
-    void _set_chrome_tab_order();
+    // Tab goes through Before (the header bar), the ribbon's keyboard controls, then After
+    // (the empty state's card or the page, and the right panel) in the order they are seen,
+    // and passes through the page it only reaches.
+    void set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWidget*>& After);
 
 private:
-    MakerParts& _parts;
+    QString _ai_status_text() const;
+
+    MakerDocument& _document;
+    MakerFeatures& _features;
+    QComboBox* _font_family_combo = nullptr;
+    QComboBox* _font_size_combo = nullptr;
     QWidget* _ribbon_tools_container = nullptr;
     QPushButton* _bold_button = nullptr;
     QPushButton* _italic_button = nullptr;

@@ -21,7 +21,6 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"
@@ -79,8 +78,8 @@ QString ghost_toggle_stylesheet() {
 
 }  // namespace
 
-StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* ShortcutScope, QWidget* Parent)
-    : QFrame(Parent), _parts(Parts), _editor(Editor) {
+StatusBand::StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
+    : QFrame(Parent), _document(Document), _sections(Sections), _editor(&Document.Editor) {
     setObjectName(QStringLiteral("ProposalStatusBar"));
     setStyleSheet(
         screen_style::_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
@@ -122,7 +121,7 @@ StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* Short
 
     _ai_action_label_timer = new QTimer(this);
     _ai_action_label_timer->setSingleShot(true);
-    connect(_ai_action_label_timer, &QTimer::timeout, this, &StatusBand::_clear_ai_action_label);
+    connect(_ai_action_label_timer, &QTimer::timeout, this, &StatusBand::clear_message);
 
     _donor_reqs_warning_label =
         make_label(QStringLiteral("ProposalDonorReqsWarning"), QString(),
@@ -134,18 +133,16 @@ StatusBand::StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* Short
 
     _tone_timer = new QTimer(this);
     _tone_timer->setSingleShot(true);
-    connect(_tone_timer, &QTimer::timeout, this, &StatusBand::_refresh_tone_label);
+    connect(_tone_timer, &QTimer::timeout, this, &StatusBand::refresh_tone_label);
 
     _autosave_label_timer = new QTimer(this);
-    connect(_autosave_label_timer, &QTimer::timeout, this, &StatusBand::_refresh_autosave_label);
+    connect(_autosave_label_timer, &QTimer::timeout, this, &StatusBand::refresh_autosave_label);
     _autosave_label_timer->start(AUTOSAVE_LABEL_REFRESH_MS);
 
     // The footer's "Page n of m" changes when the pages are counted again, which comes a
     // moment after the edit; the band's count follows it then, not at the next caret move.
-    connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::_refresh_status_bar);
-    if (_parts.Screen != nullptr) {
-        connect(_parts.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
-    }
+    connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::refresh_status);
+    connect(&_document.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
 }
 
 // ---- Labels ---------------------------------------------------------------------------
@@ -160,8 +157,8 @@ void StatusBand::_on_ghost_toggle_clicked() {
     _ghost_toggle_button->setAccessibleName(QStringLiteral("Ghost text suggestions, currently ") + State);
 }
 
-void StatusBand::_show_ai_action_message(const QString& Message, int HoldMs) {
-    if (!_parts.is_alive()) {
+void StatusBand::show_message(const QString& Message, int HoldMs) {
+    if (!_document.is_alive()) {
         return;
     }
     _ai_action_label->setText(Message);
@@ -171,12 +168,12 @@ void StatusBand::_show_ai_action_message(const QString& Message, int HoldMs) {
     }
 }
 
-void StatusBand::_clear_ai_action_label() {
+void StatusBand::clear_message() {
     _ai_action_label->clear();
 }
 
-void StatusBand::_refresh_status_bar() {
-    if (!_parts.is_alive()) {
+void StatusBand::refresh_status() {
+    if (!_document.is_alive()) {
         return;
     }
     const auto [Page, Pages] = _editor->page_position();
@@ -187,12 +184,12 @@ void StatusBand::_refresh_status_bar() {
     _tone_timer->start(TONE_DEBOUNCE_MS);
 }
 
-void StatusBand::_refresh_tone_label() {
-    if (!_parts.is_alive()) {
+void StatusBand::refresh_tone_label() {
+    if (!_document.is_alive()) {
         return;
     }
-    const QString SectionName = _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
-    const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : _section_body_text(SectionName);
+    const QString SectionName = _sections.current_section_name(_sections.current_sections());
+    const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : section_body_text(SectionName);
     const QPointer<QTextDocument> Document = _editor->document();
     const int Revision = Document->revision();
     ++_tone_runs_pending;
@@ -200,7 +197,7 @@ void StatusBand::_refresh_tone_label() {
     // end and its handler runs unless this band has gone.
     const auto IsSameText = [this, Document, Revision] {
         --_tone_runs_pending;
-        return Document && Document->revision() == Revision && _parts.is_alive();
+        return Document && Document->revision() == Revision && _document.is_alive();
     };
     run_in_background(
         this, BackgroundOptions{IsSameText, {}}, [Text] { return detect_tone(Text); },
@@ -211,11 +208,11 @@ void StatusBand::_refresh_tone_label() {
         });
 }
 
-QString StatusBand::_section_body_text(const QString& SectionName) const {
+QString StatusBand::section_body_text(const QString& SectionName) const {
     const QString PlainText = _editor->toPlainText();
     QList<int> Starts;
     std::optional<int> Start;
-    for (const SectionStatus& Each : flatten_sections(_parts.Sections->_current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(_sections.current_sections())) {
         if (!Each.IsPresent || !Each.HeadingBlock) {
             continue;
         }
@@ -242,12 +239,12 @@ QString StatusBand::_section_body_text(const QString& SectionName) const {
 // ---- Save age -------------------------------------------------------------------------
 
 void StatusBand::_on_proposal_opened() {
-    _saved_at_when_opened = _parts.Open->last_saved_at();
-    _refresh_autosave_label();
+    _saved_at_when_opened = _document.Open.last_saved_at();
+    refresh_autosave_label();
 }
 
 std::optional<QDateTime> StatusBand::_last_saved_time() const {
-    const OpenProposal& Open = *_parts.Open;
+    const OpenProposal& Open = _document.Open;
     if (Open.last_saved_at() && Open.last_saved_at() != _saved_at_when_opened) {
         return Open.last_saved_at();
     }
@@ -259,8 +256,8 @@ std::optional<QDateTime> StatusBand::_last_saved_time() const {
     return Stored.isValid() ? std::optional<QDateTime>(Stored) : std::nullopt;
 }
 
-void StatusBand::_refresh_autosave_label() {
-    if (!_parts.is_alive()) {
+void StatusBand::refresh_autosave_label() {
+    if (!_document.is_alive()) {
         return;
     }
     const std::optional<QDateTime> SavedAt = _last_saved_time();

@@ -5,8 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/maker_parts.h"
 
 class QLabel;
 class QPushButton;
@@ -27,31 +27,31 @@ class StatusBand : public QFrame {
     Q_OBJECT
 
 public:
-    // Editor is the page the band reports on and zooms; the zoom keys answer while the focus
-    // is anywhere inside ShortcutScope.
-    StatusBand(MakerParts& Parts, ProposalEditor* Editor, QWidget* ShortcutScope, QWidget* Parent = nullptr);
+    // The band reports on and zooms the document's editor; the zoom keys answer while the
+    // focus is anywhere inside ShortcutScope.
+    StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent = nullptr);
 
     QLabel* autosave_label() const { return _autosave_label; }
     QLabel* ai_action_label() const { return _ai_action_label; }
     QLabel* donor_reqs_warning_label() const { return _donor_reqs_warning_label; }
 
     // The words and the caret's page now; the tone follows after a quiet spell.
-    void _refresh_status_bar();
+    void refresh_status();
     // The tone is judged on a worker over the text as it stands now, and shown only if the
     // document is still that text when the judgement comes back.
-    void _refresh_tone_label();
+    void refresh_tone_label();
     // Whether a tone judgement is still on its way.
     bool is_tone_pending() const { return _tone_runs_pending > 0; }
     // How long ago the open proposal was stored: by this session's last save, else by the
     // time the store gives for it; "Not saved yet" when neither says.
-    void _refresh_autosave_label();
+    void refresh_autosave_label();
     // Shows Message for HoldMs milliseconds, or until replaced when HoldMs is 0 or less.
-    void _show_ai_action_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
-    void _clear_ai_action_label();
+    void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS);
+    void clear_message();
 
     // The text of SectionName from its heading up to the next heading of any level; the whole
     // document's text when no such section stands in it.
-    QString _section_body_text(const QString& SectionName) const;
+    QString section_body_text(const QString& SectionName) const;
 
     void zoom_in();
     void zoom_out();
@@ -68,7 +68,8 @@ private:
     void _on_proposal_opened();
     std::optional<QDateTime> _last_saved_time() const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSections& _sections;
     ProposalEditor* _editor = nullptr;
     QLabel* _autosave_label = nullptr;
     QLabel* _word_count_label = nullptr;

@@ -417,7 +417,7 @@ bool ProposalEditor::_count_printed_pages() {
     // Whatever a count still on its way finds, this one is newer.
     _printed_count_epoch.advance();
     _printed_count_cancel.cancel();
-    const Proposal* Record = header_footer_source ? header_footer_source() : nullptr;
+    const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
     if (_is_page_view_active && Record != nullptr) {
         for (QTextBlock Block = document()->firstBlock(); Block.isValid() && !HasEditorOnlyLines;

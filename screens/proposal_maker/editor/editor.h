@@ -167,9 +167,16 @@ public:
 
     // The proposal whose header and footer the sheets show; unset or returning nothing
     // paints no strips.
-    std::function<const Proposal*()> header_footer_source;
+    void set_header_footer_source(std::function<const Proposal*()> Source) {
+        _header_footer_source = std::move(Source);
+    }
+    // What the source gives now; none while it is unset.
+    const Proposal* header_footer_proposal() const { return _header_footer_source ? _header_footer_source() : nullptr; }
     // Adds the owner's entries to the context menu (the menu, the click in viewport px).
-    std::function<void(QMenu*, QPoint)> context_menu_extender;
+    void set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) {
+        _context_menu_extender = std::move(Extender);
+    }
+    bool has_context_menu_extender() const { return static_cast<bool>(_context_menu_extender); }
 
     // Page set-up: the proposal's margins, then the body font, then the page metrics.
     void set_body_font(const QString& FontFamily, double PointSize);
@@ -335,6 +342,8 @@ protected:
     void insertFromMimeData(const QMimeData* Source) override;
 
 private:
+    std::function<const Proposal*()> _header_footer_source;
+    std::function<void(QMenu*, QPoint)> _context_menu_extender;
     struct PageCountWalk;
     // Page geometry and zoom.
     double _px_per_cm() const;

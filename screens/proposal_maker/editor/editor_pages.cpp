@@ -267,7 +267,7 @@ bool holds(const QRectF& Rect, const QPointF& Point) {
 }  // namespace
 
 QString ProposalEditor::strip_at(const QPoint& Position) const {
-    if (!_is_page_view_active || _page_pitch_px <= 0 || !header_footer_source) {
+    if (!_is_page_view_active || _page_pitch_px <= 0 || !_header_footer_source) {
         return {};
     }
     const int PageIndex = static_cast<int>(std::floor((Position.y() + verticalScrollBar()->value()) / _page_pitch_px));
@@ -286,12 +286,12 @@ QString ProposalEditor::strip_at(const QPoint& Position) const {
 }
 
 void ProposalEditor::_paint_header_footer_strips() {
-    if (!header_footer_source || !_is_page_view_active || _page_pitch_px <= 0) {
+    if (!_header_footer_source || !_is_page_view_active || _page_pitch_px <= 0) {
         return;
     }
     const Proposal* Record = nullptr;
     try {
-        Record = header_footer_source();
+        Record = _header_footer_source();
     } catch (...) {
         return;
     }

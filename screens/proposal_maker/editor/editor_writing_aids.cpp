@@ -261,9 +261,9 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
         }
         connect(Save, &QAction::triggered, this, [this] { emit SelectionActionRequested(SAVE_SNIPPET_ACTION_KEY); });
     }
-    if (context_menu_extender) {
+    if (_context_menu_extender) {
         try {
-            context_menu_extender(Menu.get(), viewport()->mapFromGlobal(Event->globalPos()));
+            _context_menu_extender(Menu.get(), viewport()->mapFromGlobal(Event->globalPos()));
         } catch (...) {
             // The owner's entries are extras: the menu opens with what it has.
         }

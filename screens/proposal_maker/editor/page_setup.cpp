@@ -12,7 +12,6 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
@@ -20,95 +19,97 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerParts& Parts, QWidget* Window, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _window(Window) {
+PageSetup::PageSetup(MakerDocument& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
+                     QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {
     _contents_refresh_timer = new QTimer(this);
     _contents_refresh_timer->setSingleShot(true);
     // The templates feature may be replaced: the timer asks whichever is there.
-    connect(_contents_refresh_timer, &QTimer::timeout, this, [this] { _parts.Templates->refresh_template_contents(); });
+    connect(_contents_refresh_timer, &QTimer::timeout, this,
+            [this] { _features.templates().refresh_template_contents(); });
 }
 
-void PageSetup::_schedule_contents_refresh() {
-    if (_parts.Open->is_open()) {
+void PageSetup::schedule_contents_refresh() {
+    if (_document.Open.is_open()) {
         _contents_refresh_timer->start(CONTENTS_REFRESH_DELAY_MS);
     }
 }
 
-void PageSetup::_apply_document_margins_from_proposal() {
-    if (!_parts.Open->record()) {
+void PageSetup::apply_document_margins() {
+    if (!_document.Open.record()) {
         return;
     }
-    const Proposal& Record = *_parts.Open->record();
-    ProposalEditor* Editor = _parts.Editor;
+    const Proposal& Record = *_document.Open.record();
+    ProposalEditor* Editor = &_document.Editor;
     Editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                       Record.MarginRightCm);
     Editor->set_body_font(theme_for(Record.ThemeName).BodyFontFamily, BODY_POINT_SIZE);
-    _apply_page_metrics_from_proposal();
+    apply_page_metrics();
     Editor->refresh_placeholder_highlights();
 }
 
-void PageSetup::_apply_page_metrics_from_proposal() {
-    if (!_parts.Open->record()) {
+void PageSetup::apply_page_metrics() {
+    if (!_document.Open.record()) {
         return;
     }
-    const Proposal& Record = *_parts.Open->record();
+    const Proposal& Record = *_document.Open.record();
     // The header's share is always given: the strips are the export's, never split evenly.
-    _parts.Editor->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
-                                    header_footer_height_cm(Record), header_height_cm(Record));
+    _document.Editor.set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
+                                      header_footer_height_cm(Record), header_height_cm(Record));
 }
 
-const Proposal* PageSetup::_header_footer_proposal() const {
-    return _parts.Open->record() ? &*_parts.Open->record() : nullptr;
+const Proposal* PageSetup::header_footer_proposal() const {
+    return _document.Open.record() ? &*_document.Open.record() : nullptr;
 }
 
-bool PageSetup::_require_open_proposal() {
-    if (_parts.Open->record()) {
+bool PageSetup::require_open_proposal() {
+    if (_document.Open.record()) {
         return true;
     }
     show_information(_window, QStringLiteral("No Proposal Open"), QStringLiteral("Open or start a proposal first."));
     return false;
 }
 
-void PageSetup::_on_header_footer_clicked() {
-    if (!_require_open_proposal()) {
+void PageSetup::on_header_footer_clicked() {
+    if (!require_open_proposal()) {
         return;
     }
-    std::optional<Proposal>& Record = _parts.Open->record();
+    std::optional<Proposal>& Record = _document.Open.record();
     HeaderFooterDialog Dialog(*Record, _window);
     if (exec_dialog(Dialog) != QDialog::Accepted || !Record) {
         return;
     }
-    const PageSetupState Before = _page_setup_of(*Record);
+    const PageSetupState Before = page_setup_of(*Record);
     Record->HeaderText = Dialog.header_text();
     Record->FooterText = Dialog.footer_text();
     Record->ShowPageNumbers = Dialog.show_page_numbers();
-    _apply_page_metrics_from_proposal();
-    _remember_page_setup_step(Before);
+    apply_page_metrics();
+    remember_page_setup_step(Before);
     // The text area changed: the cover and the Contents page are fitted to it again.
-    _parts.Layout->_settle_first_pages(false);
-    _parts.Editor->viewport()->update();
-    _parts.Import->_refresh_import_contents();
-    _parts.Saving->save_now();
+    _features.layout().settle_first_pages(false);
+    _document.Editor.viewport()->update();
+    _features.importer()._refresh_import_contents();
+    _saving.save_now();
 }
 
-std::optional<QSizeF> PageSetup::_page_content_size(const Proposal* ProposalModel) const {
-    if (ProposalModel == nullptr && !_parts.Open->record()) {
+std::optional<QSizeF> PageSetup::page_content_size(const Proposal* ProposalModel) const {
+    if (ProposalModel == nullptr && !_document.Open.record()) {
         return std::nullopt;
     }
     // The exports print on this same text area.
-    return export_content_size(ProposalModel != nullptr ? *ProposalModel : *_parts.Open->record());
+    return export_content_size(ProposalModel != nullptr ? *ProposalModel : *_document.Open.record());
 }
 
-FirstPagesResult PageSetup::_settle_first_pages_in_edit_block() {
-    if (!_parts.Open->record()) {
+FirstPagesResult PageSetup::settle_first_pages_in_edit_block() {
+    if (!_document.Open.record()) {
         return {};
     }
-    return settle_first_pages(*_parts.Editor->document(), _page_content_size());
+    return settle_first_pages(*_document.Editor.document(), page_content_size());
 }
 
 // ---- Undo of a page set-up change -------------------------------------------------------
 
-PageSetup::PageSetupState PageSetup::_page_setup_of(const Proposal& Record) {
+PageSetupState page_setup_of(const Proposal& Record) {
     return {Record.ThemeName,      Record.PreserveSourceFormatting,
             Record.MarginTopCm,    Record.MarginBottomCm,
             Record.MarginLeftCm,   Record.MarginRightCm,
@@ -117,15 +118,15 @@ PageSetup::PageSetupState PageSetup::_page_setup_of(const Proposal& Record) {
 }
 
 QMarginsF PageSetup::_sheet_margins() const {
-    const QTextFrameFormat Frame = _parts.Editor->document()->rootFrame()->frameFormat();
+    const QTextFrameFormat Frame = _document.Editor.document()->rootFrame()->frameFormat();
     return {Frame.leftMargin(), Frame.topMargin(), Frame.rightMargin(), Frame.bottomMargin()};
 }
 
-void PageSetup::_remember_page_setup_step(const PageSetupState& Before) {
-    if (!_parts.Open->record()) {
+void PageSetup::remember_page_setup_step(const PageSetupState& Before) {
+    if (!_document.Open.record()) {
         return;
     }
-    const QTextDocument* Document = _parts.Editor->document();
+    const QTextDocument* Document = _document.Editor.document();
     const int Steps = Document->availableUndoSteps();
     // Steps from a history that a later edit replaced are gone.
     _page_setup_steps.erase(std::remove_if(_page_setup_steps.begin(), _page_setup_steps.end(),
@@ -138,18 +139,18 @@ void PageSetup::_remember_page_setup_step(const PageSetupState& Before) {
     PageSetupStep Step;
     Step.UndoSteps = Steps;
     Step.Before = Before;
-    Step.After = _page_setup_of(*_parts.Open->record());
+    Step.After = page_setup_of(*_document.Open.record());
     Step.SheetAfter = _sheet_margins();
     _page_setup_steps.append(Step);
 }
 
-void PageSetup::_on_sheet_margins_stepped(bool IsRedo) {
-    std::optional<Proposal>& Record = _parts.Open->record();
+void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
+    std::optional<Proposal>& Record = _document.Open.record();
     if (!Record) {
         return;
     }
     // After an undo the step taken back is the one above the count; a redo ends on it.
-    const int Steps = _parts.Editor->document()->availableUndoSteps();
+    const int Steps = _document.Editor.document()->availableUndoSteps();
     const int Key = IsRedo ? Steps : Steps + 1;
     const QMarginsF Sheet = _sheet_margins();
     for (auto It = _page_setup_steps.rbegin(); It != _page_setup_steps.rend(); ++It) {
@@ -167,14 +168,14 @@ void PageSetup::_on_sheet_margins_stepped(bool IsRedo) {
         Record->FooterText = State.FooterText;
         Record->ShowPageNumbers = State.ShowPageNumbers;
         // The sheets already show these margins: pushed all at once, they change no undo step.
-        ProposalEditor* Editor = _parts.Editor;
+        ProposalEditor* Editor = &_document.Editor;
         Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
         Editor->set_page_setup(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record->MarginTopCm, Record->MarginBottomCm,
                                Record->MarginLeftCm, Record->MarginRightCm, header_footer_height_cm(*Record),
                                header_height_cm(*Record));
         Editor->refresh_placeholder_highlights();
-        _parts.Editor->viewport()->update();
-        _parts.Saving->save_now();
+        _document.Editor.viewport()->update();
+        _saving.save_now();
         return;
     }
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/document/contents_fit.h"
 
 class QTimer;
@@ -23,54 +23,42 @@ class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerParts& Parts, QWidget* Window, QObject* Parent = nullptr);
+    PageSetup(MakerDocument& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
+              QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
     // for an unknown name) at the printed body size and the page metrics onto the editor,
     // then marks the placeholders again for the new layout. Nothing without an open proposal.
-    void _apply_document_margins_from_proposal();
+    void apply_document_margins();
     // Hands the editor the A4 sheet, the open proposal's top and bottom margins and its
     // header and footer strips (the header's share always given). Nothing without an open
     // proposal.
-    void _apply_page_metrics_from_proposal();
+    void apply_page_metrics();
     // The proposal whose header and footer the editor's strips show: the open one, or none.
-    const Proposal* _header_footer_proposal() const;
+    const Proposal* header_footer_proposal() const;
     // Edits the open proposal's header, footer and page numbers in the dialog; on Save lays
     // the pages out again, settles the first pages, brings an import's Contents numbers up
     // to date and saves at once. Cancel changes and saves nothing.
-    void _on_header_footer_clicked();
+    void on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
-    bool _require_open_proposal();
+    bool require_open_proposal();
 
     // The text area of one printed page of ProposalModel, or of the open proposal when it is
     // null: A4 less the margins and the header and footer strips, each side at least 1 cm,
     // in layout px. None when no model is given and none is open.
-    std::optional<QSizeF> _page_content_size(const Proposal* ProposalModel = nullptr) const;
+    std::optional<QSizeF> page_content_size(const Proposal* ProposalModel = nullptr) const;
     // Settles the cover and the Contents page of the open document. Made inside a caller's
     // open edit block (a section move), its changes undo with the caller's in one step.
-    FirstPagesResult _settle_first_pages_in_edit_block();
+    FirstPagesResult settle_first_pages_in_edit_block();
     // Brings the Contents page's numbers up to date a moment after the last change.
-    void _schedule_contents_refresh();
+    void schedule_contents_refresh();
 
-    // What a page set-up change (a theme, the header and footer) sets on the record.
-    struct PageSetupState {
-        QString ThemeName;
-        bool PreserveSourceFormatting = false;
-        double MarginTopCm = 0.0;
-        double MarginBottomCm = 0.0;
-        double MarginLeftCm = 0.0;
-        double MarginRightCm = 0.0;
-        QString HeaderText;
-        QString FooterText;
-        bool ShowPageNumbers = true;
-    };
-    static PageSetupState _page_setup_of(const Proposal& Record);
     // Called after a page set-up change pushed its margins onto the sheets: when that made an
     // undo step of its own, its undo and redo bring Before and the record's present set-up
     // back onto the record, so that the record and the sheets always agree.
-    void _remember_page_setup_step(const PageSetupState& Before);
+    void remember_page_setup_step(const PageSetupState& Before);
     // The editor took an undo or redo step that changed the sheets' margins.
-    void _on_sheet_margins_stepped(bool IsRedo);
+    void on_sheet_margins_stepped(bool IsRedo);
 
 private:
     // One page set-up change that is an undo step: the number of undo steps just after it,
@@ -84,7 +72,9 @@ private:
     QMarginsF _sheet_margins() const;
 
     QList<PageSetupStep> _page_setup_steps;
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerFeatures& _features;
     QWidget* _window = nullptr;
     QTimer* _contents_refresh_timer = nullptr;
 };

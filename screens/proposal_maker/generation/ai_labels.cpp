@@ -79,7 +79,7 @@ AiLabels::AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* Pol
 // ---- Clear AI Labels --------------------------------------------------------------------
 
 void AiLabels::_on_clear_ai_labels_clicked() {
-    if (!_parts.Pages->_require_open_proposal()) {
+    if (!_parts.Pages->require_open_proposal()) {
         return;
     }
     if (_parts.Sections->_is_section_order_locked()) {
@@ -113,7 +113,7 @@ void AiLabels::_undo_if_alive() {
 // ---- AI Polish All ------------------------------------------------------------------------
 
 void AiLabels::_on_ai_polish_all_clicked() {
-    if (!_parts.Pages->_require_open_proposal()) {
+    if (!_parts.Pages->require_open_proposal()) {
         return;
     }
     _parts.Choosers->refresh_ai_context();

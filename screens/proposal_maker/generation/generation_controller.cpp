@@ -54,7 +54,7 @@ bool GenerationController::is_running() const {
 // ---- A request ------------------------------------------------------------------------
 
 void GenerationController::_on_generate_requested(const QStringList& SectionNames) {
-    if (!_parts.is_alive() || !_parts.Pages->_require_open_proposal()) {
+    if (!_parts.is_alive() || !_parts.Pages->require_open_proposal()) {
         return;
     }
     _parts.Choosers->refresh_ai_context();
@@ -133,9 +133,7 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
         _on_queue_section_inserted(Name, IsOffline);
     };
-    Queue->decide_page_break_before = [this](int Position) {
-        return _parts.Layout->_new_section_starts_page(Position);
-    };
+    Queue->decide_page_break_before = [this](int Position) { return _parts.Layout->new_section_starts_page(Position); };
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
     const QPointer<GenerationController> Alive = this;
@@ -172,7 +170,7 @@ QString GenerationController::_build_generated_section_extras(const QString& Sec
     if (!_parts.Open->record()) {
         return {};
     }
-    return _parts.Visuals->_section_visuals_html(SectionName);
+    return _parts.Visuals->section_visuals_html(SectionName);
 }
 
 void GenerationController::_leave_open_document() {
@@ -409,12 +407,12 @@ void GenerationController::_on_queue_finished() {
     _end_streaming_preview(QString());
     _parts.Panel->sections_panel()->set_generating(false);
     _clear_badges();
-    _parts.Layout->_settle_first_pages(false);
+    _parts.Layout->settle_first_pages(false);
     // Only what changed since the last section's save, and on a worker: the batch's last
     // draft is on its way to the store once the batch has ended.
     _parts.Saving->save_if_changed();
     _parts.Sections->_refresh_sections_panel();
-    _parts.Pages->_schedule_contents_refresh();
+    _parts.Pages->schedule_contents_refresh();
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------

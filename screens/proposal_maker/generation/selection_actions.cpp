@@ -136,14 +136,14 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
             QTextCursor Edit = Cursor;
             Edit.insertText(Shorter);
         } else {
-            _parts.Status->_show_ai_action_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
+            _parts.Status->show_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
         }
         return;
     }
     // A request is pending until its result has been applied, also in the moment between
     // the worker's end and the delivery of its result; a cancelled one is not.
     if (_selection_rewrite_range) {
-        _parts.Status->_show_ai_action_message(QStringLiteral("Still working on the last one\u2026"));
+        _parts.Status->show_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
     _parts.Choosers->refresh_ai_context();
@@ -172,10 +172,10 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
                                   std::make_shared<const AllowedFacts>(build_allowed_facts(FactTexts, local_today())));
     }
     const QString Label = _action_label(ActionKey);
-    _parts.Status->_show_ai_action_message(
-        IsModelBacked ? Label + QStringLiteral("\u2026")
-                      : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
-        0);
+    _parts.Status->show_message(IsModelBacked
+                                    ? Label + QStringLiteral("\u2026")
+                                    : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
+                                0);
     // The editor stays editable: the result replaces the selection only when it still holds
     // the text that was sent, and otherwise waits aside.
     const QPointer<SelectionActions> Self(this);
@@ -213,7 +213,7 @@ void SelectionActions::_cancel_selection_rewrite() {
         _selection_rewrite_toast->dismiss();
     }
     if (_parts.is_alive()) {
-        _parts.Status->_show_ai_action_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
+        _parts.Status->show_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
     }
 }
 
@@ -236,11 +236,11 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     // The model's failure is told in its own words; the offline rules' text may still come.
     const QString Told = Failure.isEmpty() ? QString() : QStringLiteral(" ") + Failure + QStringLiteral(".");
     if (NewText.isEmpty()) {
-        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" didn't return anything.") + Told);
+        _parts.Status->show_message(Label + QStringLiteral(" didn't return anything.") + Told);
         return;
     }
     if (trim_unicode(NewText) == trim_unicode(Source)) {
-        _parts.Status->_show_ai_action_message(
+        _parts.Status->show_message(
             Failure.isEmpty()
                 ? Label + QStringLiteral(" came back with the same wording.")
                 : Label + QStringLiteral(" could not use the AI model \u2014 your text is unchanged.") + Told);
@@ -254,19 +254,19 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     QTextCursor Edit = Range->Cursor;
     const bool IsSameProposal = _parts.Open->record().has_value() && _parts.Open->record()->Id == Range->ProposalId;
     if (!IsSameProposal || Edit.document() != _parts.Editor->document()) {
-        _parts.Status->_show_ai_action_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
+        _parts.Status->show_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
         return;
     }
     if (selection_text(Edit) != Source) {
         // The writer changed that text meanwhile: it stays, and the result waits aside.
         const QString SectionName = section_name_at(_parts.Sections->_current_sections(), Edit.selectionStart());
         if (SectionName.isEmpty() || _parts.Generation == nullptr) {
-            _parts.Status->_show_ai_action_message(
+            _parts.Status->show_message(
                 QStringLiteral("You changed that text while it was running \u2014 your text was kept.") + Told);
             return;
         }
         _parts.Generation->keep_draft_aside(SectionName, NewText, !Failure.isEmpty());
-        _parts.Status->_show_ai_action_message(
+        _parts.Status->show_message(
             QStringLiteral("You changed that text while it was running \u2014 your text was kept; the ") + Label +
             QStringLiteral(" result waits above the page.") + Told);
         return;
@@ -281,14 +281,12 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
 
     if (ActionKey == QLatin1String("expand")) {
         const int Added = selection_expand::word_count(NewText) - selection_expand::word_count(Source);
-        _parts.Status->_show_ai_action_message(QStringLiteral("Expand added ") + QString::number(Added) +
-                                               QStringLiteral(" words \u2014 click Expand again for more, ") +
-                                               undo_hint());
+        _parts.Status->show_message(QStringLiteral("Expand added ") + QString::number(Added) +
+                                    QStringLiteral(" words \u2014 click Expand again for more, ") + undo_hint());
     } else if (!Failure.isEmpty()) {
-        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() +
-                                               Told);
+        _parts.Status->show_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() + Told);
     } else {
-        _parts.Status->_show_ai_action_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
+        _parts.Status->show_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
     }
 }
 

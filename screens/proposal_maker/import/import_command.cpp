@@ -118,7 +118,7 @@ void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
         }
     }
     if (IsBusy) {
-        _parts.Status->_show_ai_action_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
+        _parts.Status->show_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
         _import_progress_overlay()->show_reading(FileName);
         // With no proposal open the editor and its overlay are hidden: the card offers the
         // same Cancel.
@@ -132,7 +132,7 @@ void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
     if (_parts.Empty) {
         _parts.Empty->end_reading();
     }
-    _parts.Status->_show_ai_action_message(QString());
+    _parts.Status->show_message(QString());
     if (_import_progress && _import_progress->phase() == ImportProgressOverlay::PHASE_READING) {
         _import_progress->finish();
     }
@@ -162,7 +162,7 @@ void ImportController::_cancel_import_read() {
     _import_worker = nullptr;
     _import_context = nullptr;
     _set_import_busy(false);
-    _parts.Status->_show_ai_action_message(
+    _parts.Status->show_message(
         QStringLiteral("Stopped reading ") + FileName + QStringLiteral(" \u2014 nothing was imported."),
         IMPORT_CANCELLED_MS);
 }
@@ -187,7 +187,7 @@ void ImportController::_on_import_progress(const QStringList& ActiveIds, int Don
     _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
     const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
                                                : QStringLiteral("a section");
-    _parts.Status->_show_ai_action_message(
+    _parts.Status->show_message(
         (IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) + QStringLiteral(" ") + Count +
             QStringLiteral(" from \"") + _parts.Open->profile().NGOName + QStringLiteral("\" \u2014 ") +
             QString::number(Done) + QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),

@@ -87,7 +87,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // still open; otherwise its result would replace another proposal's document.
     const bool IsReread = Request.RereadProposalId.has_value();
     if (IsReread && (!Open.record() || Open.id() != Request.RereadProposalId)) {
-        _parts.Status->_show_ai_action_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
+        _parts.Status->show_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
         return;
     }
     ImportAnalysis& Analysis = *Result->Analysis;
@@ -209,10 +209,10 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         // loses the headings' relative size step.
         _parts.Lifecycle->typography().typeset_loaded_document();
         // The typesetting settled the first pages.
-        _parts.Layout->_tidy_first_pages(true);
+        _parts.Layout->tidy_first_pages(true);
         _parts.Sections->_adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
-        _parts.Pages->_apply_document_margins_from_proposal();
+        _parts.Pages->apply_document_margins();
         FinishLater(Open.id());
         return;
     }
@@ -322,7 +322,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _parts.Sections->_refresh_sections_panel();
     }
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _parts.RibbonBar->refresh_polish_button_tooltip();
     _ensure_review_markers();
 
     QStringList Warnings = ReadWarnings;
@@ -527,9 +527,8 @@ void ImportController::_ensure_review_markers() {
         OpenProposal* Open = _parts.Open;
         _review_markers =
             new ReviewMarkerPainter(_parts.Editor, [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
-        _parts.Editor->context_menu_extender = [this](QMenu* Menu, QPoint Position) {
-            _extend_editor_context_menu(Menu, Position);
-        };
+        _parts.Editor->set_context_menu_extender(
+            [this](QMenu* Menu, QPoint Position) { _extend_editor_context_menu(Menu, Position); });
     }
     _review_markers->schedule_repaint();
 }

@@ -212,7 +212,7 @@ void ImportController::_on_import_check_overdue() {
         return;
     }
     _import_progress->finish();
-    _parts.Status->_show_ai_action_message(QString());
+    _parts.Status->show_message(QString());
     // The check still running is given up: its result, whenever it comes, is dropped.
     _import_check_runs.advance();
     _is_import_check_running = false;
@@ -252,10 +252,10 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
             _reset_import_section(SourceId);
             Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
         }
-        _parts.Status->_show_ai_action_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
-                                                              "writing them again\u2026")
-                                                   .arg(Failing.size()),
-                                               0);
+        _parts.Status->show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
+                                                   "writing them again\u2026")
+                                        .arg(Failing.size()),
+                                    0);
         _start_import_rewrite(QSet<QString>(Failing.cbegin(), Failing.cend()), Feedback);
         return true;
     }
@@ -275,7 +275,7 @@ void ImportController::_complete_import_finish() {
     _update_import_score_line(Plan);
     _save_import_plan();
     _parts.Saving->save_now();
-    _parts.Status->_show_ai_action_message(QString());
+    _parts.Status->show_message(QString());
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
@@ -622,7 +622,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     }
     const std::optional<QString> Copy = _import_source_copy();
     if (!Copy) {
-        _parts.Status->_show_ai_action_message(
+        _parts.Status->show_message(
             QStringLiteral("The original file is no longer kept \u2014 import it again with \U0001F4E5 Import."),
             NO_COPY_MESSAGE_MS);
         return false;

@@ -73,11 +73,11 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
         }
         if (_parts.Services->AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
-            _parts.Status->_show_ai_action_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
+            _parts.Status->show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
             return;
         }
         _import_progress_overlay()->show_waiting();
-        _parts.Status->_show_ai_action_message(STARTING_MESSAGE, 0);
+        _parts.Status->show_message(STARTING_MESSAGE, 0);
         if (ensure_ai_status_check) {
             ensure_ai_status_check();
         }
@@ -267,7 +267,7 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
     if (_parts.Services->AiRuntime->state() != AiModelState::READY) {
         if (IsAfterCheck) {
             _stop_import_progress();
-            _parts.Status->_show_ai_action_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
+            _parts.Status->show_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
             // Checked again at its pace: the sections follow as soon as the model answers.
             _import_wait_poll_timer->start();
         }

@@ -222,7 +222,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
         // The typesetting settled the first pages.
-        _features.layout()._tidy_first_pages(true);
+        _features.layout().tidy_first_pages(true);
     });
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
@@ -303,7 +303,7 @@ void ProposalLifecycle::_on_title_edited() {
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
-            _features.layout()._settle_first_pages(false);
+            _features.layout().settle_first_pages(false);
         }
     }
     _saving.flush_pending_save();

@@ -15,15 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_page.h"
@@ -79,29 +75,37 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+InsertPageCommand::InsertPageCommand(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+                                     MakerPages& Pages, MakerFeatures& Features, const QPushButton* MenuButton,
+                                     QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _features(Features),
+      _menu_button(MenuButton) {}
 
-void InsertPageCommand::_on_insert_page_menu() {
-    if (!_parts.Pages->_require_open_proposal()) {
+void InsertPageCommand::on_insert_page_menu() {
+    if (!_pages.require_open_proposal()) {
         return;
     }
-    auto* Menu = new QMenu(_parts.Screen);
+    auto* Menu = new QMenu(_document.Screen);
     Menu->setAttribute(Qt::WA_DeleteOnClose);
     Menu->setToolTipsVisible(true);
     for (const PageType& Type : PAGE_TYPES) {
         QAction* Entry = Menu->addAction(Type.Label);
         Entry->setToolTip(Type.Hint);
         Entry->setData(Type.Key);
-        connect(Entry, &QAction::triggered, this, [this, Key = Type.Key](bool /*Checked*/) { _on_insert_page(Key); });
+        connect(Entry, &QAction::triggered, this, [this, Key = Type.Key](bool /*Checked*/) { on_insert_page(Key); });
     }
-    const QPushButton* Button = _parts.RibbonBar->insert_page_button();
-    exec_menu(*Menu, Button->mapToGlobal(QPoint(0, Button->height())));
+    exec_menu(*Menu, _menu_button->mapToGlobal(QPoint(0, _menu_button->height())));
     Menu->close();
     Menu->deleteLater();
 }
 
-void InsertPageCommand::_on_insert_page(const QString& PageKey) {
-    if (!_parts.Open->record()) {
+void InsertPageCommand::on_insert_page(const QString& PageKey) {
+    if (!_document.Open.record()) {
         return;
     }
     if (PageKey == PAGE_KEY_COVER) {
@@ -116,19 +120,19 @@ void InsertPageCommand::_on_insert_page(const QString& PageKey) {
     }
 
     QStringList Names;
-    for (const SectionStatus& Section : _parts.Sections->_current_sections()) {
+    for (const SectionStatus& Section : _sections.current_sections()) {
         if (Section.IsPresent) {
             Names.append(Section.Name);
         }
     }
-    InsertPositionDialog Dialog(Names, _parts.Screen);
-    if (exec_dialog(Dialog) != QDialog::Accepted || !_parts.Open->record()) {
+    InsertPositionDialog Dialog(Names, _document.Screen);
+    if (exec_dialog(Dialog) != QDialog::Accepted || !_document.Open.record()) {
         return;
     }
     // Drafted text may have landed while the dialog was open: the chosen section is found
     // where it stands now, and the page is built from the headings as they are now.
-    ProposalEditor* Editor = _parts.Editor;
-    const int Position = std::clamp(_resolve_insert_position(Dialog, _parts.Sections->_current_sections()), 0,
+    ProposalEditor* Editor = &_document.Editor;
+    const int Position = std::clamp(resolve_insert_position(Dialog, _sections.current_sections()), 0,
                                     last_position(*Editor->document()));
     // A section break where a sheet begins already has nothing to add.
     if (PageKey == PAGE_KEY_SECTION_BREAK && is_followed_by_page_break(*Editor->document(), Position)) {
@@ -138,45 +142,45 @@ void InsertPageCommand::_on_insert_page(const QString& PageKey) {
 
     const bool IsContents = PageKey == PAGE_KEY_CONTENTS;
     // Only a new Contents page is worth a word when it cannot fit one page.
-    _parts.Layout->_settle_first_pages(IsContents);
+    _features.layout().settle_first_pages(IsContents);
     if (IsContents) {
-        _parts.Pages->_schedule_contents_refresh();
+        _pages.schedule_contents_refresh();
     }
-    _parts.Saving->save_now();
+    _saving.save_now();
 }
 
 void InsertPageCommand::_insert_cover_page() {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     if (opens_with_cover(*Editor->document())) {
         _show_position(0);
-        show_toast(_parts.Screen, COVER_EXISTS_TEXT, QStringLiteral("info"));
+        show_toast(_document.Screen, COVER_EXISTS_TEXT, QStringLiteral("info"));
         return;
     }
-    const Proposal& Record = *_parts.Open->record();
-    _insert_page(0, build_ngo_cover_page_html(_parts.Open->profile(), Record.Title, Record.DonorName));
+    const Proposal& Record = *_document.Open.record();
+    _insert_page(0, build_ngo_cover_page_html(_document.Open.profile(), Record.Title, Record.DonorName));
     // Told only when the settling did size the cover; a failed settling was logged.
-    const std::optional<FirstPagesResult> Settled = _parts.Layout->_settle_first_pages(false);
+    const std::optional<FirstPagesResult> Settled = _features.layout().settle_first_pages(false);
     if (Settled && Settled->IsCoverFitted) {
-        show_toast(_parts.Screen, COVER_ADDED_TEXT, QStringLiteral("success"));
+        show_toast(_document.Screen, COVER_ADDED_TEXT, QStringLiteral("success"));
     }
-    _parts.Saving->save_now();
+    _saving.save_now();
 }
 
 bool InsertPageCommand::_show_existing_contents_page() {
-    const QList<ContentsPage> Pages = find_contents_pages(*_parts.Editor->document());
+    const QList<ContentsPage> Pages = find_contents_pages(*_document.Editor.document());
     if (Pages.isEmpty()) {
         return false;
     }
     // The numbers are written inside the Contents page, after where the caret goes.
-    _parts.Templates->refresh_template_contents();
+    _features.templates().refresh_template_contents();
     const ContentsPage& First = Pages.first();
     _show_position(First.HeadingPosition >= 0 ? First.HeadingPosition : First.Start);
-    show_toast(_parts.Screen, CONTENTS_EXISTS_TEXT, QStringLiteral("info"));
+    show_toast(_document.Screen, CONTENTS_EXISTS_TEXT, QStringLiteral("info"));
     return true;
 }
 
 void InsertPageCommand::_insert_page(int Position, const QString& Html) {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     QTextDocument& Document = *Editor->document();
     const QTextBlock At = Document.findBlock(Position);
     // The page starts in a fresh block: the one at Position when Position begins a block,
@@ -227,9 +231,9 @@ void InsertPageCommand::_insert_page(int Position, const QString& Html) {
     Line.setBlockFormat(NextFormat);
 }
 
-int InsertPageCommand::_resolve_insert_position(const InsertPositionDialog& Dialog,
-                                                const QList<SectionStatus>& Sections) const {
-    const int End = last_position(*_parts.Editor->document());
+int InsertPageCommand::resolve_insert_position(const InsertPositionDialog& Dialog,
+                                               const QList<SectionStatus>& Sections) const {
+    const int End = last_position(*_document.Editor.document());
     const QString Mode = Dialog.selected_mode();
     if (Mode == INSERT_MODE_END) {
         return End;
@@ -238,11 +242,11 @@ int InsertPageCommand::_resolve_insert_position(const InsertPositionDialog& Dial
         const std::optional<SectionStatus> Section = find_status(Sections, Dialog.selected_section());
         return Section && Section->HeadingBlock ? Section->HeadingBlock->StartPosition : End;
     }
-    return _parts.Editor->textCursor().position();
+    return _document.Editor.textCursor().position();
 }
 
 void InsertPageCommand::_show_position(int Position) {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     QTextCursor Cursor = Editor->textCursor();
     Cursor.setPosition(std::clamp(Position, 0, last_position(*Editor->document())));
     Editor->setTextCursor(Cursor);
@@ -251,7 +255,7 @@ void InsertPageCommand::_show_position(int Position) {
 }
 
 QString InsertPageCommand::_page_html(const QString& PageKey) const {
-    const NGOProfile& Profile = _parts.Open->profile();
+    const NGOProfile& Profile = _document.Open.profile();
     if (PageKey == PAGE_KEY_GALLERY) {
         return build_gallery_page_html(Profile);
     }
@@ -273,7 +277,7 @@ QString InsertPageCommand::_page_html(const QString& PageKey) const {
 // The top-level headings of the document, a Contents page's own heading left out.
 QString InsertPageCommand::_contents_page_html() const {
     QStringList Headings;
-    for (const DocumentBlock& Heading : extract_headings(*_parts.Editor->document())) {
+    for (const DocumentBlock& Heading : extract_headings(*_document.Editor.document())) {
         if (Heading.HeadingLevel == 1 && !is_contents_heading_text(Heading.Text)) {
             Headings.append(Heading.Text);
         }

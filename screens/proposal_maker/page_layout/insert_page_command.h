@@ -4,10 +4,11 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/document/proposal_sections.h"
 
 class InsertPositionDialog;
+class QPushButton;
 
 // "Insert page ▾": the menu of page kinds and the placing of each page into the open
 // proposal. The cover always becomes page 1; the other pages go where the position dialog
@@ -18,20 +19,22 @@ class InsertPageCommand : public QObject {
     Q_OBJECT
 
 public:
-    explicit InsertPageCommand(MakerParts& Parts, QObject* Parent = nullptr);
+    // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
+    InsertPageCommand(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+                      MakerFeatures& Features, const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
-    void _on_insert_page_menu();
+    void on_insert_page_menu();
     // Inserts one page of the kind PageKey (a key of PAGE_TYPES); any other key does nothing.
-    void _on_insert_page(const QString& PageKey);
+    void on_insert_page(const QString& PageKey);
     // The document position the dialog's choice stands for: the caret, the start of the
     // chosen section's heading, or the end (also for a section not in Sections).
-    int _resolve_insert_position(const InsertPositionDialog& Dialog, const QList<SectionStatus>& Sections) const;
+    int resolve_insert_position(const InsertPositionDialog& Dialog, const QList<SectionStatus>& Sections) const;
+
+private:
     // Puts the caret at Position (held to the document), drops the selection, scrolls the
     // caret into view and gives the editor the keyboard focus.
     void _show_position(int Position);
-
-private:
     void _insert_cover_page();
     // Puts Html into the document as a page at Position, in one undo step, its first block
     // in the format the page gives it.
@@ -43,5 +46,10 @@ private:
     QString _page_html(const QString& PageKey) const;
     QString _contents_page_html() const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerFeatures& _features;
+    const QPushButton* _menu_button = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 
 class QTextDocument;
@@ -27,17 +27,18 @@ class PageLayout : public PageLayoutFeature {
     Q_OBJECT
 
 public:
-    explicit PageLayout(MakerParts& Parts);
+    PageLayout(MakerDocument& Document, MakerPages& Pages);
 
-    std::optional<FirstPagesResult> _settle_first_pages(bool IsAnnounced = false) override;
-    bool _new_section_starts_page(int Position) const override;
-    void _tidy_first_pages(bool IsSettled) override;
-    Proposal _proposal_as_templated(const ThemeDefinition& Theme) const override;
+    std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) override;
+    bool new_section_starts_page(int Position) const override;
+    void tidy_first_pages(bool IsSettled) override;
+    Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;
 
 private:
     friend class ProposalMakerProbe;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerPages& _pages;
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;
 };

@@ -21,17 +21,17 @@ public:
     // action, each change its own undo step. With IsAnnounced, a Contents page that cannot
     // fit one page at a readable size is told in a toast. What the pass changed; none without
     // an open proposal or when the pass failed (then it is logged and nothing is shown).
-    virtual std::optional<FirstPagesResult> _settle_first_pages(bool IsAnnounced = false) = 0;
+    virtual std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) = 0;
     // Whether a section inserted at Position begins a new page: the printed page above it is
     // nearly full. False without an open proposal or once the screen is going away.
-    virtual bool _new_section_starts_page(int Position) const = 0;
+    virtual bool new_section_starts_page(int Position) const = 0;
     // Brings the first pages of a document just loaded into order: one Contents page, no
     // section written twice, cover and Contents settled. A failing step is logged and the
     // next one runs; a tidy document is not touched. IsSettled: they were settled just
     // before, and are settled again only when the tidy changed something.
-    virtual void _tidy_first_pages(bool IsSettled) = 0;
+    virtual void tidy_first_pages(bool IsSettled) = 0;
     // The open proposal as it will be once a template in Theme is applied: the theme's
     // margins, its own header and footer or the template's where they are empty, page
     // numbers on. The open proposal is not changed.
-    virtual Proposal _proposal_as_templated(const ThemeDefinition& Theme) const = 0;
+    virtual Proposal proposal_as_templated(const ThemeDefinition& Theme) const = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The ribbon's "Preview": the open proposal shown as its printed pages in a modal preview
 // over the screen, on a copy of the document, so nothing the preview does reaches the
@@ -11,11 +11,12 @@ class PreviewCommand : public QObject {
     Q_OBJECT
 
 public:
-    PreviewCommand(MakerParts& Parts, QObject* Parent = nullptr);
+    PreviewCommand(MakerDocument& Document, MakerPages& Pages, QObject* Parent = nullptr);
 
     // Opens the preview of the open proposal; with none open, says so instead.
-    void _on_preview_clicked();
+    void on_preview_clicked();
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerPages& _pages;
 };

@@ -79,7 +79,7 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
     // The viewer's requests (writing actions, header and footer editing, chart editing,
     // zoom reports) stay unconnected: nothing in the preview acts on the proposal.
     const Proposal* Shown = &Record;
-    _viewer->header_footer_source = [Shown] { return Shown; };
+    _viewer->set_header_footer_source([Shown] { return Shown; });
     _viewer->set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);
     _viewer->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                        Record.MarginRightCm);

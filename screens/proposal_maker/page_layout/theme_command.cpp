@@ -7,12 +7,9 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 
@@ -29,24 +26,27 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+ThemeCommand::ThemeCommand(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+                           QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _features(Features) {}
 
-void ThemeCommand::_on_theme_clicked() {
-    if (!_parts.Pages->_require_open_proposal()) {
+void ThemeCommand::on_theme_clicked() {
+    if (!_pages.require_open_proposal()) {
         return;
     }
     {
-        const Proposal& Record = *_parts.Open->record();
-        ThemePickerDialog Picker(Record.ThemeName, _parts.Screen, Record.PreserveSourceFormatting, Record.ImportedFrom);
-        if (exec_dialog(Picker) != QDialog::Accepted || !_parts.Open->record()) {
+        const Proposal& Record = *_document.Open.record();
+        ThemePickerDialog Picker(Record.ThemeName, _document.Screen, Record.PreserveSourceFormatting,
+                                 Record.ImportedFrom);
+        if (exec_dialog(Picker) != QDialog::Accepted || !_document.Open.record()) {
             return;
         }
         const ThemeDefinition* Theme = find_theme(Picker.selected_theme_name());
         if (Theme == nullptr) {
             return;
         }
-        Proposal& Open = *_parts.Open->record();
-        const PageSetup::PageSetupState Before = PageSetup::_page_setup_of(Open);
+        Proposal& Open = *_document.Open.record();
+        const PageSetupState Before = page_setup_of(Open);
         // No answer means the question was not asked: the stored flag stays as it is.
         if (const std::optional<bool> KeepSource = Picker.keep_source_formatting()) {
             Open.PreserveSourceFormatting = *KeepSource;
@@ -60,16 +60,16 @@ void ThemeCommand::_on_theme_clicked() {
         // margins as an undo step of its own, and below the fonts and the pictures it is not
         // what the writer's two undos take back (the proposal keeps the theme's margins).
         // Margins, fonts and pictures each change the whole text: it is laid out once, after.
-        const ProposalEditor::RestyleScope Restyle(*_parts.Editor);
-        _parts.Pages->_apply_document_margins_from_proposal();
-        _parts.Pages->_remember_page_setup_step(Before);
-        QTextDocument& Document = *_parts.Editor->document();
+        const ProposalEditor::RestyleScope Restyle(_document.Editor);
+        _pages.apply_document_margins();
+        _pages.remember_page_setup_step(Before);
+        QTextDocument& Document = *_document.Editor.document();
         if (!Open.PreserveSourceFormatting) {
             apply_theme_to_document(Document, *Theme);
         }
-        rerender_document_visuals(Document, *Theme, _parts.Visuals->store());
+        rerender_document_visuals(Document, *Theme, _pages.visual_store());
     }
     // New fonts and margins change what fits on the cover and the Contents page.
-    _parts.Layout->_settle_first_pages(false);
-    _parts.Saving->save_now();
+    _features.layout().settle_first_pages(false);
+    _saving.save_now();
 }

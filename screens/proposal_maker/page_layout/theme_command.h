@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The ribbon's "Theme ▾" command: the theme picker over the open proposal, then the chosen
 // theme applied without changing a word: the fonts (unless an imported document keeps its
@@ -14,12 +14,16 @@ class ThemeCommand : public QObject {
     Q_OBJECT
 
 public:
-    ThemeCommand(MakerParts& Parts, QObject* Parent = nullptr);
+    ThemeCommand(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+                 QObject* Parent = nullptr);
 
     // Runs the picker modally over the screen and applies what it answers. Errors of a
     // step pass on, leaving what the earlier steps changed.
-    void _on_theme_clicked();
+    void on_theme_clicked();
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerPages& _pages;
+    MakerFeatures& _features;
 };

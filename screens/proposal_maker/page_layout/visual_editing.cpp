@@ -10,10 +10,7 @@
 
 #include "models/proposal_template.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "services/document/edit_block_guard.h"
@@ -44,29 +41,30 @@ QString image_name_at(QTextDocument& Document, int Position) {
 
 }  // namespace
 
-VisualEditing::VisualEditing(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+VisualEditing::VisualEditing(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages) {}
 
 // ---- Editing one visual -----------------------------------------------------------------
 
-void VisualEditing::_on_visual_edit_requested(int Position, const QString& VisualId) {
-    if (!_parts.Open->record()) {
+void VisualEditing::on_visual_edit_requested(int Position, const QString& VisualId) {
+    if (!_document.Open.record()) {
         return;
     }
     const std::optional<VisualSpec> Spec = _visual_store.load(VisualId);
     if (!Spec) {
-        show_toast(_parts.Screen, MISSING_RECORD_TEXT, QStringLiteral("warning"));
+        show_toast(_document.Screen, MISSING_RECORD_TEXT, QStringLiteral("warning"));
         return;
     }
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     const QString ImageName = image_name_at(Document, Position);
 
-    VisualEditorDialog Dialog(*Spec, _parts.Screen);
+    VisualEditorDialog Dialog(*Spec, _document.Screen);
     if (exec_dialog(Dialog) != QDialog::Accepted || !Dialog.result_spec()) {
         return;
     }
     // Work that finished while the dialog was open (a drafted section landing) may have
     // moved the picture, or the proposal may have changed.
-    const int Target = _parts.Open->record() ? _find_picture(Position, ImageName) : -1;
+    const int Target = _document.Open.record() ? _find_picture(Position, ImageName) : -1;
     if (Target < 0) {
         return;
     }
@@ -76,19 +74,19 @@ void VisualEditing::_on_visual_edit_requested(int Position, const QString& Visua
         if (!Edited.PhotoPath.isEmpty() && Edited.PhotoPath != Spec->PhotoPath) {
             Edited.PhotoPath = _keep_chosen_photo(Edited.PhotoPath);
         }
-        NewPath = _visual_store.render(Edited, theme_for(*_parts.Open->record()), VisualId).second;
+        NewPath = _visual_store.render(Edited, theme_for(*_document.Open.record()), VisualId).second;
     } catch (const VisualWriteError& Error) {
         log_exception(QStringLiteral("Redrawing an edited visual"), Error);
-        show_toast(_parts.Screen, REDRAW_FAILED_TEXT, QStringLiteral("error"));
+        show_toast(_document.Screen, REDRAW_FAILED_TEXT, QStringLiteral("error"));
         return;
     }
     replace_visual_image(Document, Target, NewPath, Edited);
-    _parts.Saving->save_now();
-    _parts.Pages->_schedule_contents_refresh();
+    _saving.save_now();
+    _pages.schedule_contents_refresh();
 }
 
 int VisualEditing::_find_picture(int Position, const QString& ImageName) const {
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     if (ImageName.isEmpty()) {
         return -1;
     }
@@ -106,7 +104,7 @@ int VisualEditing::_find_picture(int Position, const QString& ImageName) const {
 QString VisualEditing::_keep_chosen_photo(const QString& Path) const {
     QString Copy;
     try {
-        Copy = _parts.Format->_keep_picture_copy(Path);
+        Copy = _pages.keep_picture_copy(Path);
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("Keeping a copy of a chosen photo"), Error);
     }
@@ -118,12 +116,12 @@ QString VisualEditing::_keep_chosen_photo(const QString& Path) const {
 
 // ---- The budget charts ------------------------------------------------------------------
 
-int VisualEditing::_redraw_budget_charts(const QList<QStringList>& Rows) {
-    if (!_parts.Open->record() || Rows.isEmpty()) {
+int VisualEditing::redraw_budget_charts(const QList<QStringList>& Rows) {
+    if (!_document.Open.record() || Rows.isEmpty()) {
         return 0;
     }
-    const ThemeDefinition& Theme = theme_for(*_parts.Open->record());
-    QTextDocument& Document = *_parts.Editor->document();
+    const ThemeDefinition& Theme = theme_for(*_document.Open.record());
+    QTextDocument& Document = *_document.Editor.document();
     QTextCursor Cursor(&Document);
     // Opened at the first chart, so a document without one keeps no empty undo step.
     EditBlockGuard Block(Cursor, false);
@@ -149,12 +147,12 @@ int VisualEditing::_redraw_budget_charts(const QList<QStringList>& Rows) {
 
 // ---- Counting and section visuals -------------------------------------------------------
 
-int VisualEditing::_count_sample_visuals() const {
-    return count_sample_visuals(*_parts.Editor->document(), _visual_store);
+int VisualEditing::count_sample_visuals() const {
+    return ::count_sample_visuals(*_document.Editor.document(), _visual_store);
 }
 
-QString VisualEditing::_section_visuals_html(const QString& SectionName) const {
-    const OpenProposal& Open = *_parts.Open;
+QString VisualEditing::section_visuals_html(const QString& SectionName) const {
+    const OpenProposal& Open = _document.Open;
     if (!Open.is_open()) {
         return {};
     }

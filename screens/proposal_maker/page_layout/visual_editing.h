@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/visuals/document_visuals.h"
 
 // The pictures the visual store drew for the open proposal (charts, key figures, photos,
@@ -17,7 +17,7 @@ class VisualEditing : public QObject {
     Q_OBJECT
 
 public:
-    VisualEditing(MakerParts& Parts, QObject* Parent = nullptr);
+    VisualEditing(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent = nullptr);
 
     // The store on the data folder where every visual of the program lives.
     const VisualStore& store() const { return _visual_store; }
@@ -25,19 +25,19 @@ public:
     // The writer asked to edit the visual VisualId whose picture is at Position: its data
     // in the editor dialog, then on "Update" the next revision in place of the picture as
     // one undo step, saved at once. A visual without a readable record is told, not opened.
-    void _on_visual_edit_requested(int Position, const QString& VisualId);
+    void on_visual_edit_requested(int Position, const QString& VisualId);
 
     // Draws every budget breakdown chart of the document again with Rows, no longer a
     // sample, all in one undo step; how many were drawn. A visual without a readable record
     // is left alone; a file that cannot be written ends the pass with what was swapped so
     // far kept (VisualWriteError).
-    int _redraw_budget_charts(const QList<QStringList>& Rows);
+    int redraw_budget_charts(const QList<QStringList>& Rows);
 
     // How many visuals of the document are still drawn from sample figures.
-    int _count_sample_visuals() const;
+    int count_sample_visuals() const;
 
     // The banner and charts a drafted SectionName gets after its text, as HTML.
-    QString _section_visuals_html(const QString& SectionName) const;
+    QString section_visuals_html(const QString& SectionName) const;
 
 private:
     // The document position of the picture named ImageName: Position when it still stands
@@ -47,6 +47,8 @@ private:
     // when the writer's file moves. Throws VisualWriteError.
     QString _keep_chosen_photo(const QString& Path) const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerPages& _pages;
     VisualStore _visual_store;
 };

@@ -324,7 +324,7 @@ void SectionsController::_perform_panel_refresh() {
         return;
     }
     _refresh_sections_panel();
-    _parts.Status->_refresh_status_bar();
+    _parts.Status->refresh_status();
 }
 
 void SectionsController::_on_cursor_moved() {
@@ -332,7 +332,7 @@ void SectionsController::_on_cursor_moved() {
         return;
     }
     _schedule_panel_refresh();
-    _parts.Fonts->_schedule_format_controls_refresh();
+    _parts.Fonts->schedule_format_controls_refresh();
 }
 
 void SectionsController::_refresh_sections_panel() {
@@ -450,7 +450,7 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
     }
 
     _reorder_import_plan_to_document();
-    _parts.Pages->_schedule_contents_refresh();
+    _parts.Pages->schedule_contents_refresh();
     _refresh_sections_panel();
     _parts.Saving->save_now();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
@@ -464,7 +464,7 @@ void SectionsController::_after_section_moved_in_edit_block() {
     renumber_sections(Document);
     refill_template_contents(*_parts.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
-    _parts.Pages->_settle_first_pages_in_edit_block();
+    _parts.Pages->settle_first_pages_in_edit_block();
     _parts.Import->_refresh_import_contents();
     _parts.Templates->refresh_template_contents();
 }
@@ -526,7 +526,7 @@ void SectionsController::_reorder_import_plan_to_document() {
 // ---- Tick, add, jump, remove ----------------------------------------------------------
 
 void SectionsController::_on_section_checkbox_clicked(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();
@@ -539,7 +539,7 @@ void SectionsController::_on_section_checkbox_clicked(const QString& SectionName
 }
 
 void SectionsController::_on_custom_section_add_requested(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();
@@ -604,10 +604,10 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
                                                   int Level) {
     const int Position = _insertion_position(SectionName, Sections, Level);
     const int HeadingStart = _parts.Editor->insert_heading_and_body(
-        Position, SectionName, Level, QString(), false, QString(), _parts.Layout->_new_section_starts_page(Position));
+        Position, SectionName, Level, QString(), false, QString(), _parts.Layout->new_section_starts_page(Position));
     _parts.Lifecycle->typography().typeset_last_change();
     _parts.Open->origin_hints().insert(SectionName, ORIGIN_MANUAL);
-    _parts.Layout->_settle_first_pages(false);
+    _parts.Layout->settle_first_pages(false);
     _refresh_sections_panel();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
@@ -672,7 +672,7 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
 }
 
 void SectionsController::_on_section_remove_requested(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->_require_open_proposal()) {
+    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _current_sections();

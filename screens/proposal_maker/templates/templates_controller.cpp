@@ -160,7 +160,7 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
-            const Proposal Templated = _features.layout()._proposal_as_templated(Theme);
+            const Proposal Templated = _features.layout().proposal_as_templated(Theme);
             const std::optional<QSizeF> PageContentSize = _pages.page_content_size(&Templated);
             Result = apply_template(_document.Editor, *Template, _document.Open.profile(), _document.Open.grant_call(),
                                     Theme, Title, _pages.visual_store(), PageContentSize);

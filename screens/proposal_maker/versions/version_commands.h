@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 // The ribbon's "Save version" (a labelled manual snapshot of the open proposal) and
 // "History" (the version history dialog over the screen), and the reload of a proposal that
@@ -13,17 +13,26 @@ class VersionCommands : public QObject {
     Q_OBJECT
 
 public:
-    VersionCommands(MakerParts& Parts, QObject* Parent = nullptr);
+    VersionCommands(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                    MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                    QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
-    void _on_save_version_clicked();
+    void on_save_version_clicked();
     // Saves the proposal, then runs the history dialog modally; each restore made in it
-    // reaches _on_proposal_restored while it is open.
-    void _on_history_clicked();
+    // reaches on_proposal_restored while it is open.
+    void on_history_clicked();
     // Puts the restored proposal, already stored, on the page: the editor reloads with an
     // empty undo history, and nothing of the load is taken for the writer's edit.
-    void _on_proposal_restored(const Proposal& RestoredProposal);
+    void on_proposal_restored(const Proposal& RestoredProposal);
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerFeatures& _features;
 };

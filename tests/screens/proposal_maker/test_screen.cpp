@@ -242,7 +242,7 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
         return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected);
     }});
 
-    ProposalMakerProbe::pages(*Screen)._on_header_footer_clicked();
+    ProposalMakerProbe::pages(*Screen).on_header_footer_clicked();
     EXPECT_EQ(Boxes, QStringList{QStringLiteral("No Proposal Open: Open or start a proposal first.")});
 
     Screen->open_blank_proposal();
@@ -259,7 +259,7 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
     EXPECT_EQ(Stored->FooterText, QStringLiteral("Asha Foundation"));
     EXPECT_FALSE(Stored->ShowPageNumbers);
     // The sheets draw the strips of the record the dialog changed.
-    EXPECT_EQ(maker_editor(Screen)->header_footer_source()->HeaderText, Stored->HeaderText);
+    EXPECT_EQ(maker_editor(Screen)->header_footer_proposal()->HeaderText, Stored->HeaderText);
 }
 
 // ---- Saving ---------------------------------------------------------------------------

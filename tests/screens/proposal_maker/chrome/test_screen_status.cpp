@@ -169,11 +169,11 @@ TEST_F(ProposalStatusBandTest, AiMessageHoldsForItsTimeAndAZeroHoldStays) {
     ProposalMakerScreen* Maker = make_screen();
     const Band Status(Maker);
     StatusBand& Part = ProposalMakerProbe::status(*Maker);
-    Part._show_ai_action_message(QStringLiteral("Polished"), 20);
+    Part.show_message(QStringLiteral("Polished"), 20);
     EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Polished"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status.AiMessage->text().isEmpty(); }, 2000));
 
-    Part._show_ai_action_message(QStringLiteral("Stays"), 0);
+    Part.show_message(QStringLiteral("Stays"), 0);
     QTest::qWait(50);
     EXPECT_EQ(Status.AiMessage->text(), QStringLiteral("Stays"));
 }
@@ -181,7 +181,7 @@ TEST_F(ProposalStatusBandTest, AiMessageHoldsForItsTimeAndAZeroHoldStays) {
 TEST_F(ProposalStatusBandTest, SavingAndOpeningWriteTheSaveAgeWordsAndPage) {
     ProposalMakerScreen* Maker = make_screen();
     const Band Status(Maker);
-    ProposalMakerProbe::status(*Maker)._refresh_autosave_label();
+    ProposalMakerProbe::status(*Maker).refresh_autosave_label();
     EXPECT_EQ(Status.Autosave->text(), QStringLiteral("Not saved yet"));
 
     Maker->open_blank_proposal();
@@ -234,7 +234,7 @@ TEST_F(ProposalStatusBandTest, SavingAVersionDatesTheLabel) {
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     EXPECT_EQ(Status.Autosave->text(), autosave_label_text(0));
     Clock.advance_seconds(30);
-    ProposalMakerProbe::status(*Maker)._refresh_autosave_label();
+    ProposalMakerProbe::status(*Maker).refresh_autosave_label();
     EXPECT_EQ(Status.Autosave->text(), autosave_label_text(30));
 }
 
@@ -313,7 +313,7 @@ TEST_F(ProposalStatusBandTest, WordCountsKeepTheirCommaWhateverTheRegion) {
     const QLocale Before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Status.Editor->setPlainText(QStringLiteral("word ").repeated(12345));
-    ProposalMakerProbe::status(*Maker)._refresh_status_bar();
+    ProposalMakerProbe::status(*Maker).refresh_status();
     QLocale::setDefault(Before);
     EXPECT_TRUE(Status.Words->text().startsWith(QStringLiteral("12,345 words \u00B7 Page ")))
         << Status.Words->text().toStdString();
@@ -338,7 +338,7 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
         {QStringLiteral("Not here"), Whole},
     };
     for (const Case& Each : Cases) {
-        EXPECT_EQ(ProposalMakerProbe::status(*Maker)._section_body_text(Each.Name), Each.Expected)
+        EXPECT_EQ(ProposalMakerProbe::status(*Maker).section_body_text(Each.Name), Each.Expected)
             << Each.Name.toStdString();
     }
     // The caret's section is judged; on the cover, above every heading, the whole document.
@@ -346,7 +346,7 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
         QTextCursor Cursor(Status.Editor->document());
         Cursor.setPosition(static_cast<int>(Whole.indexOf(Word)));
         Status.Editor->setTextCursor(Cursor);
-        ProposalMakerProbe::status(*Maker)._refresh_tone_label();
+        ProposalMakerProbe::status(*Maker).refresh_tone_label();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ProposalMakerProbe::status(*Maker).is_tone_pending(); }, 10000));
         return Status.Tone->text();
     };
@@ -359,7 +359,7 @@ TEST_F(ProposalStatusBandTest, ToneIsJudgedOnTheCaretsSectionUpToItsFirstSubSect
     QTextCursor Cursor(Status.Editor->document());
     Cursor.setPosition(static_cast<int>(Whole.indexOf(QStringLiteral("hereby"))));
     Status.Editor->setTextCursor(Cursor);
-    ProposalMakerProbe::status(*Maker)._refresh_tone_label();
+    ProposalMakerProbe::status(*Maker).refresh_tone_label();
     Cursor.insertText(QStringLiteral("x"));
     // Only the judgement begun before the change is awaited.
     ProposalMakerProbe::panel_refresh_timer(*Maker)->stop();

@@ -346,7 +346,7 @@ TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
         Record.HeaderText = Case.HeaderText;
         auto Editor = shown_editor();
         if (Case.HasSource) {
-            Editor->header_footer_source = [&Record] { return &Record; };
+            Editor->set_header_footer_source([&Record] { return &Record; });
         }
         set_sheets(*Editor, {Case.FirstSheet, QStringLiteral("Body")});
         set_up_example_page(*Editor);
@@ -367,7 +367,7 @@ TEST(EditorStrips, BandsUnderThePointer) {
     set_up_example_page(*Editor);
     Editor->_recompute_page_breaks();
     EXPECT_EQ(Editor->strip_at(QPoint(10, 10)), QString());  // no source
-    Editor->header_footer_source = [&Record] { return &Record; };
+    Editor->set_header_footer_source([&Record] { return &Record; });
     // Header band 0 … 132.28 px, footer band 990.24 … 1122.52 px, gap to 1148.52 px.
     const struct {
         QPoint Point;
@@ -386,7 +386,7 @@ TEST(EditorStrips, PointingHandAndTooltipOverEditableBands) {
     Proposal Record;
     for (const bool IsReadOnly : {false, true}) {
         auto Editor = shown_editor();
-        Editor->header_footer_source = [&Record] { return &Record; };
+        Editor->set_header_footer_source([&Record] { return &Record; });
         Editor->setPlainText(words(20));
         set_up_example_page(*Editor);
         Editor->setReadOnly(IsReadOnly);
@@ -404,7 +404,7 @@ TEST(EditorStrips, PointingHandAndTooltipOverEditableBands) {
 TEST(EditorStrips, DoubleClicksAskForEdits) {
     Proposal Record;
     auto Editor = shown_editor();
-    Editor->header_footer_source = [&Record] { return &Record; };
+    Editor->set_header_footer_source([&Record] { return &Record; });
     Editor->setPlainText(QStringLiteral("Chart: "));
     QTextCursor Cursor(Editor->document());
     Cursor.movePosition(QTextCursor::End);

@@ -306,7 +306,7 @@ TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
         Editor->setReadOnly(Case.IsReadOnly);
         QStringList Texts;
         QPoint Where;
-        Editor->context_menu_extender = [&](QMenu* Menu, QPoint ViewportPoint) {
+        Editor->set_context_menu_extender([&](QMenu* Menu, QPoint ViewportPoint) {
             Where = ViewportPoint;
             Menu->addAction(QStringLiteral("Import here"));
             // Read the menu once it is open, then close it.
@@ -321,7 +321,7 @@ TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
             if (Case.ExtenderThrows) {
                 throw std::runtime_error("extender failed");
             }
-        };
+        });
         const QPoint Click(40, 20);
         QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
         QApplication::sendEvent(Editor->viewport(), &Event);
@@ -346,7 +346,7 @@ TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
     // The menu's entry as the writer finds it on a right click over the selection.
     const auto save_entry = [&Editor] {
         QAction* Entry = nullptr;
-        Editor->context_menu_extender = [&Entry](QMenu* Menu, QPoint) {
+        Editor->set_context_menu_extender([&Entry](QMenu* Menu, QPoint) {
             QTimer::singleShot(0, Menu, [Menu, &Entry] {
                 for (QAction* Action : Menu->actions()) {
                     if (Action->text() == SAVE_SNIPPET_MENU_LABEL) {
@@ -356,7 +356,7 @@ TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
                 }
                 Menu->close();
             });
-        };
+        });
         const QPoint Click(20, 10);
         QContextMenuEvent Event(QContextMenuEvent::Mouse, Click, Editor->viewport()->mapToGlobal(Click));
         QApplication::sendEvent(Editor->viewport(), &Event);

@@ -101,13 +101,13 @@ TEST_F(ScreenFirstPagesTest, MeasuresThePrintedTextAreaOfTheGivenOrTheOpenPropos
         Record.HeaderText = Each.Header;
         Record.FooterText = Each.Footer;
         Record.ShowPageNumbers = Each.ShowPageNumbers;
-        const std::optional<QSizeF> Size = Pages._page_content_size(&Record);
+        const std::optional<QSizeF> Size = Pages.page_content_size(&Record);
         ASSERT_TRUE(Size) << Each.Name;
         EXPECT_NEAR(Size->width(), Each.WidthPx, 0.01) << Each.Name;
         EXPECT_NEAR(Size->height(), Each.HeightPx, 0.01) << Each.Name;
     }
     // Nothing open and no proposal given: no page to measure.
-    EXPECT_FALSE(Pages._page_content_size());
+    EXPECT_FALSE(Pages.page_content_size());
 }
 
 // The page the fits measure against is A4 less the proposal's own margins and strips, and
@@ -115,7 +115,7 @@ TEST_F(ScreenFirstPagesTest, MeasuresThePrintedTextAreaOfTheGivenOrTheOpenPropos
 TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep) {
     ProposalMakerScreen* Maker = make_screen();
     PageSetup& Pages = ProposalMakerProbe::pages(*Maker);
-    EXPECT_FALSE(Pages._settle_first_pages_in_edit_block().IsChanged());
+    EXPECT_FALSE(Pages.settle_first_pages_in_edit_block().IsChanged());
 
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water");
@@ -136,7 +136,7 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
     QApplication::processEvents();
     ASSERT_TRUE(ProposalMakerProbe::open(Maker).record());
 
-    const std::optional<QSizeF> Size = Pages._page_content_size();
+    const std::optional<QSizeF> Size = Pages.page_content_size();
     ASSERT_TRUE(Size);
     EXPECT_EQ(*Size, content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 3.0, 2.0, 2.5, 2.0,
                                      header_footer_height_cm(*ProposalMakerProbe::open(Maker).record())));
@@ -151,7 +151,7 @@ TEST_F(ScreenFirstPagesTest, SettlesAgainstTheProposalsPageInsideTheCallersStep)
     Move.beginEditBlock();
     Move.movePosition(QTextCursor::End);
     Move.insertText(QStringLiteral(" Moved."));
-    const FirstPagesResult Result = Pages._settle_first_pages_in_edit_block();
+    const FirstPagesResult Result = Pages.settle_first_pages_in_edit_block();
     Move.endEditBlock();
     EXPECT_TRUE(Result.IsContentsIsolated);
     EXPECT_TRUE(Result.IsCoverFitted);
@@ -190,7 +190,7 @@ TEST_F(ScreenFirstPagesTest, TheTemplatedProposalTakesTheThemesPageAndKeepsTheWr
         const Proposal Before = *ProposalMakerProbe::open(Maker).record();
 
         const Proposal Templated =
-            ProposalMakerProbe::layout(*Maker)._proposal_as_templated(theme_for(QStringLiteral("Formal Tender")));
+            ProposalMakerProbe::layout(*Maker).proposal_as_templated(theme_for(QStringLiteral("Formal Tender")));
         EXPECT_EQ(Templated.MarginTopCm, 3.0) << Each.Name;
         EXPECT_EQ(Templated.MarginBottomCm, 2.5) << Each.Name;
         EXPECT_EQ(Templated.MarginLeftCm, 3.0) << Each.Name;
@@ -220,26 +220,26 @@ TEST_F(ScreenFirstPagesTest, ANewSectionStartsAPageOnlyBelowANearlyFullPrintedPa
     const PageLayout& Layout = ProposalMakerProbe::layout(*Maker);
     const QTextDocument& Document = *maker_editor(Maker)->document();
     const int End = Document.characterCount() - 1;
-    const QSizeF Own = *ProposalMakerProbe::pages(*Maker)._page_content_size();
+    const QSizeF Own = *ProposalMakerProbe::pages(*Maker).page_content_size();
     ASSERT_GE(page_fill_ratio_at(Document, End, Own), NEW_PAGE_FILL_RATIO);
     Proposal Usual = *ProposalMakerProbe::open(Maker).record();
     Usual.MarginTopCm = Usual.MarginBottomCm = 2.5;
-    ASSERT_LT(page_fill_ratio_at(Document, End, *ProposalMakerProbe::pages(*Maker)._page_content_size(&Usual)),
+    ASSERT_LT(page_fill_ratio_at(Document, End, *ProposalMakerProbe::pages(*Maker).page_content_size(&Usual)),
               NEW_PAGE_FILL_RATIO);
 
-    EXPECT_TRUE(Layout._new_section_starts_page(End));
-    EXPECT_FALSE(Layout._new_section_starts_page(0));
+    EXPECT_TRUE(Layout.new_section_starts_page(End));
+    EXPECT_FALSE(Layout.new_section_starts_page(0));
     // Once the screen is going away, a late question from the generation queue gets no.
     ProposalMakerProbe::begin_quit(Maker);
-    EXPECT_FALSE(Layout._new_section_starts_page(End));
+    EXPECT_FALSE(Layout.new_section_starts_page(End));
 }
 
 TEST_F(ScreenFirstPagesTest, WithNothingOpenNothingIsSettledOrBroken) {
     ProposalMakerScreen* Maker = make_screen();
     PageLayout& Layout = ProposalMakerProbe::layout(*Maker);
-    EXPECT_FALSE(Layout._settle_first_pages(true));
-    EXPECT_FALSE(Layout._new_section_starts_page(40));
-    Layout._tidy_first_pages(false);
+    EXPECT_FALSE(Layout.settle_first_pages(true));
+    EXPECT_FALSE(Layout.new_section_starts_page(40));
+    Layout.tidy_first_pages(false);
     EXPECT_TRUE(maker_editor(Maker)->document()->isEmpty());
 }
 
@@ -253,12 +253,12 @@ TEST_F(ScreenFirstPagesTest, AContentsPageTooLongIsToldOnlyByAnAnnouncedPass) {
     // The load settled it silently.
     EXPECT_TRUE(toast_texts().isEmpty());
 
-    const std::optional<FirstPagesResult> Silent = Layout._settle_first_pages(false);
+    const std::optional<FirstPagesResult> Silent = Layout.settle_first_pages(false);
     ASSERT_TRUE(Silent);
     EXPECT_TRUE(Silent->IsContentsTooLong);
     EXPECT_TRUE(toast_texts().isEmpty());
 
-    const std::optional<FirstPagesResult> Announced = Layout._settle_first_pages(true);
+    const std::optional<FirstPagesResult> Announced = Layout.settle_first_pages(true);
     ASSERT_TRUE(Announced);
     EXPECT_TRUE(Announced->IsContentsTooLong);
     EXPECT_EQ(toast_texts(), QStringList{CONTENTS_TOO_LONG_MESSAGE});
@@ -281,11 +281,11 @@ TEST_F(ScreenFirstPagesTest, AFailingSettlingIsLoggedAndTheActionCompletes) {
 
     ASSERT_TRUE(Maker->open_saved_proposal(static_cast<int>(Id)));
     EXPECT_TRUE(maker_splitter(Maker)->isVisibleTo(Maker));
-    EXPECT_FALSE(ProposalMakerProbe::layout(*Maker)._settle_first_pages(true));
+    EXPECT_FALSE(ProposalMakerProbe::layout(*Maker).settle_first_pages(true));
 
     ScopedDialogHandlers Handlers({.Exec = [](QDialog&) { return int(QDialog::Accepted); }});
     ProposalMakerProbe::open(Maker).record()->FooterText = QStringLiteral("Confidential");
-    ProposalMakerProbe::pages(*Maker)._on_header_footer_clicked();
+    ProposalMakerProbe::pages(*Maker).on_header_footer_clicked();
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->FooterText, QStringLiteral("Confidential"));
 
     const QString Log = QString::fromUtf8(read_test_file(crash_log_file()));
@@ -327,7 +327,7 @@ TEST_F(ScreenFirstPagesTest, TheTidyUpLeavesATidyProposalAsItIs) {
     const QString Html = Document->toHtml();
     const int Revision = Document->revision();
 
-    ProposalMakerProbe::layout(*Maker)._tidy_first_pages(false);
+    ProposalMakerProbe::layout(*Maker).tidy_first_pages(false);
     EXPECT_EQ(Document->revision(), Revision);
     EXPECT_EQ(Document->toHtml(), Html);
     EXPECT_FALSE(Document->isUndoAvailable());

@@ -98,7 +98,7 @@ TEST_F(ScreenPageSetupTest, TheEditorGetsTheExportsStripsWithTheHeadersShareOnTo
         Open.HeaderText = Each.Header;
         Open.FooterText = Each.Footer;
         Open.ShowPageNumbers = Each.ShowPageNumbers;
-        ProposalMakerProbe::pages(*Maker)._apply_page_metrics_from_proposal();
+        ProposalMakerProbe::pages(*Maker).apply_page_metrics();
         const auto [Header, Footer] = strips_cm(Maker);
         EXPECT_NEAR(Header, Each.HeaderCm, 1e-4) << Each.Name;
         EXPECT_NEAR(Header + Footer, Each.TotalCm, 1e-4) << Each.Name;
@@ -130,7 +130,7 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
         Open.MarginBottomCm = 2.0;
         Open.MarginLeftCm = 1.5;
         Open.MarginRightCm = 2.5;
-        ProposalMakerProbe::pages(*Maker)._apply_document_margins_from_proposal();
+        ProposalMakerProbe::pages(*Maker).apply_document_margins();
         const QTextFrameFormat Frame = sheet_frame(Maker);
         EXPECT_NEAR(Frame.leftMargin(), 1.5 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
         EXPECT_NEAR(Frame.rightMargin(), 2.5 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
@@ -159,7 +159,7 @@ TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSav
     QTextDocument* Document = Editor->document();
     // The load settled the first pages: the stored form is put back to be settled again.
     Editor->setHtml(UNSETTLED_HTML);
-    ProposalMakerProbe::pages(*Maker)._apply_page_metrics_from_proposal();
+    ProposalMakerProbe::pages(*Maker).apply_page_metrics();
     Document->clearUndoRedoStacks();
     // A header the sheets do not show yet.
     ProposalMakerProbe::open(Maker).record()->HeaderText = QStringLiteral("{title}");
@@ -172,14 +172,14 @@ TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSav
     ScopedDialogHandlers Handlers(
         {.Exec = [&IsAccepting](QDialog&) { return int(IsAccepting ? QDialog::Accepted : QDialog::Rejected); }});
     const int Revision = Document->revision();
-    ProposalMakerProbe::pages(*Maker)._on_header_footer_clicked();
+    ProposalMakerProbe::pages(*Maker).on_header_footer_clicked();
     EXPECT_EQ(Document->revision(), Revision);
     EXPECT_EQ(Counting->Refreshes, 0);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).last_saved_at());
     EXPECT_NEAR(strips_cm(Maker).first, 0.0, 1e-6);
 
     IsAccepting = true;
-    ProposalMakerProbe::pages(*Maker)._on_header_footer_clicked();
+    ProposalMakerProbe::pages(*Maker).on_header_footer_clicked();
     EXPECT_NEAR(strips_cm(Maker).first, 0.98778, 1e-4);
     EXPECT_TRUE(summary_starts_page());
     // The settling is the writer's undo step; the strips are not.

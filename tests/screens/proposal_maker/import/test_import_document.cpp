@@ -242,7 +242,7 @@ TEST_F(ImportDocumentTest, OneMarkerPainterServesEveryImportAndHooksTheEditorMen
     ImportController& Import = import_part();
     const QPointer<ReviewMarkerPainter> Painter = ImportProbe::review_markers(Import);
     ASSERT_TRUE(Painter);
-    EXPECT_TRUE(static_cast<bool>(maker_editor(Maker)->context_menu_extender));
+    EXPECT_TRUE(maker_editor(Maker)->has_context_menu_extender());
     ASSERT_TRUE(wait_until([&Painter] { return !Painter->chips().isEmpty(); }, 5000));
 
     Import._ensure_review_markers();

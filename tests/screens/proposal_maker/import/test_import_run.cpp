@@ -182,7 +182,7 @@ TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsS
 TEST_F(ImportRunTest, ARunWithNothingToWriteFinishesAtOnceAndFinishesAreCoalesced) {
     make_model_ready();
     ImportController& Import = open(store_import(sections(2)));
-    ProposalMakerProbe::status(*_screen)._show_ai_action_message(QStringLiteral("Working"), 0);
+    ProposalMakerProbe::status(*_screen).show_message(QStringLiteral("Working"), 0);
     // The output check passes: no round is written after the finish.
     ProposalMakerProbe::set_import_checker(Import, [](const ImportCheckInput&) { return DocumentCheck{}; });
     start_all(QSet<QString>{});
@@ -499,7 +499,7 @@ TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting)
     ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
 
     const Proposal Restored = ProposalRepository().restore_version(Id, VersionId, QStringLiteral("You"));
-    ProposalMakerProbe::parts(*_screen).Versions->_on_proposal_restored(Restored);
+    ProposalMakerProbe::parts(*_screen).Versions->on_proposal_restored(Restored);
     EXPECT_FALSE(is_writing());
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
     // A reply that comes late places nothing into the restored text, and a save keeps the plan.

@@ -750,7 +750,7 @@ TEST_F(ProposalLifecycleTest, ARenamedCoverIsFittedToItsPageAgain) {
     EXPECT_TRUE(maker_editor(Screen)->document()->firstBlock().text().startsWith(QStringLiteral("Safe drinking")));
     EXPECT_GE(Settled, 1);
     // Settled: a second pass finds nothing to change.
-    const std::optional<FirstPagesResult> Again = ProposalMakerProbe::layout(*Screen)._settle_first_pages();
+    const std::optional<FirstPagesResult> Again = ProposalMakerProbe::layout(*Screen).settle_first_pages();
     ASSERT_TRUE(Again);
     EXPECT_FALSE(Again->IsChanged());
 }

@@ -252,8 +252,8 @@ TEST(PreviewDialog, ShowsTheFixtureAsTheEditorPaginatesItAndLeavesTheWritersDocu
     Writer.finish_page_count();
     EXPECT_EQ(Dialog->page_count(), Writer.page_count());
     EXPECT_EQ(Viewer->cover_page_count(), 1);
-    ASSERT_NE(Viewer->header_footer_source, nullptr);
-    EXPECT_EQ(Viewer->header_footer_source(), &Record);
+    ASSERT_NE(Viewer->header_footer_proposal(), nullptr);
+    EXPECT_EQ(Viewer->header_footer_proposal(), &Record);
 
     Viewer->viewport()->repaint();
     Dialog.reset();

@@ -452,7 +452,7 @@ TEST_F(InsertPageScreen, TheDialogsChoiceResolvesToAPosition) {
         InsertPositionDialog Dialog(
             {QStringLiteral("Budget"), QStringLiteral("Specific Objectives"), QStringLiteral("Methodology")});
         accept_with(Case.Choice, Case.Section)(Dialog);
-        EXPECT_EQ(command()._resolve_insert_position(Dialog, Sections), Case.Expected) << Case.Name;
+        EXPECT_EQ(command().resolve_insert_position(Dialog, Sections), Case.Expected) << Case.Name;
     }
 }
 
@@ -583,7 +583,7 @@ TEST_F(InsertPageScreen, CancelLeavesTheDocumentAndTheStoreAlone) {
         ++_position_dialogs;
         return int(QDialog::Rejected);
     }});
-    command()._on_insert_page(QStringLiteral("poster"));
+    command().on_insert_page(QStringLiteral("poster"));
     EXPECT_EQ(_position_dialogs, 5);
     EXPECT_EQ(document().toHtml(), Before);
 }

@@ -266,14 +266,14 @@ TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
     PageSetup& Pages = ProposalMakerProbe::pages(*_screen);
     // Nothing open: nothing is scheduled.
-    Pages._schedule_contents_refresh();
+    Pages.schedule_contents_refresh();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Seen, QStringLiteral("five")));
     QTRY_COMPARE_WITH_TIMEOUT(Seen->Refreshes, 1, 10000);  // the one the opening asks for
     EXPECT_EQ(Seen->Refreshes, 1);
 
     QElapsedTimer SinceLast;
     for (int Request = 0; Request < 5; ++Request) {
-        Pages._schedule_contents_refresh();
+        Pages.schedule_contents_refresh();
         SinceLast.start();
         QTest::qWait(100);
         // Within 400 ms of the last request nothing has run yet.
