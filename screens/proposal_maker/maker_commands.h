@@ -82,8 +82,7 @@ public:
     virtual void create_version(const QString& Label, const QString& Trigger, bool IsManual = false,
                                 bool IsPinned = false, std::function<void()> OnWritten = {}) = 0;
     // A version of a proposal already stored (Record.Id set), on the same worker.
-    virtual void store_version_in_background(const Proposal& Record, const QString& Label,
-                                             const QString& Trigger) = 0;
+    virtual void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) = 0;
 };
 
 // The open document's sections as the Sections tab shows them.
@@ -98,6 +97,9 @@ public:
     virtual void schedule_sections_refresh() = 0;
     // Takes the sections the document brings onto the record; whether the record changed.
     virtual bool adopt_document_sections() = 0;
+    // As ticking SectionName in the checklist: the caret goes to the section when it is
+    // there, its heading is inserted otherwise.
+    virtual void tick_section(const QString& SectionName) = 0;
 };
 
 // The printed page: the open proposal's page set-up, its first pages, and its visuals.

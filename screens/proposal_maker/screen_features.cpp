@@ -42,12 +42,12 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
     }
     connect(_parts.Budget, &BudgetFeature::TabLabelChanged, this, [this](const QString& Label) {
         if (_parts.Panel) {
-            _parts.Panel->_set_tab_label(_parts.Panel->budget_tab_index(), Label);
+            _parts.Panel->set_tab_label(_parts.Panel->budget_tab_index(), Label);
         }
     });
     connect(_parts.Budget, &BudgetFeature::BudgetChanged, this, [this] {
         if (_parts.DonorReqs) {
-            _parts.DonorReqs->_refresh_donor_reqs_panel();
+            _parts.DonorReqs->refresh_donor_reqs();
         }
     });
 }
@@ -59,7 +59,7 @@ void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) 
     }
     connect(_parts.Answers, &AnswersFeature::TabLabelChanged, this, [this](const QString& Label) {
         if (_parts.Panel) {
-            _parts.Panel->_set_tab_label(_parts.Panel->answers_tab_index(), Label);
+            _parts.Panel->set_tab_label(_parts.Panel->answers_tab_index(), Label);
         }
     });
     connect(_parts.Answers, &AnswersFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);

@@ -96,7 +96,7 @@ QString AnswersController::_caret_section_name() const {
     if (!_parts.Sections || !_parts.Open->is_open()) {
         return QString();
     }
-    return _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
+    return _parts.Sections->current_section_name(_parts.Sections->current_sections());
 }
 
 void AnswersController::_refresh_answer_panel(const QString& SectionName) {

@@ -236,11 +236,11 @@ void BudgetController::_on_insert_budget_clicked() {
         show_toast(_parts.Screen, QStringLiteral("Add at least one budget category first."), QStringLiteral("warning"));
         return;
     }
-    QList<SectionStatus> Sections = _parts.Sections->_current_sections();
+    QList<SectionStatus> Sections = _parts.Sections->current_sections();
     std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     if (!Target || !Target->IsPresent) {
-        _parts.Sections->_on_section_checkbox_clicked(BUDGET_SECTION_NAME);
-        Sections = _parts.Sections->_current_sections();
+        _parts.Sections->tick_section(BUDGET_SECTION_NAME);
+        Sections = _parts.Sections->current_sections();
         Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     }
     if (!Target || !Target->IsPresent) {

@@ -191,7 +191,7 @@ void StatusBand::_refresh_tone_label() {
     if (!_parts.is_alive()) {
         return;
     }
-    const QString SectionName = _parts.Sections->_current_section_name(_parts.Sections->_current_sections());
+    const QString SectionName = _parts.Sections->current_section_name(_parts.Sections->current_sections());
     const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : _section_body_text(SectionName);
     const QPointer<QTextDocument> Document = _editor->document();
     const int Revision = Document->revision();
@@ -215,7 +215,7 @@ QString StatusBand::_section_body_text(const QString& SectionName) const {
     const QString PlainText = _editor->toPlainText();
     QList<int> Starts;
     std::optional<int> Start;
-    for (const SectionStatus& Each : flatten_sections(_parts.Sections->_current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(_parts.Sections->current_sections())) {
         if (!Each.IsPresent || !Each.HeadingBlock) {
             continue;
         }

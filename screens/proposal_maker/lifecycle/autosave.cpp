@@ -64,7 +64,7 @@ void Autosave::_on_editor_text_changed() {
     }
     // The slot only marks and restarts timers: the document is mid-change here.
     _parts.Open->mark_changed();
-    _parts.Sections->_schedule_panel_refresh();
+    _parts.Sections->schedule_sections_refresh();
     // The program's own writes (a section the model wrote) leave the writer's pause alone:
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.

@@ -92,7 +92,7 @@ void Pickers::_on_grant_call_selected(int Index) {
             _parts.Saving->_perform_autosave();
         }
     }
-    _parts.DonorReqs->_refresh_donor_reqs_panel();
+    _parts.DonorReqs->refresh_donor_reqs();
     if (_parts.Budget->_budget_is_empty()) {
         _parts.Budget->_load_budget();
     }

@@ -124,7 +124,7 @@ void ProposalLifecycle::_show_empty_state() {
     _parts.Panel->editor_splitter()->hide();
     _parts.Empty->show();
     _parts.Budget->tab_page()->setEnabled(false);
-    _parts.Panel->_apply_right_panel_mode();
+    _parts.Panel->apply_right_panel_mode();
 }
 
 void ProposalLifecycle::_show_editor() {
@@ -132,10 +132,10 @@ void ProposalLifecycle::_show_editor() {
     _parts.Empty->hide();
     _parts.Panel->editor_splitter()->show();
     if (WasHidden) {
-        _parts.Panel->_schedule_default_split();
+        _parts.Panel->schedule_default_split();
     }
     _parts.Budget->tab_page()->setEnabled(true);
-    _parts.Panel->_apply_right_panel_mode();
+    _parts.Panel->apply_right_panel_mode();
 }
 
 // ---- Reaching a proposal --------------------------------------------------------------
@@ -206,7 +206,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     Open.set_grant_call(GrantCallModel);
     _parts.Open->origin_hints().clear();
     // A draft still in flight for the document being left places nothing into this one.
-    _parts.Generation->_leave_open_document();
+    _parts.Generation->leave_open_document();
     Open.load(ProposalModel);
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
     _parts.Import->_retire_import_generation();
@@ -238,7 +238,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     });
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
-        _parts.Sections->_adopt_document_sections();
+        _parts.Sections->adopt_document_sections();
     });
     Steps.append([this, &Open, IsNew] {
         if (IsNew) {
@@ -267,7 +267,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         EditorLoad->reset();
     });
     Steps.append([this, &Open] {
-        _parts.Sections->_refresh_sections_panel();
+        _parts.Sections->refresh_sections();
         _parts.Budget->_load_budget();
         _parts.Status->_refresh_status_bar();
         _parts.Saving->_refresh_autosave_label();
@@ -348,7 +348,7 @@ void ProposalLifecycle::close_after_reset() {
     // proposal again.
     _parts.Open->close();
     _parts.Open->origin_hints().clear();
-    _parts.Generation->_leave_open_document();
+    _parts.Generation->leave_open_document();
     _refresh_open_proposal_combo();
     _parts.Choosers->_refresh_grant_call_combo();
     _show_empty_state();

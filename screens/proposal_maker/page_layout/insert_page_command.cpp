@@ -116,7 +116,7 @@ void InsertPageCommand::_on_insert_page(const QString& PageKey) {
     }
 
     QStringList Names;
-    for (const SectionStatus& Section : _parts.Sections->_current_sections()) {
+    for (const SectionStatus& Section : _parts.Sections->current_sections()) {
         if (Section.IsPresent) {
             Names.append(Section.Name);
         }
@@ -128,7 +128,7 @@ void InsertPageCommand::_on_insert_page(const QString& PageKey) {
     // Drafted text may have landed while the dialog was open: the chosen section is found
     // where it stands now, and the page is built from the headings as they are now.
     ProposalEditor* Editor = _parts.Editor;
-    const int Position = std::clamp(_resolve_insert_position(Dialog, _parts.Sections->_current_sections()), 0,
+    const int Position = std::clamp(_resolve_insert_position(Dialog, _parts.Sections->current_sections()), 0,
                                     last_position(*Editor->document()));
     // A section break where a sheet begins already has nothing to add.
     if (PageKey == PAGE_KEY_SECTION_BREAK && is_followed_by_page_break(*Editor->document(), Position)) {

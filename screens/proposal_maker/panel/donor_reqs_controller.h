@@ -2,9 +2,11 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class DonorReqsPanel;
+class QLabel;
+class RightPanel;
 
 // The Donor Reqs tab: the linked grant call's requirements judged against the text and
 // the budget, the tab's "met/total" label and the status band's pending warning.
@@ -12,11 +14,17 @@ class DonorReqsController : public QObject {
     Q_OBJECT
 
 public:
-    DonorReqsController(MakerParts& Parts, DonorReqsPanel* Panel, QObject* Parent);
+    // Page is the right panel's Donor Reqs page; Warning the status band's label of the
+    // pending count (none: no warning is shown).
+    DonorReqsController(MakerDocument& Document, MakerFeatures& Features, RightPanel& Panel, DonorReqsPanel* Page,
+                        QLabel* Warning, QObject* Parent);
 
-    void _refresh_donor_reqs_panel();
+    void refresh_donor_reqs();
 
 private:
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerFeatures& _features;
+    RightPanel& _right_panel;
     DonorReqsPanel* _panel = nullptr;
+    QLabel* _warning = nullptr;
 };

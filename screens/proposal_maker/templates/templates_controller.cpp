@@ -135,7 +135,7 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
         return false;
     }
     // ⚡ Generate and an import's section writers write into the document meanwhile.
-    if (_parts.Sections->_is_section_order_locked()) {
+    if (_parts.Sections->is_section_order_locked()) {
         show_toast(_parts.Screen, QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template."),
                    QStringLiteral("warning"));
         return false;
@@ -202,11 +202,11 @@ bool TemplatesController::apply_template_to_current(const QString& TemplateId) {
     }
     Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
 
-    _parts.Sections->_adopt_document_sections();
+    _parts.Sections->adopt_document_sections();
     _parts.Pages->_apply_document_margins_from_proposal();
     Step.reset();
     _parts.Saving->_perform_autosave();
-    _parts.Sections->_refresh_sections_panel();
+    _parts.Sections->refresh_sections();
     _parts.Pages->_schedule_contents_refresh();
     show_toast(_parts.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {}, 10000);
     return true;

@@ -59,7 +59,7 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
     OpenProposal& Open = *_parts.Open;
     ProposalEditor* Editor = _parts.Editor;
     // A draft still in flight was asked for the text being replaced: it places nothing here.
-    _parts.Generation->_leave_open_document();
+    _parts.Generation->leave_open_document();
     // So for an import still being written: its unwritten sections wait for the model, as the
     // store now says, and the restored proposal carries that plan.
     Proposal Restored = RestoredProposal;
@@ -87,6 +87,6 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
         Editor->document()->clearUndoRedoStacks();
         Open.settle_loaded();
     }
-    _parts.Sections->_refresh_sections_panel();
+    _parts.Sections->refresh_sections();
     _parts.Status->_refresh_status_bar();
 }

@@ -649,7 +649,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     auto* Queue = new GenerationQueueController(maker_editor(Screen), ProposalMakerProbe::open(Screen).profile(),
                                                 std::nullopt, QString(), Screen);
     Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
-    Queue->get_sections = [Screen] { return ProposalMakerProbe::sections(*Screen)._current_sections(); };
+    Queue->get_sections = [Screen] { return ProposalMakerProbe::sections(*Screen).current_sections(); };
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
                      [Screen] { ProposalMakerProbe::saving(Screen)._perform_autosave(); });
