@@ -129,27 +129,24 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
     auto* Queue =
         new GenerationQueueController(&_document.Editor, Open->profile(), Open->grant_call(), SkillText, this);
-    Queue->get_sections = [this] { return _sections.current_sections(); };
-    Queue->get_section_hint = [this](const QString& Name) {
-        return _features.templates()._template_section_hint(Name);
-    };
-    Queue->build_section_extras = [this](const QString& Name) { return build_generated_section_extras(Name); };
-    Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
-        on_queue_section_inserted(Name, IsOffline);
-    };
-    Queue->decide_page_break_before = [this](int Position) {
-        return _features.layout()._new_section_starts_page(Position);
-    };
+    Queue->set_sections_source([this] { return _sections.current_sections(); });
+    Queue->set_section_hint_source(
+        [this](const QString& Name) { return _features.templates()._template_section_hint(Name); });
+    Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
+    Queue->set_on_section_inserted(
+        [this](const QString& Name, bool IsOffline) { on_queue_section_inserted(Name, IsOffline); });
+    Queue->set_page_break_decider(
+        [this](int Position) { return _features.layout()._new_section_starts_page(Position); });
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
     const QPointer<GenerationController> Alive = this;
     const QPointer<OpenProposal> Document = Open;
     const std::function<bool()> IsSameDocument = Open->current_check();
-    Queue->is_batch_current = [Alive, Document, IsSameDocument] {
+    Queue->set_batch_check([Alive, Document, IsSameDocument] {
         return Alive && Document && Alive->_document.is_alive() && Document->is_open() && IsSameDocument();
-    };
+    });
     if (_generation_provider_maker) {
-        Queue->create_provider = _generation_provider_maker;
+        Queue->set_provider_maker(_generation_provider_maker);
     }
 
     connect(Queue, &GenerationQueueController::WarmingUp, this, &GenerationController::on_queue_warming_up);
@@ -377,7 +374,7 @@ void GenerationController::keep_draft_aside(const QString& SectionName, const QS
     }
     if (!_kept_draft_notice) {
         _kept_draft_notice = new KeptDraftNotice(&_document.Editor);
-        _kept_draft_notice->place_draft = [this](const KeptDraft& Kept) { _place_kept_draft(Kept); };
+        _kept_draft_notice->set_place_draft([this](const KeptDraft& Kept) { _place_kept_draft(Kept); });
     }
     _kept_draft_notice->add({SectionName, DraftText, IsOffline});
 }

@@ -131,7 +131,7 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
         EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
                   Each.Label);
         EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(), Each.Warning);
-        EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget->count(),
+        EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget()->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }
@@ -443,7 +443,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
     ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
-    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget;
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 1);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("Admin 40.0% \u2014 over the cap in Budget (cap 10%)")))
         << List->item(0)->text().toStdString();

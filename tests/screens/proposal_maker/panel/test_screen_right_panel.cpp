@@ -388,7 +388,7 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
         EXPECT_LE(RowWidget->geometry().right(), List->viewport()->width()) << Row;
         const auto* SectionRow = qobject_cast<SectionRowWidget*>(RowWidget);
         ASSERT_NE(SectionRow, nullptr);
-        for (const QLabel* Label : {SectionRow->name_label, static_cast<QLabel*>(SectionRow->badge_label)}) {
+        for (const QLabel* Label : {SectionRow->name_label(), static_cast<QLabel*>(SectionRow->badge_label())}) {
             if (Label->text().isEmpty()) {
                 continue;
             }

@@ -660,8 +660,8 @@ QString checkbox_glyph(const SectionsPanel& Panel, const QString& Name) {
          ++Row) {
         const auto* RowWidget = qobject_cast<const SectionRowWidget*>(
             SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
-        if (RowWidget != nullptr && RowWidget->Name == Name) {
-            return RowWidget->checkbox_label->text();
+        if (RowWidget != nullptr && RowWidget->name() == Name) {
+            return RowWidget->checkbox_label()->text();
         }
     }
     return {};
