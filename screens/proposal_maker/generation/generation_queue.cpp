@@ -296,7 +296,7 @@ void GenerationQueueController::_process_next_inner() {
             break;
         }
     }
-    if (Target.has_value() && Target->IsPresent && _cursor_within_section(*Target, FlatSections) && !_queue.isEmpty()) {
+    if (Target.has_value() && Target->IsPresent && cursor_within_section(*Target, FlatSections) && !_queue.isEmpty()) {
         // The writer is typing in this section: it waits behind the others.
         _queue.append(SectionName);
         _pending_is_generate_step = false;
@@ -337,8 +337,8 @@ QList<SectionStatus> GenerationQueueController::_flat_sections() {
     return flatten_sections(_get_sections());
 }
 
-bool GenerationQueueController::_cursor_within_section(const SectionStatus& Target,
-                                                       const QList<SectionStatus>& AllSections) const {
+bool GenerationQueueController::cursor_within_section(const SectionStatus& Target,
+                                                      const QList<SectionStatus>& AllSections) const {
     if (!Target.IsPresent || !Target.HeadingBlock.has_value()) {
         return false;
     }

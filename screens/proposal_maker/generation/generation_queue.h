@@ -148,13 +148,16 @@ public:
     int total() const { return _total; }
     bool is_paused() const { return _is_paused; }
     AiTextProvider* provider() const { return _provider.get(); }
+    // Whether the editor's caret stands in Target, between its heading and the next heading
+    // of AllSections: a section waits behind the others while the writer types in it.
+    bool cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
 
+private:
     bool _is_alive() const;
     void _process_next();
     void _process_next_inner();
     void _on_timer_fired();
     QList<SectionStatus> _flat_sections();
-    bool _cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
     void _generate_one(const QString& SectionName);
     void _on_draft_ready_inner(const QString& SectionName, const QString& DraftText, bool IsOffline);
     QString _section_extras_html(const QString& SectionName, const std::optional<SectionStatus>& Target,

@@ -393,7 +393,7 @@ TEST_F(GenerationQueue, TheCaretTestSpansFromAHeadingToTheNextOne) {
         QTextCursor Caret = _editor->textCursor();
         Caret.setPosition(Row.Caret);
         _editor->setTextCursor(Caret);
-        EXPECT_EQ(_controller->_cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
+        EXPECT_EQ(_controller->cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
             << Row.Name.toStdString() << " at " << Row.Caret;
     }
 }
