@@ -149,21 +149,21 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
         Queue->set_provider_maker(_generation_provider_maker);
     }
 
-    connect(Queue, &GenerationQueueController::WarmingUp, this, &GenerationController::on_queue_warming_up);
+    connect(Queue, &GenerationQueueController::WarmingUp, this, &GenerationController::_on_queue_warming_up);
     connect(Queue, &GenerationQueueController::ProgressChanged, this, &GenerationController::on_queue_progress_changed);
     connect(Queue, &GenerationQueueController::SectionCompleted, this,
-            &GenerationController::on_queue_section_completed);
+            &GenerationController::_on_queue_section_completed);
     connect(Queue, &GenerationQueueController::SectionRegenerated, this,
-            &GenerationController::on_queue_section_regenerated);
-    connect(Queue, &GenerationQueueController::SectionFailed, this, &GenerationController::on_queue_section_failed);
+            &GenerationController::_on_queue_section_regenerated);
+    connect(Queue, &GenerationQueueController::SectionFailed, this, &GenerationController::_on_queue_section_failed);
     connect(Queue, &GenerationQueueController::SectionFellBack, this,
-            &GenerationController::on_queue_section_fell_back);
+            &GenerationController::_on_queue_section_fell_back);
     connect(Queue, &GenerationQueueController::DraftStreaming, this, &GenerationController::on_queue_draft_streaming);
     connect(Queue, &GenerationQueueController::DraftKeptAside, this, &GenerationController::on_queue_draft_kept_aside);
     connect(Queue, &GenerationQueueController::FiguresToConfirm, this,
-            &GenerationController::on_queue_figures_to_confirm);
+            &GenerationController::_on_queue_figures_to_confirm);
     _told_failures.clear();
-    connect(Queue, &GenerationQueueController::QueueFinished, this, &GenerationController::on_queue_finished);
+    connect(Queue, &GenerationQueueController::QueueFinished, this, &GenerationController::_on_queue_finished);
     _set_queue(Queue);
     Queue->start(SectionNames);
 }
@@ -219,7 +219,7 @@ void GenerationController::on_queue_section_inserted(const QString& SectionName,
     }
 }
 
-void GenerationController::on_queue_warming_up() {
+void GenerationController::_on_queue_warming_up() {
     if (!_document.is_alive()) {
         return;
     }
@@ -237,7 +237,7 @@ void GenerationController::on_queue_progress_changed(int CurrentIndex, int Total
     _sections.refresh_sections();
 }
 
-void GenerationController::on_queue_section_completed(const QString& SectionName) {
+void GenerationController::_on_queue_section_completed(const QString& SectionName) {
     if (!_document.is_alive()) {
         return;
     }
@@ -274,7 +274,7 @@ void GenerationController::_save_soon() {
     });
 }
 
-void GenerationController::on_queue_section_regenerated(const QString& SectionName) {
+void GenerationController::_on_queue_section_regenerated(const QString& SectionName) {
     if (!_document.is_alive()) {
         return;
     }
@@ -283,7 +283,7 @@ void GenerationController::on_queue_section_regenerated(const QString& SectionNa
     _refresh_panel_soon();
 }
 
-void GenerationController::on_queue_section_failed(const QString& SectionName) {
+void GenerationController::_on_queue_section_failed(const QString& SectionName) {
     if (!_document.is_alive()) {
         return;
     }
@@ -292,7 +292,7 @@ void GenerationController::on_queue_section_failed(const QString& SectionName) {
     _sections.refresh_sections();
 }
 
-void GenerationController::on_queue_section_fell_back(const QString& SectionName, const QString& Message) {
+void GenerationController::_on_queue_section_fell_back(const QString& SectionName, const QString& Message) {
     if (!_document.is_alive()) {
         return;
     }
@@ -391,10 +391,10 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
                               Kept.IsOffline);
     _saving.save_now();
     _sections.refresh_sections();
-    on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
+    _on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
 }
 
-void GenerationController::on_queue_figures_to_confirm(const QString& SectionName, int Count) {
+void GenerationController::_on_queue_figures_to_confirm(const QString& SectionName, int Count) {
     if (!_document.is_alive() || Count <= 0) {
         return;
     }
@@ -402,7 +402,7 @@ void GenerationController::on_queue_figures_to_confirm(const QString& SectionNam
                FIGURES_TOAST_MS);
 }
 
-void GenerationController::on_queue_finished() {
+void GenerationController::_on_queue_finished() {
     if (!_document.is_alive()) {
         return;
     }

@@ -60,24 +60,16 @@ public:
     // What the checklist shows beside each section of the running batch.
     const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
 
-    // The queue's callbacks and signals.
+    // The queue's callbacks and signals that a test may also stand in for (the others are
+    // private below).
     void on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
-    void on_queue_warming_up();
     void on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
-    void on_queue_section_completed(const QString& SectionName);
-    void on_queue_section_regenerated(const QString& SectionName);
-    void on_queue_section_failed(const QString& SectionName);
-    // The model's text was not used: the writer reads why (once per cause and batch).
-    void on_queue_section_fell_back(const QString& SectionName, const QString& Message);
     // The status line counts the words of the section as they stream in.
     void on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar);
     void on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
     // Keeps a draft for a section the writer changed while it was being written: it waits in
     // the notice over the page, with the one click that places it below their text.
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
-    // A placed draft marks figures nobody gave: the writer reads how many to check.
-    void on_queue_figures_to_confirm(const QString& SectionName, int Count);
-    void on_queue_finished();
 
     // The icon banner, tables and charts that go under a generated section's prose (also
     // under an imported section); empty when no proposal is open or the section has none.
@@ -90,6 +82,16 @@ public:
 
 private:
     friend class ProposalMakerProbe;
+
+    void _on_queue_warming_up();
+    void _on_queue_section_completed(const QString& SectionName);
+    void _on_queue_section_regenerated(const QString& SectionName);
+    void _on_queue_section_failed(const QString& SectionName);
+    // The model's text was not used: the writer reads why (once per cause and batch).
+    void _on_queue_section_fell_back(const QString& SectionName, const QString& Message);
+    // A placed draft marks figures nobody gave: the writer reads how many to check.
+    void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
+    void _on_queue_finished();
 
     // Refreshes the checklist in the next turn of the event loop, and saves in the one after.
     void _refresh_panel_soon();
