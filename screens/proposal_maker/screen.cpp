@@ -163,7 +163,7 @@ void ProposalMakerScreen::_make_parts() {
     _parts.InsertPage = new InsertPageCommand(_parts, this);
     _parts.Sections = new SectionsController(*_document, *this, *this, *this, *this, *this, *this, *this,
                                              _parts.Panel->sections_panel(), this);
-    _parts.DonorReqs = new DonorReqsController(*_document, *this, *_parts.Panel, _parts.Panel->donor_reqs_panel(),
+    _parts.DonorReqs = new DonorReqsController(*_document, *this, _parts.Panel->donor_reqs_panel(),
                                                _parts.Status->donor_reqs_warning_label(), this);
     _parts.Panel->restore_right_panel_state();
 

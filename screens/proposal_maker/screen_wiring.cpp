@@ -23,6 +23,7 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
@@ -48,6 +49,10 @@ void ProposalMakerScreen::_connect_parts() {
             &SectionsController::on_section_remove_requested);
     connect(Sections, &SectionsPanel::SectionMoveRequested, _parts.Sections,
             &SectionsController::on_section_move_requested);
+    // The Donor Reqs tab's label follows the requirements met.
+    connect(
+        _parts.DonorReqs, &DonorReqsController::TabLabelChanged, _parts.Panel,
+        [Panel = _parts.Panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
 
     // The editor's requests.
     ProposalEditor* Editor = _parts.Editor;

@@ -10,18 +10,16 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/panel/right_panel.h"
 
-DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, RightPanel& Panel,
-                                         DonorReqsPanel* Page, QLabel* Warning, QObject* Parent)
-    : QObject(Parent), _document(Document), _features(Features), _right_panel(Panel), _panel(Page), _warning(Warning) {}
+DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page,
+                                         QLabel* Warning, QObject* Parent)
+    : QObject(Parent), _document(Document), _features(Features), _panel(Page), _warning(Warning) {}
 
 void DonorReqsController::refresh_donor_reqs() {
-    RightPanel* Panel = &_right_panel;
     QLabel* Warning = _warning;
     if (!_document.Open.grant_call()) {
         _panel->set_requirements({}, false);
-        Panel->set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL);
+        emit TabLabelChanged(DONOR_REQS_TAB_LABEL);
         if (Warning) {
             Warning->setText(QString());
         }
@@ -32,9 +30,8 @@ void DonorReqsController::refresh_donor_reqs() {
         compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
     _panel->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
-    Panel->set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL + QStringLiteral(" (") +
-                                                            QString::number(Met) + QStringLiteral("/") +
-                                                            QString::number(Total) + QStringLiteral(")"));
+    emit TabLabelChanged(DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) + QStringLiteral("/") +
+                         QString::number(Total) + QStringLiteral(")"));
     const int Pending = Total - Met;
     if (Warning) {
         Warning->setText(Pending != 0 ? QStringLiteral("\u26A0 ") + QString::number(Pending) +

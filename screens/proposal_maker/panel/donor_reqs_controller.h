@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include "screens/proposal_maker/maker_commands.h"
 
 class DonorReqsPanel;
 class QLabel;
-class RightPanel;
 
 // The Donor Reqs tab: the linked grant call's requirements judged against the text and
 // the budget, the tab's "met/total" label and the status band's pending warning.
@@ -16,15 +16,19 @@ class DonorReqsController : public QObject {
 public:
     // Page is the right panel's Donor Reqs page; Warning the status band's label of the
     // pending count (none: no warning is shown).
-    DonorReqsController(MakerDocument& Document, MakerFeatures& Features, RightPanel& Panel, DonorReqsPanel* Page,
-                        QLabel* Warning, QObject* Parent);
+    DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page, QLabel* Warning,
+                        QObject* Parent);
 
     void refresh_donor_reqs();
+
+signals:
+    // What the Donor Reqs tab reads now: its name, with "(met/total)" while a grant call is
+    // linked.
+    void TabLabelChanged(const QString& Label);
 
 private:
     MakerDocument& _document;
     MakerFeatures& _features;
-    RightPanel& _right_panel;
     DonorReqsPanel* _panel = nullptr;
     QLabel* _warning = nullptr;
 };
