@@ -13,12 +13,12 @@
 
 DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
-    : QObject(Parent), _document(Document), _features(Features), _panel(Page), _warning(Warning) {}
+    : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
 
 void DonorReqsController::refresh_donor_reqs() {
     QLabel* Warning = _warning;
     if (!_document.Open.grant_call()) {
-        _panel->set_requirements({}, false);
+        _page->set_requirements({}, false);
         emit TabLabelChanged(DONOR_REQS_TAB_LABEL);
         if (Warning) {
             Warning->setText(QString());
@@ -28,7 +28,7 @@ void DonorReqsController::refresh_donor_reqs() {
     const QString Text = _document.Editor.document()->toPlainText();
     const QList<QVariantMap> Compliance = _features.budget()._evaluate_budget_caps(
         compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
-    _panel->set_requirements(Compliance, true);
+    _page->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     emit TabLabelChanged(DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) + QStringLiteral("/") +
                          QString::number(Total) + QStringLiteral(")"));

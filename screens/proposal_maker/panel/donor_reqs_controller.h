@@ -29,6 +29,6 @@ signals:
 private:
     MakerDocument& _document;
     MakerFeatures& _features;
-    DonorReqsPanel* _panel = nullptr;
+    DonorReqsPanel* _page = nullptr;
     QLabel* _warning = nullptr;
 };
