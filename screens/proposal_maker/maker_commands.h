@@ -97,6 +97,9 @@ public:
     virtual void schedule_sections_refresh() = 0;
     // Takes the sections the document brings onto the record; whether the record changed.
     virtual bool adopt_document_sections() = 0;
+    // As ticking SectionName in the checklist: the caret goes to the section when it is
+    // there, its heading is inserted otherwise.
+    virtual void tick_section(const QString& SectionName) = 0;
 };
 
 // What a page set-up change (a theme, the header and footer) sets on the record.

@@ -96,7 +96,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 ProposalMakerScreen::~ProposalMakerScreen() {
     _parts.IsClosing = true;
     _document->set_closing();
-    _parts.Selection->_release_selection_worker();
+    _parts.Selection->release_selection_worker();
     // The widgets outlive the stores and the open document while QWidget takes them down:
     // a field losing focus, or a splitter resized on the way down, must then reach no part
     // (nothing is saved through a store already gone, no setting is written).
@@ -150,8 +150,7 @@ void ProposalMakerScreen::_build_ui() {
 
     _parts.Empty = new EmptyState(*_document, *this);
     BodyLayout->addWidget(_parts.Empty, 0);
-    _parts.Panel =
-        new RightPanel(_parts, _parts.Editor, this, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
+    _parts.Panel = new RightPanel(*_document, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
     BodyLayout->addWidget(_parts.Panel->editor_splitter(), 1);
     _parts.Panel->editor_splitter()->hide();
     BodyRow->addWidget(_parts.Panel->rail_column(), 0);
@@ -165,14 +164,18 @@ void ProposalMakerScreen::_make_parts() {
     _parts.Visuals = new VisualEditing(*_document, *this, *this, this);
     _parts.InsertPage =
         new InsertPageCommand(*_document, *this, *this, *this, *this, _parts.RibbonBar->insert_page_button(), this);
-    _parts.Sections = new SectionsController(_parts, _parts.Panel->sections_panel(), this);
-    _parts.DonorReqs = new DonorReqsController(_parts, _parts.Panel->donor_reqs_panel(), this);
-    _parts.Panel->_restore_right_panel_state();
+    _parts.Sections = new SectionsController(*_document, *this, *this, *this, *this, *this, *this, *this,
+                                             _parts.Panel->sections_panel(), this);
+    _parts.DonorReqs = new DonorReqsController(*_document, *this, _parts.Panel->donor_reqs_panel(),
+                                               _parts.Status->donor_reqs_warning_label(), this);
+    _parts.Panel->restore_right_panel_state();
 
-    _parts.Generation = new GenerationController(_parts, this);
-    _parts.Selection = new SelectionActions(_parts, this);
-    _parts.Labels = new AiLabels(_parts, _parts.RibbonBar->clear_ai_labels_button(),
-                                 _parts.RibbonBar->ai_polish_all_button(), this);
+    _parts.Generation =
+        new GenerationController(*_document, *this, *this, *this, *this, *this, _parts.Panel->sections_panel(), this);
+    _parts.Selection = new SelectionActions(*_document, *this, *this, *this, *this, *this, this);
+    _parts.Labels =
+        new AiLabels(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->clear_ai_labels_button(),
+                     _parts.RibbonBar->ai_polish_all_button(), this);
     _parts.Pages = new PageSetup(*_document, *this, *this, this, this);
     _parts.Export =
         new ExportCommand(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->export_button(), this);
@@ -258,14 +261,14 @@ const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
 void ProposalMakerScreen::resizeEvent(QResizeEvent* Event) {
     ProposalMakerScreenBase::resizeEvent(Event);
     if (_parts.Panel) {
-        _parts.Panel->_on_screen_resized();
+        _parts.Panel->on_screen_resized();
     }
 }
 
 void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     ProposalMakerScreenBase::showEvent(Event);
     if (!Event->spontaneous()) {
-        _parts.Panel->_schedule_default_split();
+        _parts.Panel->schedule_default_split();
     }
     // The check may start the model server: nothing of it runs for a screen never shown,
     // nor while the writer has the AI switched off.

@@ -137,6 +137,7 @@ private:
     void refresh_sections() override;
     void schedule_sections_refresh() override;
     bool adopt_document_sections() override;
+    void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
     void schedule_contents_refresh() override;

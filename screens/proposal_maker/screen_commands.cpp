@@ -80,27 +80,31 @@ void ProposalMakerScreen::store_version_in_background(const Proposal& Record, co
 // ---- Sections -------------------------------------------------------------------------
 
 QList<SectionStatus> ProposalMakerScreen::current_sections() const {
-    return _parts.Sections->_current_sections();
+    return _parts.Sections->current_sections();
 }
 
 QString ProposalMakerScreen::current_section_name(const QList<SectionStatus>& Sections) const {
-    return _parts.Sections->_current_section_name(Sections);
+    return _parts.Sections->current_section_name(Sections);
 }
 
 bool ProposalMakerScreen::is_section_order_locked() const {
-    return _parts.Sections->_is_section_order_locked();
+    return _parts.Sections->is_section_order_locked();
 }
 
 void ProposalMakerScreen::refresh_sections() {
-    _parts.Sections->_refresh_sections_panel();
+    _parts.Sections->refresh_sections();
 }
 
 void ProposalMakerScreen::schedule_sections_refresh() {
-    _parts.Sections->_schedule_panel_refresh();
+    _parts.Sections->schedule_sections_refresh();
 }
 
 bool ProposalMakerScreen::adopt_document_sections() {
-    return _parts.Sections->_adopt_document_sections();
+    return _parts.Sections->adopt_document_sections();
+}
+
+void ProposalMakerScreen::tick_section(const QString& SectionName) {
+    _parts.Sections->tick_section(SectionName);
 }
 
 // ---- The printed page -----------------------------------------------------------------
@@ -199,7 +203,7 @@ bool ProposalMakerScreen::is_generating() const {
 }
 
 void ProposalMakerScreen::start_generation(const QStringList& SectionNames) {
-    _parts.Generation->_start_generation_queue(SectionNames);
+    _parts.Generation->start_generation(SectionNames);
 }
 
 const QMap<QString, QString>& ProposalMakerScreen::generation_badges() const {
@@ -211,15 +215,15 @@ void ProposalMakerScreen::keep_draft_aside(const QString& SectionName, const QSt
 }
 
 QString ProposalMakerScreen::build_generated_section_extras(const QString& SectionName) {
-    return _parts.Generation->_build_generated_section_extras(SectionName);
+    return _parts.Generation->build_generated_section_extras(SectionName);
 }
 
 void ProposalMakerScreen::remember_regenerate_warned(qint64 ProposalId) {
-    _parts.Generation->_remember_regenerate_warned(ProposalId);
+    _parts.Generation->remember_regenerate_warned(ProposalId);
 }
 
 void ProposalMakerScreen::leave_open_document() {
-    _parts.Generation->_leave_open_document();
+    _parts.Generation->leave_open_document();
 }
 
 void ProposalMakerScreen::refresh_ai_status_chip() {
@@ -233,11 +237,11 @@ void ProposalMakerScreen::refresh_polish_button_tooltip() {
 // ---- The right panel ------------------------------------------------------------------
 
 void ProposalMakerScreen::apply_right_panel_mode() {
-    _parts.Panel->_apply_right_panel_mode();
+    _parts.Panel->apply_right_panel_mode();
 }
 
 void ProposalMakerScreen::schedule_default_split() {
-    _parts.Panel->_schedule_default_split();
+    _parts.Panel->schedule_default_split();
 }
 
 // The editor with its panel, or the empty state in their place. The panel takes its default
@@ -249,18 +253,18 @@ void ProposalMakerScreen::show_editor(bool IsShown) {
         _parts.Empty->hide();
         Splitter->show();
         if (WasHidden) {
-            _parts.Panel->_schedule_default_split();
+            _parts.Panel->schedule_default_split();
         }
     } else {
         Splitter->hide();
         _parts.Empty->show();
     }
     _parts.Budget->tab_page()->setEnabled(IsShown);
-    _parts.Panel->_apply_right_panel_mode();
+    _parts.Panel->apply_right_panel_mode();
 }
 
 void ProposalMakerScreen::refresh_donor_reqs() {
-    _parts.DonorReqs->_refresh_donor_reqs_panel();
+    _parts.DonorReqs->refresh_donor_reqs();
 }
 
 void ProposalMakerScreen::schedule_format_controls_refresh() {

@@ -43,17 +43,17 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
     }
     connect(_parts.Budget, &BudgetFeature::TabLabelChanged, this, [this](const QString& Label) {
         if (_parts.Panel) {
-            _parts.Panel->_set_tab_label(_parts.Panel->budget_tab_index(), Label);
+            _parts.Panel->set_tab_label(_parts.Panel->budget_tab_index(), Label);
         }
     });
     connect(_parts.Budget, &BudgetFeature::BudgetChanged, this, [this] {
         if (_parts.DonorReqs) {
-            _parts.DonorReqs->_refresh_donor_reqs_panel();
+            _parts.DonorReqs->refresh_donor_reqs();
         }
     });
     connect(_parts.Budget, &BudgetFeature::SectionRequested, this, [this](const QString& SectionName) {
         if (_parts.Sections) {
-            _parts.Sections->_on_section_checkbox_clicked(SectionName);
+            _parts.Sections->tick_section(SectionName);
         }
     });
 }
@@ -65,7 +65,7 @@ void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) 
     }
     connect(_parts.Answers, &AnswersFeature::TabLabelChanged, this, [this](const QString& Label) {
         if (_parts.Panel) {
-            _parts.Panel->_set_tab_label(_parts.Panel->answers_tab_index(), Label);
+            _parts.Panel->set_tab_label(_parts.Panel->answers_tab_index(), Label);
         }
     });
     connect(_parts.Answers, &AnswersFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);

@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/page_layout/preview_command.h"
 #include "screens/proposal_maker/page_layout/theme_command.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
@@ -41,27 +42,30 @@ void ProposalMakerScreen::_connect_parts() {
     // text changes and the font group are wired by the parts that handle them.)
     SectionsPanel* Sections = _parts.Panel->sections_panel();
     connect(Sections, &SectionsPanel::GenerateRequested, _parts.Generation,
-            &GenerationController::_on_generate_requested);
-    connect(Sections, &SectionsPanel::RetryRequested, _parts.Generation, &GenerationController::_on_retry_requested);
-    connect(Sections, &SectionsPanel::PauseRequested, _parts.Generation, &GenerationController::_on_pause_requested);
-    connect(Sections, &SectionsPanel::ResumeRequested, _parts.Generation, &GenerationController::_on_resume_requested);
-    connect(Sections, &SectionsPanel::CancelRequested, _parts.Generation, &GenerationController::_on_cancel_requested);
+            &GenerationController::on_generate_requested);
+    connect(Sections, &SectionsPanel::RetryRequested, _parts.Generation, &GenerationController::on_retry_requested);
+    connect(Sections, &SectionsPanel::PauseRequested, _parts.Generation, &GenerationController::on_pause_requested);
+    connect(Sections, &SectionsPanel::ResumeRequested, _parts.Generation, &GenerationController::on_resume_requested);
+    connect(Sections, &SectionsPanel::CancelRequested, _parts.Generation, &GenerationController::on_cancel_requested);
     connect(Sections, &SectionsPanel::CustomSectionAddRequested, _parts.Sections,
-            &SectionsController::_on_custom_section_add_requested);
-    connect(Sections, &SectionsPanel::SectionCheckboxClicked, _parts.Sections,
-            &SectionsController::_on_section_checkbox_clicked);
+            &SectionsController::on_custom_section_add_requested);
+    connect(Sections, &SectionsPanel::SectionCheckboxClicked, _parts.Sections, &SectionsController::tick_section);
     connect(Sections, &SectionsPanel::SectionJumpRequested, _parts.Sections,
-            &SectionsController::_on_section_jump_requested);
+            &SectionsController::on_section_jump_requested);
     connect(Sections, &SectionsPanel::SectionRemoveRequested, _parts.Sections,
-            &SectionsController::_on_section_remove_requested);
+            &SectionsController::on_section_remove_requested);
     connect(Sections, &SectionsPanel::SectionMoveRequested, _parts.Sections,
-            &SectionsController::_on_section_move_requested);
+            &SectionsController::on_section_move_requested);
+    // The Donor Reqs tab's label follows the requirements met.
+    connect(
+        _parts.DonorReqs, &DonorReqsController::TabLabelChanged, _parts.Panel,
+        [Panel = _parts.Panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
 
     // The editor's requests.
     ProposalEditor* Editor = _parts.Editor;
-    connect(Editor, &QTextEdit::cursorPositionChanged, _parts.Sections, &SectionsController::_on_cursor_moved);
+    connect(Editor, &QTextEdit::cursorPositionChanged, _parts.Sections, &SectionsController::on_cursor_moved);
     connect(Editor, &ProposalEditor::SelectionActionRequested, _parts.Selection,
-            &SelectionActions::_on_selection_action_requested);
+            &SelectionActions::on_selection_action_requested);
     Editor->set_header_footer_source([this] { return _parts.Pages->header_footer_proposal(); });
     connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::on_header_footer_clicked);
     connect(Editor, &ProposalEditor::SheetMarginsStepped, _parts.Pages, &PageSetup::on_sheet_margins_stepped);
@@ -114,7 +118,7 @@ void ProposalMakerScreen::_connect_parts() {
     _bind_shortcuts();
 }
 
-void ProposalMakerScreen::bind_shortcuts() {
+void ProposalMakerScreen::_bind_shortcuts() {
     bind(this, Action::SAVE, [this] {
         try {
             _parts.Saving->save_now();

@@ -87,7 +87,7 @@ std::unique_ptr<QWidget> maker_answers_tab_sheet() {
     QTextCursor Caret = maker_editor(Screen.get())->document()->find(QStringLiteral("Most households"));
     Caret.clearSelection();
     maker_editor(Screen.get())->setTextCursor(Caret);
-    ProposalMakerProbe::sections(*Screen)._refresh_sections_panel();
+    ProposalMakerProbe::sections(*Screen).refresh_sections();
     maker_right_tabs(Screen.get())->setCurrentIndex(ProposalMakerProbe::panel(*Screen).answers_tab_index());
     return Screen;
 }

@@ -282,7 +282,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
     Widget->resize(1280, 800);
     Widget->show();
     QApplication::processEvents();
-    const QList<SectionStatus> Sections = ProposalMakerProbe::sections(*Screen)._current_sections();
+    const QList<SectionStatus> Sections = ProposalMakerProbe::sections(*Screen).current_sections();
     QStringList Names;
     for (const SectionStatus& Each : Sections) {
         if (Each.IsPresent && Names.size() < 3) {
@@ -293,7 +293,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
                                                         {Names.value(1), GENERATION_BADGE_GENERATING},
                                                         {Names.value(2), GENERATION_BADGE_QUEUED}});
     maker_sections_panel(Screen)->set_generating(true);
-    ProposalMakerProbe::generation(*Screen)._on_queue_progress_changed(2, 3, Names.value(1));
+    ProposalMakerProbe::generation(*Screen).on_queue_progress_changed(2, 3, Names.value(1));
     // The section in hand streams in under its heading, the page scrolled to it.
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     for (const SectionStatus& Each : Sections) {
@@ -304,7 +304,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
             Editor->ensure_caret_visible();
         }
     }
-    ProposalMakerProbe::generation(*Screen)._on_queue_draft_streaming(
+    ProposalMakerProbe::generation(*Screen).on_queue_draft_streaming(
         Names.value(1),
         QStringLiteral("Sure! Here is the section:\n\nThe twelve villages of the block draw their water "
                        "from open wells that run dry by April. Women and girls walk **two to three "
@@ -388,10 +388,10 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
     maker_donor_reqs_panel(Screen.get())->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     RightPanel& Side = ProposalMakerProbe::panel(*Screen);
-    Side._set_tab_label(Side.donor_reqs_tab_index(), QStringLiteral("Donor Reqs (") + QString::number(Met) +
-                                                         QStringLiteral("/") + QString::number(Total) +
-                                                         QStringLiteral(")"));
-    Side._set_tab_label(Side.budget_tab_index(), QStringLiteral("Budget \u26A0"));
+    Side.set_tab_label(Side.donor_reqs_tab_index(), QStringLiteral("Donor Reqs (") + QString::number(Met) +
+                                                        QStringLiteral("/") + QString::number(Total) +
+                                                        QStringLiteral(")"));
+    Side.set_tab_label(Side.budget_tab_index(), QStringLiteral("Budget \u26A0"));
     return Screen;
 }
 
@@ -442,7 +442,7 @@ std::unique_ptr<QWidget> build_maker_narrow_panel_sheet() {
             QSplitter* Splitter = maker_splitter(Maker);
             const int Total = Splitter->width() - Splitter->handleWidth();
             Splitter->setSizes({Total - Width, Width});
-            ProposalMakerProbe::panel(*Maker)._on_splitter_moved();
+            ProposalMakerProbe::panel(*Maker).on_splitter_moved();
         });
     });
     return Screen;

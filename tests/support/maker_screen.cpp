@@ -33,9 +33,9 @@ QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
         QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
         const auto* RowWidget =
             qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(Panel)->itemWidget(Item));
-        if (RowWidget != nullptr && RowWidget->Name == Name) {
-            return RowWidget->badge_label->isVisible() || !RowWidget->badge_label->isHidden()
-                       ? RowWidget->badge_label->text()
+        if (RowWidget != nullptr && RowWidget->name() == Name) {
+            return RowWidget->badge_label()->isVisible() || !RowWidget->badge_label()->isHidden()
+                       ? RowWidget->badge_label()->text()
                        : QString();
         }
     }

@@ -9,13 +9,9 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
@@ -68,8 +64,16 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
-AiLabels::AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent)
-    : QObject(Parent), _parts(Parts) {
+AiLabels::AiLabels(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+                   MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton,
+                   QPushButton* PolishButton, QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _features(Features) {
     connect(ClearButton, &QPushButton::clicked, this, &AiLabels::_on_clear_ai_labels_clicked);
     connect(PolishButton, &QPushButton::clicked, this, &AiLabels::_on_ai_polish_all_clicked);
     ClearButton->setEnabled(true);
@@ -79,22 +83,22 @@ AiLabels::AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* Pol
 // ---- Clear AI Labels --------------------------------------------------------------------
 
 void AiLabels::_on_clear_ai_labels_clicked() {
-    if (!_parts.Pages->require_open_proposal()) {
+    if (!_pages.require_open_proposal()) {
         return;
     }
-    if (_parts.Sections->_is_section_order_locked()) {
-        show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
+    if (_sections.is_section_order_locked()) {
+        show_toast(_document.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
                    QStringLiteral("warning"));
         return;
     }
-    const int Removed = remove_editor_markers(*_parts.Editor->document(), {AI_BANNER_PREFIX, OFFLINE_BANNER_PREFIX});
+    const int Removed = remove_editor_markers(*_document.Editor.document(), {AI_BANNER_PREFIX, OFFLINE_BANNER_PREFIX});
     if (Removed == 0) {
-        show_toast(_parts.Screen, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
+        show_toast(_document.Screen, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
         return;
     }
     // The toast may outlive the screen; its Undo then does nothing.
     const QPointer<AiLabels> Self(this);
-    show_toast(_parts.Screen,
+    show_toast(_document.Screen,
                QStringLiteral("Removed ") + QString::number(Removed) + QStringLiteral(" AI ") +
                    (Removed == 1 ? QStringLiteral("label") : QStringLiteral("labels")),
                QStringLiteral("info"), QStringLiteral("Undo"), [Self] {
@@ -105,24 +109,24 @@ void AiLabels::_on_clear_ai_labels_clicked() {
 }
 
 void AiLabels::_undo_if_alive() {
-    if (_parts.is_alive()) {
-        _parts.Editor->undo_edit();
+    if (_document.is_alive()) {
+        _document.Editor.undo_edit();
     }
 }
 
 // ---- AI Polish All ------------------------------------------------------------------------
 
 void AiLabels::_on_ai_polish_all_clicked() {
-    if (!_parts.Pages->require_open_proposal()) {
+    if (!_pages.require_open_proposal()) {
         return;
     }
-    _parts.Choosers->refresh_ai_context();
-    if (!_parts.Choosers->require_ngo_profile()) {
+    _navigation.refresh_ai_context();
+    if (!_navigation.require_ngo_profile()) {
         return;
     }
-    if (_parts.Import->_is_imported_proposal()) {
-        const bool HasOutline = _parts.Open->import_plan() != nullptr && [this] {
-            for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
+    if (_features.importer()._is_imported_proposal()) {
+        const bool HasOutline = _document.Open.import_plan() != nullptr && [this] {
+            for (const auto& [Key, Value] : _document.Open.import_plan()->Extra) {
                 if (Key == QLatin1String("outline")) {
                     return Value.is_truthy();
                 }
@@ -130,25 +134,25 @@ void AiLabels::_on_ai_polish_all_clicked() {
             return false;
         }();
         if (HasOutline) {
-            _parts.Import->_regenerate_all_import_sections();
+            _features.importer()._regenerate_all_import_sections();
         } else {
-            _parts.Import->_regenerate_imported_proposal();
+            _features.importer()._regenerate_imported_proposal();
         }
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs
     // would interleave with its inserts.
-    if (_parts.Sections->_is_section_order_locked()) {
-        show_toast(_parts.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
+    if (_sections.is_section_order_locked()) {
+        show_toast(_document.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
                    QStringLiteral("warning"));
         return;
     }
-    _parts.Saving->create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
+    _saving.create_version(QStringLiteral("Before AI Polish All"), VERSION_TRIGGER_AUTO_POLISH);
 
     // Both text providers polish with the same deterministic wording pass and no model
     // call, so the offline one serves without waiting for the model server.
     OfflineTextProvider Provider;
-    QTextDocument* Document = _parts.Editor->document();
+    QTextDocument* Document = _document.Editor.document();
     QTextCursor Cursor(Document);
     {
         const EditBlockGuard Block(Cursor);
@@ -157,7 +161,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
             if (Paragraph.blockFormat().headingLevel() != 0 || Text.trimmed().isEmpty()) {
                 continue;
             }
-            const QString Polished = Provider.polish(Text, _parts.Open->profile().AIPreferences);
+            const QString Polished = Provider.polish(Text, _document.Open.profile().AIPreferences);
             if (Polished.isEmpty() || Polished == Text || Polished.contains(QLatin1Char('\n'))) {
                 continue;
             }
@@ -168,5 +172,5 @@ void AiLabels::_on_ai_polish_all_clicked() {
             apply_spans(Cursor, Paragraph, Spans);
         }
     }
-    _parts.Saving->save_now();
+    _saving.save_now();
 }

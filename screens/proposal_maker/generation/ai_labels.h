@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class QPushButton;
 
@@ -16,14 +16,20 @@ class AiLabels : public QObject {
 
 public:
     // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
-    AiLabels(MakerParts& Parts, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent);
-
-    void _on_clear_ai_labels_clicked();
-    void _on_ai_polish_all_clicked();
+    AiLabels(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+             MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton, QPushButton* PolishButton,
+             QObject* Parent);
 
 private:
+    void _on_clear_ai_labels_clicked();
+    void _on_ai_polish_all_clicked();
     // The Undo of the "Removed n AI labels" toast.
     void _undo_if_alive();
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerFeatures& _features;
 };

@@ -7,20 +7,13 @@
 #include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/proposal_ai.h"
@@ -45,7 +38,17 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 
 }  // namespace
 
-GenerationController::GenerationController(MakerParts& Parts, QObject* Parent) : QObject(Parent), _parts(Parts) {}
+GenerationController::GenerationController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+                                           MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features,
+                                           SectionsPanel* SectionsPage, QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _features(Features),
+      _sections_panel(SectionsPage) {}
 
 bool GenerationController::is_running() const {
     return _generation_queue && _generation_queue->is_running();
@@ -53,19 +56,19 @@ bool GenerationController::is_running() const {
 
 // ---- A request ------------------------------------------------------------------------
 
-void GenerationController::_on_generate_requested(const QStringList& SectionNames) {
-    if (!_parts.is_alive() || !_parts.Pages->require_open_proposal()) {
+void GenerationController::on_generate_requested(const QStringList& SectionNames) {
+    if (!_document.is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    _parts.Choosers->refresh_ai_context();
-    if (!_parts.Choosers->require_ngo_profile()) {
+    _navigation.refresh_ai_context();
+    if (!_navigation.require_ngo_profile()) {
         return;
     }
     // A second batch never starts while one runs.
     if (is_running()) {
         return;
     }
-    const QList<SectionStatus> Sections = _parts.Sections->_current_sections();
+    const QList<SectionStatus> Sections = _sections.current_sections();
     bool HasExistingText = false;
     for (const QString& Name : SectionNames) {
         const std::optional<SectionStatus> Found = find_status_by_key(Sections, Name);
@@ -75,13 +78,11 @@ void GenerationController::_on_generate_requested(const QStringList& SectionName
         return;
     }
     if (HasExistingText) {
-        _parts.Saving->create_version(QStringLiteral("Before regenerating section text"),
-                                      VERSION_TRIGGER_AUTO_REGENERATE);
+        _saving.create_version(QStringLiteral("Before regenerating section text"), VERSION_TRIGGER_AUTO_REGENERATE);
     } else {
-        _parts.Saving->create_version(QStringLiteral("Before batch section generation"),
-                                      VERSION_TRIGGER_AUTO_BATCH_GEN);
+        _saving.create_version(QStringLiteral("Before batch section generation"), VERSION_TRIGGER_AUTO_BATCH_GEN);
     }
-    _start_generation_queue(SectionNames);
+    start_generation(SectionNames);
 }
 
 bool GenerationController::_confirm_regenerate_if_needed(bool HasExistingText) {
@@ -92,13 +93,13 @@ bool GenerationController::_confirm_regenerate_if_needed(bool HasExistingText) {
     if (AppConfig::load().proposal_regenerate_warning_dismissed.value()) {
         return true;
     }
-    const std::optional<Proposal>& Record = _parts.Open->record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     const qint64 ProposalId = Record && Record->Id ? *Record->Id : -1;
     if (_regenerate_warned_proposal_ids.contains(ProposalId)) {
         return true;
     }
     QMessageBox Box(QMessageBox::Warning, REGENERATE_TITLE, REGENERATE_TEXT, QMessageBox::Ok | QMessageBox::Cancel,
-                    _parts.Screen);
+                    _document.Screen);
     auto* DontAsk = new QCheckBox(REGENERATE_DONT_ASK);
     Box.setCheckBox(DontAsk);
     const int Result = exec_dialog(Box);
@@ -116,39 +117,40 @@ bool GenerationController::_confirm_regenerate_if_needed(bool HasExistingText) {
     return Answer == QMessageBox::Ok;
 }
 
-void GenerationController::_start_generation_queue(const QStringList& SectionNames) {
-    OpenProposal* Open = _parts.Open;
+void GenerationController::start_generation(const QStringList& SectionNames) {
+    OpenProposal* Open = &_document.Open;
     _clear_badges();
     for (const QString& Name : SectionNames) {
         _set_badge(Name, GENERATION_BADGE_QUEUED);
     }
-    _parts.Panel->sections_panel()->set_generating(true);
-    _parts.Sections->_refresh_sections_panel();
+    _sections_panel->set_generating(true);
+    _sections.refresh_sections();
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
-    auto* Queue = new GenerationQueueController(_parts.Editor, Open->profile(), Open->grant_call(), SkillText, this);
-    Queue->get_sections = [this] { return _parts.Sections->_current_sections(); };
-    Queue->get_section_hint = [this](const QString& Name) { return _parts.Templates->template_section_hint(Name); };
-    Queue->build_section_extras = [this](const QString& Name) { return _build_generated_section_extras(Name); };
-    Queue->on_section_inserted = [this](const QString& Name, bool IsOffline) {
-        _on_queue_section_inserted(Name, IsOffline);
-    };
-    Queue->decide_page_break_before = [this](int Position) { return _parts.Layout->new_section_starts_page(Position); };
+    auto* Queue =
+        new GenerationQueueController(&_document.Editor, Open->profile(), Open->grant_call(), SkillText, this);
+    Queue->set_sections_source([this] { return _sections.current_sections(); });
+    Queue->set_section_hint_source(
+        [this](const QString& Name) { return _features.templates().template_section_hint(Name); });
+    Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
+    Queue->set_on_section_inserted(
+        [this](const QString& Name, bool IsOffline) { on_queue_section_inserted(Name, IsOffline); });
+    Queue->set_page_break_decider(
+        [this](int Position) { return _features.layout().new_section_starts_page(Position); });
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
     const QPointer<GenerationController> Alive = this;
     const QPointer<OpenProposal> Document = Open;
     const std::function<bool()> IsSameDocument = Open->current_check();
-    Queue->is_batch_current = [Alive, Document, IsSameDocument] {
-        return Alive && Document && Alive->_parts.is_alive() && Document->is_open() && IsSameDocument();
-    };
+    Queue->set_batch_check([Alive, Document, IsSameDocument] {
+        return Alive && Document && Alive->_document.is_alive() && Document->is_open() && IsSameDocument();
+    });
     if (_generation_provider_maker) {
-        Queue->create_provider = _generation_provider_maker;
+        Queue->set_provider_maker(_generation_provider_maker);
     }
 
     connect(Queue, &GenerationQueueController::WarmingUp, this, &GenerationController::_on_queue_warming_up);
-    connect(Queue, &GenerationQueueController::ProgressChanged, this,
-            &GenerationController::_on_queue_progress_changed);
+    connect(Queue, &GenerationQueueController::ProgressChanged, this, &GenerationController::on_queue_progress_changed);
     connect(Queue, &GenerationQueueController::SectionCompleted, this,
             &GenerationController::_on_queue_section_completed);
     connect(Queue, &GenerationQueueController::SectionRegenerated, this,
@@ -156,8 +158,8 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     connect(Queue, &GenerationQueueController::SectionFailed, this, &GenerationController::_on_queue_section_failed);
     connect(Queue, &GenerationQueueController::SectionFellBack, this,
             &GenerationController::_on_queue_section_fell_back);
-    connect(Queue, &GenerationQueueController::DraftStreaming, this, &GenerationController::_on_queue_draft_streaming);
-    connect(Queue, &GenerationQueueController::DraftKeptAside, this, &GenerationController::_on_queue_draft_kept_aside);
+    connect(Queue, &GenerationQueueController::DraftStreaming, this, &GenerationController::on_queue_draft_streaming);
+    connect(Queue, &GenerationQueueController::DraftKeptAside, this, &GenerationController::on_queue_draft_kept_aside);
     connect(Queue, &GenerationQueueController::FiguresToConfirm, this,
             &GenerationController::_on_queue_figures_to_confirm);
     _told_failures.clear();
@@ -166,15 +168,15 @@ void GenerationController::_start_generation_queue(const QStringList& SectionNam
     Queue->start(SectionNames);
 }
 
-QString GenerationController::_build_generated_section_extras(const QString& SectionName) {
-    if (!_parts.Open->record()) {
+QString GenerationController::build_generated_section_extras(const QString& SectionName) {
+    if (!_document.Open.record()) {
         return {};
     }
-    return _parts.Visuals->section_visuals_html(SectionName);
+    return _pages.section_visuals_html(SectionName);
 }
 
-void GenerationController::_leave_open_document() {
-    _parts.Open->advance_epoch();
+void GenerationController::leave_open_document() {
+    _document.Open.advance_epoch();
     if (is_running()) {
         // Its end runs at once, still for the proposal being left.
         _generation_queue->cancel();
@@ -204,10 +206,10 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 
 // ---- Queue callbacks ------------------------------------------------------------------
 
-void GenerationController::_on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
+void GenerationController::on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
-    _parts.Lifecycle->typography().typeset_last_change();
-    OriginHintMap& Hints = _parts.Open->origin_hints();
+    _navigation.typography().typeset_last_change();
+    OriginHintMap& Hints = _document.Open.origin_hints();
     if (!IsOffline) {
         Hints.insert(SectionName, ORIGIN_GENERATED);
     } else if (Hints.value(SectionName) == ORIGIN_GENERATED) {
@@ -218,25 +220,25 @@ void GenerationController::_on_queue_section_inserted(const QString& SectionName
 }
 
 void GenerationController::_on_queue_warming_up() {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
-    _parts.Panel->sections_panel()->set_warming_up();
+    _sections_panel->set_warming_up();
 }
 
-void GenerationController::_on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName) {
-    if (!_parts.is_alive()) {
+void GenerationController::on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName) {
+    if (!_document.is_alive()) {
         return;
     }
     _set_badge(SectionName, GENERATION_BADGE_GENERATING);
     _progress_index = CurrentIndex;
     _progress_total = Total;
-    _parts.Panel->sections_panel()->set_generation_progress(CurrentIndex, Total, SectionName);
-    _parts.Sections->_refresh_sections_panel();
+    _sections_panel->set_generation_progress(CurrentIndex, Total, SectionName);
+    _sections.refresh_sections();
 }
 
 void GenerationController::_on_queue_section_completed(const QString& SectionName) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _end_streaming_preview(SectionName);
@@ -249,8 +251,8 @@ void GenerationController::_refresh_panel_soon() {
     // (the store's write runs on a worker): each in a turn of the event loop of its own,
     // after the one that placed the draft, so the window answers between the three.
     QTimer::singleShot(0, this, [this] {
-        if (_parts.is_alive()) {
-            _parts.Sections->_refresh_sections_panel();
+        if (_document.is_alive()) {
+            _sections.refresh_sections();
             _save_soon();
         }
     });
@@ -266,14 +268,14 @@ void GenerationController::_save_soon() {
     _is_save_due = true;
     QTimer::singleShot(0, this, [this] {
         _is_save_due = false;
-        if (_parts.is_alive()) {
-            _parts.Saving->save_if_changed();
+        if (_document.is_alive()) {
+            _saving.save_if_changed();
         }
     });
 }
 
 void GenerationController::_on_queue_section_regenerated(const QString& SectionName) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _end_streaming_preview(SectionName);
@@ -282,16 +284,16 @@ void GenerationController::_on_queue_section_regenerated(const QString& SectionN
 }
 
 void GenerationController::_on_queue_section_failed(const QString& SectionName) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_RETRY);
-    _parts.Sections->_refresh_sections_panel();
+    _sections.refresh_sections();
 }
 
 void GenerationController::_on_queue_section_fell_back(const QString& SectionName, const QString& Message) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     // The cause without the section's name: one notice per cause, not one per section.
@@ -300,14 +302,14 @@ void GenerationController::_on_queue_section_fell_back(const QString& SectionNam
         return;
     }
     _told_failures.insert(Cause);
-    show_toast(_parts.Screen, Message, QStringLiteral("warning"), QString(), {}, FALL_BACK_TOAST_MS);
+    show_toast(_document.Screen, Message, QStringLiteral("warning"), QString(), {}, FALL_BACK_TOAST_MS);
 }
 
-void GenerationController::_on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar) {
-    if (!_parts.is_alive()) {
+void GenerationController::on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar) {
+    if (!_document.is_alive()) {
         return;
     }
-    QLabel* Status = _parts.Panel->sections_panel()->generation_status_label();
+    QLabel* Status = _sections_panel->generation_status_label();
     if (Status == nullptr) {
         return;
     }
@@ -321,11 +323,11 @@ void GenerationController::_on_queue_draft_streaming(const QString& SectionName,
 }
 
 void GenerationController::_show_streaming_preview(const QString& SectionName, const QString& TextSoFar) {
-    if (!_parts.Open->is_open()) {
+    if (!_document.Open.is_open()) {
         return;
     }
-    const QList<SectionStatus> Sections = _parts.Sections->_current_sections();
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QList<SectionStatus> Sections = _sections.current_sections();
+    const QTextDocument& Document = *_document.Editor.document();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     int Anchor = 0;
     if (Target.has_value() && Target->IsPresent && Target->HeadingBlock.has_value()) {
@@ -335,7 +337,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         Anchor = find_insertion_position(Document, SectionName, Sections);
     }
     if (!_streaming_preview) {
-        _streaming_preview = new StreamingDraftPreview(_parts.Editor);
+        _streaming_preview = new StreamingDraftPreview(&_document.Editor);
     }
     _streaming_preview->show_text(SectionName, Anchor, TextSoFar);
 }
@@ -355,24 +357,24 @@ StreamingDraftPreview* GenerationController::streaming_preview() const {
     return _streaming_preview;
 }
 
-void GenerationController::_on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText,
-                                                      bool IsOffline) {
-    if (!_parts.is_alive()) {
+void GenerationController::on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText,
+                                                     bool IsOffline) {
+    if (!_document.is_alive()) {
         return;
     }
     _end_streaming_preview(SectionName);
     _generation_badges.remove(SectionName);
-    _parts.Sections->_refresh_sections_panel();
+    _sections.refresh_sections();
     keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
 void GenerationController::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     if (!_kept_draft_notice) {
-        _kept_draft_notice = new KeptDraftNotice(_parts.Editor);
-        _kept_draft_notice->place_draft = [this](const KeptDraft& Kept) { _place_kept_draft(Kept); };
+        _kept_draft_notice = new KeptDraftNotice(&_document.Editor);
+        _kept_draft_notice->set_place_draft([this](const KeptDraft& Kept) { _place_kept_draft(Kept); });
     }
     _kept_draft_notice->add({SectionName, DraftText, IsOffline});
 }
@@ -382,64 +384,64 @@ KeptDraftNotice* GenerationController::kept_draft_notice() const {
 }
 
 void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
-    if (!_parts.is_alive() || !_parts.Open->is_open()) {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
-    place_draft_below_section(*_parts.Editor, _parts.Sections->_current_sections(), Kept.SectionName, Kept.DraftText,
+    place_draft_below_section(_document.Editor, _sections.current_sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
-    _parts.Saving->save_now();
-    _parts.Sections->_refresh_sections_panel();
+    _saving.save_now();
+    _sections.refresh_sections();
     _on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
 }
 
 void GenerationController::_on_queue_figures_to_confirm(const QString& SectionName, int Count) {
-    if (!_parts.is_alive() || Count <= 0) {
+    if (!_document.is_alive() || Count <= 0) {
         return;
     }
-    show_toast(_parts.Screen, figures_to_confirm_message(SectionName, Count), QStringLiteral("info"), QString(), {},
+    show_toast(_document.Screen, figures_to_confirm_message(SectionName, Count), QStringLiteral("info"), QString(), {},
                FIGURES_TOAST_MS);
 }
 
 void GenerationController::_on_queue_finished() {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _end_streaming_preview(QString());
-    _parts.Panel->sections_panel()->set_generating(false);
+    _sections_panel->set_generating(false);
     _clear_badges();
-    _parts.Layout->settle_first_pages(false);
+    _features.layout().settle_first_pages(false);
     // Only what changed since the last section's save, and on a worker: the batch's last
     // draft is on its way to the store once the batch has ended.
-    _parts.Saving->save_if_changed();
-    _parts.Sections->_refresh_sections_panel();
-    _parts.Pages->schedule_contents_refresh();
+    _saving.save_if_changed();
+    _sections.refresh_sections();
+    _pages.schedule_contents_refresh();
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------
 
-void GenerationController::_on_pause_requested() {
+void GenerationController::on_pause_requested() {
     if (_generation_queue) {
         _generation_queue->pause();
     }
 }
 
-void GenerationController::_on_resume_requested() {
+void GenerationController::on_resume_requested() {
     if (_generation_queue) {
         _generation_queue->resume();
     }
 }
 
-void GenerationController::_on_retry_requested(const QString& SectionName) {
+void GenerationController::on_retry_requested(const QString& SectionName) {
     if (_generation_queue && _generation_queue->is_running()) {
         _generation_queue->retry(SectionName);
         _set_badge(SectionName, GENERATION_BADGE_QUEUED);
-        _parts.Sections->_refresh_sections_panel();
+        _sections.refresh_sections();
         return;
     }
-    _on_generate_requested({SectionName});
+    on_generate_requested({SectionName});
 }
 
-void GenerationController::_on_cancel_requested() {
+void GenerationController::on_cancel_requested() {
     if (_generation_queue) {
         _generation_queue->cancel();
     }

@@ -16,9 +16,10 @@
 #include <QStringList>
 
 #include "screens/proposal_maker/generation/generation_queue.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class KeptDraftNotice;
+class SectionsPanel;
 class StreamingDraftPreview;
 struct KeptDraft;
 class ProposalMakerProbe;
@@ -27,27 +28,31 @@ class GenerationController : public QObject {
     Q_OBJECT
 
 public:
-    GenerationController(MakerParts& Parts, QObject* Parent);
+    // SectionsPage is the right panel's Sections checklist: its progress, status line and
+    // Generate controls follow the batch.
+    GenerationController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+                         MakerNavigation& Navigation, MakerFeatures& Features, SectionsPanel* SectionsPage,
+                         QObject* Parent);
 
     // The checklist's requests.
-    void _on_generate_requested(const QStringList& SectionNames);
-    void _on_pause_requested();
-    void _on_resume_requested();
-    void _on_cancel_requested();
+    void on_generate_requested(const QStringList& SectionNames);
+    void on_pause_requested();
+    void on_resume_requested();
+    void on_cancel_requested();
     // The failed section's "⚠ retry" badge: the running batch takes it again first, or a
     // batch of its own starts for it.
-    void _on_retry_requested(const QString& SectionName);
+    void on_retry_requested(const QString& SectionName);
 
     // The one way a batch starts (also for the whole-document passes that draft sections).
-    void _start_generation_queue(const QStringList& SectionNames);
+    void start_generation(const QStringList& SectionNames);
     // Marks the proposal the editor shows as gone: a running batch is cancelled, its
     // badges cleared, and later deliveries of it are dropped. Called before another
     // proposal is opened and after a reset.
-    void _leave_open_document();
+    void leave_open_document();
 
     // The question about replacing written text is not asked again for this proposal while
     // the maker lives (its whole text was just rewritten after a version).
-    void _remember_regenerate_warned(qint64 ProposalId) { _regenerate_warned_proposal_ids.insert(ProposalId); }
+    void remember_regenerate_warned(qint64 ProposalId) { _regenerate_warned_proposal_ids.insert(ProposalId); }
     bool is_regenerate_warned(qint64 ProposalId) const { return _regenerate_warned_proposal_ids.contains(ProposalId); }
 
     // Whether a batch is in flight (the section order is locked meanwhile).
@@ -55,32 +60,20 @@ public:
     // What the checklist shows beside each section of the running batch.
     const QMap<QString, QString>& generation_badges() const { return _generation_badges; }
 
-    // The queue's callbacks and signals.
-    void _on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
-    // Refreshes the checklist in the next turn of the event loop, and saves in the one after.
-    void _refresh_panel_soon();
-    // Saves what changed in the next turn of the event loop.
-    void _save_soon();
-    void _on_queue_warming_up();
-    void _on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
-    void _on_queue_section_completed(const QString& SectionName);
-    void _on_queue_section_regenerated(const QString& SectionName);
-    void _on_queue_section_failed(const QString& SectionName);
-    // The model's text was not used: the writer reads why (once per cause and batch).
-    void _on_queue_section_fell_back(const QString& SectionName, const QString& Message);
+    // The queue's callbacks and signals that a test may also stand in for (the others are
+    // private below).
+    void on_queue_section_inserted(const QString& SectionName, bool IsOffline = false);
+    void on_queue_progress_changed(int CurrentIndex, int Total, const QString& SectionName);
     // The status line counts the words of the section as they stream in.
-    void _on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar);
-    void _on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
+    void on_queue_draft_streaming(const QString& SectionName, const QString& TextSoFar);
+    void on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
     // Keeps a draft for a section the writer changed while it was being written: it waits in
     // the notice over the page, with the one click that places it below their text.
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
-    // A placed draft marks figures nobody gave: the writer reads how many to check.
-    void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
-    void _on_queue_finished();
 
     // The icon banner, tables and charts that go under a generated section's prose (also
     // under an imported section); empty when no proposal is open or the section has none.
-    QString _build_generated_section_extras(const QString& SectionName);
+    QString build_generated_section_extras(const QString& SectionName);
 
     // The notice of drafts kept out of sections the writer changed; null until the first.
     KeptDraftNotice* kept_draft_notice() const;
@@ -89,6 +82,21 @@ public:
 
 private:
     friend class ProposalMakerProbe;
+
+    void _on_queue_warming_up();
+    void _on_queue_section_completed(const QString& SectionName);
+    void _on_queue_section_regenerated(const QString& SectionName);
+    void _on_queue_section_failed(const QString& SectionName);
+    // The model's text was not used: the writer reads why (once per cause and batch).
+    void _on_queue_section_fell_back(const QString& SectionName, const QString& Message);
+    // A placed draft marks figures nobody gave: the writer reads how many to check.
+    void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
+    void _on_queue_finished();
+
+    // Refreshes the checklist in the next turn of the event loop, and saves in the one after.
+    void _refresh_panel_soon();
+    // Saves what changed in the next turn of the event loop.
+    void _save_soon();
 
     // False only when the writer cancelled the question about replacing written text.
     bool _confirm_regenerate_if_needed(bool HasExistingText);
@@ -102,7 +110,13 @@ private:
     void _show_streaming_preview(const QString& SectionName, const QString& TextSoFar);
     void _end_streaming_preview(const QString& SectionName);
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerFeatures& _features;
+    SectionsPanel* _sections_panel = nullptr;
     QPointer<GenerationQueueController> _generation_queue;
     QMap<QString, QString> _generation_badges;
     // Proposals already asked about in this run of the program.

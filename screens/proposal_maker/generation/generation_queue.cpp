@@ -106,9 +106,9 @@ GenerationQueueController::GenerationQueueController(ProposalEditor* Editor, con
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &GenerationQueueController::_on_timer_fired);
-    decide_page_break_before = [](int) { return false; };
-    is_batch_current = [] { return true; };
-    create_provider = [] { return AiTextProviderFactory::create(); };
+    _decide_page_break_before = [](int) { return false; };
+    _is_batch_current = [] { return true; };
+    _create_provider = [] { return AiTextProviderFactory::create(); };
 }
 
 GenerationQueueController::~GenerationQueueController() {
@@ -134,11 +134,11 @@ bool GenerationQueueController::_is_alive() const {
 }
 
 bool GenerationQueueController::_is_current_batch() {
-    if (!is_batch_current) {
+    if (!_is_batch_current) {
         return true;
     }
     try {
-        return is_batch_current();
+        return _is_batch_current();
     } catch (...) {
         return false;
     }
@@ -174,7 +174,7 @@ void GenerationQueueController::start(const QStringList& SectionNames) {
     // Gets the batch's provider and runs its warm-up call; whatever was obtained comes back,
     // whether the warm-up worked or not.
     _batch_epoch.advance();
-    auto WarmUp = std::make_shared<WorkerProvider>(nullptr, create_provider);
+    auto WarmUp = std::make_shared<WorkerProvider>(nullptr, _create_provider);
     const BackgroundRun Run = run_in_background(
         this, BackgroundOptions{_batch_epoch.current_check(), {}},
         [WarmUp] {
@@ -296,7 +296,7 @@ void GenerationQueueController::_process_next_inner() {
             break;
         }
     }
-    if (Target.has_value() && Target->IsPresent && _cursor_within_section(*Target, FlatSections) && !_queue.isEmpty()) {
+    if (Target.has_value() && Target->IsPresent && cursor_within_section(*Target, FlatSections) && !_queue.isEmpty()) {
         // The writer is typing in this section: it waits behind the others.
         _queue.append(SectionName);
         _pending_is_generate_step = false;
@@ -331,14 +331,14 @@ void GenerationQueueController::_on_timer_fired() {
 }
 
 QList<SectionStatus> GenerationQueueController::_flat_sections() {
-    if (!get_sections) {
+    if (!_get_sections) {
         return {};
     }
-    return flatten_sections(get_sections());
+    return flatten_sections(_get_sections());
 }
 
-bool GenerationQueueController::_cursor_within_section(const SectionStatus& Target,
-                                                       const QList<SectionStatus>& AllSections) const {
+bool GenerationQueueController::cursor_within_section(const SectionStatus& Target,
+                                                      const QList<SectionStatus>& AllSections) const {
     if (!Target.IsPresent || !Target.HeadingBlock.has_value()) {
         return false;
     }
@@ -365,9 +365,9 @@ bool GenerationQueueController::_cursor_within_section(const SectionStatus& Targ
 void GenerationQueueController::_generate_one(const QString& SectionName) {
     const bool IsRegenerate = _regenerate_flags.value(SectionName, false);
     QString Hint;
-    if (get_section_hint) {
+    if (_get_section_hint) {
         try {
-            Hint = get_section_hint(SectionName);
+            Hint = _get_section_hint(SectionName);
         } catch (...) {
             Hint.clear();
         }
@@ -380,7 +380,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
         Parts.append(Hint);
     }
     // Without a provider (its factory failed) the worker makes one for this section only.
-    auto Draft = std::make_shared<WorkerProvider>(_provider, _provider ? TextProviderMaker() : create_provider);
+    auto Draft = std::make_shared<WorkerProvider>(_provider, _provider ? TextProviderMaker() : _create_provider);
     // The text so far goes to the GUI thread while it streams in; a controller gone or a
     // batch replaced meanwhile takes none.
     const QPointer<GenerationQueueController> Self(this);
@@ -403,7 +403,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
          SkillText = Parts.join(QStringLiteral("\n\n")), OnPartial,
          Earlier = text_outside_section(
              *_editor->document(), SectionName,
-             get_sections ? get_sections() : QList<SectionStatus>())]() -> std::optional<DraftResult> {
+             _get_sections ? _get_sections() : QList<SectionStatus>())]() -> std::optional<DraftResult> {
             try {
                 const std::shared_ptr<AiTextProvider> Provider = Draft->obtain();
                 if (!Provider) {
@@ -500,7 +500,7 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
 QString GenerationQueueController::_section_extras_html(const QString& SectionName,
                                                         const std::optional<SectionStatus>& Target,
                                                         const std::optional<std::pair<int, int>>& Range) {
-    if (!build_section_extras) {
+    if (!_build_section_extras) {
         return {};
     }
     try {
@@ -509,7 +509,7 @@ QString GenerationQueueController::_section_extras_html(const QString& SectionNa
             // Tables, images or links already stand there: visuals never pile up.
             return {};
         }
-        return build_section_extras(SectionName);
+        return _build_section_extras(SectionName);
     } catch (...) {
         return {};
     }
@@ -527,7 +527,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
     bool IsRegenerate = false;
     try {
         QTextDocument* Document = _editor->document();
-        const QList<SectionStatus> Sections = get_sections ? get_sections() : QList<SectionStatus>();
+        const QList<SectionStatus> Sections = _get_sections ? _get_sections() : QList<SectionStatus>();
         if (Self.isNull() || !_is_alive()) {
             return;
         }
@@ -583,7 +583,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
         } else {
             const int Position = find_insertion_position(*Document, SectionName, Sections);
             const QString ExtraHtml = _section_extras_html(SectionName, std::nullopt, std::nullopt);
-            const bool IsPageBreakBefore = decide_page_break_before ? decide_page_break_before(Position) : false;
+            const bool IsPageBreakBefore = _decide_page_break_before ? _decide_page_break_before(Position) : false;
             if (Self.isNull() || !_is_alive()) {
                 return;
             }
@@ -592,8 +592,8 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
                                                  IsPageBreakBefore);
             });
         }
-        if (on_section_inserted) {
-            on_section_inserted(SectionName, IsOffline);
+        if (_on_section_inserted) {
+            _on_section_inserted(SectionName, IsOffline);
         }
     } catch (...) {
         // Text placed before the failing step stays; the silent retry replaces it.

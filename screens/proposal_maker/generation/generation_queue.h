@@ -101,17 +101,27 @@ public:
     void retry(const QString& SectionName);
 
     // What the controller asks its screen. Set after construction; each may be empty.
-    std::function<QList<SectionStatus>()> get_sections;
+    // The document's sections as they stand now.
+    void set_sections_source(std::function<QList<SectionStatus>()> Source) { _get_sections = std::move(Source); }
     // A draft was placed in the section; IsOffline: written without the model.
-    std::function<void(const QString& SectionName, bool IsOffline)> on_section_inserted;
-    std::function<bool(int)> decide_page_break_before;
-    std::function<QString(const QString&)> get_section_hint;
-    std::function<QString(const QString&)> build_section_extras;
+    void set_on_section_inserted(std::function<void(const QString& SectionName, bool IsOffline)> Inserted) {
+        _on_section_inserted = std::move(Inserted);
+    }
+    // Whether a new section's heading at a position starts a page.
+    void set_page_break_decider(std::function<bool(int)> Decide) { _decide_page_break_before = std::move(Decide); }
+    // The template's hint for a section.
+    void set_section_hint_source(std::function<QString(const QString&)> Source) {
+        _get_section_hint = std::move(Source);
+    }
+    // What goes under a section's drafted prose, as HTML.
+    void set_section_extras_builder(std::function<QString(const QString&)> Build) {
+        _build_section_extras = std::move(Build);
+    }
     // Whether a delivery still belongs to the proposal the batch was started for; false
     // drops a draft or a failure silently.
-    std::function<bool()> is_batch_current;
+    void set_batch_check(std::function<bool()> IsCurrent) { _is_batch_current = std::move(IsCurrent); }
     // Makes the batch's text provider on a worker; the provider factory unless replaced.
-    TextProviderMaker create_provider;
+    void set_provider_maker(TextProviderMaker Maker) { _create_provider = std::move(Maker); }
 
 signals:
     void ProgressChanged(int CurrentIndex, int Total, const QString& SectionName);
@@ -138,13 +148,16 @@ public:
     int total() const { return _total; }
     bool is_paused() const { return _is_paused; }
     AiTextProvider* provider() const { return _provider.get(); }
+    // Whether the editor's caret stands in Target, between its heading and the next heading
+    // of AllSections: a section waits behind the others while the writer types in it.
+    bool cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
 
+private:
     bool _is_alive() const;
     void _process_next();
     void _process_next_inner();
     void _on_timer_fired();
     QList<SectionStatus> _flat_sections();
-    bool _cursor_within_section(const SectionStatus& Target, const QList<SectionStatus>& AllSections) const;
     void _generate_one(const QString& SectionName);
     void _on_draft_ready_inner(const QString& SectionName, const QString& DraftText, bool IsOffline);
     QString _section_extras_html(const QString& SectionName, const std::optional<SectionStatus>& Target,
@@ -169,6 +182,13 @@ private:
     // Runs the provider's end of batch on a worker owned by the thread keeper.
     void _end_batch_off_thread();
 
+    std::function<QList<SectionStatus>()> _get_sections;
+    std::function<void(const QString& SectionName, bool IsOffline)> _on_section_inserted;
+    std::function<bool(int)> _decide_page_break_before;
+    std::function<QString(const QString&)> _get_section_hint;
+    std::function<QString(const QString&)> _build_section_extras;
+    std::function<bool()> _is_batch_current;
+    TextProviderMaker _create_provider;
     QPointer<ProposalEditor> _editor;
     NGOProfile _ngo_profile;
     std::optional<GrantCall> _grant_call;

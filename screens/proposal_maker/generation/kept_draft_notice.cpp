@@ -62,8 +62,8 @@ void KeptDraftNotice::_on_action() {
     }
     const KeptDraft Taken = _drafts.takeFirst();
     _show_first();
-    if (place_draft) {
-        place_draft(Taken);
+    if (_place_draft) {
+        _place_draft(Taken);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <utility>
 
 #include "widgets/feedback.h"
 
@@ -34,8 +35,8 @@ public:
     void clear();
     const QList<KeptDraft>& drafts() const { return _drafts; }
 
-    // Places the draft the writer asked for; set by the owner.
-    std::function<void(const KeptDraft&)> place_draft;
+    // What places the draft the writer asked for; set by the owner.
+    void set_place_draft(std::function<void(const KeptDraft&)> PlaceDraft) { _place_draft = std::move(PlaceDraft); }
 
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -47,6 +48,7 @@ private:
     void _reposition();
 
     QList<KeptDraft> _drafts;
+    std::function<void(const KeptDraft&)> _place_draft;
 };
 
 // "A draft for “<name>” arrived after you edited that section. Your text was kept.", with

@@ -6,14 +6,10 @@
 #include "desktop/shortcuts.h"
 #include "platform/background.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/profile/import_section_map.h"
@@ -57,20 +53,27 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 
 }  // namespace
 
-SelectionActions::SelectionActions(MakerParts& Parts, QObject* Parent)
+SelectionActions::SelectionActions(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections,
+                                   MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                                   QObject* Parent)
     : QObject(Parent),
-      _parts(Parts),
+      _document(Document),
+      _status(Status),
+      _sections(Sections),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _features(Features),
       _create_text_provider([] { return AiTextProviderFactory::create(); }),
-      _is_model_in_use([Services = Parts.Services] {
+      _is_model_in_use([Services = &Document.Services] {
           return Services->Config.use_slm && Services->AiRuntime != nullptr &&
                  Services->AiRuntime->state() == AiModelState::READY;
       }) {}
 
 SelectionActions::~SelectionActions() {
-    _release_selection_worker();
+    release_selection_worker();
 }
 
-QString SelectionActions::_action_label(const QString& ActionKey) {
+QString SelectionActions::action_label(const QString& ActionKey) {
     if (ActionKey.startsWith(QLatin1String("tone:"))) {
         const QString Tone = trim_unicode(ActionKey.mid(ActionKey.indexOf(QLatin1Char(':')) + 1));
         return QStringLiteral("Tone \u2192 ") + (Tone.isEmpty() ? QStringLiteral("Formal") : Tone);
@@ -98,7 +101,7 @@ QString SelectionActions::_action_label(const QString& ActionKey) {
     return Title;
 }
 
-QString SelectionActions::_shorten_text(const QString& Text) {
+QString SelectionActions::shorten_text(const QString& Text) {
     const QStringList Words = split_whitespace(Text);
     if (Words.size() <= 12) {
         return Text;
@@ -117,8 +120,8 @@ QString SelectionActions::_shorten_text(const QString& Text) {
 
 // ---- A request ------------------------------------------------------------------------------
 
-void SelectionActions::_on_selection_action_requested(const QString& ActionKey) {
-    const QTextCursor Cursor = _parts.Editor->textCursor();
+void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
+    const QTextCursor Cursor = _document.Editor.textCursor();
     if (!Cursor.hasSelection()) {
         return;
     }
@@ -127,42 +130,42 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         return;
     }
     if (ActionKey == QLatin1String("save_snippet")) {
-        _parts.Answers->on_save_snippet_requested();
+        _features.answers().on_save_snippet_requested();
         return;
     }
     if (ActionKey == QLatin1String("shorten")) {
-        const QString Shorter = _shorten_text(SelectedText);
+        const QString Shorter = shorten_text(SelectedText);
         if (!Shorter.isEmpty() && Shorter != SelectedText) {
             QTextCursor Edit = Cursor;
             Edit.insertText(Shorter);
         } else {
-            _parts.Status->show_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
+            _status.show_message(QStringLiteral("Already short enough \u2014 nothing to trim."));
         }
         return;
     }
     // A request is pending until its result has been applied, also in the moment between
     // the worker's end and the delivery of its result; a cancelled one is not.
     if (_selection_rewrite_range) {
-        _parts.Status->show_message(QStringLiteral("Still working on the last one\u2026"));
+        _status.show_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
-    _parts.Choosers->refresh_ai_context();
-    if (!_parts.Choosers->require_ngo_profile()) {
+    _navigation.refresh_ai_context();
+    if (!_navigation.require_ngo_profile()) {
         return;
     }
     _selection_rewrite_range =
-        SelectionRewriteRange{Cursor, _parts.Open->record() ? _parts.Open->record()->Id : std::nullopt};
+        SelectionRewriteRange{Cursor, _document.Open.record() ? _document.Open.record()->Id : std::nullopt};
     _selection_rewrite_source = SelectedText;
 
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
     auto Rewrite = std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey,
-                                                          _parts.Open->profile().AIPreferences);
+                                                          _document.Open.profile().AIPreferences);
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
-        const std::optional<GrantCall> Call = _parts.Open->grant_call();
+        const std::optional<GrantCall> Call = _document.Open.grant_call();
         const OrgOutline Outline =
-            build_org_outline(OrgContext{&_parts.Open->profile(), Call ? &*Call : nullptr, nullptr});
+            build_org_outline(OrgContext{&_document.Open.profile(), Call ? &*Call : nullptr, nullptr});
         QStringList FactTexts;
         for (const auto& Fact : Outline.AllFacts) {
             FactTexts.append(Fact.second);
@@ -171,16 +174,15 @@ void SelectionActions::_on_selection_action_requested(const QString& ActionKey) 
         Rewrite->set_expand_facts(Outline.AllFacts,
                                   std::make_shared<const AllowedFacts>(build_allowed_facts(FactTexts, local_today())));
     }
-    const QString Label = _action_label(ActionKey);
-    _parts.Status->show_message(IsModelBacked
-                                    ? Label + QStringLiteral("\u2026")
-                                    : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
-                                0);
+    const QString Label = action_label(ActionKey);
+    _status.show_message(IsModelBacked ? Label + QStringLiteral("\u2026")
+                                       : Label + QStringLiteral(" (offline rules \u2014 AI model not in use)\u2026"),
+                         0);
     // The editor stays editable: the result replaces the selection only when it still holds
     // the text that was sent, and otherwise waits aside.
     const QPointer<SelectionActions> Self(this);
     _selection_rewrite_toast = show_toast(
-        _parts.Screen, Label + QStringLiteral(" is running \u2014 you can keep writing."), QStringLiteral("info"),
+        _document.Screen, Label + QStringLiteral(" is running \u2014 you can keep writing."), QStringLiteral("info"),
         QStringLiteral("Cancel"),
         [Self] {
             if (Self) {
@@ -206,14 +208,14 @@ void SelectionActions::_cancel_selection_rewrite() {
         return;
     }
     _selection_rewrite_epoch.advance();
-    _release_selection_worker();
+    release_selection_worker();
     _selection_rewrite_range.reset();
     _selection_rewrite_source.clear();
     if (_selection_rewrite_toast) {
         _selection_rewrite_toast->dismiss();
     }
-    if (_parts.is_alive()) {
-        _parts.Status->show_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
+    if (_document.is_alive()) {
+        _status.show_message(QStringLiteral("Cancelled \u2014 your text is unchanged."));
     }
 }
 
@@ -224,7 +226,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     if (_selection_rewrite_toast) {
         _selection_rewrite_toast->dismiss();
     }
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     const QString Source = _selection_rewrite_source;
@@ -232,15 +234,15 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     _selection_rewrite_source.clear();
     _selection_rewrite_range.reset();
 
-    const QString Label = _action_label(ActionKey);
+    const QString Label = action_label(ActionKey);
     // The model's failure is told in its own words; the offline rules' text may still come.
     const QString Told = Failure.isEmpty() ? QString() : QStringLiteral(" ") + Failure + QStringLiteral(".");
     if (NewText.isEmpty()) {
-        _parts.Status->show_message(Label + QStringLiteral(" didn't return anything.") + Told);
+        _status.show_message(Label + QStringLiteral(" didn't return anything.") + Told);
         return;
     }
     if (trim_unicode(NewText) == trim_unicode(Source)) {
-        _parts.Status->show_message(
+        _status.show_message(
             Failure.isEmpty()
                 ? Label + QStringLiteral(" came back with the same wording.")
                 : Label + QStringLiteral(" could not use the AI model \u2014 your text is unchanged.") + Told);
@@ -252,21 +254,21 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     // The range followed every edit made meanwhile; it is replaced only when the same
     // proposal is open and the range still holds exactly the text that was sent.
     QTextCursor Edit = Range->Cursor;
-    const bool IsSameProposal = _parts.Open->record().has_value() && _parts.Open->record()->Id == Range->ProposalId;
-    if (!IsSameProposal || Edit.document() != _parts.Editor->document()) {
-        _parts.Status->show_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
+    const bool IsSameProposal = _document.Open.record().has_value() && _document.Open.record()->Id == Range->ProposalId;
+    if (!IsSameProposal || Edit.document() != _document.Editor.document()) {
+        _status.show_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
         return;
     }
     if (selection_text(Edit) != Source) {
         // The writer changed that text meanwhile: it stays, and the result waits aside.
-        const QString SectionName = section_name_at(_parts.Sections->_current_sections(), Edit.selectionStart());
-        if (SectionName.isEmpty() || _parts.Generation == nullptr) {
-            _parts.Status->show_message(
+        const QString SectionName = section_name_at(_sections.current_sections(), Edit.selectionStart());
+        if (SectionName.isEmpty()) {
+            _status.show_message(
                 QStringLiteral("You changed that text while it was running \u2014 your text was kept.") + Told);
             return;
         }
-        _parts.Generation->keep_draft_aside(SectionName, NewText, !Failure.isEmpty());
-        _parts.Status->show_message(
+        _drafting.keep_draft_aside(SectionName, NewText, !Failure.isEmpty());
+        _status.show_message(
             QStringLiteral("You changed that text while it was running \u2014 your text was kept; the ") + Label +
             QStringLiteral(" result waits above the page.") + Told);
         return;
@@ -277,20 +279,20 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     Edit.endEditBlock();
     Edit.setPosition(Start);
     Edit.setPosition(Start + static_cast<int>(NewText.size()), QTextCursor::KeepAnchor);
-    _parts.Editor->setTextCursor(Edit);
+    _document.Editor.setTextCursor(Edit);
 
     if (ActionKey == QLatin1String("expand")) {
         const int Added = selection_expand::word_count(NewText) - selection_expand::word_count(Source);
-        _parts.Status->show_message(QStringLiteral("Expand added ") + QString::number(Added) +
-                                    QStringLiteral(" words \u2014 click Expand again for more, ") + undo_hint());
+        _status.show_message(QStringLiteral("Expand added ") + QString::number(Added) +
+                             QStringLiteral(" words \u2014 click Expand again for more, ") + undo_hint());
     } else if (!Failure.isEmpty()) {
-        _parts.Status->show_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() + Told);
+        _status.show_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() + Told);
     } else {
-        _parts.Status->show_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
+        _status.show_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
     }
 }
 
-void SelectionActions::_release_selection_worker() {
+void SelectionActions::release_selection_worker() {
     // A call still out is cut short; its thread ends in the keeper and its late result
     // finds no receiver.
     if (_selection_rewrite_call) {

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class AiTextProvider;
 class ProposalMakerProbe;
@@ -27,19 +27,20 @@ class SelectionActions : public QObject {
     Q_OBJECT
 
 public:
-    SelectionActions(MakerParts& Parts, QObject* Parent);
+    SelectionActions(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, MakerNavigation& Navigation,
+                     MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent);
     ~SelectionActions() override;
 
     // The editor's request for the action named by ActionKey on its selection.
-    void _on_selection_action_requested(const QString& ActionKey);
+    void on_selection_action_requested(const QString& ActionKey);
     // Cuts a running call short (the maker is going away); its thread ends in the thread
     // keeper and its late result finds no receiver.
-    void _release_selection_worker();
+    void release_selection_worker();
 
     // "Rewrite", "Tone → Formal", ...: the name of an action in its messages.
-    static QString _action_label(const QString& ActionKey);
+    static QString action_label(const QString& ActionKey);
     // About seven tenths of the words, cut back to the last full sentence when there is one.
-    static QString _shorten_text(const QString& Text);
+    static QString shorten_text(const QString& Text);
 
 private:
     friend class ProposalMakerProbe;
@@ -49,7 +50,12 @@ private:
     // it brings back later is dropped.
     void _cancel_selection_rewrite();
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSections& _sections;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerFeatures& _features;
     // The text source, made on the worker thread (the factory's readiness check may wait
     // for the model server).
     std::function<std::unique_ptr<AiTextProvider>()> _create_text_provider;

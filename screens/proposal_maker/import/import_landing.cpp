@@ -210,7 +210,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         _parts.Lifecycle->typography().typeset_loaded_document();
         // The typesetting settled the first pages.
         _parts.Layout->tidy_first_pages(true);
-        _parts.Sections->_adopt_document_sections();
+        _parts.Sections->adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
         _parts.Pages->apply_document_margins();
         FinishLater(Open.id());
@@ -320,7 +320,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
-        _parts.Sections->_refresh_sections_panel();
+        _parts.Sections->refresh_sections();
     }
     _parts.RibbonBar->refresh_polish_button_tooltip();
     _ensure_review_markers();

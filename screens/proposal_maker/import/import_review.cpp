@@ -660,7 +660,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
 
 QStringList ImportController::_recognised_imported_section_names() const {
     QStringList Names;
-    for (const SectionStatus& Section : flatten_sections(_parts.Sections->_current_sections())) {
+    for (const SectionStatus& Section : flatten_sections(_parts.Sections->current_sections())) {
         if (Section.IsPresent && Section.HeadingBlock) {
             Names.append(Section.Name);
         }
@@ -710,7 +710,7 @@ void ImportController::_run_imported_regenerate(const QStringList& SectionNames)
     _parts.Saving->create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
                                   VERSION_TRIGGER_AUTO_POLISH);
     if (const std::optional<qint64> Id = _parts.Open->id()) {
-        _parts.Generation->_remember_regenerate_warned(*Id);
+        _parts.Generation->remember_regenerate_warned(*Id);
     }
-    _parts.Generation->_start_generation_queue(SectionNames);
+    _parts.Generation->start_generation(SectionNames);
 }

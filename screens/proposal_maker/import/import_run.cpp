@@ -335,7 +335,7 @@ void ImportController::_insert_pending_import_visuals() {
         }
         try {
             const QString Html = _section_extras_maker ? _section_extras_maker(Name)
-                                                       : _parts.Generation->_build_generated_section_extras(Name);
+                                                       : _parts.Generation->build_generated_section_extras(Name);
             IsInserted = insert_section_visuals(Document, SourceId, Html) || IsInserted;
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("import section visuals"), Error);

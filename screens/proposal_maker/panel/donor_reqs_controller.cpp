@@ -6,35 +6,32 @@
 #include <QTextDocument>
 
 #include "screens/proposal_maker/budget/budget_feature.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/panel/right_panel.h"
 
-DonorReqsController::DonorReqsController(MakerParts& Parts, DonorReqsPanel* Panel, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _panel(Panel) {}
+DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page,
+                                         QLabel* Warning, QObject* Parent)
+    : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
 
-void DonorReqsController::_refresh_donor_reqs_panel() {
-    RightPanel* Panel = _parts.Panel;
-    QLabel* Warning = _parts.Status->donor_reqs_warning_label();
-    if (!_parts.Open->grant_call()) {
-        _panel->set_requirements({}, false);
-        Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL);
+void DonorReqsController::refresh_donor_reqs() {
+    QLabel* Warning = _warning;
+    if (!_document.Open.grant_call()) {
+        _page->set_requirements({}, false);
+        emit TabLabelChanged(DONOR_REQS_TAB_LABEL);
         if (Warning) {
             Warning->setText(QString());
         }
         return;
     }
-    const QString Text = _parts.Editor ? _parts.Editor->document()->toPlainText() : QString();
-    const QList<QVariantMap> Compliance = _parts.Budget->evaluate_budget_caps(
-        compute_requirement_compliance(Text, checklist_requirement_rows(_parts.Open->grant_call()->Checklist)));
-    _panel->set_requirements(Compliance, true);
+    const QString Text = _document.Editor.document()->toPlainText();
+    const QList<QVariantMap> Compliance = _features.budget().evaluate_budget_caps(
+        compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
+    _page->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
-    Panel->_set_tab_label(Panel->donor_reqs_tab_index(), DONOR_REQS_TAB_LABEL + QStringLiteral(" (") +
-                                                             QString::number(Met) + QStringLiteral("/") +
-                                                             QString::number(Total) + QStringLiteral(")"));
+    emit TabLabelChanged(DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) + QStringLiteral("/") +
+                         QString::number(Total) + QStringLiteral(")"));
     const int Pending = Total - Met;
     if (Warning) {
         Warning->setText(Pending != 0 ? QStringLiteral("\u26A0 ") + QString::number(Pending) +

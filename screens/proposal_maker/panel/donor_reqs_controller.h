@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class DonorReqsPanel;
+class QLabel;
 
 // The Donor Reqs tab: the linked grant call's requirements judged against the text and
 // the budget, the tab's "met/total" label and the status band's pending warning.
@@ -12,11 +14,21 @@ class DonorReqsController : public QObject {
     Q_OBJECT
 
 public:
-    DonorReqsController(MakerParts& Parts, DonorReqsPanel* Panel, QObject* Parent);
+    // Page is the right panel's Donor Reqs page; Warning the status band's label of the
+    // pending count (none: no warning is shown).
+    DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page, QLabel* Warning,
+                        QObject* Parent);
 
-    void _refresh_donor_reqs_panel();
+    void refresh_donor_reqs();
+
+signals:
+    // What the Donor Reqs tab reads now: its name, with "(met/total)" while a grant call is
+    // linked.
+    void TabLabelChanged(const QString& Label);
 
 private:
-    MakerParts& _parts;
-    DonorReqsPanel* _panel = nullptr;
+    MakerDocument& _document;
+    MakerFeatures& _features;
+    DonorReqsPanel* _page = nullptr;
+    QLabel* _warning = nullptr;
 };

@@ -84,42 +84,42 @@ void ClickableLabel::mousePressEvent(QMouseEvent* Event) {
     QLabel::mousePressEvent(Event);
 }
 
-SectionRowWidget::SectionRowWidget(const QString& Name_, bool IsSubSection, bool IsDraggable, QWidget* parent)
+SectionRowWidget::SectionRowWidget(const QString& SectionName, bool IsSubSection, bool IsDraggable, QWidget* parent)
     : QWidget(parent), _is_sub_section(IsSubSection) {
     setAttribute(Qt::WA_StyledBackground, true);
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
     Layout->setSpacing(6);
 
-    drag_handle_label = new QLabel;
-    drag_handle_label->setFixedWidth(10);
-    drag_handle_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                                     px(FONTS["medium"]));
-    Layout->addWidget(drag_handle_label);
+    _drag_handle_label = new QLabel;
+    _drag_handle_label->setFixedWidth(10);
+    _drag_handle_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                      px(FONTS["medium"]));
+    Layout->addWidget(_drag_handle_label);
 
-    checkbox_label = new ClickableLabel;
-    checkbox_label->setFixedSize(14, 14);
-    checkbox_label->setCursor(Qt::PointingHandCursor);
-    Layout->addWidget(checkbox_label);
+    _checkbox_label = new ClickableLabel;
+    _checkbox_label->setFixedSize(14, 14);
+    _checkbox_label->setCursor(Qt::PointingHandCursor);
+    Layout->addWidget(_checkbox_label);
 
-    name_label = new QLabel;
+    _name_label = new QLabel;
     // A long name wraps onto a second line rather than widening the list.
-    name_label->setWordWrap(true);
-    name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
-    Layout->addWidget(name_label, 1);
+    _name_label->setWordWrap(true);
+    _name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
+    Layout->addWidget(_name_label, 1);
 
-    badge_label = new ClickableLabel;
-    badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                               px(FONTS["small"]));
-    Layout->addWidget(badge_label);
+    _badge_label = new ClickableLabel;
+    _badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
+                                px(FONTS["small"]));
+    Layout->addWidget(_badge_label);
 
-    set_section(Name_, IsSubSection, IsDraggable);
+    set_section(SectionName, IsSubSection, IsDraggable);
 }
 
-void SectionRowWidget::set_section(const QString& Name_, bool IsSubSection, bool IsDraggable) {
-    Name = Name_;
-    if (name_label->text() != Name) {
-        name_label->setText(Name);
+void SectionRowWidget::set_section(const QString& SectionName, bool IsSubSection, bool IsDraggable) {
+    _name = SectionName;
+    if (_name_label->text() != _name) {
+        _name_label->setText(_name);
     }
     if (IsSubSection != _is_sub_section) {
         // The name's size follows in set_state.
@@ -127,13 +127,13 @@ void SectionRowWidget::set_section(const QString& Name_, bool IsSubSection, bool
         layout()->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
     }
     const QString Handle = IsDraggable ? DRAG_HANDLE_TEXT : QString();
-    if (drag_handle_label->text() != Handle) {
-        drag_handle_label->setText(Handle);
-        drag_handle_label->setToolTip(IsDraggable ? DRAG_HANDLE_TOOLTIP : QString());
+    if (_drag_handle_label->text() != Handle) {
+        _drag_handle_label->setText(Handle);
+        _drag_handle_label->setToolTip(IsDraggable ? DRAG_HANDLE_TOOLTIP : QString());
         if (IsDraggable) {
-            drag_handle_label->setCursor(Qt::OpenHandCursor);
+            _drag_handle_label->setCursor(Qt::OpenHandCursor);
         } else {
-            drag_handle_label->unsetCursor();
+            _drag_handle_label->unsetCursor();
         }
     }
 }
@@ -144,16 +144,16 @@ int SectionRowWidget::height_for_width(int Width) const {
     int Others = Margins.left() + Margins.right();
     int Gaps = 0;
     for (const QWidget* Part :
-         {static_cast<const QWidget*>(drag_handle_label), static_cast<const QWidget*>(checkbox_label),
-          static_cast<const QWidget*>(badge_label)}) {
+         {static_cast<const QWidget*>(_drag_handle_label), static_cast<const QWidget*>(_checkbox_label),
+          static_cast<const QWidget*>(_badge_label)}) {
         Others += Part->isHidden() ? 0 : Part->sizeHint().width();
         Gaps += Part->isHidden() ? 0 : Row->spacing();
     }
-    const int NameWidth = std::max(Width - Others - Gaps, name_label->minimumSizeHint().width());
-    const int NameHeight = name_label->heightForWidth(NameWidth);
+    const int NameWidth = std::max(Width - Others - Gaps, _name_label->minimumSizeHint().width());
+    const int NameHeight = _name_label->heightForWidth(NameWidth);
     // (The row's own size hint wraps the name at a guessed width: it is not used.)
-    const int Tallest = std::max({NameHeight, drag_handle_label->sizeHint().height(),
-                                  checkbox_label->sizeHint().height(), badge_label->sizeHint().height()});
+    const int Tallest = std::max({NameHeight, _drag_handle_label->sizeHint().height(),
+                                  _checkbox_label->sizeHint().height(), _badge_label->sizeHint().height()});
     return Tallest + Margins.top() + Margins.bottom();
 }
 
@@ -174,58 +174,58 @@ void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QS
     const int Small = FONTS["small"];
     if (IsPresent) {
         const bool IsOwnHeading = Origin == ORIGIN_MANUAL || Origin == ORIGIN_GENERATED;
-        checkbox_label->setText(QStringLiteral("\u2713"));
-        restyle(checkbox_label, QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
-                                    QStringLiteral("; color:white; border-radius:3px; font-size:") +
-                                    QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
+        _checkbox_label->setText(QStringLiteral("\u2713"));
+        restyle(_checkbox_label, QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
+                                     QStringLiteral("; color:white; border-radius:3px; font-size:") +
+                                     QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
     } else {
-        checkbox_label->setText(QString());
-        restyle(checkbox_label,
+        _checkbox_label->setText(QString());
+        restyle(_checkbox_label,
                 QStringLiteral("border:1.5px solid ") + PALETTE["border"] + QStringLiteral("; border-radius:3px;"));
     }
 
     // A row is refreshed in place too: what an earlier badge set goes first.
-    badge_label->setToolTip(QString());
-    badge_label->unsetCursor();
+    _badge_label->setToolTip(QString());
+    _badge_label->unsetCursor();
     std::optional<QString> BadgeColor;
     if (!GenerationBadge.isEmpty()) {
-        badge_label->setText(GenerationBadge);
+        _badge_label->setText(GenerationBadge);
         if (GenerationBadge == GENERATION_BADGE_DONE) {
             BadgeColor = PALETTE["ok"];
         } else if (GenerationBadge == GENERATION_BADGE_GENERATING || GenerationBadge == GENERATION_BADGE_REGENERATED) {
             BadgeColor = PALETTE["accent"];
         } else if (GenerationBadge == GENERATION_BADGE_RETRY) {
             BadgeColor = PALETTE["warn"];
-            badge_label->setToolTip(QStringLiteral("Click to write this section again"));
-            badge_label->setCursor(Qt::PointingHandCursor);
+            _badge_label->setToolTip(QStringLiteral("Click to write this section again"));
+            _badge_label->setCursor(Qt::PointingHandCursor);
         } else {
             BadgeColor = PALETTE["muted"];
         }
     } else if (IsDuplicate) {
-        badge_label->setText(DUPLICATE_BADGE_TEXT);
-        badge_label->setToolTip(DUPLICATE_BADGE_TOOLTIP);
+        _badge_label->setText(DUPLICATE_BADGE_TEXT);
+        _badge_label->setToolTip(DUPLICATE_BADGE_TOOLTIP);
         BadgeColor = PALETTE["warn"];
     } else if (IsPresent && !HasBodyContent) {
-        badge_label->setText(EMPTY_BADGE_TEXT);
-        badge_label->setToolTip(EMPTY_BADGE_TOOLTIP);
+        _badge_label->setText(EMPTY_BADGE_TEXT);
+        _badge_label->setToolTip(EMPTY_BADGE_TOOLTIP);
         BadgeColor = PALETTE["muted"];
     } else if (IsPresent) {
-        badge_label->setText(ORIGIN_BADGE_TEXT.value(Origin));
+        _badge_label->setText(ORIGIN_BADGE_TEXT.value(Origin));
         BadgeColor = PALETTE["muted"];
     } else {
-        badge_label->setText(QString());
+        _badge_label->setText(QString());
     }
-    restyle(badge_label, BadgeColor
-                             ? QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small)
-                             : QString());
+    restyle(_badge_label, BadgeColor
+                              ? QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small)
+                              : QString());
 
     // Scoped to the row itself: a bare declaration would also box every label in it.
     restyle(this, IsCurrent ? QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] +
                                   QStringLiteral("; border-radius:4px;}")
                             : QString());
     const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
-    restyle(name_label, (IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) + QStringLiteral("font-size:") +
-                            px(BaseFontSize));
+    restyle(_name_label, (IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) + QStringLiteral("font-size:") +
+                             px(BaseFontSize));
 }
 
 // ---- Drag list ------------------------------------------------------------------------
@@ -576,14 +576,14 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
                    Section.HasBodyContent);
     // The row may show another section after a later rendering: a click asks for the one
     // it shows then.
-    connect(Row->checkbox_label, &ClickableLabel::Clicked, this, [this, Row] {
+    connect(Row->checkbox_label(), &ClickableLabel::Clicked, this, [this, Row] {
         if (Row) {
-            _on_checkbox_clicked(Row->Name);
+            _on_checkbox_clicked(Row->name());
         }
     });
-    connect(Row->badge_label, &ClickableLabel::Clicked, this, [this, Row] {
-        if (Row && Row->badge_label->text() == GENERATION_BADGE_RETRY) {
-            emit RetryRequested(Row->Name);
+    connect(Row->badge_label(), &ClickableLabel::Clicked, this, [this, Row] {
+        if (Row && Row->badge_label()->text() == GENERATION_BADGE_RETRY) {
+            emit RetryRequested(Row->name());
         }
     });
 
@@ -909,26 +909,26 @@ void SectionsPanel::set_generation_progress(int CurrentIndex, int Total, const Q
 DonorReqsPanel::DonorReqsPanel(QWidget* parent) : QWidget(parent) {
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
-    list_widget = new QListWidget;
-    list_widget->setFrameShape(QFrame::NoFrame);
-    list_widget->setSelectionMode(QAbstractItemView::NoSelection);
+    _list_widget = new QListWidget;
+    _list_widget->setFrameShape(QFrame::NoFrame);
+    _list_widget->setSelectionMode(QAbstractItemView::NoSelection);
     // Long requirements wrap to the panel's width instead of running off its edge.
-    list_widget->setWordWrap(true);
-    list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_widget->setResizeMode(QListView::Adjust);
-    Layout->addWidget(list_widget);
+    _list_widget->setWordWrap(true);
+    _list_widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list_widget->setResizeMode(QListView::Adjust);
+    Layout->addWidget(_list_widget);
 }
 
 void DonorReqsPanel::set_requirements(const QList<QVariantMap>& Compliance, bool IsGrantCallLinked) {
-    if (!list_widget) {
+    if (!_list_widget) {
         return;
     }
-    list_widget->clear();
+    _list_widget->clear();
     if (Compliance.isEmpty()) {
         auto* Item =
             new QListWidgetItem(IsGrantCallLinked ? NO_REQUIREMENTS_LISTED_TEXT : NO_GRANT_CALL_REQUIREMENTS_TEXT);
         Item->setForeground(QColor(Qt::gray));
-        list_widget->addItem(Item);
+        _list_widget->addItem(Item);
         return;
     }
     for (const QVariantMap& Entry : Compliance) {
@@ -947,7 +947,7 @@ void DonorReqsPanel::set_requirements(const QList<QVariantMap>& Compliance, bool
             Item->setFont(Font);
             Item->setForeground(QColor(Qt::gray));
         }
-        list_widget->addItem(Item);
+        _list_widget->addItem(Item);
     }
 }
 

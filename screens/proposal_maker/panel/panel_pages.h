@@ -108,7 +108,7 @@ class SectionRowWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SectionRowWidget(const QString& Name, bool IsSubSection = false, bool IsDraggable = false,
+    explicit SectionRowWidget(const QString& SectionName, bool IsSubSection = false, bool IsDraggable = false,
                               QWidget* parent = nullptr);
 
     // Paints the section's state onto the row. The badge shown is the first that holds
@@ -119,18 +119,26 @@ public:
 
     // Makes the row stand for another section (or the same one at another level), keeping
     // its widgets; set_state paints its state afterwards.
-    void set_section(const QString& Name, bool IsSubSection, bool IsDraggable);
+    void set_section(const QString& SectionName, bool IsSubSection, bool IsDraggable);
 
     // The height the row needs at Width: its name wrapped into what the other parts leave.
     int height_for_width(int Width) const;
 
-    QString Name;
-    bool _is_sub_section = false;
-    QLabel* drag_handle_label = nullptr;
-    ClickableLabel* checkbox_label = nullptr;
-    QLabel* name_label = nullptr;
+    // The section the row stands for.
+    const QString& name() const { return _name; }
+    QLabel* drag_handle_label() const { return _drag_handle_label; }
+    ClickableLabel* checkbox_label() const { return _checkbox_label; }
+    QLabel* name_label() const { return _name_label; }
     // Clicking it asks for the section again while it reads GENERATION_BADGE_RETRY.
-    ClickableLabel* badge_label = nullptr;
+    ClickableLabel* badge_label() const { return _badge_label; }
+
+private:
+    QString _name;
+    bool _is_sub_section = false;
+    QLabel* _drag_handle_label = nullptr;
+    ClickableLabel* _checkbox_label = nullptr;
+    QLabel* _name_label = nullptr;
+    ClickableLabel* _badge_label = nullptr;
 };
 
 // ---- Drag list ------------------------------------------------------------------------
@@ -304,5 +312,9 @@ public:
     // (Met, Total) of the given list.
     static std::pair<int, int> compliance_counts(const QList<QVariantMap>& Compliance);
 
-    QPointer<QListWidget> list_widget;
+    // The list of requirements, one row each.
+    QListWidget* list_widget() const { return _list_widget; }
+
+private:
+    QPointer<QListWidget> _list_widget;
 };

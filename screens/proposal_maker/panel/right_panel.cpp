@@ -86,15 +86,14 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent, QWidget* BudgetPage,
-                       QWidget* AnswersPage)
-    : QObject(Parent), _parts(Parts), _screen(Screen) {
-    _editor_splitter = _build_editor_splitter(Editor, BudgetPage, AnswersPage);
+RightPanel::RightPanel(MakerDocument& Document, QObject* Parent, QWidget* BudgetPage, QWidget* AnswersPage)
+    : QObject(Parent), _document(Document), _screen(Document.Screen) {
+    _editor_splitter = _build_editor_splitter(&Document.Editor, BudgetPage, AnswersPage);
     _build_rail_column();
 }
 
 bool RightPanel::_is_alive() const {
-    return !_parts.Screen || _parts.is_alive();
+    return _document.is_alive();
 }
 
 QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
@@ -182,7 +181,7 @@ QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* B
     Splitter->setCollapsible(1, false);
     Splitter->setCollapsible(0, false);
 
-    connect(Splitter, &QSplitter::splitterMoved, this, [this] { _on_splitter_moved(); });
+    connect(Splitter, &QSplitter::splitterMoved, this, [this] { on_splitter_moved(); });
     // A double-click on the handle toggles the panel; a drag past its floor collapses it.
     _splitter_gestures = new SplitterHandleGestures(Splitter->handle(1), 0, std::nullopt, this);
     connect(_splitter_gestures, &SplitterHandleGestures::DoubleClicked, this, &RightPanel::toggle_right_panel);
@@ -226,7 +225,7 @@ void RightPanel::_build_rail_column() {
 
 // ---- Labels ---------------------------------------------------------------------------
 
-void RightPanel::_set_tab_label(int Index, const QString& Label) {
+void RightPanel::set_tab_label(int Index, const QString& Label) {
     if (!_is_alive() || !_right_tabs) {
         return;
     }
@@ -237,12 +236,12 @@ void RightPanel::_set_tab_label(int Index, const QString& Label) {
     _right_tabs->setTabToolTip(
         Index, Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State);
     if (_right_panel_rail) {
-        _right_panel_rail->set_labels(_tab_labels());
+        _right_panel_rail->set_labels(tab_labels());
     }
     _apply_right_panel_floor();
 }
 
-QStringList RightPanel::_tab_labels() const {
+QStringList RightPanel::tab_labels() const {
     QStringList Labels;
     if (!_right_tabs) {
         return Labels;
@@ -288,7 +287,7 @@ void RightPanel::_apply_right_panel_floor() {
     _right_panel_strip_width = _measure_right_panel_strip();
     _right_panel_drag_floor = std::max(RIGHT_PANEL_DRAG_MIN_WIDTH, _measure_compressed_right_panel_strip());
     _right_panel_frame->setMinimumWidth(_right_panel_drag_floor);
-    _apply_tab_elide();
+    apply_tab_elide();
 }
 
 int RightPanel::_right_panel_floor() const {
@@ -319,7 +318,7 @@ int RightPanel::_clamped_panel_width(const QVariant& Width) const {
 
 // ---- Eliding --------------------------------------------------------------------------
 
-void RightPanel::_apply_tab_elide(std::optional<int> Width) {
+void RightPanel::apply_tab_elide(std::optional<int> Width) {
     if (!_right_tabs) {
         return;
     }
@@ -334,14 +333,14 @@ void RightPanel::_apply_tab_elide(std::optional<int> Width) {
     }
 }
 
-void RightPanel::_on_screen_resized() {
+void RightPanel::on_screen_resized() {
     if (_is_default_split_pending_flag) {
         _apply_default_split();
     } else {
         _widen_to_strip();
     }
     if (_right_panel_frame) {
-        _apply_tab_elide();
+        apply_tab_elide();
     }
 }
 
@@ -374,7 +373,7 @@ std::pair<int, int> RightPanel::default_split_sizes(int Total) const {
     return split_sizes_for(Total, _right_panel_comfortable_width(), _right_panel_floor());
 }
 
-void RightPanel::_schedule_default_split() {
+void RightPanel::schedule_default_split() {
     _is_default_split_pending_flag = true;
     QTimer::singleShot(0, this, [this] { _apply_default_split(); });
 }
@@ -394,7 +393,7 @@ void RightPanel::_apply_default_split() {
     _is_default_split_pending_flag = false;
     const auto [EditorWidth, PanelWidth] = default_split_sizes(Total);
     _editor_splitter->setSizes({EditorWidth, PanelWidth});
-    _apply_tab_elide(PanelWidth);
+    apply_tab_elide(PanelWidth);
 }
 
 // ---- Collapse and expand --------------------------------------------------------------
@@ -409,9 +408,9 @@ void RightPanel::collapse_right_panel(bool IsRemembered) {
         Settings.setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, Width);
     }
     _is_right_panel_collapsed = true;
-    _right_panel_rail->set_labels(_tab_labels());
+    _right_panel_rail->set_labels(tab_labels());
     _right_panel_rail->setCurrentIndex(_right_tabs->currentIndex());
-    _apply_right_panel_mode();
+    apply_right_panel_mode();
     if (IsRemembered) {
         Settings.setValue(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, true);
     }
@@ -419,7 +418,7 @@ void RightPanel::collapse_right_panel(bool IsRemembered) {
 
 void RightPanel::expand_right_panel(std::optional<int> TabIndex) {
     _is_right_panel_collapsed = false;
-    _apply_right_panel_mode();
+    apply_right_panel_mode();
     // The rail column has just left the body row: lay the row out now, so the width
     // shared below is the splitter's own and the panel reopens at the stored width
     // rather than wider by the rail's.
@@ -437,7 +436,7 @@ void RightPanel::expand_right_panel(std::optional<int> TabIndex) {
     const int Total = _editor_splitter->width() > 0 ? _editor_splitter->width() - _editor_splitter->handleWidth()
                                                     : EDITOR_PANE_MIN_WIDTH + Width;
     _editor_splitter->setSizes({std::max(Total - Width, EDITOR_PANE_MIN_WIDTH), Width});
-    _apply_tab_elide(Width);
+    apply_tab_elide(Width);
     Settings.setValue(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, false);
     if (QWidget* Page = _right_tabs->currentWidget()) {
         Page->setFocus(Qt::OtherFocusReason);
@@ -465,12 +464,12 @@ void RightPanel::_on_right_tab_changed(int TabIndex) {
     }
 }
 
-void RightPanel::_on_splitter_moved() {
+void RightPanel::on_splitter_moved() {
     if (is_right_panel_collapsed()) {
         return;
     }
     const int Width = _panel_width();
-    _apply_tab_elide(Width);
+    apply_tab_elide(Width);
     if (Width >= _right_panel_floor()) {
         QSettings().setValue(RIGHT_PANEL_WIDTH_SETTINGS_KEY, Width);
     }
@@ -478,8 +477,8 @@ void RightPanel::_on_splitter_moved() {
 
 // ---- Restoring and showing ------------------------------------------------------------
 
-void RightPanel::_restore_right_panel_state() {
-    _right_panel_rail->set_labels(_tab_labels());
+void RightPanel::restore_right_panel_state() {
+    _right_panel_rail->set_labels(tab_labels());
     QSettings Settings;
     const int SavedTab = whole_number(Settings.value(RIGHT_PANEL_ACTIVE_TAB_SETTINGS_KEY)).value_or(0);
     if (SavedTab >= 0 && SavedTab < _right_tabs->count()) {
@@ -488,10 +487,10 @@ void RightPanel::_restore_right_panel_state() {
     }
     const QString Collapsed = Settings.value(RIGHT_PANEL_COLLAPSED_SETTINGS_KEY, false).toString().toLower();
     _is_right_panel_collapsed = Collapsed == QStringLiteral("true") || Collapsed == QStringLiteral("1");
-    _apply_right_panel_mode();
+    apply_right_panel_mode();
 }
 
-void RightPanel::_apply_right_panel_mode() {
+void RightPanel::apply_right_panel_mode() {
     if (!_editor_splitter) {
         return;
     }

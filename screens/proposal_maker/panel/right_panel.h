@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 
 class DonorReqsPanel;
 class ProposalEditor;
@@ -38,11 +38,11 @@ class RightPanel : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the splitter around Editor, the panel and the rail column. Screen is the
-    // widget whose visibility decides whether a proposal shows. The Budget and Answers
-    // tabs show the pages their features give; an empty page where none is given.
-    RightPanel(MakerParts& Parts, ProposalEditor* Editor, QWidget* Screen, QObject* Parent,
-               QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
+    // Builds the splitter around the document's editor, the panel and the rail column. The
+    // document's screen is the widget whose visibility decides whether a proposal shows.
+    // The Budget and Answers tabs show the pages their features give; an empty page where
+    // none is given.
+    RightPanel(MakerDocument& Document, QObject* Parent, QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -70,19 +70,19 @@ public:
 
     // The one way a right-panel tab gets a new label: the strip shows the name (with a
     // dot when it needs attention), the rail the full label.
-    void _set_tab_label(int Index, const QString& Label);
-    QStringList _tab_labels() const;
-    void _restore_right_panel_state();
-    void _apply_right_panel_mode();
-    void _apply_tab_elide(std::optional<int> Width = std::nullopt);
-    void _schedule_default_split();
-    void _apply_default_split();
-    bool _is_default_split_pending() const { return _is_default_split_pending_flag; }
-    void _on_splitter_moved();
+    void set_tab_label(int Index, const QString& Label);
+    QStringList tab_labels() const;
+    void restore_right_panel_state();
+    void apply_right_panel_mode();
+    void apply_tab_elide(std::optional<int> Width = std::nullopt);
+    void schedule_default_split();
+    bool is_default_split_pending() const { return _is_default_split_pending_flag; }
+    void on_splitter_moved();
     // What the screen's resize does to the panel: elide or not, and a pending split.
-    void _on_screen_resized();
+    void on_screen_resized();
 
 private:
+    void _apply_default_split();
     QSplitter* _build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
     void _build_rail_column();
     int _measure_right_panel_strip();
@@ -102,7 +102,7 @@ private:
     int _clamped_panel_width(const QVariant& Width) const;
     bool _is_alive() const;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
     QWidget* _screen = nullptr;
     QSplitter* _editor_splitter = nullptr;
     QWidget* _editor_area = nullptr;

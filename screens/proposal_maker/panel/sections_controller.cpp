@@ -18,19 +18,12 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/chrome/font_group.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
@@ -81,41 +74,51 @@ QString comparable(const QString& Text) {
 
 }  // namespace
 
-SectionsController::SectionsController(MakerParts& Parts, SectionsPanel* Panel, QObject* Parent)
-    : QObject(Parent), _parts(Parts), _panel(Panel) {
+SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+                                       MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                                       MakerPanel& Panel, MakerFeatures& Features, SectionsPanel* SectionsPage,
+                                       QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _pages(Pages),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _panel(Panel),
+      _features(Features),
+      _sections_panel(SectionsPage) {
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
-    if (_parts.Editor) {
-        const auto Follow = [this](QTextDocument* Document) {
-            connect(Document, &QTextDocument::contentsChange, this, &SectionsController::_follow_document_change);
-        };
-        Follow(_parts.Editor->document());
-        // Another document object in the editor: what was kept of the old one's sections
-        // goes with it.
-        connect(_parts.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Document) {
-            _forget_kept_sections();
-            Follow(Document);
-        });
-    }
+    const auto Follow = [this](QTextDocument* Followed) {
+        connect(Followed, &QTextDocument::contentsChange, this, &SectionsController::_follow_document_change);
+    };
+    Follow(_document.Editor.document());
+    // Another document object in the editor: what was kept of the old one's sections goes
+    // with it.
+    connect(&_document.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Replacement) {
+        _forget_kept_sections();
+        Follow(Replacement);
+    });
 }
 
 bool SectionsController::_is_alive() const {
-    return !_parts.Screen || _parts.is_alive();
+    return _document.is_alive();
 }
 
 // ---- The live section list ------------------------------------------------------------
 
 int SectionsController::_title_heading_position() const {
-    const std::optional<Proposal>& Record = _parts.Open->record();
-    if (!Record || !_parts.Editor) {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!Record) {
         return -1;
     }
     const QString Title = comparable(Record->Title);
     if (Title.isEmpty()) {
         return -1;
     }
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QTextDocument& Document = *_document.Editor.document();
     for (QTextBlock Block = Document.findBlock(_body_start()); Block.isValid(); Block = Block.next()) {
         if (Block.text().trimmed().isEmpty()) {
             continue;
@@ -128,16 +131,16 @@ int SectionsController::_title_heading_position() const {
 }
 
 int SectionsController::_body_start() const {
-    return _refresh_body_start ? *_refresh_body_start : body_start_position(*_parts.Editor->document());
+    return _refresh_body_start ? *_refresh_body_start : body_start_position(*_document.Editor.document());
 }
 
 QString SectionsController::_title_heading_text() const {
     const int Position = _title_heading_position();
-    return Position < 0 ? QString() : _parts.Editor->document()->findBlock(Position).text().simplified();
+    return Position < 0 ? QString() : _document.Editor.document()->findBlock(Position).text().simplified();
 }
 
 QStringList SectionsController::_custom_section_names() const {
-    const std::optional<Proposal>& Record = _parts.Open->record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     if (!Record) {
         return {};
     }
@@ -154,17 +157,17 @@ QStringList SectionsController::_custom_section_names() const {
     return Names;
 }
 
-QList<SectionStatus> SectionsController::_current_sections() const {
-    if (!_parts.Open->record() || !_parts.Editor) {
+QList<SectionStatus> SectionsController::current_sections() const {
+    if (!_document.Open.record()) {
         return {};
     }
     const QStringList CustomNames = _custom_section_names();
-    const OriginHintMap& Hints = _parts.Open->origin_hints();
+    const OriginHintMap& Hints = _document.Open.origin_hints();
     if (_kept_sections && CustomNames == _kept_custom_names && Hints == _kept_origin_hints) {
         return *_kept_sections;
     }
-    _kept_sections = detect_sections(*_parts.Editor->document(), CustomNames, Hints);
-    _kept_length = _parts.Editor->document()->characterCount();
+    _kept_sections = detect_sections(*_document.Editor.document(), CustomNames, Hints);
+    _kept_length = _document.Editor.document()->characterCount();
     _kept_custom_names = CustomNames;
     _kept_origin_hints = Hints;
     return *_kept_sections;
@@ -204,10 +207,10 @@ bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block)
 }  // namespace
 
 void SectionsController::_follow_document_change(int Position, int Removed, int Added) {
-    if (!_kept_sections || !_parts.Editor) {
+    if (!_kept_sections) {
         return;
     }
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QTextDocument& Document = *_document.Editor.document();
     // A document cleared or loaded anew (its whole old text removed) is detected afresh;
     // Qt reports the load's text apart from the clearing, or not at all.
     if (Position == 0 && Removed > 0 && Removed >= _kept_length) {
@@ -273,8 +276,8 @@ void SectionsController::_follow_document_change(int Position, int Removed, int 
     });
 }
 
-QString SectionsController::_current_section_name(const QList<SectionStatus>& Sections) const {
-    const int Caret = _parts.Editor->textCursor().position();
+QString SectionsController::current_section_name(const QList<SectionStatus>& Sections) const {
+    const int Caret = _document.Editor.textCursor().position();
     QString Current;
     for (const auto& [Start, Name] : present_headings(Sections)) {
         if (Start > Caret) {
@@ -285,7 +288,7 @@ QString SectionsController::_current_section_name(const QList<SectionStatus>& Se
     return Current;
 }
 
-int SectionsController::_heading_level_for(const QString& Name) {
+int SectionsController::heading_level_for(const QString& Name) {
     for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
         if (Definition.Name == Name) {
             return 1;
@@ -299,10 +302,8 @@ int SectionsController::_heading_level_for(const QString& Name) {
 
 QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
     QSet<int> TopLevelStarts;
-    if (_parts.Editor) {
-        for (const QTextBlock& Block : top_level_section_blocks(*_parts.Editor->document(), _body_start())) {
-            TopLevelStarts.insert(Block.position());
-        }
+    for (const QTextBlock& Block : top_level_section_blocks(*_document.Editor.document(), _body_start())) {
+        TopLevelStarts.insert(Block.position());
     }
     QSet<QString> Names;
     for (const SectionStatus& Each : Sections) {
@@ -315,7 +316,7 @@ QSet<QString> SectionsController::_draggable_section_names(const QList<SectionSt
 
 // ---- The panel repaint ----------------------------------------------------------------
 
-void SectionsController::_schedule_panel_refresh() {
+void SectionsController::schedule_sections_refresh() {
     _panel_refresh_timer->start(PANEL_REFRESH_DEBOUNCE_MS);
 }
 
@@ -323,33 +324,32 @@ void SectionsController::_perform_panel_refresh() {
     if (!_is_alive()) {
         return;
     }
-    _refresh_sections_panel();
-    _parts.Status->refresh_status();
+    refresh_sections();
+    _status.refresh_status();
 }
 
-void SectionsController::_on_cursor_moved() {
+void SectionsController::on_cursor_moved() {
     if (!_is_alive()) {
         return;
     }
-    _schedule_panel_refresh();
-    _parts.Fonts->schedule_format_controls_refresh();
+    schedule_sections_refresh();
+    _panel.schedule_format_controls_refresh();
 }
 
-void SectionsController::_refresh_sections_panel() {
+void SectionsController::refresh_sections() {
     if (!_is_alive()) {
         return;
     }
     // The cover and Contents are walked for the body start once, not by each reader below.
-    _refresh_body_start =
-        _parts.Editor ? std::optional<int>(body_start_position(*_parts.Editor->document())) : std::nullopt;
+    _refresh_body_start = std::optional<int>(body_start_position(*_document.Editor.document()));
     const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
-    const QList<SectionStatus> Sections = _current_sections();
-    const QString CurrentName = _current_section_name(Sections);
-    if (_panel) {
+    const QList<SectionStatus> Sections = current_sections();
+    const QString CurrentName = current_section_name(Sections);
+    if (_sections_panel) {
         const QList<SectionStatus> Ordered = order_for_panel(Sections);
-        const QMap<QString, QString> Badges = _parts.Generation->generation_badges();
+        const QMap<QString, QString> Badges = _drafting.generation_badges();
         const QSet<QString> Draggable = _draggable_section_names(Sections);
-        const bool IsReorderEnabled = !_parts.Sections->_is_section_order_locked();
+        const bool IsReorderEnabled = !is_section_order_locked();
         // What a person sees of the rows: their names, ticks, marks and order, not where
         // their headings stand in the document.
         QStringList Shown{CurrentName, IsReorderEnabled ? QStringLiteral("1") : QStringLiteral("0")};
@@ -363,26 +363,26 @@ void SectionsController::_refresh_sections_panel() {
             Shown << It.key() + u'=' + It.value();
         }
         const QString Rendering = Shown.join(u'\n');
-        if (Rendering != _shown_rendering || _panel->row_count() == 0) {
-            _panel->render_sections(Ordered, CurrentName, Badges, Draggable);
+        if (Rendering != _shown_rendering || _sections_panel->row_count() == 0) {
+            _sections_panel->render_sections(Ordered, CurrentName, Badges, Draggable);
             _shown_rendering = Rendering;
         }
-        _panel->set_reorder_enabled(IsReorderEnabled);
+        _sections_panel->set_reorder_enabled(IsReorderEnabled);
     }
-    _parts.DonorReqs->_refresh_donor_reqs_panel();
-    _parts.Answers->refresh_answer_panel(CurrentName);
+    _panel.refresh_donor_reqs();
+    _features.answers().refresh_answer_panel(CurrentName);
 }
 
-bool SectionsController::_adopt_document_sections() {
-    if (!_parts.Open->record() || !_parts.Editor) {
+bool SectionsController::adopt_document_sections() {
+    if (!_document.Open.record()) {
         return false;
     }
     QStringList Added;
     try {
-        const QTextDocument& Document = *_parts.Editor->document();
+        const QTextDocument& Document = *_document.Editor.document();
         const int TitleStart = _title_heading_position();
         if (TitleStart < 0) {
-            Added = document_custom_names(Document, _parts.Open->record()->CustomSectionNames);
+            Added = document_custom_names(Document, _document.Open.record()->CustomSectionNames);
         } else {
             // The title block reads as a heading of the body but is no section, nor does
             // it set the body's top heading level: the headings are read without it.
@@ -391,7 +391,7 @@ bool SectionsController::_adopt_document_sections() {
             Title.select(QTextCursor::BlockUnderCursor);
             Title.removeSelectedText();
             Title.setBlockFormat(QTextBlockFormat());
-            Added = document_custom_names(*Body, _parts.Open->record()->CustomSectionNames);
+            Added = document_custom_names(*Body, _document.Open.record()->CustomSectionNames);
         }
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
@@ -400,22 +400,23 @@ bool SectionsController::_adopt_document_sections() {
     if (Added.isEmpty()) {
         return false;
     }
-    _parts.Open->record()->CustomSectionNames = merge_custom_names(_parts.Open->record()->CustomSectionNames, Added);
+    _document.Open.record()->CustomSectionNames =
+        merge_custom_names(_document.Open.record()->CustomSectionNames, Added);
     return true;
 }
 
 // ---- Moving a section -----------------------------------------------------------------
 
-void SectionsController::_on_section_move_requested(const QString& Name, const QString& BeforeName) {
-    if (!_is_alive() || !_parts.Open->record()) {
+void SectionsController::on_section_move_requested(const QString& Name, const QString& BeforeName) {
+    if (!_is_alive() || !_document.Open.record()) {
         return;
     }
-    if (_parts.Sections->_is_section_order_locked()) {
-        show_toast(_parts.Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
+    if (is_section_order_locked()) {
+        show_toast(_document.Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
         return;
     }
     QHash<QString, SectionStatus> ByName;
-    for (const SectionStatus& Each : flatten_sections(_current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(current_sections())) {
         ByName.insert(Each.Name, Each);
     }
     const auto Moving = ByName.constFind(Name);
@@ -431,7 +432,7 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
         BeforePosition = Before->HeadingBlock->StartPosition;
     }
 
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     bool HasMoved = false;
     QTextCursor Block(&Document);
     Block.beginEditBlock();
@@ -450,31 +451,29 @@ void SectionsController::_on_section_move_requested(const QString& Name, const Q
     }
 
     _reorder_import_plan_to_document();
-    _parts.Pages->schedule_contents_refresh();
-    _refresh_sections_panel();
-    _parts.Saving->save_now();
+    _pages.schedule_contents_refresh();
+    refresh_sections();
+    _saving.save_now();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
-    show_toast(_parts.Screen,
+    show_toast(_document.Screen,
                QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
                QStringLiteral("success"));
 }
 
 void SectionsController::_after_section_moved_in_edit_block() {
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     renumber_sections(Document);
-    refill_template_contents(*_parts.Editor);
+    refill_template_contents(_document.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
-    _parts.Pages->settle_first_pages_in_edit_block();
-    _parts.Import->_refresh_import_contents();
-    _parts.Templates->refresh_template_contents();
+    _pages.settle_first_pages_in_edit_block();
+    _features.importer()._refresh_import_contents();
+    _features.templates().refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
     QHash<QString, int> FirstBlocks;
-    if (_parts.Editor) {
-        for (const auto& [SourceId, Range] : section_ranges(*_parts.Editor->document())) {
-            FirstBlocks.insert(SourceId, Range.first);
-        }
+    for (const auto& [SourceId, Range] : section_ranges(*_document.Editor.document())) {
+        FirstBlocks.insert(SourceId, Range.first);
     }
     return [FirstBlocks](const QTextBlock& Block) -> std::optional<int> {
         for (const QString& Anchor : block_anchor_names(Block)) {
@@ -491,12 +490,12 @@ ContentsRowKey SectionsController::_import_contents_row_key() const {
 }
 
 void SectionsController::_reorder_import_plan_to_document() {
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
-    if (!Plan || !_parts.Editor) {
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    if (!Plan) {
         return;
     }
     QHash<QString, int> Order;
-    for (const auto& [SourceId, Range] : section_ranges(*_parts.Editor->document())) {
+    for (const auto& [SourceId, Range] : section_ranges(*_document.Editor.document())) {
         Q_UNUSED(Range);
         if (!Order.contains(SourceId)) {
             Order.insert(SourceId, static_cast<int>(Order.size()));
@@ -520,47 +519,47 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _parts.Import->_save_import_plan();
+    _features.importer()._save_import_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
 
-void SectionsController::_on_section_checkbox_clicked(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
+void SectionsController::tick_section(const QString& SectionName) {
+    if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = _current_sections();
+    const QList<SectionStatus> Sections = current_sections();
     if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName);
         Found && Found->IsPresent) {
-        _on_section_jump_requested(Found->Name);
+        on_section_jump_requested(Found->Name);
         return;
     }
-    _insert_section_at_caret(SectionName, Sections, _heading_level_for(SectionName));
+    _insert_section_at_caret(SectionName, Sections, heading_level_for(SectionName));
 }
 
-void SectionsController::_on_custom_section_add_requested(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
+void SectionsController::on_custom_section_add_requested(const QString& SectionName) {
+    if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = _current_sections();
+    const QList<SectionStatus> Sections = current_sections();
     if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName)) {
-        show_information(_parts.Screen, QStringLiteral("Section Already Exists"),
+        show_information(_document.Screen, QStringLiteral("Section Already Exists"),
                          quoted(SectionName) + QStringLiteral(" is the same section as ") + quoted(Found->Name) +
                              QStringLiteral(", which is already in this proposal."));
         if (Found->IsPresent) {
-            _on_section_jump_requested(Found->Name);
+            on_section_jump_requested(Found->Name);
         }
         return;
     }
-    _parts.Open->record()->CustomSectionNames.append(SectionName);
+    _document.Open.record()->CustomSectionNames.append(SectionName);
     _insert_section_at_caret(SectionName, Sections, 1);
 }
 
 int SectionsController::_insertion_position(const QString& SectionName, const QList<SectionStatus>& Sections,
                                             int Level) const {
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QTextDocument& Document = *_document.Editor.document();
     const int Last = std::max(0, Document.characterCount() - 1);
-    const int Caret = std::clamp(_parts.Editor->textCursor().position(), 0, Last);
+    const int Caret = std::clamp(_document.Editor.textCursor().position(), 0, Last);
     const int AtCaret = insertion_position_at_cursor(Document, Caret, SectionName, Sections);
     const QTextBlock CaretBlock = Document.findBlock(Caret);
     // On the cover, the Contents or a heading the caret already stands at a boundary.
@@ -603,23 +602,24 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
 void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
                                                   int Level) {
     const int Position = _insertion_position(SectionName, Sections, Level);
-    const int HeadingStart = _parts.Editor->insert_heading_and_body(
-        Position, SectionName, Level, QString(), false, QString(), _parts.Layout->new_section_starts_page(Position));
-    _parts.Lifecycle->typography().typeset_last_change();
-    _parts.Open->origin_hints().insert(SectionName, ORIGIN_MANUAL);
-    _parts.Layout->settle_first_pages(false);
-    _refresh_sections_panel();
+    const int HeadingStart =
+        _document.Editor.insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
+                                                 _features.layout().new_section_starts_page(Position));
+    _navigation.typography().typeset_last_change();
+    _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
+    _features.layout().settle_first_pages(false);
+    refresh_sections();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
     }
-    _parts.Saving->save_now();
+    _saving.save_now();
 }
 
-void SectionsController::_on_section_jump_requested(const QString& SectionName) {
+void SectionsController::on_section_jump_requested(const QString& SectionName) {
     if (!_is_alive()) {
         return;
     }
-    const QList<SectionStatus> Sections = _current_sections();
+    const QList<SectionStatus> Sections = current_sections();
     std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     if (!Target) {
         Target = find_status_by_key(Sections, SectionName);
@@ -631,7 +631,7 @@ void SectionsController::_on_section_jump_requested(const QString& SectionName) 
 }
 
 void SectionsController::_focus_heading(int HeadingStartPosition) {
-    ProposalEditor* Editor = _parts.Editor;
+    ProposalEditor* Editor = &_document.Editor;
     QTextDocument* Document = Editor->document();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     int BodyStart = HeadingStartPosition;
@@ -644,13 +644,13 @@ void SectionsController::_focus_heading(int HeadingStartPosition) {
     Editor->ensureCursorVisible();
     _flash_heading_highlight(HeadingStartPosition);
     Editor->setFocus(Qt::OtherFocusReason);
-    _refresh_sections_panel();
+    refresh_sections();
 }
 
 // The flash is drawn as an extra selection of the editor, so it never edits the document:
 // no undo step, no autosave, nothing stored. Each flash removes only its own selection.
 void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
-    QTextDocument* Document = _parts.Editor->document();
+    QTextDocument* Document = _document.Editor.document();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     if (!Heading.isValid()) {
         return;
@@ -660,9 +660,9 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
     QTextEdit::ExtraSelection Flash;
     Flash.cursor = select_block_text(Document, Heading);
     Flash.format.setBackground(QColor(COLORS["accent_soft"]));
-    replace_tagged_selections(*_parts.Editor, FLASH_SELECTION_PROPERTY, FlashId, {Flash});
+    replace_tagged_selections(_document.Editor, FLASH_SELECTION_PROPERTY, FlashId, {Flash});
 
-    const QPointer<ProposalEditor> Editor = _parts.Editor;
+    const QPointer<ProposalEditor> Editor = &_document.Editor;
     QTimer::singleShot(HEADING_FLASH_MS, Editor, [Editor, FlashId] {
         if (!Editor) {
             return;
@@ -671,19 +671,19 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
     });
 }
 
-void SectionsController::_on_section_remove_requested(const QString& SectionName) {
-    if (!_is_alive() || !_parts.Pages->require_open_proposal()) {
+void SectionsController::on_section_remove_requested(const QString& SectionName) {
+    if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = _current_sections();
+    const QList<SectionStatus> Sections = current_sections();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     if (!Target || !Target->IsPresent) {
         return;
     }
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     if (section_has_body_content(Document, *Target, Sections)) {
         const QMessageBox::StandardButton Answer =
-            ask_question(_parts.Screen, QStringLiteral("Remove Section"),
+            ask_question(_document.Screen, QStringLiteral("Remove Section"),
                          quoted(SectionName) + QStringLiteral(" has content. Remove the heading and its text?"),
                          QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (Answer != QMessageBox::Yes) {
@@ -700,10 +700,10 @@ void SectionsController::_on_section_remove_requested(const QString& SectionName
     Cursor.setPosition(std::min(Range->second, Document.characterCount() - 1), QTextCursor::KeepAnchor);
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
-    _parts.Open->origin_hints().remove(SectionName);
-    _parts.Saving->save_now();
+    _document.Open.origin_hints().remove(SectionName);
+    _saving.save_now();
 }
 
-bool SectionsController::_is_section_order_locked() const {
-    return _parts.Generation->is_running() || _parts.Import->is_importing();
+bool SectionsController::is_section_order_locked() const {
+    return _drafting.is_generating() || _features.importer().is_importing();
 }

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 
@@ -23,35 +23,39 @@ class SectionsController : public QObject {
     Q_OBJECT
 
 public:
-    SectionsController(MakerParts& Parts, SectionsPanel* Panel, QObject* Parent);
+    // SectionsPage is the right panel's Sections checklist.
+    SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                       MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
+                       SectionsPanel* SectionsPage, QObject* Parent);
 
     // Every known section of the open document, detected afresh; empty with none open.
     // Sections keep their order while Generate or an import writes.
-    bool _is_section_order_locked() const;
-    QList<SectionStatus> _current_sections() const;
+    bool is_section_order_locked() const;
+    QList<SectionStatus> current_sections() const;
     // The section (or sub-section) that holds the caret; "" before the first heading.
-    QString _current_section_name(const QList<SectionStatus>& Sections) const;
-    void _refresh_sections_panel();
+    QString current_section_name(const QList<SectionStatus>& Sections) const;
+    void refresh_sections();
     // Adds the body's own top-level headings that have no row yet to the proposal's
     // custom sections; true when it added any. Nothing is saved here.
-    bool _adopt_document_sections();
-    static int _heading_level_for(const QString& Name);
+    bool adopt_document_sections();
+    static int heading_level_for(const QString& Name);
 
     // The panel repaint that follows typing and the caret, 120 ms after the last request.
-    void _schedule_panel_refresh();
-    void _perform_panel_refresh();
-    void _on_cursor_moved();
+    void schedule_sections_refresh();
+    void on_cursor_moved();
     QTimer* refresh_timer() const { return _panel_refresh_timer; }
 
-    // The checklist's requests.
-    void _on_section_checkbox_clicked(const QString& SectionName);
-    void _on_custom_section_add_requested(const QString& SectionName);
-    void _on_section_jump_requested(const QString& SectionName);
-    void _on_section_remove_requested(const QString& SectionName);
-    void _on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+    // The checklist's requests. A tick jumps to a section that is there and inserts the
+    // heading of one that is not.
+    void tick_section(const QString& SectionName);
+    void on_custom_section_add_requested(const QString& SectionName);
+    void on_section_jump_requested(const QString& SectionName);
+    void on_section_remove_requested(const QString& SectionName);
+    void on_section_move_requested(const QString& SectionName, const QString& BeforeName);
 
 private:
     bool _is_alive() const;
+    void _perform_panel_refresh();
     // The section list is kept between changes: a change that touches no heading block
     // moves the kept headings and looks again only at the body it fell in; any other
     // change, or other custom names or origin hints, detects the sections afresh.
@@ -80,8 +84,15 @@ private:
     // settles the first pages, repaints, focuses the heading and saves.
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
-    MakerParts& _parts;
-    SectionsPanel* _panel = nullptr;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerPanel& _panel;
+    MakerFeatures& _features;
+    SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     mutable std::optional<QList<SectionStatus>> _kept_sections;
     mutable QStringList _kept_custom_names;

@@ -83,7 +83,7 @@ protected:
         Cursor.setPosition(block(Text).position() + Offset);
         Cursor.setPosition(Cursor.position() + SelectLength, QTextCursor::KeepAnchor);
         editor()->setTextCursor(Cursor);
-        ProposalMakerProbe::sections(*_screen)._refresh_sections_panel();
+        ProposalMakerProbe::sections(*_screen).refresh_sections();
     }
     // The tab's list: headings, rows (by label) and the toggle, top to bottom.
     QStringList tab_lines() const {

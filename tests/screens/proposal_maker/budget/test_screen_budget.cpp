@@ -127,11 +127,11 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
                QStringLiteral("\u26A0 2 donor requirement(s) pending")}}) {
         SCOPED_TRACE(Each.Name);
         open(Text, Each.Call);
-        ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();
+        ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
         EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
                   Each.Label);
         EXPECT_EQ(maker_widget<QLabel>(_screen.get(), "ProposalDonorReqsWarning")->text(), Each.Warning);
-        EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget->count(),
+        EXPECT_EQ(maker_donor_reqs_panel(_screen.get())->list_widget()->count(),
                   std::max<qsizetype>(1, Each.Call ? Each.Call->Checklist.size() : 0));
     }
 }
@@ -474,8 +474,8 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
     ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
-    ProposalMakerProbe::donor_reqs(*_screen)._refresh_donor_reqs_panel();
-    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget;
+    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
     ASSERT_EQ(List->count(), 1);
     EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("Admin 40.0% \u2014 over the cap in Budget (cap 10%)")))
         << List->item(0)->text().toStdString();

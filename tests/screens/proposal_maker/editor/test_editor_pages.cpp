@@ -532,13 +532,13 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
                                             QStringLiteral("Village Water Committees"), 1, Draft, true, QString(),
                                             false);
              Step.endEditBlock();
-             ProposalMakerProbe::generation(Screen)._on_queue_section_inserted(
+             ProposalMakerProbe::generation(Screen).on_queue_section_inserted(
                  QStringLiteral("Village Water Committees"));
          }},
         {"section from the panel",
          [](ProposalMakerScreen& Screen, ProposalEditor& Editor) {
              Editor.moveCursor(QTextCursor::End);
-             ProposalMakerProbe::sections(Screen)._on_custom_section_add_requested(
+             ProposalMakerProbe::sections(Screen).on_custom_section_add_requested(
                  QStringLiteral("Village Water Committees"));
          }},
         {"pasted text",
@@ -651,7 +651,7 @@ TEST_F(PrintedPageView, StatusBandNumbersPagesAsTheFootersAfterACover) {
                                         1, Draft, true, QString(), false);
         Step.endEditBlock();
     }
-    ProposalMakerProbe::generation(*_screen)._on_queue_section_inserted(QStringLiteral("Executive Summary"));
+    ProposalMakerProbe::generation(*_screen).on_queue_section_inserted(QStringLiteral("Executive Summary"));
 
     Proposal Printed = Record;
     Printed.ContentHtml = Editor->toHtml();

@@ -120,7 +120,7 @@ protected:
         _controller = std::make_unique<GenerationQueueController>(_editor.get(), sample_ngo_profile(),
                                                                   sample_grant_call(), QStringLiteral("Skill"));
         use_scripted_provider(*_controller);
-        _controller->get_sections = [this] { return detect_sections(*_editor->document()); };
+        _controller->set_sections_source([this] { return detect_sections(*_editor->document()); });
         log_signals(*_controller);
     }
 
@@ -134,7 +134,7 @@ protected:
     }
 
     void use_scripted_provider(GenerationQueueController& Queue) {
-        Queue.create_provider = [Shared = _s] { return std::make_unique<ScriptedProvider>(Shared); };
+        Queue.set_provider_maker([Shared = _s] { return std::make_unique<ScriptedProvider>(Shared); });
     }
 
     void log_signals(GenerationQueueController& Queue) {
@@ -249,13 +249,11 @@ TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
     const QString Original = text();
 
     QStringList Inserted;
-    _controller->on_section_inserted = [&Inserted](const QString& Name, bool) { Inserted << Name; };
-    _controller->build_section_extras = [](const QString& Name) {
-        return QStringLiteral("<p>Chart for %1</p>").arg(Name);
-    };
-    _controller->get_section_hint = [](const QString& Name) {
-        return Name == "Budget" ? QStringLiteral("Costs per year") : QString();
-    };
+    _controller->set_on_section_inserted([&Inserted](const QString& Name, bool) { Inserted << Name; });
+    _controller->set_section_extras_builder(
+        [](const QString& Name) { return QStringLiteral("<p>Chart for %1</p>").arg(Name); });
+    _controller->set_section_hint_source(
+        [](const QString& Name) { return Name == "Budget" ? QStringLiteral("Costs per year") : QString(); });
     _controller->start({"Conclusion", "Budget", "Executive Summary"});
     ASSERT_TRUE(wait_for_event("finished", 15000));
 
@@ -294,7 +292,7 @@ TEST_F(GenerationQueue, PlacesEachDraftByItsPathAsOneUndoStep) {
 
 TEST_F(GenerationQueue, WithoutSectionsEveryDraftGetsANewHeadingAtTheEnd) {
     build_document({{"Budget", "Our costs."}});
-    _controller->get_sections = nullptr;
+    _controller->set_sections_source(nullptr);
     _controller->start({"Budget"});
     ASSERT_TRUE(wait_for_event("finished"));
     EXPECT_EQ(_events.mid(1), (QStringList{"1/1 Budget", "completed Budget", "finished"}));
@@ -312,29 +310,29 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
     const Case Cases[] = {
         {"hint",
          [](GenerationQueueController& Queue, int&) {
-             Queue.get_section_hint = [](const QString&) -> QString { throw std::runtime_error("no template"); };
+             Queue.set_section_hint_source([](const QString&) -> QString { throw std::runtime_error("no template"); });
          },
          {"completed Conclusion", "finished"},
          true},
         {"visuals",
          [](GenerationQueueController& Queue, int&) {
-             Queue.build_section_extras = [](const QString&) -> QString { throw std::runtime_error("no chart"); };
+             Queue.set_section_extras_builder([](const QString&) -> QString { throw std::runtime_error("no chart"); });
          },
          {"completed Conclusion", "finished"},
          true},
         {"page break",
          [](GenerationQueueController& Queue, int&) {
-             Queue.decide_page_break_before = [](int) -> bool { throw std::runtime_error("no layout"); };
+             Queue.set_page_break_decider([](int) -> bool { throw std::runtime_error("no layout"); });
          },
          {"1/1 Conclusion", "failed Conclusion", "finished"},
          false},
         {"section inserted, once",
          [](GenerationQueueController& Queue, int& Calls) {
-             Queue.on_section_inserted = [&Calls](const QString&, bool) {
+             Queue.set_on_section_inserted([&Calls](const QString&, bool) {
                  if (Calls++ == 0) {
                      throw std::runtime_error("no hints");
                  }
-             };
+             });
          },
          {"1/1 Conclusion", "regenerated Conclusion", "finished"},
          true},
@@ -345,8 +343,8 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
         int Calls = 0;
         GenerationQueueController Queue(_editor.get(), sample_ngo_profile(), std::nullopt, QStringLiteral("Skill"));
         use_scripted_provider(Queue);
-        Queue.get_sections = [this] { return detect_sections(*_editor->document()); };
-        Queue.build_section_extras = [](const QString&) { return QStringLiteral("<p>Chart</p>"); };
+        Queue.set_sections_source([this] { return detect_sections(*_editor->document()); });
+        Queue.set_section_extras_builder([](const QString&) { return QStringLiteral("<p>Chart</p>"); });
         log_signals(Queue);
         Row.Arrange(Queue, Calls);
         Queue.start({"Conclusion"});
@@ -395,7 +393,7 @@ TEST_F(GenerationQueue, TheCaretTestSpansFromAHeadingToTheNextOne) {
         QTextCursor Caret = _editor->textCursor();
         Caret.setPosition(Row.Caret);
         _editor->setTextCursor(Caret);
-        EXPECT_EQ(_controller->_cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
+        EXPECT_EQ(_controller->cursor_within_section(Section(Row.Name), Flat), Row.IsInside)
             << Row.Name.toStdString() << " at " << Row.Caret;
     }
 }
@@ -644,9 +642,8 @@ TEST_F(GenerationQueue, TheBatchFinishesEvenWhenTheProviderCannotEndIt) {
 }
 
 TEST_F(GenerationQueue, AProviderThatCannotBeMadeIsLoggedAndTheBatchStillEnds) {
-    _controller->create_provider = []() -> std::unique_ptr<AiTextProvider> {
-        throw std::runtime_error("model folder unreadable");
-    };
+    _controller->set_provider_maker(
+        []() -> std::unique_ptr<AiTextProvider> { throw std::runtime_error("model folder unreadable"); });
     _controller->start({"Budget"});
     ASSERT_TRUE(wait_for_event("finished"));
     const QString Log = QString::fromUtf8(read_test_file(crash_log_file()));
@@ -656,7 +653,7 @@ TEST_F(GenerationQueue, AProviderThatCannotBeMadeIsLoggedAndTheBatchStillEnds) {
 
 TEST_F(GenerationQueue, ADeliveryForAnotherProposalIsDropped) {
     bool IsCurrent = true;
-    _controller->is_batch_current = [&IsCurrent] { return IsCurrent; };
+    _controller->set_batch_check([&IsCurrent] { return IsCurrent; });
     _s->IsDraftGateOpen = false;
     _controller->start({"Budget"});
     ASSERT_TRUE(wait_until([this] { return _s->DraftsInFlight == 1; }, 5000));
@@ -772,7 +769,7 @@ TEST_F(GenerationQueue, EachModelFailureIsToldWithTheOfflineDraft) {
         {"garbled", ModelServerStub::json(200, "{not json"), QStringLiteral("The AI model's reply could not be read.")},
         {"broken off", ModelServerStub::stream({Piece}), QStringLiteral("The AI model's reply could not be read.")},
     };
-    _controller->create_provider = [] { return std::make_unique<QwenTextProvider>(SMALL_TAG); };
+    _controller->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
     for (const auto& Row : Cases) {
         _editor->document()->clear();
         build_document({{"Goals", ""}});
@@ -792,7 +789,7 @@ TEST_F(GenerationQueue, TheOfflineProviderDraftsThroughTheSamePath) {
     AppConfig Config = AppConfig::load();
     Config.use_slm = false;
     Config.save();
-    _controller->create_provider = [] { return AiTextProviderFactory::create(); };
+    _controller->set_provider_maker([] { return AiTextProviderFactory::create(); });
     _controller->start({"Executive Summary"});
     ASSERT_TRUE(wait_for_event("finished"));
     EXPECT_NE(dynamic_cast<OfflineTextProvider*>(_controller->provider()), nullptr);
@@ -804,7 +801,7 @@ TEST_F(GenerationQueue, TheOfflineProviderDraftsThroughTheSamePath) {
 TEST_F(GenerationQueue, TheModelsTextIsOfferedWhileItStreamsIn) {
     const QStringList Pieces{"Our programme ", "reaches 1,200 girls ", "in Pune and Nashik ", "every year. "};
     Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat(Pieces, "stop", 100));
-    _controller->create_provider = [] { return std::make_unique<QwenTextProvider>(SMALL_TAG); };
+    _controller->set_provider_maker([] { return std::make_unique<QwenTextProvider>(SMALL_TAG); });
     QStringList Streamed;
     QObject::connect(_controller.get(), &GenerationQueueController::DraftStreaming,
                      [&Streamed](const QString& Name, const QString& SoFar) { Streamed << Name + ": " + SoFar; });
@@ -823,7 +820,7 @@ TEST_F(GenerationQueue, TheWindowStaysResponsiveWhileASlowModelWorks) {
     Slow.DelayMs = 5000;
     Server.set_reply("POST", "/api/chat", Slow);
     set_free_ram_mb(3000);
-    _controller->create_provider = [] { return AiTextProviderFactory::create(); };
+    _controller->set_provider_maker([] { return AiTextProviderFactory::create(); });
 
     QEventLoop Loop;
     QElapsedTimer SinceTick;

@@ -506,7 +506,7 @@ TEST_F(MakerModelDraftTest, TypingDuringALateDraftSurvivesAndTheNoticePlacesTheD
     EXPECT_EQ(editor().toPlainText(), Before);
 
     // A kept draft belongs to its proposal: opening another one drops it.
-    ProposalMakerProbe::generation(*_screen)._on_queue_draft_kept_aside(QStringLiteral("Budget"), MODEL_DRAFT, false);
+    ProposalMakerProbe::generation(*_screen).on_queue_draft_kept_aside(QStringLiteral("Budget"), MODEL_DRAFT, false);
     EXPECT_TRUE(Notice->isVisible());
     open(store(QStringLiteral("Other"), TWO_SECTIONS));
     EXPECT_FALSE(Notice->isVisible());

@@ -189,7 +189,7 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
         {"make_it_POP", "Make_It_Pop"},
     };
     for (const auto& [Key, Label] : Labels) {
-        EXPECT_EQ(SelectionActions::_action_label(Key), Label) << Key.toStdString();
+        EXPECT_EQ(SelectionActions::action_label(Key), Label) << Key.toStdString();
     }
     const auto words = [](int Count, const QString& Mark = QString()) {
         QStringList Words;
@@ -208,7 +208,7 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
         {QStringLiteral(". ") + words(19), QStringLiteral(". ") + words(13) + QStringLiteral("\u2026")},
     };
     for (const auto& Case : Cases) {
-        EXPECT_EQ(SelectionActions::_shorten_text(Case.Text), Case.Shortened) << Case.Text.toStdString();
+        EXPECT_EQ(SelectionActions::shorten_text(Case.Text), Case.Shortened) << Case.Text.toStdString();
     }
 }
 

@@ -52,11 +52,11 @@ protected:
             const auto* Widget =
                 qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(*Panel)->itemWidget(
                     SectionsPanelProbe::list_widget(*Panel)->item(Row)));
-            if (Widget == nullptr || (IsPresentOnly && Widget->checkbox_label->text().isEmpty())) {
+            if (Widget == nullptr || (IsPresentOnly && Widget->checkbox_label()->text().isEmpty())) {
                 continue;
             }
-            const QString Badge = IsPresentOnly ? QString() : Widget->badge_label->text();
-            Rows << (Badge.isEmpty() ? Widget->Name : Widget->Name + QStringLiteral(" \u00B7 ") + Badge);
+            const QString Badge = IsPresentOnly ? QString() : Widget->badge_label()->text();
+            Rows << (Badge.isEmpty() ? Widget->name() : Widget->name() + QStringLiteral(" \u00B7 ") + Badge);
         }
         return Rows;
     }

@@ -648,8 +648,8 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     type(Screen, QStringLiteral("draft"));
     auto* Queue = new GenerationQueueController(maker_editor(Screen), ProposalMakerProbe::open(Screen).profile(),
                                                 std::nullopt, QString(), Screen);
-    Queue->create_provider = [] { return std::make_unique<OfflineTextProvider>(); };
-    Queue->get_sections = [Screen] { return ProposalMakerProbe::sections(*Screen)._current_sections(); };
+    Queue->set_provider_maker([] { return std::make_unique<OfflineTextProvider>(); });
+    Queue->set_sections_source([Screen] { return ProposalMakerProbe::sections(*Screen).current_sections(); });
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
                      [Screen] { ProposalMakerProbe::saving(Screen).save_now(); });

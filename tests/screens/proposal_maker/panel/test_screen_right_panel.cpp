@@ -103,21 +103,21 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
         {2, QStringLiteral("Budget"), QStringLiteral("Budget"), QStringLiteral("Budget")},
     };
     for (const Case& Each : Cases) {
-        Panel._set_tab_label(Each.Index, Each.Full);
+        Panel.set_tab_label(Each.Index, Each.Full);
         EXPECT_EQ(Widgets.Tabs->tabText(Each.Index), Each.Text) << Each.Full.toStdString();
         EXPECT_EQ(Widgets.Tabs->tabToolTip(Each.Index), Each.Tooltip) << Each.Full.toStdString();
         EXPECT_EQ(Widgets.Rail->tabText(Each.Index), Each.Full);
     }
-    EXPECT_EQ(Panel._tab_labels(), (QStringList{"Sections", "Donor Reqs (7/7)", "Budget", "Answers"}));
+    EXPECT_EQ(Panel.tab_labels(), (QStringList{"Sections", "Donor Reqs (7/7)", "Budget", "Answers"}));
 
     // A longer label widens the measured strip.
     const int Before = ProposalMakerProbe::tab_strip_width(*Screen);
-    Panel._set_tab_label(3, QStringLiteral("Answers to the donor's questions (12/12)"));
+    Panel.set_tab_label(3, QStringLiteral("Answers to the donor's questions (12/12)"));
     EXPECT_GT(ProposalMakerProbe::tab_strip_width(*Screen), Before);
 
     // Once the application quits, labels stay as they are.
     ProposalMakerProbe::begin_quit(Screen);
-    Panel._set_tab_label(1, QStringLiteral("Donor Reqs (1/7)"));
+    Panel.set_tab_label(1, QStringLiteral("Donor Reqs (1/7)"));
     EXPECT_EQ(Widgets.Tabs->tabText(1), QStringLiteral("Donor Reqs"));
     EXPECT_EQ(Widgets.Rail->tabText(1), QStringLiteral("Donor Reqs (7/7)"));
 }
@@ -131,9 +131,9 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
     EXPECT_GE(Widgets.Frame->minimumWidth(), RIGHT_PANEL_DRAG_MIN_WIDTH);
     EXPECT_LE(Widgets.Frame->minimumWidth(), Strip);
     QTabBar* Bar = Widgets.Tabs->tabBar();
-    Panel._apply_tab_elide(Strip);
+    Panel.apply_tab_elide(Strip);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
-    Panel._apply_tab_elide(Strip - 1);
+    Panel.apply_tab_elide(Strip - 1);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
 
     // A panel narrower than the strip stays elided when a new label re-measures it: the
@@ -141,10 +141,10 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
     const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
     Widgets.Splitter->setSizes({Total - (Strip - 1), Strip - 1});
     ASSERT_EQ(Widgets.panel_width(), Strip - 1);
-    Panel._set_tab_label(1, QStringLiteral("Donor Reqs"));
+    Panel.set_tab_label(1, QStringLiteral("Donor Reqs"));
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
     Widgets.Splitter->setSizes({Total - Strip, Strip});
-    Panel._on_splitter_moved();
+    Panel.on_splitter_moved();
     EXPECT_EQ(Bar->elideMode(), Qt::ElideNone);
 }
 
@@ -196,16 +196,16 @@ TEST_F(RightPanelTest, TheOpeningSplitIsSeventyThirtyOnceLaidOut) {
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
     const PanelWidgets Widgets(Screen);
     ASSERT_TRUE(Widgets.Frame->isVisible());
-    EXPECT_FALSE(Panel._is_default_split_pending());
+    EXPECT_FALSE(Panel.is_default_split_pending());
     QSplitter* Splitter = Widgets.Splitter;
     const auto [Editor, Width] = Screen->default_split_sizes(Splitter->width() - Splitter->handleWidth());
     EXPECT_EQ(Splitter->sizes(), (QList<int>{Editor, Width}));
 
     // While collapsed a requested split resizes nothing and is no longer pending.
     Screen->collapse_right_panel(true);
-    Panel._schedule_default_split();
+    Panel.schedule_default_split();
     QApplication::processEvents();
-    EXPECT_FALSE(Panel._is_default_split_pending());
+    EXPECT_FALSE(Panel.is_default_split_pending());
 }
 
 // ---- Collapse, expand, restore --------------------------------------------------------
@@ -248,7 +248,7 @@ TEST_F(RightPanelTest, CollapseStoresWidthAndModeAndExpandReopensAtTheStoredWidt
 
     // A drag of the handle stores the width it leaves.
     Widgets.Splitter->setSizes({1280 - 450, 450});
-    ProposalMakerProbe::panel(*Screen)._on_splitter_moved();
+    ProposalMakerProbe::panel(*Screen).on_splitter_moved();
     EXPECT_EQ(stored(RIGHT_PANEL_WIDTH_SETTINGS_KEY).toInt(), Widgets.panel_width());
 }
 
@@ -355,8 +355,8 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
     show(Screen, QSize(700, 600));
     const PanelWidgets Widgets(Screen);
     ASSERT_TRUE(Widgets.Frame->isVisible());
-    ProposalMakerProbe::panel(*Screen)._set_tab_label(2, QStringLiteral("Budget \u26A0"));
-    ProposalMakerProbe::panel(*Screen)._set_tab_label(3, QStringLiteral("Answers from the library"));
+    ProposalMakerProbe::panel(*Screen).set_tab_label(2, QStringLiteral("Budget \u26A0"));
+    ProposalMakerProbe::panel(*Screen).set_tab_label(3, QStringLiteral("Answers from the library"));
     // A batch runs while the window grows: the Generate button is hidden meanwhile.
     QListWidget* List = Widgets.Sections->findChild<QListWidget*>();
     ASSERT_NE(List, nullptr);
@@ -388,7 +388,7 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
         EXPECT_LE(RowWidget->geometry().right(), List->viewport()->width()) << Row;
         const auto* SectionRow = qobject_cast<SectionRowWidget*>(RowWidget);
         ASSERT_NE(SectionRow, nullptr);
-        for (const QLabel* Label : {SectionRow->name_label, static_cast<QLabel*>(SectionRow->badge_label)}) {
+        for (const QLabel* Label : {SectionRow->name_label(), static_cast<QLabel*>(SectionRow->badge_label())}) {
             if (Label->text().isEmpty()) {
                 continue;
             }
@@ -412,7 +412,7 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
     const int Narrow = ProposalMakerProbe::tab_strip_width(*Screen) - 60;
     const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
     Widgets.Splitter->setSizes({Total - Narrow, Narrow});
-    ProposalMakerProbe::panel(*Screen)._on_splitter_moved();
+    ProposalMakerProbe::panel(*Screen).on_splitter_moved();
     Screen->resize(1360, 768);
     QApplication::processEvents();
     EXPECT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));

@@ -142,12 +142,12 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
                              Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
                              Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
         put_caret(block(Each.CaretBlock).position() + Each.Offset);
-        EXPECT_EQ(sections()._current_section_name(sections()._current_sections()), Each.Expected)
+        EXPECT_EQ(sections().current_section_name(sections().current_sections()), Each.Expected)
             << Each.CaretBlock.toStdString();
     }
-    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Objectives")), 1);
-    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Specific Objectives")), 2);
-    EXPECT_EQ(SectionsController::_heading_level_for(QStringLiteral("Our Partners")), 1);
+    EXPECT_EQ(SectionsController::heading_level_for(QStringLiteral("Objectives")), 1);
+    EXPECT_EQ(SectionsController::heading_level_for(QStringLiteral("Specific Objectives")), 2);
+    EXPECT_EQ(SectionsController::heading_level_for(QStringLiteral("Our Partners")), 1);
 }
 
 // ---- Tick and jump --------------------------------------------------------------------
@@ -165,7 +165,7 @@ TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEd
     EXPECT_EQ(block_texts(), Before);  // no second heading
     EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Goals text.")).position());
     EXPECT_TRUE(editor()->hasFocus());
-    EXPECT_EQ(sections()._current_section_name(sections()._current_sections()), QStringLiteral("Objectives"));
+    EXPECT_EQ(sections().current_section_name(sections().current_sections()), QStringLiteral("Objectives"));
     // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
     ASSERT_EQ(editor()->extraSelections().size(), 1);
     EXPECT_EQ(editor()->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
@@ -230,7 +230,7 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
         EXPECT_EQ(Heading.blockFormat().headingLevel(), Each.ExpectedLevel);
         EXPECT_TRUE(Heading.next().text().isEmpty());
         EXPECT_EQ(editor()->textCursor().position(), Heading.next().position());
-        EXPECT_EQ(find_status_by_key(sections()._current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
+        EXPECT_EQ(find_status_by_key(sections().current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
         EXPECT_TRUE(stored_html().contains(Each.Name));
 
         document()->undo();
@@ -373,7 +373,7 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
         QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
                        "<h3>Our Partners</h3><p>c</p>"));
     ProposalMakerProbe::open(_screen).record()->CustomSectionNames = {QStringLiteral("Our Partners")};
-    sections()._refresh_sections_panel();
+    sections().refresh_sections();
     EXPECT_EQ(checklist_draggable_names(*panel()),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));
     EXPECT_TRUE(SectionsPanelProbe::list_widget(*panel())->dragEnabled());
@@ -386,7 +386,7 @@ TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
               (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
     EXPECT_TRUE(checklist_row_names(*panel()).contains(QStringLiteral("Our Team")));
-    EXPECT_FALSE(sections()._adopt_document_sections());
+    EXPECT_FALSE(sections().adopt_document_sections());
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 2);
 }
 
@@ -660,8 +660,8 @@ QString checkbox_glyph(const SectionsPanel& Panel, const QString& Name) {
          ++Row) {
         const auto* RowWidget = qobject_cast<const SectionRowWidget*>(
             SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
-        if (RowWidget != nullptr && RowWidget->Name == Name) {
-            return RowWidget->checkbox_label->text();
+        if (RowWidget != nullptr && RowWidget->name() == Name) {
+            return RowWidget->checkbox_label()->text();
         }
     }
     return {};
@@ -679,7 +679,7 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
         const QList<SectionStatus> Fresh =
             detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
                             ProposalMakerProbe::open(_screen).origin_hints());
-        EXPECT_EQ(described(sections()._current_sections()).toStdString(), described(Fresh).toStdString()) << Step;
+        EXPECT_EQ(described(sections().current_sections()).toStdString(), described(Fresh).toStdString()) << Step;
         EXPECT_EQ(editor()->word_count(), split_whitespace(editor()->toPlainText()).size()) << Step;
     };
     const auto Type = [this](int Position, const QString& Text) {

@@ -170,18 +170,18 @@ TEST(SectionRowWidget, BadgePrecedenceAndColours) {
     for (const Case& Each : Cases) {
         SectionRowWidget Row(QStringLiteral("Budget"));
         Row.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
-        EXPECT_EQ(Row.badge_label->text(), Each.Badge) << Each.What;
-        EXPECT_EQ(Row.badge_label->toolTip(), Each.Tooltip) << Each.What;
+        EXPECT_EQ(Row.badge_label()->text(), Each.Badge) << Each.What;
+        EXPECT_EQ(Row.badge_label()->toolTip(), Each.Tooltip) << Each.What;
         Refreshed.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
-        EXPECT_EQ(Refreshed.badge_label->text(), Each.Badge) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label->toolTip(), Each.Tooltip) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label->styleSheet(), Row.badge_label->styleSheet()) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label->testAttribute(Qt::WA_SetCursor),
-                  Row.badge_label->testAttribute(Qt::WA_SetCursor))
+        EXPECT_EQ(Refreshed.badge_label()->text(), Each.Badge) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label()->toolTip(), Each.Tooltip) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label()->styleSheet(), Row.badge_label()->styleSheet()) << Each.What;
+        EXPECT_EQ(Refreshed.badge_label()->testAttribute(Qt::WA_SetCursor),
+                  Row.badge_label()->testAttribute(Qt::WA_SetCursor))
             << Each.What;
         if (!Each.Colour.isEmpty()) {
-            EXPECT_TRUE(Row.badge_label->styleSheet().startsWith(QStringLiteral("color:") + Each.Colour + ";"))
-                << Each.What << " " << Row.badge_label->styleSheet().toStdString();
+            EXPECT_TRUE(Row.badge_label()->styleSheet().startsWith(QStringLiteral("color:") + Each.Colour + ";"))
+                << Each.What << " " << Row.badge_label()->styleSheet().toStdString();
         }
     }
 }
@@ -202,42 +202,42 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
     for (const Case& Each : Cases) {
         SectionRowWidget Row(QStringLiteral("Budget"));
         Row.set_state(Each.IsPresent, Each.Origin);
-        EXPECT_EQ(Row.checkbox_label->text(), Each.Text);
-        EXPECT_TRUE(Row.checkbox_label->styleSheet().startsWith(QStringLiteral("background:") + Each.Fill))
+        EXPECT_EQ(Row.checkbox_label()->text(), Each.Text);
+        EXPECT_TRUE(Row.checkbox_label()->styleSheet().startsWith(QStringLiteral("background:") + Each.Fill))
             << Each.Origin.toStdString();
     }
     SectionRowWidget Absent(QStringLiteral("Budget"), false, true);
     Absent.set_state(false, QString());
-    EXPECT_EQ(Absent.checkbox_label->text(), QString());
-    EXPECT_TRUE(Absent.checkbox_label->styleSheet().contains(QStringLiteral("border:1.5px solid ")));
-    EXPECT_EQ(Absent.drag_handle_label->text(), DRAG_HANDLE_TEXT);
-    EXPECT_EQ(Absent.drag_handle_label->toolTip(), DRAG_HANDLE_TOOLTIP);
+    EXPECT_EQ(Absent.checkbox_label()->text(), QString());
+    EXPECT_TRUE(Absent.checkbox_label()->styleSheet().contains(QStringLiteral("border:1.5px solid ")));
+    EXPECT_EQ(Absent.drag_handle_label()->text(), DRAG_HANDLE_TEXT);
+    EXPECT_EQ(Absent.drag_handle_label()->toolTip(), DRAG_HANDLE_TOOLTIP);
     EXPECT_EQ(Absent.layout()->contentsMargins().left(), 4);
 
     SectionRowWidget Sub(QStringLiteral("Root Causes"), true, false);
     Sub.set_state(true, ORIGIN_AUTO, QString(), true);
     EXPECT_EQ(Sub.layout()->contentsMargins().left(), 18);
-    EXPECT_EQ(Sub.drag_handle_label->width(), 10);
-    EXPECT_EQ(Sub.drag_handle_label->text(), QString());
-    EXPECT_EQ(Sub.drag_handle_label->toolTip(), QString());
-    EXPECT_FALSE(Sub.drag_handle_label->testAttribute(Qt::WA_SetCursor));
-    EXPECT_EQ(Sub.name_label->styleSheet(),
+    EXPECT_EQ(Sub.drag_handle_label()->width(), 10);
+    EXPECT_EQ(Sub.drag_handle_label()->text(), QString());
+    EXPECT_EQ(Sub.drag_handle_label()->toolTip(), QString());
+    EXPECT_FALSE(Sub.drag_handle_label()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Sub.name_label()->styleSheet(),
               QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) + "px;");
     EXPECT_EQ(Sub.styleSheet(),
               QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
     Sub.set_state(true, ORIGIN_AUTO, QString(), false);
     EXPECT_EQ(Sub.styleSheet(), QString());
-    EXPECT_EQ(Sub.name_label->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
+    EXPECT_EQ(Sub.name_label()->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
 }
 
 TEST(SectionRowWidget, OnlyALeftPressOnTheBoxClicks) {
     SectionRowWidget Row(QStringLiteral("Budget"));
     Row.set_state(false, QString());
-    QSignalSpy Clicked(Row.checkbox_label, &ClickableLabel::Clicked);
-    QTest::mousePress(Row.checkbox_label, Qt::RightButton);
-    QTest::mousePress(Row.checkbox_label, Qt::MiddleButton);
+    QSignalSpy Clicked(Row.checkbox_label(), &ClickableLabel::Clicked);
+    QTest::mousePress(Row.checkbox_label(), Qt::RightButton);
+    QTest::mousePress(Row.checkbox_label(), Qt::MiddleButton);
     EXPECT_EQ(Clicked.count(), 0);
-    QTest::mousePress(Row.checkbox_label, Qt::LeftButton);
+    QTest::mousePress(Row.checkbox_label(), Qt::LeftButton);
     EXPECT_EQ(Clicked.count(), 1);
 }
 
@@ -294,7 +294,7 @@ TEST(SectionsPanel, OnlyTheRetryBadgeAsksForItsSectionAgain) {
         {section("A", true), section("B", false)}, QString(),
         {{QStringLiteral("A"), GENERATION_BADGE_DONE}, {QStringLiteral("B"), GENERATION_BADGE_RETRY}});
     for (int Row = 0; Row < 2; ++Row) {
-        QTest::mouseClick(row_widget(Panel, Row)->badge_label, Qt::LeftButton);
+        QTest::mouseClick(row_widget(Panel, Row)->badge_label(), Qt::LeftButton);
     }
     EXPECT_EQ(Asked, QStringList{"B"});
 }
@@ -321,7 +321,7 @@ TEST(SectionsPanel, DraggableFlagsFollowPresenceLevelAndTheScreensSet) {
             EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Each.Expected[Row]) << Each.What << " " << Row;
             EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Each.Expected[Row]) << Each.What;
             EXPECT_FALSE(Item->flags().testFlag(Qt::ItemIsDropEnabled));
-            EXPECT_EQ(row_widget(Panel, Row)->drag_handle_label->text().isEmpty(), !Each.Expected[Row]);
+            EXPECT_EQ(row_widget(Panel, Row)->drag_handle_label()->text().isEmpty(), !Each.Expected[Row]);
         }
     }
 }
@@ -342,7 +342,7 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     // The sub-section holding the caret is marked, not its parent.
     EXPECT_FALSE(row_widget(Panel, 4)->styleSheet().isEmpty());
     EXPECT_TRUE(row_widget(Panel, 3)->styleSheet().isEmpty());
-    EXPECT_EQ(row_widget(Panel, 4)->badge_label->text(), GENERATION_BADGE_QUEUED);
+    EXPECT_EQ(row_widget(Panel, 4)->badge_label()->text(), GENERATION_BADGE_QUEUED);
 
     // Annexes leaves; when it comes back it is not selected again.
     Panel.render_sections({Sections[1], Sections[2], Sections[3]});
@@ -352,7 +352,7 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     // The duplicate badge comes from DuplicateCount.
     Sections[1].DuplicateCount = 2;
     Panel.render_sections(Sections);
-    EXPECT_EQ(row_widget(Panel, 1)->badge_label->text(), DUPLICATE_BADGE_TEXT);
+    EXPECT_EQ(row_widget(Panel, 1)->badge_label()->text(), DUPLICATE_BADGE_TEXT);
 }
 
 TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersForItsOwnName) {
@@ -380,22 +380,22 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
         const QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
         SectionRowWidget* Widget = row_widget(Panel, Row);
         ASSERT_NE(Widget, nullptr);
-        EXPECT_EQ(Widget->Name, Names[Row]);
-        EXPECT_EQ(Widget->name_label->text(), Names[Row]);
+        EXPECT_EQ(Widget->name(), Names[Row]);
+        EXPECT_EQ(Widget->name_label()->text(), Names[Row]);
         EXPECT_EQ(Widget->layout()->contentsMargins().left(), Row == 1 ? 18 : 4) << Row;
         EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Draggable[Row]) << Row;
         EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label->text().isEmpty(), !Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label->toolTip().isEmpty(), !Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label->testAttribute(Qt::WA_SetCursor), Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label()->text().isEmpty(), !Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label()->toolTip().isEmpty(), !Draggable[Row]) << Row;
+        EXPECT_EQ(Widget->drag_handle_label()->testAttribute(Qt::WA_SetCursor), Draggable[Row]) << Row;
         // The current section is marked on its own row only.
         EXPECT_EQ(Widget->styleSheet().isEmpty(), Names[Row] != QStringLiteral("Budget")) << Row;
     }
-    EXPECT_EQ(row_widget(Panel, 2)->checkbox_label->text(), QStringLiteral("\u2713"));
-    EXPECT_EQ(row_widget(Panel, 2)->badge_label->text(), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
-    EXPECT_EQ(row_widget(Panel, 1)->name_label->styleSheet(),
+    EXPECT_EQ(row_widget(Panel, 2)->checkbox_label()->text(), QStringLiteral("\u2713"));
+    EXPECT_EQ(row_widget(Panel, 2)->badge_label()->text(), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    EXPECT_EQ(row_widget(Panel, 1)->name_label()->styleSheet(),
               QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
-    EXPECT_EQ(row_widget(Panel, 2)->name_label->styleSheet(),
+    EXPECT_EQ(row_widget(Panel, 2)->name_label()->styleSheet(),
               QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["medium"]) + "px;");
     // The selection, the current row and the scroll position stay with what they were on.
     EXPECT_EQ(selected_names(Panel), QStringList{"Budget"});
@@ -417,11 +417,11 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
                      [&Inserted](const QString& Name) { Inserted << Name; });
     // (Some rows are scrolled out of sight: the labels' own clicks stand for the pointer's.)
     for (int Row = 0; Row < Names.size(); ++Row) {
-        emit row_widget(Panel, Row)->badge_label->Clicked();
+        emit row_widget(Panel, Row)->badge_label()->Clicked();
     }
     EXPECT_EQ(Retried, QStringList{"Annexes"});
-    emit row_widget(Panel, 2)->checkbox_label->Clicked();
-    emit row_widget(Panel, 4)->checkbox_label->Clicked();
+    emit row_widget(Panel, 2)->checkbox_label()->Clicked();
+    emit row_widget(Panel, 4)->checkbox_label()->Clicked();
     QTRY_COMPARE(Jumped.size() + Inserted.size(), 2);
     EXPECT_EQ(Jumped, QStringList{"Budget"});
     EXPECT_EQ(Inserted, QStringList{"Annexes"});
@@ -495,18 +495,18 @@ TEST(SectionActivation, ClicksDeferAndInsertAnAbsentSectionOnce) {
         {"double-click on an absent row: the box press, the click and the double-click",
          [](SectionsPanel& Panel) {
              QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(3);
-             QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton);
+             QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton);
              emit SectionsPanelProbe::list_widget(Panel)->itemClicked(Item);
              emit SectionsPanelProbe::list_widget(Panel)->itemDoubleClicked(Item);
          },
          1, 2},
         {"click on an absent row's box",
-         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton); }, 1, 0},
+         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton); }, 1, 0},
         {"click on a present row's box jumps",
-         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 2)->checkbox_label, Qt::LeftButton); }, 0, 1},
+         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 2)->checkbox_label(), Qt::LeftButton); }, 0, 1},
         {"Ctrl-click on the box still activates",
          [](SectionsPanel& Panel) {
-             QTest::mousePress(row_widget(Panel, 3)->checkbox_label, Qt::LeftButton, Qt::ControlModifier);
+             QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton, Qt::ControlModifier);
          },
          1, 0},
         {"Ctrl-click on a row only selects",
@@ -878,9 +878,9 @@ TEST(DonorReqsPanel, MetPointsAreStruckThroughAndCounted) {
             requirement(QStringLiteral("Eligibility"), QStringLiteral("Point ") + QString::number(Index), Index < 5));
     }
     Panel.set_requirements(Compliance);
-    ASSERT_EQ(Panel.list_widget->count(), 7);
+    ASSERT_EQ(Panel.list_widget()->count(), 7);
     for (int Row = 0; Row < 7; ++Row) {
-        const QListWidgetItem* Item = Panel.list_widget->item(Row);
+        const QListWidgetItem* Item = Panel.list_widget()->item(Row);
         const bool IsMet = Row < 5;
         EXPECT_EQ(Item->text(), (IsMet ? QStringLiteral("\u2714 ") : QStringLiteral("\u25FB ")) +
                                     QStringLiteral("Eligibility: Point ") + QString::number(Row));
@@ -889,7 +889,7 @@ TEST(DonorReqsPanel, MetPointsAreStruckThroughAndCounted) {
     }
     EXPECT_EQ(DonorReqsPanel::compliance_counts(Compliance), std::make_pair(5, 7));
     EXPECT_EQ(DonorReqsPanel::compliance_counts({}), std::make_pair(0, 0));
-    EXPECT_EQ(Panel.list_widget->selectionMode(), QAbstractItemView::NoSelection);
+    EXPECT_EQ(Panel.list_widget()->selectionMode(), QAbstractItemView::NoSelection);
 }
 
 TEST(DonorReqsPanel, NotesMissingKeysAndEmptyLists) {
@@ -915,19 +915,19 @@ TEST(DonorReqsPanel, NotesMissingKeysAndEmptyLists) {
     DonorReqsPanel Panel;
     for (const Case& Each : Cases) {
         Panel.set_requirements({Each.Entry});
-        ASSERT_EQ(Panel.list_widget->count(), 1);
-        EXPECT_EQ(Panel.list_widget->item(0)->text(), Each.Text);
-        EXPECT_EQ(Panel.list_widget->item(0)->toolTip(), Each.Tooltip);
+        ASSERT_EQ(Panel.list_widget()->count(), 1);
+        EXPECT_EQ(Panel.list_widget()->item(0)->text(), Each.Text);
+        EXPECT_EQ(Panel.list_widget()->item(0)->toolTip(), Each.Tooltip);
     }
     Panel.set_requirements({});
-    ASSERT_EQ(Panel.list_widget->count(), 1);
-    EXPECT_EQ(Panel.list_widget->item(0)->text(),
+    ASSERT_EQ(Panel.list_widget()->count(), 1);
+    EXPECT_EQ(Panel.list_widget()->item(0)->text(),
               QStringLiteral("No Grant Call linked \u2014 link one to see donor requirements."));
-    EXPECT_EQ(Panel.list_widget->item(0)->foreground().color(), QColor(Qt::gray));
+    EXPECT_EQ(Panel.list_widget()->item(0)->foreground().color(), QColor(Qt::gray));
     Panel.set_requirements({}, true);
-    EXPECT_EQ(Panel.list_widget->item(0)->text(), QStringLiteral("The linked grant call lists no requirements."));
+    EXPECT_EQ(Panel.list_widget()->item(0)->text(), QStringLiteral("The linked grant call lists no requirements."));
 
-    delete Panel.list_widget.data();
+    delete Panel.list_widget();
     Panel.set_requirements({requirement("A", "B", true)});
 }
 
