@@ -10,6 +10,9 @@
 // The proposal maker's timings, chrome metrics, right-panel geometry, settings keys and
 // texts, in one place for the screen and its parts (defined in screen_constants.cpp).
 
+// The data folder's folder of the pictures the document keeps copies of.
+inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
+
 // ---- Timings (milliseconds) -----------------------------------------------------------
 inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;
 inline constexpr int FORCED_AUTOSAVE_INTERVAL_MS = 12000;

@@ -68,6 +68,8 @@ void ProposalMakerScreen::_connect_parts() {
     for (QPushButton* Button : {_parts.Header->import_button(), _parts.Empty->import_button()}) {
         connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
     }
+    // The empty state's reading card offers the reading overlay's Cancel.
+    connect(_parts.Empty, &EmptyState::CancelRequested, this, [this] { _parts.Import->cancel_reading(); });
     QPushButton* Export = _parts.RibbonBar->export_button();
     connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::_on_export_menu);
     Export->setEnabled(true);
@@ -127,12 +129,12 @@ void ProposalMakerScreen::_on_ai_status_checked() {
         return;
     }
     _parts.RibbonBar->_refresh_ai_status_chip();
-    _parts.Import->_resume_import_if_model_ready(true);
+    _parts.Import->resume_waiting_sections(ImportResume::AFTER_CHECK);
 }
 
 // Sections of an import that wait for the model are written once it is ready.
 void ProposalMakerScreen::_on_ai_state_changed_for_import(const QString& State) {
     if (_parts.is_alive() && State == state_text(AiModelState::READY)) {
-        _parts.Import->_schedule_import_resume();
+        _parts.Import->resume_waiting_sections(ImportResume::LATER);
     }
 }

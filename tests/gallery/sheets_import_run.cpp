@@ -41,7 +41,7 @@ Proposal waiting_import() {
 
 std::unique_ptr<QWidget> proposal_maker_import_waiting_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(waiting_import());
-    auto Owned = std::make_unique<ImportController>(ProposalMakerProbe::parts(*Screen));
+    std::unique_ptr<ImportController> Owned = ProposalMakerProbe::make_import_controller(*Screen);
     ImportController* Import = Owned.get();
     ProposalMakerProbe::set_import(*Screen, std::move(Owned));
     // The sheet shows the wait itself: no readiness check is started from it.

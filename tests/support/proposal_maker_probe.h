@@ -175,8 +175,13 @@ public:
 
     // Import review: the real import part in place of the screen's, the whole-document check
     // it runs, and its watchdog, report and overlay.
+    // A real import part on the screen's document and roles, not yet installed.
+    static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen) {
+        MakerCommands& Roles = Screen;
+        return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles, Roles);
+    }
     static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
-        auto Controller = std::make_unique<ImportController>(Screen._parts);
+        std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
         ImportController& Installed = *Controller;
         Screen._set_import(std::move(Controller));
         return Installed;

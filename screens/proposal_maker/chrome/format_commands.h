@@ -6,15 +6,13 @@
 #include <Qt>
 #include <memory>
 
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_parts.h"
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change
 // signal) and never take the keyboard focus from the page. Bold, Italic and Underline also
 // answer the platform's standard keys in the page. GUI thread only.
-// The data folder's folder of the pictures the document keeps copies of.
-inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
-
 class FormatCommands : public QObject {
     Q_OBJECT
 

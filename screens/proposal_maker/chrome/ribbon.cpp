@@ -335,7 +335,7 @@ void Ribbon::_refresh_polish_button_tooltip() {
     if (!_parts.is_alive()) {
         return;
     }
-    const bool IsImported = _parts.Import->_is_imported_proposal();
+    const bool IsImported = _parts.Import->state().IsImportedProposal;
     _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }

@@ -88,7 +88,7 @@ void PageSetup::_on_header_footer_clicked() {
     // The text area changed: the cover and the Contents page are fitted to it again.
     _parts.Layout->_settle_first_pages(false);
     _parts.Editor->viewport()->update();
-    _parts.Import->_refresh_import_contents();
+    _parts.Import->refresh_contents();
     _parts.Saving->_perform_autosave();
 }
 

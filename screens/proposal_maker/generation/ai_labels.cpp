@@ -120,20 +120,8 @@ void AiLabels::_on_ai_polish_all_clicked() {
     if (!_parts.Choosers->_require_ngo_profile()) {
         return;
     }
-    if (_parts.Import->_is_imported_proposal()) {
-        const bool HasOutline = _parts.Open->import_plan() != nullptr && [this] {
-            for (const auto& [Key, Value] : _parts.Open->import_plan()->Extra) {
-                if (Key == QLatin1String("outline")) {
-                    return Value.is_truthy();
-                }
-            }
-            return false;
-        }();
-        if (HasOutline) {
-            _parts.Import->_regenerate_all_import_sections();
-        } else {
-            _parts.Import->_regenerate_imported_proposal();
-        }
+    if (_parts.Import->state().IsImportedProposal) {
+        _parts.Import->regenerate();
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs

@@ -1,17 +1,12 @@
 // The Import command: the file asked for, the organisation fixed, the file read on its own
 // thread under the busy state and the reading overlay, and a read that failed told in words.
 #include <QFileInfo>
-#include <QPushButton>
 
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
-#include "screens/proposal_maker/chrome/empty_state.h"
-#include "screens/proposal_maker/chrome/header_bar.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/import/intake/import_file_kind.h"
 #include "services/import/intake/imported_text.h"
@@ -34,21 +29,21 @@ bool ImportController::import_existing_proposal() {
     if (is_reading()) {
         return false;
     }
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     // Read before the dialog: the fresh profile stays even when the user cancels.
-    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
-    if (!_parts.Choosers->_require_ngo_profile()) {
+    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
+    if (!_navigation.require_ngo_profile()) {
         return false;
     }
     const QString SourcePath =
-        get_open_file_name(_parts.Screen, IMPORT_DIALOG_TITLE, FileKind::Import, IMPORT_FILE_DIALOG_FILTER);
+        get_open_file_name(_document.Screen, IMPORT_DIALOG_TITLE, FileKind::Import, IMPORT_FILE_DIALOG_FILTER);
     if (SourcePath.isEmpty()) {
         return false;
     }
-    const std::optional<qint64> GrantCallId = _parts.Choosers->chosen_grant_call_id();
+    const std::optional<qint64> GrantCallId = _navigation.chosen_grant_call_id();
     std::optional<GrantCall> Call;
     if (GrantCallId) {
-        Call = _parts.Services->GrantCalls.get_by_id(*GrantCallId);
+        Call = _document.Services.GrantCalls.get_by_id(*GrantCallId);
     }
 
     ImportReadRequest Request;
@@ -67,9 +62,7 @@ bool ImportController::_start_import_read(const ImportReadRequest& Request) {
         Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
-    if (_parts.Editor) {
-        Captured.DocumentFont = _parts.Editor->document()->defaultFont();
-    }
+    Captured.DocumentFont = _document.Editor.document()->defaultFont();
     const QString LogoPath = Captured.Context->Profile.LogoPath;
     if (!LogoPath.isEmpty() && QFileInfo::exists(LogoPath)) {
         Captured.LogoUri = file_uri(LogoPath);
@@ -89,7 +82,7 @@ bool ImportController::_start_import_read(const ImportReadRequest& Request) {
 bool ImportController::_is_day_first() const {
     // 4 March: the day comes first when the 4 stands before the 3, or when the month is
     // written as a word.
-    const QString Text = _parts.Services->Locale->format_configured_date(QDate(2026, 3, 4));
+    const QString Text = _document.Services.Locale->format_configured_date(QDate(2026, 3, 4));
     const qsizetype Day = Text.indexOf(QLatin1Char('4'));
     const qsizetype Month = Text.indexOf(QLatin1Char('3'));
     if (Day < 0 || Month < 0) {
@@ -99,40 +92,27 @@ bool ImportController::_is_day_first() const {
 }
 
 void ImportController::_on_import_failed(const QString& Message) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _import_worker = nullptr;
     _set_import_busy(false);
-    show_warning(_parts.Screen, IMPORT_FAILED_TITLE, Message);
+    show_warning(_document.Screen, IMPORT_FAILED_TITLE, Message);
 }
 
 // ---- Busy state and progress ------------------------------------------------------------
 
 void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
-    const QList<QPushButton*> Buttons{_parts.Header ? _parts.Header->import_button() : nullptr,
-                                      _parts.Empty ? _parts.Empty->import_button() : nullptr};
-    for (QPushButton* Button : Buttons) {
-        if (Button) {
-            Button->setEnabled(!IsBusy);
-        }
-    }
     if (IsBusy) {
-        _parts.Status->_show_ai_action_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
+        _status.show_message(QStringLiteral("Importing ") + FileName + QStringLiteral("\u2026"), 0);
         _import_progress_overlay()->show_reading(FileName);
-        // With no proposal open the editor and its overlay are hidden: the card offers the
-        // same Cancel.
-        if (_parts.Empty) {
-            connect(_parts.Empty, &EmptyState::CancelRequested, this, &ImportController::_cancel_import_read,
-                    Qt::UniqueConnection);
-            _parts.Empty->show_reading(FileName);
-        }
+        // The import commands are off meanwhile; with no proposal open the editor and its
+        // overlay are hidden, and the empty state's card offers the same Cancel.
+        emit ReadingChanged(true, FileName);
         return;
     }
-    if (_parts.Empty) {
-        _parts.Empty->end_reading();
-    }
-    _parts.Status->_show_ai_action_message(QString());
+    emit ReadingChanged(false, QString());
+    _status.show_message(QString());
     if (_import_progress && _import_progress->phase() == ImportProgressOverlay::PHASE_READING) {
         _import_progress->finish();
     }
@@ -140,14 +120,13 @@ void ImportController::_set_import_busy(bool IsBusy, const QString& FileName) {
 
 ImportProgressOverlay* ImportController::_import_progress_overlay() {
     if (!_import_progress) {
-        _import_progress = new ImportProgressOverlay(_parts.Editor);
-        connect(_import_progress, &ImportProgressOverlay::CancelRequested, this,
-                &ImportController::_cancel_import_read);
+        _import_progress = new ImportProgressOverlay(&_document.Editor);
+        connect(_import_progress, &ImportProgressOverlay::CancelRequested, this, &ImportController::cancel_reading);
     }
     return _import_progress;
 }
 
-void ImportController::_cancel_import_read() {
+void ImportController::cancel_reading() {
     ProposalImportWorker* Worker = _import_worker;
     if (Worker == nullptr) {
         return;
@@ -162,7 +141,7 @@ void ImportController::_cancel_import_read() {
     _import_worker = nullptr;
     _import_context = nullptr;
     _set_import_busy(false);
-    _parts.Status->_show_ai_action_message(
+    _status.show_message(
         QStringLiteral("Stopped reading ") + FileName + QStringLiteral(" \u2014 nothing was imported."),
         IMPORT_CANCELLED_MS);
 }
@@ -174,10 +153,10 @@ void ImportController::_stop_import_progress() {
 }
 
 void ImportController::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
-    if (!_parts.is_alive() || ActiveIds.isEmpty()) {
+    if (!_document.is_alive() || ActiveIds.isEmpty()) {
         return;
     }
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
     QStringList Headings;
     for (const QString& SourceId : ActiveIds) {
         const PlanItem* Item = Plan ? Plan->item(SourceId) : nullptr;
@@ -187,11 +166,11 @@ void ImportController::_on_import_progress(const QStringList& ActiveIds, int Don
     _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
     const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
                                                : QStringLiteral("a section");
-    _parts.Status->_show_ai_action_message(
-        (IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) + QStringLiteral(" ") + Count +
-            QStringLiteral(" from \"") + _parts.Open->profile().NGOName + QStringLiteral("\" \u2014 ") +
-            QString::number(Done) + QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
-        0);
+    _status.show_message((IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) +
+                             QStringLiteral(" ") + Count + QStringLiteral(" from \"") +
+                             _document.Open.profile().NGOName + QStringLiteral("\" \u2014 ") + QString::number(Done) +
+                             QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
+                         0);
 }
 
 // ---- Page furniture ---------------------------------------------------------------------

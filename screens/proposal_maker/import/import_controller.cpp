@@ -8,7 +8,18 @@
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 
-ImportController::ImportController(MakerParts& Parts, QObject* Parent) : ImportFeature(Parent), _parts(Parts) {
+ImportController::ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+                                   MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
+                                   MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
+    : ImportFeature(Parent),
+      _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _features(Features) {
     _import_wait_poll_timer = new QTimer(this);
     _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
     _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
@@ -41,5 +52,52 @@ bool ImportController::_is_import_writing() const {
 }
 
 bool ImportController::_is_imported_proposal() const {
-    return is_imported_proposal(*_parts.Open);
+    return is_imported_proposal(_document.Open);
+}
+
+ImportState ImportController::state() const {
+    ImportState State;
+    State.IsReading = is_reading();
+    State.IsWriting = _is_import_writing();
+    State.IsImportedProposal = _is_imported_proposal();
+    State.WaitingSections = _waiting_import_sections();
+    return State;
+}
+
+void ImportController::leave_open_document() {
+    _retire_import_generation();
+    _stop_import_progress();
+}
+
+void ImportController::document_opened() {
+    if (_document.Open.import_plan()) {
+        _ensure_review_markers();
+    } else {
+        _clear_review_markers();
+    }
+}
+
+bool ImportController::resume_waiting_sections(ImportResume When) {
+    if (When == ImportResume::LATER) {
+        _schedule_import_resume();
+        return false;
+    }
+    return _resume_import_if_model_ready(true);
+}
+
+void ImportController::regenerate() {
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    const bool HasOutline = Plan != nullptr && [&Plan] {
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("outline")) {
+                return Value.is_truthy();
+            }
+        }
+        return false;
+    }();
+    if (HasOutline) {
+        _regenerate_all_import_sections();
+    } else {
+        _regenerate_imported_proposal();
+    }
 }

@@ -15,7 +15,7 @@
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"
 #include "services/import/writer/import_recheck.h"
@@ -46,7 +46,9 @@ class ImportController : public ImportFeature {
     Q_OBJECT
 
 public:
-    explicit ImportController(MakerParts& Parts, QObject* Parent = nullptr);
+    ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                     QObject* Parent = nullptr);
     // A read still running is handed to the thread keeper; its result is dropped.
     ~ImportController() override;
 
@@ -54,15 +56,27 @@ public:
     // Asks for a document and reads it: true when a read was started, false when the command
     // stopped early (a read running, no organisation name, the dialog cancelled).
     bool import_existing_proposal() override;
-    bool is_importing() const override;
-    bool is_reading() const override;
-    bool _is_import_writing() const override;
-    bool _is_imported_proposal() const override;
-    int _refresh_import_contents() override;
-    void _save_import_plan() override;
-    void _stop_import_progress() override;
-    void _ensure_review_markers() override;
-    void _clear_review_markers() override;
+    // Cancel of the reading overlay or card: the read under way is stopped and let go of,
+    // nothing of it is kept, and the message line says so.
+    void cancel_reading() override;
+    ImportState state() const override;
+    void leave_open_document() override;
+    void document_opened() override;
+    int refresh_contents() override;
+    void save_plan() override;
+    bool resume_waiting_sections(ImportResume When) override;
+    // An imported proposal with its outline has its sections written again by the import's
+    // own writer; one without is rewritten section by section through the generation queue.
+    void regenerate() override;
+    void open_report() override;
+
+    bool is_importing() const;
+    bool is_reading() const;
+    bool _is_import_writing() const;
+    bool _is_imported_proposal() const;
+    void _stop_import_progress();
+    void _ensure_review_markers();
+    void _clear_review_markers();
 
     // ---- Reading and landing -----------------------------------------------------------
 
@@ -77,9 +91,6 @@ public:
 
     void _set_import_busy(bool IsBusy, const QString& FileName = QString());
     ImportProgressOverlay* _import_progress_overlay();
-    // Cancel of the reading overlay: the read under way is stopped and let go of, nothing of
-    // it is kept, and the message line says so.
-    void _cancel_import_read();
     void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
 
     // ---- What the landing puts on the new proposal -------------------------------------
@@ -98,9 +109,13 @@ public:
 
     // ---- Writing runs ------------------------------------------------------------------
 
-    void _retire_import_generation() override;
-    QStringList _waiting_import_sections() const override;
-    bool _resume_import_if_model_ready(bool IsAfterCheck) override;
+    // Lets go of the writing of the document being left.
+    void _retire_import_generation();
+    // The sections of the open import that wait for the AI model.
+    QStringList _waiting_import_sections() const;
+    // Starts writing the waiting sections when the model is ready; whether writing started.
+    // After a readiness check that found no model, says that the sections still wait.
+    bool _resume_import_if_model_ready(bool IsAfterCheck);
     // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
     // names (every section the model writes when none) with the model, several at once;
     // without a ready model marks them as waiting, stores the plan and gets the model
@@ -134,7 +149,7 @@ public:
     void _release_retired_import_generations();
     void _on_import_section_started(const QString& SourceId, int Position, int Total);
     // Resumes the waiting sections from the event loop, once however often it is asked for.
-    void _schedule_import_resume() override;
+    void _schedule_import_resume();
     // After each written section: Contents numbers, plan and proposal stored, markers.
     void _on_import_section_written();
     // Section visuals follow written sections, from the event loop, each section once.
@@ -166,7 +181,6 @@ public:
     // budget left (true), or their problems recorded on the plan (false).
     bool _recheck_import_output(const DocumentCheck& Check);
 
-    void _open_import_report() override;
     void _mark_import_section_checked(const QString& SourceId);
     void _jump_to_import_section(const QString& SourceId);
     void _change_import_match(const QString& SourceId, const QString& Key);
@@ -177,7 +191,7 @@ public:
     // Writes one section again (asked first unless IsConfirmed), after a version; nothing
     // while a run of the import is going.
     void _regenerate_import_section(const QString& SourceId, bool IsConfirmed = false);
-    void _regenerate_all_import_sections() override;
+    void _regenerate_all_import_sections();
 
     // The editor's right-click menu of an imported proposal: its import entries.
     void _extend_editor_context_menu(QMenu* Menu, QPoint Position);
@@ -190,7 +204,7 @@ public:
 
     // The checklist's sections found in the document, sub-sections tested on their own.
     QStringList _recognised_imported_section_names() const;
-    void _regenerate_imported_proposal() override;
+    void _regenerate_imported_proposal();
     // The one way an imported proposal is rewritten through the generation queue: a version
     // first, then the queue.
     void _run_imported_regenerate(const QStringList& SectionNames);
@@ -227,7 +241,14 @@ private:
     friend class ProposalMakerProbe;
     friend class ImportProbe;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerFeatures& _features;
 
     // Reading and landing.
     QPointer<ProposalImportWorker> _import_worker;

@@ -13,20 +13,14 @@
 
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
@@ -72,7 +66,7 @@ SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, Q
 }  // namespace
 
 void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result) {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     _import_worker = nullptr;
@@ -81,13 +75,13 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         return;
     }
     const std::shared_ptr<const ImportContext> Context = std::exchange(_import_context, nullptr);
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     const ImportReadRequest& Request = Result->Request;
     // A second reading rebuilds the proposal it was started for, and only while that one is
     // still open; otherwise its result would replace another proposal's document.
     const bool IsReread = Request.RereadProposalId.has_value();
     if (IsReread && (!Open.record() || Open.id() != Request.RereadProposalId)) {
-        _parts.Status->_show_ai_action_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
+        _status.show_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
         return;
     }
     ImportAnalysis& Analysis = *Result->Analysis;
@@ -153,7 +147,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // The version first: whatever the import replaces can be had back from History. The
     // editor loads one document, the built one: the untouched import of a first landing is
     // stored, and kept as the version, from its HTML.
-    ProposalEditor& Editor = *_parts.Editor;
+    ProposalEditor& Editor = _document.Editor;
     // The document built while reading, already in the page view's type and its body at one
     // size, when it was set for the proposal it lands in: taken in by the load below when the
     // faces left the HTML as it was built. The size pass after the load then finds every size
@@ -183,9 +177,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         QTimer::singleShot(0, this,
                            [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
                             ShortLabel, IsReread, HasCall, Slots, OutlineJson, LandedId,
-                            LandedDocument = QPointer<QTextDocument>(_parts.Editor->document())]() mutable {
-                               if (!_parts.is_alive() || _parts.Open->id() != LandedId ||
-                                   _parts.Editor->document() != LandedDocument) {
+                            LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
+                               if (!_document.is_alive() || _document.Open.id() != LandedId ||
+                                   _document.Editor.document() != LandedDocument) {
                                    _is_landing_unfinished = false;
                                    return;
                                }
@@ -197,7 +191,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _is_landing_unfinished = true;
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
-        _parts.Saving->_create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
+        _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
         Open.record()->ImportKind = Kind;
         Open.record()->ImportPlanJson = PlanJson;
         const OpenProposalLoading Loading(Open);
@@ -207,12 +201,12 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         Editor.load_html(BuiltHtml);
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
-        _parts.Lifecycle->typography().typeset_loaded_document();
+        _navigation.typography().typeset_loaded_document();
         // The typesetting settled the first pages.
-        _parts.Layout->_tidy_first_pages(true);
-        _parts.Sections->_adopt_document_sections();
+        _features.layout()._tidy_first_pages(true);
+        _sections.adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
-        _parts.Pages->_apply_document_margins_from_proposal();
+        _pages.apply_document_margins();
         FinishLater(Open.id());
         return;
     }
@@ -223,7 +217,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         0, this,
         [this, Result, Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
          FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
-            if (!_parts.is_alive()) {
+            if (!_document.is_alive()) {
                 _is_landing_unfinished = false;
                 return;
             }
@@ -253,11 +247,11 @@ void ImportController::_store_landed_import(
     // A donor's template keeps its own running lines; another organisation's proposal
     // loses its names there as everywhere else.
     _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
-    auto& Proposals = _parts.Services->Proposals;
+    auto& Proposals = _document.Services.Proposals;
     NewProposal.Id = Proposals.save(NewProposal);
     // The snapshot is written on a worker while the built document lands.
-    _parts.Saving->_store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
-                                                VERSION_TRIGGER_AUTO_POLISH);
+    _saving.store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
+                                        VERSION_TRIGGER_AUTO_POLISH);
     // Opened as stored, with the built document in the editor, in the next turn; the
     // landing's save writes it. Another proposal opened before that keeps the window.
     Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
@@ -266,8 +260,8 @@ void ImportController::_store_landed_import(
         0, this,
         [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
          ShownDocument] {
-            ProposalEditor& Shown = *_parts.Editor;
-            if (!_parts.is_alive() || _parts.Open->id() != ShownId || Shown.document() != ShownDocument) {
+            ProposalEditor& Shown = _document.Editor;
+            if (!_document.is_alive() || _document.Open.id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;
                 return;
             }
@@ -276,12 +270,12 @@ void ImportController::_store_landed_import(
             }
             // Opened step by step, each step in a turn of its own; the landing goes on once
             // it is open, unless another proposal was opened first.
-            _parts.Lifecycle->_open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
+            _navigation.open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
                 if (!IsOpened) {
                     _is_landing_unfinished = false;
                     return;
                 }
-                FinishLater(_parts.Open->id());
+                FinishLater(_document.Open.id());
             });
         });
 }
@@ -290,8 +284,8 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
                                        std::optional<double> BuiltBodySize, const QStringList& ReadWarnings,
                                        bool HasCall, const QString& FileName, const QString& ShortLabel,
                                        bool IsReread) {
-    OpenProposal& Open = *_parts.Open;
-    ProposalEditor& Editor = *_parts.Editor;
+    OpenProposal& Open = _document.Open;
+    ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !Editor.document()->isUndoAvailable();
     bool IsPlanAsStored = false;
@@ -308,7 +302,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     // the landing all the same, and undo starts after them. A long document is still being
     // counted: its numbers follow once the count is done.
     if (Editor.is_page_count_settled()) {
-        _refresh_import_contents();
+        refresh_contents();
     } else {
         _refresh_import_contents_when_counted();
     }
@@ -320,9 +314,9 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
-        _parts.Sections->_refresh_sections_panel();
+        _sections.refresh_sections();
     }
-    _parts.RibbonBar->_refresh_polish_button_tooltip();
+    _drafting.refresh_polish_button_tooltip();
     _ensure_review_markers();
 
     QStringList Warnings = ReadWarnings;
@@ -333,15 +327,15 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         // A toast of its own, not the status line the writing run takes over at once: it
         // stays until the writer dismisses it.
         show_toast(
-            _parts.Screen, Warnings.join(QLatin1Char(' ')), QStringLiteral("warning"), QStringLiteral("Dismiss"), [] {},
-            0);
+            _document.Screen, Warnings.join(QLatin1Char(' ')), QStringLiteral("warning"), QStringLiteral("Dismiss"),
+            [] {}, 0);
     }
     show_toast(
-        _parts.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
+        _document.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
         QStringLiteral("View report"),
         [Self = QPointer<ImportController>(this)] {
             if (Self) {
-                Self->_open_import_report();
+                Self->open_report();
             }
         },
         SUMMARY_TOAST_MS);
@@ -357,34 +351,34 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
                                          const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
-    QTimer::singleShot(
-        0, this,
-        [this, LandedId = _parts.Open->id(), LandedPlan = _parts.Open->import_plan(), Slots,
-         Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
-            if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
-                _is_landing_unfinished = false;
-                return;
-            }
-            {
-                // The background save below writes the plan the run leaves, after the run
-                // has started: it is not written a second time, on the GUI thread, here.
-                _is_plan_saved_with_record = !_parts.Open->is_loading() && _parts.Open->is_open();
-                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
-                                         _import_source_hashes);
-            }
-            // The save follows in a turn of its own, so the stored plan is the one the run
-            // left; a later save or the window's close waits for its write. Until then the
-            // proposal counts as changed: opening another one, or closing the window, in
-            // between stores it on the way out.
-            _parts.Open->mark_changed();
-            QTimer::singleShot(0, this, [this, LandedId] {
-                _is_landing_unfinished = false;
-                if (_parts.is_alive() && _parts.Open->id() == LandedId) {
-                    _parts.Saving->_save_in_background();
-                }
-            });
-        });
+    QTimer::singleShot(0, this,
+                       [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
+                        Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
+                           if (!_document.is_alive() || _document.Open.id() != LandedId ||
+                               _document.Open.import_plan() != LandedPlan) {
+                               _is_landing_unfinished = false;
+                               return;
+                           }
+                           {
+                               // The background save below writes the plan the run leaves, after the run
+                               // has started: it is not written a second time, on the GUI thread, here.
+                               _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
+                               const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
+                               _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson),
+                                                        ForeignNames, _import_source_hashes);
+                           }
+                           // The save follows in a turn of its own, so the stored plan is the one the run
+                           // left; a later save or the window's close waits for its write. Until then the
+                           // proposal counts as changed: opening another one, or closing the window, in
+                           // between stores it on the way out.
+                           _document.Open.mark_changed();
+                           QTimer::singleShot(0, this, [this, LandedId] {
+                               _is_landing_unfinished = false;
+                               if (_document.is_alive() && _document.Open.id() == LandedId) {
+                                   _saving.save_in_background();
+                               }
+                           });
+                       });
 }
 
 // ---- Fonts ------------------------------------------------------------------------------
@@ -412,7 +406,7 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 // ---- Body size and Contents -------------------------------------------------------------
 
 double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
@@ -424,29 +418,29 @@ double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
 }
 
 void ImportController::_refresh_import_contents_when_counted() {
-    ProposalEditor* Editor = _parts.Editor;
-    const std::optional<qint64> LandedId = _parts.Open->id();
+    ProposalEditor* Editor = &_document.Editor;
+    const std::optional<qint64> LandedId = _document.Open.id();
     connect(
         Editor, &ProposalEditor::PageCountSettled, this,
         [this, Editor, LandedId] {
-            if (!_parts.is_alive() || _parts.Open->id() != LandedId || !_parts.Open->import_plan()) {
+            if (!_document.is_alive() || _document.Open.id() != LandedId || !_document.Open.import_plan()) {
                 return;
             }
             // Still part of the landing while the writer has not changed anything since.
             const bool IsUntouched = !Editor->document()->isUndoAvailable();
-            if (_refresh_import_contents() == 0) {
+            if (refresh_contents() == 0) {
                 return;
             }
             if (IsUntouched) {
                 Editor->document()->clearUndoRedoStacks();
             }
-            _parts.Saving->_save_in_background();
+            _saving.save_in_background();
         },
         Qt::SingleShotConnection);
 }
 
-int ImportController::_refresh_import_contents() {
-    ProposalEditor& Editor = *_parts.Editor;
+int ImportController::refresh_contents() {
+    ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = *Editor.document();
     QList<std::pair<QString, QTextBlock>> Rows;
     const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
@@ -510,24 +504,24 @@ int ImportController::_refresh_import_contents() {
 
 // ---- Plan and review markers ------------------------------------------------------------
 
-void ImportController::_save_import_plan() {
-    OpenProposal& Open = *_parts.Open;
+void ImportController::save_plan() {
+    OpenProposal& Open = _document.Open;
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
     Open.record()->ImportPlanJson = Open.import_plan()->to_json();
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
-        _parts.Services->Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
+        _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
     }
 }
 
 void ImportController::_ensure_review_markers() {
     if (!_review_markers) {
-        OpenProposal* Open = _parts.Open;
-        _review_markers =
-            new ReviewMarkerPainter(_parts.Editor, [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
-        _parts.Editor->context_menu_extender = [this](QMenu* Menu, QPoint Position) {
+        OpenProposal* Open = &_document.Open;
+        _review_markers = new ReviewMarkerPainter(&_document.Editor,
+                                                  [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
+        _document.Editor.context_menu_extender = [this](QMenu* Menu, QPoint Position) {
             _extend_editor_context_menu(Menu, Position);
         };
     }

@@ -17,10 +17,7 @@
 #include "platform/app_paths.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/image_frames.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
@@ -28,9 +25,8 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_kinds.h"
@@ -78,7 +74,7 @@ struct CheckOutcome {
 // ---- Finishing a run --------------------------------------------------------------------
 
 void ImportController::_finish_import_generation() {
-    if (!_parts.is_alive() || !_parts.Open->import_plan()) {
+    if (!_document.is_alive() || !_document.Open.import_plan()) {
         return;
     }
     _import_progress_overlay()->show_checking();
@@ -94,24 +90,24 @@ void ImportController::_finish_import_generation() {
         }
     } catch (const std::exception& Error) {
         log_exception(CHECK_LOG_CONTEXT, Error);
-        _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
+        _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
     }
     _import_check_watchdog->stop();
     _complete_import_finish();
 }
 
 bool ImportController::check_import_output() {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return false;
     }
-    const ImportPlan& Plan = *_parts.Open->import_plan();
+    const ImportPlan& Plan = *_document.Open.import_plan();
     // One deadline for the reading here and the check on the worker.
     const QDeadlineTimer ReadDeadline(static_cast<qint64>(CHECK_TIME_LIMIT_S * 1000), Qt::PreciseTimer);
     ImportCheckInput Input;
     Input.Deadline = monotonic_seconds() + CHECK_TIME_LIMIT_S;
 
     const SlotsBySection Slots = slots_from_plan(Plan);
-    const OrgOutline Org = org_outline(_parts.Open->profile(), _parts.Open->grant_call());
+    const OrgOutline Org = org_outline(_document.Open.profile(), _document.Open.grant_call());
     QStringList FactTexts;
     for (const auto& Fact : Org.AllFacts) {
         FactTexts.append(Fact.second);
@@ -119,7 +115,7 @@ bool ImportController::check_import_output() {
     Input.Allowed = build_allowed_facts(FactTexts, local_today());
 
     // Read here: the document belongs to the GUI thread.
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QTextDocument& Document = *_document.Editor.document();
     Input.Sections = written_slot_texts(Document, Slots, ReadDeadline);
     QHash<QString, JsonValue> Requirements;
     for (const auto& [SourceId, Data] : plan_extra(Plan, QStringLiteral("requirements")).members()) {
@@ -135,7 +131,7 @@ bool ImportController::check_import_output() {
     Input.HeadingOrder = section_heading_order(Document);
     Input.ForeignNames = plan_foreign_names(Plan);
     Input.SourceHashes = _import_source_hashes;
-    Input.OrgName = _parts.Open->profile().NGOName;
+    Input.OrgName = _document.Open.profile().NGOName;
     Input.Meaning = _import_meaning;
     _start_import_check(std::move(Input));
     return true;
@@ -146,7 +142,7 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
     // gives it up or another check or rewrite begins.
     _import_check_runs.advance();
     _is_import_check_running = true;
-    _import_check_document = _parts.Open->current_check();
+    _import_check_document = _document.Open.current_check();
     ImportChecker Checker = _import_checker ? _import_checker : ImportChecker(run_import_check);
     auto Run = [Checker](const ImportCheckInput& Values) {
         CheckOutcome Outcome;
@@ -164,7 +160,7 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
         this, BackgroundOptions{_import_check_runs.current_check(), {}}, std::move(Run),
         [this, IsSameDocument = _import_check_document](const std::optional<CheckOutcome>& Outcome) {
             _is_import_check_running = false;
-            if (!_parts.is_alive() || !IsSameDocument()) {
+            if (!_document.is_alive() || !IsSameDocument()) {
                 return;
             }
             _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
@@ -175,7 +171,7 @@ void ImportController::_start_import_check(ImportCheckInput Input) {
 }
 
 void ImportController::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return;
     }
     // The checking phase is over; a round started below runs its own watchdog when it ends.
@@ -185,17 +181,17 @@ void ImportController::_on_import_output_checked(const std::optional<DocumentChe
     bool IsRoundStarted = false;
     if (!Check) {
         log_exception(CHECK_LOG_CONTEXT, Error);
-        _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
+        _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
     } else {
         if (Check->IsTimedOut) {
-            _parts.Open->import_plan()->Notes.append(check_timeout_note());
+            _document.Open.import_plan()->Notes.append(check_timeout_note());
         }
         try {
             IsRoundStarted = _recheck_import_output(*Check);
         } catch (const std::exception& Failure) {
             log_exception(CHECK_LOG_CONTEXT, Failure);
-            if (_parts.Open->import_plan()) {
-                _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
+            if (_document.Open.import_plan()) {
+                _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
             }
         }
     }
@@ -205,28 +201,28 @@ void ImportController::_on_import_output_checked(const std::optional<DocumentChe
 }
 
 void ImportController::_on_import_check_overdue() {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
     if (!_import_progress || _import_progress->phase() != ImportProgressOverlay::PHASE_CHECKING) {
         return;
     }
     _import_progress->finish();
-    _parts.Status->_show_ai_action_message(QString());
+    _status.show_message(QString());
     // The check still running is given up: its result, whenever it comes, is dropped.
     _import_check_runs.advance();
     _is_import_check_running = false;
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return;
     }
-    _parts.Open->import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
-    _save_import_plan();
+    _document.Open.import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
+    save_plan();
     _complete_import_finish();
     _resume_import_after_check();
 }
 
 bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
-    ImportPlan& Plan = *_parts.Open->import_plan();
+    ImportPlan& Plan = *_document.Open.import_plan();
     if (Check.is_passed()) {
         return false;
     }
@@ -252,10 +248,10 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
             _reset_import_section(SourceId);
             Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
         }
-        _parts.Status->_show_ai_action_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
-                                                              "writing them again\u2026")
-                                                   .arg(Failing.size()),
-                                               0);
+        _status.show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
+                                            "writing them again\u2026")
+                                 .arg(Failing.size()),
+                             0);
         _start_import_rewrite(QSet<QString>(Failing.cbegin(), Failing.cend()), Feedback);
         return true;
     }
@@ -264,18 +260,18 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
 }
 
 void ImportController::_complete_import_finish() {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return;
     }
     _stop_import_progress();
-    const JsonValue BodySize = plan_extra(*_parts.Open->import_plan(), QStringLiteral("body_size_pt"));
+    const JsonValue BodySize = plan_extra(*_document.Open.import_plan(), QStringLiteral("body_size_pt"));
     _unify_import_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
-    _refresh_import_contents();
-    ImportPlan& Plan = *_parts.Open->import_plan();
+    refresh_contents();
+    ImportPlan& Plan = *_document.Open.import_plan();
     _update_import_score_line(Plan);
-    _save_import_plan();
-    _parts.Saving->_perform_autosave();
-    _parts.Status->_show_ai_action_message(QString());
+    save_plan();
+    _saving.save_now();
+    _status.show_message(QString());
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
@@ -286,11 +282,11 @@ void ImportController::_complete_import_finish() {
         // in the server's words, and the sections are written once it answers again.
         _import_wait_poll_timer->start();
         show_toast(
-            _parts.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
+            _document.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
             QStringLiteral("View report"),
             [Self] {
                 if (Self) {
-                    Self->_open_import_report();
+                    Self->open_report();
                 }
             },
             FINISH_TOAST_MS);
@@ -306,26 +302,26 @@ void ImportController::_complete_import_finish() {
         return;
     }
     show_toast(
-        _parts.Screen,
+        _document.Screen,
         QStringLiteral("Import written \u2014 ") + Plan.summary_text() +
             QStringLiteral(". Check the \u26A0 sections before you send it."),
         QStringLiteral("info"), QStringLiteral("View report"),
         [Self] {
             if (Self) {
-                Self->_open_import_report();
+                Self->open_report();
             }
         },
         FINISH_TOAST_MS);
 }
 
 void ImportController::_update_import_score_line(ImportPlan& Plan) {
-    const QTextDocument& Document = *_parts.Editor->document();
+    const QTextDocument& Document = *_document.Editor.document();
     const auto Ranges = section_ranges(Document);
     FactMap Facts;
-    for (const auto& [Name, Text] : org_outline(_parts.Open->profile(), _parts.Open->grant_call()).AllFacts) {
+    for (const auto& [Name, Text] : org_outline(_document.Open.profile(), _document.Open.grant_call()).AllFacts) {
         Facts.insert(Name, Text);
     }
-    const std::optional<GrantCall>& Call = _parts.Open->grant_call();
+    const std::optional<GrantCall>& Call = _document.Open.grant_call();
     const QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
     QList<SectionScore> Scores;
     for (const PlanItem& Item : Plan.Items) {
@@ -342,7 +338,7 @@ void ImportController::_update_import_score_line(ImportPlan& Plan) {
             continue;
         }
         const QList<LintIssue> Issues =
-            grantsmanship_lint(Text, Item.OrgKey, &_parts.Open->profile().AIPreferences, Terms, Facts);
+            grantsmanship_lint(Text, Item.OrgKey, &_document.Open.profile().AIPreferences, Terms, Facts);
         Scores.append(score_section(Item.SourceId, Item.Heading, Item.OrgKey, Text, Facts, Issues, Terms));
     }
     const auto [Average, Raise] = score_proposal(Scores);
@@ -353,8 +349,8 @@ void ImportController::_update_import_score_line(ImportPlan& Plan) {
 
 // ---- The import report ------------------------------------------------------------------
 
-void ImportController::_open_import_report() {
-    if (!_parts.is_alive() || !_parts.Open->import_plan()) {
+void ImportController::open_report() {
+    if (!_document.is_alive() || !_document.Open.import_plan()) {
         return;
     }
     if (_import_report_dialog) {
@@ -363,7 +359,8 @@ void ImportController::_open_import_report() {
     }
     const QPointer<ImportController> Self(this);
     auto* Dialog = new ImportReportDialog(
-        *_parts.Open->import_plan(), plan_extra(*_parts.Open->import_plan(), QStringLiteral("score_line")).to_string(),
+        *_document.Open.import_plan(),
+        plan_extra(*_document.Open.import_plan(), QStringLiteral("score_line")).to_string(),
         [Self](const QString& SourceId) {
             if (Self) {
                 Self->_mark_import_section_checked(SourceId);
@@ -384,62 +381,62 @@ void ImportController::_open_import_report() {
                 Self->_jump_to_import_section(SourceId);
             }
         },
-        _parts.Screen);
+        _document.Screen);
     // The report reads the open proposal's plan: it goes when another proposal is opened,
     // and holds that plan until then.
-    connect(_parts.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);
-    connect(Dialog, &QObject::destroyed, this, [Kept = _parts.Open->import_plan()] {});
+    connect(&_document.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);
+    connect(Dialog, &QObject::destroyed, this, [Kept = _document.Open.import_plan()] {});
     _import_report_dialog = Dialog;
     Dialog->show();
 }
 
 void ImportController::_mark_import_section_checked(const QString& SourceId) {
-    PlanItem* Item = _parts.Open->import_plan() ? _parts.Open->import_plan()->item(SourceId) : nullptr;
+    PlanItem* Item = _document.Open.import_plan() ? _document.Open.import_plan()->item(SourceId) : nullptr;
     if (!Item) {
         return;
     }
     Item->IsChecked = true;
-    _save_import_plan();
+    save_plan();
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
 }
 
 void ImportController::_jump_to_import_section(const QString& SourceId) {
-    const QTextBlock Heading = anchor_map(*_parts.Editor->document()).value(section_anchor(SourceId));
+    const QTextBlock Heading = anchor_map(*_document.Editor.document()).value(section_anchor(SourceId));
     if (!Heading.isValid()) {
         return;
     }
-    _parts.Editor->setTextCursor(QTextCursor(Heading));
-    _parts.Editor->ensureCursorVisible();
+    _document.Editor.setTextCursor(QTextCursor(Heading));
+    _document.Editor.ensureCursorVisible();
 }
 
 void ImportController::_change_import_match(const QString& SourceId, const QString& Key) {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return;
     }
-    ImportPlan& Plan = *_parts.Open->import_plan();
+    ImportPlan& Plan = *_document.Open.import_plan();
     const QHash<QString, OutlineNode> Nodes = nodes_by_id(plan_extra(Plan, QStringLiteral("outline")));
     const auto Node = Nodes.constFind(SourceId);
     if (Node == Nodes.constEnd()) {
         return;
     }
-    const OrgOutline Org = org_outline(_parts.Open->profile(), _parts.Open->grant_call());
+    const OrgOutline Org = org_outline(_document.Open.profile(), _document.Open.grant_call());
     if (!accept_match(Plan, SourceId, Key, *Node, Org)) {
         return;
     }
-    _save_import_plan();
+    save_plan();
     _regenerate_import_section(SourceId, true);
 }
 
 // ---- Writing sections again -------------------------------------------------------------
 
 bool ImportController::_reset_import_section(const QString& SourceId) {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return false;
     }
-    return reset_section_slots(*_parts.Editor->document(), SourceId,
-                               section_slots(slots_from_plan(*_parts.Open->import_plan()), SourceId));
+    return reset_section_slots(*_document.Editor.document(), SourceId,
+                               section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
 }
 
 bool ImportController::_is_import_rewrite_blocked() const {
@@ -448,52 +445,51 @@ bool ImportController::_is_import_rewrite_blocked() const {
 }
 
 void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
-    if (!_parts.Open->import_plan() || _is_import_rewrite_blocked()) {
+    if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
         return;
     }
-    const PlanItem* Item = _parts.Open->import_plan()->item(SourceId);
+    const PlanItem* Item = _document.Open.import_plan()->item(SourceId);
     if (!Item) {
         return;
     }
     const QString Heading = Item->Heading;
     if (!IsConfirmed &&
-        ask_question(_parts.Screen, QStringLiteral("Write this section again"),
+        ask_question(_document.Screen, QStringLiteral("Write this section again"),
                      QStringLiteral("Write \u201C") + (Heading.isEmpty() ? QStringLiteral("this section") : Heading) +
                          QStringLiteral("\u201D again from your Profile? Your edits to it will be replaced (a version "
                                         "is saved first).")) != QMessageBox::Yes) {
         return;
     }
-    _parts.Saving->_create_version(
-        QStringLiteral("Before writing again \u00B7 ") + (Heading.isEmpty() ? SourceId : Heading),
-        VERSION_TRIGGER_AUTO_REGENERATE);
+    _saving.create_version(QStringLiteral("Before writing again \u00B7 ") + (Heading.isEmpty() ? SourceId : Heading),
+                           VERSION_TRIGGER_AUTO_REGENERATE);
     _import_recheck_round = 0;
     if (_import_retries) {
         _import_retries->forget(SourceId);
     }
     _reset_import_section(SourceId);
-    if (PlanItem* Written = _parts.Open->import_plan()->item(SourceId)) {
+    if (PlanItem* Written = _document.Open.import_plan()->item(SourceId)) {
         Written->IsChecked = false;
     }
     _start_import_rewrite({SourceId});
 }
 
 void ImportController::_regenerate_all_import_sections() {
-    if (!_parts.Open->import_plan() || _is_import_rewrite_blocked()) {
+    if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
         return;
     }
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
     const QString Text = build_error_details(
         QStringLiteral("Write every section of this imported proposal again?"),
-        QStringLiteral("Each section is rewritten from \"") + _parts.Open->profile().NGOName +
+        QStringLiteral("Each section is rewritten from \"") + _document.Open.profile().NGOName +
             QStringLiteral("\" in the structure and tone of ") + ImportedFrom + QStringLiteral("."),
         QStringLiteral("A version is saved first \u2014 \U0001F552 History restores the current text."));
-    if (show_message(QMessageBox::Warning, _parts.Screen, QStringLiteral("Write the imported proposal again"), Text,
+    if (show_message(QMessageBox::Warning, _document.Screen, QStringLiteral("Write the imported proposal again"), Text,
                      QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
         return;
     }
-    _parts.Saving->_create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                   VERSION_TRIGGER_AUTO_POLISH);
-    ImportPlan& Plan = *_parts.Open->import_plan();
+    _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                           VERSION_TRIGGER_AUTO_POLISH);
+    ImportPlan& Plan = *_document.Open.import_plan();
     QSet<QString> Ids;
     for (const PlanItem& Item : Plan.Items) {
         if (Item.Action == ACTION_FILL_AI) {
@@ -520,11 +516,11 @@ void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
 // ---- The editor's import menu -----------------------------------------------------------
 
 void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return;
     }
-    const ImportPlan& Plan = *_parts.Open->import_plan();
-    ProposalEditor* Editor = _parts.Editor;
+    const ImportPlan& Plan = *_document.Open.import_plan();
+    ProposalEditor* Editor = &_document.Editor;
     const QPointer<ImportController> Self(this);
     if (const std::optional<QTextCursor> Frame = frame_image_at(*Editor, Position)) {
         Menu->addSeparator();
@@ -564,18 +560,18 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
         }
     }
     connect(Menu->addAction(QStringLiteral("\U0001F4CB Import report\u2026")), &QAction::triggered, this,
-            &ImportController::_open_import_report);
+            &ImportController::open_report);
     const QStringList Anchors = anchor_map(Document).keys();
     if (std::any_of(Anchors.cbegin(), Anchors.cend(),
                     [](const QString& Name) { return Name.startsWith(TOC_ANCHOR_PREFIX); })) {
         connect(Menu->addAction(QStringLiteral("\u21BB Update page numbers in Contents")), &QAction::triggered, this,
                 [Self] {
                     if (Self) {
-                        Self->_refresh_import_contents();
+                        Self->refresh_contents();
                     }
                 });
     }
-    const QString CurrentKind = _parts.Open->record() ? _parts.Open->record()->ImportKind : QString();
+    const QString CurrentKind = _document.Open.record() ? _document.Open.record()->ImportKind : QString();
     const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
                                             [&](const auto& Entry) { return Entry.first == CurrentKind; });
     if (!IsScenarioKind || !_import_source_copy()) {
@@ -598,23 +594,23 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
 }
 
 void ImportController::_import_image_into_frame(const QTextCursor& Cursor) {
-    if (import_image_into_frame(*_parts.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
-                                _parts.Screen)) {
-        _parts.Saving->_perform_autosave();
+    if (import_image_into_frame(_document.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
+                                _document.Screen)) {
+        _saving.save_now();
     }
 }
 
 // ---- Reading the kept file again --------------------------------------------------------
 
 std::optional<QString> ImportController::_import_source_copy() const {
-    if (!_parts.Open->import_plan()) {
+    if (!_document.Open.import_plan()) {
         return std::nullopt;
     }
-    return kept_source_copy(*_parts.Open->import_plan());
+    return kept_source_copy(*_document.Open.import_plan());
 }
 
 bool ImportController::_reread_import_as(const QString& Kind) {
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
                                             [&](const auto& Entry) { return Entry.first == Kind; });
     if (!Open.record() || !IsScenarioKind || is_reading()) {
@@ -622,7 +618,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     }
     const std::optional<QString> Copy = _import_source_copy();
     if (!Copy) {
-        _parts.Status->_show_ai_action_message(
+        _status.show_message(
             QStringLiteral("The original file is no longer kept \u2014 import it again with \U0001F4E5 Import."),
             NO_COPY_MESSAGE_MS);
         return false;
@@ -632,11 +628,11 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     // A check still pending concerns the document about to be rebuilt.
     _import_check_runs.advance();
     _is_import_check_running = false;
-    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
+    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     const std::optional<qint64> GrantCallId = Open.record()->GrantCallId;
     std::optional<GrantCall> Call;
     if (GrantCallId) {
-        Call = _parts.Services->GrantCalls.get_by_id(*GrantCallId);
+        Call = _document.Services.GrantCalls.get_by_id(*GrantCallId);
     }
     ImportReadRequest Request;
     Request.FilePath = *Copy;
@@ -660,7 +656,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
 
 QStringList ImportController::_recognised_imported_section_names() const {
     QStringList Names;
-    for (const SectionStatus& Section : flatten_sections(_parts.Sections->_current_sections())) {
+    for (const SectionStatus& Section : flatten_sections(_sections.current_sections())) {
         if (Section.IsPresent && Section.HeadingBlock) {
             Names.append(Section.Name);
         }
@@ -669,11 +665,11 @@ QStringList ImportController::_recognised_imported_section_names() const {
 }
 
 void ImportController::_regenerate_imported_proposal() {
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
     const QStringList SectionNames = _recognised_imported_section_names();
     if (SectionNames.isEmpty()) {
         show_message(
-            QMessageBox::Information, _parts.Screen, QStringLiteral("AI Polish All"),
+            QMessageBox::Information, _document.Screen, QStringLiteral("AI Polish All"),
             build_error_details(
                 QStringLiteral("There are no recognised sections to regenerate yet."),
                 QStringLiteral("Nothing in ") + ImportedFrom +
@@ -683,13 +679,13 @@ void ImportController::_regenerate_imported_proposal() {
                                "apply H1), then click \u2728 AI Polish All again.")));
         return;
     }
-    if (_parts.Generation->is_running()) {
+    if (_drafting.is_generating()) {
         return;
     }
-    const std::optional<GrantCall>& Call = _parts.Open->grant_call();
+    const std::optional<GrantCall>& Call = _document.Open.grant_call();
     const QString Cause =
         QStringLiteral("Every section of ") + ImportedFrom + QStringLiteral(" will be rewritten from \"") +
-        _parts.Open->profile().NGOName + QStringLiteral("\"") +
+        _document.Open.profile().NGOName + QStringLiteral("\"") +
         (Call ? QStringLiteral(" and the linked grant call \"") + Call->Title + QStringLiteral("\".")
               : QStringLiteral(". No grant call is linked, so donor-specific detail will be generic."));
     const QString Text = build_error_details(
@@ -697,7 +693,7 @@ void ImportController::_regenerate_imported_proposal() {
         QStringLiteral(
             "A version is saved first \u2014 \U0001F552 History restores the imported text, and Ctrl+Z undoes "
             "one section at a time."));
-    if (show_message(QMessageBox::Warning, _parts.Screen, QStringLiteral("Regenerate Imported Proposal"), Text,
+    if (show_message(QMessageBox::Warning, _document.Screen, QStringLiteral("Regenerate Imported Proposal"), Text,
                      QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
         return;
     }
@@ -705,12 +701,12 @@ void ImportController::_regenerate_imported_proposal() {
 }
 
 void ImportController::_run_imported_regenerate(const QStringList& SectionNames) {
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
     // The snapshot first: an error here stops the run before anything is rewritten.
-    _parts.Saving->_create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                   VERSION_TRIGGER_AUTO_POLISH);
-    if (const std::optional<qint64> Id = _parts.Open->id()) {
-        _parts.Generation->_remember_regenerate_warned(*Id);
+    _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                           VERSION_TRIGGER_AUTO_POLISH);
+    if (const std::optional<qint64> Id = _document.Open.id()) {
+        _drafting.remember_regenerate_warned(*Id);
     }
-    _parts.Generation->_start_generation_queue(SectionNames);
+    _drafting.start_generation(SectionNames);
 }

@@ -7,17 +7,13 @@
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
@@ -67,17 +63,17 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
             Ids.append(Job.Item.SourceId);
         }
         mark_sections_waiting(*Plan, Ids);
-        _save_import_plan();
+        save_plan();
         if (_review_markers) {
             _review_markers->schedule_repaint();
         }
-        if (_parts.Services->AiRuntime->state() == AiModelState::DOWNLOADING) {
+        if (_document.Services.AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
-            _parts.Status->_show_ai_action_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
+            _status.show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
             return;
         }
         _import_progress_overlay()->show_waiting();
-        _parts.Status->_show_ai_action_message(STARTING_MESSAGE, 0);
+        _status.show_message(STARTING_MESSAGE, 0);
         if (ensure_ai_status_check) {
             ensure_ai_status_check();
         }
@@ -86,10 +82,10 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
 
     _retire_import_generation();
     auto* Controller = new ImportGenerationController(
-        _parts.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+        &_document.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
-    _import_run_proposal_id = _parts.Open->id();
+    _import_run_proposal_id = _document.Open.id();
     _import_run_unwritten.clear();
     for (const SectionJob& Job : Jobs) {
         _import_run_unwritten.append(Job.Item.SourceId);
@@ -104,8 +100,8 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
     connect(Controller, &ImportGenerationController::SectionKeptAside, this,
             [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
-                if (_parts.is_alive() && _parts.Generation != nullptr) {
-                    _parts.Generation->keep_draft_aside(Heading, Text, false);
+                if (_document.is_alive()) {
+                    _drafting.keep_draft_aside(Heading, Text, false);
                 }
             });
     Controller->start();
@@ -113,11 +109,11 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
 
 std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStringList& ForeignNames,
                                                                       const QSet<quint64>& SourceHashes) {
-    _parts.Choosers->_refresh_ai_context();
-    const OpenProposal& Open = *_parts.Open;
+    _navigation.refresh_ai_context();
+    const OpenProposal& Open = _document.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
     ImportWriterContext Context;
-    Context.IsModelReady = _parts.Services->AiRuntime->state() == AiModelState::READY;
+    Context.IsModelReady = _document.Services.AiRuntime->state() == AiModelState::READY;
     Context.Profile = Open.profile();
     Context.Call = Open.grant_call();
     Context.Record = Open.record();
@@ -131,16 +127,16 @@ QList<SectionJob> ImportController::_import_jobs(const ImportPlan& Plan, const S
                                                  const std::shared_ptr<ImportSectionWriter>& Writer,
                                                  const std::optional<QSet<QString>>& OnlyIds) {
     return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds,
-                             _parts.Open->profile().AIPreferences);
+                             _document.Open.profile().AIPreferences);
 }
 
 int ImportController::_import_parallelism() const {
-    AiModelManager* Manager = _parts.Services->AiRuntime;
+    AiModelManager* Manager = _document.Services.AiRuntime;
     return import_parallelism([Manager] { return Manager->parallel_slots(); });
 }
 
 bool ImportController::_can_rewrite_automatically() const {
-    return _parts.Services->AiRuntime->state() == AiModelState::READY;
+    return _document.Services.AiRuntime->state() == AiModelState::READY;
 }
 
 void ImportController::_on_import_section_started(const QString& /*SourceId*/, int /*Position*/, int /*Total*/) {
@@ -150,7 +146,7 @@ void ImportController::_on_import_section_started(const QString& /*SourceId*/, i
 // ---- Ending and letting go of runs --------------------------------------------------------
 
 void ImportController::_schedule_import_finish() {
-    if (_parts.is_alive()) {
+    if (_document.is_alive()) {
         _import_finish_timer->start(0);
     }
 }
@@ -196,18 +192,18 @@ void ImportController::_keep_unwritten_sections_waiting() {
         return;
     }
     mark_sections_waiting(*RunPlan, Unwritten);
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     try {
         if (Open.import_plan() && RunProposalId && Open.id() == RunProposalId) {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten);
             }
-            _save_import_plan();
+            save_plan();
             if (_review_markers) {
                 _review_markers->schedule_repaint();
             }
         } else if (RunProposalId) {
-            _parts.Services->Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
+            _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
         }
     } catch (const std::exception& Error) {
         // Opening another proposal or quitting goes on; the sections keep their old markers.
@@ -218,7 +214,7 @@ void ImportController::_keep_unwritten_sections_waiting() {
 // ---- Waiting for the model ----------------------------------------------------------------
 
 void ImportController::_on_import_wait_poll() {
-    if (!_parts.is_alive() || _waiting_import_sections().isEmpty()) {
+    if (!_document.is_alive() || _waiting_import_sections().isEmpty()) {
         _import_wait_poll_timer->stop();
         return;
     }
@@ -232,7 +228,7 @@ void ImportController::_on_import_wait_poll() {
 }
 
 QStringList ImportController::_waiting_import_sections() const {
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
     return Plan ? waiting_import_sections(*Plan) : QStringList();
 }
 
@@ -243,7 +239,7 @@ void ImportController::_resume_import_after_check() {
 }
 
 void ImportController::_schedule_import_resume() {
-    if (_parts.is_alive()) {
+    if (_document.is_alive()) {
         _import_resume_timer->start(0);
     }
 }
@@ -264,10 +260,10 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         _is_import_resume_deferred = true;
         return false;
     }
-    if (_parts.Services->AiRuntime->state() != AiModelState::READY) {
+    if (_document.Services.AiRuntime->state() != AiModelState::READY) {
         if (IsAfterCheck) {
             _stop_import_progress();
-            _parts.Status->_show_ai_action_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
+            _status.show_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
             // Checked again at its pace: the sections follow as soon as the model answers.
             _import_wait_poll_timer->start();
         }
@@ -282,7 +278,7 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
 
 void ImportController::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
                                                           const std::optional<QHash<QString, QStringList>>& Feedback) {
-    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     _start_import_generation(Plan, slots_from_plan(*Plan),
                              job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
                              plan_extra(*Plan, QStringLiteral("outline")), plan_foreign_names(*Plan),
@@ -292,12 +288,12 @@ void ImportController::_start_import_generation_from_plan(const QSet<QString>& O
 // ---- After each written section -------------------------------------------------------------
 
 void ImportController::_on_import_section_written() {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
-    _refresh_import_contents();
-    _save_import_plan();
-    _parts.Saving->_perform_autosave();
+    refresh_contents();
+    save_plan();
+    _saving.save_now();
     if (_review_markers) {
         _review_markers->schedule_repaint();
     }
@@ -315,13 +311,13 @@ QString ImportController::_import_visuals_name(const PlanItem& Item) const {
 }
 
 void ImportController::_insert_pending_import_visuals() {
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
-    if (!_parts.is_alive() || !Plan || !_parts.Open->record()) {
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    if (!_document.is_alive() || !Plan || !_document.Open.record()) {
         _pending_import_visuals.clear();
         return;
     }
     const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     const ProgramEditScope Placed(Document);
     bool IsInserted = false;
     for (const QString& SourceId : Queued) {
@@ -334,8 +330,8 @@ void ImportController::_insert_pending_import_visuals() {
             continue;
         }
         try {
-            const QString Html = _section_extras_maker ? _section_extras_maker(Name)
-                                                       : _parts.Generation->_build_generated_section_extras(Name);
+            const QString Html =
+                _section_extras_maker ? _section_extras_maker(Name) : _drafting.build_generated_section_extras(Name);
             IsInserted = insert_section_visuals(Document, SourceId, Html) || IsInserted;
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("import section visuals"), Error);
@@ -343,8 +339,8 @@ void ImportController::_insert_pending_import_visuals() {
     }
     if (IsInserted) {
         // The visuals move later headings down the pages.
-        _refresh_import_contents();
-        _parts.Saving->_perform_autosave();
+        refresh_contents();
+        _saving.save_now();
         if (_review_markers) {
             _review_markers->schedule_repaint();
         }

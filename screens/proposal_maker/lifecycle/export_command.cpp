@@ -127,7 +127,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
-    const int Changed = _parts.Import->_refresh_import_contents() + _parts.Templates->_refresh_template_contents();
+    const int Changed = _parts.Import->refresh_contents() + _parts.Templates->_refresh_template_contents();
     if (Changed != 0) {
         _parts.Saving->_perform_autosave();
     }
@@ -204,7 +204,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             exec_dialog(Box);
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
-                _parts.Import->_open_import_report();
+                _parts.Import->open_report();
                 return;
             }
         }

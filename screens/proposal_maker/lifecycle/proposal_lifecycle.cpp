@@ -209,11 +209,10 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
     _parts.Generation->_leave_open_document();
     Open.load(ProposalModel);
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
-    _parts.Import->_retire_import_generation();
-    _parts.Import->_stop_import_progress();
-    if (!_parts.Import->_waiting_import_sections().isEmpty()) {
+    _parts.Import->leave_open_document();
+    if (!_parts.Import->state().WaitingSections.isEmpty()) {
         // Once the load below is done, the waiting sections are written if the model is ready.
-        _parts.Import->_schedule_import_resume();
+        _parts.Import->resume_waiting_sections(ImportResume::LATER);
     }
 
     // The new document is restyled several times below (formats, page set-up); it is laid
@@ -272,11 +271,7 @@ bool ProposalLifecycle::_open_proposal(const Proposal& ProposalModel, const std:
         _parts.Status->_refresh_status_bar();
         _parts.Saving->_refresh_autosave_label();
         _parts.RibbonBar->_refresh_polish_button_tooltip();
-        if (Open.import_plan()) {
-            _parts.Import->_ensure_review_markers();
-        } else {
-            _parts.Import->_clear_review_markers();
-        }
+        _parts.Import->document_opened();
         _parts.Pages->_schedule_contents_refresh();
         Open.mark_opened();
     });

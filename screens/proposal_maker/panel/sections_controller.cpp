@@ -465,7 +465,7 @@ void SectionsController::_after_section_moved_in_edit_block() {
     refill_template_contents(*_parts.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
     _parts.Pages->_settle_first_pages_in_edit_block();
-    _parts.Import->_refresh_import_contents();
+    _parts.Import->refresh_contents();
     _parts.Templates->_refresh_template_contents();
 }
 
@@ -520,7 +520,7 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _parts.Import->_save_import_plan();
+    _parts.Import->save_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
@@ -705,5 +705,5 @@ void SectionsController::_on_section_remove_requested(const QString& SectionName
 }
 
 bool SectionsController::_is_section_order_locked() const {
-    return _parts.Generation->is_running() || _parts.Import->is_importing();
+    return _parts.Generation->is_running() || _parts.Import->state().is_importing();
 }

@@ -63,9 +63,8 @@ void VersionCommands::_on_proposal_restored(const Proposal& RestoredProposal) {
     // So for an import still being written: its unwritten sections wait for the model, as the
     // store now says, and the restored proposal carries that plan.
     Proposal Restored = RestoredProposal;
-    if (_parts.Import->_is_import_writing()) {
-        _parts.Import->_retire_import_generation();
-        _parts.Import->_stop_import_progress();
+    if (_parts.Import->state().IsWriting) {
+        _parts.Import->leave_open_document();
         if (Open.import_plan()) {
             Restored.ImportPlanJson = Open.import_plan()->to_json();
         }

@@ -180,7 +180,7 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
     ASSERT_EQ(Editor->cover_page_count(), 1);
     const QStringList Before = contents_numbers(Document);
 
-    EXPECT_EQ(import_part()._refresh_import_contents(), 3);
+    EXPECT_EQ(import_part().refresh_contents(), 3);
     // Each section's printed page, counted from the page after the cover; the row of a
     // section that is gone keeps what it had.
     QStringList Expected;
@@ -192,7 +192,7 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
     EXPECT_EQ(contents_numbers(Document), Expected);
     EXPECT_EQ(Expected.first(), QStringLiteral("2"));  // the Contents page comes first
     const int Revision = Document.revision();
-    EXPECT_EQ(import_part()._refresh_import_contents(), 0);
+    EXPECT_EQ(import_part().refresh_contents(), 0);
     EXPECT_EQ(Document.revision(), Revision);
     Document.undo();
     EXPECT_EQ(contents_numbers(Document), Before);
@@ -204,7 +204,7 @@ TEST_F(ImportDocumentTest, ContentsRefreshWithoutContentsLeavesTheDocumentAlone)
                       {QStringLiteral("s1")});
     QTextDocument& Document = *maker_editor(Maker)->document();
     const bool WasUndoable = Document.isUndoAvailable();
-    EXPECT_EQ(import_part()._refresh_import_contents(), 0);
+    EXPECT_EQ(import_part().refresh_contents(), 0);
     EXPECT_EQ(Document.isUndoAvailable(), WasUndoable);
 }
 
@@ -220,7 +220,7 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     // An edit of the page not saved yet stays unsaved: only the plan is written.
     maker_editor(Maker)->append(QStringLiteral("typed, not saved"));
 
-    import_part()._save_import_plan();
+    import_part().save_plan();
     Proposal Expected = Stored;
     Expected.ImportPlanJson = Open.import_plan()->to_json();
     EXPECT_EQ(*ProposalRepository().get_by_id(Id), Expected);
@@ -229,7 +229,7 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     // A record never stored gets the plan for its first save; nothing is written now.
     Open.record()->Id.reset();
     Open.import_plan()->Notes.append(QStringLiteral("Later."));
-    import_part()._save_import_plan();
+    import_part().save_plan();
     EXPECT_EQ(Open.record()->ImportPlanJson, Open.import_plan()->to_json());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Expected.ImportPlanJson);
     EXPECT_EQ(ProposalRepository().list_all().size(), 1);

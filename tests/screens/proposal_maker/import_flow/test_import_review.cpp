@@ -374,9 +374,9 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
         Plan.Items[1].Marker = MARKER_REVIEW;
         Plan.Extra.append({QStringLiteral("score_line"), JsonValue(QStringLiteral("Proposal strength 3.4 / 5"))});
     });
-    Controller._open_import_report();
+    Controller.open_report();
     QPointer<ImportReportDialog> First = ProposalMakerProbe::import_report(Controller);
-    Controller._open_import_report();
+    Controller.open_report();
     QPointer<ImportReportDialog> Second = ProposalMakerProbe::import_report(Controller);
     QTest::qWait(0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -421,7 +421,7 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(ProposalRepository().save(Other))));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Second.isNull());
-    Controller._open_import_report();  // no plan: nothing
+    Controller.open_report();  // no plan: nothing
     EXPECT_EQ(ProposalMakerProbe::import_report(Controller), nullptr);
 }
 
