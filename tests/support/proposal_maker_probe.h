@@ -196,7 +196,7 @@ public:
         return Controller._import_report_dialog;
     }
     static ImportProgressOverlay* import_progress(const ImportController& Controller) {
-        return Controller._import_progress;
+        return Controller._progress.current();
     }
     static int& import_recheck_round(ImportController& Controller) { return Controller._import_recheck_round; }
     static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {

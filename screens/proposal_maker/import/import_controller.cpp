@@ -1,10 +1,10 @@
-// The import controller's life and state. Its work lives in role files beside this one:
-// the command and busy state in import_command.cpp, the landing in import_landing.cpp.
+// The import controller's life and state. Its work lives in files beside this one: the read
+// in import_reader.cpp, the landing in import_landing.cpp, the writing runs in
+// import_run.cpp, the finish and the review in import_review.cpp.
 #include "screens/proposal_maker/import/import_controller.h"
 
 #include <QTimer>
 
-#include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 
@@ -19,22 +19,41 @@ ImportController::ImportController(MakerDocument& Document, MakerStatus& Status,
       _pages(Pages),
       _navigation(Navigation),
       _drafting(Drafting),
-      _features(Features) {
+      _features(Features),
+      _progress(Document.Editor),
+      _reader(Document, Status, Navigation, _progress) {
+    connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
+    connect(&_reader, &ImportReader::Ready, this, &ImportController::_on_import_ready);
     _import_wait_poll_timer = new QTimer(this);
     _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
     _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
     connect(_import_wait_poll_timer, &QTimer::timeout, this, &ImportController::_on_import_wait_poll);
 }
 
-ImportController::~ImportController() {
-    // A read still running must not be destroyed with its parent: the keeper deletes it when
-    // it ends, and its result reaches nobody.
-    if (_import_worker && _import_worker->isRunning()) {
-        ProposalImportWorker* Worker = _import_worker;
-        Worker->disconnect(this);
-        Worker->setParent(nullptr);
-        keep_thread_until_finished(Worker);
+bool ImportController::import_existing_proposal() {
+    if (is_reading()) {
+        return false;
     }
+    return _reader.ask_and_read();
+}
+
+bool ImportController::_start_import_read(const ImportReadRequest& Request) {
+    if (is_reading()) {
+        return false;
+    }
+    return _reader.start_read(Request);
+}
+
+void ImportController::cancel_reading() {
+    _reader.cancel();
+}
+
+ImportProgressOverlay* ImportController::_import_progress_overlay() {
+    return &_progress.overlay();
+}
+
+void ImportController::_stop_import_progress() {
+    _progress.stop();
 }
 
 bool ImportController::is_importing() const {
@@ -44,7 +63,7 @@ bool ImportController::is_importing() const {
 bool ImportController::is_reading() const {
     // Until its result is handled: a read whose thread has just ended may still have its
     // result on the way, and a second read started then would land on the first one's values.
-    return !_import_worker.isNull() || _is_landing_unfinished;
+    return _reader.has_read() || _is_landing_unfinished;
 }
 
 bool ImportController::_is_import_writing() const {

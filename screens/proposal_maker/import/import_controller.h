@@ -14,6 +14,8 @@
 #include "platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
+#include "screens/proposal_maker/import/import_progress.h"
+#include "screens/proposal_maker/import/import_reader.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_commands.h"
 #include "services/document/document_anchors.h"
@@ -49,8 +51,6 @@ public:
     ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                      QObject* Parent = nullptr);
-    // A read still running is handed to the thread keeper; its result is dropped.
-    ~ImportController() override;
 
     bool is_available() const override { return true; }
     // Asks for a document and reads it: true when a read was started, false when the command
@@ -80,16 +80,15 @@ public:
 
     // ---- Reading and landing -----------------------------------------------------------
 
-    // Starts reading Request's file under the busy state; false while a read runs.
+    // Starts reading Request's file under the busy state; false while a read runs or a
+    // landing is unfinished.
     bool _start_import_read(const ImportReadRequest& Request);
-    // Whether the configured date format puts the day before the month.
-    bool _is_day_first() const;
-    void _on_import_ready(const std::shared_ptr<ImportReadResult>& Result);
-    void _on_import_failed(const QString& Message);
+    // The landing of a read's result, for the import Context it was asked with.
+    void _on_import_ready(const std::shared_ptr<ImportReadResult>& Result,
+                          const std::shared_ptr<const ImportContext>& Context);
 
-    // ---- Busy state and progress -------------------------------------------------------
+    // ---- Progress ------------------------------------------------------------------------
 
-    void _set_import_busy(bool IsBusy, const QString& FileName = QString());
     ImportProgressOverlay* _import_progress_overlay();
     void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
 
@@ -212,11 +211,6 @@ public:
     // Runs the whole-document check; run_import_check unless a test puts its own.
     using ImportChecker = std::function<DocumentCheck(const ImportCheckInput&)>;
 
-    // ---- Import state ------------------------------------------------------------------
-
-    ProposalImportWorker* import_worker() const { return _import_worker; }
-    const std::shared_ptr<const ImportContext>& import_context() const { return _import_context; }
-
 private:
     // Brings the Contents numbers of the landed import up to date once its pages are all
     // counted, as part of the landing.
@@ -250,9 +244,12 @@ private:
     MakerDrafting& _drafting;
     MakerFeatures& _features;
 
-    // Reading and landing.
-    QPointer<ProposalImportWorker> _import_worker;
-    std::shared_ptr<const ImportContext> _import_context;
+    // The progress display and the read. Members, not children: the read is let go of before
+    // the controller's children go.
+    ImportProgress _progress;
+    ImportReader _reader;
+
+    // Landing.
     // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
     bool _is_landing_unfinished = false;
     // While the landing starts its writing run: the save that follows in the same turn stores
@@ -315,7 +312,6 @@ private:
     void _keep_unwritten_sections_waiting();
 
     // Feedback widgets: each deletes itself with its parent, so they are only watched.
-    QPointer<ImportProgressOverlay> _import_progress;
     QPointer<ReviewMarkerPainter> _review_markers;
     QPointer<ImportReportDialog> _import_report_dialog;
 };

@@ -28,6 +28,7 @@
 #include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_records.h"
 #include "services/quality/import_output_check.h"
 #include "utils/text_utils.h"
@@ -65,16 +66,8 @@ SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, Q
 
 }  // namespace
 
-void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result) {
-    if (!_document.is_alive()) {
-        return;
-    }
-    _import_worker = nullptr;
-    _set_import_busy(false);
-    if (!_import_context) {
-        return;
-    }
-    const std::shared_ptr<const ImportContext> Context = std::exchange(_import_context, nullptr);
+void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result,
+                                        const std::shared_ptr<const ImportContext>& Context) {
     OpenProposal& Open = _document.Open;
     const ImportReadRequest& Request = Result->Request;
     // A second reading rebuilds the proposal it was started for, and only while that one is
@@ -379,6 +372,34 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
                                }
                            });
                        });
+}
+
+// ---- Page furniture ---------------------------------------------------------------------
+
+void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                                      const QStringList& MaskedNames) {
+    const QString Header = proposal_import::_line_without_names(Imported.HeaderText, MaskedNames);
+    const QString Footer = proposal_import::_line_without_names(Imported.FooterText, MaskedNames);
+    if (!Header.isEmpty()) {
+        NewProposal.HeaderText = Header;
+    }
+    if (!Footer.isEmpty()) {
+        NewProposal.FooterText = Footer;
+    }
+    if (Imported.ShowPageNumbers) {
+        NewProposal.ShowPageNumbers = *Imported.ShowPageNumbers;
+    }
+    // A margin the reader could not tell, or one of zero or less (a negative margin is legal
+    // in a Word file and would push the text off the page), keeps the proposal's own.
+    const auto Copy = [](double& Target, const std::optional<double>& Value) {
+        if (Value && *Value > 0.0) {
+            Target = *Value;
+        }
+    };
+    Copy(NewProposal.MarginTopCm, Imported.MarginTopCm);
+    Copy(NewProposal.MarginBottomCm, Imported.MarginBottomCm);
+    Copy(NewProposal.MarginLeftCm, Imported.MarginLeftCm);
+    Copy(NewProposal.MarginRightCm, Imported.MarginRightCm);
 }
 
 // ---- Fonts ------------------------------------------------------------------------------

@@ -204,10 +204,11 @@ void ImportController::_on_import_check_overdue() {
     if (!_document.is_alive()) {
         return;
     }
-    if (!_import_progress || _import_progress->phase() != ImportProgressOverlay::PHASE_CHECKING) {
+    ImportProgressOverlay* Progress = _progress.current();
+    if (!Progress || Progress->phase() != ImportProgressOverlay::PHASE_CHECKING) {
         return;
     }
-    _import_progress->finish();
+    Progress->finish();
     _status.show_message(QString());
     // The check still running is given up: its result, whenever it comes, is dropped.
     _import_check_runs.advance();
@@ -647,7 +648,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     }
     // The user knows the file by the name it was imported from, not by the copy's.
     if (!Open.record()->ImportedFrom.isEmpty()) {
-        _set_import_busy(true, Open.record()->ImportedFrom);
+        _reader.show_busy(true, Open.record()->ImportedFrom);
     }
     return true;
 }

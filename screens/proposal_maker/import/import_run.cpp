@@ -143,6 +143,27 @@ void ImportController::_on_import_section_started(const QString& /*SourceId*/, i
     // The overlay and the status line follow the progress signal instead.
 }
 
+void ImportController::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
+    if (!_document.is_alive() || ActiveIds.isEmpty()) {
+        return;
+    }
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    QStringList Headings;
+    for (const QString& SourceId : ActiveIds) {
+        const PlanItem* Item = Plan ? Plan->item(SourceId) : nullptr;
+        Headings.append(Item ? Item->Heading : QString());
+    }
+    const bool IsRechecking = _import_recheck_round > 0;
+    _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
+    const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
+                                               : QStringLiteral("a section");
+    _status.show_message((IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) +
+                             QStringLiteral(" ") + Count + QStringLiteral(" from \"") +
+                             _document.Open.profile().NGOName + QStringLiteral("\" \u2014 ") + QString::number(Done) +
+                             QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
+                         0);
+}
+
 // ---- Ending and letting go of runs --------------------------------------------------------
 
 void ImportController::_schedule_import_finish() {
