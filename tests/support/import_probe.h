@@ -26,7 +26,8 @@ public:
         QObject::connect(Worker, &ProposalImportWorker::Ready, &Import._reader, &ImportReader::_on_ready);
     }
     static const QSet<quint64>& source_hashes(ImportController& Import) { return Import._import_source_hashes; }
-    static QPointer<ReviewMarkerPainter>& review_markers(ImportController& Import) { return Import._review_markers; }
+    static ImportReview& review(ImportController& Import) { return Import._review; }
+    static QPointer<ReviewMarkerPainter>& review_markers(ImportController& Import) { return Import._review._markers; }
     static QPointer<ImportProgressOverlay>& progress(ImportController& Import) { return Import._progress._overlay; }
     static int& recheck_round(ImportController& Import) { return Import._import_recheck_round; }
 };

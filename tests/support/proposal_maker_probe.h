@@ -192,9 +192,7 @@ public:
     static QTimer* import_check_watchdog(const ImportController& Controller) {
         return Controller._import_check_watchdog;
     }
-    static ImportReportDialog* import_report(const ImportController& Controller) {
-        return Controller._import_report_dialog;
-    }
+    static ImportReportDialog* import_report(const ImportController& Controller) { return Controller._review.report(); }
     static ImportProgressOverlay* import_progress(const ImportController& Controller) {
         return Controller._progress.current();
     }

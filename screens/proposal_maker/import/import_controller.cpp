@@ -21,9 +21,15 @@ ImportController::ImportController(MakerDocument& Document, MakerStatus& Status,
       _drafting(Drafting),
       _features(Features),
       _progress(Document.Editor),
-      _reader(Document, Status, Navigation, _progress) {
+      _reader(Document, Status, Navigation, _progress),
+      _review(Document, Saving) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, this, &ImportController::_on_import_ready);
+    connect(&_review, &ImportReview::PlanChanged, this, &ImportController::save_plan);
+    connect(&_review, &ImportReview::MatchChangeRequested, this, &ImportController::_change_import_match);
+    connect(&_review, &ImportReview::RegenerateRequested, this, &ImportController::_regenerate_import_section);
+    connect(&_review, &ImportReview::ContentsRefreshRequested, this, &ImportController::refresh_contents);
+    connect(&_review, &ImportReview::RereadRequested, this, &ImportController::_reread_import_as);
     _import_wait_poll_timer = new QTimer(this);
     _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
     _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
@@ -90,9 +96,9 @@ void ImportController::leave_open_document() {
 
 void ImportController::document_opened() {
     if (_document.Open.import_plan()) {
-        _ensure_review_markers();
+        _review.ensure_markers();
     } else {
-        _clear_review_markers();
+        _review.clear_markers();
     }
 }
 
@@ -119,4 +125,8 @@ void ImportController::regenerate() {
     } else {
         _regenerate_imported_proposal();
     }
+}
+
+void ImportController::open_report() {
+    _review.open_report();
 }

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import/import_reader.h"
+#include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/maker_commands.h"
 #include "services/document/document_anchors.h"
@@ -75,8 +76,6 @@ public:
     bool _is_import_writing() const;
     bool _is_imported_proposal() const;
     void _stop_import_progress();
-    void _ensure_review_markers();
-    void _clear_review_markers();
 
     // ---- Reading and landing -----------------------------------------------------------
 
@@ -180,8 +179,6 @@ public:
     // budget left (true), or their problems recorded on the plan (false).
     bool _recheck_import_output(const DocumentCheck& Check);
 
-    void _mark_import_section_checked(const QString& SourceId);
-    void _jump_to_import_section(const QString& SourceId);
     void _change_import_match(const QString& SourceId, const QString& Key);
 
     // Takes back what the writer put into the section's slots, as one undo step; false when
@@ -192,12 +189,6 @@ public:
     void _regenerate_import_section(const QString& SourceId, bool IsConfirmed = false);
     void _regenerate_all_import_sections();
 
-    // The editor's right-click menu of an imported proposal: its import entries.
-    void _extend_editor_context_menu(QMenu* Menu, QPoint Position);
-    void _import_image_into_frame(const QTextCursor& Cursor);
-
-    // The kept copy of the imported file, when it is still there.
-    std::optional<QString> _import_source_copy() const;
     // Reads the kept copy again as Kind, rebuilding the open proposal; whether a read began.
     bool _reread_import_as(const QString& Kind);
 
@@ -248,6 +239,7 @@ private:
     // the controller's children go.
     ImportProgress _progress;
     ImportReader _reader;
+    ImportReview _review;
 
     // Landing.
     // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
@@ -310,8 +302,4 @@ private:
     std::shared_ptr<ImportPlan> _import_run_plan;
     QStringList _import_run_unwritten;
     void _keep_unwritten_sections_waiting();
-
-    // Feedback widgets: each deletes itself with its parent, so they are only watched.
-    QPointer<ReviewMarkerPainter> _review_markers;
-    QPointer<ImportReportDialog> _import_report_dialog;
 };

@@ -310,7 +310,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         _sections.refresh_sections();
     }
     _drafting.refresh_polish_button_tooltip();
-    _ensure_review_markers();
+    _review.ensure_markers();
 
     QStringList Warnings = ReadWarnings;
     if (!HasCall) {
@@ -523,7 +523,7 @@ int ImportController::refresh_contents() {
     return Changed;
 }
 
-// ---- Plan and review markers ------------------------------------------------------------
+// ---- The plan ------------------------------------------------------------
 
 void ImportController::save_plan() {
     OpenProposal& Open = _document.Open;
@@ -534,23 +534,5 @@ void ImportController::save_plan() {
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
-    }
-}
-
-void ImportController::_ensure_review_markers() {
-    if (!_review_markers) {
-        OpenProposal* Open = &_document.Open;
-        _review_markers = new ReviewMarkerPainter(&_document.Editor,
-                                                  [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
-        _document.Editor.context_menu_extender = [this](QMenu* Menu, QPoint Position) {
-            _extend_editor_context_menu(Menu, Position);
-        };
-    }
-    _review_markers->schedule_repaint();
-}
-
-void ImportController::_clear_review_markers() {
-    if (_review_markers) {
-        _review_markers->clear();
     }
 }

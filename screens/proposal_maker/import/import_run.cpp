@@ -64,9 +64,7 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
         }
         mark_sections_waiting(*Plan, Ids);
         save_plan();
-        if (_review_markers) {
-            _review_markers->schedule_repaint();
-        }
+        _review.repaint_markers();
         if (_document.Services.AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
             _status.show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
@@ -220,9 +218,7 @@ void ImportController::_keep_unwritten_sections_waiting() {
                 mark_sections_waiting(*Open.import_plan(), Unwritten);
             }
             save_plan();
-            if (_review_markers) {
-                _review_markers->schedule_repaint();
-            }
+            _review.repaint_markers();
         } else if (RunProposalId) {
             _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
         }
@@ -315,9 +311,7 @@ void ImportController::_on_import_section_written() {
     refresh_contents();
     save_plan();
     _saving.save_now();
-    if (_review_markers) {
-        _review_markers->schedule_repaint();
-    }
+    _review.repaint_markers();
 }
 
 void ImportController::_queue_import_section_visuals(const QString& SourceId) {
@@ -362,8 +356,6 @@ void ImportController::_insert_pending_import_visuals() {
         // The visuals move later headings down the pages.
         refresh_contents();
         _saving.save_now();
-        if (_review_markers) {
-            _review_markers->schedule_repaint();
-        }
+        _review.repaint_markers();
     }
 }

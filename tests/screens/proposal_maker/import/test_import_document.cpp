@@ -245,7 +245,7 @@ TEST_F(ImportDocumentTest, OneMarkerPainterServesEveryImportAndHooksTheEditorMen
     EXPECT_TRUE(static_cast<bool>(maker_editor(Maker)->context_menu_extender));
     ASSERT_TRUE(wait_until([&Painter] { return !Painter->chips().isEmpty(); }, 5000));
 
-    Import._ensure_review_markers();
+    ImportProbe::review(Import).ensure_markers();
     EXPECT_EQ(ImportProbe::review_markers(Import), Painter);
     EXPECT_TRUE(Painter->is_repaint_pending());
     // A proposal without a plan clears what the painter showed.

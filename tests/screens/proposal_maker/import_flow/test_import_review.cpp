@@ -398,15 +398,15 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
         return Found;
     };
     EXPECT_TRUE(chip_markers().contains(MARKER_REVIEW));
-    Controller._mark_import_section_checked("s2");
+    ImportProbe::review(Controller).mark_checked("s2");
     EXPECT_TRUE(stored_plan().Items[1].IsChecked);
     EXPECT_FALSE(chip_markers().contains(MARKER_REVIEW));
-    Controller._mark_import_section_checked("unknown");  // nothing
+    ImportProbe::review(Controller).mark_checked("unknown");  // nothing
 
     // Jump: the caret lands on the heading; a heading that is gone leaves it.
-    Controller._jump_to_import_section("s2");
+    ImportProbe::review(Controller).jump_to("s2");
     EXPECT_EQ(maker_editor(_screen.get())->textCursor().block().text(), QString(ZERO_WIDTH) + "Methodology");
-    Controller._jump_to_import_section("gone");
+    ImportProbe::review(Controller).jump_to("gone");
     EXPECT_EQ(maker_editor(_screen.get())->textCursor().block().text(), QString(ZERO_WIDTH) + "Methodology");
 
     // A heading the stored outline does not know is not rematched: nothing is saved.
