@@ -25,7 +25,8 @@ public:
     static void deliver_result(ImportController& Import, ProposalImportWorker* Worker) {
         QObject::connect(Worker, &ProposalImportWorker::Ready, &Import._reader, &ImportReader::_on_ready);
     }
-    static const QSet<quint64>& source_hashes(ImportController& Import) { return Import._import_source_hashes; }
+    static const QSet<quint64>& source_hashes(ImportController& Import) { return Import._landing.source_hashes(); }
+    static ImportLanding& landing(ImportController& Import) { return Import._landing; }
     static ImportReview& review(ImportController& Import) { return Import._review; }
     static QPointer<ReviewMarkerPainter>& review_markers(ImportController& Import) { return Import._review._markers; }
     static QPointer<ImportProgressOverlay>& progress(ImportController& Import) { return Import._progress._overlay; }

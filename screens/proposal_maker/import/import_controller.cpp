@@ -22,9 +22,23 @@ ImportController::ImportController(MakerDocument& Document, MakerStatus& Status,
       _features(Features),
       _progress(Document.Editor),
       _reader(Document, Status, Navigation, _progress),
-      _review(Document, Saving) {
+      _review(Document, Saving),
+      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
-    connect(&_reader, &ImportReader::Ready, this, &ImportController::_on_import_ready);
+    connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
+    connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);
+    connect(&_landing, &ImportLanding::RunReset, this, [this] {
+        _import_recheck_round = 0;
+        _import_retries = std::make_shared<ImportRetryBudget>();
+        _import_meaning.reset();
+        _pending_import_visuals.clear();
+    });
+    connect(&_landing, &ImportLanding::RunRequested, this,
+            [this](const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                   const JobRequirements& Requirements, const JsonValue& OutlineJson, const QStringList& ForeignNames,
+                   const QSet<quint64>& SourceHashes) {
+                _start_import_generation(Plan, Slots, Requirements, OutlineJson, ForeignNames, SourceHashes);
+            });
     connect(&_review, &ImportReview::PlanChanged, this, &ImportController::save_plan);
     connect(&_review, &ImportReview::MatchChangeRequested, this, &ImportController::_change_import_match);
     connect(&_review, &ImportReview::RegenerateRequested, this, &ImportController::_regenerate_import_section);
@@ -69,7 +83,7 @@ bool ImportController::is_importing() const {
 bool ImportController::is_reading() const {
     // Until its result is handled: a read whose thread has just ended may still have its
     // result on the way, and a second read started then would land on the first one's values.
-    return _reader.has_read() || _is_landing_unfinished;
+    return _reader.has_read() || _landing.is_unfinished();
 }
 
 bool ImportController::_is_import_writing() const {
@@ -129,4 +143,12 @@ void ImportController::regenerate() {
 
 void ImportController::open_report() {
     _review.open_report();
+}
+
+int ImportController::refresh_contents() {
+    return _landing.refresh_contents();
+}
+
+void ImportController::save_plan() {
+    _landing.save_plan();
 }

@@ -14,6 +14,7 @@
 #include "platform/background.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import/import_reader.h"
 #include "screens/proposal_maker/import/import_review.h"
@@ -77,33 +78,16 @@ public:
     bool _is_imported_proposal() const;
     void _stop_import_progress();
 
-    // ---- Reading and landing -----------------------------------------------------------
+    // ---- Reading -----------------------------------------------------------
 
     // Starts reading Request's file under the busy state; false while a read runs or a
     // landing is unfinished.
     bool _start_import_read(const ImportReadRequest& Request);
-    // The landing of a read's result, for the import Context it was asked with.
-    void _on_import_ready(const std::shared_ptr<ImportReadResult>& Result,
-                          const std::shared_ptr<const ImportContext>& Context);
 
     // ---- Progress ------------------------------------------------------------------------
 
     ImportProgressOverlay* _import_progress_overlay();
     void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
-
-    // ---- What the landing puts on the new proposal -------------------------------------
-
-    // Copies the source's running header and footer, page numbering and positive margins.
-    // The imported running header and footer (without MaskedNames), page numbers and margins.
-    static void _apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
-                                               const QStringList& MaskedNames = {});
-    // The untouched import's HTML, and Html (the built document), with the faces the file
-    // embedded registered and named; a face that cannot be used falls back quietly.
-    static QString _resolve_imported_fonts(const ImportedProposal& Imported);
-    static QString _resolve_fonts_in(const QString& Html, const ImportedProposal& Imported);
-    // Gives the imported body one size (SizePt, or the size most of it has) as one undo
-    // step; the size applied.
-    double _unify_import_body_size(std::optional<double> SizePt = std::nullopt);
 
     // ---- Writing runs ------------------------------------------------------------------
 
@@ -203,24 +187,6 @@ public:
     using ImportChecker = std::function<DocumentCheck(const ImportCheckInput&)>;
 
 private:
-    // Brings the Contents numbers of the landed import up to date once its pages are all
-    // counted, as part of the landing.
-    void _refresh_import_contents_when_counted();
-    // The landing's turn that stores the new proposal, its import and the original as a
-    // version, then opens it in the next turn unless another proposal (or document) than
-    // ShownId's was opened meanwhile; FinishLater goes on with the opened landing.
-    void _store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
-                              const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
-                              const QString& BuiltHtml, const QString& FileName, const QStringList& ForeignNames,
-                              bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
-                              std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
-    // The landing's turn after the document was shown: the body size, the plan with it, the
-    // Contents numbers, the markers and the user told; then the run's own turn.
-    void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                         std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
-                         const QString& FileName, const QString& ShortLabel, bool IsReread);
-    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                           const JsonValue::Object& OutlineJson, const QStringList& ForeignNames);
     // Resumes the waiting sections when the model became ready while the check ran.
     void _resume_import_after_check();
     friend class ProposalMakerProbe;
@@ -240,14 +206,7 @@ private:
     ImportProgress _progress;
     ImportReader _reader;
     ImportReview _review;
-
-    // Landing.
-    // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
-    bool _is_landing_unfinished = false;
-    // While the landing starts its writing run: the save that follows in the same turn stores
-    // the whole record, the plan's column with it, so the plan is not written on its own.
-    bool _is_plan_saved_with_record = false;
-    QSet<quint64> _import_source_hashes;
+    ImportLanding _landing;
 
     // The writing run.
     QPointer<ImportGenerationController> _import_generation;

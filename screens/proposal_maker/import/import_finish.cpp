@@ -121,7 +121,7 @@ bool ImportController::check_import_output() {
     Input.Expectations = expectations_from_plan(Plan, Requirements, SlotAnchors);
     Input.HeadingOrder = section_heading_order(Document);
     Input.ForeignNames = plan_foreign_names(Plan);
-    Input.SourceHashes = _import_source_hashes;
+    Input.SourceHashes = _landing.source_hashes();
     Input.OrgName = _document.Open.profile().NGOName;
     Input.Meaning = _import_meaning;
     _start_import_check(std::move(Input));
@@ -257,7 +257,7 @@ void ImportController::_complete_import_finish() {
     }
     _stop_import_progress();
     const JsonValue BodySize = plan_extra(*_document.Open.import_plan(), QStringLiteral("body_size_pt"));
-    _unify_import_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
+    _landing.unify_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
     refresh_contents();
     ImportPlan& Plan = *_document.Open.import_plan();
     _update_import_score_line(Plan);

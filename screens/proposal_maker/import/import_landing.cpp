@@ -14,9 +14,9 @@
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -66,8 +66,21 @@ SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, Q
 
 }  // namespace
 
-void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result,
-                                        const std::shared_ptr<const ImportContext>& Context) {
+ImportLanding::ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                             MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                             MakerFeatures& Features, ImportReview& Review)
+    : _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _features(Features),
+      _review(Review) {}
+
+void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
+                         const std::shared_ptr<const ImportContext>& Context) {
     OpenProposal& Open = _document.Open;
     const ImportReadRequest& Request = Result->Request;
     // A second reading rebuilds the proposal it was started for, and only while that one is
@@ -87,7 +100,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
                                  ? Open.record()->ImportedFrom
                                  : QFileInfo(Request.FilePath).fileName();
 
-    emit ImportDocumentStarted();
+    emit DocumentStarted();
 
     // What a later run needs, taken now that the source's text has left the outline.
     const JsonValue::Object& OutlineJson = Result->OutlineJson;
@@ -219,11 +232,12 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         });
 }
 
-void ImportController::_store_landed_import(
-    const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context, const ImportPlan& Plan,
-    const QString& PlanJson, const QString& ImportHtml, const QString& BuiltHtml, const QString& FileName,
-    const QStringList& ForeignNames, bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
-    std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
+void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
+                                         const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
+                                         const QString& BuiltHtml, const QString& FileName,
+                                         const QStringList& ForeignNames, bool IsBuiltTaken,
+                                         const std::function<void(std::optional<qint64>)>& FinishLater,
+                                         std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
     const ImportedProposal& Imported = Result->Analysis->Imported;
     const QString& Kind = Result->Kind;
     Proposal NewProposal;
@@ -239,7 +253,7 @@ void ImportController::_store_landed_import(
     NewProposal.ImportPlanJson = PlanJson;
     // A donor's template keeps its own running lines; another organisation's proposal
     // loses its names there as everywhere else.
-    _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
+    apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
     auto& Proposals = _document.Services.Proposals;
     NewProposal.Id = Proposals.save(NewProposal);
     // The snapshot is written on a worker while the built document lands.
@@ -273,10 +287,9 @@ void ImportController::_store_landed_import(
         });
 }
 
-void ImportController::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                                       std::optional<double> BuiltBodySize, const QStringList& ReadWarnings,
-                                       bool HasCall, const QString& FileName, const QString& ShortLabel,
-                                       bool IsReread) {
+void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
+                                    std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
+                                    const QString& FileName, const QString& ShortLabel, bool IsReread) {
     OpenProposal& Open = _document.Open;
     ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
@@ -286,7 +299,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         const OpenProposalLoading Loading(Open);
         // The size the reading thread found for this document when it brought one: the
         // pass then only checks each body fragment, without weighing every size again.
-        const double BodySize = _unify_import_body_size(BuiltBodySize);
+        const double BodySize = unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
@@ -326,22 +339,19 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     show_toast(
         _document.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
         QStringLiteral("View report"),
-        [Self = QPointer<ImportController>(this)] {
+        [Self = QPointer<ImportReview>(&_review)] {
             if (Self) {
                 Self->open_report();
             }
         },
         SUMMARY_TOAST_MS);
 
-    _import_recheck_round = 0;
-    _import_retries = std::make_shared<ImportRetryBudget>();
-    _import_meaning.reset();
-    _pending_import_visuals.clear();
-    _import_source_hashes = Result.Analysis->Outline.SourceShingleHashes;
+    emit RunReset();
+    _source_hashes = Result.Analysis->Outline.SourceShingleHashes;
 }
 
-void ImportController::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                         const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
+void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
+                                      const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
     QTimer::singleShot(0, this,
@@ -357,8 +367,8 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
                                // has started: it is not written a second time, on the GUI thread, here.
                                _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
                                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                               _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson),
-                                                        ForeignNames, _import_source_hashes);
+                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                                                 _source_hashes);
                            }
                            // The save follows in a turn of its own, so the stored plan is the one the run
                            // left; a later save or the window's close waits for its write. Until then the
@@ -376,8 +386,8 @@ void ImportController::_start_landed_run(const ImportReadResult& Result, const S
 
 // ---- Page furniture ---------------------------------------------------------------------
 
-void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
-                                                      const QStringList& MaskedNames) {
+void ImportLanding::apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                                  const QStringList& MaskedNames) {
     const QString Header = proposal_import::_line_without_names(Imported.HeaderText, MaskedNames);
     const QString Footer = proposal_import::_line_without_names(Imported.FooterText, MaskedNames);
     if (!Header.isEmpty()) {
@@ -404,14 +414,14 @@ void ImportController::_apply_imported_page_furniture(Proposal& NewProposal, con
 
 // ---- Fonts ------------------------------------------------------------------------------
 
-QString ImportController::_resolve_imported_fonts(const ImportedProposal& Imported) {
+QString ImportLanding::_resolve_imported_fonts(const ImportedProposal& Imported) {
     if (Imported.EmbeddedFontFamilies.isEmpty()) {
         return Imported.ContentHtml;
     }
     return _resolve_fonts_in(Imported.ContentHtml, Imported);
 }
 
-QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedProposal& Imported) {
+QString ImportLanding::_resolve_fonts_in(const QString& Html, const ImportedProposal& Imported) {
     if (Imported.EmbeddedFontFamilies.isEmpty()) {
         return resolve_font_placeholders(Html, {});
     }
@@ -426,7 +436,7 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 // ---- Body size and Contents -------------------------------------------------------------
 
-double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
+double ImportLanding::unify_body_size(std::optional<double> SizePt) {
     QTextDocument& Document = *_document.Editor.document();
     const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
@@ -438,7 +448,7 @@ double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
     }
 }
 
-void ImportController::_refresh_import_contents_when_counted() {
+void ImportLanding::_refresh_import_contents_when_counted() {
     ProposalEditor* Editor = &_document.Editor;
     const std::optional<qint64> LandedId = _document.Open.id();
     connect(
@@ -460,7 +470,7 @@ void ImportController::_refresh_import_contents_when_counted() {
         Qt::SingleShotConnection);
 }
 
-int ImportController::refresh_contents() {
+int ImportLanding::refresh_contents() {
     ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = *Editor.document();
     QList<std::pair<QString, QTextBlock>> Rows;
@@ -525,7 +535,7 @@ int ImportController::refresh_contents() {
 
 // ---- The plan ------------------------------------------------------------
 
-void ImportController::save_plan() {
+void ImportLanding::save_plan() {
     OpenProposal& Open = _document.Open;
     if (!Open.record() || !Open.import_plan()) {
         return;

@@ -43,7 +43,7 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
         return;
     }
     const std::shared_ptr<ImportSectionWriter> Writer =
-        _import_writer(ForeignNames, SourceHashes.isEmpty() ? _import_source_hashes : SourceHashes);
+        _import_writer(ForeignNames, SourceHashes.isEmpty() ? _landing.source_hashes() : SourceHashes);
     Writer->Feedback = Feedback.value_or(QHash<QString, QStringList>());
     if (!_import_retries) {
         _import_retries = std::make_shared<ImportRetryBudget>();
@@ -299,7 +299,7 @@ void ImportController::_start_import_generation_from_plan(const QSet<QString>& O
     _start_import_generation(Plan, slots_from_plan(*Plan),
                              job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
                              plan_extra(*Plan, QStringLiteral("outline")), plan_foreign_names(*Plan),
-                             _import_source_hashes, OnlyIds, Feedback);
+                             _landing.source_hashes(), OnlyIds, Feedback);
 }
 
 // ---- After each written section -------------------------------------------------------------

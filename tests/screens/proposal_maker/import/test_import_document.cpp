@@ -102,7 +102,7 @@ TEST_F(ImportDocumentTest, PageFurnitureCopiesWhatTheReaderKnewAndOnlyPositiveMa
     for (const FurnitureCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Proposal Record;
-        ImportController::_apply_imported_page_furniture(Record, Case.Imported, Case.MaskedNames);
+        ImportLanding::apply_imported_page_furniture(Record, Case.Imported, Case.MaskedNames);
         EXPECT_EQ(Record.HeaderText, Case.Header);
         EXPECT_EQ(Record.FooterText, Case.Footer);
         EXPECT_EQ(Record.ShowPageNumbers, Case.ShowPageNumbers);
@@ -139,7 +139,7 @@ TEST_F(ImportDocumentTest, BodyTakesTheSourcesSizeWhileFrontMatterAndHeadingsKee
     const double LineSize = SizeOf(QStringLiteral("A line before the sections"));
     const double HeadingSize = SizeOf(QStringLiteral("Summary"));
 
-    EXPECT_EQ(import_part()._unify_import_body_size(), 13.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(), 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("water")), 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("Filled from the profile")), 13.0);
     QTextBlock Slot;
@@ -155,9 +155,9 @@ TEST_F(ImportDocumentTest, BodyTakesTheSourcesSizeWhileFrontMatterAndHeadingsKee
     EXPECT_NE(LineSize, 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("Summary")), HeadingSize);
     // A size given is applied; 0 counts as none.
-    EXPECT_EQ(import_part()._unify_import_body_size(11.0), 11.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(11.0), 11.0);
     EXPECT_EQ(SizeOf(QStringLiteral("cost")), 11.0);
-    EXPECT_EQ(import_part()._unify_import_body_size(0.0), 11.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(0.0), 11.0);
 }
 
 TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndoStep) {
