@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTextCursor>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -32,20 +30,18 @@ class ImportGenerationController;
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 class ImportProgressOverlay;
-class ImportReportDialog;
 class ImportRetryBudget;
 class MeaningChecker;
-class QMenu;
 class QTimer;
-class ReviewMarkerPainter;
 struct ImportedProposal;
 struct Proposal;
 
-// The maker's side of importing a document as a new proposal: the Import command, the file
-// read on a worker thread under the reading overlay, the landing of the prepared import as a
-// new proposal (the untouched import kept as a version first) and the import plan of the
-// open proposal with its review markers. GUI thread only; the reading thread gets plain
-// values and its result is dropped when the screen has gone or another proposal is open.
+// The maker's importing: it makes the read (ImportReader), the landing (ImportLanding) and
+// the review (ImportReview) of an import and answers the feature's methods from them, and
+// itself runs the writing of an import's sections with the model, the output check that
+// closes each run and its rewrite rounds, and the wait for the model. GUI thread only; the
+// worker threads get plain values and their results are dropped when the screen has gone or
+// another proposal is open.
 class ImportController : public ImportFeature {
     Q_OBJECT
 
@@ -72,6 +68,7 @@ public:
     void regenerate() override;
     void open_report() override;
 
+    // The state's parts, for the import's own steps and its tests.
     bool is_importing() const;
     bool is_reading() const;
     bool _is_import_writing() const;

@@ -1,11 +1,7 @@
-// Finishing an import and the user's review of it: the output check (on a worker, under a
-// watchdog) with its rewrite rounds, the scorecard and the closing toast; the import report
-// and its handlers; writing one or every section again; the editor's import menu; reading
-// the kept file again as another kind; and the rewrite of an imported proposal through the
-// shared generation queue.
-#include <QAction>
-#include <QDir>
-#include <QMenu>
+// Finishing an import: the output check (on a worker, under a watchdog) with its rewrite
+// rounds, the scorecard and the closing toast; what the review asks for (another match,
+// writing one or every section again, reading the kept file again as another kind); and the
+// rewrite of an imported proposal through the shared generation queue.
 #include <QMessageBox>
 #include <QPointer>
 #include <QTextBlock>
@@ -14,17 +10,13 @@
 #include <QTimer>
 
 #include "platform/ai/ai_model_manager.h"
-#include "platform/app_paths.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/import_flow/image_frames.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/import_flow/import_report_dialog.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/section_reset.h"
