@@ -187,11 +187,9 @@ public:
         return Installed;
     }
     static void set_import_checker(ImportController& Controller, ImportController::ImportChecker Checker) {
-        Controller._import_checker = std::move(Checker);
+        Controller._check._checker = std::move(Checker);
     }
-    static QTimer* import_check_watchdog(const ImportController& Controller) {
-        return Controller._import_check_watchdog;
-    }
+    static QTimer* import_check_watchdog(const ImportController& Controller) { return Controller._check._watchdog; }
     static ImportReportDialog* import_report(const ImportController& Controller) { return Controller._review.report(); }
     static ImportProgressOverlay* import_progress(const ImportController& Controller) {
         return Controller._progress.current();
@@ -205,6 +203,6 @@ public:
     }
     // The latest check's thread; null once it has ended and its result was delivered.
     static QPointer<QThread> import_check_thread(const ImportController& Controller) {
-        return Controller._import_check_run.Thread;
+        return Controller._check._run.Thread;
     }
 };

@@ -23,7 +23,8 @@ ImportController::ImportController(MakerDocument& Document, MakerStatus& Status,
       _progress(Document.Editor),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review) {
+      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review),
+      _check(Document) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);
@@ -39,6 +40,12 @@ ImportController::ImportController(MakerDocument& Document, MakerStatus& Status,
                    const QSet<quint64>& SourceHashes) {
                 _start_import_generation(Plan, Slots, Requirements, OutlineJson, ForeignNames, SourceHashes);
             });
+    connect(&_check, &ImportCheck::Checked, this,
+            [this](const std::optional<DocumentCheck>& Check, const QString& Error) {
+                _on_import_output_checked(Check, Error);
+                _resume_import_after_check();
+            });
+    connect(&_check, &ImportCheck::Overdue, this, &ImportController::_on_import_check_overdue);
     connect(&_review, &ImportReview::PlanChanged, this, &ImportController::save_plan);
     connect(&_review, &ImportReview::MatchChangeRequested, this, &ImportController::_change_import_match);
     connect(&_review, &ImportReview::RegenerateRequested, this, &ImportController::_regenerate_import_section);

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/background.h"
+#include "screens/proposal_maker/import/import_check.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_landing.h"
@@ -181,7 +182,7 @@ public:
     void _run_imported_regenerate(const QStringList& SectionNames);
 
     // Runs the whole-document check; run_import_check unless a test puts its own.
-    using ImportChecker = std::function<DocumentCheck(const ImportCheckInput&)>;
+    using ImportChecker = ImportCheck::Checker;
 
 private:
     // Resumes the waiting sections when the model became ready while the check ran.
@@ -204,6 +205,7 @@ private:
     ImportReader _reader;
     ImportReview _review;
     ImportLanding _landing;
+    ImportCheck _check;
 
     // The writing run.
     QPointer<ImportGenerationController> _import_generation;
@@ -213,15 +215,7 @@ private:
     QStringList _pending_import_visuals;
 
     // Finishing and review.
-    QTimer* _import_check_watchdog = nullptr;  // made on first use
-    // Moves on with every check started or given up; a result begun before is dropped.
-    BackgroundEpoch _import_check_runs;
-    bool _is_import_check_running = false;
-    ImportChecker _import_checker;
-    BackgroundRun _import_check_run;  // the latest check's thread
-
-    // Runs the checker on a worker with Input; the result reaches _on_import_output_checked.
-    void _start_import_check(ImportCheckInput Input);
+    // The check's result: a new round for the failing sections or the import completed.
     void _on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error);
     // Steps of the finish after the check: overlay ended, body size, Contents numbers,
     // scorecard, plan and proposal stored, markers repainted, the toast.
@@ -229,8 +223,6 @@ private:
     void _update_import_score_line(ImportPlan& Plan);
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
-    // Whether the page still shows the document the running check was begun for.
-    std::function<bool()> _import_check_document;
     // Writes the sections OnlyIds again with Feedback for the writer.
     void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
 

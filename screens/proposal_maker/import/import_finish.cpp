@@ -46,12 +46,6 @@ OrgOutline org_outline(const NGOProfile& Profile, const std::optional<GrantCall>
     return build_org_outline(OrgContext{&Profile, Call ? &*Call : nullptr, nullptr});
 }
 
-// What the check returns to the GUI thread: the result, or what went wrong.
-struct CheckOutcome {
-    std::optional<DocumentCheck> Check;
-    QString Error;
-};
-
 }  // namespace
 
 // ---- Finishing a run --------------------------------------------------------------------
@@ -61,12 +55,7 @@ void ImportController::_finish_import_generation() {
         return;
     }
     _import_progress_overlay()->show_checking();
-    if (!_import_check_watchdog) {
-        _import_check_watchdog = new QTimer(this);
-        _import_check_watchdog->setSingleShot(true);
-        connect(_import_check_watchdog, &QTimer::timeout, this, &ImportController::_on_import_check_overdue);
-    }
-    _import_check_watchdog->start(static_cast<int>(CHECK_TIME_LIMIT_S * 1000));
+    _check.start_watchdog();
     try {
         if (check_import_output()) {
             return;  // the result continues the finish
@@ -75,7 +64,7 @@ void ImportController::_finish_import_generation() {
         log_exception(CHECK_LOG_CONTEXT, Error);
         _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
     }
-    _import_check_watchdog->stop();
+    _check.stop_watchdog();
     _complete_import_finish();
 }
 
@@ -116,41 +105,8 @@ bool ImportController::check_import_output() {
     Input.SourceHashes = _landing.source_hashes();
     Input.OrgName = _document.Open.profile().NGOName;
     Input.Meaning = _import_meaning;
-    _start_import_check(std::move(Input));
+    _check.start(std::move(Input));
     return true;
-}
-
-void ImportController::_start_import_check(ImportCheckInput Input) {
-    // An earlier check's result is dropped from now on; this one's is too once the watchdog
-    // gives it up or another check or rewrite begins.
-    _import_check_runs.advance();
-    _is_import_check_running = true;
-    _import_check_document = _document.Open.current_check();
-    ImportChecker Checker = _import_checker ? _import_checker : ImportChecker(run_import_check);
-    auto Run = [Checker](const ImportCheckInput& Values) {
-        CheckOutcome Outcome;
-        try {
-            Outcome.Check = Checker(Values);
-        } catch (const std::exception& Error) {
-            Outcome.Error = QString::fromUtf8(Error.what());
-        } catch (...) {
-            Outcome.Error = QStringLiteral("unknown error");
-        }
-        return Outcome;
-    };
-    // The controller is the run's parent: once it is gone nothing is delivered.
-    _import_check_run = run_in_background(
-        this, BackgroundOptions{_import_check_runs.current_check(), {}}, std::move(Run),
-        [this, IsSameDocument = _import_check_document](const std::optional<CheckOutcome>& Outcome) {
-            _is_import_check_running = false;
-            if (!_document.is_alive() || !IsSameDocument()) {
-                return;
-            }
-            _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
-                                      Outcome ? Outcome->Error : QStringLiteral("unknown error"));
-            _resume_import_after_check();
-        },
-        std::move(Input));
 }
 
 void ImportController::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
@@ -158,9 +114,7 @@ void ImportController::_on_import_output_checked(const std::optional<DocumentChe
         return;
     }
     // The checking phase is over; a round started below runs its own watchdog when it ends.
-    if (_import_check_watchdog) {
-        _import_check_watchdog->stop();
-    }
+    _check.stop_watchdog();
     bool IsRoundStarted = false;
     if (!Check) {
         log_exception(CHECK_LOG_CONTEXT, Error);
@@ -194,8 +148,7 @@ void ImportController::_on_import_check_overdue() {
     Progress->finish();
     _status.show_message(QString());
     // The check still running is given up: its result, whenever it comes, is dropped.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
+    _check.drop();
     if (!_document.Open.import_plan()) {
         return;
     }
@@ -359,7 +312,7 @@ bool ImportController::_reset_import_section(const QString& SourceId) {
 
 bool ImportController::_is_import_rewrite_blocked() const {
     // A check in flight counts as part of the run: its result may reset sections.
-    return _is_import_writing() || (_is_import_check_running && _import_check_document && _import_check_document());
+    return _is_import_writing() || _check.is_running_for_shown_document();
 }
 
 void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
@@ -426,8 +379,7 @@ void ImportController::_regenerate_all_import_sections() {
 void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
                                              const QHash<QString, QStringList>& Feedback) {
     // Whatever a check still pending found no longer stands.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
+    _check.drop();
     _start_import_generation_from_plan(OnlyIds, Feedback);
 }
 
@@ -450,8 +402,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     _retire_import_generation();
     _stop_import_progress();
     // A check still pending concerns the document about to be rebuilt.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
+    _check.drop();
     Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     const std::optional<qint64> GrantCallId = Open.record()->GrantCallId;
     std::optional<GrantCall> Call;

@@ -235,7 +235,7 @@ void ImportController::_on_import_wait_poll() {
         _import_wait_poll_timer->stop();
         return;
     }
-    if (_is_import_writing() || _is_import_check_running) {
+    if (_is_import_writing() || _check.is_running()) {
         return;
     }
     // The check's end resumes the waiting sections when the model answers.
@@ -273,7 +273,7 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         return false;
     }
     // A check still under way may send sections to be written again: its end resumes.
-    if (_is_import_check_running) {
+    if (_check.is_running()) {
         _is_import_resume_deferred = true;
         return false;
     }
