@@ -76,7 +76,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(_parts));
+    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(*this)));
 
     _build_ui();
@@ -193,7 +193,7 @@ void ProposalMakerScreen::_make_parts() {
 void ProposalMakerScreen::_on_app_about_to_quit() {
     // Sections of an import still being written wait for the model when the program starts
     // again; they are marked so before the pending work is stored.
-    _parts.Import->_retire_import_generation();
+    _parts.Import->leave_open_document();
     _parts.IsClosing = true;
     _document->set_closing();
 }
@@ -217,7 +217,7 @@ void ProposalMakerScreen::close_after_reset() {
 }
 
 bool ProposalMakerScreen::is_importing() const {
-    return _parts.Import->is_importing();
+    return _parts.Import->state().is_importing();
 }
 
 QStringList ProposalMakerScreen::save_pending_changes() {

@@ -84,6 +84,23 @@ void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
     connect(_parts.Import, &ImportFeature::ImportDocumentStarted, this,
             &ProposalMakerScreenBase::ImportDocumentStarted);
     connect(_parts.Import, &ImportFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
+    // A read under way keeps the import commands off, and the empty state shows its card.
+    connect(_parts.Import, &ImportFeature::ReadingChanged, this, [this](bool IsReading, const QString& FileName) {
+        for (QPushButton* Button : {_parts.Header ? _parts.Header->import_button() : nullptr,
+                                    _parts.Empty ? _parts.Empty->import_button() : nullptr}) {
+            if (Button) {
+                Button->setEnabled(!IsReading);
+            }
+        }
+        if (!_parts.Empty) {
+            return;
+        }
+        if (IsReading) {
+            _parts.Empty->show_reading(FileName);
+        } else {
+            _parts.Empty->end_reading();
+        }
+    });
     _parts.Import->ensure_ai_status_check = [this] {
         if (!_ai_check_worker || !_ai_check_worker->isRunning()) {
             _start_ai_status_check();
@@ -128,7 +145,7 @@ void ProposalMakerScreen::_apply_feature_commands() {
     _parts.Header->templates_button()->setEnabled(HasTemplates);
     _parts.Empty->templates_button()->setEnabled(HasTemplates);
     // A read under way keeps its buttons off until it ends.
-    const bool HasImport = _parts.Import->is_available() && !_parts.Import->is_reading();
+    const bool HasImport = _parts.Import->is_available() && !_parts.Import->state().IsReading;
     _parts.Header->import_button()->setEnabled(HasImport);
     _parts.Empty->import_button()->setEnabled(HasImport);
     _parts.Editor->set_save_to_library_enabled(_parts.Answers->is_available());

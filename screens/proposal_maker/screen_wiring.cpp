@@ -89,7 +89,8 @@ void ProposalMakerScreen::_connect_parts() {
     connect(Tools->save_version_button(), &QPushButton::clicked, _parts.Versions,
             &VersionCommands::on_save_version_clicked);
     connect(Tools->history_button(), &QPushButton::clicked, _parts.Versions, &VersionCommands::on_history_clicked);
-
+    // The empty state's reading card offers the reading overlay's Cancel.
+    connect(_parts.Empty, &EmptyState::CancelRequested, this, [this] { _parts.Import->cancel_reading(); });
     QPushButton* Export = _parts.RibbonBar->export_button();
     connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::show_export_menu);
     Export->setEnabled(true);
@@ -157,12 +158,12 @@ void ProposalMakerScreen::_on_ai_status_checked() {
         return;
     }
     _parts.RibbonBar->refresh_ai_status_chip();
-    _parts.Import->_resume_import_if_model_ready(true);
+    _parts.Import->resume_waiting_sections(ImportResume::AFTER_CHECK);
 }
 
 // Sections of an import that wait for the model are written once it is ready.
 void ProposalMakerScreen::_on_ai_state_changed_for_import(const QString& State) {
     if (_parts.is_alive() && State == state_text(AiModelState::READY)) {
-        _parts.Import->_schedule_import_resume();
+        _parts.Import->resume_waiting_sections(ImportResume::LATER);
     }
 }

@@ -41,12 +41,12 @@ Proposal waiting_import() {
 
 std::unique_ptr<QWidget> proposal_maker_import_waiting_sheet() {
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(waiting_import());
-    auto Owned = std::make_unique<ImportController>(ProposalMakerProbe::parts(*Screen));
+    std::unique_ptr<ImportController> Owned = ProposalMakerProbe::make_import_controller(*Screen);
     ImportController* Import = Owned.get();
     ProposalMakerProbe::set_import(*Screen, std::move(Owned));
     // The sheet shows the wait itself: no readiness check is started from it.
     Import->ensure_ai_status_check = nullptr;
-    Import->_ensure_review_markers();
+    Import->document_opened();
     const std::shared_ptr<ImportPlan> Plan = ProposalMakerProbe::open(*Screen).import_plan();
     Import->_start_import_generation(Plan, slots_from_plan(*Plan), {}, JsonValue(), {}, {});
     auto* Markers = Screen->findChild<ReviewMarkerPainter*>();

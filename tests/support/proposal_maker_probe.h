@@ -205,23 +205,24 @@ public:
 
     // Import review: the real import part in place of the screen's, the whole-document check
     // it runs, and its watchdog, report and overlay.
+    // A real import part on the screen's document and roles, not yet installed.
+    static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen) {
+        MakerCommands& Roles = Screen;
+        return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles, Roles);
+    }
     static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
-        auto Controller = std::make_unique<ImportController>(Screen._parts);
+        std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
         ImportController& Installed = *Controller;
         Screen._set_import(std::move(Controller));
         return Installed;
     }
     static void set_import_checker(ImportController& Controller, ImportController::ImportChecker Checker) {
-        Controller._import_checker = std::move(Checker);
+        Controller._check._checker = std::move(Checker);
     }
-    static QTimer* import_check_watchdog(const ImportController& Controller) {
-        return Controller._import_check_watchdog;
-    }
-    static ImportReportDialog* import_report(const ImportController& Controller) {
-        return Controller._import_report_dialog;
-    }
+    static QTimer* import_check_watchdog(const ImportController& Controller) { return Controller._check._watchdog; }
+    static ImportReportDialog* import_report(const ImportController& Controller) { return Controller._review.report(); }
     static ImportProgressOverlay* import_progress(const ImportController& Controller) {
-        return Controller._import_progress;
+        return Controller._progress.current();
     }
     static int& import_recheck_round(ImportController& Controller) { return Controller._import_recheck_round; }
     static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
@@ -232,6 +233,6 @@ public:
     }
     // The latest check's thread; null once it has ended and its result was delivered.
     static QPointer<QThread> import_check_thread(const ImportController& Controller) {
-        return Controller._import_check_run.Thread;
+        return Controller._check._run.Thread;
     }
 };

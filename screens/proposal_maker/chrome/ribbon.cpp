@@ -326,7 +326,7 @@ void Ribbon::refresh_polish_button_tooltip() {
     if (!_document.is_alive()) {
         return;
     }
-    const bool IsImported = _features.importer()._is_imported_proposal();
+    const bool IsImported = _features.importer().state().IsImportedProposal;
     _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }

@@ -88,7 +88,7 @@ void PageSetup::on_header_footer_clicked() {
     // The text area changed: the cover and the Contents page are fitted to it again.
     _features.layout().settle_first_pages(false);
     _document.Editor.viewport()->update();
-    _features.importer()._refresh_import_contents();
+    _features.importer().refresh_contents();
     _saving.save_now();
 }
 

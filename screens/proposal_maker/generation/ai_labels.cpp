@@ -124,20 +124,8 @@ void AiLabels::_on_ai_polish_all_clicked() {
     if (!_navigation.require_ngo_profile()) {
         return;
     }
-    if (_features.importer()._is_imported_proposal()) {
-        const bool HasOutline = _document.Open.import_plan() != nullptr && [this] {
-            for (const auto& [Key, Value] : _document.Open.import_plan()->Extra) {
-                if (Key == QLatin1String("outline")) {
-                    return Value.is_truthy();
-                }
-            }
-            return false;
-        }();
-        if (HasOutline) {
-            _features.importer()._regenerate_all_import_sections();
-        } else {
-            _features.importer()._regenerate_imported_proposal();
-        }
+    if (_features.importer().state().IsImportedProposal) {
+        _features.importer().regenerate();
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs

@@ -1,21 +1,24 @@
 #pragma once
 
-#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTextCursor>
 #include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/background.h"
+#include "screens/proposal_maker/import/import_check.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import/import_jobs.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_progress.h"
+#include "screens/proposal_maker/import/import_reader.h"
+#include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/maker_parts.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"
 #include "services/import/writer/import_recheck.h"
@@ -28,79 +31,71 @@ class ImportGenerationController;
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 class ImportProgressOverlay;
-class ImportReportDialog;
 class ImportRetryBudget;
 class MeaningChecker;
-class QMenu;
 class QTimer;
-class ReviewMarkerPainter;
 struct ImportedProposal;
 struct Proposal;
 
-// The maker's side of importing a document as a new proposal: the Import command, the file
-// read on a worker thread under the reading overlay, the landing of the prepared import as a
-// new proposal (the untouched import kept as a version first) and the import plan of the
-// open proposal with its review markers. GUI thread only; the reading thread gets plain
-// values and its result is dropped when the screen has gone or another proposal is open.
+// The maker's importing: it makes the read (ImportReader), the landing (ImportLanding) and
+// the review (ImportReview) of an import and answers the feature's methods from them, and
+// itself runs the writing of an import's sections with the model, the output check that
+// closes each run and its rewrite rounds, and the wait for the model. GUI thread only; the
+// worker threads get plain values and their results are dropped when the screen has gone or
+// another proposal is open.
 class ImportController : public ImportFeature {
     Q_OBJECT
 
 public:
-    explicit ImportController(MakerParts& Parts, QObject* Parent = nullptr);
-    // A read still running is handed to the thread keeper; its result is dropped.
-    ~ImportController() override;
+    ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                     QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // Asks for a document and reads it: true when a read was started, false when the command
     // stopped early (a read running, no organisation name, the dialog cancelled).
     bool import_existing_proposal() override;
-    bool is_importing() const override;
-    bool is_reading() const override;
-    bool _is_import_writing() const override;
-    bool _is_imported_proposal() const override;
-    int _refresh_import_contents() override;
-    void _save_import_plan() override;
-    void _stop_import_progress() override;
-    void _ensure_review_markers() override;
-    void _clear_review_markers() override;
+    // Cancel of the reading overlay or card: the read under way is stopped and let go of,
+    // nothing of it is kept, and the message line says so.
+    void cancel_reading() override;
+    ImportState state() const override;
+    void leave_open_document() override;
+    void document_opened() override;
+    int refresh_contents() override;
+    void save_plan() override;
+    bool resume_waiting_sections(ImportResume When) override;
+    // An imported proposal with its outline has its sections written again by the import's
+    // own writer; one without is rewritten section by section through the generation queue.
+    void regenerate() override;
+    void open_report() override;
 
-    // ---- Reading and landing -----------------------------------------------------------
+    // The state's parts, for the import's own steps and its tests.
+    bool is_importing() const;
+    bool is_reading() const;
+    bool _is_import_writing() const;
+    bool _is_imported_proposal() const;
+    void _stop_import_progress();
 
-    // Starts reading Request's file under the busy state; false while a read runs.
+    // ---- Reading -----------------------------------------------------------
+
+    // Starts reading Request's file under the busy state; false while a read runs or a
+    // landing is unfinished.
     bool _start_import_read(const ImportReadRequest& Request);
-    // Whether the configured date format puts the day before the month.
-    bool _is_day_first() const;
-    void _on_import_ready(const std::shared_ptr<ImportReadResult>& Result);
-    void _on_import_failed(const QString& Message);
 
-    // ---- Busy state and progress -------------------------------------------------------
+    // ---- Progress ------------------------------------------------------------------------
 
-    void _set_import_busy(bool IsBusy, const QString& FileName = QString());
     ImportProgressOverlay* _import_progress_overlay();
-    // Cancel of the reading overlay: the read under way is stopped and let go of, nothing of
-    // it is kept, and the message line says so.
-    void _cancel_import_read();
     void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
-
-    // ---- What the landing puts on the new proposal -------------------------------------
-
-    // Copies the source's running header and footer, page numbering and positive margins.
-    // The imported running header and footer (without MaskedNames), page numbers and margins.
-    static void _apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
-                                               const QStringList& MaskedNames = {});
-    // The untouched import's HTML, and Html (the built document), with the faces the file
-    // embedded registered and named; a face that cannot be used falls back quietly.
-    static QString _resolve_imported_fonts(const ImportedProposal& Imported);
-    static QString _resolve_fonts_in(const QString& Html, const ImportedProposal& Imported);
-    // Gives the imported body one size (SizePt, or the size most of it has) as one undo
-    // step; the size applied.
-    double _unify_import_body_size(std::optional<double> SizePt = std::nullopt);
 
     // ---- Writing runs ------------------------------------------------------------------
 
-    void _retire_import_generation() override;
-    QStringList _waiting_import_sections() const override;
-    bool _resume_import_if_model_ready(bool IsAfterCheck) override;
+    // Lets go of the writing of the document being left.
+    void _retire_import_generation();
+    // The sections of the open import that wait for the AI model.
+    QStringList _waiting_import_sections() const;
+    // Starts writing the waiting sections when the model is ready; whether writing started.
+    // After a readiness check that found no model, says that the sections still wait.
+    bool _resume_import_if_model_ready(bool IsAfterCheck);
     // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
     // names (every section the model writes when none) with the model, several at once;
     // without a ready model marks them as waiting, stores the plan and gets the model
@@ -134,7 +129,7 @@ public:
     void _release_retired_import_generations();
     void _on_import_section_started(const QString& SourceId, int Position, int Total);
     // Resumes the waiting sections from the event loop, once however often it is asked for.
-    void _schedule_import_resume() override;
+    void _schedule_import_resume();
     // After each written section: Contents numbers, plan and proposal stored, markers.
     void _on_import_section_written();
     // Section visuals follow written sections, from the event loop, each section once.
@@ -166,9 +161,6 @@ public:
     // budget left (true), or their problems recorded on the plan (false).
     bool _recheck_import_output(const DocumentCheck& Check);
 
-    void _open_import_report() override;
-    void _mark_import_section_checked(const QString& SourceId);
-    void _jump_to_import_section(const QString& SourceId);
     void _change_import_match(const QString& SourceId, const QString& Key);
 
     // Takes back what the writer put into the section's slots, as one undo step; false when
@@ -177,67 +169,43 @@ public:
     // Writes one section again (asked first unless IsConfirmed), after a version; nothing
     // while a run of the import is going.
     void _regenerate_import_section(const QString& SourceId, bool IsConfirmed = false);
-    void _regenerate_all_import_sections() override;
+    void _regenerate_all_import_sections();
 
-    // The editor's right-click menu of an imported proposal: its import entries.
-    void _extend_editor_context_menu(QMenu* Menu, QPoint Position);
-    void _import_image_into_frame(const QTextCursor& Cursor);
-
-    // The kept copy of the imported file, when it is still there.
-    std::optional<QString> _import_source_copy() const;
     // Reads the kept copy again as Kind, rebuilding the open proposal; whether a read began.
     bool _reread_import_as(const QString& Kind);
 
     // The checklist's sections found in the document, sub-sections tested on their own.
     QStringList _recognised_imported_section_names() const;
-    void _regenerate_imported_proposal() override;
+    void _regenerate_imported_proposal();
     // The one way an imported proposal is rewritten through the generation queue: a version
     // first, then the queue.
     void _run_imported_regenerate(const QStringList& SectionNames);
 
     // Runs the whole-document check; run_import_check unless a test puts its own.
-    using ImportChecker = std::function<DocumentCheck(const ImportCheckInput&)>;
-
-    // ---- Import state ------------------------------------------------------------------
-
-    ProposalImportWorker* import_worker() const { return _import_worker; }
-    const std::shared_ptr<const ImportContext>& import_context() const { return _import_context; }
+    using ImportChecker = ImportCheck::Checker;
 
 private:
-    // Brings the Contents numbers of the landed import up to date once its pages are all
-    // counted, as part of the landing.
-    void _refresh_import_contents_when_counted();
-    // The landing's turn that stores the new proposal, its import and the original as a
-    // version, then opens it in the next turn unless another proposal (or document) than
-    // ShownId's was opened meanwhile; FinishLater goes on with the opened landing.
-    void _store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
-                              const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
-                              const QString& BuiltHtml, const QString& FileName, const QStringList& ForeignNames,
-                              bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
-                              std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
-    // The landing's turn after the document was shown: the body size, the plan with it, the
-    // Contents numbers, the markers and the user told; then the run's own turn.
-    void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                         std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
-                         const QString& FileName, const QString& ShortLabel, bool IsReread);
-    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                           const JsonValue::Object& OutlineJson, const QStringList& ForeignNames);
     // Resumes the waiting sections when the model became ready while the check ran.
     void _resume_import_after_check();
     friend class ProposalMakerProbe;
     friend class ImportProbe;
 
-    MakerParts& _parts;
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerFeatures& _features;
 
-    // Reading and landing.
-    QPointer<ProposalImportWorker> _import_worker;
-    std::shared_ptr<const ImportContext> _import_context;
-    // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
-    bool _is_landing_unfinished = false;
-    // While the landing starts its writing run: the save that follows in the same turn stores
-    // the whole record, the plan's column with it, so the plan is not written on its own.
-    bool _is_plan_saved_with_record = false;
-    QSet<quint64> _import_source_hashes;
+    // The progress display and the read. Members, not children: the read is let go of before
+    // the controller's children go.
+    ImportProgress _progress;
+    ImportReader _reader;
+    ImportReview _review;
+    ImportLanding _landing;
+    ImportCheck _check;
 
     // The writing run.
     QPointer<ImportGenerationController> _import_generation;
@@ -247,15 +215,7 @@ private:
     QStringList _pending_import_visuals;
 
     // Finishing and review.
-    QTimer* _import_check_watchdog = nullptr;  // made on first use
-    // Moves on with every check started or given up; a result begun before is dropped.
-    BackgroundEpoch _import_check_runs;
-    bool _is_import_check_running = false;
-    ImportChecker _import_checker;
-    BackgroundRun _import_check_run;  // the latest check's thread
-
-    // Runs the checker on a worker with Input; the result reaches _on_import_output_checked.
-    void _start_import_check(ImportCheckInput Input);
+    // The check's result: a new round for the failing sections or the import completed.
     void _on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error);
     // Steps of the finish after the check: overlay ended, body size, Contents numbers,
     // scorecard, plan and proposal stored, markers repainted, the toast.
@@ -263,8 +223,6 @@ private:
     void _update_import_score_line(ImportPlan& Plan);
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
-    // Whether the page still shows the document the running check was begun for.
-    std::function<bool()> _import_check_document;
     // Writes the sections OnlyIds again with Feedback for the writer.
     void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
 
@@ -292,9 +250,4 @@ private:
     std::shared_ptr<ImportPlan> _import_run_plan;
     QStringList _import_run_unwritten;
     void _keep_unwritten_sections_waiting();
-
-    // Feedback widgets: each deletes itself with its parent, so they are only watched.
-    QPointer<ImportProgressOverlay> _import_progress;
-    QPointer<ReviewMarkerPainter> _review_markers;
-    QPointer<ImportReportDialog> _import_report_dialog;
 };

@@ -12,6 +12,8 @@ bool is_imported_proposal(const OpenProposal& Open) {
            (Record->ImportKind.isEmpty() || Record->ImportKind == KIND_PROPOSAL);
 }
 
-bool NullImport::_is_imported_proposal() const {
-    return is_imported_proposal(_open);
+ImportState NullImport::state() const {
+    ImportState State;
+    State.IsImportedProposal = is_imported_proposal(_open);
+    return State;
 }

@@ -13,20 +13,14 @@
 
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/review_markers.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
@@ -34,6 +28,7 @@
 #include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_records.h"
 #include "services/quality/import_output_check.h"
 #include "utils/text_utils.h"
@@ -71,23 +66,28 @@ SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, Q
 
 }  // namespace
 
-void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>& Result) {
-    if (!_parts.is_alive()) {
-        return;
-    }
-    _import_worker = nullptr;
-    _set_import_busy(false);
-    if (!_import_context) {
-        return;
-    }
-    const std::shared_ptr<const ImportContext> Context = std::exchange(_import_context, nullptr);
-    OpenProposal& Open = *_parts.Open;
+ImportLanding::ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                             MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                             MakerFeatures& Features, ImportReview& Review)
+    : _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _sections(Sections),
+      _pages(Pages),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _features(Features),
+      _review(Review) {}
+
+void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
+                         const std::shared_ptr<const ImportContext>& Context) {
+    OpenProposal& Open = _document.Open;
     const ImportReadRequest& Request = Result->Request;
     // A second reading rebuilds the proposal it was started for, and only while that one is
     // still open; otherwise its result would replace another proposal's document.
     const bool IsReread = Request.RereadProposalId.has_value();
     if (IsReread && (!Open.record() || Open.id() != Request.RereadProposalId)) {
-        _parts.Status->show_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
+        _status.show_message(REREAD_ELSEWHERE_MESSAGE, REREAD_ELSEWHERE_MS);
         return;
     }
     ImportAnalysis& Analysis = *Result->Analysis;
@@ -100,7 +100,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
                                  ? Open.record()->ImportedFrom
                                  : QFileInfo(Request.FilePath).fileName();
 
-    emit ImportDocumentStarted();
+    emit DocumentStarted();
 
     // What a later run needs, taken now that the source's text has left the outline.
     const JsonValue::Object& OutlineJson = Result->OutlineJson;
@@ -153,7 +153,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     // The version first: whatever the import replaces can be had back from History. The
     // editor loads one document, the built one: the untouched import of a first landing is
     // stored, and kept as the version, from its HTML.
-    ProposalEditor& Editor = *_parts.Editor;
+    ProposalEditor& Editor = _document.Editor;
     // The document built while reading, already in the page view's type and its body at one
     // size, when it was set for the proposal it lands in: taken in by the load below when the
     // faces left the HTML as it was built. The size pass after the load then finds every size
@@ -183,9 +183,9 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         QTimer::singleShot(0, this,
                            [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
                             ShortLabel, IsReread, HasCall, Slots, OutlineJson, LandedId,
-                            LandedDocument = QPointer<QTextDocument>(_parts.Editor->document())]() mutable {
-                               if (!_parts.is_alive() || _parts.Open->id() != LandedId ||
-                                   _parts.Editor->document() != LandedDocument) {
+                            LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
+                               if (!_document.is_alive() || _document.Open.id() != LandedId ||
+                                   _document.Editor.document() != LandedDocument) {
                                    _is_landing_unfinished = false;
                                    return;
                                }
@@ -197,7 +197,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
     _is_landing_unfinished = true;
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
-        _parts.Saving->create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
+        _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
         Open.record()->ImportKind = Kind;
         Open.record()->ImportPlanJson = PlanJson;
         const OpenProposalLoading Loading(Open);
@@ -207,12 +207,12 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         Editor.load_html(BuiltHtml);
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
-        _parts.Lifecycle->typography().typeset_loaded_document();
+        _navigation.typography().typeset_loaded_document();
         // The typesetting settled the first pages.
-        _parts.Layout->tidy_first_pages(true);
-        _parts.Sections->adopt_document_sections();
+        _features.layout().tidy_first_pages(true);
+        _sections.adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
-        _parts.Pages->apply_document_margins();
+        _pages.apply_document_margins();
         FinishLater(Open.id());
         return;
     }
@@ -223,7 +223,7 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         0, this,
         [this, Result, Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
          FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
-            if (!_parts.is_alive()) {
+            if (!_document.is_alive()) {
                 _is_landing_unfinished = false;
                 return;
             }
@@ -232,11 +232,12 @@ void ImportController::_on_import_ready(const std::shared_ptr<ImportReadResult>&
         });
 }
 
-void ImportController::_store_landed_import(
-    const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context, const ImportPlan& Plan,
-    const QString& PlanJson, const QString& ImportHtml, const QString& BuiltHtml, const QString& FileName,
-    const QStringList& ForeignNames, bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
-    std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
+void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
+                                         const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
+                                         const QString& BuiltHtml, const QString& FileName,
+                                         const QStringList& ForeignNames, bool IsBuiltTaken,
+                                         const std::function<void(std::optional<qint64>)>& FinishLater,
+                                         std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
     const ImportedProposal& Imported = Result->Analysis->Imported;
     const QString& Kind = Result->Kind;
     Proposal NewProposal;
@@ -252,12 +253,12 @@ void ImportController::_store_landed_import(
     NewProposal.ImportPlanJson = PlanJson;
     // A donor's template keeps its own running lines; another organisation's proposal
     // loses its names there as everywhere else.
-    _apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
-    auto& Proposals = _parts.Services->Proposals;
+    apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
+    auto& Proposals = _document.Services.Proposals;
     NewProposal.Id = Proposals.save(NewProposal);
     // The snapshot is written on a worker while the built document lands.
-    _parts.Saving->store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
-                                               VERSION_TRIGGER_AUTO_POLISH);
+    _saving.store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
+                                        VERSION_TRIGGER_AUTO_POLISH);
     // Opened as stored, with the built document in the editor, in the next turn; the
     // landing's save writes it. Another proposal opened before that keeps the window.
     Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
@@ -266,8 +267,8 @@ void ImportController::_store_landed_import(
         0, this,
         [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
          ShownDocument] {
-            ProposalEditor& Shown = *_parts.Editor;
-            if (!_parts.is_alive() || _parts.Open->id() != ShownId || Shown.document() != ShownDocument) {
+            ProposalEditor& Shown = _document.Editor;
+            if (!_document.is_alive() || _document.Open.id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;
                 return;
             }
@@ -276,22 +277,21 @@ void ImportController::_store_landed_import(
             }
             // Opened step by step, each step in a turn of its own; the landing goes on once
             // it is open, unless another proposal was opened first.
-            _parts.Lifecycle->open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
+            _navigation.open_proposal(Landed, Call, false, &Plan, [this, FinishLater](bool IsOpened) {
                 if (!IsOpened) {
                     _is_landing_unfinished = false;
                     return;
                 }
-                FinishLater(_parts.Open->id());
+                FinishLater(_document.Open.id());
             });
         });
 }
 
-void ImportController::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                                       std::optional<double> BuiltBodySize, const QStringList& ReadWarnings,
-                                       bool HasCall, const QString& FileName, const QString& ShortLabel,
-                                       bool IsReread) {
-    OpenProposal& Open = *_parts.Open;
-    ProposalEditor& Editor = *_parts.Editor;
+void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
+                                    std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
+                                    const QString& FileName, const QString& ShortLabel, bool IsReread) {
+    OpenProposal& Open = _document.Open;
+    ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !Editor.document()->isUndoAvailable();
     bool IsPlanAsStored = false;
@@ -299,7 +299,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         const OpenProposalLoading Loading(Open);
         // The size the reading thread found for this document when it brought one: the
         // pass then only checks each body fragment, without weighing every size again.
-        const double BodySize = _unify_import_body_size(BuiltBodySize);
+        const double BodySize = unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }
@@ -308,7 +308,7 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     // the landing all the same, and undo starts after them. A long document is still being
     // counted: its numbers follow once the count is done.
     if (Editor.is_page_count_settled()) {
-        _refresh_import_contents();
+        refresh_contents();
     } else {
         _refresh_import_contents_when_counted();
     }
@@ -320,10 +320,10 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
     Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
-        _parts.Sections->refresh_sections();
+        _sections.refresh_sections();
     }
-    _parts.RibbonBar->refresh_polish_button_tooltip();
-    _ensure_review_markers();
+    _drafting.refresh_polish_button_tooltip();
+    _review.ensure_markers();
 
     QStringList Warnings = ReadWarnings;
     if (!HasCall) {
@@ -333,70 +333,95 @@ void ImportController::_finish_landing(const ImportReadResult& Result, ImportPla
         // A toast of its own, not the status line the writing run takes over at once: it
         // stays until the writer dismisses it.
         show_toast(
-            _parts.Screen, Warnings.join(QLatin1Char(' ')), QStringLiteral("warning"), QStringLiteral("Dismiss"), [] {},
-            0);
+            _document.Screen, Warnings.join(QLatin1Char(' ')), QStringLiteral("warning"), QStringLiteral("Dismiss"),
+            [] {}, 0);
     }
     show_toast(
-        _parts.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
+        _document.Screen, plan_summary_toast(Plan, FileName, ShortLabel), QStringLiteral("success"),
         QStringLiteral("View report"),
-        [Self = QPointer<ImportController>(this)] {
+        [Self = QPointer<ImportReview>(&_review)] {
             if (Self) {
-                Self->_open_import_report();
+                Self->open_report();
             }
         },
         SUMMARY_TOAST_MS);
 
-    _import_recheck_round = 0;
-    _import_retries = std::make_shared<ImportRetryBudget>();
-    _import_meaning.reset();
-    _pending_import_visuals.clear();
-    _import_source_hashes = Result.Analysis->Outline.SourceShingleHashes;
+    emit RunReset();
+    _source_hashes = Result.Analysis->Outline.SourceShingleHashes;
 }
 
-void ImportController::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                         const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
+void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
+                                      const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
-    QTimer::singleShot(
-        0, this,
-        [this, LandedId = _parts.Open->id(), LandedPlan = _parts.Open->import_plan(), Slots,
-         Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
-            if (!_parts.is_alive() || _parts.Open->id() != LandedId || _parts.Open->import_plan() != LandedPlan) {
-                _is_landing_unfinished = false;
-                return;
-            }
-            {
-                // The background save below writes the plan the run leaves, after the run
-                // has started: it is not written a second time, on the GUI thread, here.
-                _is_plan_saved_with_record = !_parts.Open->is_loading() && _parts.Open->is_open();
-                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                _start_import_generation(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
-                                         _import_source_hashes);
-            }
-            // The save follows in a turn of its own, so the stored plan is the one the run
-            // left; a later save or the window's close waits for its write. Until then the
-            // proposal counts as changed: opening another one, or closing the window, in
-            // between stores it on the way out.
-            _parts.Open->mark_changed();
-            QTimer::singleShot(0, this, [this, LandedId] {
-                _is_landing_unfinished = false;
-                if (_parts.is_alive() && _parts.Open->id() == LandedId) {
-                    _parts.Saving->save_in_background();
-                }
-            });
-        });
+    QTimer::singleShot(0, this,
+                       [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
+                        Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
+                           if (!_document.is_alive() || _document.Open.id() != LandedId ||
+                               _document.Open.import_plan() != LandedPlan) {
+                               _is_landing_unfinished = false;
+                               return;
+                           }
+                           {
+                               // The background save below writes the plan the run leaves, after the run
+                               // has started: it is not written a second time, on the GUI thread, here.
+                               _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
+                               const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
+                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                                                 _source_hashes);
+                           }
+                           // The save follows in a turn of its own, so the stored plan is the one the run
+                           // left; a later save or the window's close waits for its write. Until then the
+                           // proposal counts as changed: opening another one, or closing the window, in
+                           // between stores it on the way out.
+                           _document.Open.mark_changed();
+                           QTimer::singleShot(0, this, [this, LandedId] {
+                               _is_landing_unfinished = false;
+                               if (_document.is_alive() && _document.Open.id() == LandedId) {
+                                   _saving.save_in_background();
+                               }
+                           });
+                       });
+}
+
+// ---- Page furniture ---------------------------------------------------------------------
+
+void ImportLanding::apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                                  const QStringList& MaskedNames) {
+    const QString Header = proposal_import::_line_without_names(Imported.HeaderText, MaskedNames);
+    const QString Footer = proposal_import::_line_without_names(Imported.FooterText, MaskedNames);
+    if (!Header.isEmpty()) {
+        NewProposal.HeaderText = Header;
+    }
+    if (!Footer.isEmpty()) {
+        NewProposal.FooterText = Footer;
+    }
+    if (Imported.ShowPageNumbers) {
+        NewProposal.ShowPageNumbers = *Imported.ShowPageNumbers;
+    }
+    // A margin the reader could not tell, or one of zero or less (a negative margin is legal
+    // in a Word file and would push the text off the page), keeps the proposal's own.
+    const auto Copy = [](double& Target, const std::optional<double>& Value) {
+        if (Value && *Value > 0.0) {
+            Target = *Value;
+        }
+    };
+    Copy(NewProposal.MarginTopCm, Imported.MarginTopCm);
+    Copy(NewProposal.MarginBottomCm, Imported.MarginBottomCm);
+    Copy(NewProposal.MarginLeftCm, Imported.MarginLeftCm);
+    Copy(NewProposal.MarginRightCm, Imported.MarginRightCm);
 }
 
 // ---- Fonts ------------------------------------------------------------------------------
 
-QString ImportController::_resolve_imported_fonts(const ImportedProposal& Imported) {
+QString ImportLanding::_resolve_imported_fonts(const ImportedProposal& Imported) {
     if (Imported.EmbeddedFontFamilies.isEmpty()) {
         return Imported.ContentHtml;
     }
     return _resolve_fonts_in(Imported.ContentHtml, Imported);
 }
 
-QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedProposal& Imported) {
+QString ImportLanding::_resolve_fonts_in(const QString& Html, const ImportedProposal& Imported) {
     if (Imported.EmbeddedFontFamilies.isEmpty()) {
         return resolve_font_placeholders(Html, {});
     }
@@ -411,8 +436,8 @@ QString ImportController::_resolve_fonts_in(const QString& Html, const ImportedP
 
 // ---- Body size and Contents -------------------------------------------------------------
 
-double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
-    QTextDocument& Document = *_parts.Editor->document();
+double ImportLanding::unify_body_size(std::optional<double> SizePt) {
+    QTextDocument& Document = *_document.Editor.document();
     const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
@@ -423,30 +448,30 @@ double ImportController::_unify_import_body_size(std::optional<double> SizePt) {
     }
 }
 
-void ImportController::_refresh_import_contents_when_counted() {
-    ProposalEditor* Editor = _parts.Editor;
-    const std::optional<qint64> LandedId = _parts.Open->id();
+void ImportLanding::_refresh_import_contents_when_counted() {
+    ProposalEditor* Editor = &_document.Editor;
+    const std::optional<qint64> LandedId = _document.Open.id();
     connect(
         Editor, &ProposalEditor::PageCountSettled, this,
         [this, Editor, LandedId] {
-            if (!_parts.is_alive() || _parts.Open->id() != LandedId || !_parts.Open->import_plan()) {
+            if (!_document.is_alive() || _document.Open.id() != LandedId || !_document.Open.import_plan()) {
                 return;
             }
             // Still part of the landing while the writer has not changed anything since.
             const bool IsUntouched = !Editor->document()->isUndoAvailable();
-            if (_refresh_import_contents() == 0) {
+            if (refresh_contents() == 0) {
                 return;
             }
             if (IsUntouched) {
                 Editor->document()->clearUndoRedoStacks();
             }
-            _parts.Saving->save_in_background();
+            _saving.save_in_background();
         },
         Qt::SingleShotConnection);
 }
 
-int ImportController::_refresh_import_contents() {
-    ProposalEditor& Editor = *_parts.Editor;
+int ImportLanding::refresh_contents() {
+    ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = *Editor.document();
     QList<std::pair<QString, QTextBlock>> Rows;
     const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
@@ -508,33 +533,16 @@ int ImportController::_refresh_import_contents() {
     return Changed;
 }
 
-// ---- Plan and review markers ------------------------------------------------------------
+// ---- The plan ------------------------------------------------------------
 
-void ImportController::_save_import_plan() {
-    OpenProposal& Open = *_parts.Open;
+void ImportLanding::save_plan() {
+    OpenProposal& Open = _document.Open;
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
     Open.record()->ImportPlanJson = Open.import_plan()->to_json();
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
-        _parts.Services->Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
-    }
-}
-
-void ImportController::_ensure_review_markers() {
-    if (!_review_markers) {
-        OpenProposal* Open = _parts.Open;
-        _review_markers =
-            new ReviewMarkerPainter(_parts.Editor, [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
-        _parts.Editor->set_context_menu_extender(
-            [this](QMenu* Menu, QPoint Position) { _extend_editor_context_menu(Menu, Position); });
-    }
-    _review_markers->schedule_repaint();
-}
-
-void ImportController::_clear_review_markers() {
-    if (_review_markers) {
-        _review_markers->clear();
+        _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
     }
 }

@@ -1,531 +1,128 @@
-// Finishing an import and the user's review of it: the output check (on a worker, under a
-// watchdog) with its rewrite rounds, the scorecard and the closing toast; the import report
-// and its handlers; writing one or every section again; the editor's import menu; reading
-// the kept file again as another kind; and the rewrite of an imported proposal through the
-// shared generation queue.
+// The review of an imported proposal: its markers, its report and the editor's import menu.
+#include "screens/proposal_maker/import/import_review.h"
+
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTimer>
+#include <algorithm>
 
-#include "platform/ai/ai_model_manager.h"
 #include "platform/app_paths.h"
-#include "platform/background.h"
-#include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
-#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/image_frames.h"
-#include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
-#include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_kinds.h"
-#include "services/import/outline/import_outline_records.h"
-#include "services/import/plan/import_expectations.h"
-#include "services/profile/import_section_map.h"
-#include "services/quality/grantsmanship.h"
-#include "utils/clock.h"
-#include "utils/text_utils.h"
-#include "widgets/dialogs.h"
-#include "widgets/feedback.h"
 
-namespace {
+ImportReview::ImportReview(MakerDocument& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 
-const QString CHECK_FAILED_NOTE =
-    QStringLiteral("The automatic check could not run \u2014 the sections are kept as written.");
-const QString CHECK_OVERDUE_NOTE =
-    QStringLiteral("The automatic check took too long and was stopped \u2014 the sections are kept as written.");
-const QString CHECK_LOG_CONTEXT = QStringLiteral("import output check");
-constexpr int FINISH_TOAST_MS = 9000;
-constexpr int NO_COPY_MESSAGE_MS = 8000;
+// ---- Review markers ----------------------------------------------------------------------
 
-QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId) {
-    for (const auto& [Id, List] : Slots) {
-        if (Id == SourceId) {
-            return List;
-        }
+void ImportReview::ensure_markers() {
+    if (!_markers) {
+        OpenProposal* Open = &_document.Open;
+        _markers = new ReviewMarkerPainter(&_document.Editor,
+                                           [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
+        _document.Editor.set_context_menu_extender(
+            [this](QMenu* Menu, QPoint Position) { _extend_editor_context_menu(Menu, Position); });
     }
-    return {};
+    _markers->schedule_repaint();
 }
 
-// The fact texts of the organisation outline of Profile and Call.
-OrgOutline org_outline(const NGOProfile& Profile, const std::optional<GrantCall>& Call) {
-    return build_org_outline(OrgContext{&Profile, Call ? &*Call : nullptr, nullptr});
-}
-
-// What the check returns to the GUI thread: the result, or what went wrong.
-struct CheckOutcome {
-    std::optional<DocumentCheck> Check;
-    QString Error;
-};
-
-}  // namespace
-
-// ---- Finishing a run --------------------------------------------------------------------
-
-void ImportController::_finish_import_generation() {
-    if (!_parts.is_alive() || !_parts.Open->import_plan()) {
-        return;
-    }
-    _import_progress_overlay()->show_checking();
-    if (!_import_check_watchdog) {
-        _import_check_watchdog = new QTimer(this);
-        _import_check_watchdog->setSingleShot(true);
-        connect(_import_check_watchdog, &QTimer::timeout, this, &ImportController::_on_import_check_overdue);
-    }
-    _import_check_watchdog->start(static_cast<int>(CHECK_TIME_LIMIT_S * 1000));
-    try {
-        if (check_import_output()) {
-            return;  // the result continues the finish
-        }
-    } catch (const std::exception& Error) {
-        log_exception(CHECK_LOG_CONTEXT, Error);
-        _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
-    }
-    _import_check_watchdog->stop();
-    _complete_import_finish();
-}
-
-bool ImportController::check_import_output() {
-    if (!_parts.Open->import_plan()) {
-        return false;
-    }
-    const ImportPlan& Plan = *_parts.Open->import_plan();
-    // One deadline for the reading here and the check on the worker.
-    const QDeadlineTimer ReadDeadline(static_cast<qint64>(CHECK_TIME_LIMIT_S * 1000), Qt::PreciseTimer);
-    ImportCheckInput Input;
-    Input.Deadline = monotonic_seconds() + CHECK_TIME_LIMIT_S;
-
-    const SlotsBySection Slots = slots_from_plan(Plan);
-    const OrgOutline Org = org_outline(_parts.Open->profile(), _parts.Open->grant_call());
-    QStringList FactTexts;
-    for (const auto& Fact : Org.AllFacts) {
-        FactTexts.append(Fact.second);
-    }
-    Input.Allowed = build_allowed_facts(FactTexts, local_today());
-
-    // Read here: the document belongs to the GUI thread.
-    const QTextDocument& Document = *_parts.Editor->document();
-    Input.Sections = written_slot_texts(Document, Slots, ReadDeadline);
-    QHash<QString, JsonValue> Requirements;
-    for (const auto& [SourceId, Data] : plan_extra(Plan, QStringLiteral("requirements")).members()) {
-        Requirements.insert(SourceId, Data);
-    }
-    QHash<QString, QStringList> SlotAnchors;
-    for (const auto& [SourceId, List] : Slots) {
-        for (const SlotInfo& Slot : List) {
-            SlotAnchors[SourceId].append(Slot.Anchor);
-        }
-    }
-    Input.Expectations = expectations_from_plan(Plan, Requirements, SlotAnchors);
-    Input.HeadingOrder = section_heading_order(Document);
-    Input.ForeignNames = plan_foreign_names(Plan);
-    Input.SourceHashes = _import_source_hashes;
-    Input.OrgName = _parts.Open->profile().NGOName;
-    Input.Meaning = _import_meaning;
-    _start_import_check(std::move(Input));
-    return true;
-}
-
-void ImportController::_start_import_check(ImportCheckInput Input) {
-    // An earlier check's result is dropped from now on; this one's is too once the watchdog
-    // gives it up or another check or rewrite begins.
-    _import_check_runs.advance();
-    _is_import_check_running = true;
-    _import_check_document = _parts.Open->current_check();
-    ImportChecker Checker = _import_checker ? _import_checker : ImportChecker(run_import_check);
-    auto Run = [Checker](const ImportCheckInput& Values) {
-        CheckOutcome Outcome;
-        try {
-            Outcome.Check = Checker(Values);
-        } catch (const std::exception& Error) {
-            Outcome.Error = QString::fromUtf8(Error.what());
-        } catch (...) {
-            Outcome.Error = QStringLiteral("unknown error");
-        }
-        return Outcome;
-    };
-    // The controller is the run's parent: once it is gone nothing is delivered.
-    _import_check_run = run_in_background(
-        this, BackgroundOptions{_import_check_runs.current_check(), {}}, std::move(Run),
-        [this, IsSameDocument = _import_check_document](const std::optional<CheckOutcome>& Outcome) {
-            _is_import_check_running = false;
-            if (!_parts.is_alive() || !IsSameDocument()) {
-                return;
-            }
-            _on_import_output_checked(Outcome ? Outcome->Check : std::nullopt,
-                                      Outcome ? Outcome->Error : QStringLiteral("unknown error"));
-            _resume_import_after_check();
-        },
-        std::move(Input));
-}
-
-void ImportController::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
-    if (!_parts.Open->import_plan()) {
-        return;
-    }
-    // The checking phase is over; a round started below runs its own watchdog when it ends.
-    if (_import_check_watchdog) {
-        _import_check_watchdog->stop();
-    }
-    bool IsRoundStarted = false;
-    if (!Check) {
-        log_exception(CHECK_LOG_CONTEXT, Error);
-        _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
-    } else {
-        if (Check->IsTimedOut) {
-            _parts.Open->import_plan()->Notes.append(check_timeout_note());
-        }
-        try {
-            IsRoundStarted = _recheck_import_output(*Check);
-        } catch (const std::exception& Failure) {
-            log_exception(CHECK_LOG_CONTEXT, Failure);
-            if (_parts.Open->import_plan()) {
-                _parts.Open->import_plan()->Notes.append(CHECK_FAILED_NOTE);
-            }
-        }
-    }
-    if (!IsRoundStarted) {
-        _complete_import_finish();
+void ImportReview::clear_markers() {
+    if (_markers) {
+        _markers->clear();
     }
 }
 
-void ImportController::_on_import_check_overdue() {
-    if (!_parts.is_alive()) {
-        return;
+void ImportReview::repaint_markers() {
+    if (_markers) {
+        _markers->schedule_repaint();
     }
-    if (!_import_progress || _import_progress->phase() != ImportProgressOverlay::PHASE_CHECKING) {
-        return;
-    }
-    _import_progress->finish();
-    _parts.Status->show_message(QString());
-    // The check still running is given up: its result, whenever it comes, is dropped.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
-    if (!_parts.Open->import_plan()) {
-        return;
-    }
-    _parts.Open->import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
-    _save_import_plan();
-    _complete_import_finish();
-    _resume_import_after_check();
 }
 
-bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
-    ImportPlan& Plan = *_parts.Open->import_plan();
-    if (Check.is_passed()) {
-        return false;
-    }
-    if (!_import_retries) {
-        _import_retries = std::make_shared<ImportRetryBudget>();
-    }
-    const SlotsBySection Slots = slots_from_plan(Plan);
-    QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
-    // A section the writer changed while it was written holds their text: never cleared. A
-    // section waiting for the model is written when it answers again, not in this round.
-    const QStringList Waiting = waiting_import_sections(Plan);
-    Failing.removeIf([&Plan, &Waiting](const QString& SourceId) {
-        const PlanItem* Item = Plan.item(SourceId);
-        return Waiting.contains(SourceId) || (Item != nullptr && Item->Reason.startsWith(KEPT_ASIDE_REASON));
-    });
-    // Sections are cleared only when a run can start to write them again.
-    if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
-        !_is_import_writing()) {
-        ++_import_recheck_round;
-        QHash<QString, QStringList> Feedback;
-        for (const QString& SourceId : Failing) {
-            _import_retries->add(SourceId);
-            _reset_import_section(SourceId);
-            Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
-        }
-        _parts.Status->show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
-                                                   "writing them again\u2026")
-                                        .arg(Failing.size()),
-                                    0);
-        _start_import_rewrite(QSet<QString>(Failing.cbegin(), Failing.cend()), Feedback);
-        return true;
-    }
-    record_check_problems(Plan, Check);
-    return false;
-}
-
-void ImportController::_complete_import_finish() {
-    if (!_parts.Open->import_plan()) {
-        return;
-    }
-    _stop_import_progress();
-    const JsonValue BodySize = plan_extra(*_parts.Open->import_plan(), QStringLiteral("body_size_pt"));
-    _unify_import_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
-    _refresh_import_contents();
-    ImportPlan& Plan = *_parts.Open->import_plan();
-    _update_import_score_line(Plan);
-    _save_import_plan();
-    _parts.Saving->save_now();
-    _parts.Status->show_message(QString());
-    if (_review_markers) {
-        _review_markers->schedule_repaint();
-    }
-    const QPointer<ImportController> Self(this);
-    const QStringList Waiting = waiting_import_sections(Plan);
-    if (!Waiting.isEmpty()) {
-        // Nothing says "written" for sections the model never wrote: the writer reads why,
-        // in the server's words, and the sections are written once it answers again.
-        _import_wait_poll_timer->start();
-        show_toast(
-            _parts.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
-            QStringLiteral("View report"),
-            [Self] {
-                if (Self) {
-                    Self->_open_import_report();
-                }
-            },
-            FINISH_TOAST_MS);
-        return;
-    }
-    int NeedLook = 0;
-    for (const auto& [Marker, Count] : Plan.counts()) {
-        if (Marker == MARKER_REVIEW || Marker == MARKER_EMPTY) {
-            NeedLook += Count;
-        }
-    }
-    if (NeedLook == 0) {
-        return;
-    }
-    show_toast(
-        _parts.Screen,
-        QStringLiteral("Import written \u2014 ") + Plan.summary_text() +
-            QStringLiteral(". Check the \u26A0 sections before you send it."),
-        QStringLiteral("info"), QStringLiteral("View report"),
-        [Self] {
-            if (Self) {
-                Self->_open_import_report();
-            }
-        },
-        FINISH_TOAST_MS);
-}
-
-void ImportController::_update_import_score_line(ImportPlan& Plan) {
-    const QTextDocument& Document = *_parts.Editor->document();
-    const auto Ranges = section_ranges(Document);
-    FactMap Facts;
-    for (const auto& [Name, Text] : org_outline(_parts.Open->profile(), _parts.Open->grant_call()).AllFacts) {
-        Facts.insert(Name, Text);
-    }
-    const std::optional<GrantCall>& Call = _parts.Open->grant_call();
-    const QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
-    QList<SectionScore> Scores;
-    for (const PlanItem& Item : Plan.Items) {
-        const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, Item.SourceId);
-        if (!Range) {
-            continue;
-        }
-        QStringList Parts;
-        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
-            Parts.append(without_zero_width(Document.findBlockByNumber(Number).text()));
-        }
-        const QString Text = Parts.join(QLatin1Char(' ')).trimmed();
-        if (Text.isEmpty()) {
-            continue;
-        }
-        const QList<LintIssue> Issues =
-            grantsmanship_lint(Text, Item.OrgKey, &_parts.Open->profile().AIPreferences, Terms, Facts);
-        Scores.append(score_section(Item.SourceId, Item.Heading, Item.OrgKey, Text, Facts, Issues, Terms));
-    }
-    const auto [Average, Raise] = score_proposal(Scores);
-    if (const std::optional<QString> Line = score_line(Average, Raise)) {
-        set_plan_extra(Plan, QStringLiteral("score_line"), JsonValue(*Line));
-    }
+ImportReportDialog* ImportReview::report() const {
+    return _report;
 }
 
 // ---- The import report ------------------------------------------------------------------
 
-void ImportController::_open_import_report() {
-    if (!_parts.is_alive() || !_parts.Open->import_plan()) {
+void ImportReview::open_report() {
+    if (!_document.is_alive() || !_document.Open.import_plan()) {
         return;
     }
-    if (_import_report_dialog) {
-        _import_report_dialog->close();
-        _import_report_dialog->deleteLater();
+    if (_report) {
+        _report->close();
+        _report->deleteLater();
     }
-    const QPointer<ImportController> Self(this);
+    const QPointer<ImportReview> Self(this);
     auto* Dialog = new ImportReportDialog(
-        *_parts.Open->import_plan(), plan_extra(*_parts.Open->import_plan(), QStringLiteral("score_line")).to_string(),
+        *_document.Open.import_plan(),
+        plan_extra(*_document.Open.import_plan(), QStringLiteral("score_line")).to_string(),
         [Self](const QString& SourceId) {
             if (Self) {
-                Self->_mark_import_section_checked(SourceId);
+                Self->mark_checked(SourceId);
             }
         },
         [Self](const QString& SourceId, const QString& Key) {
             if (Self) {
-                Self->_change_import_match(SourceId, Key);
+                emit Self->MatchChangeRequested(SourceId, Key);
             }
         },
         [Self](const QString& SourceId) {
             if (Self) {
-                Self->_regenerate_import_section(SourceId);
+                emit Self->RegenerateRequested(SourceId, false);
             }
         },
         [Self](const QString& SourceId) {
             if (Self) {
-                Self->_jump_to_import_section(SourceId);
+                Self->jump_to(SourceId);
             }
         },
-        _parts.Screen);
+        _document.Screen);
     // The report reads the open proposal's plan: it goes when another proposal is opened,
     // and holds that plan until then.
-    connect(_parts.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);
-    connect(Dialog, &QObject::destroyed, this, [Kept = _parts.Open->import_plan()] {});
-    _import_report_dialog = Dialog;
+    connect(&_document.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);
+    connect(Dialog, &QObject::destroyed, this, [Kept = _document.Open.import_plan()] {});
+    _report = Dialog;
     Dialog->show();
 }
 
-void ImportController::_mark_import_section_checked(const QString& SourceId) {
-    PlanItem* Item = _parts.Open->import_plan() ? _parts.Open->import_plan()->item(SourceId) : nullptr;
+void ImportReview::mark_checked(const QString& SourceId) {
+    PlanItem* Item = _document.Open.import_plan() ? _document.Open.import_plan()->item(SourceId) : nullptr;
     if (!Item) {
         return;
     }
     Item->IsChecked = true;
-    _save_import_plan();
-    if (_review_markers) {
-        _review_markers->schedule_repaint();
-    }
+    emit PlanChanged();
+    repaint_markers();
 }
 
-void ImportController::_jump_to_import_section(const QString& SourceId) {
-    const QTextBlock Heading = anchor_map(*_parts.Editor->document()).value(section_anchor(SourceId));
+void ImportReview::jump_to(const QString& SourceId) {
+    const QTextBlock Heading = anchor_map(*_document.Editor.document()).value(section_anchor(SourceId));
     if (!Heading.isValid()) {
         return;
     }
-    _parts.Editor->setTextCursor(QTextCursor(Heading));
-    _parts.Editor->ensureCursorVisible();
-}
-
-void ImportController::_change_import_match(const QString& SourceId, const QString& Key) {
-    if (!_parts.Open->import_plan()) {
-        return;
-    }
-    ImportPlan& Plan = *_parts.Open->import_plan();
-    const QHash<QString, OutlineNode> Nodes = nodes_by_id(plan_extra(Plan, QStringLiteral("outline")));
-    const auto Node = Nodes.constFind(SourceId);
-    if (Node == Nodes.constEnd()) {
-        return;
-    }
-    const OrgOutline Org = org_outline(_parts.Open->profile(), _parts.Open->grant_call());
-    if (!accept_match(Plan, SourceId, Key, *Node, Org)) {
-        return;
-    }
-    _save_import_plan();
-    _regenerate_import_section(SourceId, true);
-}
-
-// ---- Writing sections again -------------------------------------------------------------
-
-bool ImportController::_reset_import_section(const QString& SourceId) {
-    if (!_parts.Open->import_plan()) {
-        return false;
-    }
-    return reset_section_slots(*_parts.Editor->document(), SourceId,
-                               section_slots(slots_from_plan(*_parts.Open->import_plan()), SourceId));
-}
-
-bool ImportController::_is_import_rewrite_blocked() const {
-    // A check in flight counts as part of the run: its result may reset sections.
-    return _is_import_writing() || (_is_import_check_running && _import_check_document && _import_check_document());
-}
-
-void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
-    if (!_parts.Open->import_plan() || _is_import_rewrite_blocked()) {
-        return;
-    }
-    const PlanItem* Item = _parts.Open->import_plan()->item(SourceId);
-    if (!Item) {
-        return;
-    }
-    const QString Heading = Item->Heading;
-    if (!IsConfirmed &&
-        ask_question(_parts.Screen, QStringLiteral("Write this section again"),
-                     QStringLiteral("Write \u201C") + (Heading.isEmpty() ? QStringLiteral("this section") : Heading) +
-                         QStringLiteral("\u201D again from your Profile? Your edits to it will be replaced (a version "
-                                        "is saved first).")) != QMessageBox::Yes) {
-        return;
-    }
-    _parts.Saving->create_version(
-        QStringLiteral("Before writing again \u00B7 ") + (Heading.isEmpty() ? SourceId : Heading),
-        VERSION_TRIGGER_AUTO_REGENERATE);
-    _import_recheck_round = 0;
-    if (_import_retries) {
-        _import_retries->forget(SourceId);
-    }
-    _reset_import_section(SourceId);
-    if (PlanItem* Written = _parts.Open->import_plan()->item(SourceId)) {
-        Written->IsChecked = false;
-    }
-    _start_import_rewrite({SourceId});
-}
-
-void ImportController::_regenerate_all_import_sections() {
-    if (!_parts.Open->import_plan() || _is_import_rewrite_blocked()) {
-        return;
-    }
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
-    const QString Text = build_error_details(
-        QStringLiteral("Write every section of this imported proposal again?"),
-        QStringLiteral("Each section is rewritten from \"") + _parts.Open->profile().NGOName +
-            QStringLiteral("\" in the structure and tone of ") + ImportedFrom + QStringLiteral("."),
-        QStringLiteral("A version is saved first \u2014 \U0001F552 History restores the current text."));
-    if (show_message(QMessageBox::Warning, _parts.Screen, QStringLiteral("Write the imported proposal again"), Text,
-                     QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
-        return;
-    }
-    _parts.Saving->create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                  VERSION_TRIGGER_AUTO_POLISH);
-    ImportPlan& Plan = *_parts.Open->import_plan();
-    QSet<QString> Ids;
-    for (const PlanItem& Item : Plan.Items) {
-        if (Item.Action == ACTION_FILL_AI) {
-            Ids.insert(Item.SourceId);
-        }
-    }
-    _import_recheck_round = 0;
-    // A budget of its own: threads of a retired run that are still ending spend the old one.
-    _import_retries = std::make_shared<ImportRetryBudget>();
-    for (const QString& SourceId : Ids) {
-        _reset_import_section(SourceId);
-    }
-    _start_import_rewrite(Ids);
-}
-
-void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
-                                             const QHash<QString, QStringList>& Feedback) {
-    // Whatever a check still pending found no longer stands.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
-    _start_import_generation_from_plan(OnlyIds, Feedback);
+    _document.Editor.setTextCursor(QTextCursor(Heading));
+    _document.Editor.ensureCursorVisible();
 }
 
 // ---- The editor's import menu -----------------------------------------------------------
 
-void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
-    if (!_parts.Open->import_plan()) {
+void ImportReview::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
+    if (!_document.Open.import_plan()) {
         return;
     }
-    const ImportPlan& Plan = *_parts.Open->import_plan();
-    ProposalEditor* Editor = _parts.Editor;
-    const QPointer<ImportController> Self(this);
+    const ImportPlan& Plan = *_document.Open.import_plan();
+    ProposalEditor* Editor = &_document.Editor;
+    const QPointer<ImportReview> Self(this);
     if (const std::optional<QTextCursor> Frame = frame_image_at(*Editor, Position)) {
         Menu->addSeparator();
         connect(Menu->addAction(QStringLiteral("\U0001F4E5 Import image\u2026")), &QAction::triggered, this,
@@ -550,7 +147,7 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
             connect(Menu->addAction(QStringLiteral("\u2713 Mark this section as checked")), &QAction::triggered, this,
                     [Self, SourceId] {
                         if (Self) {
-                            Self->_mark_import_section_checked(SourceId);
+                            Self->mark_checked(SourceId);
                         }
                     });
         }
@@ -558,27 +155,27 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
             connect(Menu->addAction(QStringLiteral("\u21BB Write this section again")), &QAction::triggered, this,
                     [Self, SourceId] {
                         if (Self) {
-                            Self->_regenerate_import_section(SourceId);
+                            emit Self->RegenerateRequested(SourceId, false);
                         }
                     });
         }
     }
     connect(Menu->addAction(QStringLiteral("\U0001F4CB Import report\u2026")), &QAction::triggered, this,
-            &ImportController::_open_import_report);
+            &ImportReview::open_report);
     const QStringList Anchors = anchor_map(Document).keys();
     if (std::any_of(Anchors.cbegin(), Anchors.cend(),
                     [](const QString& Name) { return Name.startsWith(TOC_ANCHOR_PREFIX); })) {
         connect(Menu->addAction(QStringLiteral("\u21BB Update page numbers in Contents")), &QAction::triggered, this,
                 [Self] {
                     if (Self) {
-                        Self->_refresh_import_contents();
+                        emit Self->ContentsRefreshRequested();
                     }
                 });
     }
-    const QString CurrentKind = _parts.Open->record() ? _parts.Open->record()->ImportKind : QString();
+    const QString CurrentKind = _document.Open.record() ? _document.Open.record()->ImportKind : QString();
     const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
                                             [&](const auto& Entry) { return Entry.first == CurrentKind; });
-    if (!IsScenarioKind || !_import_source_copy()) {
+    if (!IsScenarioKind || !source_copy()) {
         return;
     }
     QMenu* ReadAs = Menu->addMenu(QStringLiteral("\U0001F4C4 Read as something else"));
@@ -591,126 +188,22 @@ void ImportController::_extend_editor_context_menu(QMenu* Menu, QPoint Position)
         const QString ChosenKind = Kind;
         connect(Entry, &QAction::triggered, this, [Self, ChosenKind] {
             if (Self) {
-                Self->_reread_import_as(ChosenKind);
+                emit Self->RereadRequested(ChosenKind);
             }
         });
     }
 }
 
-void ImportController::_import_image_into_frame(const QTextCursor& Cursor) {
-    if (import_image_into_frame(*_parts.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
-                                _parts.Screen)) {
-        _parts.Saving->save_now();
+void ImportReview::_import_image_into_frame(const QTextCursor& Cursor) {
+    if (import_image_into_frame(_document.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
+                                _document.Screen)) {
+        _saving.save_now();
     }
 }
 
-// ---- Reading the kept file again --------------------------------------------------------
-
-std::optional<QString> ImportController::_import_source_copy() const {
-    if (!_parts.Open->import_plan()) {
+std::optional<QString> ImportReview::source_copy() const {
+    if (!_document.Open.import_plan()) {
         return std::nullopt;
     }
-    return kept_source_copy(*_parts.Open->import_plan());
-}
-
-bool ImportController::_reread_import_as(const QString& Kind) {
-    OpenProposal& Open = *_parts.Open;
-    const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
-                                            [&](const auto& Entry) { return Entry.first == Kind; });
-    if (!Open.record() || !IsScenarioKind || is_reading()) {
-        return false;
-    }
-    const std::optional<QString> Copy = _import_source_copy();
-    if (!Copy) {
-        _parts.Status->show_message(
-            QStringLiteral("The original file is no longer kept \u2014 import it again with \U0001F4E5 Import."),
-            NO_COPY_MESSAGE_MS);
-        return false;
-    }
-    _retire_import_generation();
-    _stop_import_progress();
-    // A check still pending concerns the document about to be rebuilt.
-    _import_check_runs.advance();
-    _is_import_check_running = false;
-    Open.set_profile(_parts.Services->Profiles.get_or_create(Open.organization_id()));
-    const std::optional<qint64> GrantCallId = Open.record()->GrantCallId;
-    std::optional<GrantCall> Call;
-    if (GrantCallId) {
-        Call = _parts.Services->GrantCalls.get_by_id(*GrantCallId);
-    }
-    ImportReadRequest Request;
-    Request.FilePath = *Copy;
-    Request.Context = make_import_context(Open.profile(), Call, GrantCallId);
-    Request.ForcedKind = Kind;
-    Request.RereadProposalId = Open.id();
-    Request.RereadTitle = Open.record()->Title;
-    Request.ThemeName = Open.record()->ThemeName;
-    Request.KeepsSourceFormatting = Open.record()->PreserveSourceFormatting;
-    if (!_start_import_read(Request)) {
-        return false;
-    }
-    // The user knows the file by the name it was imported from, not by the copy's.
-    if (!Open.record()->ImportedFrom.isEmpty()) {
-        _set_import_busy(true, Open.record()->ImportedFrom);
-    }
-    return true;
-}
-
-// ---- Rewriting an imported proposal through the generation queue ------------------------
-
-QStringList ImportController::_recognised_imported_section_names() const {
-    QStringList Names;
-    for (const SectionStatus& Section : flatten_sections(_parts.Sections->current_sections())) {
-        if (Section.IsPresent && Section.HeadingBlock) {
-            Names.append(Section.Name);
-        }
-    }
-    return Names;
-}
-
-void ImportController::_regenerate_imported_proposal() {
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
-    const QStringList SectionNames = _recognised_imported_section_names();
-    if (SectionNames.isEmpty()) {
-        show_message(
-            QMessageBox::Information, _parts.Screen, QStringLiteral("AI Polish All"),
-            build_error_details(
-                QStringLiteral("There are no recognised sections to regenerate yet."),
-                QStringLiteral("Nothing in ") + ImportedFrom +
-                    QStringLiteral(" was detected as a proposal section heading, so there is nothing to rewrite "
-                                   "section by section."),
-                QStringLiteral("Tick the sections you want in the \U0001F4CB Sections tab (or select a heading and "
-                               "apply H1), then click \u2728 AI Polish All again.")));
-        return;
-    }
-    if (_parts.Generation->is_running()) {
-        return;
-    }
-    const std::optional<GrantCall>& Call = _parts.Open->grant_call();
-    const QString Cause =
-        QStringLiteral("Every section of ") + ImportedFrom + QStringLiteral(" will be rewritten from \"") +
-        _parts.Open->profile().NGOName + QStringLiteral("\"") +
-        (Call ? QStringLiteral(" and the linked grant call \"") + Call->Title + QStringLiteral("\".")
-              : QStringLiteral(". No grant call is linked, so donor-specific detail will be generic."));
-    const QString Text = build_error_details(
-        QStringLiteral("Rewrite all %1 section(s) of this imported proposal?").arg(SectionNames.size()), Cause,
-        QStringLiteral(
-            "A version is saved first \u2014 \U0001F552 History restores the imported text, and Ctrl+Z undoes "
-            "one section at a time."));
-    if (show_message(QMessageBox::Warning, _parts.Screen, QStringLiteral("Regenerate Imported Proposal"), Text,
-                     QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
-        return;
-    }
-    _run_imported_regenerate(SectionNames);
-}
-
-void ImportController::_run_imported_regenerate(const QStringList& SectionNames) {
-    const QString ImportedFrom = _parts.Open->record() ? _parts.Open->record()->ImportedFrom : QString();
-    // The snapshot first: an error here stops the run before anything is rewritten.
-    _parts.Saving->create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
-                                  VERSION_TRIGGER_AUTO_POLISH);
-    if (const std::optional<qint64> Id = _parts.Open->id()) {
-        _parts.Generation->remember_regenerate_warned(*Id);
-    }
-    _parts.Generation->start_generation(SectionNames);
+    return kept_source_copy(*_document.Open.import_plan());
 }

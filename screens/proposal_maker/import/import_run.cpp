@@ -7,17 +7,13 @@
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
@@ -47,7 +43,7 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
         return;
     }
     const std::shared_ptr<ImportSectionWriter> Writer =
-        _import_writer(ForeignNames, SourceHashes.isEmpty() ? _import_source_hashes : SourceHashes);
+        _import_writer(ForeignNames, SourceHashes.isEmpty() ? _landing.source_hashes() : SourceHashes);
     Writer->Feedback = Feedback.value_or(QHash<QString, QStringList>());
     if (!_import_retries) {
         _import_retries = std::make_shared<ImportRetryBudget>();
@@ -67,17 +63,15 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
             Ids.append(Job.Item.SourceId);
         }
         mark_sections_waiting(*Plan, Ids);
-        _save_import_plan();
-        if (_review_markers) {
-            _review_markers->schedule_repaint();
-        }
-        if (_parts.Services->AiRuntime->state() == AiModelState::DOWNLOADING) {
+        save_plan();
+        _review.repaint_markers();
+        if (_document.Services.AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
-            _parts.Status->show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
+            _status.show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
             return;
         }
         _import_progress_overlay()->show_waiting();
-        _parts.Status->show_message(STARTING_MESSAGE, 0);
+        _status.show_message(STARTING_MESSAGE, 0);
         if (ensure_ai_status_check) {
             ensure_ai_status_check();
         }
@@ -86,10 +80,10 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
 
     _retire_import_generation();
     auto* Controller = new ImportGenerationController(
-        _parts.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+        &_document.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
-    _import_run_proposal_id = _parts.Open->id();
+    _import_run_proposal_id = _document.Open.id();
     _import_run_unwritten.clear();
     for (const SectionJob& Job : Jobs) {
         _import_run_unwritten.append(Job.Item.SourceId);
@@ -104,8 +98,8 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
     connect(Controller, &ImportGenerationController::SectionKeptAside, this,
             [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
-                if (_parts.is_alive() && _parts.Generation != nullptr) {
-                    _parts.Generation->keep_draft_aside(Heading, Text, false);
+                if (_document.is_alive()) {
+                    _drafting.keep_draft_aside(Heading, Text, false);
                 }
             });
     Controller->start();
@@ -113,11 +107,11 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
 
 std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStringList& ForeignNames,
                                                                       const QSet<quint64>& SourceHashes) {
-    _parts.Choosers->refresh_ai_context();
-    const OpenProposal& Open = *_parts.Open;
+    _navigation.refresh_ai_context();
+    const OpenProposal& Open = _document.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
     ImportWriterContext Context;
-    Context.IsModelReady = _parts.Services->AiRuntime->state() == AiModelState::READY;
+    Context.IsModelReady = _document.Services.AiRuntime->state() == AiModelState::READY;
     Context.Profile = Open.profile();
     Context.Call = Open.grant_call();
     Context.Record = Open.record();
@@ -131,26 +125,47 @@ QList<SectionJob> ImportController::_import_jobs(const ImportPlan& Plan, const S
                                                  const std::shared_ptr<ImportSectionWriter>& Writer,
                                                  const std::optional<QSet<QString>>& OnlyIds) {
     return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds,
-                             _parts.Open->profile().AIPreferences);
+                             _document.Open.profile().AIPreferences);
 }
 
 int ImportController::_import_parallelism() const {
-    AiModelManager* Manager = _parts.Services->AiRuntime;
+    AiModelManager* Manager = _document.Services.AiRuntime;
     return import_parallelism([Manager] { return Manager->parallel_slots(); });
 }
 
 bool ImportController::_can_rewrite_automatically() const {
-    return _parts.Services->AiRuntime->state() == AiModelState::READY;
+    return _document.Services.AiRuntime->state() == AiModelState::READY;
 }
 
 void ImportController::_on_import_section_started(const QString& /*SourceId*/, int /*Position*/, int /*Total*/) {
     // The overlay and the status line follow the progress signal instead.
 }
 
+void ImportController::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
+    if (!_document.is_alive() || ActiveIds.isEmpty()) {
+        return;
+    }
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    QStringList Headings;
+    for (const QString& SourceId : ActiveIds) {
+        const PlanItem* Item = Plan ? Plan->item(SourceId) : nullptr;
+        Headings.append(Item ? Item->Heading : QString());
+    }
+    const bool IsRechecking = _import_recheck_round > 0;
+    _import_progress_overlay()->show_writing_many(ActiveIds, Done, Total, Headings, IsRechecking);
+    const QString Count = ActiveIds.size() > 1 ? QString::number(ActiveIds.size()) + QStringLiteral(" sections at once")
+                                               : QStringLiteral("a section");
+    _status.show_message((IsRechecking ? QStringLiteral("Rewriting") : QStringLiteral("Writing")) +
+                             QStringLiteral(" ") + Count + QStringLiteral(" from \"") +
+                             _document.Open.profile().NGOName + QStringLiteral("\" \u2014 ") + QString::number(Done) +
+                             QStringLiteral(" of ") + QString::number(Total) + QStringLiteral(" done\u2026"),
+                         0);
+}
+
 // ---- Ending and letting go of runs --------------------------------------------------------
 
 void ImportController::_schedule_import_finish() {
-    if (_parts.is_alive()) {
+    if (_document.is_alive()) {
         _import_finish_timer->start(0);
     }
 }
@@ -196,18 +211,16 @@ void ImportController::_keep_unwritten_sections_waiting() {
         return;
     }
     mark_sections_waiting(*RunPlan, Unwritten);
-    OpenProposal& Open = *_parts.Open;
+    OpenProposal& Open = _document.Open;
     try {
         if (Open.import_plan() && RunProposalId && Open.id() == RunProposalId) {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten);
             }
-            _save_import_plan();
-            if (_review_markers) {
-                _review_markers->schedule_repaint();
-            }
+            save_plan();
+            _review.repaint_markers();
         } else if (RunProposalId) {
-            _parts.Services->Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
+            _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
         }
     } catch (const std::exception& Error) {
         // Opening another proposal or quitting goes on; the sections keep their old markers.
@@ -218,11 +231,11 @@ void ImportController::_keep_unwritten_sections_waiting() {
 // ---- Waiting for the model ----------------------------------------------------------------
 
 void ImportController::_on_import_wait_poll() {
-    if (!_parts.is_alive() || _waiting_import_sections().isEmpty()) {
+    if (!_document.is_alive() || _waiting_import_sections().isEmpty()) {
         _import_wait_poll_timer->stop();
         return;
     }
-    if (_is_import_writing() || _is_import_check_running) {
+    if (_is_import_writing() || _check.is_running()) {
         return;
     }
     // The check's end resumes the waiting sections when the model answers.
@@ -232,7 +245,7 @@ void ImportController::_on_import_wait_poll() {
 }
 
 QStringList ImportController::_waiting_import_sections() const {
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
     return Plan ? waiting_import_sections(*Plan) : QStringList();
 }
 
@@ -243,7 +256,7 @@ void ImportController::_resume_import_after_check() {
 }
 
 void ImportController::_schedule_import_resume() {
-    if (_parts.is_alive()) {
+    if (_document.is_alive()) {
         _import_resume_timer->start(0);
     }
 }
@@ -260,14 +273,14 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
         return false;
     }
     // A check still under way may send sections to be written again: its end resumes.
-    if (_is_import_check_running) {
+    if (_check.is_running()) {
         _is_import_resume_deferred = true;
         return false;
     }
-    if (_parts.Services->AiRuntime->state() != AiModelState::READY) {
+    if (_document.Services.AiRuntime->state() != AiModelState::READY) {
         if (IsAfterCheck) {
             _stop_import_progress();
-            _parts.Status->show_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
+            _status.show_message(STILL_WAITING_MESSAGE, STILL_WAITING_MESSAGE_MS);
             // Checked again at its pace: the sections follow as soon as the model answers.
             _import_wait_poll_timer->start();
         }
@@ -282,25 +295,23 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
 
 void ImportController::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
                                                           const std::optional<QHash<QString, QStringList>>& Feedback) {
-    const std::shared_ptr<ImportPlan> Plan = _parts.Open->import_plan();
+    const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     _start_import_generation(Plan, slots_from_plan(*Plan),
                              job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
                              plan_extra(*Plan, QStringLiteral("outline")), plan_foreign_names(*Plan),
-                             _import_source_hashes, OnlyIds, Feedback);
+                             _landing.source_hashes(), OnlyIds, Feedback);
 }
 
 // ---- After each written section -------------------------------------------------------------
 
 void ImportController::_on_import_section_written() {
-    if (!_parts.is_alive()) {
+    if (!_document.is_alive()) {
         return;
     }
-    _refresh_import_contents();
-    _save_import_plan();
-    _parts.Saving->save_now();
-    if (_review_markers) {
-        _review_markers->schedule_repaint();
-    }
+    refresh_contents();
+    save_plan();
+    _saving.save_now();
+    _review.repaint_markers();
 }
 
 void ImportController::_queue_import_section_visuals(const QString& SourceId) {
@@ -315,13 +326,13 @@ QString ImportController::_import_visuals_name(const PlanItem& Item) const {
 }
 
 void ImportController::_insert_pending_import_visuals() {
-    const std::shared_ptr<ImportPlan>& Plan = _parts.Open->import_plan();
-    if (!_parts.is_alive() || !Plan || !_parts.Open->record()) {
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    if (!_document.is_alive() || !Plan || !_document.Open.record()) {
         _pending_import_visuals.clear();
         return;
     }
     const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
-    QTextDocument& Document = *_parts.Editor->document();
+    QTextDocument& Document = *_document.Editor.document();
     const ProgramEditScope Placed(Document);
     bool IsInserted = false;
     for (const QString& SourceId : Queued) {
@@ -334,8 +345,8 @@ void ImportController::_insert_pending_import_visuals() {
             continue;
         }
         try {
-            const QString Html = _section_extras_maker ? _section_extras_maker(Name)
-                                                       : _parts.Generation->build_generated_section_extras(Name);
+            const QString Html =
+                _section_extras_maker ? _section_extras_maker(Name) : _drafting.build_generated_section_extras(Name);
             IsInserted = insert_section_visuals(Document, SourceId, Html) || IsInserted;
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("import section visuals"), Error);
@@ -343,10 +354,8 @@ void ImportController::_insert_pending_import_visuals() {
     }
     if (IsInserted) {
         // The visuals move later headings down the pages.
-        _refresh_import_contents();
-        _parts.Saving->save_now();
-        if (_review_markers) {
-            _review_markers->schedule_repaint();
-        }
+        refresh_contents();
+        _saving.save_now();
+        _review.repaint_markers();
     }
 }

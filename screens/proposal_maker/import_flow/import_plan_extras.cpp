@@ -97,3 +97,12 @@ bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {
     const auto Found = Anchors.constFind(Anchor);
     return Found != Anchors.constEnd() && document_anchors::_block_text_without_zw(*Found).isEmpty();
 }
+
+QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId) {
+    for (const auto& [Id, List] : Slots) {
+        if (Id == SourceId) {
+            return List;
+        }
+    }
+    return {};
+}

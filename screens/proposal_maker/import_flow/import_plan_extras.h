@@ -33,6 +33,9 @@ QStringList plan_foreign_names(const ImportPlan& Plan);
 // slot. A damaged entry throws ImportPlanError.
 SlotsBySection slots_from_plan(const ImportPlan& Plan);
 
+// The slots of SourceId's section in Slots; none when it has none.
+QList<SlotInfo> section_slots(const SlotsBySection& Slots, const QString& SourceId);
+
 // The proposal's stored plan; none when it has none or it cannot be read (logged).
 std::optional<ImportPlan> load_plan(const Proposal& ProposalModel);
 

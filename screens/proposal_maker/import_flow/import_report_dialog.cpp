@@ -76,47 +76,47 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
         Layout->addWidget(NoteLabel);
     }
 
-    Table = new QTableWidget(0, 4, this);
-    Table->setHorizontalHeaderLabels(
+    _table = new QTableWidget(0, 4, this);
+    _table->setHorizontalHeaderLabels(
         {QStringLiteral("Section"), QStringLiteral("Read as"), QStringLiteral("Status"), QStringLiteral("What to do")});
-    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Table->setSelectionMode(QAbstractItemView::SingleSelection);
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->verticalHeader()->hide();
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->verticalHeader()->hide();
     for (int Column = 0; Column < 3; ++Column) {
-        Table->horizontalHeader()->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
+        _table->horizontalHeader()->setSectionResizeMode(Column, QHeaderView::ResizeToContents);
     }
-    Table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    Table->setWordWrap(true);
-    prefer_colour_emoji(*Table);
+    _table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    _table->setWordWrap(true);
+    prefer_colour_emoji(*_table);
     // Wrapped rows are measured against the stretched column's width, which is known only
     // once the dialog is laid out.
-    connect(Table->horizontalHeader(), &QHeaderView::sectionResized, Table, [this](int Column) {
+    connect(_table->horizontalHeader(), &QHeaderView::sectionResized, _table, [this](int Column) {
         if (Column == 3) {
-            Table->resizeRowsToContents();
+            _table->resizeRowsToContents();
         }
     });
-    connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
-    Layout->addWidget(Table, 1);
+    connect(_table, &QTableWidget::cellDoubleClicked, this, [this](int Row, int /*Column*/) { _jump(Row); });
+    Layout->addWidget(_table, 1);
 
     auto* Controls = new QHBoxLayout;
-    MarkButton = new QPushButton(QStringLiteral("\u2713 Mark as checked"), this);
-    connect(MarkButton, &QPushButton::clicked, this, &ImportReportDialog::_mark);
-    ChangeCombo = new QComboBox(this);
-    ChangeCombo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
+    _mark_button = new QPushButton(QStringLiteral("\u2713 Mark as checked"), this);
+    connect(_mark_button, &QPushButton::clicked, this, &ImportReportDialog::_mark);
+    _change_combo = new QComboBox(this);
+    _change_combo->addItem(QStringLiteral("Read this heading as\u2026"), QString());
     for (const auto& [Key, Row] : SECTION_SOURCE_MAP()) {
         if (Key != UNMATCHED_KEY) {
-            ChangeCombo->addItem(Row.Label, Key);
+            _change_combo->addItem(Row.Label, Key);
         }
     }
-    connect(ChangeCombo, &QComboBox::activated, this, &ImportReportDialog::_change);
-    RegenerateButton = new QPushButton(QStringLiteral("\u21bb Write this section again"), this);
-    connect(RegenerateButton, &QPushButton::clicked, this, &ImportReportDialog::_regenerate);
+    connect(_change_combo, &QComboBox::activated, this, &ImportReportDialog::_change);
+    _regenerate_button = new QPushButton(QStringLiteral("\u21bb Write this section again"), this);
+    connect(_regenerate_button, &QPushButton::clicked, this, &ImportReportDialog::_regenerate);
     auto* CloseButton = new QPushButton(QStringLiteral("Close"), this);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
-    Controls->addWidget(MarkButton);
-    Controls->addWidget(ChangeCombo);
-    Controls->addWidget(RegenerateButton);
+    Controls->addWidget(_mark_button);
+    Controls->addWidget(_change_combo);
+    Controls->addWidget(_regenerate_button);
     Controls->addStretch(1);
     Controls->addWidget(CloseButton);
     Layout->addLayout(Controls);
@@ -126,10 +126,10 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
 }
 
 void ImportReportDialog::refresh() {
-    Table->setRowCount(0);
+    _table->setRowCount(0);
     for (const PlanItem& Item : _plan.Items) {
-        const int Row = Table->rowCount();
-        Table->insertRow(Row);
+        const int Row = _table->rowCount();
+        _table->insertRow(Row);
         const QString Icon = Item.IsChecked ? QStringLiteral("\u2713") : Item.icon();
         const QString Heading = Item.Heading.isEmpty() ? QStringLiteral("(untitled)") : Item.Heading;
         const QString Status = Item.IsChecked                        ? QStringLiteral("Checked")
@@ -141,23 +141,23 @@ void ImportReportDialog::refresh() {
             auto* Cell = new QTableWidgetItem(Cells[Column]);
             Cell->setData(Qt::UserRole, Item.SourceId);
             Cell->setToolTip(Cells[Column]);
-            Table->setItem(Row, Column, Cell);
+            _table->setItem(Row, Column, Cell);
         }
     }
-    Table->resizeRowsToContents();
+    _table->resizeRowsToContents();
 }
 
 std::optional<QString> ImportReportDialog::_selected() const {
-    const QModelIndexList Rows = Table->selectionModel()->selectedRows();
+    const QModelIndexList Rows = _table->selectionModel()->selectedRows();
     if (Rows.isEmpty()) {
         return std::nullopt;
     }
-    const QTableWidgetItem* Cell = Table->item(Rows.first().row(), 0);
+    const QTableWidgetItem* Cell = _table->item(Rows.first().row(), 0);
     return Cell == nullptr ? std::nullopt : std::optional<QString>(Cell->data(Qt::UserRole).toString());
 }
 
 void ImportReportDialog::_jump(int Row) {
-    if (const QTableWidgetItem* Cell = Table->item(Row, 0)) {
+    if (const QTableWidgetItem* Cell = _table->item(Row, 0)) {
         _on_jump(Cell->data(Qt::UserRole).toString());
     }
 }
@@ -172,8 +172,8 @@ void ImportReportDialog::_mark() {
 
 void ImportReportDialog::_change(int Index) {
     const std::optional<QString> SourceId = _selected();
-    const QString Key = ChangeCombo->itemData(Index).toString();
-    ChangeCombo->setCurrentIndex(0);
+    const QString Key = _change_combo->itemData(Index).toString();
+    _change_combo->setCurrentIndex(0);
     if (SourceId && !SourceId->isEmpty() && !Key.isEmpty()) {
         _on_change(*SourceId, Key);
         refresh();

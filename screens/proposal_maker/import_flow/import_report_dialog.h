@@ -30,12 +30,18 @@ public:
     // Rebuilds the table from the plan as it stands; no row stays selected.
     void refresh();
 
-    QTableWidget* Table = nullptr;
-    QPushButton* MarkButton = nullptr;
-    QComboBox* ChangeCombo = nullptr;
-    QPushButton* RegenerateButton = nullptr;
+    // Its rows, one a source heading, and its three actions on the selected row.
+    QTableWidget* table() const { return _table; }
+    QPushButton* mark_button() const { return _mark_button; }
+    QComboBox* change_combo() const { return _change_combo; }
+    QPushButton* regenerate_button() const { return _regenerate_button; }
 
 private:
+    QTableWidget* _table = nullptr;
+    QPushButton* _mark_button = nullptr;
+    QComboBox* _change_combo = nullptr;
+    QPushButton* _regenerate_button = nullptr;
+
     std::optional<QString> _selected() const;
     void _jump(int Row);
     void _mark();

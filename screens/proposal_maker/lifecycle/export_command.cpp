@@ -132,7 +132,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
     const int Changed =
-        _features.importer()._refresh_import_contents() + _features.templates().refresh_template_contents();
+        _features.importer().refresh_contents() + _features.templates().refresh_template_contents();
     if (Changed != 0) {
         _saving.save_now();
     }
@@ -209,7 +209,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             exec_dialog(Box);
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
-                _features.importer()._open_import_report();
+                _features.importer().open_report();
                 return;
             }
         }

@@ -197,11 +197,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     _drafting.leave_open_document();
     Open.load(ProposalModel);
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
-    _features.importer()._retire_import_generation();
-    _features.importer()._stop_import_progress();
-    if (!_features.importer()._waiting_import_sections().isEmpty()) {
+    _features.importer().leave_open_document();
+    if (!_features.importer().state().WaitingSections.isEmpty()) {
         // Once the load below is done, the waiting sections are written if the model is ready.
-        _features.importer()._schedule_import_resume();
+        _features.importer().resume_waiting_sections(ImportResume::LATER);
     }
 
     // The new document is restyled several times below (formats, page set-up); it is laid
@@ -260,11 +259,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         _status.refresh_status();
         _status.refresh_autosave_label();
         _drafting.refresh_polish_button_tooltip();
-        if (Open.import_plan()) {
-            _features.importer()._ensure_review_markers();
-        } else {
-            _features.importer()._clear_review_markers();
-        }
+        _features.importer().document_opened();
         _pages.schedule_contents_refresh();
         Open.mark_opened();
     });

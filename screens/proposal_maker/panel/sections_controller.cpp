@@ -466,7 +466,7 @@ void SectionsController::_after_section_moved_in_edit_block() {
     refill_template_contents(_document.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
     _pages.settle_first_pages_in_edit_block();
-    _features.importer()._refresh_import_contents();
+    _features.importer().refresh_contents();
     _features.templates().refresh_template_contents();
 }
 
@@ -519,7 +519,7 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _features.importer()._save_import_plan();
+    _features.importer().save_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
@@ -705,5 +705,5 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
 }
 
 bool SectionsController::is_section_order_locked() const {
-    return _drafting.is_generating() || _features.importer().is_importing();
+    return _drafting.is_generating() || _features.importer().state().is_importing();
 }

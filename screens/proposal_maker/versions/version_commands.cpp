@@ -68,9 +68,8 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
     // So for an import still being written: its unwritten sections wait for the model, as the
     // store now says, and the restored proposal carries that plan.
     Proposal Restored = RestoredProposal;
-    if (_features.importer()._is_import_writing()) {
-        _features.importer()._retire_import_generation();
-        _features.importer()._stop_import_progress();
+    if (_features.importer().state().IsWriting) {
+        _features.importer().leave_open_document();
         if (Open.import_plan()) {
             Restored.ImportPlanJson = Open.import_plan()->to_json();
         }

@@ -33,7 +33,7 @@ const QString UNSETTLED_HTML = QStringLiteral(
 class CountingImport : public NullImport {
 public:
     using NullImport::NullImport;
-    int _refresh_import_contents() override {
+    int refresh_contents() override {
         ++Refreshes;
         return 0;
     }

@@ -95,8 +95,12 @@ public:
     using NullImport::NullImport;
     bool IsImporting = false;
     int ReportsOpened = 0;
-    bool is_importing() const override { return IsImporting; }
-    void _open_import_report() override { ++ReportsOpened; }
+    ImportState state() const override {
+        ImportState State = NullImport::state();
+        State.IsWriting = IsImporting;
+        return State;
+    }
+    void open_report() override { ++ReportsOpened; }
 };
 
 // Appends a chart drawn by the data folder's visual store for each entry of IsSample: one

@@ -86,7 +86,7 @@ inline qint64 store_import(const QList<SectionSpec>& Specs) {
 // The real import part, on the test's model server. Its runs reach the model without the
 // readiness check the program's provider factory runs, so no run announces a ready model.
 inline std::unique_ptr<ImportController> local_model_import(ProposalMakerScreen& Screen) {
-    auto Import = std::make_unique<ImportController>(ProposalMakerProbe::parts(Screen));
+    std::unique_ptr<ImportController> Import = ProposalMakerProbe::make_import_controller(Screen);
     Import->set_import_provider_maker(
         [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
     return Import;

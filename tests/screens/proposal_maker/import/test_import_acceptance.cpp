@@ -141,7 +141,7 @@ TEST_F(ImportAcceptanceTest, ADocumentIsReadWrittenCheckedAndFinishedWithoutFree
         EXPECT_TRUE(ScoreLine.startsWith(QStringLiteral("Proposal strength "))) << ScoreLine.toStdString();
 
         // The report shows the score line under the summary.
-        Import._open_import_report();
+        Import.open_report();
         ImportReportDialog* Report = ProposalMakerProbe::import_report(Import);
         ASSERT_NE(Report, nullptr);
         bool IsScoreShown = false;

@@ -36,11 +36,11 @@ class ImportCommandTest : public ImportScreenTest {
 protected:
     // Puts a held read in place as the screen's running read.
     HeldWorker* hold_read(ImportController& Import) {
-        Import._set_import_busy(true, QStringLiteral("held.docx"));
+        ImportProbe::reader(Import).show_busy(true, QStringLiteral("held.docx"));
         ImportReadRequest Request;
         Request.FilePath = _files.filePath(QStringLiteral("held.docx"));
         auto* Worker = new HeldWorker(Request, &Import);
-        QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+        ImportProbe::deliver_failure(Import, Worker);
         ImportProbe::worker(Import) = Worker;
         Worker->start();
         return Worker;
@@ -190,25 +190,25 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
     ImportController& Import = import_part();
     MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     // Leaving a busy state never entered makes no overlay.
-    Import._set_import_busy(false);
+    ImportProbe::reader(Import).show_busy(false);
     Import._stop_import_progress();
     EXPECT_FALSE(ImportProbe::progress(Import));
 
-    Import._set_import_busy(true, QStringLiteral("source.docx"));
+    ImportProbe::reader(Import).show_busy(true, QStringLiteral("source.docx"));
     EXPECT_FALSE(Parts.Header->import_button()->isEnabled());
     EXPECT_FALSE(Parts.Empty->import_button()->isEnabled());
     EXPECT_EQ(Parts.Status->ai_action_label()->text(), QStringLiteral("Importing source.docx\u2026"));
     ASSERT_TRUE(ImportProbe::progress(Import));
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_READING);
-    Import._set_import_busy(false);
+    ImportProbe::reader(Import).show_busy(false);
     EXPECT_TRUE(Parts.Header->import_button()->isEnabled());
     EXPECT_TRUE(Parts.Empty->import_button()->isEnabled());
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
 
     // A writing overlay outlives the end of the reading.
-    Import._set_import_busy(true, QStringLiteral("source.docx"));
+    ImportProbe::reader(Import).show_busy(true, QStringLiteral("source.docx"));
     Import._on_import_progress({QStringLiteral("s1")}, 0, 6);
-    Import._set_import_busy(false);
+    ImportProbe::reader(Import).show_busy(false);
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_WRITING);
     EXPECT_EQ(Parts.Status->ai_action_label()->text(), QString());
     Import._stop_import_progress();

@@ -102,7 +102,7 @@ TEST_F(ImportDocumentTest, PageFurnitureCopiesWhatTheReaderKnewAndOnlyPositiveMa
     for (const FurnitureCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Proposal Record;
-        ImportController::_apply_imported_page_furniture(Record, Case.Imported, Case.MaskedNames);
+        ImportLanding::apply_imported_page_furniture(Record, Case.Imported, Case.MaskedNames);
         EXPECT_EQ(Record.HeaderText, Case.Header);
         EXPECT_EQ(Record.FooterText, Case.Footer);
         EXPECT_EQ(Record.ShowPageNumbers, Case.ShowPageNumbers);
@@ -139,7 +139,7 @@ TEST_F(ImportDocumentTest, BodyTakesTheSourcesSizeWhileFrontMatterAndHeadingsKee
     const double LineSize = SizeOf(QStringLiteral("A line before the sections"));
     const double HeadingSize = SizeOf(QStringLiteral("Summary"));
 
-    EXPECT_EQ(import_part()._unify_import_body_size(), 13.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(), 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("water")), 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("Filled from the profile")), 13.0);
     QTextBlock Slot;
@@ -155,9 +155,9 @@ TEST_F(ImportDocumentTest, BodyTakesTheSourcesSizeWhileFrontMatterAndHeadingsKee
     EXPECT_NE(LineSize, 13.0);
     EXPECT_EQ(SizeOf(QStringLiteral("Summary")), HeadingSize);
     // A size given is applied; 0 counts as none.
-    EXPECT_EQ(import_part()._unify_import_body_size(11.0), 11.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(11.0), 11.0);
     EXPECT_EQ(SizeOf(QStringLiteral("cost")), 11.0);
-    EXPECT_EQ(import_part()._unify_import_body_size(0.0), 11.0);
+    EXPECT_EQ(ImportProbe::landing(import_part()).unify_body_size(0.0), 11.0);
 }
 
 TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndoStep) {
@@ -180,7 +180,7 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
     ASSERT_EQ(Editor->cover_page_count(), 1);
     const QStringList Before = contents_numbers(Document);
 
-    EXPECT_EQ(import_part()._refresh_import_contents(), 3);
+    EXPECT_EQ(import_part().refresh_contents(), 3);
     // Each section's printed page, counted from the page after the cover; the row of a
     // section that is gone keeps what it had.
     QStringList Expected;
@@ -192,7 +192,7 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
     EXPECT_EQ(contents_numbers(Document), Expected);
     EXPECT_EQ(Expected.first(), QStringLiteral("2"));  // the Contents page comes first
     const int Revision = Document.revision();
-    EXPECT_EQ(import_part()._refresh_import_contents(), 0);
+    EXPECT_EQ(import_part().refresh_contents(), 0);
     EXPECT_EQ(Document.revision(), Revision);
     Document.undo();
     EXPECT_EQ(contents_numbers(Document), Before);
@@ -204,7 +204,7 @@ TEST_F(ImportDocumentTest, ContentsRefreshWithoutContentsLeavesTheDocumentAlone)
                       {QStringLiteral("s1")});
     QTextDocument& Document = *maker_editor(Maker)->document();
     const bool WasUndoable = Document.isUndoAvailable();
-    EXPECT_EQ(import_part()._refresh_import_contents(), 0);
+    EXPECT_EQ(import_part().refresh_contents(), 0);
     EXPECT_EQ(Document.isUndoAvailable(), WasUndoable);
 }
 
@@ -220,7 +220,7 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     // An edit of the page not saved yet stays unsaved: only the plan is written.
     maker_editor(Maker)->append(QStringLiteral("typed, not saved"));
 
-    import_part()._save_import_plan();
+    import_part().save_plan();
     Proposal Expected = Stored;
     Expected.ImportPlanJson = Open.import_plan()->to_json();
     EXPECT_EQ(*ProposalRepository().get_by_id(Id), Expected);
@@ -229,7 +229,7 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     // A record never stored gets the plan for its first save; nothing is written now.
     Open.record()->Id.reset();
     Open.import_plan()->Notes.append(QStringLiteral("Later."));
-    import_part()._save_import_plan();
+    import_part().save_plan();
     EXPECT_EQ(Open.record()->ImportPlanJson, Open.import_plan()->to_json());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Expected.ImportPlanJson);
     EXPECT_EQ(ProposalRepository().list_all().size(), 1);
@@ -245,7 +245,7 @@ TEST_F(ImportDocumentTest, OneMarkerPainterServesEveryImportAndHooksTheEditorMen
     EXPECT_TRUE(maker_editor(Maker)->has_context_menu_extender());
     ASSERT_TRUE(wait_until([&Painter] { return !Painter->chips().isEmpty(); }, 5000));
 
-    Import._ensure_review_markers();
+    ImportProbe::review(Import).ensure_markers();
     EXPECT_EQ(ImportProbe::review_markers(Import), Painter);
     EXPECT_TRUE(Painter->is_repaint_pending());
     // A proposal without a plan clears what the painter showed.

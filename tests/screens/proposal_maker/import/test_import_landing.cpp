@@ -372,7 +372,7 @@ TEST_F(ImportLandingTest, DayFirstFollowsTheConfiguredDateFormat) {
         Config.date_format = Format;
         Config.save();
         ProposalMakerProbe::services(Maker).Locale->reload();
-        EXPECT_EQ(import_part()._is_day_first(), IsDayFirst);
+        EXPECT_EQ(ImportProbe::is_day_first(import_part()), IsDayFirst);
     }
 }
 
@@ -389,9 +389,9 @@ TEST_F(ImportLandingTest, AGateErrorIsShownAndChangesNothing) {
     Request.FilePath = source_file(QStringLiteral("Kestrel proposal.docx"));
     Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
     ImportProbe::context(Import) = Request.Context;
-    Import._set_import_busy(true, QStringLiteral("Kestrel proposal.docx"));
+    ImportProbe::reader(Import).show_busy(true, QStringLiteral("Kestrel proposal.docx"));
     auto* Worker = new GateWorker(Request, &Import);
-    QObject::connect(Worker, &ProposalImportWorker::Failed, &Import, &ImportController::_on_import_failed);
+    ImportProbe::deliver_failure(Import, Worker);
     ImportProbe::worker(Import) = Worker;
     Worker->start();
     ASSERT_TRUE(wait_for_read());
@@ -422,7 +422,7 @@ TEST_F(ImportLandingTest, ASecondReadingLandsOnlyOnTheProposalItWasStartedFor) {
         Request.RereadTitle = ImportedTitle;
         ImportProbe::context(Import) = Request.Context;
         auto* Worker = new FinishedWorker(read_and_prepare_import(Request), &Import);
-        QObject::connect(Worker, &ProposalImportWorker::Ready, &Import, &ImportController::_on_import_ready);
+        ImportProbe::deliver_result(Import, Worker);
         ImportProbe::worker(Import) = Worker;
         Worker->start();
         ASSERT_TRUE(wait_for_read());

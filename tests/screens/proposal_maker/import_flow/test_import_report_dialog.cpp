@@ -44,13 +44,13 @@ struct ReportFixture {
         QApplication::processEvents();
     }
 
-    void select(int Row) { Dialog->Table->selectRow(Row); }
-    QString cell(int Row, int Column) const { return Dialog->Table->item(Row, Column)->text(); }
-    bool has_selection() const { return Dialog->Table->selectionModel()->hasSelection(); }
+    void select(int Row) { Dialog->table()->selectRow(Row); }
+    QString cell(int Row, int Column) const { return Dialog->table()->item(Row, Column)->text(); }
+    bool has_selection() const { return Dialog->table()->selectionModel()->hasSelection(); }
     void choose(const QString& Label) {
-        const int Index = Dialog->ChangeCombo->findText(Label);
-        Dialog->ChangeCombo->setCurrentIndex(Index);
-        emit Dialog->ChangeCombo->activated(Index);
+        const int Index = Dialog->change_combo()->findText(Label);
+        Dialog->change_combo()->setCurrentIndex(Index);
+        emit Dialog->change_combo()->activated(Index);
     }
 };
 
@@ -92,13 +92,13 @@ TEST(ImportReportDialog, OneRowPerItemWithWhatToDo) {
         Plan.Items.append(Each.Item);
     }
     const ImportReportDialog Dialog(Plan, QString(), {}, {}, {}, {});
-    ASSERT_EQ(Dialog.Table->rowCount(), static_cast<int>(std::size(Cases)));
-    for (int Row = 0; Row < Dialog.Table->rowCount(); ++Row) {
+    ASSERT_EQ(Dialog.table()->rowCount(), static_cast<int>(std::size(Cases)));
+    for (int Row = 0; Row < Dialog.table()->rowCount(); ++Row) {
         const Case& Each = Cases[Row];
         SCOPED_TRACE(Each.Item.SourceId.toStdString());
         const QStringList Expected = {Each.Section, Each.ReadAs, Each.Status, Each.WhatToDo};
         for (int Column = 0; Column < 4; ++Column) {
-            const QTableWidgetItem* Cell = Dialog.Table->item(Row, Column);
+            const QTableWidgetItem* Cell = Dialog.table()->item(Row, Column);
             EXPECT_EQ(Cell->text(), Expected[Column]) << Column;
             EXPECT_EQ(Cell->toolTip(), Expected[Column]);
             EXPECT_EQ(Cell->data(Qt::UserRole).toString(), Each.Item.SourceId);
@@ -121,20 +121,20 @@ TEST(ImportReportDialog, SummaryNotesAndControls) {
                                           "\u26aa</b><br>Proposal strength: 72 / 100"),
                            QStringLiteral("\u2022 Two tables were kept as empty shells."), QStringLiteral("\u2022 ")}));
     // The prompt, then every registry section but the catch-all.
-    ASSERT_EQ(Dialog.ChangeCombo->count(), 23);
-    EXPECT_EQ(Dialog.ChangeCombo->itemText(0), QStringLiteral("Read this heading as\u2026"));
-    EXPECT_EQ(Dialog.ChangeCombo->itemData(0).toString(), QString());
-    EXPECT_EQ(Dialog.ChangeCombo->itemText(1), "Cover Page");
-    EXPECT_EQ(Dialog.ChangeCombo->itemText(22), "Sustainability");
-    EXPECT_EQ(Dialog.ChangeCombo->itemData(21).toString(), "m&e");
-    EXPECT_EQ(Dialog.MarkButton->text(), QStringLiteral("\u2713 Mark as checked"));
-    EXPECT_EQ(Dialog.RegenerateButton->text(), QStringLiteral("\u21bb Write this section again"));
+    ASSERT_EQ(Dialog.change_combo()->count(), 23);
+    EXPECT_EQ(Dialog.change_combo()->itemText(0), QStringLiteral("Read this heading as\u2026"));
+    EXPECT_EQ(Dialog.change_combo()->itemData(0).toString(), QString());
+    EXPECT_EQ(Dialog.change_combo()->itemText(1), "Cover Page");
+    EXPECT_EQ(Dialog.change_combo()->itemText(22), "Sustainability");
+    EXPECT_EQ(Dialog.change_combo()->itemData(21).toString(), "m&e");
+    EXPECT_EQ(Dialog.mark_button()->text(), QStringLiteral("\u2713 Mark as checked"));
+    EXPECT_EQ(Dialog.regenerate_button()->text(), QStringLiteral("\u21bb Write this section again"));
 
     const ImportPlan Empty;
     const ImportReportDialog Bare(Empty, QString(), {}, {}, {}, {});
     EXPECT_EQ(Bare.findChildren<QLabel*>().first()->text(),
               QStringLiteral("<b>0 sections \u00b7 0 \u2705 \u00b7 0 \u25d0 \u00b7 0 \u26a0 \u00b7 0 \u26aa</b>"));
-    EXPECT_EQ(Bare.Table->rowCount(), 0);
+    EXPECT_EQ(Bare.table()->rowCount(), 0);
 }
 
 TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
@@ -142,14 +142,14 @@ TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
     ImportReportDialog& Dialog = *Fixture.Dialog;
 
     // Without a selected row nothing is called; a combo choice only resets the combo.
-    QTest::mouseClick(Dialog.MarkButton, Qt::LeftButton);
-    QTest::mouseClick(Dialog.RegenerateButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog.mark_button(), Qt::LeftButton);
+    QTest::mouseClick(Dialog.regenerate_button(), Qt::LeftButton);
     Fixture.choose("Budget");
-    EXPECT_EQ(Dialog.ChangeCombo->currentIndex(), 0);
+    EXPECT_EQ(Dialog.change_combo()->currentIndex(), 0);
     EXPECT_TRUE(Fixture.Calls.isEmpty());
 
     Fixture.select(1);
-    QTest::mouseClick(Dialog.MarkButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog.mark_button(), Qt::LeftButton);
     EXPECT_EQ(Fixture.Calls, QStringList({"mark b"}));
     EXPECT_EQ(Fixture.cell(1, 2), "Checked");  // rebuilt from the changed plan
     EXPECT_FALSE(Fixture.has_selection());
@@ -159,17 +159,17 @@ TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
     EXPECT_EQ(Fixture.Calls.size(), 1);
     Fixture.choose("Budget");
     EXPECT_EQ(Fixture.Calls.last(), "change c budget");
-    EXPECT_EQ(Dialog.ChangeCombo->currentIndex(), 0);
+    EXPECT_EQ(Dialog.change_combo()->currentIndex(), 0);
     EXPECT_FALSE(Fixture.has_selection());
 
     Fixture.select(0);
-    QTest::mouseClick(Dialog.RegenerateButton, Qt::LeftButton);
+    QTest::mouseClick(Dialog.regenerate_button(), Qt::LeftButton);
     EXPECT_EQ(Fixture.Calls.last(), "regenerate a");
     EXPECT_TRUE(Fixture.has_selection());  // no refresh: the row stays selected
 
-    const QRect Cell = Dialog.Table->visualItemRect(Dialog.Table->item(2, 3));
-    QTest::mouseClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
-    QTest::mouseDClick(Dialog.Table->viewport(), Qt::LeftButton, {}, Cell.center());
+    const QRect Cell = Dialog.table()->visualItemRect(Dialog.table()->item(2, 3));
+    QTest::mouseClick(Dialog.table()->viewport(), Qt::LeftButton, {}, Cell.center());
+    QTest::mouseDClick(Dialog.table()->viewport(), Qt::LeftButton, {}, Cell.center());
     EXPECT_EQ(Fixture.Calls.last(), "jump c");
     EXPECT_TRUE(Dialog.isVisible());
     EXPECT_EQ(Fixture.Calls.size(), 4);

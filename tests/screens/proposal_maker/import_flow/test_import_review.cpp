@@ -374,9 +374,9 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
         Plan.Items[1].Marker = MARKER_REVIEW;
         Plan.Extra.append({QStringLiteral("score_line"), JsonValue(QStringLiteral("Proposal strength 3.4 / 5"))});
     });
-    Controller._open_import_report();
+    Controller.open_report();
     QPointer<ImportReportDialog> First = ProposalMakerProbe::import_report(Controller);
-    Controller._open_import_report();
+    Controller.open_report();
     QPointer<ImportReportDialog> Second = ProposalMakerProbe::import_report(Controller);
     QTest::qWait(0);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -398,15 +398,15 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
         return Found;
     };
     EXPECT_TRUE(chip_markers().contains(MARKER_REVIEW));
-    Controller._mark_import_section_checked("s2");
+    ImportProbe::review(Controller).mark_checked("s2");
     EXPECT_TRUE(stored_plan().Items[1].IsChecked);
     EXPECT_FALSE(chip_markers().contains(MARKER_REVIEW));
-    Controller._mark_import_section_checked("unknown");  // nothing
+    ImportProbe::review(Controller).mark_checked("unknown");  // nothing
 
     // Jump: the caret lands on the heading; a heading that is gone leaves it.
-    Controller._jump_to_import_section("s2");
+    ImportProbe::review(Controller).jump_to("s2");
     EXPECT_EQ(maker_editor(_screen.get())->textCursor().block().text(), QString(ZERO_WIDTH) + "Methodology");
-    Controller._jump_to_import_section("gone");
+    ImportProbe::review(Controller).jump_to("gone");
     EXPECT_EQ(maker_editor(_screen.get())->textCursor().block().text(), QString(ZERO_WIDTH) + "Methodology");
 
     // A heading the stored outline does not know is not rematched: nothing is saved.
@@ -421,7 +421,7 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(ProposalRepository().save(Other))));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Second.isNull());
-    Controller._open_import_report();  // no plan: nothing
+    Controller.open_report();  // no plan: nothing
     EXPECT_EQ(ProposalMakerProbe::import_report(Controller), nullptr);
 }
 

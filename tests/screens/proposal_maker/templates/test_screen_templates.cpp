@@ -449,7 +449,11 @@ TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
     class Importing : public NullImport {
     public:
         using NullImport::NullImport;
-        bool is_importing() const override { return true; }
+        ImportState state() const override {
+            ImportState State = NullImport::state();
+            State.IsWriting = true;
+            return State;
+        }
     };
     ProposalMakerProbe::set_import(*_screen, std::make_unique<Importing>(ProposalMakerProbe::open(*_screen)));
     EXPECT_FALSE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("charts")));

@@ -1,0 +1,487 @@
+// Finishing an import: the output check (on a worker, under a watchdog) with its rewrite
+// rounds, the scorecard and the closing toast; what the review asks for (another match,
+// writing one or every section again, reading the kept file again as another kind); and the
+// rewrite of an imported proposal through the shared generation queue.
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "platform/ai/ai_model_manager.h"
+#include "platform/background.h"
+#include "platform/crash_logger.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/document/section_reset.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/intake/import_kinds.h"
+#include "services/import/outline/import_outline_records.h"
+#include "services/import/plan/import_expectations.h"
+#include "services/profile/import_section_map.h"
+#include "services/quality/grantsmanship.h"
+#include "utils/clock.h"
+#include "utils/text_utils.h"
+#include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+
+namespace {
+
+const QString CHECK_FAILED_NOTE =
+    QStringLiteral("The automatic check could not run \u2014 the sections are kept as written.");
+const QString CHECK_OVERDUE_NOTE =
+    QStringLiteral("The automatic check took too long and was stopped \u2014 the sections are kept as written.");
+const QString CHECK_LOG_CONTEXT = QStringLiteral("import output check");
+constexpr int FINISH_TOAST_MS = 9000;
+constexpr int NO_COPY_MESSAGE_MS = 8000;
+
+// The fact texts of the organisation outline of Profile and Call.
+OrgOutline org_outline(const NGOProfile& Profile, const std::optional<GrantCall>& Call) {
+    return build_org_outline(OrgContext{&Profile, Call ? &*Call : nullptr, nullptr});
+}
+
+}  // namespace
+
+// ---- Finishing a run --------------------------------------------------------------------
+
+void ImportController::_finish_import_generation() {
+    if (!_document.is_alive() || !_document.Open.import_plan()) {
+        return;
+    }
+    _import_progress_overlay()->show_checking();
+    _check.start_watchdog();
+    try {
+        if (check_import_output()) {
+            return;  // the result continues the finish
+        }
+    } catch (const std::exception& Error) {
+        log_exception(CHECK_LOG_CONTEXT, Error);
+        _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
+    }
+    _check.stop_watchdog();
+    _complete_import_finish();
+}
+
+bool ImportController::check_import_output() {
+    if (!_document.Open.import_plan()) {
+        return false;
+    }
+    const ImportPlan& Plan = *_document.Open.import_plan();
+    // One deadline for the reading here and the check on the worker.
+    const QDeadlineTimer ReadDeadline(static_cast<qint64>(CHECK_TIME_LIMIT_S * 1000), Qt::PreciseTimer);
+    ImportCheckInput Input;
+    Input.Deadline = monotonic_seconds() + CHECK_TIME_LIMIT_S;
+
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    const OrgOutline Org = org_outline(_document.Open.profile(), _document.Open.grant_call());
+    QStringList FactTexts;
+    for (const auto& Fact : Org.AllFacts) {
+        FactTexts.append(Fact.second);
+    }
+    Input.Allowed = build_allowed_facts(FactTexts, local_today());
+
+    // Read here: the document belongs to the GUI thread.
+    const QTextDocument& Document = *_document.Editor.document();
+    Input.Sections = written_slot_texts(Document, Slots, ReadDeadline);
+    QHash<QString, JsonValue> Requirements;
+    for (const auto& [SourceId, Data] : plan_extra(Plan, QStringLiteral("requirements")).members()) {
+        Requirements.insert(SourceId, Data);
+    }
+    QHash<QString, QStringList> SlotAnchors;
+    for (const auto& [SourceId, List] : Slots) {
+        for (const SlotInfo& Slot : List) {
+            SlotAnchors[SourceId].append(Slot.Anchor);
+        }
+    }
+    Input.Expectations = expectations_from_plan(Plan, Requirements, SlotAnchors);
+    Input.HeadingOrder = section_heading_order(Document);
+    Input.ForeignNames = plan_foreign_names(Plan);
+    Input.SourceHashes = _landing.source_hashes();
+    Input.OrgName = _document.Open.profile().NGOName;
+    Input.Meaning = _import_meaning;
+    _check.start(std::move(Input));
+    return true;
+}
+
+void ImportController::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
+    if (!_document.Open.import_plan()) {
+        return;
+    }
+    // The checking phase is over; a round started below runs its own watchdog when it ends.
+    _check.stop_watchdog();
+    bool IsRoundStarted = false;
+    if (!Check) {
+        log_exception(CHECK_LOG_CONTEXT, Error);
+        _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
+    } else {
+        if (Check->IsTimedOut) {
+            _document.Open.import_plan()->Notes.append(check_timeout_note());
+        }
+        try {
+            IsRoundStarted = _recheck_import_output(*Check);
+        } catch (const std::exception& Failure) {
+            log_exception(CHECK_LOG_CONTEXT, Failure);
+            if (_document.Open.import_plan()) {
+                _document.Open.import_plan()->Notes.append(CHECK_FAILED_NOTE);
+            }
+        }
+    }
+    if (!IsRoundStarted) {
+        _complete_import_finish();
+    }
+}
+
+void ImportController::_on_import_check_overdue() {
+    if (!_document.is_alive()) {
+        return;
+    }
+    ImportProgressOverlay* Progress = _progress.current();
+    if (!Progress || Progress->phase() != ImportProgressOverlay::PHASE_CHECKING) {
+        return;
+    }
+    Progress->finish();
+    _status.show_message(QString());
+    // The check still running is given up: its result, whenever it comes, is dropped.
+    _check.drop();
+    if (!_document.Open.import_plan()) {
+        return;
+    }
+    _document.Open.import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
+    save_plan();
+    _complete_import_finish();
+    _resume_import_after_check();
+}
+
+bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
+    ImportPlan& Plan = *_document.Open.import_plan();
+    if (Check.is_passed()) {
+        return false;
+    }
+    if (!_import_retries) {
+        _import_retries = std::make_shared<ImportRetryBudget>();
+    }
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
+    // A section the writer changed while it was written holds their text: never cleared. A
+    // section waiting for the model is written when it answers again, not in this round.
+    const QStringList Waiting = waiting_import_sections(Plan);
+    Failing.removeIf([&Plan, &Waiting](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Waiting.contains(SourceId) || (Item != nullptr && Item->Reason.startsWith(KEPT_ASIDE_REASON));
+    });
+    // Sections are cleared only when a run can start to write them again.
+    if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
+        !_is_import_writing()) {
+        ++_import_recheck_round;
+        QHash<QString, QStringList> Feedback;
+        for (const QString& SourceId : Failing) {
+            _import_retries->add(SourceId);
+            _reset_import_section(SourceId);
+            Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
+        }
+        _status.show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
+                                            "writing them again\u2026")
+                                 .arg(Failing.size()),
+                             0);
+        _start_import_rewrite(QSet<QString>(Failing.cbegin(), Failing.cend()), Feedback);
+        return true;
+    }
+    record_check_problems(Plan, Check);
+    return false;
+}
+
+void ImportController::_complete_import_finish() {
+    if (!_document.Open.import_plan()) {
+        return;
+    }
+    _stop_import_progress();
+    const JsonValue BodySize = plan_extra(*_document.Open.import_plan(), QStringLiteral("body_size_pt"));
+    _landing.unify_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
+    refresh_contents();
+    ImportPlan& Plan = *_document.Open.import_plan();
+    _update_import_score_line(Plan);
+    save_plan();
+    _saving.save_now();
+    _status.show_message(QString());
+    _review.repaint_markers();
+    const QPointer<ImportController> Self(this);
+    const QStringList Waiting = waiting_import_sections(Plan);
+    if (!Waiting.isEmpty()) {
+        // Nothing says "written" for sections the model never wrote: the writer reads why,
+        // in the server's words, and the sections are written once it answers again.
+        _import_wait_poll_timer->start();
+        show_toast(
+            _document.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
+            QStringLiteral("View report"),
+            [Self] {
+                if (Self) {
+                    Self->open_report();
+                }
+            },
+            FINISH_TOAST_MS);
+        return;
+    }
+    int NeedLook = 0;
+    for (const auto& [Marker, Count] : Plan.counts()) {
+        if (Marker == MARKER_REVIEW || Marker == MARKER_EMPTY) {
+            NeedLook += Count;
+        }
+    }
+    if (NeedLook == 0) {
+        return;
+    }
+    show_toast(
+        _document.Screen,
+        QStringLiteral("Import written \u2014 ") + Plan.summary_text() +
+            QStringLiteral(". Check the \u26A0 sections before you send it."),
+        QStringLiteral("info"), QStringLiteral("View report"),
+        [Self] {
+            if (Self) {
+                Self->open_report();
+            }
+        },
+        FINISH_TOAST_MS);
+}
+
+void ImportController::_update_import_score_line(ImportPlan& Plan) {
+    const QTextDocument& Document = *_document.Editor.document();
+    const auto Ranges = section_ranges(Document);
+    FactMap Facts;
+    for (const auto& [Name, Text] : org_outline(_document.Open.profile(), _document.Open.grant_call()).AllFacts) {
+        Facts.insert(Name, Text);
+    }
+    const std::optional<GrantCall>& Call = _document.Open.grant_call();
+    const QStringList Terms = grant_call_terms(Call ? &*Call : nullptr);
+    QList<SectionScore> Scores;
+    for (const PlanItem& Item : Plan.Items) {
+        const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, Item.SourceId);
+        if (!Range) {
+            continue;
+        }
+        QStringList Parts;
+        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
+            Parts.append(without_zero_width(Document.findBlockByNumber(Number).text()));
+        }
+        const QString Text = Parts.join(QLatin1Char(' ')).trimmed();
+        if (Text.isEmpty()) {
+            continue;
+        }
+        const QList<LintIssue> Issues =
+            grantsmanship_lint(Text, Item.OrgKey, &_document.Open.profile().AIPreferences, Terms, Facts);
+        Scores.append(score_section(Item.SourceId, Item.Heading, Item.OrgKey, Text, Facts, Issues, Terms));
+    }
+    const auto [Average, Raise] = score_proposal(Scores);
+    if (const std::optional<QString> Line = score_line(Average, Raise)) {
+        set_plan_extra(Plan, QStringLiteral("score_line"), JsonValue(*Line));
+    }
+}
+
+// ---- Writing sections again -------------------------------------------------------------
+
+void ImportController::_change_import_match(const QString& SourceId, const QString& Key) {
+    if (!_document.Open.import_plan()) {
+        return;
+    }
+    ImportPlan& Plan = *_document.Open.import_plan();
+    const QHash<QString, OutlineNode> Nodes = nodes_by_id(plan_extra(Plan, QStringLiteral("outline")));
+    const auto Node = Nodes.constFind(SourceId);
+    if (Node == Nodes.constEnd()) {
+        return;
+    }
+    const OrgOutline Org = org_outline(_document.Open.profile(), _document.Open.grant_call());
+    if (!accept_match(Plan, SourceId, Key, *Node, Org)) {
+        return;
+    }
+    save_plan();
+    _regenerate_import_section(SourceId, true);
+}
+
+bool ImportController::_reset_import_section(const QString& SourceId) {
+    if (!_document.Open.import_plan()) {
+        return false;
+    }
+    return reset_section_slots(*_document.Editor.document(), SourceId,
+                               section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
+}
+
+bool ImportController::_is_import_rewrite_blocked() const {
+    // A check in flight counts as part of the run: its result may reset sections.
+    return _is_import_writing() || _check.is_running_for_shown_document();
+}
+
+void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
+    if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
+        return;
+    }
+    const PlanItem* Item = _document.Open.import_plan()->item(SourceId);
+    if (!Item) {
+        return;
+    }
+    const QString Heading = Item->Heading;
+    if (!IsConfirmed &&
+        ask_question(_document.Screen, QStringLiteral("Write this section again"),
+                     QStringLiteral("Write \u201C") + (Heading.isEmpty() ? QStringLiteral("this section") : Heading) +
+                         QStringLiteral("\u201D again from your Profile? Your edits to it will be replaced (a version "
+                                        "is saved first).")) != QMessageBox::Yes) {
+        return;
+    }
+    _saving.create_version(QStringLiteral("Before writing again \u00B7 ") + (Heading.isEmpty() ? SourceId : Heading),
+                           VERSION_TRIGGER_AUTO_REGENERATE);
+    _import_recheck_round = 0;
+    if (_import_retries) {
+        _import_retries->forget(SourceId);
+    }
+    _reset_import_section(SourceId);
+    if (PlanItem* Written = _document.Open.import_plan()->item(SourceId)) {
+        Written->IsChecked = false;
+    }
+    _start_import_rewrite({SourceId});
+}
+
+void ImportController::_regenerate_all_import_sections() {
+    if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
+        return;
+    }
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
+    const QString Text = build_error_details(
+        QStringLiteral("Write every section of this imported proposal again?"),
+        QStringLiteral("Each section is rewritten from \"") + _document.Open.profile().NGOName +
+            QStringLiteral("\" in the structure and tone of ") + ImportedFrom + QStringLiteral("."),
+        QStringLiteral("A version is saved first \u2014 \U0001F552 History restores the current text."));
+    if (show_message(QMessageBox::Warning, _document.Screen, QStringLiteral("Write the imported proposal again"), Text,
+                     QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
+        return;
+    }
+    _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                           VERSION_TRIGGER_AUTO_POLISH);
+    ImportPlan& Plan = *_document.Open.import_plan();
+    QSet<QString> Ids;
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Action == ACTION_FILL_AI) {
+            Ids.insert(Item.SourceId);
+        }
+    }
+    _import_recheck_round = 0;
+    // A budget of its own: threads of a retired run that are still ending spend the old one.
+    _import_retries = std::make_shared<ImportRetryBudget>();
+    for (const QString& SourceId : Ids) {
+        _reset_import_section(SourceId);
+    }
+    _start_import_rewrite(Ids);
+}
+
+void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
+                                             const QHash<QString, QStringList>& Feedback) {
+    // Whatever a check still pending found no longer stands.
+    _check.drop();
+    _start_import_generation_from_plan(OnlyIds, Feedback);
+}
+
+// ---- Reading the kept file again --------------------------------------------------------
+
+bool ImportController::_reread_import_as(const QString& Kind) {
+    OpenProposal& Open = _document.Open;
+    const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
+                                            [&](const auto& Entry) { return Entry.first == Kind; });
+    if (!Open.record() || !IsScenarioKind || is_reading()) {
+        return false;
+    }
+    const std::optional<QString> Copy = _review.source_copy();
+    if (!Copy) {
+        _status.show_message(
+            QStringLiteral("The original file is no longer kept \u2014 import it again with \U0001F4E5 Import."),
+            NO_COPY_MESSAGE_MS);
+        return false;
+    }
+    _retire_import_generation();
+    _stop_import_progress();
+    // A check still pending concerns the document about to be rebuilt.
+    _check.drop();
+    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
+    const std::optional<qint64> GrantCallId = Open.record()->GrantCallId;
+    std::optional<GrantCall> Call;
+    if (GrantCallId) {
+        Call = _document.Services.GrantCalls.get_by_id(*GrantCallId);
+    }
+    ImportReadRequest Request;
+    Request.FilePath = *Copy;
+    Request.Context = make_import_context(Open.profile(), Call, GrantCallId);
+    Request.ForcedKind = Kind;
+    Request.RereadProposalId = Open.id();
+    Request.RereadTitle = Open.record()->Title;
+    Request.ThemeName = Open.record()->ThemeName;
+    Request.KeepsSourceFormatting = Open.record()->PreserveSourceFormatting;
+    if (!_start_import_read(Request)) {
+        return false;
+    }
+    // The user knows the file by the name it was imported from, not by the copy's.
+    if (!Open.record()->ImportedFrom.isEmpty()) {
+        _reader.show_busy(true, Open.record()->ImportedFrom);
+    }
+    return true;
+}
+
+// ---- Rewriting an imported proposal through the generation queue ------------------------
+
+QStringList ImportController::_recognised_imported_section_names() const {
+    QStringList Names;
+    for (const SectionStatus& Section : flatten_sections(_sections.current_sections())) {
+        if (Section.IsPresent && Section.HeadingBlock) {
+            Names.append(Section.Name);
+        }
+    }
+    return Names;
+}
+
+void ImportController::_regenerate_imported_proposal() {
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
+    const QStringList SectionNames = _recognised_imported_section_names();
+    if (SectionNames.isEmpty()) {
+        show_message(
+            QMessageBox::Information, _document.Screen, QStringLiteral("AI Polish All"),
+            build_error_details(
+                QStringLiteral("There are no recognised sections to regenerate yet."),
+                QStringLiteral("Nothing in ") + ImportedFrom +
+                    QStringLiteral(" was detected as a proposal section heading, so there is nothing to rewrite "
+                                   "section by section."),
+                QStringLiteral("Tick the sections you want in the \U0001F4CB Sections tab (or select a heading and "
+                               "apply H1), then click \u2728 AI Polish All again.")));
+        return;
+    }
+    if (_drafting.is_generating()) {
+        return;
+    }
+    const std::optional<GrantCall>& Call = _document.Open.grant_call();
+    const QString Cause =
+        QStringLiteral("Every section of ") + ImportedFrom + QStringLiteral(" will be rewritten from \"") +
+        _document.Open.profile().NGOName + QStringLiteral("\"") +
+        (Call ? QStringLiteral(" and the linked grant call \"") + Call->Title + QStringLiteral("\".")
+              : QStringLiteral(". No grant call is linked, so donor-specific detail will be generic."));
+    const QString Text = build_error_details(
+        QStringLiteral("Rewrite all %1 section(s) of this imported proposal?").arg(SectionNames.size()), Cause,
+        QStringLiteral(
+            "A version is saved first \u2014 \U0001F552 History restores the imported text, and Ctrl+Z undoes "
+            "one section at a time."));
+    if (show_message(QMessageBox::Warning, _document.Screen, QStringLiteral("Regenerate Imported Proposal"), Text,
+                     QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
+        return;
+    }
+    _run_imported_regenerate(SectionNames);
+}
+
+void ImportController::_run_imported_regenerate(const QStringList& SectionNames) {
+    const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
+    // The snapshot first: an error here stops the run before anything is rewritten.
+    _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
+                           VERSION_TRIGGER_AUTO_POLISH);
+    if (const std::optional<qint64> Id = _document.Open.id()) {
+        _drafting.remember_regenerate_warned(*Id);
+    }
+    _drafting.start_generation(SectionNames);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "screens/proposal_maker/import/import_jobs.h"
+#include "screens/proposal_maker/import/import_worker.h"
+#include "screens/proposal_maker/maker_commands.h"
+#include "utils/json_text.h"
+
+class ImportReview;
+class QTextDocument;
+struct ImportedProposal;
+struct Proposal;
+
+// The landing of a prepared import on the GUI thread, each step in a turn of the event loop
+// of its own: the new proposal stored with the untouched import kept as a version first (or
+// the open proposal rebuilt by a second reading), the built document opened with the
+// source's faces, one body size and numbered Contents, the plan stored, the markers made
+// and the user told; then the writing run is asked for by RunRequested. A proposal opened
+// meanwhile wins: what is left of the landing is dropped. It also keeps the open import's
+// plan and Contents numbers up to date. GUI thread only.
+class ImportLanding : public QObject {
+    Q_OBJECT
+
+public:
+    ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                  MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                  ImportReview& Review);
+
+    // Lands Result, read for the import Context it was asked with.
+    void land(const std::shared_ptr<ImportReadResult>& Result, const std::shared_ptr<const ImportContext>& Context);
+    // A landing's last steps (the writing run, the save) still wait for the event loop.
+    bool is_unfinished() const { return _is_landing_unfinished; }
+    // Brings the Contents page numbers of the open import up to date; how many cells changed.
+    int refresh_contents();
+    // Stores the open proposal's import plan.
+    void save_plan();
+    // The source's shingle hashes of the last landing, for the checks of what is written.
+    const QSet<quint64>& source_hashes() const { return _source_hashes; }
+
+    // Copies the source's running header and footer, page numbering and positive margins.
+    // The imported running header and footer (without MaskedNames), page numbers and margins.
+    static void apply_imported_page_furniture(Proposal& NewProposal, const ImportedProposal& Imported,
+                                              const QStringList& MaskedNames = {});
+    // Gives the imported body one size (SizePt, or the size most of it has) as one undo
+    // step; the size applied.
+    double unify_body_size(std::optional<double> SizePt = std::nullopt);
+
+signals:
+    // An imported document passed its checks and becomes a new proposal.
+    void DocumentStarted();
+    // The landed document is shown: the writing of its sections starts afresh.
+    void RunReset();
+    // Writes the landed import's sections.
+    void RunRequested(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                      const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                      const QStringList& ForeignNames, const QSet<quint64>& SourceHashes);
+
+private:
+    // The untouched import's HTML, and Html (the built document), with the faces the file
+    // embedded registered and named; a face that cannot be used falls back quietly.
+    static QString _resolve_imported_fonts(const ImportedProposal& Imported);
+    static QString _resolve_fonts_in(const QString& Html, const ImportedProposal& Imported);
+    // Brings the Contents numbers of the landed import up to date once its pages are all
+    // counted, as part of the landing.
+    void _refresh_import_contents_when_counted();
+    // The landing's turn that stores the new proposal, its import and the original as a
+    // version, then opens it in the next turn unless another proposal (or document) than
+    // ShownId's was opened meanwhile; FinishLater goes on with the opened landing.
+    void _store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
+                              const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
+                              const QString& BuiltHtml, const QString& FileName, const QStringList& ForeignNames,
+                              bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
+                              std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
+    // The landing's turn after the document was shown: the body size, the plan with it, the
+    // Contents numbers, the markers and the user told; then the run's own turn.
+    void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
+                         std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
+                         const QString& FileName, const QString& ShortLabel, bool IsReread);
+    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
+                           const JsonValue::Object& OutlineJson, const QStringList& ForeignNames);
+
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerPages& _pages;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    MakerFeatures& _features;
+    ImportReview& _review;
+
+    // A landing's last steps (the writing run, the save) wait for the event loop's next turn.
+    bool _is_landing_unfinished = false;
+    // While the landing starts its writing run: the save that follows in the same turn stores
+    // the whole record, the plan's column with it, so the plan is not written on its own.
+    bool _is_plan_saved_with_record = false;
+    QSet<quint64> _source_hashes;
+};
