@@ -20,6 +20,7 @@
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/word_fixture.h"
@@ -62,8 +63,8 @@ void BM_LandLongWordFile(benchmark::State& State) {
         ProposalMakerProbe::skip_auto_open(Screen.get());
         Screen->resize(1280, 800);
         Screen->show();
-        auto& Import = dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(*Screen).Import);
-        ProposalEditor* Editor = ProposalMakerProbe::parts(*Screen).Editor;
+        auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
+        ProposalEditor* Editor = maker_editor(Screen.get());
         State.ResumeTiming();
 
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(

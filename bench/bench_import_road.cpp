@@ -87,7 +87,7 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         State.PauseTiming();
         auto Screen = std::make_unique<ProposalMakerScreen>();
         ProposalMakerProbe::skip_auto_open(Screen.get());
-        auto& Import = dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(*Screen).Import);
+        auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
         State.ResumeTiming();
 
         const std::optional<qint64> Stretch =

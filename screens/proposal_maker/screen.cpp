@@ -49,7 +49,6 @@
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "storage/context/app_context.h"
-#include "widgets/teardown.h"
 
 // ---- Construction ---------------------------------------------------------------------
 
@@ -59,13 +58,11 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     : ProposalMakerScreenBase(parent), _services(Context) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _open = new OpenProposal(this);
-    _parts.Services = &_services;
-    _parts.Open = _open;
-    _parts.Screen = this;
-    _parts.Editor = new ProposalEditor;
+    _part_owner = std::make_unique<QObject>(this);
+    _editor = new ProposalEditor;
     // The maker opens with the whole sheet width in view, also on a laptop screen.
-    _parts.Editor->set_zoom_follows_pane(true);
-    _document = std::make_unique<MakerDocument>(_services, *_open, *_parts.Editor, *this);
+    _editor->set_zoom_follows_pane(true);
+    _document = std::make_unique<MakerDocument>(_services, *_open, *_editor, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerCommands& Roles = *this;
@@ -87,31 +84,24 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     if (auto* Application = QCoreApplication::instance()) {
         connect(Application, &QCoreApplication::aboutToQuit, this, &ProposalMakerScreen::_on_app_about_to_quit);
     }
-    _parts.Choosers->refresh_grant_call_combo(std::nullopt, true);
-    _parts.Choosers->refresh_ngo_profile_combo();
-    _parts.Lifecycle->refresh_open_proposal_combo(std::nullopt, true);
-    _parts.Lifecycle->show_empty_state();
+    _pickers->refresh_grant_call_combo(std::nullopt, true);
+    _pickers->refresh_ngo_profile_combo();
+    _lifecycle->refresh_open_proposal_combo(std::nullopt, true);
+    _lifecycle->show_empty_state();
 }
 
+// The parts go with their owner, the last member, before the stores and the open document
+// and before QWidget takes the widgets down: a field losing its focus, or a splitter resized
+// on the way down, then reaches no part.
 ProposalMakerScreen::~ProposalMakerScreen() {
-    _parts.IsClosing = true;
     _document->set_closing();
-    _parts.Selection->release_selection_worker();
-    // The widgets outlive the stores and the open document while QWidget takes them down:
-    // a field losing focus, or a splitter resized on the way down, must then reach no part
-    // (nothing is saved through a store already gone, no setting is written).
-    QList<QObject*> Receivers;
-    for (QObject* Child : children()) {
-        if (!Child->isWidgetType()) {
-            Receivers.append(Child);
-        }
-    }
-    release_descendant_connections(this, Receivers);
+    _selection->release_selection_worker();
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the
 // editor with the right panel, and the rail beside them) and the status band.
 void ProposalMakerScreen::_build_ui() {
+    QObject* const Parts = _part_owner.get();
     setObjectName(QStringLiteral("ProposalMakerScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#ProposalMakerScreen{background:") + COLORS["window"] + QStringLiteral(";}"));
@@ -128,13 +118,12 @@ void ProposalMakerScreen::_build_ui() {
     auto* ChromeLayout = new QVBoxLayout(Chrome);
     ChromeLayout->setContentsMargins(0, 0, 0, CHROME_ROW_GAP_PX);
     ChromeLayout->setSpacing(CHROME_ROW_GAP_PX);
-    _parts.Header = new HeaderBar(*_document);
-    ChromeLayout->addWidget(_parts.Header);
-    _parts.Fonts = new FontGroup(*_document, this);
-    _parts.Format = new FormatCommands(*_document, *this, this);
-    _parts.RibbonBar =
-        new Ribbon(*_document, *this, *_parts.Format, _parts.Fonts->family_combo(), _parts.Fonts->size_combo());
-    ChromeLayout->addWidget(_parts.RibbonBar);
+    _header = new HeaderBar(*_document);
+    ChromeLayout->addWidget(_header);
+    _fonts = new FontGroup(*_document, Parts);
+    _format = new FormatCommands(*_document, *this, Parts);
+    _ribbon = new Ribbon(*_document, *this, *_format, _fonts->family_combo(), _fonts->size_combo());
+    ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
 
     auto* Body = new QWidget;
@@ -148,108 +137,105 @@ void ProposalMakerScreen::_build_ui() {
     BodyLayout->setContentsMargins(0, 0, 0, 0);
     BodyRow->addWidget(BodyContent, 1);
 
-    _parts.Empty = new EmptyState(*_document, *this);
-    BodyLayout->addWidget(_parts.Empty, 0);
-    _parts.Panel = new RightPanel(*_document, this, _parts.Budget->tab_page(), _parts.Answers->tab_page());
-    BodyLayout->addWidget(_parts.Panel->editor_splitter(), 1);
-    _parts.Panel->editor_splitter()->hide();
-    BodyRow->addWidget(_parts.Panel->rail_column(), 0);
+    _empty = new EmptyState(*_document, *this);
+    BodyLayout->addWidget(_empty, 0);
+    _panel = new RightPanel(*_document, Parts, _budget->tab_page(), _answers->tab_page());
+    BodyLayout->addWidget(_panel->editor_splitter(), 1);
+    _panel->editor_splitter()->hide();
+    BodyRow->addWidget(_panel->rail_column(), 0);
 
-    _parts.Status = new StatusBand(*_document, *this, this);
-    OuterLayout->addWidget(_parts.Status, 0);
+    _status_band = new StatusBand(*_document, *this, this);
+    OuterLayout->addWidget(_status_band, 0);
 }
 
 // The parts without a place in the layout, in the order they need each other.
 void ProposalMakerScreen::_make_parts() {
-    _parts.Visuals = new VisualEditing(*_document, *this, *this, this);
-    _parts.InsertPage =
-        new InsertPageCommand(*_document, *this, *this, *this, *this, _parts.RibbonBar->insert_page_button(), this);
-    _parts.Sections = new SectionsController(*_document, *this, *this, *this, *this, *this, *this, *this,
-                                             _parts.Panel->sections_panel(), this);
-    _parts.DonorReqs = new DonorReqsController(*_document, *this, _parts.Panel->donor_reqs_panel(),
-                                               _parts.Status->donor_reqs_warning_label(), this);
-    _parts.Panel->restore_right_panel_state();
+    QObject* const Parts = _part_owner.get();
+    _visuals = new VisualEditing(*_document, *this, *this, Parts);
+    _insert_page = new InsertPageCommand(*_document, *this, *this, *this, *this, _ribbon->insert_page_button(), Parts);
+    _sections = new SectionsController(*_document, *this, *this, *this, *this, *this, *this, *this,
+                                       _panel->sections_panel(), Parts);
+    _donor_reqs = new DonorReqsController(*_document, *this, _panel->donor_reqs_panel(),
+                                          _status_band->donor_reqs_warning_label(), Parts);
+    _panel->restore_right_panel_state();
 
-    _parts.Generation =
-        new GenerationController(*_document, *this, *this, *this, *this, *this, _parts.Panel->sections_panel(), this);
-    _parts.Selection = new SelectionActions(*_document, *this, *this, *this, *this, *this, this);
-    _parts.Labels =
-        new AiLabels(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->clear_ai_labels_button(),
-                     _parts.RibbonBar->ai_polish_all_button(), this);
-    _parts.Pages = new PageSetup(*_document, *this, *this, this, this);
-    _parts.Export =
-        new ExportCommand(*_document, *this, *this, *this, *this, *this, _parts.RibbonBar->export_button(), this);
-    _parts.Preview = new PreviewCommand(*_document, *this, this);
-    _parts.Saving = new Autosave(*_document, *this, *this, this);
-    _parts.Choosers = new Pickers(*_document, *this, *this, *this, *this, _parts.Header->grant_call_combo(),
-                                  _parts.Header->ngo_profile_combo(), this);
-    _parts.Theme = new ThemeCommand(*_document, *this, *this, *this, this);
-    _parts.Versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, *this, this);
-    _parts.Lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
-                                             _parts.Header->title_input(), _parts.Header->open_proposal_combo(),
-                                             _parts.Header->new_blank_button(), this);
+    _generation =
+        new GenerationController(*_document, *this, *this, *this, *this, *this, _panel->sections_panel(), Parts);
+    _selection = new SelectionActions(*_document, *this, *this, *this, *this, *this, Parts);
+    _labels = new AiLabels(*_document, *this, *this, *this, *this, *this, _ribbon->clear_ai_labels_button(),
+                           _ribbon->ai_polish_all_button(), Parts);
+    _pages = new PageSetup(*_document, *this, *this, this, Parts);
+    _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
+    _preview = new PreviewCommand(*_document, *this, Parts);
+    _autosave = new Autosave(*_document, *this, *this, Parts);
+    _pickers = new Pickers(*_document, *this, *this, *this, *this, _header->grant_call_combo(),
+                           _header->ngo_profile_combo(), Parts);
+    _theme = new ThemeCommand(*_document, *this, *this, *this, Parts);
+    _versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, *this, Parts);
+    _lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
+                                       _header->title_input(), _header->open_proposal_combo(),
+                                       _header->new_blank_button(), Parts);
 }
 
 void ProposalMakerScreen::_on_app_about_to_quit() {
     // Sections of an import still being written wait for the model when the program starts
     // again; they are marked so before the pending work is stored.
-    _parts.Import->leave_open_document();
-    _parts.IsClosing = true;
+    _import->leave_open_document();
     _document->set_closing();
 }
 
 // ---- Hand-offs --------------------------------------------------------------------------
 
 bool ProposalMakerScreen::open_blank_proposal() {
-    return _parts.Lifecycle->open_blank_proposal();
+    return _lifecycle->open_blank_proposal();
 }
 
 bool ProposalMakerScreen::open_saved_proposal(int ProposalId) {
-    return _parts.Lifecycle->open_saved_proposal(ProposalId);
+    return _lifecycle->open_saved_proposal(ProposalId);
 }
 
 bool ProposalMakerScreen::open_new_from_grant_call(int GrantCallId) {
-    return _parts.Lifecycle->open_new_from_grant_call(GrantCallId);
+    return _lifecycle->open_new_from_grant_call(GrantCallId);
 }
 
 void ProposalMakerScreen::close_after_reset() {
-    _parts.Lifecycle->close_after_reset();
+    _lifecycle->close_after_reset();
 }
 
 bool ProposalMakerScreen::is_importing() const {
-    return _parts.Import->state().is_importing();
+    return _import->state().is_importing();
 }
 
 QStringList ProposalMakerScreen::save_pending_changes() {
-    return _parts.Saving->save_pending_changes();
+    return _autosave->save_pending_changes();
 }
 
 void ProposalMakerScreen::import_existing_proposal() {
-    _parts.Import->import_existing_proposal();
+    _import->import_existing_proposal();
 }
 
 void ProposalMakerScreen::open_template_picker() {
-    _parts.Templates->open_template_picker();
+    _templates->open_template_picker();
 }
 
 bool ProposalMakerScreen::is_right_panel_collapsed() const {
-    return _parts.Panel->is_right_panel_collapsed();
+    return _panel->is_right_panel_collapsed();
 }
 
 void ProposalMakerScreen::collapse_right_panel(bool IsRemembered) {
-    _parts.Panel->collapse_right_panel(IsRemembered);
+    _panel->collapse_right_panel(IsRemembered);
 }
 
 void ProposalMakerScreen::expand_right_panel(std::optional<int> TabIndex) {
-    _parts.Panel->expand_right_panel(TabIndex);
+    _panel->expand_right_panel(TabIndex);
 }
 
 void ProposalMakerScreen::toggle_right_panel() {
-    _parts.Panel->toggle_right_panel();
+    _panel->toggle_right_panel();
 }
 
 std::pair<int, int> ProposalMakerScreen::default_split_sizes(int Total) const {
-    return _parts.Panel->default_split_sizes(Total);
+    return _panel->default_split_sizes(Total);
 }
 
 const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
@@ -260,15 +246,15 @@ const std::optional<Proposal>& ProposalMakerScreen::current_proposal() const {
 
 void ProposalMakerScreen::resizeEvent(QResizeEvent* Event) {
     ProposalMakerScreenBase::resizeEvent(Event);
-    if (_parts.Panel) {
-        _parts.Panel->on_screen_resized();
+    if (_panel) {
+        _panel->on_screen_resized();
     }
 }
 
 void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     ProposalMakerScreenBase::showEvent(Event);
     if (!Event->spontaneous()) {
-        _parts.Panel->schedule_default_split();
+        _panel->schedule_default_split();
     }
     // The check may start the model server: nothing of it runs for a screen never shown,
     // nor while the writer has the AI switched off.
@@ -277,7 +263,7 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
         _start_ai_status_check();
     } else if (!_services.Config.use_slm) {
         // Nothing is being checked: the chip says the AI is off, not "Checking AI…".
-        _parts.RibbonBar->refresh_ai_status_chip();
+        _ribbon->refresh_ai_status_chip();
     }
     _open_most_recent();
 }
@@ -300,8 +286,8 @@ void ProposalMakerScreen::_open_most_recent() {
     if (!MostRecent) {
         return;
     }
-    const std::optional<GrantCall> GrantCallModel = _parts.Lifecycle->load_grant_call(MostRecent->GrantCallId);
-    _parts.Lifecycle->open_proposal(*MostRecent, GrantCallModel, false);
+    const std::optional<GrantCall> GrantCallModel = _lifecycle->load_grant_call(MostRecent->GrantCallId);
+    _lifecycle->open_proposal(*MostRecent, GrantCallModel, false);
 }
 
 // ---- Registration ---------------------------------------------------------------------

@@ -10,23 +10,46 @@
 #include "models/proposal.h"
 #include "platform/unsaved_work.h"
 #include "screens/proposal_maker/maker_commands.h"
-#include "screens/proposal_maker/maker_parts.h"
 #include "views/screen_contracts.h"
 
-class AppContext;
+class AiLabels;
 class AnswersFeature;
+class AppContext;
+class Autosave;
 class BudgetFeature;
+class DonorReqsController;
+class EmptyState;
+class ExportCommand;
+class FontGroup;
+class FormatCommands;
+class GenerationController;
+class HeaderBar;
 class ImportFeature;
+class InsertPageCommand;
 class OpenProposal;
 class PageLayoutFeature;
+class PageSetup;
+class Pickers;
+class PreviewCommand;
+class ProposalLifecycle;
+class Ribbon;
+class RightPanel;
+class SectionsController;
+class SelectionActions;
+class StatusBand;
 class TemplatesFeature;
+class ThemeCommand;
+class VersionCommands;
+class VisualEditing;
 
 // The proposal maker screen: one proposal at a time on printed sheets, a header bar with
 // the title and the grant call, profile and saved-proposal choosers above it, the right
 // panel's tabs beside it, or a card that offers ways to begin while nothing is open.
 //
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
-// timers and behaviour, and reaches the others through MakerParts:
+// timers and behaviour. Every part works on the open document (MakerDocument: the open
+// proposal, its editor, the stores) and is given the few roles it asks of the others
+// (maker_commands.h), which the screen answers in screen_commands.cpp; no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
 //   editor/      the page-view editor and the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs
@@ -36,7 +59,8 @@ class TemplatesFeature;
 //                visuals: editing one in place, the budget charts, the sample count
 //   versions/    Save version, the version history, comparing and restoring versions
 // and the features that later work fills, each a small interface whose null object stands in
-// until then: budget/, answers/, import/ (screen_features.cpp puts one in place of another).
+// until then: budget/, answers/, templates/, import/ (screen_features.cpp puts one in place
+// of another).
 // The wiring between the parts is in screen_wiring.cpp.
 // GUI thread only.
 class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork, private MakerCommands {
@@ -186,10 +210,44 @@ private:
     PageLayoutFeature& layout() const override;
 
     MakerServices _services;
-    MakerParts _parts;
     OpenProposal* _open = nullptr;
     // The open document, its editor and services, as every part is given them.
     std::unique_ptr<MakerDocument> _document;
+
+    // The parts, as the screen made them. Each is answered for through the roles above; none
+    // knows another. Null until made.
+    ProposalEditor* _editor = nullptr;
+    HeaderBar* _header = nullptr;
+    Ribbon* _ribbon = nullptr;
+    FontGroup* _fonts = nullptr;
+    FormatCommands* _format = nullptr;
+    StatusBand* _status_band = nullptr;
+    EmptyState* _empty = nullptr;
+    PageSetup* _pages = nullptr;
+    RightPanel* _panel = nullptr;
+    SectionsController* _sections = nullptr;
+    DonorReqsController* _donor_reqs = nullptr;
+    GenerationController* _generation = nullptr;
+    SelectionActions* _selection = nullptr;
+    AiLabels* _labels = nullptr;
+    Autosave* _autosave = nullptr;
+    Pickers* _pickers = nullptr;
+    ProposalLifecycle* _lifecycle = nullptr;
+    ExportCommand* _export = nullptr;
+    VisualEditing* _visuals = nullptr;
+    InsertPageCommand* _insert_page = nullptr;
+    PreviewCommand* _preview = nullptr;
+    ThemeCommand* _theme = nullptr;
+    VersionCommands* _versions = nullptr;
+    BudgetFeature* _budget = nullptr;
+    AnswersFeature* _answers = nullptr;
+    TemplatesFeature* _templates = nullptr;
+    ImportFeature* _import = nullptr;
+    PageLayoutFeature* _layout = nullptr;
+    // The parent of every part that is not a widget (a child of the screen). Declared last so
+    // that it goes first: the parts, and their connections with them, are gone before the
+    // document and the stores they work on, and before the widgets come down.
+    std::unique_ptr<QObject> _part_owner;
     // Whether the first show has had its chance to open the newest proposal.
     bool _has_auto_opened = false;
     // The running readiness check of the AI runtime, and whether the first show started it.

@@ -26,269 +26,269 @@
 // ---- Status band ----------------------------------------------------------------------
 
 void ProposalMakerScreen::show_message(const QString& Message, int HoldMs) {
-    _parts.Status->show_message(Message, HoldMs);
+    _status_band->show_message(Message, HoldMs);
 }
 
 void ProposalMakerScreen::clear_message() {
-    _parts.Status->clear_message();
+    _status_band->clear_message();
 }
 
 void ProposalMakerScreen::refresh_status() {
-    _parts.Status->refresh_status();
+    _status_band->refresh_status();
 }
 
 void ProposalMakerScreen::refresh_autosave_label() {
-    _parts.Status->refresh_autosave_label();
+    _status_band->refresh_autosave_label();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
 
 void ProposalMakerScreen::save_now() {
-    _parts.Saving->save_now();
+    _autosave->save_now();
 }
 
 void ProposalMakerScreen::save_if_changed() {
-    _parts.Saving->save_if_changed();
+    _autosave->save_if_changed();
 }
 
 void ProposalMakerScreen::flush_pending_save() {
-    _parts.Saving->flush_pending_save();
+    _autosave->flush_pending_save();
 }
 
 void ProposalMakerScreen::ensure_saved() {
-    _parts.Saving->ensure_saved();
+    _autosave->ensure_saved();
 }
 
 void ProposalMakerScreen::save_in_background() {
-    _parts.Saving->save_in_background();
+    _autosave->save_in_background();
 }
 
 void ProposalMakerScreen::cancel_pending_save() {
-    _parts.Saving->cancel_pending_save();
+    _autosave->cancel_pending_save();
 }
 
 void ProposalMakerScreen::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                                          std::function<void()> OnWritten) {
-    _parts.Saving->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+    _autosave->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
 }
 
 void ProposalMakerScreen::store_version_in_background(const Proposal& Record, const QString& Label,
                                                       const QString& Trigger) {
-    _parts.Saving->store_version_in_background(Record, Label, Trigger);
+    _autosave->store_version_in_background(Record, Label, Trigger);
 }
 
 // ---- Sections -------------------------------------------------------------------------
 
 QList<SectionStatus> ProposalMakerScreen::current_sections() const {
-    return _parts.Sections->current_sections();
+    return _sections->current_sections();
 }
 
 QString ProposalMakerScreen::current_section_name(const QList<SectionStatus>& Sections) const {
-    return _parts.Sections->current_section_name(Sections);
+    return _sections->current_section_name(Sections);
 }
 
 bool ProposalMakerScreen::is_section_order_locked() const {
-    return _parts.Sections->is_section_order_locked();
+    return _sections->is_section_order_locked();
 }
 
 void ProposalMakerScreen::refresh_sections() {
-    _parts.Sections->refresh_sections();
+    _sections->refresh_sections();
 }
 
 void ProposalMakerScreen::schedule_sections_refresh() {
-    _parts.Sections->schedule_sections_refresh();
+    _sections->schedule_sections_refresh();
 }
 
 bool ProposalMakerScreen::adopt_document_sections() {
-    return _parts.Sections->adopt_document_sections();
+    return _sections->adopt_document_sections();
 }
 
 void ProposalMakerScreen::tick_section(const QString& SectionName) {
-    _parts.Sections->tick_section(SectionName);
+    _sections->tick_section(SectionName);
 }
 
 // ---- The printed page -----------------------------------------------------------------
 
 bool ProposalMakerScreen::require_open_proposal() {
-    return _parts.Pages->require_open_proposal();
+    return _pages->require_open_proposal();
 }
 
 void ProposalMakerScreen::schedule_contents_refresh() {
-    _parts.Pages->schedule_contents_refresh();
+    _pages->schedule_contents_refresh();
 }
 
 std::optional<QSizeF> ProposalMakerScreen::page_content_size(const Proposal* Record) const {
-    return _parts.Pages->page_content_size(Record);
+    return _pages->page_content_size(Record);
 }
 
 void ProposalMakerScreen::apply_document_margins() {
-    _parts.Pages->apply_document_margins();
+    _pages->apply_document_margins();
 }
 
 void ProposalMakerScreen::remember_page_setup_step(const PageSetupState& Before) {
-    _parts.Pages->remember_page_setup_step(Before);
+    _pages->remember_page_setup_step(Before);
 }
 
 FirstPagesResult ProposalMakerScreen::settle_first_pages_in_edit_block() {
-    return _parts.Pages->settle_first_pages_in_edit_block();
+    return _pages->settle_first_pages_in_edit_block();
 }
 
 QString ProposalMakerScreen::section_visuals_html(const QString& SectionName) const {
-    return _parts.Visuals->section_visuals_html(SectionName);
+    return _visuals->section_visuals_html(SectionName);
 }
 
 int ProposalMakerScreen::redraw_budget_charts(const QList<QStringList>& Rows) {
-    return _parts.Visuals->redraw_budget_charts(Rows);
+    return _visuals->redraw_budget_charts(Rows);
 }
 
 const VisualStore& ProposalMakerScreen::visual_store() const {
-    return _parts.Visuals->store();
+    return _visuals->store();
 }
 
 int ProposalMakerScreen::count_sample_visuals() const {
-    return _parts.Visuals->count_sample_visuals();
+    return _visuals->count_sample_visuals();
 }
 
 QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
-    return _parts.Format->keep_picture_copy(Path);
+    return _format->keep_picture_copy(Path);
 }
 
 // ---- Opening and choosing -------------------------------------------------------------
 
 bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                         const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    return _parts.Lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+    return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
 }
 
 std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _parts.Lifecycle->load_grant_call(GrantCallId);
+    return _lifecycle->load_grant_call(GrantCallId);
 }
 
 void ProposalMakerScreen::show_empty_state() {
-    _parts.Lifecycle->show_empty_state();
+    _lifecycle->show_empty_state();
 }
 
 void ProposalMakerScreen::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
+    _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
 void ProposalMakerScreen::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Choosers->refresh_grant_call_combo(SelectId, DefaultToFirst);
+    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
 }
 
 void ProposalMakerScreen::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _parts.Choosers->refresh_ngo_profile_combo(SelectOrganizationId);
+    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
 }
 
 bool ProposalMakerScreen::require_ngo_profile() {
-    return _parts.Choosers->require_ngo_profile();
+    return _pickers->require_ngo_profile();
 }
 
 std::optional<qint64> ProposalMakerScreen::chosen_grant_call_id() const {
-    return _parts.Choosers->chosen_grant_call_id();
+    return _pickers->chosen_grant_call_id();
 }
 
 void ProposalMakerScreen::refresh_ai_context() {
-    _parts.Choosers->refresh_ai_context();
+    _pickers->refresh_ai_context();
 }
 
 PrintedTypography& ProposalMakerScreen::typography() const {
-    return _parts.Lifecycle->typography();
+    return _lifecycle->typography();
 }
 
 // ---- Drafting -------------------------------------------------------------------------
 
 bool ProposalMakerScreen::is_generating() const {
-    return _parts.Generation->is_running();
+    return _generation->is_running();
 }
 
 void ProposalMakerScreen::start_generation(const QStringList& SectionNames) {
-    _parts.Generation->start_generation(SectionNames);
+    _generation->start_generation(SectionNames);
 }
 
 const QMap<QString, QString>& ProposalMakerScreen::generation_badges() const {
-    return _parts.Generation->generation_badges();
+    return _generation->generation_badges();
 }
 
 void ProposalMakerScreen::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
-    _parts.Generation->keep_draft_aside(SectionName, DraftText, IsOffline);
+    _generation->keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
 QString ProposalMakerScreen::build_generated_section_extras(const QString& SectionName) {
-    return _parts.Generation->build_generated_section_extras(SectionName);
+    return _generation->build_generated_section_extras(SectionName);
 }
 
 void ProposalMakerScreen::remember_regenerate_warned(qint64 ProposalId) {
-    _parts.Generation->remember_regenerate_warned(ProposalId);
+    _generation->remember_regenerate_warned(ProposalId);
 }
 
 void ProposalMakerScreen::leave_open_document() {
-    _parts.Generation->leave_open_document();
+    _generation->leave_open_document();
 }
 
 void ProposalMakerScreen::refresh_ai_status_chip() {
-    _parts.RibbonBar->refresh_ai_status_chip();
+    _ribbon->refresh_ai_status_chip();
 }
 
 void ProposalMakerScreen::refresh_polish_button_tooltip() {
-    _parts.RibbonBar->refresh_polish_button_tooltip();
+    _ribbon->refresh_polish_button_tooltip();
 }
 
 // ---- The right panel ------------------------------------------------------------------
 
 void ProposalMakerScreen::apply_right_panel_mode() {
-    _parts.Panel->apply_right_panel_mode();
+    _panel->apply_right_panel_mode();
 }
 
 void ProposalMakerScreen::schedule_default_split() {
-    _parts.Panel->schedule_default_split();
+    _panel->schedule_default_split();
 }
 
 // The editor with its panel, or the empty state in their place. The panel takes its default
 // split when the editor comes back into view.
 void ProposalMakerScreen::show_editor(bool IsShown) {
-    QSplitter* Splitter = _parts.Panel->editor_splitter();
+    QSplitter* Splitter = _panel->editor_splitter();
     const bool WasHidden = Splitter->isHidden();
     if (IsShown) {
-        _parts.Empty->hide();
+        _empty->hide();
         Splitter->show();
         if (WasHidden) {
-            _parts.Panel->schedule_default_split();
+            _panel->schedule_default_split();
         }
     } else {
         Splitter->hide();
-        _parts.Empty->show();
+        _empty->show();
     }
-    _parts.Budget->tab_page()->setEnabled(IsShown);
-    _parts.Panel->apply_right_panel_mode();
+    _budget->tab_page()->setEnabled(IsShown);
+    _panel->apply_right_panel_mode();
 }
 
 void ProposalMakerScreen::refresh_donor_reqs() {
-    _parts.DonorReqs->refresh_donor_reqs();
+    _donor_reqs->refresh_donor_reqs();
 }
 
 void ProposalMakerScreen::schedule_format_controls_refresh() {
-    _parts.Fonts->schedule_format_controls_refresh();
+    _fonts->schedule_format_controls_refresh();
 }
 
 // ---- Features -------------------------------------------------------------------------
 
 BudgetFeature& ProposalMakerScreen::budget() const {
-    return *_parts.Budget;
+    return *_budget;
 }
 
 AnswersFeature& ProposalMakerScreen::answers() const {
-    return *_parts.Answers;
+    return *_answers;
 }
 
 TemplatesFeature& ProposalMakerScreen::templates() const {
-    return *_parts.Templates;
+    return *_templates;
 }
 
 ImportFeature& ProposalMakerScreen::importer() const {
-    return *_parts.Import;
+    return *_import;
 }
 
 PageLayoutFeature& ProposalMakerScreen::layout() const {
-    return *_parts.Layout;
+    return *_layout;
 }

@@ -37,71 +37,69 @@ std::unique_ptr<FeatureType> take_over(QObject* Owner, FeatureType*& Slot, std::
 // the features in place when it is built.
 
 void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
-    const std::unique_ptr<BudgetFeature> Old = take_over(this, _parts.Budget, std::move(Feature));
-    if (_parts.Panel) {
-        _replace_tab_page(_parts.Panel->budget_tab_index(), _parts.Budget->tab_page());
+    const std::unique_ptr<BudgetFeature> Old = take_over(_part_owner.get(), _budget, std::move(Feature));
+    if (_panel) {
+        _replace_tab_page(_panel->budget_tab_index(), _budget->tab_page());
     }
-    connect(_parts.Budget, &BudgetFeature::TabLabelChanged, this, [this](const QString& Label) {
-        if (_parts.Panel) {
-            _parts.Panel->set_tab_label(_parts.Panel->budget_tab_index(), Label);
+    connect(_budget, &BudgetFeature::TabLabelChanged, this, [this](const QString& Label) {
+        if (_panel) {
+            _panel->set_tab_label(_panel->budget_tab_index(), Label);
         }
     });
-    connect(_parts.Budget, &BudgetFeature::BudgetChanged, this, [this] {
-        if (_parts.DonorReqs) {
-            _parts.DonorReqs->refresh_donor_reqs();
+    connect(_budget, &BudgetFeature::BudgetChanged, this, [this] {
+        if (_donor_reqs) {
+            _donor_reqs->refresh_donor_reqs();
         }
     });
-    connect(_parts.Budget, &BudgetFeature::SectionRequested, this, [this](const QString& SectionName) {
-        if (_parts.Sections) {
-            _parts.Sections->tick_section(SectionName);
+    connect(_budget, &BudgetFeature::SectionRequested, this, [this](const QString& SectionName) {
+        if (_sections) {
+            _sections->tick_section(SectionName);
         }
     });
 }
 
 void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) {
-    const std::unique_ptr<AnswersFeature> Old = take_over(this, _parts.Answers, std::move(Feature));
-    if (_parts.Panel) {
-        _replace_tab_page(_parts.Panel->answers_tab_index(), _parts.Answers->tab_page());
+    const std::unique_ptr<AnswersFeature> Old = take_over(_part_owner.get(), _answers, std::move(Feature));
+    if (_panel) {
+        _replace_tab_page(_panel->answers_tab_index(), _answers->tab_page());
     }
-    connect(_parts.Answers, &AnswersFeature::TabLabelChanged, this, [this](const QString& Label) {
-        if (_parts.Panel) {
-            _parts.Panel->set_tab_label(_parts.Panel->answers_tab_index(), Label);
+    connect(_answers, &AnswersFeature::TabLabelChanged, this, [this](const QString& Label) {
+        if (_panel) {
+            _panel->set_tab_label(_panel->answers_tab_index(), Label);
         }
     });
-    connect(_parts.Answers, &AnswersFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
+    connect(_answers, &AnswersFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
     _apply_feature_commands();
 }
 
 void ProposalMakerScreen::_set_templates(std::unique_ptr<TemplatesFeature> Feature) {
-    const std::unique_ptr<TemplatesFeature> Old = take_over(this, _parts.Templates, std::move(Feature));
-    connect(_parts.Templates, &TemplatesFeature::AvailabilityChanged, this,
-            &ProposalMakerScreen::_apply_feature_commands);
+    const std::unique_ptr<TemplatesFeature> Old = take_over(_part_owner.get(), _templates, std::move(Feature));
+    connect(_templates, &TemplatesFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
     _apply_feature_commands();
 }
 
 void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
-    const std::unique_ptr<ImportFeature> Old = take_over(this, _parts.Import, std::move(Feature));
-    connect(_parts.Import, &ImportFeature::ImportDocumentStarted, this,
-            &ProposalMakerScreenBase::ImportDocumentStarted);
-    connect(_parts.Import, &ImportFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
+    const std::unique_ptr<ImportFeature> Old = take_over(_part_owner.get(), _import, std::move(Feature));
+    connect(_import, &ImportFeature::ImportDocumentStarted, this, &ProposalMakerScreenBase::ImportDocumentStarted);
+    connect(_import, &ImportFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
     // A read under way keeps the import commands off, and the empty state shows its card.
-    connect(_parts.Import, &ImportFeature::ReadingChanged, this, [this](bool IsReading, const QString& FileName) {
-        for (QPushButton* Button : {_parts.Header ? _parts.Header->import_button() : nullptr,
-                                    _parts.Empty ? _parts.Empty->import_button() : nullptr}) {
+    connect(_import, &ImportFeature::ReadingChanged, this, [this](bool IsReading, const QString& FileName) {
+        for (QPushButton* Button :
+             {_header ? _header->import_button() : nullptr, _empty ? _empty->import_button() : nullptr}) {
             if (Button) {
                 Button->setEnabled(!IsReading);
             }
         }
-        if (!_parts.Empty) {
+        if (!_empty) {
             return;
         }
         if (IsReading) {
-            _parts.Empty->show_reading(FileName);
+            _empty->show_reading(FileName);
         } else {
-            _parts.Empty->end_reading();
+            _empty->end_reading();
         }
     });
-    _parts.Import->ensure_ai_status_check = [this] {
+    _import->ensure_ai_status_check = [this] {
         if (!_ai_check_worker || !_ai_check_worker->isRunning()) {
             _start_ai_status_check();
         }
@@ -110,11 +108,11 @@ void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
 }
 
 void ProposalMakerScreen::_set_page_layout(std::unique_ptr<PageLayoutFeature> Feature) {
-    const std::unique_ptr<PageLayoutFeature> Old = take_over(this, _parts.Layout, std::move(Feature));
+    const std::unique_ptr<PageLayoutFeature> Old = take_over(_part_owner.get(), _layout, std::move(Feature));
 }
 
 void ProposalMakerScreen::_replace_tab_page(int Index, QWidget* Page) {
-    QTabWidget* Tabs = _parts.Panel->tabs();
+    QTabWidget* Tabs = _panel->tabs();
     if (Index < 0 || Index >= Tabs->count() || Tabs->widget(Index) == Page) {
         return;
     }
@@ -138,15 +136,15 @@ void ProposalMakerScreen::_replace_tab_page(int Index, QWidget* Page) {
 // Templates, Import and saving a selection as a reusable answer stay in place, disabled
 // with their tooltip, while their feature is not there.
 void ProposalMakerScreen::_apply_feature_commands() {
-    if (!_parts.Header || !_parts.Empty || !_parts.Editor) {
+    if (!_header || !_empty || !_editor) {
         return;
     }
-    const bool HasTemplates = _parts.Templates->is_available();
-    _parts.Header->templates_button()->setEnabled(HasTemplates);
-    _parts.Empty->templates_button()->setEnabled(HasTemplates);
+    const bool HasTemplates = _templates->is_available();
+    _header->templates_button()->setEnabled(HasTemplates);
+    _empty->templates_button()->setEnabled(HasTemplates);
     // A read under way keeps its buttons off until it ends.
-    const bool HasImport = _parts.Import->is_available() && !_parts.Import->state().IsReading;
-    _parts.Header->import_button()->setEnabled(HasImport);
-    _parts.Empty->import_button()->setEnabled(HasImport);
-    _parts.Editor->set_save_to_library_enabled(_parts.Answers->is_available());
+    const bool HasImport = _import->is_available() && !_import->state().IsReading;
+    _header->import_button()->setEnabled(HasImport);
+    _empty->import_button()->setEnabled(HasImport);
+    _editor->set_save_to_library_enabled(_answers->is_available());
 }

@@ -40,59 +40,53 @@
 void ProposalMakerScreen::_connect_parts() {
     // The Sections tab's requests. (The header's title, choosers and New blank, the editor's
     // text changes and the font group are wired by the parts that handle them.)
-    SectionsPanel* Sections = _parts.Panel->sections_panel();
-    connect(Sections, &SectionsPanel::GenerateRequested, _parts.Generation,
-            &GenerationController::on_generate_requested);
-    connect(Sections, &SectionsPanel::RetryRequested, _parts.Generation, &GenerationController::on_retry_requested);
-    connect(Sections, &SectionsPanel::PauseRequested, _parts.Generation, &GenerationController::on_pause_requested);
-    connect(Sections, &SectionsPanel::ResumeRequested, _parts.Generation, &GenerationController::on_resume_requested);
-    connect(Sections, &SectionsPanel::CancelRequested, _parts.Generation, &GenerationController::on_cancel_requested);
-    connect(Sections, &SectionsPanel::CustomSectionAddRequested, _parts.Sections,
+    SectionsPanel* Sections = _panel->sections_panel();
+    connect(Sections, &SectionsPanel::GenerateRequested, _generation, &GenerationController::on_generate_requested);
+    connect(Sections, &SectionsPanel::RetryRequested, _generation, &GenerationController::on_retry_requested);
+    connect(Sections, &SectionsPanel::PauseRequested, _generation, &GenerationController::on_pause_requested);
+    connect(Sections, &SectionsPanel::ResumeRequested, _generation, &GenerationController::on_resume_requested);
+    connect(Sections, &SectionsPanel::CancelRequested, _generation, &GenerationController::on_cancel_requested);
+    connect(Sections, &SectionsPanel::CustomSectionAddRequested, _sections,
             &SectionsController::on_custom_section_add_requested);
-    connect(Sections, &SectionsPanel::SectionCheckboxClicked, _parts.Sections, &SectionsController::tick_section);
-    connect(Sections, &SectionsPanel::SectionJumpRequested, _parts.Sections,
-            &SectionsController::on_section_jump_requested);
-    connect(Sections, &SectionsPanel::SectionRemoveRequested, _parts.Sections,
+    connect(Sections, &SectionsPanel::SectionCheckboxClicked, _sections, &SectionsController::tick_section);
+    connect(Sections, &SectionsPanel::SectionJumpRequested, _sections, &SectionsController::on_section_jump_requested);
+    connect(Sections, &SectionsPanel::SectionRemoveRequested, _sections,
             &SectionsController::on_section_remove_requested);
-    connect(Sections, &SectionsPanel::SectionMoveRequested, _parts.Sections,
-            &SectionsController::on_section_move_requested);
+    connect(Sections, &SectionsPanel::SectionMoveRequested, _sections, &SectionsController::on_section_move_requested);
     // The Donor Reqs tab's label follows the requirements met.
-    connect(
-        _parts.DonorReqs, &DonorReqsController::TabLabelChanged, _parts.Panel,
-        [Panel = _parts.Panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
+    connect(_donor_reqs, &DonorReqsController::TabLabelChanged, _panel,
+            [Panel = _panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
 
     // The editor's requests.
-    ProposalEditor* Editor = _parts.Editor;
-    connect(Editor, &QTextEdit::cursorPositionChanged, _parts.Sections, &SectionsController::on_cursor_moved);
-    connect(Editor, &ProposalEditor::SelectionActionRequested, _parts.Selection,
+    ProposalEditor* Editor = _editor;
+    connect(Editor, &QTextEdit::cursorPositionChanged, _sections, &SectionsController::on_cursor_moved);
+    connect(Editor, &ProposalEditor::SelectionActionRequested, _selection,
             &SelectionActions::on_selection_action_requested);
-    Editor->set_header_footer_source([this] { return _parts.Pages->header_footer_proposal(); });
-    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _parts.Pages, &PageSetup::on_header_footer_clicked);
-    connect(Editor, &ProposalEditor::SheetMarginsStepped, _parts.Pages, &PageSetup::on_sheet_margins_stepped);
-    connect(Editor, &ProposalEditor::VisualEditRequested, _parts.Visuals, &VisualEditing::on_visual_edit_requested);
+    Editor->set_header_footer_source([this] { return _pages->header_footer_proposal(); });
+    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _pages, &PageSetup::on_header_footer_clicked);
+    connect(Editor, &ProposalEditor::SheetMarginsStepped, _pages, &PageSetup::on_sheet_margins_stepped);
+    connect(Editor, &ProposalEditor::VisualEditRequested, _visuals, &VisualEditing::on_visual_edit_requested);
 
     // The commands of features that arrive later go through the screen, which knows the
     // feature in place.
-    for (QPushButton* Button : {_parts.Header->templates_button(), _parts.Empty->templates_button()}) {
+    for (QPushButton* Button : {_header->templates_button(), _empty->templates_button()}) {
         connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::open_template_picker);
     }
-    for (QPushButton* Button : {_parts.Header->import_button(), _parts.Empty->import_button()}) {
+    for (QPushButton* Button : {_header->import_button(), _empty->import_button()}) {
         connect(Button, &QPushButton::clicked, this, &ProposalMakerScreen::import_existing_proposal);
     }
     // The ribbon's page commands.
-    Ribbon* Tools = _parts.RibbonBar;
-    connect(Tools->insert_page_button(), &QPushButton::clicked, _parts.InsertPage,
-            &InsertPageCommand::on_insert_page_menu);
-    connect(Tools->header_footer_button(), &QPushButton::clicked, _parts.Pages, &PageSetup::on_header_footer_clicked);
-    connect(Tools->theme_button(), &QPushButton::clicked, _parts.Theme, &ThemeCommand::on_theme_clicked);
-    connect(Tools->preview_button(), &QPushButton::clicked, _parts.Preview, &PreviewCommand::on_preview_clicked);
-    connect(Tools->save_version_button(), &QPushButton::clicked, _parts.Versions,
-            &VersionCommands::on_save_version_clicked);
-    connect(Tools->history_button(), &QPushButton::clicked, _parts.Versions, &VersionCommands::on_history_clicked);
+    Ribbon* Tools = _ribbon;
+    connect(Tools->insert_page_button(), &QPushButton::clicked, _insert_page, &InsertPageCommand::on_insert_page_menu);
+    connect(Tools->header_footer_button(), &QPushButton::clicked, _pages, &PageSetup::on_header_footer_clicked);
+    connect(Tools->theme_button(), &QPushButton::clicked, _theme, &ThemeCommand::on_theme_clicked);
+    connect(Tools->preview_button(), &QPushButton::clicked, _preview, &PreviewCommand::on_preview_clicked);
+    connect(Tools->save_version_button(), &QPushButton::clicked, _versions, &VersionCommands::on_save_version_clicked);
+    connect(Tools->history_button(), &QPushButton::clicked, _versions, &VersionCommands::on_history_clicked);
     // The empty state's reading card offers the reading overlay's Cancel.
-    connect(_parts.Empty, &EmptyState::CancelRequested, this, [this] { _parts.Import->cancel_reading(); });
-    QPushButton* Export = _parts.RibbonBar->export_button();
-    connect(Export, &QPushButton::clicked, _parts.Export, &ExportCommand::show_export_menu);
+    connect(_empty, &EmptyState::CancelRequested, this, [this] { _import->cancel_reading(); });
+    QPushButton* Export = _ribbon->export_button();
+    connect(Export, &QPushButton::clicked, _export, &ExportCommand::show_export_menu);
     Export->setEnabled(true);
 
     connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
@@ -101,36 +95,35 @@ void ProposalMakerScreen::_connect_parts() {
     // The chip follows the runtime after its check too: a draft that finds the server gone
     // or the model missing changes the state, and the chip says so.
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this, [this] {
-        if (_parts.is_alive() && _has_started_ai_status_check) {
-            _parts.RibbonBar->refresh_ai_status_chip();
+        if (_document->is_alive() && _has_started_ai_status_check) {
+            _ribbon->refresh_ai_status_chip();
         }
     });
-    _parts.Fonts->connect_font_controls();
-    connect(_parts.Fonts, &FontGroup::CharacterStyleShown, _parts.RibbonBar, &Ribbon::show_character_style);
-    _parts.Format->bind_shortcuts();
+    _fonts->connect_font_controls();
+    connect(_fonts, &FontGroup::CharacterStyleShown, _ribbon, &Ribbon::show_character_style);
+    _format->bind_shortcuts();
     // As seen: the header bar, the ribbon, the empty state's card or the page, then the
     // right panel.
-    _parts.RibbonBar->set_chrome_tab_order(
-        {_parts.Header->title_input(), _parts.Header->grant_call_combo(), _parts.Header->ngo_profile_combo(),
-         _parts.Header->open_proposal_combo(), _parts.Header->new_blank_button(), _parts.Header->templates_button(),
-         _parts.Header->import_button()},
-        {_parts.Empty->new_blank_button(), _parts.Empty->templates_button(), _parts.Empty->import_button(),
-         _parts.Editor, _parts.Panel->collapse_button(), _parts.Panel->tabs()});
+    _ribbon->set_chrome_tab_order({_header->title_input(), _header->grant_call_combo(), _header->ngo_profile_combo(),
+                                   _header->open_proposal_combo(), _header->new_blank_button(),
+                                   _header->templates_button(), _header->import_button()},
+                                  {_empty->new_blank_button(), _empty->templates_button(), _empty->import_button(),
+                                   _editor, _panel->collapse_button(), _panel->tabs()});
     _bind_shortcuts();
 }
 
 void ProposalMakerScreen::_bind_shortcuts() {
     bind(this, Action::SAVE, [this] {
         try {
-            _parts.Saving->save_now();
+            _autosave->save_now();
         } catch (...) {
             handle_unhandled_exception(std::current_exception());
         }
     });
-    bind(this, Action::EXPORT, [this] { _parts.Export->show_export_menu(); });
-    bind(this, Action::NEW, [this] { _parts.Lifecycle->open_blank_proposal(); });
-    _parts.RibbonBar->export_button()->setToolTip(describe(Action::EXPORT));
-    _parts.Header->new_blank_button()->setToolTip(describe(Action::NEW));
+    bind(this, Action::EXPORT, [this] { _export->show_export_menu(); });
+    bind(this, Action::NEW, [this] { _lifecycle->open_blank_proposal(); });
+    _ribbon->export_button()->setToolTip(describe(Action::EXPORT));
+    _header->new_blank_button()->setToolTip(describe(Action::NEW));
 }
 
 // ---- AI readiness ---------------------------------------------------------------------
@@ -154,16 +147,16 @@ void ProposalMakerScreen::_start_ai_status_check() {
 }
 
 void ProposalMakerScreen::_on_ai_status_checked() {
-    if (!_parts.is_alive()) {
+    if (!_document->is_alive()) {
         return;
     }
-    _parts.RibbonBar->refresh_ai_status_chip();
-    _parts.Import->resume_waiting_sections(ImportResume::AFTER_CHECK);
+    _ribbon->refresh_ai_status_chip();
+    _import->resume_waiting_sections(ImportResume::AFTER_CHECK);
 }
 
 // Sections of an import that wait for the model are written once it is ready.
 void ProposalMakerScreen::_on_ai_state_changed_for_import(const QString& State) {
-    if (_parts.is_alive() && State == state_text(AiModelState::READY)) {
-        _parts.Import->resume_waiting_sections(ImportResume::LATER);
+    if (_document->is_alive() && State == state_text(AiModelState::READY)) {
+        _import->resume_waiting_sections(ImportResume::LATER);
     }
 }

@@ -12,7 +12,7 @@ class ImportProbe {
 public:
     // The screen's import part; throws std::bad_cast when a test put another one there.
     static ImportController& controller(ProposalMakerScreen& Screen) {
-        return dynamic_cast<ImportController&>(*ProposalMakerProbe::parts(Screen).Import);
+        return dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(Screen));
     }
     static ImportReader& reader(ImportController& Import) { return Import._reader; }
     static QPointer<ProposalImportWorker>& worker(ImportController& Import) { return Import._reader._worker; }

@@ -8,7 +8,9 @@
 
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
@@ -23,6 +25,7 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
@@ -31,6 +34,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 
 // What tests see of the proposal maker that a person cannot: the open document's state
 // (last save time, document epoch, budget and import plan as held in memory), the budget
@@ -46,17 +50,13 @@ public:
     }
     static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
     // The font group's refresh, run 60 ms after the caret's last move or format change.
-    static QTimer* format_state_timer(const ProposalMakerScreen& Screen) {
-        return Screen._parts.Fonts->format_state_timer();
-    }
+    static QTimer* format_state_timer(const ProposalMakerScreen& Screen) { return Screen._fonts->format_state_timer(); }
 
     // The right panel part, and the width its tab strip needs to show every label whole.
-    static RightPanel& panel(const ProposalMakerScreen& Screen) { return *Screen._parts.Panel; }
+    static RightPanel& panel(const ProposalMakerScreen& Screen) { return *Screen._panel; }
     // The sections part: the live section list and the caret's section.
-    static SectionsController& sections(const ProposalMakerScreen& Screen) { return *Screen._parts.Sections; }
-    static int tab_strip_width(const ProposalMakerScreen& Screen) {
-        return Screen._parts.Panel->_right_panel_strip_width;
-    }
+    static SectionsController& sections(const ProposalMakerScreen& Screen) { return *Screen._sections; }
+    static int tab_strip_width(const ProposalMakerScreen& Screen) { return Screen._panel->_right_panel_strip_width; }
     template <class ScreenType>
     static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
         return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
@@ -65,7 +65,7 @@ public:
     // The budget controller the screen made (throws std::bad_cast when a test replaced it).
     template <class ScreenType>
     static BudgetController& budget(const std::unique_ptr<ScreenType>& Screen) {
-        return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_parts.Budget);
+        return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_budget);
     }
     // The budget controller's own steps, as the Budget tab's requests run them.
     static void edit_budget_total(BudgetController& Budget, double Amount) { Budget._on_budget_total_edited(Amount); }
@@ -102,62 +102,60 @@ public:
     // Section drafting: the text source of later batches, the latest batch's queue (a test
     // may put its own queue there), its badges, and the controller itself.
     static void set_generation_provider(ProposalMakerScreen& Screen, TextProviderMaker Maker) {
-        Screen._parts.Generation->_generation_provider_maker = std::move(Maker);
+        Screen._generation->_generation_provider_maker = std::move(Maker);
     }
     // The count the export warning reports.
-    static int count_sample_visuals(ProposalMakerScreen& Screen) {
-        return Screen._parts.Visuals->count_sample_visuals();
-    }
+    static int count_sample_visuals(ProposalMakerScreen& Screen) { return Screen._visuals->count_sample_visuals(); }
     static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen) {
-        return Screen._parts.Generation->_generation_queue;
+        return Screen._generation->_generation_queue;
     }
     static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges) {
         for (auto Badge = Badges.cbegin(); Badge != Badges.cend(); ++Badge) {
-            Screen._parts.Generation->_set_badge(Badge.key(), Badge.value());
+            Screen._generation->_set_badge(Badge.key(), Badge.value());
         }
     }
-    static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._parts.Generation; }
+    static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._generation; }
 
     // Selection actions: their text source, whether the local model counts as in use, and
     // the thread of the running action (empty when none runs).
     static void set_selection_provider(ProposalMakerScreen& Screen,
                                        std::function<std::unique_ptr<AiTextProvider>()> Maker) {
-        Screen._parts.Selection->_create_text_provider = std::move(Maker);
+        Screen._selection->_create_text_provider = std::move(Maker);
     }
     static void set_model_in_use(ProposalMakerScreen& Screen, bool IsInUse) {
-        Screen._parts.Selection->_is_model_in_use = [IsInUse] { return IsInUse; };
+        Screen._selection->_is_model_in_use = [IsInUse] { return IsInUse; };
     }
     static QPointer<QThread> selection_worker(ProposalMakerScreen& Screen) {
-        return Screen._parts.Selection->_selection_rewrite_worker;
+        return Screen._selection->_selection_rewrite_worker;
     }
 
     // The status band and the page set-up, for what they offer other parts of the maker.
-    static StatusBand& status(const ProposalMakerScreen& Screen) { return *Screen._parts.Status; }
-    static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._parts.Pages; }
+    static StatusBand& status(const ProposalMakerScreen& Screen) { return *Screen._status_band; }
+    static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._pages; }
     // The page layout part (throws std::bad_cast when a test replaced it), and the settling
     // pass it runs over the document: a test may put a failing one there.
-    static PageLayout& layout(const ProposalMakerScreen& Screen) {
-        return dynamic_cast<PageLayout&>(*Screen._parts.Layout);
-    }
+    static PageLayout& layout(const ProposalMakerScreen& Screen) { return dynamic_cast<PageLayout&>(*Screen._layout); }
     static void set_first_pages_settler(
         ProposalMakerScreen& Screen,
         std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> Settle) {
         layout(Screen)._settle = std::move(Settle);
     }
     // The parts the screen made, for a feature a test puts in place of the screen's.
-    static MakerParts& parts(ProposalMakerScreen& Screen) { return Screen._parts; }
+    static HeaderBar& header(const ProposalMakerScreen& Screen) { return *Screen._header; }
+    static EmptyState& empty_state(const ProposalMakerScreen& Screen) { return *Screen._empty; }
+    static InsertPageCommand& insert_page(const ProposalMakerScreen& Screen) { return *Screen._insert_page; }
+    static VersionCommands& versions(const ProposalMakerScreen& Screen) { return *Screen._versions; }
+    static ImportFeature& import_feature(const ProposalMakerScreen& Screen) { return *Screen._import; }
     // The document and the roles the screen hands its parts, for a feature a test makes.
     static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
     static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
-    static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._parts.Status->_tone_timer; }
-    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) {
-        return Screen._parts.Sections->refresh_timer();
-    }
+    static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._status_band->_tone_timer; }
+    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) { return Screen._sections->refresh_timer(); }
 
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
-    static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_parts.Saving; }
+    static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_autosave; }
     // The status band's save age brought up to date, as any part of the maker asks for it.
     static void refresh_autosave_label(ProposalMakerScreen* Screen) {
         static_cast<MakerStatus&>(*Screen).refresh_autosave_label();
@@ -168,8 +166,8 @@ public:
         saving(Screen).wait_for_pending_writes();
         return services(Screen).Proposals.list_versions(ProposalId);
     }
-    static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_parts.Choosers; }
-    static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_parts.Lifecycle; }
+    static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_pickers; }
+    static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
     static void show_editor(ProposalMakerScreen* Screen) { static_cast<MakerPanel&>(*Screen).show_editor(true); }
     // Whether the first show has had its chance to open the newest proposal; set, a later
@@ -178,7 +176,7 @@ public:
     static void skip_auto_open(ProposalMakerScreen* Screen) { Screen->_has_auto_opened = true; }
     // The application has begun to quit: the screen is no longer alive, for good.
     static void begin_quit(ProposalMakerScreen* Screen) { Screen->_on_app_about_to_quit(); }
-    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_parts.is_alive(); }
+    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_document->is_alive(); }
 
     // The readiness check of the AI runtime: its running thread (a test may put its own
     // there), its start as the first show starts it, the screen's handling of its end, and
@@ -199,9 +197,9 @@ public:
 
     // The ribbon (the AI chip's look), the font group's refresh and the Donor Reqs tab's
     // refresh, for what they offer other parts of the maker.
-    static Ribbon& ribbon(const ProposalMakerScreen& Screen) { return *Screen._parts.RibbonBar; }
-    static FontGroup& fonts(const ProposalMakerScreen& Screen) { return *Screen._parts.Fonts; }
-    static DonorReqsController& donor_reqs(const ProposalMakerScreen& Screen) { return *Screen._parts.DonorReqs; }
+    static Ribbon& ribbon(const ProposalMakerScreen& Screen) { return *Screen._ribbon; }
+    static FontGroup& fonts(const ProposalMakerScreen& Screen) { return *Screen._fonts; }
+    static DonorReqsController& donor_reqs(const ProposalMakerScreen& Screen) { return *Screen._donor_reqs; }
 
     // Import review: the real import part in place of the screen's, the whole-document check
     // it runs, and its watchdog, report and overlay.

@@ -48,8 +48,7 @@ protected:
         };
         Handlers.Exec = [this](QDialog& Dialog) {
             if (auto* Message = qobject_cast<QMessageBox*>(&Dialog)) {
-                const QPushButton* Import =
-                    _screen ? ProposalMakerProbe::parts(*_screen).Header->import_button() : nullptr;
+                const QPushButton* Import = _screen ? ProposalMakerProbe::header(*_screen).import_button() : nullptr;
                 _boxes.append({Message->windowTitle(), Message->text(), Import && Import->isEnabled()});
             }
             return int(QMessageBox::Ok);
@@ -61,7 +60,7 @@ protected:
         // A read left running (the screen gone first) ends before the home folder goes.
         wait_until([] { return kept_thread_count() == 0; }, 120000);
         if (_screen) {
-            if (auto* Import = dynamic_cast<ImportController*>(ProposalMakerProbe::parts(*_screen).Import)) {
+            if (auto* Import = dynamic_cast<ImportController*>(&ProposalMakerProbe::import_feature(*_screen))) {
                 if (ImportProbe::worker(*Import)) {
                     ImportProbe::worker(*Import)->wait();
                 }

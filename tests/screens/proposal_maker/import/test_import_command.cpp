@@ -124,7 +124,7 @@ TEST_F(ImportCommandTest, CommandStopsEarlyOrFixesTheOrganisationItReadsFor) {
             ASSERT_TRUE(wait_for_read());
         } else {
             EXPECT_FALSE(ImportProbe::context(Import));
-            EXPECT_EQ(ProposalMakerProbe::parts(*Maker).Header->import_button()->isEnabled(), !Case.IsReadRunning);
+            EXPECT_EQ(ProposalMakerProbe::header(*Maker).import_button()->isEnabled(), !Case.IsReadRunning);
         }
         if (Held) {
             Held->Gate.release();
@@ -188,21 +188,21 @@ TEST_F(ImportCommandTest, AFileTheReaderRefusesSaysWhyAndCreatesNothing) {
 TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverlay) {
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
-    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     // Leaving a busy state never entered makes no overlay.
     ImportProbe::reader(Import).show_busy(false);
     Import._stop_import_progress();
     EXPECT_FALSE(ImportProbe::progress(Import));
 
     ImportProbe::reader(Import).show_busy(true, QStringLiteral("source.docx"));
-    EXPECT_FALSE(Parts.Header->import_button()->isEnabled());
-    EXPECT_FALSE(Parts.Empty->import_button()->isEnabled());
-    EXPECT_EQ(Parts.Status->ai_action_label()->text(), QStringLiteral("Importing source.docx\u2026"));
+    EXPECT_FALSE(ProposalMakerProbe::header(*Maker).import_button()->isEnabled());
+    EXPECT_FALSE(ProposalMakerProbe::empty_state(*Maker).import_button()->isEnabled());
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
+              QStringLiteral("Importing source.docx\u2026"));
     ASSERT_TRUE(ImportProbe::progress(Import));
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_READING);
     ImportProbe::reader(Import).show_busy(false);
-    EXPECT_TRUE(Parts.Header->import_button()->isEnabled());
-    EXPECT_TRUE(Parts.Empty->import_button()->isEnabled());
+    EXPECT_TRUE(ProposalMakerProbe::header(*Maker).import_button()->isEnabled());
+    EXPECT_TRUE(ProposalMakerProbe::empty_state(*Maker).import_button()->isEnabled());
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
 
     // A writing overlay outlives the end of the reading.
@@ -210,7 +210,7 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
     Import._on_import_progress({QStringLiteral("s1")}, 0, 6);
     ImportProbe::reader(Import).show_busy(false);
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_WRITING);
-    EXPECT_EQ(Parts.Status->ai_action_label()->text(), QString());
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(), QString());
     Import._stop_import_progress();
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
 }
@@ -220,7 +220,6 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
 TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
-    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     Maker->show();
     const QPointer<HeldWorker> Held(hold_read(Import));
 
@@ -230,10 +229,10 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     Cancel->click();
     EXPECT_FALSE(Import.is_reading());
     EXPECT_TRUE(Held->isInterruptionRequested());
-    EXPECT_TRUE(Parts.Header->import_button()->isEnabled());
+    EXPECT_TRUE(ProposalMakerProbe::header(*Maker).import_button()->isEnabled());
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
     EXPECT_TRUE(Cancel->isHidden());
-    EXPECT_EQ(Parts.Status->ai_action_label()->text(),
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
               QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
 
     release_and_expect_nothing_kept(Held);
@@ -248,26 +247,26 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
 TEST_F(ImportCommandTest, CancelIsSeenAndWorksFromTheEmptyState) {
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
-    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
     Maker->show();
-    ASSERT_TRUE(Parts.Empty->isVisible());
-    QPushButton* Cancel = Parts.Empty->reading_cancel_button();
+    ASSERT_TRUE(ProposalMakerProbe::empty_state(*Maker).isVisible());
+    QPushButton* Cancel = ProposalMakerProbe::empty_state(*Maker).reading_cancel_button();
     EXPECT_FALSE(Cancel->isVisible());
     const QPointer<HeldWorker> Held(hold_read(Import));
 
     EXPECT_TRUE(Cancel->isVisible());
-    EXPECT_EQ(Parts.Empty->reading_label()->text(), QStringLiteral("Reading held.docx\u2026"));
+    EXPECT_EQ(ProposalMakerProbe::empty_state(*Maker).reading_label()->text(),
+              QStringLiteral("Reading held.docx\u2026"));
     Cancel->click();
     EXPECT_FALSE(Import.is_reading());
     EXPECT_TRUE(Held->isInterruptionRequested());
     EXPECT_FALSE(Cancel->isVisible());
-    EXPECT_FALSE(Parts.Empty->reading_label()->isVisible());
-    EXPECT_TRUE(Parts.Empty->import_button()->isEnabled());
-    EXPECT_EQ(Parts.Status->ai_action_label()->text(),
+    EXPECT_FALSE(ProposalMakerProbe::empty_state(*Maker).reading_label()->isVisible());
+    EXPECT_TRUE(ProposalMakerProbe::empty_state(*Maker).import_button()->isEnabled());
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
               QStringLiteral("Stopped reading held.docx \u2014 nothing was imported."));
 
     release_and_expect_nothing_kept(Held);
-    EXPECT_TRUE(Parts.Empty->isVisible());
+    EXPECT_TRUE(ProposalMakerProbe::empty_state(*Maker).isVisible());
 }
 
 TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {

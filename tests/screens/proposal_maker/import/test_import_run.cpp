@@ -93,18 +93,15 @@ protected:
     }
 
     ImportController* run_part() const {
-        return dynamic_cast<ImportController*>(ProposalMakerProbe::parts(*_screen).Import);
+        return dynamic_cast<ImportController*>(&ProposalMakerProbe::import_feature(*_screen));
     }
     const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
     static ImportPlan stored_plan(qint64 Id) { return *load_plan(*ProposalRepository().get_by_id(Id)); }
     QString status_text() const { return ProposalMakerProbe::status(*_screen).ai_action_label()->text(); }
-    ImportProgressOverlay* overlay() const {
-        return ProposalMakerProbe::parts(*_screen).Editor->findChild<ImportProgressOverlay*>();
-    }
+    ImportProgressOverlay* overlay() const { return maker_editor(_screen.get())->findChild<ImportProgressOverlay*>(); }
     QString slot_text(const QString& SourceId) const {
         const SlotsBySection Slots = slots_from_plan(*plan());
-        for (const auto& [Id, Texts] :
-             written_slot_texts(*ProposalMakerProbe::parts(*_screen).Editor->document(), Slots)) {
+        for (const auto& [Id, Texts] : written_slot_texts(*maker_editor(_screen.get())->document(), Slots)) {
             if (Id == SourceId) {
                 return Texts.join(QLatin1Char('\n'));
             }
@@ -118,7 +115,7 @@ protected:
                                              Feedback);
     }
     bool is_writing() const { return run_part()->_is_import_writing(); }
-    ProposalEditor& editor() const { return *ProposalMakerProbe::parts(*_screen).Editor; }
+    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
     // Puts the caret at the end of the section's slot and types Text there, as a person would.
     void type_into_slot(const QString& SourceId, const QString& Text) {
         const QTextBlock Slot = anchor_map(*editor().document()).value(slot_anchor(SourceId, 0));
@@ -499,7 +496,7 @@ TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting)
     ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
 
     const Proposal Restored = ProposalRepository().restore_version(Id, VersionId, QStringLiteral("You"));
-    ProposalMakerProbe::parts(*_screen).Versions->on_proposal_restored(Restored);
+    ProposalMakerProbe::versions(*_screen).on_proposal_restored(Restored);
     EXPECT_FALSE(is_writing());
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
     // A reply that comes late places nothing into the restored text, and a save keeps the plan.
@@ -559,7 +556,7 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     ASSERT_TRUE(wait_until([&] { return Runs.count() > 0; }, WAIT_MS));
 
     EXPECT_EQ(Built, (QStringList{"Budget", "Problem Statement", "Objectives"}));
-    QTextDocument& Document = *ProposalMakerProbe::parts(*_screen).Editor->document();
+    QTextDocument& Document = *maker_editor(_screen.get())->document();
     for (const QString& SourceId : QStringList{"s1", "s5"}) {
         EXPECT_TRUE(section_has_visuals(Document, SourceId)) << qPrintable(SourceId);
     }

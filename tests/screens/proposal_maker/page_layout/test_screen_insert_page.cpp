@@ -107,7 +107,7 @@ protected:
 
     ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
     QTextDocument& document() const { return *editor().document(); }
-    InsertPageCommand& command() const { return *ProposalMakerProbe::parts(*_screen).InsertPage; }
+    InsertPageCommand& command() const { return ProposalMakerProbe::insert_page(*_screen); }
     void put_caret(int Position) const {
         QTextCursor Cursor = editor().textCursor();
         Cursor.setPosition(Position);

@@ -114,14 +114,14 @@ TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {
 TEST_F(VersionCommandsTest, EachRestoreReloadsTheEditorWithNoUndoAndNoAutosave) {
     ProposalMakerScreen* Maker = open_maker();
     ProposalEditor* Editor = maker_editor(Maker);
-    MakerParts& Parts = ProposalMakerProbe::parts(*Maker);
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
     for (const QString& Text : {QStringLiteral(" Version one."), QStringLiteral(" Version two.")}) {
         type(Maker, Text);
-        Parts.Saving->create_version(Text.trimmed(), VERSION_TRIGGER_MANUAL, true);
+        Saving.create_version(Text.trimmed(), VERSION_TRIGGER_MANUAL, true);
     }
     type(Maker, QStringLiteral(" Latest."));
-    Parts.Saving->save_now();
-    Parts.Saving->autosave_timer()->stop();
+    Saving.save_now();
+    Saving.autosave_timer()->stop();
 
     VersionDialogScript Script;
     QStringList EditorTexts;
@@ -145,14 +145,14 @@ TEST_F(VersionCommandsTest, EachRestoreReloadsTheEditorWithNoUndoAndNoAutosave) 
     const OpenProposal& Open = ProposalMakerProbe::open(Maker);
     EXPECT_FALSE(Open.is_loading());
     EXPECT_FALSE(Open.has_unsaved_changes());
-    EXPECT_FALSE(Parts.Saving->autosave_timer()->isActive());
+    EXPECT_FALSE(Saving.autosave_timer()->isActive());
     EXPECT_FALSE(Editor->document()->isUndoAvailable());
     EXPECT_EQ(Open.record()->ContentHtml, stored_html());
 
     // Typing after the restore is the writer's: saved as usual, and undone back to the
     // restored text but never past it.
     type(Maker, QStringLiteral(" After."));
-    EXPECT_TRUE(Parts.Saving->autosave_timer()->isActive());
+    EXPECT_TRUE(Saving.autosave_timer()->isActive());
     while (Editor->document()->isUndoAvailable()) {
         Editor->undo();
     }
