@@ -3,22 +3,12 @@
 together, with its private X_internal.h). Lists every strongly connected group of modules that include each other, with the
 arrows inside it. Usage: include_cycles.py <source root>
 
-The parts of one screen (screens/<screen>/...) work together through a record of pointers
-to each other, so a part's .cpp may include the header of any other part of the same
-screen: those arrows are not counted. Headers of the parts, and every arrow that leaves the
-screen's folder, are."""
+Every arrow counts, also between the parts of one screen."""
 import os, re, sys
 root = sys.argv[1]
 skip = {'build', 'tests', 'bench', '.git'}
 inc = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 mods = {}
-
-
-def same_screen(Source, Target):
-    """Whether both paths lie in the folder of one screen (screens/<screen>/)."""
-    A = Source.split(os.sep)
-    B = Target.split('/')
-    return len(A) > 2 and len(B) > 2 and A[0] == 'screens' and B[0] == 'screens' and A[1] == B[1]
 
 
 for d, dirs, files in os.walk(root):
@@ -36,8 +26,6 @@ for d, dirs, files in os.walk(root):
                         if os.path.exists(os.path.join(root, t2)): t = t2
                         else: continue
                     tm = re.sub(r'_internal$', '', os.path.splitext(t)[0])
-                    if f.endswith('.cpp') and same_screen(p, t):
-                        continue
                     if tm != m: mods.setdefault(m, set()).add(tm)
             mods.setdefault(m, set())
 # Tarjan
