@@ -99,11 +99,11 @@ void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
             _empty->end_reading();
         }
     });
-    _import->ensure_ai_status_check = [this] {
+    _import->set_ai_status_check([this] {
         if (!_ai_check_worker || !_ai_check_worker->isRunning()) {
             _start_ai_status_check();
         }
-    };
+    });
     _apply_feature_commands();
 }
 

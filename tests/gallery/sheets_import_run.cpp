@@ -45,7 +45,7 @@ std::unique_ptr<QWidget> proposal_maker_import_waiting_sheet() {
     ImportController* Import = Owned.get();
     ProposalMakerProbe::set_import(*Screen, std::move(Owned));
     // The sheet shows the wait itself: no readiness check is started from it.
-    Import->ensure_ai_status_check = nullptr;
+    Import->set_ai_status_check(nullptr);
     Import->document_opened();
     const std::shared_ptr<ImportPlan> Plan = ProposalMakerProbe::open(*Screen).import_plan();
     Import->_start_import_generation(Plan, slots_from_plan(*Plan), {}, JsonValue(), {}, {});

@@ -67,8 +67,11 @@ public:
     virtual void regenerate() = 0;
     virtual void open_report() = 0;
     // How the maker checks the AI model's readiness: starts a check unless one is running.
-    // Set by the screen.
-    std::function<void()> ensure_ai_status_check;
+    // Set by the screen; none leaves the readiness unchecked.
+    void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
+
+protected:
+    std::function<void()> _ensure_ai_status_check;
 
 signals:
     // An imported document passed its checks and becomes a new proposal.

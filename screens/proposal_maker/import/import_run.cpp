@@ -72,8 +72,8 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
         }
         _import_progress_overlay()->show_waiting();
         _status.show_message(STARTING_MESSAGE, 0);
-        if (ensure_ai_status_check) {
-            ensure_ai_status_check();
+        if (_ensure_ai_status_check) {
+            _ensure_ai_status_check();
         }
         return;
     }
@@ -239,8 +239,8 @@ void ImportController::_on_import_wait_poll() {
         return;
     }
     // The check's end resumes the waiting sections when the model answers.
-    if (ensure_ai_status_check) {
-        ensure_ai_status_check();
+    if (_ensure_ai_status_check) {
+        _ensure_ai_status_check();
     }
 }
 
