@@ -17,6 +17,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/shown_maker.h"
+#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"

@@ -23,6 +23,7 @@
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"

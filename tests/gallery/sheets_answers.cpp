@@ -6,6 +6,8 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/answer_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"

@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "desktop/look/application_look.h"
+#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -5,40 +5,49 @@
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/budget/budget_controller.h"
-#include "screens/proposal_maker/chrome/empty_state.h"
-#include "screens/proposal_maker/chrome/font_group.h"
-#include "screens/proposal_maker/chrome/header_bar.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
-#include "screens/proposal_maker/chrome/status_band.h"
-#include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/generation/generation_controller.h"
-#include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
-#include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/insert_page_command.h"
-#include "screens/proposal_maker/page_layout/page_layout.h"
-#include "screens/proposal_maker/page_layout/visual_editing.h"
-#include "screens/proposal_maker/panel/donor_reqs_controller.h"
-#include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
-#include "screens/proposal_maker/templates/templates_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-#include "screens/proposal_maker/versions/version_commands.h"
+
+class AiTextProvider;
+class Autosave;
+class BudgetController;
+class DonorReqsController;
+class EmptyState;
+class FontGroup;
+class GenerationController;
+class GenerationQueueController;
+class HeaderBar;
+class InsertPageCommand;
+class PageLayout;
+class PageSetup;
+class Pickers;
+class ProposalLifecycle;
+class QTextDocument;
+class QTimer;
+class QVariant;
+class Ribbon;
+class RightPanel;
+class SectionsController;
+class StatusBand;
+class TemplatesController;
+class VersionCommands;
+struct ProposalVersion;
 
 // What tests see of the proposal maker that a person cannot: the open document's state
-// (last save time, document epoch, budget and import plan as held in memory), the budget
-// controller behind the Budget tab, and the features a test puts in place of the screen's.
+// (last save time, document epoch, budget and import plan as held in memory), the parts the
+// screen made, and the features a test puts in place of the screen's. A test includes the
+// header of a part it works with; the steps that reach into a part are in
+// proposal_maker_probe.cpp, so a part's header reaches only the tests that use that part.
 class ProposalMakerProbe {
 public:
     static OpenProposal& open(const ProposalMakerScreen& Screen) { return *Screen._open; }
@@ -49,44 +58,37 @@ public:
         return static_cast<ProposalMakerScreen*>(Screen.get())->_services;
     }
     static OpenProposal& open(const ProposalMakerScreen* Screen) { return *Screen->_open; }
+    template <class ScreenType>
+    static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
+        return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
+    }
     // The font group's refresh, run 60 ms after the caret's last move or format change.
-    static QTimer* format_state_timer(const ProposalMakerScreen& Screen) { return Screen._fonts->format_state_timer(); }
+    static QTimer* format_state_timer(const ProposalMakerScreen& Screen);
 
     // The right panel part, and the width its tab strip needs to show every label whole.
     static RightPanel& panel(const ProposalMakerScreen& Screen) { return *Screen._panel; }
     // The sections part: the live section list and the caret's section.
     static SectionsController& sections(const ProposalMakerScreen& Screen) { return *Screen._sections; }
-    static int tab_strip_width(const ProposalMakerScreen& Screen) { return Screen._panel->_right_panel_strip_width; }
-    template <class ScreenType>
-    static OpenProposal& open(const std::unique_ptr<ScreenType>& Screen) {
-        return *static_cast<const ProposalMakerScreen*>(Screen.get())->_open;
-    }
+    static int tab_strip_width(const ProposalMakerScreen& Screen);
 
     // The budget controller the screen made (throws std::bad_cast when a test replaced it).
+    static BudgetController& budget(ProposalMakerScreen& Screen);
     template <class ScreenType>
     static BudgetController& budget(const std::unique_ptr<ScreenType>& Screen) {
-        return dynamic_cast<BudgetController&>(*static_cast<ProposalMakerScreen*>(Screen.get())->_budget);
+        return budget(*static_cast<ProposalMakerScreen*>(Screen.get()));
     }
     // The budget controller's own steps, as the Budget tab's requests run them.
-    static void edit_budget_total(BudgetController& Budget, double Amount) { Budget._on_budget_total_edited(Amount); }
-    static void open_budget_template(BudgetController& Budget, const QVariant& TemplateId) {
-        Budget._on_budget_template_open(TemplateId);
-    }
-    static void insert_budget(BudgetController& Budget) { Budget._on_insert_budget_clicked(); }
-    static bool is_budget_template_applied(const BudgetController& Budget, std::optional<qint64> TemplateId) {
-        return Budget._is_template_already_applied(TemplateId);
-    }
-    static void save_budget(BudgetController& Budget) { Budget._save_budget(); }
-    static int update_budget_visuals(BudgetController& Budget) { return Budget._update_budget_visuals(); }
+    static void edit_budget_total(BudgetController& Budget, double Amount);
+    static void open_budget_template(BudgetController& Budget, const QVariant& TemplateId);
+    static void insert_budget(BudgetController& Budget);
+    static bool is_budget_template_applied(const BudgetController& Budget, std::optional<qint64> TemplateId);
+    static void save_budget(BudgetController& Budget);
+    static int update_budget_visuals(BudgetController& Budget);
     // The templates controller's own steps: the picker run, a template applied to the open
     // proposal, and a proposal started from a template.
-    static bool run_template_picker(TemplatesController& Templates) { return Templates._run_template_picker(); }
-    static bool apply_template_to_current(TemplatesController& Templates, const QString& TemplateId) {
-        return Templates._apply_template_to_current(TemplateId);
-    }
-    static bool open_from_template(TemplatesController& Templates, const QString& TemplateId) {
-        return Templates._open_from_template(TemplateId);
-    }
+    static bool run_template_picker(TemplatesController& Templates);
+    static bool apply_template_to_current(TemplatesController& Templates, const QString& TemplateId);
+    static bool open_from_template(TemplatesController& Templates, const QString& TemplateId);
 
     // Puts Feature in place of the screen's, as a later feature's own class would be.
     static void set_answers(ProposalMakerScreen& Screen, std::unique_ptr<AnswersFeature> Feature) {
@@ -101,45 +103,30 @@ public:
 
     // Section drafting: the text source of later batches, the latest batch's queue (a test
     // may put its own queue there), its badges, and the controller itself.
-    static void set_generation_provider(ProposalMakerScreen& Screen, TextProviderMaker Maker) {
-        Screen._generation->_generation_provider_maker = std::move(Maker);
-    }
+    static void set_generation_provider(ProposalMakerScreen& Screen,
+                                        std::function<std::unique_ptr<AiTextProvider>()> Maker);
     // The count the export warning reports.
-    static int count_sample_visuals(ProposalMakerScreen& Screen) { return Screen._visuals->count_sample_visuals(); }
-    static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen) {
-        return Screen._generation->_generation_queue;
-    }
-    static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges) {
-        for (auto Badge = Badges.cbegin(); Badge != Badges.cend(); ++Badge) {
-            Screen._generation->_set_badge(Badge.key(), Badge.value());
-        }
-    }
+    static int count_sample_visuals(ProposalMakerScreen& Screen);
+    static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen);
+    static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges);
     static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._generation; }
 
     // Selection actions: their text source, whether the local model counts as in use, and
     // the thread of the running action (empty when none runs).
     static void set_selection_provider(ProposalMakerScreen& Screen,
-                                       std::function<std::unique_ptr<AiTextProvider>()> Maker) {
-        Screen._selection->_create_text_provider = std::move(Maker);
-    }
-    static void set_model_in_use(ProposalMakerScreen& Screen, bool IsInUse) {
-        Screen._selection->_is_model_in_use = [IsInUse] { return IsInUse; };
-    }
-    static QPointer<QThread> selection_worker(ProposalMakerScreen& Screen) {
-        return Screen._selection->_selection_rewrite_worker;
-    }
+                                       std::function<std::unique_ptr<AiTextProvider>()> Maker);
+    static void set_model_in_use(ProposalMakerScreen& Screen, bool IsInUse);
+    static QPointer<QThread> selection_worker(ProposalMakerScreen& Screen);
 
     // The status band and the page set-up, for what they offer other parts of the maker.
     static StatusBand& status(const ProposalMakerScreen& Screen) { return *Screen._status_band; }
     static PageSetup& pages(const ProposalMakerScreen& Screen) { return *Screen._pages; }
     // The page layout part (throws std::bad_cast when a test replaced it), and the settling
     // pass it runs over the document: a test may put a failing one there.
-    static PageLayout& layout(const ProposalMakerScreen& Screen) { return dynamic_cast<PageLayout&>(*Screen._layout); }
+    static PageLayout& layout(const ProposalMakerScreen& Screen);
     static void set_first_pages_settler(
         ProposalMakerScreen& Screen,
-        std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> Settle) {
-        layout(Screen)._settle = std::move(Settle);
-    }
+        std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> Settle);
     // The parts the screen made, for a feature a test puts in place of the screen's.
     static HeaderBar& header(const ProposalMakerScreen& Screen) { return *Screen._header; }
     static EmptyState& empty_state(const ProposalMakerScreen& Screen) { return *Screen._empty; }
@@ -150,8 +137,8 @@ public:
     static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
     static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
-    static QTimer* tone_timer(const ProposalMakerScreen& Screen) { return Screen._status_band->_tone_timer; }
-    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen) { return Screen._sections->refresh_timer(); }
+    static QTimer* tone_timer(const ProposalMakerScreen& Screen);
+    static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen);
 
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
@@ -162,10 +149,7 @@ public:
     }
     // The stored versions of a proposal once the screen's write on its way (a snapshot is
     // written on a worker) has landed, newest first.
-    static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId) {
-        saving(Screen).wait_for_pending_writes();
-        return services(Screen).Proposals.list_versions(ProposalId);
-    }
+    static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId);
     static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_pickers; }
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
     // The editor and its panel in place of the empty state, as opening a proposal shows them.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

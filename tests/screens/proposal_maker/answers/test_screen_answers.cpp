@@ -18,7 +18,10 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "storage/repositories/answer_repository.h"
 #include "tests/support/answer_library_dialog_probe.h"
 #include "tests/support/maker_screen.h"

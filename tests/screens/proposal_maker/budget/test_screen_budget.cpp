@@ -15,10 +15,13 @@
 #include <QTextTable>
 #include <memory>
 
+#include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
+#include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/section_visuals.h"
 #include "tests/support/budget_editor_dialog_probe.h"

@@ -21,6 +21,9 @@
 #include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"

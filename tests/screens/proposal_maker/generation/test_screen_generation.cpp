@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/screen.h"

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QMutex>
 
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"

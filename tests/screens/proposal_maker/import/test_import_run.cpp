@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "platform/crash_logger.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/import_controller.h"

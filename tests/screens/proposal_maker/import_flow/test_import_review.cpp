@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/donor_export/donor_template_exporter.h"

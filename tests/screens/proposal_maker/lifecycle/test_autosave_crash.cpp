@@ -14,6 +14,7 @@
 
 #include "config.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"

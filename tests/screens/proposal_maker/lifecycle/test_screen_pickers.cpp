@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "config.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

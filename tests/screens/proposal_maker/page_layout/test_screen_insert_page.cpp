@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/contents_fit.h"
 #include "services/document/contents_page.h"
