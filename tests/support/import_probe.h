@@ -40,9 +40,6 @@ public:
     static QStringList waiting_import_sections(const ImportController& Import) {
         return Import._run._waiting_import_sections();
     }
-    static bool start_import_read(ImportController& Import, const ImportReadRequest& Request) {
-        return Import._start_import_read(Request);
-    }
 
     // The writing run: its controller, the runs let go of, its timers and its steps.
     static ImportRun& run(ImportController& Import) { return Import._run; }

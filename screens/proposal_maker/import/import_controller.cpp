@@ -36,13 +36,6 @@ bool ImportController::import_existing_proposal() {
     return _reader.ask_and_read();
 }
 
-bool ImportController::_start_import_read(const ImportReadRequest& Request) {
-    if (_is_reading()) {
-        return false;
-    }
-    return _reader.start_read(Request);
-}
-
 void ImportController::cancel_reading() {
     _reader.cancel();
 }

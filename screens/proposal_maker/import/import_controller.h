@@ -47,9 +47,6 @@ private:
     friend class ImportProbe;
 
     bool _is_reading() const;
-    // Starts reading Request's file under the busy state; false while a read runs or a
-    // landing is unfinished.
-    bool _start_import_read(const ImportReadRequest& Request);
 
     MakerDocument& _document;
 
