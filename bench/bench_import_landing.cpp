@@ -70,9 +70,11 @@ void BM_LandLongWordFile(benchmark::State& State) {
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
             [&] { return Import.import_existing_proposal(); },
             [&] {
-                const bool IsLanded = !Import.is_reading() && ProposalMakerProbe::open(Screen.get()).import_plan() &&
+                const bool IsLanded = !ImportProbe::is_reading(Import) &&
+                                      ProposalMakerProbe::open(Screen.get()).import_plan() &&
                                       Editor->is_page_count_settled();
-                return IsLanded || (!Import.is_reading() && !ProposalMakerProbe::open(Screen.get()).record());
+                return IsLanded ||
+                       (!ImportProbe::is_reading(Import) && !ProposalMakerProbe::open(Screen.get()).record());
             });
         if (!Stretch) {
             State.SkipWithError("Import did not start");

@@ -90,15 +90,15 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
         State.ResumeTiming();
 
-        const std::optional<qint64> Stretch =
-            run_measuring_gui_stretch([&] { return Import.import_existing_proposal(); },
-                                      [&] {
-                                          const ImportGenerationController* Run = Import.import_generation();
-                                          // Done once a section is with the model; given up when the read and its
-                                          // landing (whose run starts in a turn of its own) ended without a run.
-                                          return (Run && !Run->active_ids().isEmpty()) ||
-                                                 (!Run && !ImportProbe::worker(Import) && !Import.is_reading());
-                                      });
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] { return Import.import_existing_proposal(); },
+            [&] {
+                const ImportGenerationController* Run = ImportProbe::import_generation(Import);
+                // Done once a section is with the model; given up when the read and its
+                // landing (whose run starts in a turn of its own) ended without a run.
+                return (Run && !Run->active_ids().isEmpty()) ||
+                       (!Run && !ImportProbe::worker(Import) && !ImportProbe::is_reading(Import));
+            });
         if (!Stretch) {
             State.SkipWithError("Import did not start");
             break;
@@ -106,12 +106,12 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         LongestStretchMs = std::max(LongestStretchMs, *Stretch);
 
         State.PauseTiming();
-        if (!Import.import_generation()) {
+        if (!ImportProbe::import_generation(Import)) {
             State.SkipWithError("no section went to the model");
             break;
         }
-        Import._retire_import_generation();
-        wait_until([&] { return Import.retired_import_generations().isEmpty(); }, WAIT_MS);
+        ImportProbe::retire_import_generation(Import);
+        wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
         close_maker_screen(Screen);
         State.ResumeTiming();
     }

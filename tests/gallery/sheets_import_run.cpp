@@ -12,6 +12,7 @@
 #include "services/import/intake/import_kinds.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::unique_ptr<QWidget> proposal_maker_import_waiting_sheet() {
     Import->set_ai_status_check(nullptr);
     Import->document_opened();
     const std::shared_ptr<ImportPlan> Plan = ProposalMakerProbe::open(*Screen).import_plan();
-    Import->_start_import_generation(Plan, slots_from_plan(*Plan), {}, JsonValue(), {}, {});
+    ImportProbe::start_import_generation(*Import, Plan, slots_from_plan(*Plan), {}, JsonValue(), {}, {});
     auto* Markers = Screen->findChild<ReviewMarkerPainter*>();
     static_cast<void>(QTest::qWaitFor([Markers] { return !Markers || !Markers->is_repaint_pending(); }, 5000));
     QApplication::processEvents();

@@ -206,12 +206,12 @@ public:
     static ImportProgressOverlay* import_progress(const ImportController& Controller) {
         return Controller._progress.current();
     }
-    static int& import_recheck_round(ImportController& Controller) { return Controller._import_recheck_round; }
+    static int& import_recheck_round(ImportController& Controller) { return Controller._run._import_recheck_round; }
     static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
-        if (!Controller._import_retries) {
-            Controller._import_retries = std::make_shared<ImportRetryBudget>();
+        if (!Controller._run._import_retries) {
+            Controller._run._import_retries = std::make_shared<ImportRetryBudget>();
         }
-        return Controller._import_retries;
+        return Controller._run._import_retries;
     }
     // The latest check's thread; null once it has ended and its result was delivered.
     static QPointer<QThread> import_check_thread(const ImportController& Controller) {

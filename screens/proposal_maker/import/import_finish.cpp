@@ -13,7 +13,11 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_progress.h"
+#include "screens/proposal_maker/import/import_reader.h"
+#include "screens/proposal_maker/import/import_review.h"
+#include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -50,7 +54,7 @@ OrgOutline org_outline(const NGOProfile& Profile, const std::optional<GrantCall>
 
 // ---- Finishing a run --------------------------------------------------------------------
 
-void ImportController::_finish_import_generation() {
+void ImportRun::_finish_import_generation() {
     if (!_document.is_alive() || !_document.Open.import_plan()) {
         return;
     }
@@ -68,7 +72,7 @@ void ImportController::_finish_import_generation() {
     _complete_import_finish();
 }
 
-bool ImportController::check_import_output() {
+bool ImportRun::check_import_output() {
     if (!_document.Open.import_plan()) {
         return false;
     }
@@ -109,7 +113,7 @@ bool ImportController::check_import_output() {
     return true;
 }
 
-void ImportController::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
+void ImportRun::_on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error) {
     if (!_document.Open.import_plan()) {
         return;
     }
@@ -137,7 +141,7 @@ void ImportController::_on_import_output_checked(const std::optional<DocumentChe
     }
 }
 
-void ImportController::_on_import_check_overdue() {
+void ImportRun::_on_import_check_overdue() {
     if (!_document.is_alive()) {
         return;
     }
@@ -153,12 +157,12 @@ void ImportController::_on_import_check_overdue() {
         return;
     }
     _document.Open.import_plan()->Notes.append(CHECK_OVERDUE_NOTE);
-    save_plan();
+    _landing.save_plan();
     _complete_import_finish();
     _resume_import_after_check();
 }
 
-bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
+bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     ImportPlan& Plan = *_document.Open.import_plan();
     if (Check.is_passed()) {
         return false;
@@ -196,21 +200,21 @@ bool ImportController::_recheck_import_output(const DocumentCheck& Check) {
     return false;
 }
 
-void ImportController::_complete_import_finish() {
+void ImportRun::_complete_import_finish() {
     if (!_document.Open.import_plan()) {
         return;
     }
     _stop_import_progress();
     const JsonValue BodySize = plan_extra(*_document.Open.import_plan(), QStringLiteral("body_size_pt"));
     _landing.unify_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
-    refresh_contents();
+    _landing.refresh_contents();
     ImportPlan& Plan = *_document.Open.import_plan();
     _update_import_score_line(Plan);
-    save_plan();
+    _landing.save_plan();
     _saving.save_now();
     _status.show_message(QString());
     _review.repaint_markers();
-    const QPointer<ImportController> Self(this);
+    const QPointer<ImportRun> Self(this);
     const QStringList Waiting = waiting_import_sections(Plan);
     if (!Waiting.isEmpty()) {
         // Nothing says "written" for sections the model never wrote: the writer reads why,
@@ -221,7 +225,7 @@ void ImportController::_complete_import_finish() {
             QStringLiteral("View report"),
             [Self] {
                 if (Self) {
-                    Self->open_report();
+                    Self->_review.open_report();
                 }
             },
             FINISH_TOAST_MS);
@@ -243,13 +247,13 @@ void ImportController::_complete_import_finish() {
         QStringLiteral("info"), QStringLiteral("View report"),
         [Self] {
             if (Self) {
-                Self->open_report();
+                Self->_review.open_report();
             }
         },
         FINISH_TOAST_MS);
 }
 
-void ImportController::_update_import_score_line(ImportPlan& Plan) {
+void ImportRun::_update_import_score_line(ImportPlan& Plan) {
     const QTextDocument& Document = *_document.Editor.document();
     const auto Ranges = section_ranges(Document);
     FactMap Facts;
@@ -284,7 +288,7 @@ void ImportController::_update_import_score_line(ImportPlan& Plan) {
 
 // ---- Writing sections again -------------------------------------------------------------
 
-void ImportController::_change_import_match(const QString& SourceId, const QString& Key) {
+void ImportRun::_change_import_match(const QString& SourceId, const QString& Key) {
     if (!_document.Open.import_plan()) {
         return;
     }
@@ -298,11 +302,11 @@ void ImportController::_change_import_match(const QString& SourceId, const QStri
     if (!accept_match(Plan, SourceId, Key, *Node, Org)) {
         return;
     }
-    save_plan();
+    _landing.save_plan();
     _regenerate_import_section(SourceId, true);
 }
 
-bool ImportController::_reset_import_section(const QString& SourceId) {
+bool ImportRun::_reset_import_section(const QString& SourceId) {
     if (!_document.Open.import_plan()) {
         return false;
     }
@@ -310,12 +314,12 @@ bool ImportController::_reset_import_section(const QString& SourceId) {
                                section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
 }
 
-bool ImportController::_is_import_rewrite_blocked() const {
+bool ImportRun::_is_import_rewrite_blocked() const {
     // A check in flight counts as part of the run: its result may reset sections.
     return _is_import_writing() || _check.is_running_for_shown_document();
 }
 
-void ImportController::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
+void ImportRun::_regenerate_import_section(const QString& SourceId, bool IsConfirmed) {
     if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
         return;
     }
@@ -344,7 +348,7 @@ void ImportController::_regenerate_import_section(const QString& SourceId, bool 
     _start_import_rewrite({SourceId});
 }
 
-void ImportController::_regenerate_all_import_sections() {
+void ImportRun::_regenerate_all_import_sections() {
     if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
         return;
     }
@@ -376,8 +380,7 @@ void ImportController::_regenerate_all_import_sections() {
     _start_import_rewrite(Ids);
 }
 
-void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
-                                             const QHash<QString, QStringList>& Feedback) {
+void ImportRun::_start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback) {
     // Whatever a check still pending found no longer stands.
     _check.drop();
     _start_import_generation_from_plan(OnlyIds, Feedback);
@@ -385,11 +388,11 @@ void ImportController::_start_import_rewrite(const QSet<QString>& OnlyIds,
 
 // ---- Reading the kept file again --------------------------------------------------------
 
-bool ImportController::_reread_import_as(const QString& Kind) {
+bool ImportRun::_reread_import_as(const QString& Kind) {
     OpenProposal& Open = _document.Open;
     const bool IsScenarioKind = std::any_of(SCENARIO_SHORT_LABELS.cbegin(), SCENARIO_SHORT_LABELS.cend(),
                                             [&](const auto& Entry) { return Entry.first == Kind; });
-    if (!Open.record() || !IsScenarioKind || is_reading()) {
+    if (!Open.record() || !IsScenarioKind || is_import_read_pending(_reader, _landing)) {
         return false;
     }
     const std::optional<QString> Copy = _review.source_copy();
@@ -417,7 +420,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
     Request.RereadTitle = Open.record()->Title;
     Request.ThemeName = Open.record()->ThemeName;
     Request.KeepsSourceFormatting = Open.record()->PreserveSourceFormatting;
-    if (!_start_import_read(Request)) {
+    if (!_reader.start_read(Request)) {
         return false;
     }
     // The user knows the file by the name it was imported from, not by the copy's.
@@ -429,7 +432,7 @@ bool ImportController::_reread_import_as(const QString& Kind) {
 
 // ---- Rewriting an imported proposal through the generation queue ------------------------
 
-QStringList ImportController::_recognised_imported_section_names() const {
+QStringList ImportRun::_recognised_imported_section_names() const {
     QStringList Names;
     for (const SectionStatus& Section : flatten_sections(_sections.current_sections())) {
         if (Section.IsPresent && Section.HeadingBlock) {
@@ -439,7 +442,7 @@ QStringList ImportController::_recognised_imported_section_names() const {
     return Names;
 }
 
-void ImportController::_regenerate_imported_proposal() {
+void ImportRun::_regenerate_imported_proposal() {
     const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
     const QStringList SectionNames = _recognised_imported_section_names();
     if (SectionNames.isEmpty()) {
@@ -475,7 +478,7 @@ void ImportController::_regenerate_imported_proposal() {
     _run_imported_regenerate(SectionNames);
 }
 
-void ImportController::_run_imported_regenerate(const QStringList& SectionNames) {
+void ImportRun::_run_imported_regenerate(const QStringList& SectionNames) {
     const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
     // The snapshot first: an error here stops the run before anything is rewritten.
     _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,

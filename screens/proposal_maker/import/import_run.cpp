@@ -8,7 +8,11 @@
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_progress.h"
+#include "screens/proposal_maker/import/import_reader.h"
+#include "screens/proposal_maker/import/import_review.h"
+#include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -32,13 +36,89 @@ constexpr int STILL_WAITING_MESSAGE_MS = 15000;
 
 }  // namespace
 
+bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Landing) {
+    return Reader.has_read() || Landing.is_unfinished();
+}
+
+ImportRun::ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+                     MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
+                     ImportReview& Review, ImportCheck& Check, ImportProgress& Progress)
+    : _document(Document),
+      _status(Status),
+      _saving(Saving),
+      _sections(Sections),
+      _navigation(Navigation),
+      _drafting(Drafting),
+      _reader(Reader),
+      _landing(Landing),
+      _review(Review),
+      _check(Check),
+      _progress(Progress) {
+    connect(&_landing, &ImportLanding::RunReset, this, &ImportRun::_reset);
+    connect(&_landing, &ImportLanding::RunRequested, this,
+            [this](const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                   const JobRequirements& Requirements, const JsonValue& OutlineJson, const QStringList& ForeignNames,
+                   const QSet<quint64>& SourceHashes) {
+                _start_import_generation(Plan, Slots, Requirements, OutlineJson, ForeignNames, SourceHashes);
+            });
+    connect(&_check, &ImportCheck::Checked, this,
+            [this](const std::optional<DocumentCheck>& Result, const QString& Error) {
+                _on_import_output_checked(Result, Error);
+                _resume_import_after_check();
+            });
+    connect(&_check, &ImportCheck::Overdue, this, &ImportRun::_on_import_check_overdue);
+    connect(&_review, &ImportReview::MatchChangeRequested, this, &ImportRun::_change_import_match);
+    connect(&_review, &ImportReview::RegenerateRequested, this, &ImportRun::_regenerate_import_section);
+    connect(&_review, &ImportReview::RereadRequested, this, &ImportRun::_reread_import_as);
+    _import_wait_poll_timer = new QTimer(this);
+    _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
+    _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
+    connect(_import_wait_poll_timer, &QTimer::timeout, this, &ImportRun::_on_import_wait_poll);
+}
+
+void ImportRun::_reset() {
+    _import_recheck_round = 0;
+    _import_retries = std::make_shared<ImportRetryBudget>();
+    _import_meaning.reset();
+    _pending_import_visuals.clear();
+}
+
+bool ImportRun::_is_import_writing() const {
+    return _import_generation && _import_generation->is_running();
+}
+
+void ImportRun::_stop_import_progress() {
+    _progress.stop();
+}
+
+ImportProgressOverlay* ImportRun::_import_progress_overlay() {
+    return &_progress.overlay();
+}
+
+void ImportRun::regenerate() {
+    const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
+    const bool HasOutline = Plan != nullptr && [&Plan] {
+        for (const auto& [Key, Value] : Plan->Extra) {
+            if (Key == QLatin1String("outline")) {
+                return Value.is_truthy();
+            }
+        }
+        return false;
+    }();
+    if (HasOutline) {
+        _regenerate_all_import_sections();
+    } else {
+        _regenerate_imported_proposal();
+    }
+}
+
 // ---- Starting a run -----------------------------------------------------------------------
 
-void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
-                                                const JobRequirements& Requirements, const JsonValue& OutlineJson,
-                                                const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
-                                                const std::optional<QSet<QString>>& OnlyIds,
-                                                const std::optional<QHash<QString, QStringList>>& Feedback) {
+void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                                         const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                         const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
+                                         const std::optional<QSet<QString>>& OnlyIds,
+                                         const std::optional<QHash<QString, QStringList>>& Feedback) {
     if (_import_generation && _import_generation->is_running()) {
         return;
     }
@@ -63,7 +143,7 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
             Ids.append(Job.Item.SourceId);
         }
         mark_sections_waiting(*Plan, Ids);
-        save_plan();
+        _landing.save_plan();
         _review.repaint_markers();
         if (_document.Services.AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
@@ -88,14 +168,12 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
     for (const SectionJob& Job : Jobs) {
         _import_run_unwritten.append(Job.Item.SourceId);
     }
-    connect(Controller, &ImportGenerationController::SectionStarted, this,
-            &ImportController::_on_import_section_started);
+    connect(Controller, &ImportGenerationController::SectionStarted, this, &ImportRun::_on_import_section_started);
     connect(Controller, &ImportGenerationController::SectionDone, this,
             [this](const QString& SourceId) { _import_run_unwritten.removeAll(SourceId); });
-    connect(Controller, &ImportGenerationController::SectionDone, this,
-            &ImportController::_queue_import_section_visuals);
-    connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportController::_on_import_progress);
-    connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportController::_schedule_import_finish);
+    connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
+    connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
+    connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportRun::_schedule_import_finish);
     connect(Controller, &ImportGenerationController::SectionKeptAside, this,
             [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
                 if (_document.is_alive()) {
@@ -105,8 +183,8 @@ void ImportController::_start_import_generation(const std::shared_ptr<ImportPlan
     Controller->start();
 }
 
-std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStringList& ForeignNames,
-                                                                      const QSet<quint64>& SourceHashes) {
+std::shared_ptr<ImportSectionWriter> ImportRun::_import_writer(const QStringList& ForeignNames,
+                                                               const QSet<quint64>& SourceHashes) {
     _navigation.refresh_ai_context();
     const OpenProposal& Open = _document.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
@@ -120,28 +198,28 @@ std::shared_ptr<ImportSectionWriter> ImportController::_import_writer(const QStr
     return build_import_writer(Context, _import_meaning, _import_provider_maker);
 }
 
-QList<SectionJob> ImportController::_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
-                                                 const JobRequirements& Requirements, const JsonValue& OutlineJson,
-                                                 const std::shared_ptr<ImportSectionWriter>& Writer,
-                                                 const std::optional<QSet<QString>>& OnlyIds) {
+QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                          const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                          const std::shared_ptr<ImportSectionWriter>& Writer,
+                                          const std::optional<QSet<QString>>& OnlyIds) {
     return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds,
                              _document.Open.profile().AIPreferences);
 }
 
-int ImportController::_import_parallelism() const {
+int ImportRun::_import_parallelism() const {
     AiModelManager* Manager = _document.Services.AiRuntime;
     return import_parallelism([Manager] { return Manager->parallel_slots(); });
 }
 
-bool ImportController::_can_rewrite_automatically() const {
+bool ImportRun::_can_rewrite_automatically() const {
     return _document.Services.AiRuntime->state() == AiModelState::READY;
 }
 
-void ImportController::_on_import_section_started(const QString& /*SourceId*/, int /*Position*/, int /*Total*/) {
+void ImportRun::_on_import_section_started(const QString& /*SourceId*/, int /*Position*/, int /*Total*/) {
     // The overlay and the status line follow the progress signal instead.
 }
 
-void ImportController::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
+void ImportRun::_on_import_progress(const QStringList& ActiveIds, int Done, int Total) {
     if (!_document.is_alive() || ActiveIds.isEmpty()) {
         return;
     }
@@ -164,13 +242,13 @@ void ImportController::_on_import_progress(const QStringList& ActiveIds, int Don
 
 // ---- Ending and letting go of runs --------------------------------------------------------
 
-void ImportController::_schedule_import_finish() {
+void ImportRun::_schedule_import_finish() {
     if (_document.is_alive()) {
         _import_finish_timer->start(0);
     }
 }
 
-void ImportController::_retire_import_generation() {
+void ImportRun::_retire_import_generation() {
     const QPointer<ImportGenerationController> Controller = std::exchange(_import_generation, nullptr);
     _keep_unwritten_sections_waiting();
     if (!Controller) {
@@ -185,10 +263,10 @@ void ImportController::_retire_import_generation() {
     // has ended, also for a thread that finished before this point but is not yet counted out.
     _retired_import_generations.append(Controller);
     connect(Controller, &ImportGenerationController::ThreadsEnded, this,
-            &ImportController::_release_retired_import_generations);
+            &ImportRun::_release_retired_import_generations);
 }
 
-void ImportController::_release_retired_import_generations() {
+void ImportRun::_release_retired_import_generations() {
     QList<QPointer<ImportGenerationController>> Kept;
     for (const QPointer<ImportGenerationController>& Controller : std::as_const(_retired_import_generations)) {
         if (!Controller) {
@@ -203,7 +281,7 @@ void ImportController::_release_retired_import_generations() {
     _retired_import_generations = Kept;
 }
 
-void ImportController::_keep_unwritten_sections_waiting() {
+void ImportRun::_keep_unwritten_sections_waiting() {
     const QStringList Unwritten = std::exchange(_import_run_unwritten, QStringList());
     const std::shared_ptr<ImportPlan> RunPlan = std::exchange(_import_run_plan, nullptr);
     const std::optional<qint64> RunProposalId = std::exchange(_import_run_proposal_id, std::nullopt);
@@ -217,7 +295,7 @@ void ImportController::_keep_unwritten_sections_waiting() {
             if (Open.import_plan() != RunPlan) {
                 mark_sections_waiting(*Open.import_plan(), Unwritten);
             }
-            save_plan();
+            _landing.save_plan();
             _review.repaint_markers();
         } else if (RunProposalId) {
             _document.Services.Proposals.update_import_plan(*RunProposalId, RunPlan->to_json());
@@ -230,7 +308,7 @@ void ImportController::_keep_unwritten_sections_waiting() {
 
 // ---- Waiting for the model ----------------------------------------------------------------
 
-void ImportController::_on_import_wait_poll() {
+void ImportRun::_on_import_wait_poll() {
     if (!_document.is_alive() || _waiting_import_sections().isEmpty()) {
         _import_wait_poll_timer->stop();
         return;
@@ -244,24 +322,24 @@ void ImportController::_on_import_wait_poll() {
     }
 }
 
-QStringList ImportController::_waiting_import_sections() const {
+QStringList ImportRun::_waiting_import_sections() const {
     const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
     return Plan ? waiting_import_sections(*Plan) : QStringList();
 }
 
-void ImportController::_resume_import_after_check() {
+void ImportRun::_resume_import_after_check() {
     if (std::exchange(_is_import_resume_deferred, false)) {
         _schedule_import_resume();
     }
 }
 
-void ImportController::_schedule_import_resume() {
+void ImportRun::_schedule_import_resume() {
     if (_document.is_alive()) {
         _import_resume_timer->start(0);
     }
 }
 
-bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
+bool ImportRun::_resume_import_if_model_ready(bool IsAfterCheck) {
     if (_is_resuming_import) {
         return false;
     }
@@ -293,8 +371,8 @@ bool ImportController::_resume_import_if_model_ready(bool IsAfterCheck) {
     return true;
 }
 
-void ImportController::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
-                                                          const std::optional<QHash<QString, QStringList>>& Feedback) {
+void ImportRun::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
+                                                   const std::optional<QHash<QString, QStringList>>& Feedback) {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     _start_import_generation(Plan, slots_from_plan(*Plan),
                              job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
@@ -304,28 +382,28 @@ void ImportController::_start_import_generation_from_plan(const QSet<QString>& O
 
 // ---- After each written section -------------------------------------------------------------
 
-void ImportController::_on_import_section_written() {
+void ImportRun::_on_import_section_written() {
     if (!_document.is_alive()) {
         return;
     }
-    refresh_contents();
-    save_plan();
+    _landing.refresh_contents();
+    _landing.save_plan();
     _saving.save_now();
     _review.repaint_markers();
 }
 
-void ImportController::_queue_import_section_visuals(const QString& SourceId) {
+void ImportRun::_queue_import_section_visuals(const QString& SourceId) {
     if (!_pending_import_visuals.contains(SourceId)) {
         _pending_import_visuals.append(SourceId);
     }
     _import_visuals_timer->start(0);
 }
 
-QString ImportController::_import_visuals_name(const PlanItem& Item) const {
+QString ImportRun::_import_visuals_name(const PlanItem& Item) const {
     return import_visuals_name(Item);
 }
 
-void ImportController::_insert_pending_import_visuals() {
+void ImportRun::_insert_pending_import_visuals() {
     const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
     if (!_document.is_alive() || !Plan || !_document.Open.record()) {
         _pending_import_visuals.clear();
@@ -354,7 +432,7 @@ void ImportController::_insert_pending_import_visuals() {
     }
     if (IsInserted) {
         // The visuals move later headings down the pages.
-        refresh_contents();
+        _landing.refresh_contents();
         _saving.save_now();
         _review.repaint_markers();
     }

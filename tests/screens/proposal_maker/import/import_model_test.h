@@ -20,6 +20,7 @@
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace import_model_test {
@@ -87,8 +88,8 @@ inline qint64 store_import(const QList<SectionSpec>& Specs) {
 // readiness check the program's provider factory runs, so no run announces a ready model.
 inline std::unique_ptr<ImportController> local_model_import(ProposalMakerScreen& Screen) {
     std::unique_ptr<ImportController> Import = ProposalMakerProbe::make_import_controller(Screen);
-    Import->set_import_provider_maker(
-        [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+    ImportProbe::set_import_provider_maker(
+        *Import, [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
     return Import;
 }
 

@@ -82,8 +82,8 @@ protected:
 
     // Waits until the running read has been handled by the landing or the failure.
     bool wait_for_read() {
-        return wait_until([this] { return !import_part().is_reading() && !ImportProbe::worker(import_part()); },
-                          120000);
+        return wait_until(
+            [this] { return !ImportProbe::is_reading(import_part()) && !ImportProbe::worker(import_part()); }, 120000);
     }
 
     // The Contents table: the document's first table.

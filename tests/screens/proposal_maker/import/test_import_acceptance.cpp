@@ -69,8 +69,8 @@ protected:
             ImportController& Import = ImportProbe::controller(*_screen);
             wait_until(
                 [&Import] {
-                    return !Import.is_importing() && !Import._is_import_writing() &&
-                           Import.retired_import_generations().isEmpty() &&
+                    return !ImportProbe::is_importing(Import) && !ImportProbe::is_import_writing(Import) &&
+                           ImportProbe::retired_import_generations(Import).isEmpty() &&
                            ProposalMakerProbe::import_check_thread(Import).isNull();
                 },
                 WAIT_MS);
@@ -89,8 +89,8 @@ protected:
         _screen->show();
         ImportController& Import = ImportProbe::controller(*_screen);
         // The runs reach the stand-in without the provider factory's own readiness check.
-        Import.set_import_provider_maker(
-            [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+        ImportProbe::set_import_provider_maker(
+            Import, [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
         return Import;
     }
 
@@ -117,7 +117,8 @@ TEST_F(ImportAcceptanceTest, ADocumentIsReadWrittenCheckedAndFinishedWithoutFree
         OpenProposal& Open = ProposalMakerProbe::open(*_screen);
         const auto is_finished = [&] {
             ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(Import);
-            return Open.import_plan() && !Import.is_importing() && !Import._is_import_writing() &&
+            return Open.import_plan() && !ImportProbe::is_importing(Import) &&
+                   !ImportProbe::is_import_writing(Import) &&
                    ProposalMakerProbe::import_check_thread(Import).isNull() &&
                    JsonValue(Open.import_plan()->Extra).contains(QStringLiteral("score_line")) &&
                    (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);

@@ -190,7 +190,7 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
     ImportController& Import = import_part();
     // Leaving a busy state never entered makes no overlay.
     ImportProbe::reader(Import).show_busy(false);
-    Import._stop_import_progress();
+    ImportProbe::stop_import_progress(Import);
     EXPECT_FALSE(ImportProbe::progress(Import));
 
     ImportProbe::reader(Import).show_busy(true, QStringLiteral("source.docx"));
@@ -207,11 +207,11 @@ TEST_F(ImportCommandTest, BusyStateSwitchesBothButtonsAndEndsOnlyTheReadingOverl
 
     // A writing overlay outlives the end of the reading.
     ImportProbe::reader(Import).show_busy(true, QStringLiteral("source.docx"));
-    Import._on_import_progress({QStringLiteral("s1")}, 0, 6);
+    ImportProbe::on_import_progress(Import, {QStringLiteral("s1")}, 0, 6);
     ImportProbe::reader(Import).show_busy(false);
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_WRITING);
     EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(), QString());
-    Import._stop_import_progress();
+    ImportProbe::stop_import_progress(Import);
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
 }
 
@@ -227,7 +227,7 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     ASSERT_TRUE(Cancel);
     EXPECT_FALSE(Cancel->isHidden());
     Cancel->click();
-    EXPECT_FALSE(Import.is_reading());
+    EXPECT_FALSE(ImportProbe::is_reading(Import));
     EXPECT_TRUE(Held->isInterruptionRequested());
     EXPECT_TRUE(ProposalMakerProbe::header(*Maker).import_button()->isEnabled());
     EXPECT_EQ(ImportProbe::progress(Import)->phase(), ImportProgressOverlay::PHASE_IDLE);
@@ -257,7 +257,7 @@ TEST_F(ImportCommandTest, CancelIsSeenAndWorksFromTheEmptyState) {
     EXPECT_EQ(ProposalMakerProbe::empty_state(*Maker).reading_label()->text(),
               QStringLiteral("Reading held.docx\u2026"));
     Cancel->click();
-    EXPECT_FALSE(Import.is_reading());
+    EXPECT_FALSE(ImportProbe::is_reading(Import));
     EXPECT_TRUE(Held->isInterruptionRequested());
     EXPECT_FALSE(Cancel->isVisible());
     EXPECT_FALSE(ProposalMakerProbe::empty_state(*Maker).reading_label()->isVisible());
@@ -292,11 +292,11 @@ TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
     ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Asha Foundation");
     for (const ProgressCase& Case : Cases) {
         ImportProbe::recheck_round(Import) = Case.Round;
-        Import._on_import_progress(Case.Active, 2, 6);
+        ImportProbe::on_import_progress(Import, Case.Active, 2, 6);
         EXPECT_EQ(Notice->text(), Case.Notice);
     }
     // Nothing in flight changes nothing.
-    Import._on_import_progress({}, 3, 6);
+    ImportProbe::on_import_progress(Import, {}, 3, 6);
     EXPECT_EQ(Notice->text(), Cases.last().Notice);
 }
 

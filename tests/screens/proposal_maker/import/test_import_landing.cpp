@@ -487,7 +487,7 @@ TEST_F(ImportLandingTest, TheWindowKeepsAnsweringWhileALongFileIsReadAndPrepared
     int Ticks = 0;
     QTimer Beat;
     QObject::connect(&Beat, &QTimer::timeout, [&] {
-        if (!Import.is_reading()) {
+        if (!ImportProbe::is_reading(Import)) {
             Beat.stop();
             return;
         }
@@ -750,7 +750,7 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         const auto Act = [&] {
             LandedHtml = Editor->toHtml();
             LandedId = ProposalMakerProbe::open(Maker).id();
-            IsBetween = import_part().is_reading() &&
+            IsBetween = ImportProbe::is_reading(import_part()) &&
                         (ProposalMakerProbe::open(Maker).import_plan() != nullptr) ==
                             (Each.IsOnceShown || Each.IsBeingOpened) &&
                         IsShown == Each.IsOnceShown;
@@ -794,7 +794,7 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
             EXPECT_GT(JsonValue(Open.import_plan()->Extra).value(QStringLiteral("body_size_pt")).to_double(), 0.0);
         } else {
             EXPECT_FALSE(Open.import_plan());
-            EXPECT_EQ(import_part().import_generation(), nullptr);
+            EXPECT_EQ(ImportProbe::import_generation(import_part()), nullptr);
             EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("Mentors meet girls")));
             if (Each.IsRunStarted) {
                 // The landed document left for another is stored as it was shown.

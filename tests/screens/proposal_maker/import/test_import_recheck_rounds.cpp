@@ -10,6 +10,7 @@
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/proposal_maker_probe.h"
 
@@ -27,7 +28,8 @@ protected:
             ImportController* Import = _import;
             wait_until(
                 [Import] {
-                    return !Import->_is_import_writing() && Import->retired_import_generations().isEmpty() &&
+                    return !ImportProbe::is_import_writing(*Import) &&
+                           ImportProbe::retired_import_generations(*Import).isEmpty() &&
                            ProposalMakerProbe::import_check_thread(*Import).isNull();
                 },
                 WAIT_MS);
@@ -64,11 +66,11 @@ protected:
     }
     // Finishes the run and waits until Count checks have been answered and the import is done.
     bool finish_after(int Count) {
-        _import->_finish_import_generation();
+        ImportProbe::finish_import_generation(*_import);
         return wait_until(
             [this, Count] {
                 ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(*_import);
-                return checks() == Count && !_import->_is_import_writing() &&
+                return checks() == Count && !ImportProbe::is_import_writing(*_import) &&
                        ProposalMakerProbe::import_check_thread(*_import).isNull() &&
                        (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);
             },
@@ -157,10 +159,10 @@ TEST_F(ImportRecheckRoundsTest, FailingSectionsAreWrittenAgainWithinTheirBudget)
 TEST_F(ImportRecheckRoundsTest, RoundMessageCountsTheSectionsWrittenAgain) {
     open_import({DocumentCheck{}});
     ProposalMakerProbe::import_retries(*_import)->add("s2", MAX_RETRIES);
-    ASSERT_TRUE(_import->_recheck_import_output(failing({"s1", "s2"})));
+    ASSERT_TRUE(ImportProbe::recheck_import_output(*_import, failing({"s1", "s2"})));
     EXPECT_EQ(ProposalMakerProbe::status(*_screen).ai_action_label()->text(),
               QStringLiteral("Checking the result \u2014 1 section(s) did not pass; writing them again\u2026"));
     EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s1"), 1);
     EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s2"), MAX_RETRIES);
-    ASSERT_TRUE(wait_until([this] { return checks() == 1 && !_import->_is_import_writing(); }, WAIT_MS));
+    ASSERT_TRUE(wait_until([this] { return checks() == 1 && !ImportProbe::is_import_writing(*_import); }, WAIT_MS));
 }

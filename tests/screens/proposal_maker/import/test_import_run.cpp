@@ -58,9 +58,9 @@ protected:
         if (_screen) {
             // No thread of the run outlives the test.
             ImportController* Import = run_part();
-            wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
-            Import->_retire_import_generation();
-            wait_until([Import] { return Import->retired_import_generations().isEmpty(); }, WAIT_MS);
+            wait_until([Import] { return ImportProbe::retired_import_generations(*Import).isEmpty(); }, WAIT_MS);
+            ImportProbe::retire_import_generation(*Import);
+            wait_until([Import] { return ImportProbe::retired_import_generations(*Import).isEmpty(); }, WAIT_MS);
         }
         close_maker_screen(_screen);
         AiProviderTest::TearDown();
@@ -112,10 +112,10 @@ protected:
     // Starts a run over every section of the open plan, as the landing does.
     void start_all(const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
                    const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt) {
-        run_part()->_start_import_generation(plan(), slots_from_plan(*plan()), {}, JsonValue(), {}, {}, OnlyIds,
-                                             Feedback);
+        ImportProbe::start_import_generation(*run_part(), plan(), slots_from_plan(*plan()), {}, JsonValue(), {}, {},
+                                             OnlyIds, Feedback);
     }
-    bool is_writing() const { return run_part()->_is_import_writing(); }
+    bool is_writing() const { return ImportProbe::is_import_writing(*run_part()); }
     ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
     // Puts the caret at the end of the section's slot and types Text there, as a person would.
     void type_into_slot(const QString& SourceId, const QString& Text) {
@@ -127,8 +127,9 @@ protected:
         QTest::keyClicks(&editor(), Text);
     }
     bool wait_for_run_end() {
-        return wait_until([this] { return !is_writing() && run_part()->retired_import_generations().isEmpty(); },
-                          WAIT_MS);
+        return wait_until(
+            [this] { return !is_writing() && ImportProbe::retired_import_generations(*run_part()).isEmpty(); },
+            WAIT_MS);
     }
 
     std::unique_ptr<ProposalMakerScreen> _screen;
@@ -141,25 +142,25 @@ TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsS
     make_model_ready();
     const qint64 Id = store_import(sections(3));
     ImportController& Import = open(Id);
-    EXPECT_EQ(Import._import_parallelism(), 2);
+    EXPECT_EQ(ImportProbe::import_parallelism(Import), 2);
     hold_replies();
     start_all();
     ASSERT_TRUE(wait_until([this] { return chat_requests() == 2; }, WAIT_MS));
-    const QPointer<ImportGenerationController> Running = Import.import_generation();
+    const QPointer<ImportGenerationController> Running = ImportProbe::import_generation(Import);
     ASSERT_TRUE(Running);
     // Writing counts as importing, so Start fresh waits for it.
     EXPECT_TRUE(_screen->is_importing());
 
     // A second start, for other sections and with feedback, changes nothing.
     start_all(QSet<QString>{"s3"}, QHash<QString, QStringList>{{"s3", {"ends mid-sentence"}}});
-    EXPECT_EQ(Import.import_generation(), Running);
+    EXPECT_EQ(ImportProbe::import_generation(Import), Running);
     EXPECT_TRUE(Running->is_running());
 
-    Import._retire_import_generation();
-    EXPECT_EQ(Import.import_generation(), nullptr);
+    ImportProbe::retire_import_generation(Import);
+    EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
     EXPECT_FALSE(Running->is_running());
     EXPECT_FALSE(_screen->is_importing());
-    ASSERT_EQ(Import.retired_import_generations().size(), 1);
+    ASSERT_EQ(ImportProbe::retired_import_generations(Import).size(), 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(Running) << "deleted while its threads still run";
     // Nothing of it is written any more: its sections wait for the model, here and stored.
@@ -168,11 +169,11 @@ TEST_F(ImportRunTest, OneRunAtATimeAndARetiredRunWaitsForItsThreadsAndLeavesItsS
         EXPECT_EQ(plan()->item(SourceId)->Marker, MARKER_EMPTY);
         EXPECT_EQ(stored_plan(Id).item(SourceId)->Reason, WAITING_FOR_MODEL_REASON);
     }
-    EXPECT_EQ(Import._waiting_import_sections(), (QStringList{"s1", "s2", "s3"}));
+    EXPECT_EQ(ImportProbe::waiting_import_sections(Import), (QStringList{"s1", "s2", "s3"}));
 
     release_replies();
     ASSERT_TRUE(wait_until([&] { return Running.isNull(); }, WAIT_MS));
-    EXPECT_TRUE(Import.retired_import_generations().isEmpty());
+    EXPECT_TRUE(ImportProbe::retired_import_generations(Import).isEmpty());
     EXPECT_TRUE(slot_text("s1").isEmpty()) << "a late reply of a retired run is dropped";
     EXPECT_EQ(plan()->item("s1")->Marker, MARKER_EMPTY);
 }
@@ -188,12 +189,13 @@ TEST_F(ImportRunTest, ARunWithNothingToWriteFinishesAtOnceAndFinishesAreCoalesce
     ASSERT_TRUE(overlay());
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_CHECKING) << "the run finished inside the start";
     ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
-    EXPECT_EQ(Import.import_generation(), nullptr);
+    EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
     EXPECT_EQ(chat_requests(), 0);
 
-    QSignalSpy Finishes(Import.findChild<QTimer*>(QStringLiteral("import_finish_timer")), &QTimer::timeout);
-    Import._schedule_import_finish();
-    Import._schedule_import_finish();
+    QSignalSpy Finishes(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_finish_timer")),
+                        &QTimer::timeout);
+    ImportProbe::schedule_import_finish(Import);
+    ImportProbe::schedule_import_finish(Import);
     ASSERT_TRUE(wait_until([&] { return Finishes.count() > 0; }, WAIT_MS));
     QCoreApplication::processEvents();
     EXPECT_EQ(Finishes.count(), 1);
@@ -210,7 +212,7 @@ TEST_F(ImportRunTest, SectionsWithTheModelFollowTheMachinesMemory) {
          QList<Case>{{16384, 8000, 3}, {8192, 8000, 2}, {4096, 3000, 1}, {16384, 3000, 1}, {std::nullopt, 8000, 1}}) {
         set_total_ram_mb(Each.TotalMb);
         set_free_ram_mb(Each.FreeMb);
-        EXPECT_EQ(Import._import_parallelism(), Each.Expected);
+        EXPECT_EQ(ImportProbe::import_parallelism(Import), Each.Expected);
     }
 }
 
@@ -229,7 +231,7 @@ TEST_F(ImportRunTest, WritesThreeSectionsAtOnceSaysSoAndStoresEachAsItLands) {
 
     // When a section is done, its marker is already stored with the proposal.
     QStringList Stored;
-    QObject::connect(Import.import_generation(), &ImportGenerationController::SectionDone, _screen.get(),
+    QObject::connect(ImportProbe::import_generation(Import), &ImportGenerationController::SectionDone, _screen.get(),
                      [&](const QString& SourceId) {
                          const PlanItem* Kept = stored_plan(Id).item(SourceId);
                          if (Kept->Marker == plan()->item(SourceId)->Marker &&
@@ -317,7 +319,7 @@ TEST_F(ImportRunTest, ModelFailuresAreToldInTheServersWordsAndADroppedConnection
             continue;
         }
         EXPECT_TRUE(slot_text("s1").isEmpty());
-        EXPECT_EQ(run_part()->_waiting_import_sections(), QStringList{"s1"});
+        EXPECT_EQ(ImportProbe::waiting_import_sections(*run_part()), QStringList{"s1"});
         EXPECT_TRUE(plan()->item("s1")->Reason.contains(Each.Said)) << plan()->item("s1")->Reason.toStdString();
         EXPECT_TRUE(Toasts.contains(QStringLiteral("1 section was not written"))) << Toasts.toStdString();
         EXPECT_TRUE(Toasts.contains(Each.Said)) << Toasts.toStdString();
@@ -345,15 +347,18 @@ TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
     ModelServerStub Back(Port);
     Back.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
     Back.set_chat_text(REPLY);
-    Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->setInterval(20);
+    ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->setInterval(20);
     ASSERT_TRUE(wait_until(
-        [&] { return Import._waiting_import_sections().isEmpty() && !is_writing() && !slot_text("s2").isEmpty(); },
+        [&] {
+            return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing() &&
+                   !slot_text("s2").isEmpty();
+        },
         WAIT_MS));
     EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
     ASSERT_TRUE(wait_for_run_end());
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
-    EXPECT_FALSE(Import.findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive() &&
-                 !Import._waiting_import_sections().isEmpty());
+    EXPECT_FALSE(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive() &&
+                 !ImportProbe::waiting_import_sections(Import).isEmpty());
 }
 
 // ---- Waiting for the model ----------------------------------------------------------------
@@ -373,8 +378,8 @@ TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
     Check.wait();
     ProposalMakerProbe::ai_check_worker(_screen.get()) = nullptr;
 
-    EXPECT_EQ(Import.import_generation(), nullptr);
-    EXPECT_EQ(Import._waiting_import_sections(), (QStringList{"s1", "s2"}));
+    EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
+    EXPECT_EQ(ImportProbe::waiting_import_sections(Import), (QStringList{"s1", "s2"}));
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2"}));
     ASSERT_TRUE(overlay());
     EXPECT_EQ(overlay()->title(), QStringLiteral("Starting the AI model\u2026"));
@@ -383,7 +388,8 @@ TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
     // Without a check running, one starts; once the model is ready the sections are written.
     start_all();
     EXPECT_TRUE(ProposalMakerProbe::ai_check_worker(_screen.get()));
-    ASSERT_TRUE(wait_until([&] { return Import._waiting_import_sections().isEmpty() && !is_writing(); }, WAIT_MS));
+    ASSERT_TRUE(
+        wait_until([&] { return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing(); }, WAIT_MS));
     EXPECT_EQ(manager().state(), AiModelState::READY);
     EXPECT_GT(chat_requests(), 0);
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
@@ -405,7 +411,7 @@ TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {
                              "it is ready."));
     EXPECT_TRUE(!overlay() || overlay()->phase() == ImportProgressOverlay::PHASE_IDLE);
     EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
-    EXPECT_FALSE(Import._resume_import_if_model_ready(false));
+    EXPECT_FALSE(ImportProbe::resume_import_if_model_ready(Import, false));
 
     manager().cancel_download();
     Server.release_held();
@@ -425,7 +431,8 @@ TEST_F(ImportRunTest, TwoReadySignalsResumeOnceAndOnlyTheWaitingSections) {
 
     _screen = std::make_unique<ProposalMakerScreen>();
     auto Owned = local_model_import(*_screen);
-    QSignalSpy Resumes(Owned->findChild<QTimer*>(QStringLiteral("import_resume_timer")), &QTimer::timeout);
+    QSignalSpy Resumes(ImportProbe::run(*Owned).findChild<QTimer*>(QStringLiteral("import_resume_timer")),
+                       &QTimer::timeout);
     ProposalMakerProbe::set_import(*_screen, std::move(Owned));
     ImportController& Import = open(Id);  // the opening asks for a resume as well
     emit manager().StateChanged(state_text(AiModelState::READY));
@@ -435,7 +442,7 @@ TEST_F(ImportRunTest, TwoReadySignalsResumeOnceAndOnlyTheWaitingSections) {
     ASSERT_TRUE(wait_until([&] { return Resumes.count() > 0; }, WAIT_MS));
     ASSERT_TRUE(wait_for_run_end());
     EXPECT_EQ(Resumes.count(), 1);
-    EXPECT_TRUE(Import._waiting_import_sections().isEmpty());
+    EXPECT_TRUE(ImportProbe::waiting_import_sections(Import).isEmpty());
     EXPECT_FALSE(slot_text("s2").isEmpty());
     EXPECT_EQ(slot_text("s1"), QStringLiteral("Kept text."));
     EXPECT_EQ(plan()->item("s1")->Marker, MARKER_FILLED);
@@ -447,9 +454,9 @@ TEST_F(ImportRunTest, ACheckThatFindsNoModelSaysSoOnlyAfterTheCheck) {
     const qint64 Id = store_import({waiting(sections(1)[0])});
     ImportController& Import = open(Id);
     ASSERT_NE(manager().state(), AiModelState::READY);
-    Import._import_progress_overlay()->show_waiting();
+    ImportProbe::import_progress_overlay(Import)->show_waiting();
 
-    EXPECT_FALSE(Import._resume_import_if_model_ready(false));
+    EXPECT_FALSE(ImportProbe::resume_import_if_model_ready(Import, false));
     EXPECT_EQ(status_text(), QString());
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
 
@@ -457,7 +464,7 @@ TEST_F(ImportRunTest, ACheckThatFindsNoModelSaysSoOnlyAfterTheCheck) {
     EXPECT_EQ(status_text(), QStringLiteral("The sections are waiting for the AI model \u2014 set it up in Settings "
                                             "\u2192 AI. They will be written automatically once it is ready."));
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
-    EXPECT_EQ(Import._waiting_import_sections(), QStringList{"s1"});
+    EXPECT_EQ(ImportProbe::waiting_import_sections(Import), QStringList{"s1"});
 }
 
 TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
@@ -478,7 +485,8 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     ASSERT_TRUE(wait_for_run_end());
 
     open(Id);
-    ASSERT_TRUE(wait_until([&] { return Import._waiting_import_sections().isEmpty() && !is_writing(); }, WAIT_MS));
+    ASSERT_TRUE(
+        wait_until([&] { return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing(); }, WAIT_MS));
     EXPECT_FALSE(slot_text("s3").isEmpty());
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
 }
@@ -542,7 +550,7 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     const qint64 Id = store_import(Specs);
     ImportController& Import = open(Id);
     QStringList Built;
-    Import.set_section_extras_maker([&Built](const QString& Name) {
+    ImportProbe::set_section_extras_maker(Import, [&Built](const QString& Name) {
         Built.append(Name);
         if (Name == QLatin1String("Objectives")) {
             throw std::runtime_error("no chart for this section");
@@ -551,9 +559,10 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     });
     QSignalSpy Saves(&ProposalMakerProbe::open(*_screen), &OpenProposal::Saved);
     for (const QString& SourceId : QStringList{"s5", "s1", "s2", "s1", "s3", "s4", "s6"}) {
-        Import._queue_import_section_visuals(SourceId);
+        ImportProbe::queue_import_section_visuals(Import, SourceId);
     }
-    QSignalSpy Runs(Import.findChild<QTimer*>(QStringLiteral("import_visuals_timer")), &QTimer::timeout);
+    QSignalSpy Runs(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_visuals_timer")),
+                    &QTimer::timeout);
     ASSERT_TRUE(wait_until([&] { return Runs.count() > 0; }, WAIT_MS));
 
     EXPECT_EQ(Built, (QStringList{"Budget", "Problem Statement", "Objectives"}));
@@ -572,7 +581,7 @@ TEST_F(ImportRunTest, VisualsFollowWrittenSectionsOnceEachInQueueOrder) {
     EXPECT_TRUE(ProposalRepository().get_by_id(Id)->ContentHtml.contains("Visual of Problem Statement"));
 
     // A section written again keeps its one set of visuals, and nothing is saved for it.
-    Import._queue_import_section_visuals("s1");
+    ImportProbe::queue_import_section_visuals(Import, "s1");
     ASSERT_TRUE(wait_until([&] { return Runs.count() > 1; }, WAIT_MS));
     EXPECT_EQ(Document.toPlainText().count("Visual of Problem Statement"), 1);
     EXPECT_EQ(Saves.count(), 1);
@@ -591,8 +600,8 @@ TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
     const ScopedDialogHandlers Answered(Handlers);
     _screen = std::make_unique<ProposalMakerScreen>();
-    run_part()->set_import_provider_maker(
-        [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
+    ImportProbe::set_import_provider_maker(
+        *run_part(), [] { return std::make_unique<QwenTextProvider>(QString::fromLatin1(MODEL_TAG_SMALL)); });
     hold_replies();
 
     ASSERT_TRUE(run_part()->import_existing_proposal());

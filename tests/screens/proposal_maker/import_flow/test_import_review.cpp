@@ -159,7 +159,7 @@ protected:
 
     // Runs the finish and waits until the check's result has been acted on.
     void finish_and_settle() {
-        _controller->_finish_import_generation();
+        ImportProbe::finish_import_generation(*_controller);
         ASSERT_TRUE(QTest::qWaitFor([this] { return overlay()->phase() != ImportProgressOverlay::PHASE_CHECKING; }));
     }
 
@@ -193,7 +193,7 @@ const QString FINISH_TOAST_START = QStringLiteral("Import written \u2014 ");
 TEST_F(ImportReviewTest, CheckRunsOffTheGuiThreadAndFinishes) {
     ImportController& Controller = open_import(three_sections());
     answer_check(check_of({}), true);
-    Controller._finish_import_generation();
+    ImportProbe::finish_import_generation(Controller);
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_CHECKING);
     EXPECT_TRUE(ProposalMakerProbe::import_check_watchdog(Controller)->isActive());
     // The event loop turns while the check is held on its worker.
@@ -312,14 +312,14 @@ TEST_F(ImportReviewTest, WatchdogEndsAHangingCheck) {
         QStringLiteral("The automatic check took too long and was stopped \u2014 the sections are kept as written.");
     ImportController& Controller = open_import(three_sections());
     // Another phase: nothing happens.
-    Controller._import_progress_overlay()->show_waiting();
-    Controller._on_import_check_overdue();
+    ImportProbe::import_progress_overlay(Controller)->show_waiting();
+    ImportProbe::on_import_check_overdue(Controller);
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_WRITING);
     EXPECT_TRUE(live_plan().Notes.isEmpty());
 
     answer_check(check_of({{"s1", P_UNFINISHED}}), true);
-    Controller._finish_import_generation();
-    Controller._on_import_check_overdue();
+    ImportProbe::finish_import_generation(Controller);
+    ImportProbe::on_import_check_overdue(Controller);
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
     EXPECT_EQ(stored_plan().Notes, QStringList({OverdueNote}));
     _release->release();
@@ -329,8 +329,8 @@ TEST_F(ImportReviewTest, WatchdogEndsAHangingCheck) {
 
     // With no plan the overlay still ends, and nothing is noted.
     ProposalMakerProbe::open(_screen).set_import_plan(nullptr);
-    Controller._import_progress_overlay()->show_checking();
-    Controller._on_import_check_overdue();
+    ImportProbe::import_progress_overlay(Controller)->show_checking();
+    ImportProbe::on_import_check_overdue(Controller);
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_IDLE);
 }
 
@@ -338,7 +338,7 @@ TEST_F(ImportReviewTest, WatchdogEndsAHangingCheck) {
 TEST_F(ImportReviewTest, CheckOfAProposalLeftBehindIsDropped) {
     ImportController& Controller = open_import(three_sections());
     answer_check(check_of({{"s1", P_UNFINISHED}}), true);
-    Controller._finish_import_generation();
+    ImportProbe::finish_import_generation(Controller);
     const qint64 FirstId = _id;
     Proposal Other;
     Other.Title = QStringLiteral("Other");
@@ -358,7 +358,7 @@ TEST_F(ImportReviewTest, CheckOfAProposalLeftBehindIsDropped) {
 TEST_F(ImportReviewTest, QuitWhileCheckingDropsTheCheck) {
     ImportController& Controller = open_import(three_sections());
     answer_check(check_of({{"s1", P_UNFINISHED}}), true);
-    Controller._finish_import_generation();
+    ImportProbe::finish_import_generation(Controller);
     const QPointer<QThread> Check = ProposalMakerProbe::import_check_thread(Controller);
     ASSERT_FALSE(Check.isNull());
     ProposalMakerProbe::begin_quit(_screen.get());
@@ -413,7 +413,7 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
 
     // A heading the stored outline does not know is not rematched: nothing is saved.
     const QString Before = ProposalRepository().get_by_id(_id)->ImportPlanJson;
-    Controller._change_import_match("s1", QStringLiteral("budget"));
+    ImportProbe::change_import_match(Controller, "s1", QStringLiteral("budget"));
     EXPECT_EQ(ProposalRepository().get_by_id(_id)->ImportPlanJson, Before);
     EXPECT_TRUE(version_labels().isEmpty());
 
@@ -447,10 +447,10 @@ TEST_F(ImportReviewTest, RematchStoresTheChoiceAndWritesTheSectionAgain) {
         ++Asked;
         return static_cast<int>(QMessageBox::No);
     }});
-    Controller._change_import_match("s2", QStringLiteral("not a registry key"));
+    ImportProbe::change_import_match(Controller, "s2", QStringLiteral("not a registry key"));
     EXPECT_TRUE(version_labels().isEmpty());
 
-    Controller._change_import_match("s2", QStringLiteral("executive summary"));
+    ImportProbe::change_import_match(Controller, "s2", QStringLiteral("executive summary"));
     EXPECT_EQ(Asked, 0);
     EXPECT_EQ(stored_plan().Items[1].OrgKey, QStringLiteral("executive summary"));
     EXPECT_EQ(version_labels(), QStringList({QStringLiteral("Before writing again \u00B7 Methodology")}));
@@ -491,7 +491,7 @@ TEST_F(ImportReviewTest, WritingOneSectionAgainAsksSavesAVersionAndResets) {
             return static_cast<int>(Each.Answer);
         }});
         const QString Before = block_texts(document());
-        Controller._regenerate_import_section("s2");
+        ImportProbe::regenerate_import_section(Controller, "s2");
         ASSERT_EQ(Asked.size(), 1);
         if (Each.Version.isEmpty()) {
             EXPECT_TRUE(version_labels().isEmpty());
@@ -518,7 +518,7 @@ TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
         Asked = Box ? Box->windowTitle() + "|" + Box->text() : QString();
         return static_cast<int>(QMessageBox::Yes);
     }});
-    Controller._regenerate_all_import_sections();
+    ImportProbe::regenerate_all_import_sections(Controller);
     EXPECT_EQ(Asked,
               QStringLiteral("Write the imported proposal again|Write every section of this imported proposal "
                              "again?\n\nEach section is rewritten from \"Green Fields Trust\" in the structure "
@@ -535,15 +535,15 @@ TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
 TEST_F(ImportReviewTest, NothingIsRewrittenWhileACheckIsPending) {
     ImportController& Controller = open_import(three_sections());
     answer_check(check_of({}), true);
-    Controller._finish_import_generation();
+    ImportProbe::finish_import_generation(Controller);
     int Asked = 0;
     const ScopedDialogHandlers Handlers({.Exec = [&](QDialog&) {
         ++Asked;
         return static_cast<int>(QMessageBox::Yes);
     }});
     const QString Before = block_texts(document());
-    Controller._regenerate_import_section("s1");
-    Controller._regenerate_all_import_sections();
+    ImportProbe::regenerate_import_section(Controller, "s1");
+    ImportProbe::regenerate_all_import_sections(Controller);
     EXPECT_EQ(Asked, 0);
     EXPECT_EQ(block_texts(document()), Before);
     EXPECT_TRUE(version_labels().isEmpty());
@@ -690,7 +690,7 @@ TEST_F(ImportReviewTest, RereadNeedsTheKeptCopyAndOneReadAtATime) {
     ImportController& Controller = open_import(three_sections(), [&](ImportPlan& Plan) {
         Plan.Extra.append({QStringLiteral("source_copy"), JsonValue(Copy)});
     });
-    EXPECT_FALSE(Controller._reread_import_as(QStringLiteral("letter")));
+    EXPECT_FALSE(ImportProbe::reread_import_as(Controller, QStringLiteral("letter")));
     QStringList Failures;
     const ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
         if (const auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
@@ -698,10 +698,10 @@ TEST_F(ImportReviewTest, RereadNeedsTheKeptCopyAndOneReadAtATime) {
         }
         return static_cast<int>(QMessageBox::Ok);
     }});
-    ASSERT_TRUE(Controller._reread_import_as(KIND_TEMPLATE));
-    EXPECT_FALSE(Controller._reread_import_as(KIND_OUTLINE));  // the first is still reading
+    ASSERT_TRUE(ImportProbe::reread_import_as(Controller, KIND_TEMPLATE));
+    EXPECT_FALSE(ImportProbe::reread_import_as(Controller, KIND_OUTLINE));  // the first is still reading
     EXPECT_TRUE(ProposalMakerProbe::status(*_screen).ai_action_label()->text().contains(IMPORTED_FROM));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.is_reading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ImportProbe::is_reading(Controller); }, 20000));
     QTest::qWait(0);
     // The failed read replaced nothing; the kept copy and the proposal stay.
     EXPECT_EQ(read_test_file(QDir(sources_dir()).filePath(Copy)), "not really a document");
@@ -709,7 +709,7 @@ TEST_F(ImportReviewTest, RereadNeedsTheKeptCopyAndOneReadAtATime) {
 
     // Without the copy: told, and nothing starts.
     QFile::remove(QDir(sources_dir()).filePath(Copy));
-    EXPECT_FALSE(Controller._reread_import_as(KIND_TEMPLATE));
+    EXPECT_FALSE(ImportProbe::reread_import_as(Controller, KIND_TEMPLATE));
     EXPECT_EQ(ProposalMakerProbe::status(*_screen).ai_action_label()->text(),
               QStringLiteral("The original file is no longer kept \u2014 import it again with \U0001F4E5 Import."));
 }
@@ -796,6 +796,6 @@ TEST_F(ImportReviewTest, RecognisedSectionsCountSubSectionsOnTheirOwn) {
     Record.ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p>a</p><h2>Specific Objectives</h2><p>b</p>");
     Record.ImportedFrom = IMPORTED_FROM;
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(ProposalRepository().save(Record))));
-    const QStringList Names = Controller._recognised_imported_section_names();
+    const QStringList Names = ImportProbe::recognised_imported_section_names(Controller);
     EXPECT_EQ(Names, QStringList({"Executive Summary", "Specific Objectives"}));
 }

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "screens/proposal_maker/import/import_check.h"
+#include "screens/proposal_maker/import/import_jobs.h"
+#include "screens/proposal_maker/import/import_worker.h"
+#include "screens/proposal_maker/maker_commands.h"
+#include "services/document/document_anchors.h"
+#include "services/import/plan/import_requirement.h"
+#include "services/import/writer/import_recheck.h"
+#include "utils/json_text.h"
+
+class ImportGenerationController;
+class ImportLanding;
+class ImportProgress;
+class ImportProgressOverlay;
+class ImportReader;
+class ImportRetryBudget;
+class ImportReview;
+class MeaningChecker;
+class QTimer;
+
+// How often the model's readiness is checked again while imported sections wait for it.
+inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
+
+// A document is being read: from the start of the read until its result is handled. A read
+// whose thread has just ended may still have its result on the way, and a second read started
+// then would land on the first one's values.
+bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Landing);
+
+// The writing of an imported proposal's sections with the model: the runs, several sections
+// at once on worker threads, each stored as it lands and followed by its visuals; the output
+// check that closes each run and its rewrite rounds; writing one section, every section or
+// the whole imported proposal again; reading the kept file again as another kind; and the
+// wait for the model when sections could not be written yet. GUI thread only; the worker
+// threads get plain values and their results are dropped when another proposal is open.
+class ImportRun : public QObject {
+    Q_OBJECT
+
+public:
+    ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+              MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
+              ImportReview& Review, ImportCheck& Check, ImportProgress& Progress);
+
+    // How the model's readiness is checked: starts a check unless one is running.
+    void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
+
+    // A run writes the sections of the open import.
+    bool is_writing() const { return _is_import_writing(); }
+    // The sections of the open import that wait for the AI model.
+    QStringList waiting_sections() const { return _waiting_import_sections(); }
+    // Lets go of the writing of the document being left.
+    void retire() { _retire_import_generation(); }
+    // Starts writing the waiting sections when the model is ready; whether writing started.
+    // After a readiness check that found no model, says that the sections still wait.
+    bool resume_now() { return _resume_import_if_model_ready(true); }
+    // Resumes the waiting sections from the event loop, once however often it is asked for.
+    void resume_later() { _schedule_import_resume(); }
+    // An imported proposal with its outline has its sections written again by the import's
+    // own writer; one without is rewritten section by section through the generation queue.
+    void regenerate();
+
+private:
+    friend class ProposalMakerProbe;
+    friend class ImportProbe;
+
+    // The landed document is shown: the writing of its sections starts afresh.
+    void _reset();
+    bool _is_import_writing() const;
+    void _stop_import_progress();
+    ImportProgressOverlay* _import_progress_overlay();
+    void _on_import_progress(const QStringList& ActiveIds, int Done, int Total);
+
+    // ---- Writing runs ------------------------------------------------------------------
+
+    void _retire_import_generation();
+    QStringList _waiting_import_sections() const;
+    bool _resume_import_if_model_ready(bool IsAfterCheck);
+    // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
+    // names (every section the model writes when none) with the model, several at once;
+    // without a ready model marks them as waiting, stores the plan and gets the model
+    // started. An empty SourceHashes means the import's own. Jobs that find nothing to write
+    // finish the run at once.
+    void _start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
+                                  const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                  const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
+                                  const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
+                                  const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
+    // A run over the open plan's sections OnlyIds, from what the landing kept on the plan.
+    void _start_import_generation_from_plan(const QSet<QString>& OnlyIds,
+                                            const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
+    // The writer of a new run, on the organisation and grant call as stored now.
+    std::shared_ptr<ImportSectionWriter> _import_writer(const QStringList& ForeignNames,
+                                                        const QSet<quint64>& SourceHashes);
+    QList<SectionJob> _import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                   const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                   const std::shared_ptr<ImportSectionWriter>& Writer,
+                                   const std::optional<QSet<QString>>& OnlyIds);
+    int _import_parallelism() const;
+    // Whether sections that failed the check may be written again without asking.
+    bool _can_rewrite_automatically() const;
+    // The end of a run is handled from the event loop, once however often it is asked for.
+    void _schedule_import_finish();
+    // Closes a run: the output check on a worker under a 15-second watchdog, whose result
+    // starts a round for the failing sections (that run ends here again) or completes the
+    // import (body size, Contents numbers, scorecard, plan and proposal stored, a toast when
+    // sections still need a look).
+    void _finish_import_generation();
+    void _release_retired_import_generations();
+    void _on_import_section_started(const QString& SourceId, int Position, int Total);
+    void _schedule_import_resume();
+    // After each written section: Contents numbers, plan and proposal stored, markers.
+    void _on_import_section_written();
+    // Section visuals follow written sections, from the event loop, each section once.
+    void _queue_import_section_visuals(const QString& SourceId);
+    QString _import_visuals_name(const PlanItem& Item) const;
+    void _insert_pending_import_visuals();
+    // Test seams: how a run makes its text provider (the program's factory when empty), and
+    // what goes under a written section (the maker's section visuals when empty).
+    void set_import_provider_maker(ImportRunModel::ProviderMaker Maker) { _import_provider_maker = std::move(Maker); }
+    void set_section_extras_maker(std::function<QString(const QString& SectionName)> Maker) {
+        _section_extras_maker = std::move(Maker);
+    }
+
+    // ---- Finishing and review ----------------------------------------------------------
+
+    // Reads what was written and what the import expected on the GUI thread, under the
+    // check's deadline, and starts the whole-document check on a worker. The result comes
+    // back queued and is dropped when another proposal, another document or a newer check
+    // has come meanwhile. False when it could not start (no plan).
+    bool check_import_output();
+    // The watchdog: while the overlay still shows the checking phase, the check is given up
+    // (a late result is dropped), noted on the plan and the import finished without a round.
+    void _on_import_check_overdue();
+    // Acts on a finished check: a new round for the failing sections that have slots and
+    // budget left (true), or their problems recorded on the plan (false).
+    bool _recheck_import_output(const DocumentCheck& Check);
+    // The check's result: a new round for the failing sections or the import completed.
+    void _on_import_output_checked(const std::optional<DocumentCheck>& Check, const QString& Error);
+    // Resumes the waiting sections when the model became ready while the check ran.
+    void _resume_import_after_check();
+    // Steps of the finish after the check: overlay ended, body size, Contents numbers,
+    // scorecard, plan and proposal stored, markers repainted, the toast.
+    void _complete_import_finish();
+    void _update_import_score_line(ImportPlan& Plan);
+
+    void _change_import_match(const QString& SourceId, const QString& Key);
+    // Takes back what the writer put into the section's slots, as one undo step; false when
+    // the plan records no slot for it or its heading is gone.
+    bool _reset_import_section(const QString& SourceId);
+    // A run of the import is writing, or a check whose result may reset sections is pending.
+    bool _is_import_rewrite_blocked() const;
+    // Writes one section again (asked first unless IsConfirmed), after a version; nothing
+    // while a run of the import is going.
+    void _regenerate_import_section(const QString& SourceId, bool IsConfirmed = false);
+    void _regenerate_all_import_sections();
+    // Writes the sections OnlyIds again with Feedback for the writer.
+    void _start_import_rewrite(const QSet<QString>& OnlyIds, const QHash<QString, QStringList>& Feedback = {});
+
+    // Reads the kept copy again as Kind, rebuilding the open proposal; whether a read began.
+    bool _reread_import_as(const QString& Kind);
+
+    // The checklist's sections found in the document, sub-sections tested on their own.
+    QStringList _recognised_imported_section_names() const;
+    void _regenerate_imported_proposal();
+    // The one way an imported proposal is rewritten through the generation queue: a version
+    // first, then the queue.
+    void _run_imported_regenerate(const QStringList& SectionNames);
+
+    // While sections wait for the model after a run, the model's readiness is checked again
+    // at this pace, so that they are written once the server answers again.
+    void _on_import_wait_poll();
+    // The current run's sections not written yet wait for the model instead of keeping the
+    // markers they were planned with.
+    void _keep_unwritten_sections_waiting();
+
+    MakerDocument& _document;
+    MakerStatus& _status;
+    MakerSaving& _saving;
+    MakerSections& _sections;
+    MakerNavigation& _navigation;
+    MakerDrafting& _drafting;
+    ImportReader& _reader;
+    ImportLanding& _landing;
+    ImportReview& _review;
+    ImportCheck& _check;
+    ImportProgress& _progress;
+
+    std::function<void()> _ensure_ai_status_check;
+
+    // The writing run.
+    QPointer<ImportGenerationController> _import_generation;
+    std::shared_ptr<ImportRetryBudget> _import_retries;
+    std::shared_ptr<MeaningChecker> _import_meaning;
+    int _import_recheck_round = 0;
+    QStringList _pending_import_visuals;
+
+    QList<QPointer<ImportGenerationController>> _retired_import_generations;
+    QTimer* _import_finish_timer =
+        single_shot_timer(this, QStringLiteral("import_finish_timer"), [this] { _finish_import_generation(); });
+    QTimer* _import_resume_timer = single_shot_timer(this, QStringLiteral("import_resume_timer"),
+                                                     [this] { _resume_import_if_model_ready(false); });
+    QTimer* _import_visuals_timer =
+        single_shot_timer(this, QStringLiteral("import_visuals_timer"), [this] { _insert_pending_import_visuals(); });
+    QTimer* _import_wait_poll_timer = nullptr;
+    std::function<QString(const QString& SectionName)> _section_extras_maker;
+    bool _is_resuming_import = false;
+    // The model became ready while a check ran; the check's end resumes the waiting sections.
+    bool _is_import_resume_deferred = false;
+    ImportRunModel::ProviderMaker _import_provider_maker;
+    // The current run's proposal and plan, and its sections not written yet.
+    std::optional<qint64> _import_run_proposal_id;
+    std::shared_ptr<ImportPlan> _import_run_plan;
+    QStringList _import_run_unwritten;
+};
