@@ -131,8 +131,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
-    const int Changed =
-        _features.importer().refresh_contents() + _features.templates().refresh_template_contents();
+    const int Changed = _features.importer().refresh_contents() + _features.templates().refresh_template_contents();
     if (Changed != 0) {
         _saving.save_now();
     }
