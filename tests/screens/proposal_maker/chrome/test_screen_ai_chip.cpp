@@ -1,6 +1,5 @@
 // The AI status chip after the screen's readiness check and after a draft that met a
-// failing model, what the writer is told about a model's draft (why it fell back, its
-// words while it streams in, its figures to confirm), and the polish button's tooltip and
+// failing model (and why the draft fell back), and the polish button's tooltip and
 // accessible name for the open document.
 #include <gtest/gtest.h>
 
@@ -27,6 +26,7 @@
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/maker_model_screen_test.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/sections_panel_probe.h"
@@ -34,57 +34,7 @@
 
 namespace {
 
-class MakerAiChipTest : public AiProviderTest {
-protected:
-    void TearDown() override {
-        close_maker_screen(_screen);
-        AiProviderTest::TearDown();
-    }
-
-    ProposalMakerScreen* checked_screen() {
-        _screen = std::make_unique<ProposalMakerScreen>();
-        EXPECT_EQ(chip()->accessibleName(), QStringLiteral("Checking AI\u2026"));
-        // At its default size the checklist's buttons can be squeezed to nothing.
-        _screen->resize(1280, 800);
-        _screen->show();  // the check starts on the first show
-        EXPECT_TRUE(
-            wait_until([this] { return chip()->accessibleName() != QStringLiteral("Checking AI\u2026"); }, 30000));
-        return _screen.get();
-    }
-
-    const QLabel* chip() const { return maker_widget<QLabel>(_screen.get(), "RibbonAiStatus"); }
-
-    // Stores a profile and a proposal with an empty "Executive Summary" (before the screen
-    // is made, which reads the profiles); returns the proposal's id.
-    static qint64 store_proposal() {
-        NGOProfile Profile = sample_ngo_profile();
-        Profile.OrganizationId = DEFAULT_ORGANIZATION_ID;
-        NGOProfileRepository().save(Profile);
-        Proposal Record;
-        Record.Title = QStringLiteral("Water");
-        Record.ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p></p>");
-        return ProposalRepository().save(Record);
-    }
-
-    // Opens the proposal on the shown screen and clicks Generate for its section, as the
-    // writer does.
-    SectionsPanel* generate_executive_summary(qint64 Id) {
-        EXPECT_TRUE(_screen->open_saved_proposal(static_cast<int>(Id)));
-        SectionsPanel* Panel = maker_sections_panel(_screen.get());
-        for (int Row = 0; Row < SectionsPanelProbe::list_widget(*Panel)->count(); ++Row) {
-            QListWidgetItem* Item = SectionsPanelProbe::list_widget(*Panel)->item(Row);
-            Item->setSelected(Item->data(SECTION_NAME_ROLE).toString() == QLatin1String("Executive Summary"));
-        }
-        EXPECT_GT(SectionsPanelProbe::generate_button(*Panel)->height(), 0) << "a button with no room takes no click";
-        QTest::mouseClick(SectionsPanelProbe::generate_button(*Panel), Qt::LeftButton);
-        return Panel;
-    }
-
-    // The texts of the toasts over the screen, one per line.
-    QString toasts() const { return maker_toast_texts(_screen.get()).join(QLatin1Char('\n')); }
-
-    std::unique_ptr<ProposalMakerScreen> _screen;
-};
+class MakerAiChipTest : public MakerModelScreenTest {};
 
 }  // namespace
 
@@ -182,70 +132,6 @@ TEST_F(MakerAiChipTest, AFailedDraftIsToldAndTheChipShowsTheRuntimesState) {
 // A slow model's draft shows while it streams in: the status line counts its words and a
 // card under the section's heading shows the text so far, without the model's preamble and
 // marks; the page itself changes once, when the checked draft is placed.
-TEST_F(MakerAiChipTest, WhileADraftStreamsInItShowsUnderItsHeadingAndTheStatusLineCountsItsWords) {
-    QStringList Pieces{QStringLiteral("Sure! Here is the Executive Summary:\n\n")};
-    for (int Index = 0; Index < 40; ++Index) {
-        Pieces.append(QStringLiteral("Girls in **Pune** finish school. "));
-    }
-    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat(Pieces, "stop", 50));
-    const qint64 Id = store_proposal();
-    checked_screen();
-    SectionsPanel* Panel = generate_executive_summary(Id);
-    ProposalEditor* Editor = maker_editor(_screen.get());
-    const QString PageBefore = Editor->document()->toPlainText();
-    EXPECT_TRUE(wait_until(
-        [Panel] { return Panel->generation_status_label()->text().contains(QStringLiteral(" words so far")); }, 30000))
-        << Panel->generation_status_label()->text().toStdString();
-    EXPECT_TRUE(Panel->generation_status_label()->text().startsWith(
-        QStringLiteral("Generating 1 of 1 \u00B7 \"Executive Summary\" \u00B7 ")));
-
-    auto* Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
-    ASSERT_NE(Preview, nullptr);
-    ASSERT_TRUE(
-        wait_until([Preview] { return Preview->shown_text().contains(QStringLiteral("finish school")); }, 30000));
-    EXPECT_TRUE(Preview->isVisible());
-    EXPECT_EQ(Preview->section_name(), QStringLiteral("Executive Summary"));
-    EXPECT_TRUE(Preview->shown_text().startsWith(QStringLiteral("Girls in Pune finish school.")))
-        << Preview->shown_text().toStdString();
-    const QTextCursor Heading(Editor->document()->findBlockByNumber(0));
-    EXPECT_GE(Preview->geometry().top(), Editor->caret_rect(Heading).bottom());
-    EXPECT_EQ(Editor->document()->toPlainText(), PageBefore) << "nothing unchecked reaches the page";
-    // A click on the card stays on the card: the caret keeps its place in the text.
-    QTextCursor Caret(Editor->document());
-    Editor->setTextCursor(Caret);
-    for (QWidget* Part : {static_cast<QWidget*>(Preview->findChild<QLabel*>()), static_cast<QWidget*>(Preview)}) {
-        ASSERT_NE(Part, nullptr);
-        QTest::mouseClick(Part, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_EQ(Editor->textCursor().position(), 0) << Part->metaObject()->className();
-    }
-
-    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 30000));
-    EXPECT_FALSE(Preview->isVisible());
-    const QString Page = Editor->document()->toPlainText();
-    EXPECT_TRUE(Page.contains(QStringLiteral("finish school"))) << Page.toStdString();
-    EXPECT_FALSE(Page.contains(QStringLiteral("Sure!"))) << Page.toStdString();
-}
-
-// A model's draft with a figure nobody gave is placed as the model's, the figure marked to
-// confirm, and the writer is told how many figures the section has to check.
-TEST_F(MakerAiChipTest, AModelDraftsFiguresToConfirmAreMarkedAndCounted) {
-    Server.set_reply(
-        "POST", "/api/chat",
-        ModelServerStub::chat(QStringLiteral("Last year we reached 4,500 families across Pune and Nashik. "
-                                             "This year 40% of them will run their own water committees.")));
-    const qint64 Id = store_proposal();
-    checked_screen();
-    SectionsPanel* Panel = generate_executive_summary(Id);
-    const QString Told = QStringLiteral(
-        "\u201CExecutive Summary\u201D has 2 figures to confirm: they are marked [confirm: \u2026] in red.");
-    ASSERT_TRUE(wait_until([&] { return toasts().contains(Told); }, 30000)) << toasts().toStdString();
-    const QString Page = maker_editor(_screen.get())->document()->toPlainText();
-    EXPECT_TRUE(Page.contains(AI_BANNER_PREFIX)) << Page.toStdString();
-    EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 4,500] families"))) << Page.toStdString();
-    EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 40%] of them"))) << Page.toStdString();
-    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 20000));
-}
-
 TEST_F(MakerAiChipTest, PolishButtonSaysWhatAClickWillDoForTheOpenDocument) {
     _screen = std::make_unique<ProposalMakerScreen>();
     QPushButton* Button = maker_widget(_screen.get(), "RibbonAiPolishAll");

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,18 +27,13 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
-#include "services/donor_export/donor_export_worker.h"
-#include "services/donor_export/exporters.h"
-#include "services/visuals/document_visuals.h"
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/temp_home.h"
-#include "tests/support/visual_specs.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
-#include "widgets/reveal.h"
 
 // File-local, yet at global scope: the test framework finds it beside QString.
 static void PrintTo(const QString& Text, std::ostream* Out) {
@@ -91,32 +85,17 @@ private:
     Script& _shared;
 };
 
-// An import that can be told to be writing, and that counts the reports it was asked for.
+// An import that can be told to be writing.
 class FakeImport : public NullImport {
 public:
     using NullImport::NullImport;
     bool IsImporting = false;
-    int ReportsOpened = 0;
     ImportState state() const override {
         ImportState State = NullImport::state();
         State.IsWriting = IsImporting;
         return State;
     }
-    void open_report() override { ++ReportsOpened; }
 };
-
-// Appends a chart drawn by the data folder's visual store for each entry of IsSample: one
-// still showing sample figures for true, one of the writer's own figures for false.
-void append_charts(ProposalEditor& Editor, const QList<bool>& IsSample) {
-    const VisualStore Store;
-    QTextCursor Cursor(Editor.document());
-    Cursor.movePosition(QTextCursor::End);
-    for (const bool Each : IsSample) {
-        VisualSpec Spec = visual_specs::typical(VISUAL_BAR);
-        Spec.IsSample = Each;
-        Cursor.insertHtml(visual_image_html(Store.render(Spec, visual_specs::test_theme()).second, Spec));
-    }
-}
 
 template <typename Base>
 class WritingAidsFixture : public Base {
@@ -656,203 +635,4 @@ TEST_F(WritingAidsTest, PolishAllKeepsFormattingLinksAnchorsAndPictures) {
     maker_editor(Maker)->undo();
     EXPECT_EQ(Document->begin().next().text(), QStringLiteral("we grow food with partners. it works \uFFFC well"));
     EXPECT_EQ(maker_editor(Maker)->toHtml(), Before);
-}
-
-// ---- Export --------------------------------------------------------------------------------------
-
-namespace {
-
-// Every box the export shows, in order, as "title: text"; Answers picks the button to
-// press by its text for each box in turn (missing: the first button). The export menu is
-// answered with its TXT row.
-struct BoxLog {
-    QStringList Seen;
-    QStringList Answers;
-    QStringList SaveCaptions;
-    QString SavePath;
-
-    DialogHandlers handlers() {
-        DialogHandlers Handlers;
-        Handlers.Exec = [this](QDialog& Dialog) {
-            auto* Box = qobject_cast<QMessageBox*>(&Dialog);
-            if (Box == nullptr) {
-                return int(QDialog::Rejected);
-            }
-            Seen.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
-            const QString Answer = Answers.isEmpty() ? QString() : Answers.takeFirst();
-            for (QAbstractButton* Button : Box->buttons()) {
-                if (Answer.isEmpty() || Button->text().remove(QLatin1Char('&')) == Answer) {
-                    Button->click();
-                    break;
-                }
-            }
-            return 0;
-        };
-        Handlers.SaveFile = [this](QWidget*, const QString& Caption, const QString& Dir, const QString&) {
-            SaveCaptions.append(Caption + QStringLiteral(" | ") + Dir);
-            return SavePath;
-        };
-        Handlers.Menu = [](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, QStringLiteral("txt")); };
-        return Handlers;
-    }
-};
-
-QString words(int Count) {
-    return QStringLiteral("word ").repeated(Count).trimmed();
-}
-
-// Presses "Export ▾" as a person would; the installed menu handler picks the row. The file
-// is written on a worker: this waits until an export that started has reported.
-void press_export(QWidget* Screen) {
-    QPushButton* Export = button_labelled(Screen, QStringLiteral("Export \u25BE"));
-    ASSERT_NE(Export, nullptr);
-    QTest::mouseClick(Export, Qt::LeftButton);
-    const auto* Line = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
-    ASSERT_NE(Line, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(running_export_count() == 0 && !Line->text().startsWith(QStringLiteral("Exporting")),
-                             30000);
-}
-
-}  // namespace
-
-TEST_F(WritingAidsTest, ExportMenuListsSevenRowsUnderTheButton) {
-    register_exporters();
-    ProposalMakerScreen* Maker = make_screen();
-    QStringList Rows;
-    DialogHandlers Handlers;
-    Handlers.Menu = [&Rows](QMenu& Menu, const QPoint&) -> QAction* {
-        for (QAction* Row : Menu.actions()) {
-            Rows.append(Row->text());
-        }
-        return nullptr;
-    };
-    const ScopedDialogHandlers Scope(Handlers);
-    press_export(Maker);
-    EXPECT_EQ(Rows, QStringList({"DOCX \u2014 Client editing", "DOC \u2014 Word file under a .doc name",
-                                 "HTML \u2014 Website proposal", "JSON \u2014 API integration",
-                                 "Markdown \u2014 GitHub/Documentation", "PDF \u2014 Final signed copy",
-                                 "TXT \u2014 Email"}));
-}
-
-TEST_F(WritingAidsTest, ExportChecksLengthFileAndWritesAVersionFirst) {
-    register_exporters();
-    ProposalMakerScreen* Maker = make_screen();
-    ProposalMakerProbe::open(Maker).record()->Title = QStringLiteral("Water / Sanitation: 2026");
-    BoxLog Log;
-    Log.SavePath = home() + QStringLiteral("/out.txt");
-    const ScopedDialogHandlers Scope(Log.handlers());
-
-    ProposalEditor* Editor = maker_editor(Maker);
-    // Too short: the box says that nothing was exported, and why; no file is asked for.
-    const struct {
-        int Words;
-        QString Seen;
-    } Short[] = {
-        {999,
-         "Proposal Too Short: Nothing was exported: the proposal has 999 words and an export needs at least "
-         "1,000."},
-        {1, "Proposal Too Short: Nothing was exported: the proposal has 1 word and an export needs at least 1,000."},
-    };
-    for (const auto& Case : Short) {
-        Editor->setPlainText(words(Case.Words));
-        Log.Seen.clear();
-        press_export(Maker);
-        EXPECT_EQ(Log.Seen, QStringList({Case.Seen}));
-        EXPECT_TRUE(Log.SaveCaptions.isEmpty());
-    }
-
-    Editor->setPlainText(words(1000));
-    Log.Seen.clear();
-    Log.SavePath.clear();  // cancelled
-    press_export(Maker);
-    // The suggested name stands in the export folder, never in the working folder.
-    EXPECT_EQ(Log.SaveCaptions,
-              QStringList({QStringLiteral("Export as TXT | ") +
-                           QDir(picker_start_folder(FileKind::Export)).filePath("Water - Sanitation- 2026.txt")}));
-    EXPECT_TRUE(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).isEmpty());
-
-    Log.SavePath = home() + QStringLiteral("/out.txt");
-    press_export(Maker);
-    EXPECT_TRUE(Log.Seen.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(Log.SavePath));
-    const QList<ProposalVersion> Versions =
-        ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id);
-    ASSERT_EQ(Versions.size(), 1);
-    EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
-    EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_EXPORT);
-    ASSERT_EQ(toast_texts().size(), 1);
-    EXPECT_TRUE(toast_texts().first().contains(QStringLiteral("Exported \"out.txt\"")));
-    bool HasReveal = false;
-    for (QPushButton* Button : Maker->findChildren<Toast*>().first()->findChildren<QPushButton*>()) {
-        HasReveal |= Button->text() == REVEAL_ACTION_LABEL;
-    }
-    EXPECT_TRUE(HasReveal);
-
-    // A folder that is not there: the error box, the version stays, no new toast.
-    Log.SavePath = home() + QStringLiteral("/missing/out.txt");
-    press_export(Maker);
-    ASSERT_EQ(Log.Seen.size(), 1);
-    EXPECT_TRUE(Log.Seen.first().startsWith(QStringLiteral(
-        "Export: Couldn't export this proposal as TXT.\n\nThe file could not be written.\n\nCheck that the folder")));
-    EXPECT_EQ(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).size(), 2);
-    EXPECT_EQ(toast_texts().size(), 1);
-}
-
-TEST_F(WritingAidsTest, ExportWarningsComeInOrderAndAnyNoStops) {
-    register_exporters();
-    const QString Donor = QStringLiteral(
-        "Pending Donor Requirements: 1 donor requirement(s) are not yet met. Export "
-        "anyway?");
-    const QString Imported = QStringLiteral(
-        "Imported proposal not fully checked: 1 section(s) to cross-check \u00B7 1 empty section(s). Export anyway? "
-        "Markers and frames never print.");
-    const QString Samples = QStringLiteral(
-        "Sample Figures in Charts: 2 chart(s) still show the template's SAMPLE figures (marked \u201CSample "
-        "data\u201D). "
-        "Double-click a chart to enter your own. Export anyway?");
-    const QString Placeholders = QStringLiteral(
-        "Unfilled Placeholders: 1 placeholder(s) like [Your Name] are still unfilled (shown in red in the editor). "
-        "Export anyway?");
-    const struct {
-        QStringList Answers;
-        QStringList Seen;
-        bool IsWritten;
-        int ReportOpened;
-    } Cases[] = {
-        {{"Yes", "Export anyway", "Yes", "Yes"}, {Donor, Imported, Samples, Placeholders}, true, 0},
-        {{"No"}, {Donor}, false, 0},
-        {{"Yes", "Review"}, {Donor, Imported}, false, 1},
-        {{"Yes", "Export anyway", "No"}, {Donor, Imported, Samples}, false, 0},
-        {{"Yes", "Export anyway", "Yes", "No"}, {Donor, Imported, Samples, Placeholders}, false, 0},
-    };
-    for (const auto& Case : Cases) {
-        ProposalMakerScreen* Maker = make_screen();
-        GrantCall Call;
-        Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
-                                              QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
-                                              false)};
-        ProposalMakerProbe::open(Maker).grant_call() = Call;
-        ImportPlan Plan;
-        PlanItem Review, Empty, Checked;
-        Review.Marker = MARKER_REVIEW;
-        Empty.Marker = MARKER_EMPTY;
-        Checked.Marker = MARKER_REVIEW;
-        Checked.IsChecked = true;
-        Plan.Items = {Review, Empty, Checked};
-        ProposalMakerProbe::open(Maker).set_import_plan(Plan);
-        maker_editor(Maker)->setPlainText(words(1000) + QStringLiteral(" [Your Name]"));
-        append_charts(*maker_editor(Maker), {true, false, true});
-        BoxLog Log;
-        Log.Answers = Case.Answers;
-        Log.SavePath = home() + QStringLiteral("/ordered.txt");
-        QFile::remove(Log.SavePath);
-        const ScopedDialogHandlers Scope(Log.handlers());
-        press_export(Maker);
-        EXPECT_EQ(Log.Seen, Case.Seen) << Case.Answers.join(',').toStdString();
-        EXPECT_EQ(QFileInfo::exists(Log.SavePath), Case.IsWritten);
-        EXPECT_EQ(ProposalMakerProbe::written_versions(Maker, *ProposalMakerProbe::open(Maker).record()->Id).size(),
-                  Case.IsWritten ? 1 : 0);
-        EXPECT_EQ(_import->ReportsOpened, Case.ReportOpened);
-        _screen.reset();
-    }
 }
