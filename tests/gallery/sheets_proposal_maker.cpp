@@ -400,6 +400,10 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
                                                         QStringLiteral("/") + QString::number(Total) +
                                                         QStringLiteral(")"));
     Side.set_tab_label(Side.budget_tab_index(), QStringLiteral("Budget \u26A0"));
+    // The checklist and the Donor Reqs tab are drawn as set here: the panels' refresh that
+    // opening the proposal left pending would draw them from the document again, on a
+    // loaded machine before the sheet is grabbed.
+    ProposalMakerProbe::panel_refresh_timer(*Screen)->stop();
     return Screen;
 }
 
