@@ -6,10 +6,20 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/sections_panel_probe.h"
+
+void open_blank_for_named_profile(ProposalMakerScreen& Screen, const QString& NGOName) {
+    MakerServices& Services = ProposalMakerProbe::services(Screen);
+    NGOProfile Profile = Services.Profiles.get_or_create(ProposalMakerProbe::open(Screen).organization_id());
+    Profile.NGOName = NGOName;
+    Services.Profiles.save(Profile);
+    ProposalMakerProbe::choosers(&Screen).refresh_ai_context();
+    Screen.open_blank_proposal();
+}
 
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {
     if (Screen) {

@@ -16,6 +16,10 @@ class SectionsPanel;
 // thread of the screen outlives the test. Does nothing for an empty pointer.
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen);
 
+// Names the profile of the organisation Screen has chosen NGOName, as the writer would have,
+// and opens a blank proposal for it.
+void open_blank_for_named_profile(ProposalMakerScreen& Screen, const QString& NGOName);
+
 // What the sections checklist shows: its rows' names in order, the badge beside a row
 // ("" for a name without a row), and the rows that may be dragged.
 QStringList checklist_row_names(const SectionsPanel& Panel);

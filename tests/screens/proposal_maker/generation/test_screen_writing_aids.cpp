@@ -119,12 +119,7 @@ protected:
         auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(_screen));
         _import = Import.get();
         ProposalMakerProbe::set_import(*_screen, std::move(Import));
-        NGOProfile Profile = ProposalMakerProbe::services(_screen).Profiles.get_or_create(
-            ProposalMakerProbe::open(_screen).organization_id());
-        Profile.NGOName = QStringLiteral("Green Fields Trust");
-        ProposalMakerProbe::services(_screen).Profiles.save(Profile);
-        ProposalMakerProbe::choosers(_screen.get()).refresh_ai_context();
-        _screen->open_blank_proposal();
+        open_blank_for_named_profile(*_screen, QStringLiteral("Green Fields Trust"));
         ProposalMakerProbe::set_selection_provider(*_screen,
                                                    [this] { return std::make_unique<FakeProvider>(_shared); });
         ProposalMakerProbe::set_model_in_use(*_screen, IsModel);
