@@ -526,6 +526,10 @@ QString LocaleService::number_format_key() const {
     return snapshot().number_format;
 }
 
+QString LocaleService::date_format_key() const {
+    return snapshot().date_format;
+}
+
 std::optional<double> LocaleService::parse_currency(const QString& Text) const {
     return parse_number(Text, snapshot().number_format.value());
 }

@@ -152,6 +152,8 @@ public:
     QString currency_code() const;
     int decimals() const;
     QString number_format_key() const;
+    // The key of the date order the user chose ("DMY", "MDY", "ISO", "LONG").
+    QString date_format_key() const;
     std::optional<double> parse_currency(const QString& Text) const;
     QString format_amount_for_editing(double Amount) const;
     QString sample_amount_hint(double Amount = 50000.0) const;

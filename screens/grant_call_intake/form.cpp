@@ -335,9 +335,13 @@ QFrame* GrantCallForm::_build_details_form() {
     _max_funding_label = _make_field_label(QString());
     _max_funding_label->setObjectName(QStringLiteral("maxFundingLabel"));
     _apply_currency_label();
+    _max_funding_note = hint_label(QStringLiteral(
+        "The call names several amounts and none as the maximum grant \u2014 enter the ceiling yourself."));
+    _max_funding_note->setObjectName(QStringLiteral("maxFundingNote"));
+    _max_funding_note->hide();
     _deadline_date_edit = new OptionalDateEdit();
     _deadline_date_edit->setObjectName(QStringLiteral("deadlineDateEdit"));
-    _funding_deadline_row = new FieldPairRow({_max_funding_label, _max_funding_input, {}},
+    _funding_deadline_row = new FieldPairRow({_max_funding_label, _max_funding_input, {_max_funding_note}},
                                              {_make_field_label(QStringLiteral("Deadline")),
                                               _deadline_date_edit,
                                               {hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
@@ -385,8 +389,7 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     _key_points_text_edit = new QTextEdit();
     _key_points_text_edit->setObjectName(QStringLiteral("keyPointsTextEdit"));
     _key_points_text_edit->setAcceptRichText(false);
-    _key_points_text_edit->setPlaceholderText(
-        QStringLiteral("e.g. NGO must be at least 5 years old\nValid 12A and 80G registration"));
+    _key_points_text_edit->setPlaceholderText(required_documents_example(_locale.territory()));
     _key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
     RequirementsLabel->setBuddy(_key_points_text_edit);
     Card.Body->addWidget(_key_points_text_edit, 1);
@@ -922,7 +925,9 @@ bool GrantCallForm::_apply_extraction(const QString& RawText) {
 }
 
 void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
-    const GrantCallFields Fields = _field_extractor(RawText, _locale.number_format_key());
+    const CallReadingRegion Region{_locale.number_format_key(), _locale.date_format_key(), _locale.currency_code(),
+                                   _locale.territory()};
+    const GrantCallFields Fields = _field_extractor(RawText, Region);
     if (!Fields.Title.isEmpty()) {
         _title_input->setText(Fields.Title);
         _title_input->setCursorPosition(0);
@@ -941,12 +946,15 @@ void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
         } else {
             _max_funding_input->set_text_value(Fields.MaxFunding);
         }
-        if (!Fields.MaxFundingCurrency.isEmpty()) {
-            _authored_currency_code = Fields.MaxFundingCurrency;
-            _refresh_currency_banner();
-        }
         _mark_autofilled(_max_funding_input);
     }
+    // The call's own currency, also when it names no ceiling; the region's only when the
+    // call names none.
+    if (!Fields.MaxFundingCurrency.isEmpty()) {
+        _authored_currency_code = Fields.MaxFundingCurrency;
+        _refresh_currency_banner();
+    }
+    _max_funding_note->setVisible(Fields.IsCeilingUnclear && Fields.MaxFunding.isEmpty());
     if (Fields.Deadline) {
         _deadline_date_edit->set_date(Fields.Deadline);
         _mark_autofilled(_deadline_date_edit);
@@ -998,7 +1006,11 @@ void GrantCallForm::_refresh_checklist() {
     const EligibilityContext Context = _eligibility_context();
     QList<GrantChecklistItem> Items;
     for (const ChecklistPoint& Point : generate_checklist(_key_points_text_edit->toPlainText())) {
-        const EligibilityVerdict Verdict = evaluate_requirement(Point.Text, Context);
+        // A part of the proposal with its length is the writer's to write, not a test of
+        // the organisation.
+        const EligibilityVerdict Verdict = is_section_limit_point(Point.Text)
+                                               ? EligibilityVerdict{STATUS_UNKNOWN, QString()}
+                                               : evaluate_requirement(Point.Text, Context);
         const bool IsConfirmed =
             Verdict.Status == STATUS_UNKNOWN && _confirmed_keys.contains(checklist_key(Point.Text));
         Items.append(make_checklist_item(Point.Text, Point.Category, Verdict.Status, Verdict.Reason, IsConfirmed));

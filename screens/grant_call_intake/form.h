@@ -239,7 +239,8 @@ private:
     QString _stored_status = GRANT_CALL_STATUS_DRAFT;
 
     // What reads the fields out of a call's text; a test may replace it.
-    std::function<GrantCallFields(const QString&, QStringView)> _field_extractor = &extract_grant_call_fields;
+    std::function<GrantCallFields(const QString&, const CallReadingRegion&)> _field_extractor =
+        static_cast<GrantCallFields (*)(const QString&, const CallReadingRegion&)>(&extract_grant_call_fields);
 
     Banner* _currency_banner = nullptr;
     QPushButton* _import_file_button = nullptr;
@@ -253,6 +254,7 @@ private:
     FieldPairRow* _title_donor_row = nullptr;
     ChipField* _focus_areas_chip_field = nullptr;
     CurrencyInput* _max_funding_input = nullptr;
+    QLabel* _max_funding_note = nullptr;
     QLabel* _max_funding_label = nullptr;
     OptionalDateEdit* _deadline_date_edit = nullptr;
     FieldPairRow* _funding_deadline_row = nullptr;

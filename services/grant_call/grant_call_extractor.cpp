@@ -8,6 +8,7 @@
 
 #include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
+#include "utils/call_dates.h"
 #include "utils/text_utils.h"
 
 namespace grant_call_extractor_detail {
@@ -35,6 +36,24 @@ const QRegularExpression& label_pattern(qsizetype Index) {
 
 const QStringList& currency_tokens_longest_first() {
     static const QStringList Tokens = currency_tokens();
+    return Tokens;
+}
+
+// The tokens an amount may carry: the currency table's codes and symbols, and the words
+// calls write for a currency ("euros", "pounds", "dollars", "rupees"), longest first.
+const QStringList& amount_tokens_longest_first() {
+    static const QStringList Tokens = [] {
+        QStringList Out = currency_tokens_longest_first();
+        for (const QStringView Word :
+             {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
+              QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
+              QStringView(u"rupee"), QStringView(u"pound"), QStringView(u"euro")}) {
+            Out << Word.toString();
+        }
+        std::stable_sort(Out.begin(), Out.end(),
+                         [](const QString& Left, const QString& Right) { return Left.size() > Right.size(); });
+        return Out;
+    }();
     return Tokens;
 }
 
@@ -71,7 +90,7 @@ QString token_pattern(const QString& Token) {
 const QRegularExpression& currency_pattern() {
     static const QRegularExpression Pattern = [] {
         QStringList Alternatives;
-        for (const QString& Token : currency_tokens_longest_first()) {
+        for (const QString& Token : amount_tokens_longest_first()) {
             Alternatives << token_pattern(Token);
         }
         const QString Tokens = Alternatives.join(u'|');
@@ -101,10 +120,10 @@ const QRegularExpression& rupee_abbreviation_pattern() {
 // The leftmost amount in Text. Every amount holds a digit at most a token and one blank
 // after its start, so only the positions that close before a digit are tried; searching
 // the whole alternation at every position of a long call would be far slower.
-QRegularExpressionMatch first_amount(const QString& Text) {
+QRegularExpressionMatch first_amount(const QString& Text, qsizetype From = 0) {
     static const qsizetype Reach = [] {
         qsizetype Longest = 0;
-        for (const QString& Token : currency_tokens_longest_first()) {
+        for (const QString& Token : amount_tokens_longest_first()) {
             Longest = std::max(Longest, Token.size());
         }
         return Longest + 1;
@@ -112,7 +131,7 @@ QRegularExpressionMatch first_amount(const QString& Text) {
     // The characters a token may begin with, in the cases in which it matches.
     static const QSet<QChar> TokenStarts = [] {
         QSet<QChar> Out;
-        for (const QString& Token : currency_tokens_longest_first()) {
+        for (const QString& Token : amount_tokens_longest_first()) {
             Out << Token.front();
             if (!is_currency_code(Token)) {
                 Out << Token.front().toLower() << Token.front().toUpper();
@@ -125,11 +144,11 @@ QRegularExpressionMatch first_amount(const QString& Text) {
     const QRegularExpression::MatchOptions Options = QStringView(Text).isValidUtf16()
                                                          ? QRegularExpression::DontCheckSubjectStringMatchOption
                                                          : QRegularExpression::NoMatchOption;
-    qsizetype NextStart = 0;
+    qsizetype NextStart = From;
     // Whether a digit stands earlier in the run of digits, separators and blanks that At is
     // in: an amount starting at a later digit of a run would also have started at that one.
     bool RunHasDigit = false;
-    for (qsizetype At = 0; At < Text.size(); ++At) {
+    for (qsizetype At = From; At < Text.size(); ++At) {
         const QChar Character = Text.at(At);
         if (!Character.isDigit()) {
             const bool InRun =
@@ -172,26 +191,6 @@ bool contains_whole_word(const QString& Text, const QString& Word) {
     return false;
 }
 
-constexpr std::array<QStringView, 12> MONTH_NAMES = {u"january",   u"february", u"march",    u"april",
-                                                     u"may",       u"june",     u"july",     u"august",
-                                                     u"september", u"october",  u"november", u"december"};
-
-// The value of a run of decimal digits of any script.
-int digits_value(QStringView Digits) {
-    int Value = 0;
-    for (const QChar Character : Digits) {
-        Value = Value * 10 + Character.digitValue();
-    }
-    return Value;
-}
-
-std::optional<QDate> calendar_date(int Year, int Month, int Day) {
-    if (Year < 1 || !QDate::isValid(Year, Month, Day)) {
-        return std::nullopt;
-    }
-    return QDate(Year, Month, Day);
-}
-
 const QList<QRegularExpression>& required_document_patterns() {
     static const QList<QRegularExpression> Patterns = [] {
         QList<QRegularExpression> Out;
@@ -217,7 +216,9 @@ const QRegularExpression& label_line_pattern() {
 }
 
 const QRegularExpression& sentence_split_pattern() {
-    static const QRegularExpression Pattern = text_pattern(u"(?<=[.!?])\\s+(?=[A-Z0-9\"'(])");
+    // A time ("11:59 p.m. Eastern Time"), "U.S." and "e.g." end no sentence.
+    static const QRegularExpression Pattern = text_pattern(
+        u"(?<=[.!?])(?<!\\b[AaPp]\\.[Mm]\\.)(?<!\\bU\\.S\\.)(?<!\\be\\.g\\.)(?<!\\bi\\.e\\.)\\s+(?=[A-Z0-9\"'(])");
     return Pattern;
 }
 
@@ -225,7 +226,8 @@ const QRegularExpression& requirement_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\b(must|shall|should|required?|requirements?|requires|mandatory|eligib\\w*|ineligible|minimum|at "
         u"least|not less than|no more than|maximum of|only (?:registered|ngos?|organi[sz]ations?)|applicants?|"
-        u"deadline|due date|last date|closing date|applications? close\\w*|apply by|no later than|submit\\w*|"
+        u"deadline|due date|(?:are|is|be) due|last date|closing date|applications? close\\w*|apply by|no later than|"
+        u"submit\\w*|"
         u"attach\\w*|registered|registration|certificate|"
         u"audit\\w*|fcra|12a|80g|csr-?1|darpan|turnover|years? (?:of|old)|track record|experience of)\\b",
         QRegularExpression::CaseInsensitiveOption);
@@ -279,8 +281,36 @@ QString bare_name(const QString& Name) {
 
 // A line that names a call, programme or fund; the strong cue is the word "call" itself.
 const QRegularExpression& strong_title_cue_pattern() {
-    static const QRegularExpression Pattern = text_pattern(u"\\bcalls?\\b", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:calls?|requests? for (?:proposals|applications)|notice of funding opportunity|funding opportunity|"
+        u"expressions? of interest|invitation to submit|appel \\S+ (?:projets|propositions|candidatures))\\b",
+        QRegularExpression::CaseInsensitiveOption);
     return Pattern;
+}
+
+// A call heading that names no subject: "CALL FOR EXPRESSIONS OF INTEREST", "Request for
+// Proposals", "Notice of Funding Opportunity"; an issuer's reference may follow.
+const QRegularExpression& generic_call_heading_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^(?:(?:open|new|public)\\s+)?(?:call\\s+for\\s+(?:proposals|applications|expressions?\\s+of\\s+interest|"
+        u"concept\\s+notes|submissions)|requests?\\s+for\\s+(?:proposals|applications)|notice\\s+of\\s+funding\\s+"
+        u"opportunity|funding\\s+opportunity(?:\\s+announcement)?|expressions?\\s+of\\s+interest|invitation\\s+to\\s+"
+        u"submit\\s+proposals|appel\\s+\\S+\\s+(?:projets|propositions|candidatures))(?:\\s*(?:\\(?[A-Z]{2,6}\\)?|[-"
+        u"\u2013:#]"
+        u"|No\\.?|n\u00b0)?\\s*[A-Z0-9/\\-.]*\\d[A-Z0-9/\\-.]*)?\\s*:?$",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Whether a line holds an amount or a date: a funding or timing line, never a title.
+bool holds_amount_or_date(const QString& Line) {
+    static const QRegularExpression YEAR_ONLY = text_pattern(u"\\b(?:19|20)\\d{2}\\b");
+    if (!bare_dates(Line, NumericDateOrder::DayFirst).isEmpty()) {
+        return true;
+    }
+    const QRegularExpressionMatch Amount = first_amount(Line);
+    // A year after a name ("Open Call 2026") is no amount.
+    return Amount.hasMatch() && !YEAR_ONLY.match(trim_unicode(Amount.captured(0))).hasMatch();
 }
 
 const QRegularExpression& weak_title_cue_pattern() {
@@ -296,7 +326,10 @@ const QRegularExpression& weak_title_cue_pattern() {
 // ("Ministry of Rural Development"); an acronym in brackets may follow.
 const QRegularExpression& organisation_name_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"^(?:(?:Ministry|Department|Government|Embassy|Consulate|Office)\\b.*|.*\\b(?:Foundation|Trust|Fund|"
+        u"^(?:(?:(?:U\\.S\\.|US|UK|Federal|State|National|Royal)\\s+)?(?:Ministry|Minist\u00e8re|Department|"
+        u"Government|Embassy|Consulate|Office|Fondation|Fundaci\u00f3n|Funda\u00e7\u00e3o|Stiftung|Agence)\\b.*|.*\\b(?"
+        u":"
+        u"Foundation|Trust|Fund|"
         u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
         u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
         u"Board|Mission))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
@@ -315,7 +348,8 @@ const QRegularExpression& grant_figure_heading_pattern() {
 const QRegularExpression& focus_label_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"^(?:key |our |main )?(?:focus areas?|areas? of (?:focus|work|intervention)|thematic (?:areas?|focus)|"
-        u"priority (?:areas?|themes?|sectors?)|funding priorities|themes?|sectors?|what we (?:will )?fund)\\b"
+        u"priority (?:areas?|themes?|sectors?)|funding (?:priorities|areas?)|themes?|sectors?|what we (?:will )?fund|"
+        u"we (?:will )?fund|program(?:me)? (?:focus|priorities)(?: areas?)?|priorities)\\b"
         u"\\s*(?:(?::|\\s[-\u2013])\\s*(.*))?$",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
@@ -325,7 +359,8 @@ const QRegularExpression& focus_label_pattern() {
 const QRegularExpression& focus_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\b(?:focus(?: areas?)?|thematic areas?|themes?|priority (?:areas?|themes?|sectors?)|sectors?|"
-        u"areas? of (?:focus|work|intervention)|what we (?:will )?fund)\\b",
+        u"areas? of (?:focus|work|intervention)|(?:what )?we (?:will )?(?:fund|support)|scope of (?:the )?work|"
+        u"priorities)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -345,6 +380,100 @@ const QRegularExpression& invitation_pattern() {
         u"\\b(?:invites?|inviting|welcomes?|is pleased to|calls? for (?:proposals|applications|concept notes))\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
+}
+
+// The funder telling what it will do ("We aim to tell applicants our decision within
+// eight weeks"): nothing asked of the applicant.
+const QRegularExpression& funder_promise_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^(?:we|the (?:foundation|trust|fund|agency|secretariat|panel|committee))\\s+(?:\\w+\\s+)?(?:aim|will|expect|"
+        u"hope|plan|intend|may|can|try)\\s+(?:to\\s+)?(?:tell|inform|notify|contact|let|respond|reply|announce|"
+        u"publish|share|acknowledge|review|visit)\\b|\\b(?:will|shall) be (?:notified|informed|contacted|told)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// Documents asked for in a sentence without a requirement word ("Please send your annual
+// accounts and a letter of support").
+const QRegularExpression& documents_asked_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:please (?:send|provide|include|enclose|attach|upload|share)|letters? of (?:support|endorsement|"
+        u"commitment|intent)|annual accounts|audited accounts|financial statements|annual reports?|"
+        u"(?:you|applicants) (?:will )?need to (?:send|provide|include))\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// A part of the proposal with its length: "Problem statement | 500 words", "Budget
+// narrative (max. 2 pages)", "Summary: 1,500 characters".
+const QRegularExpression& length_limit_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?)\\b", QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// The cells of a table row pasted as text: tab- or bar-separated.
+QStringList table_cells(const QString& Line) {
+    static const QRegularExpression SEPARATOR = text_pattern(u"\\t+|\\s+\\|\\s+|\\s*\\|\\s*(?=\\S)");
+    QStringList Cells;
+    for (const QString& Cell : Line.split(SEPARATOR)) {
+        const QString Trimmed = trim_unicode(QString(Cell).remove(u'|'));
+        if (!Trimmed.isEmpty()) {
+            Cells << Trimmed;
+        }
+    }
+    return Cells;
+}
+
+// A required section with its limit, as one checklist line; none for other lines.
+std::optional<QString> section_limit_line(const QString& Line) {
+    if (!length_limit_pattern().match(Line).hasMatch() || code_point_count(Line) > 160) {
+        return std::nullopt;
+    }
+    const QStringList Cells = table_cells(Line);
+    if (Cells.size() >= 2) {
+        return Cells.front() + QStringLiteral(": ") + Cells.mid(1).join(QStringLiteral(", "));
+    }
+    // A sentence is read as one ("Proposals must not exceed 10 pages.").
+    if (split_whitespace(Line).size() > 12) {
+        return std::nullopt;
+    }
+    return Line;
+}
+
+// A table's header row ("Section | Word limit"): cells and no figure.
+bool is_table_header(const QString& Line) {
+    static const QRegularExpression DIGIT = text_pattern(u"\\d");
+    return table_cells(Line).size() >= 2 && !DIGIT.match(Line).hasMatch() && code_point_count(Line) <= 90;
+}
+
+bool ends_a_sentence(const QString& Line);
+
+// A numbered chapter heading ("1. BACKGROUND", "3. Financial allocation"): no
+// requirement, whatever its number.
+bool is_chapter_heading(const QString& Text) {
+    static const QRegularExpression CHAPTER_WORDS = text_pattern(
+        u"^(?:background|introduction|context|overview|summary|purpose|objectives?|aims?|scope|priorities|"
+        u"eligibility(?: criteria)?|eligible (?:applicants|costs|activities)|who (?:can|may) apply|financial "
+        u"(?:allocation|provisions|information)|funding(?: information)?|budget|award information|timeline|"
+        u"(?:key |indicative )?(?:dates|calendar|timetable)|submission|how to apply|application (?:process|procedure)|"
+        u"procedure|evaluation(?: criteria)?|selection(?: criteria)?|award criteria|contacts?|annex(?:es)?|general "
+        u"(?:conditions|information)|legal (?:basis|provisions)|programme description|program description|"
+        u"requirements|reporting|further information|questions)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    const qsizetype Words = split_whitespace(Text).size();
+    if (Text.isEmpty() || Words > 8 || ends_a_sentence(Text)) {
+        return false;
+    }
+    bool HasLetter = false;
+    bool IsUpper = true;
+    for (const QChar Character : Text) {
+        if (Character.isLetter()) {
+            HasLetter = true;
+            IsUpper = IsUpper && !Character.isLower();
+        }
+    }
+    return (HasLetter && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
 }
 
 // A label that names something asked of the applicant ("Deadline:", "Eligibility:").
@@ -400,7 +529,7 @@ bool opens_focus_list(const QString& Line) {
     return Line.endsWith(u':') && focus_cue_pattern().match(Line).hasMatch();
 }
 
-enum class LineKind { Empty, Bullet, Label, Heading, Prose };
+enum class LineKind { Empty, Bullet, Label, Heading, Prose, Section };
 
 struct ReadLine {
     LineKind Kind = LineKind::Empty;
@@ -414,10 +543,17 @@ QList<ReadLine> read_lines(const QString& RawText) {
     QList<ReadLine> Lines;
     for (const QString& RawLine : split_lines(RawText)) {
         const QString Line = trim_unicode(RawLine);
+        const std::optional<QString> Bullet = without_bullet_prefix(Line);
         if (Line.isEmpty()) {
             Lines.append({LineKind::Empty, Line});
-        } else if (const std::optional<QString> Bullet = without_bullet_prefix(Line)) {
+        } else if (const std::optional<QString> Section = section_limit_line(Bullet.value_or(Line))) {
+            Lines.append({LineKind::Section, *Section});
+        } else if (Bullet && is_chapter_heading(*Bullet) && QStringView(Line).front().isDigit()) {
+            Lines.append({LineKind::Heading, *Bullet});
+        } else if (Bullet) {
             Lines.append({LineKind::Bullet, *Bullet});
+        } else if (is_table_header(Line)) {
+            Lines.append({LineKind::Heading, Line});
         } else if (label_line_pattern().match(Line).hasMatch() && code_point_count(Line) < 90) {
             Lines.append({LineKind::Label, Line});
         } else {
@@ -532,6 +668,10 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 Flush();
                 Context = context_of_heading(Line.Text);
                 break;
+            case LineKind::Section:
+                Flush();
+                Units.append({true, Line.Text});
+                break;
             case LineKind::Prose:
                 // A lead-in ("Proposals may address these focus areas:") heads the bullets after it.
                 Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
@@ -552,7 +692,7 @@ struct CategoryPattern {
 // "cost" is not found in "costume" nor "proof" in "waterproof".
 constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
     {u"Deadline",
-     u"\\b(?:deadlines?|due date|closing date|last date|submission date|no later than|apply by|"
+     u"\\b(?:deadlines?|due date|(?:are|is|be) due|closing date|last date|submission date|no later than|apply by|"
      u"applications? close\\w*|closes on|(?:submit\\w*|sent|received|reach\\w*)\\b[^.\\n]{0,40}?\\bby\\s+(?:the\\s+)?"
      u"(?:\\d|january|february|march|april|may|june|july|august|september|october|november|december|end\\b|"
      u"midnight))"},
@@ -612,21 +752,45 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     // Among the first lines, one that names a call ("… Grant Call 2027", "Call for
     // Proposals: …") wins over one that names a programme or fund, and either over the
     // letterhead; a sentence, a bullet or a field label such as "Deadline:" is no title.
-    constexpr qsizetype TITLE_SEARCH_LINES = 6;
+    // A generic call heading ("CALL FOR EXPRESSIONS OF INTEREST") takes the subject line
+    // under it; a line holding an amount or a date is never the title. Of two lines of the
+    // same strength the first wins.
+    constexpr qsizetype TITLE_SEARCH_LINES = 8;
+    const auto IsTitleShaped = [&](const QString& Line) {
+        const QString Label = line_label(Line);
+        const QString Named = Label.isEmpty() ? Line : Label;
+        return !without_bullet_prefix(Line) && code_point_count(Line) <= 120 && split_whitespace(Line).size() <= 14 &&
+               !(ends_a_sentence(Line) && split_whitespace(Line).size() > 5) &&
+               !grant_figure_heading_pattern().match(Named).hasMatch() && !holds_amount_or_date(Line);
+    };
     qsizetype Best = -1;
     int BestScore = 0;
     for (qsizetype Index = 0; Index < std::min(NonEmptyLines.size(), TITLE_SEARCH_LINES); ++Index) {
         const QString& Line = NonEmptyLines.at(Index);
-        const QString Label = line_label(Line);
-        const QString Named = Label.isEmpty() ? Line : Label;
-        if (without_bullet_prefix(Line) || code_point_count(Line) > 120 || split_whitespace(Line).size() > 14 ||
-            (ends_a_sentence(Line) && split_whitespace(Line).size() > 5) ||
-            grant_figure_heading_pattern().match(Named).hasMatch()) {
+        if (generic_call_heading_pattern().match(Line).hasMatch()) {
+            if (Index + 1 < NonEmptyLines.size() && IsTitleShaped(NonEmptyLines.at(Index + 1)) &&
+                line_label(NonEmptyLines.at(Index + 1)).isEmpty() &&
+                !generic_call_heading_pattern().match(NonEmptyLines.at(Index + 1)).hasMatch() &&
+                !organisation_name_pattern().match(NonEmptyLines.at(Index + 1)).hasMatch()) {
+                return NonEmptyLines.at(Index + 1);
+            }
+            if (BestScore < 2) {
+                Best = Index;
+                BestScore = 2;
+            }
             continue;
         }
-        const int Score = strong_title_cue_pattern().match(Named).hasMatch() ? 2
-                          : weak_title_cue_pattern().match(Named).hasMatch() ? 1
-                                                                             : 0;
+        if (!IsTitleShaped(Line)) {
+            continue;
+        }
+        const QString Label = line_label(Line);
+        const QString Named = Label.isEmpty() ? Line : Label;
+        // A letterhead's organisation ("Harbor Light Fund") names the funder, not the call.
+        const int Score =
+            strong_title_cue_pattern().match(Named).hasMatch() ? 3
+            : weak_title_cue_pattern().match(Named).hasMatch() && !organisation_name_pattern().match(Line).hasMatch()
+                ? 1
+                : 0;
         if (Score > BestScore) {
             Best = Index;
             BestScore = Score;
@@ -638,17 +802,52 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     return NonEmptyLines.isEmpty() ? QString() : left_code_points(NonEmptyLines.front(), 120);
 }
 
+namespace {
+
+// Whether a captured name can be a funder's: a single word only as an acronym ("UNICEF")
+// or a coined name ("D-Prize"), never an adjective ("European") or a kind of body alone
+// ("The Foundation").
+bool is_funder_name(const QString& Name) {
+    if (Name.isEmpty() || !Name.front().isUpper()) {
+        return false;
+    }
+    const QStringList Words = split_whitespace(Name);
+    if (Words.size() > 1) {
+        return true;
+    }
+    const QString& Word = Words.front();
+    if (organisation_name_pattern().match(Word).hasMatch()) {
+        return false;
+    }
+    const bool HasLower = std::any_of(Word.cbegin(), Word.cend(), [](QChar Character) { return Character.isLower(); });
+    return !HasLower || Word.contains(u'-');
+}
+
+}  // namespace
+
 QString extract_donor(const QString& RawText) {
     if (const std::optional<QString> Labeled = find_labeled_field(RawText, u"DonorName")) {
         return *Labeled;
     }
-    // The funder as the call names it in a sentence: "X invites proposals", "funded by X",
-    // "X's … programme".
-    static const std::array<QRegularExpression, 3> SENTENCE_FORMS = {
+    static const QRegularExpression ISSUER_LABEL = text_pattern(
+        u"^[ \\t]*(?:issued by|issuing (?:agency|organi[sz]ation|office|body)|funder|grantor|contracting authority|"
+        u"(?:federal )?agency name|funding organi[sz]ation|bailleur(?: de fonds)?)[ \\t]*[:\\-][ \\t]*(\\S[^\\n]*)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    if (const QRegularExpressionMatch Label = ISSUER_LABEL.match(RawText); Label.hasMatch()) {
+        return trim_unicode(Label.captured(1));
+    }
+    // The issuer as the call names it in a sentence: "X invites proposals", "issued by X",
+    // "This call is funded by X", "X's … programme". "Projects funded by X" names a
+    // project's funder, not the call's issuer.
+    static const std::array<QRegularExpression, 4> SENTENCE_FORMS = {
         text_pattern(NAME_PATTERN.toString() +
                      QStringLiteral("[ \\t]+(?:is[ \\t]+)?(?:pleased[ \\t]+to[ \\t]+)?(?:invit\\w*|welcom\\w*|seeks|"
                                     "calls[ \\t]+for|announces|launches)\\b")),
-        text_pattern(QStringLiteral("\\b(?i:funded|supported|financed|sponsored)[ \\t]+by[ \\t]+(?:the[ \\t]+)?") +
+        text_pattern(QStringLiteral("\\b(?i:issued|launched|published)[ \\t]+by[ \\t]+(?:the[ \\t]+)?") +
+                     NAME_PATTERN.toString()),
+        text_pattern(QStringLiteral("(?:\\b(?i:this|the)[ \\t]+(?i:call|programme|program|fund|initiative|scheme|"
+                                    "competition|grants?)[ \\t]+(?i:is|are)[ \\t]+|(?m:^)[ \\t]*)(?i:funded|"
+                                    "supported|financed|sponsored)[ \\t]+by[ \\t]+(?:the[ \\t]+)?") +
                      NAME_PATTERN.toString()),
         text_pattern(NAME_PATTERN.toString() +
                      QStringLiteral("['\u2019]s[ \\t]+(?:[\\p{L}\\p{N}-]+[ \\t]+){0,6}?(?i:programmes?|programs?|"
@@ -658,22 +857,24 @@ QString extract_donor(const QString& RawText) {
         QRegularExpressionMatchIterator Matches = Form.globalMatch(RawText);
         while (Matches.hasNext()) {
             const QString Name = bare_name(Matches.next().captured(1));
-            // "The Foundation invites…" names no one: a lone word for a kind of body is no name.
-            const bool IsKindOnly = !Name.contains(u' ') && organisation_name_pattern().match(Name).hasMatch();
-            if (!Name.isEmpty() && Name.front().isUpper() && !IsKindOnly) {
+            if (is_funder_name(Name)) {
                 return Name;
             }
         }
     }
-    // A letterhead: a first line that is an organisation's name and names no call or year.
+    // A letterhead: one of the short lines at the top that is an organisation's name and
+    // names no call or year.
     static const QRegularExpression YEAR = text_pattern(u"\\b(?:19|20)\\d{2}\\b");
     const QStringList Lines = non_empty_lines(RawText);
-    if (!Lines.isEmpty()) {
-        const QString& First = Lines.front();
-        if (has_heading_shape(First) && !First.endsWith(u':') && line_label(First).isEmpty() &&
-            !without_bullet_prefix(First) && organisation_name_pattern().match(First).hasMatch() &&
-            !strong_title_cue_pattern().match(First).hasMatch() && !YEAR.match(First).hasMatch()) {
-            return First;
+    for (qsizetype Index = 0; Index < std::min<qsizetype>(Lines.size(), 4); ++Index) {
+        const QString& Line = Lines.at(Index);
+        if (!has_heading_shape(Line)) {
+            break;
+        }
+        if (!Line.endsWith(u':') && line_label(Line).isEmpty() && !without_bullet_prefix(Line) &&
+            organisation_name_pattern().match(Line).hasMatch() && !strong_title_cue_pattern().match(Line).hasMatch() &&
+            !YEAR.match(Line).hasMatch()) {
+            return Line;
         }
     }
     return {};
@@ -762,23 +963,374 @@ QStringList extract_focus_areas(const QString& RawText) {
     static const QRegularExpression InlineLabel =
         text_pattern(u"\\b(?:focus area|thematic area|priority area|sector)s?[ \\t]*:[ \\t]*(\\S[^\\n]*)",
                      QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch Inline = InlineLabel.match(RawText);
-    return Inline.hasMatch() ? split_outside_brackets(trim_unicode(Inline.captured(1))) : QStringList();
+    if (const QRegularExpressionMatch Inline = InlineLabel.match(RawText); Inline.hasMatch()) {
+        return split_outside_brackets(trim_unicode(Inline.captured(1)));
+    }
+    // One sentence that lists them: "We fund projects in water, sanitation and hygiene."
+    static const QRegularExpression InSentence = text_pattern(
+        u"\\b(?:we|the "
+        u"(?:foundation|trust|fund|programme|program|call))\\s+(?:will\\s+)?(?:fund|funds|support|supports|"
+        u"finance|finances|invites? (?:proposals|applications) for)\\s+(?:\\w+\\s+){0,2}?(?:projects|initiatives|work|"
+        u"proposals|programmes|programs|organi[sz]ations)\\s+(?:working\\s+)?(?:in|on)\\s+([^.;:\\n]+)",
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch Sentence = InSentence.match(RawText); Sentence.hasMatch()) {
+        static const QRegularExpression Joiner =
+            text_pattern(u"\\s*,\\s*(?:and\\s+|or\\s+)?|\\s+(?:and|or)\\s+", QRegularExpression::CaseInsensitiveOption);
+        QStringList Areas;
+        for (const QString& Piece : trim_unicode(Sentence.captured(1)).split(Joiner)) {
+            const QString Area = trim_unicode(Piece);
+            if (!Area.isEmpty() && split_whitespace(Area).size() <= 6) {
+                Areas << Area;
+            }
+        }
+        if (Areas.size() >= 2) {
+            return Areas;
+        }
+    }
+    return {};
 }
 
-MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey) {
-    const QRegularExpressionMatch Match = first_amount(RawText);
-    if (!Match.hasMatch()) {
-        return {};
+namespace {
+
+// The words for a currency that calls write after an amount ("150,000 euros").
+struct CurrencyWord {
+    QStringView Word;
+    QStringView Code;      // the currency it names
+    QStringView NameWord;  // a region whose currency's name holds this word means its own
+};
+constexpr std::array<CurrencyWord, 10> CURRENCY_WORDS = {{
+    {u"euros", u"EUR", u""},
+    {u"euro", u"EUR", u""},
+    {u"pounds sterling", u"GBP", u""},
+    {u"pounds", u"GBP", u"Pound"},
+    {u"pound", u"GBP", u"Pound"},
+    {u"dollars", u"USD", u"Dollar"},
+    {u"dollar", u"USD", u"Dollar"},
+    {u"rupees", u"INR", u"Rupee"},
+    {u"rupee", u"INR", u"Rupee"},
+    {u"sterling", u"GBP", u""},
+}};
+
+const CurrencyWord* currency_word_in(const QString& Text) {
+    static const std::array<QRegularExpression, CURRENCY_WORDS.size()> Patterns = [] {
+        std::array<QRegularExpression, CURRENCY_WORDS.size()> Out;
+        for (size_t Index = 0; Index < CURRENCY_WORDS.size(); ++Index) {
+            Out[Index] = text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(CURRENCY_WORDS[Index].Word),
+                                      QRegularExpression::CaseInsensitiveOption);
+        }
+        return Out;
+    }();
+    for (size_t Index = 0; Index < CURRENCY_WORDS.size(); ++Index) {
+        if (Patterns[Index].match(Text).hasMatch()) {
+            return &CURRENCY_WORDS[Index];
+        }
     }
+    return nullptr;
+}
+
+// The region's currency when its name holds NameWord ("Australian Dollar"), else Code.
+QString currency_meant(QStringView Code, QStringView NameWord, const QString& RegionCurrency) {
+    if (!NameWord.isEmpty() && !RegionCurrency.isEmpty()) {
+        if (const CurrencyRow* Row = find_row_by_currency(RegionCurrency);
+            Row != nullptr && Row->CurrencyName.contains(NameWord)) {
+            return RegionCurrency;
+        }
+    }
+    return Code.toString();
+}
+
+// How the digits of an amount group, when the amount itself shows it: "150.000,00" is
+// written the European way whatever the reader's region, "1,50,000" the Indian way,
+// "150 000" with spaces. Otherwise the region's format (and, for "150.000" alone, the
+// European one when the amount is in euros).
+QString number_format_of(const QString& Display, QStringView RegionKey, const QString& CurrencyCode) {
+    static const QRegularExpression RUN = text_pattern(u"\\d[\\d,.\\s\\x{00a0}']*\\d|\\d");
+    const QString Run = RUN.match(Display).captured();
+    const qsizetype LastComma = Run.lastIndexOf(u',');
+    const qsizetype LastDot = Run.lastIndexOf(u'.');
+    if (LastComma >= 0 && LastDot >= 0) {
+        return LastComma > LastDot ? QStringLiteral("EU") : QStringLiteral("US");
+    }
+    static const QRegularExpression SPACED = text_pattern(u"^\\d{1,3}(?:[\\s\\x{00a0}']\\d{3})+$");
+    if (SPACED.match(Run).hasMatch()) {
+        return QStringLiteral("SPACE");
+    }
+    static const QRegularExpression COMMA_GROUPS = text_pattern(u"^\\d{1,3}(?:,\\d{2})*,\\d{3}$");
+    if (LastComma >= 0 && COMMA_GROUPS.match(Run).hasMatch()) {
+        return RegionKey == u"INDIAN" ? QStringLiteral("INDIAN") : QStringLiteral("US");
+    }
+    static const QRegularExpression DECIMAL_COMMA = text_pattern(u"^\\d+,\\d{1,2}$");
+    if (DECIMAL_COMMA.match(Run).hasMatch()) {
+        return QStringLiteral("EU");
+    }
+    static const QRegularExpression DOT_GROUPS = text_pattern(u"^\\d{1,3}(?:\\.\\d{3}){2,}$");
+    static const QRegularExpression ONE_DOT_GROUP = text_pattern(u"^\\d{1,3}\\.\\d{3}$");
+    if (DOT_GROUPS.match(Run).hasMatch() ||
+        (ONE_DOT_GROUP.match(Run).hasMatch() && (RegionKey == u"EU" || CurrencyCode == u"EUR") &&
+         !bounded_scale_word_pattern().match(Display).hasMatch())) {
+        return QStringLiteral("EU");
+    }
+    if (LastDot >= 0 && (RegionKey == u"EU" || RegionKey == u"SPACE")) {
+        // "1.5 million" in a region that writes "1,5": the dot is the decimal point.
+        static const QRegularExpression DECIMAL_DOT = text_pattern(u"^\\d+\\.\\d{1,2}$");
+        if (DECIMAL_DOT.match(Run).hasMatch()) {
+            return QStringLiteral("US");
+        }
+    }
+    return RegionKey.toString();
+}
+
+// What the words around an amount make of it.
+enum class AmountRole { Ceiling, Total, Floor, Plain };
+
+// One amount of the call and what it is.
+struct CallAmount {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QString Display;
+    std::optional<double> Amount;
+    QString CurrencyCode;
+    AmountRole Role = AmountRole::Plain;
+};
+
+const QRegularExpression& ceiling_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:maximum|max\\.?|up\\s+to|upto|(?:not|never)\\s+(?:to\\s+)?exceed\\w*|ceilings?|capped|grant\\s+sizes?|"
+        u"grants?\\s+of|awards?\\s+of|award\\s+(?:amount|size|ceiling|value)|per\\s+(?:grant|project|award|"
+        u"organi[sz]ation|applicant|proposal|partnership)|at\\s+most|no\\s+more\\s+than|range\\s+(?:from|of)|"
+        u"ranging\\s+from|between|worth|jusqu'(?:\u00e0|a)|montant\\s+maximum|plafond|subvention\\s+de)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& total_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:total|overall|aggregate|entire|combined)\\b|\\b(?:outlay|envelope|allocation|funding\\s+available|"
+        u"available\\s+(?:funding|budget)|program(?:me)?\\s+budget|budget\\s+of\\s+the\\s+(?:call|programme|"
+        u"program)|enveloppe|budget\\s+total)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& floor_cue_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:minimum|min\\.?|at\\s+least|floor|no\\s+less\\s+than|not\\s+less\\s+than|co-?fund\\w*|"
+        u"match\\w*|contribution\\s+of)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& ceiling_after_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^[\\s,]*(?:\\(?(?:maximum|max\\.?)\\)?|per\\s+(?:grant|project|award|organi[sz]ation|applicant|proposal|"
+        u"year|annum)|each|par\\s+projet)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+const QRegularExpression& total_after_pattern() {
+    static const QRegularExpression Pattern = text_pattern(u"^[\\s,]*(?:in\\s+total|in\\s+all|overall|altogether)\\b",
+                                                           QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
+const QRegularExpression& range_upper_pattern() {
+    static const QRegularExpression Pattern =
+        text_pattern(QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et)\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
+                         QStringLiteral("(\\d[\\d,.\\x{00a0}' ]*\\d|\\d)(?:\\s?") + SCALE_WORD_PATTERN.toString() +
+                         QStringLiteral("(?![A-Za-z]))?"),
+                     QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+// The words before an amount that speak of it: back to the previous amount or the start of
+// its sentence or line; a label alone on the line above ("Award ceiling:") counts.
+QString words_before(const QString& Text, qsizetype Start, qsizetype PreviousEnd) {
+    const qsizetype From = std::max<qsizetype>(PreviousEnd, Start - 70);
+    QString Before = Text.mid(From, Start - From);
+    qsizetype LineBreak = Before.lastIndexOf(u'\n');
+    if (LineBreak >= 0 && trim_unicode(Before.mid(LineBreak + 1)).isEmpty()) {
+        LineBreak = Before.lastIndexOf(u'\n', LineBreak - 1);
+    }
+    if (LineBreak >= 0) {
+        Before = Before.mid(LineBreak + 1);
+    }
+    static const QRegularExpression SENTENCE_END = text_pattern(u"[.;!?]\\s+(?=\\S)");
+    qsizetype Cut = -1;
+    QRegularExpressionMatchIterator Ends = SENTENCE_END.globalMatch(Before);
+    while (Ends.hasNext()) {
+        Cut = Ends.next().capturedEnd();
+    }
+    return Cut >= 0 ? Before.mid(Cut) : Before;
+}
+
+// The end of the last match of Pattern in Text, or -1.
+qsizetype last_match_end(const QRegularExpression& Pattern, const QString& Text) {
+    qsizetype End = -1;
+    QRegularExpressionMatchIterator Matches = Pattern.globalMatch(Text);
+    while (Matches.hasNext()) {
+        End = Matches.next().capturedEnd();
+    }
+    return End;
+}
+
+AmountRole role_of(const QString& Before, const QString& After) {
+    if (total_after_pattern().match(After).hasMatch()) {
+        return AmountRole::Total;
+    }
+    // The cue nearest the amount decides: "The total budget must not exceed INR 5 lakh" is
+    // a ceiling.
+    const qsizetype Ceiling = last_match_end(ceiling_cue_pattern(), Before);
+    const qsizetype Total = last_match_end(total_cue_pattern(), Before);
+    const qsizetype Floor = last_match_end(floor_cue_pattern(), Before);
+    const qsizetype Nearest = std::max({Ceiling, Total, Floor});
+    if (Nearest >= 0) {
+        return Nearest == Ceiling ? AmountRole::Ceiling : Nearest == Total ? AmountRole::Total : AmountRole::Floor;
+    }
+    return ceiling_after_pattern().match(After).hasMatch() ? AmountRole::Ceiling : AmountRole::Plain;
+}
+
+// An amount's text up to the end of its line: the digits of "EUR 750,000." and the "4."
+// of the next chapter heading are two things.
+QString amount_on_its_line(const QString& Matched) {
+    const QString Trimmed = trim_unicode(Matched);
+    const QStringList Lines = split_lines(Trimmed);
+    return Lines.isEmpty() ? Trimmed : trim_unicode(Lines.front());
+}
+
+QString currency_token_in(const QString& Display, const QString& RegionCurrency) {
+    return detect_currency_code(Display, RegionCurrency);
+}
+
+// Every amount of the call with what it is, in text order. The upper end of a range
+// ("between €50,000 and €150,000", "₹25 lakh to 1 crore") is the ceiling, its lower end
+// a floor.
+QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
+    QList<CallAmount> Amounts;
+    qsizetype From = 0;
+    qsizetype PreviousEnd = 0;
+    while (From < Text.size()) {
+        const QRegularExpressionMatch Match = first_amount(Text, From);
+        if (!Match.hasMatch()) {
+            break;
+        }
+        CallAmount Amount;
+        Amount.Start = Match.capturedStart();
+        Amount.Display = amount_on_its_line(Match.captured(0));
+        // The run of digits may have taken in the blank before the next word.
+        Amount.End = Match.capturedStart() + Match.captured(0).indexOf(Amount.Display) + Amount.Display.size();
+        Amount.CurrencyCode = currency_token_in(Amount.Display, Region.CurrencyCode);
+        Amount.Amount =
+            parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
+        const QString After = Text.mid(Amount.End, 40);
+        Amount.Role = role_of(words_before(Text, Amount.Start, PreviousEnd), After);
+        From = std::max(Match.capturedEnd(), Amount.Start + 1);
+        PreviousEnd = Amount.End;
+        const QRegularExpressionMatch Upper = range_upper_pattern().match(After);
+        if (Upper.hasMatch() && Amount.Role != AmountRole::Total &&
+            ((Upper.captured(1).compare(u"and", Qt::CaseInsensitive) != 0 &&
+              Upper.captured(1).compare(u"et", Qt::CaseInsensitive) != 0) ||
+             words_before(Text, Amount.Start, 0)
+                 .contains(QRegularExpression(QStringLiteral("(?i)\\b(?:between|entre)\\b"))))) {
+            // The upper end: the next amount when it starts there, else the bare number in
+            // the lower end's currency.
+            const qsizetype UpperStart = Amount.End + Upper.capturedStart(2);
+            const QRegularExpressionMatch Next = first_amount(Text, Amount.End);
+            CallAmount High;
+            qsizetype HighFrom = 0;
+            if (Next.hasMatch() && Next.capturedStart() <= UpperStart) {
+                High.Start = Next.capturedStart();
+                High.Display = amount_on_its_line(Next.captured(0));
+                High.End = High.Start + Next.captured(0).indexOf(High.Display) + High.Display.size();
+                High.CurrencyCode = currency_token_in(High.Display, Region.CurrencyCode);
+                HighFrom = std::max(Next.capturedEnd(), High.Start + 1);
+            } else {
+                High.Start = UpperStart;
+                High.Display = trim_unicode(Upper.captured(0).mid(Upper.capturedStart(2) - Upper.capturedStart(0)));
+                High.End = Amount.End + Upper.capturedEnd(0);
+                High.CurrencyCode = Amount.CurrencyCode;
+                HighFrom = High.End;
+            }
+            High.Amount =
+                parse_number(High.Display, number_format_of(High.Display, Region.NumberFormatKey, High.CurrencyCode));
+            // "up to £20,000 to 12 organisations" is no range.
+            if (High.Amount && Amount.Amount && *High.Amount > *Amount.Amount) {
+                Amount.Role = AmountRole::Floor;
+                High.Role = AmountRole::Ceiling;
+                Amounts.append(Amount);
+                Amounts.append(High);
+                From = HighFrom;
+                PreviousEnd = High.End;
+                continue;
+            }
+        }
+        Amounts.append(Amount);
+    }
+    return Amounts;
+}
+
+}  // namespace
+
+MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey) {
+    CallReadingRegion Region;
+    Region.NumberFormatKey = NumberFormatKey.toString();
+    return extract_max_funding(RawText, Region);
+}
+
+MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear) {
+    const QList<CallAmount> Amounts = call_amounts(RawText, Region);
+    if (IsUnclear != nullptr) {
+        *IsUnclear = false;
+    }
+    const auto Result = [](const CallAmount& Amount) {
+        return MaxFunding{Amount.Display, Amount.Amount, Amount.CurrencyCode};
+    };
+    // A ceiling named as one wins; of several ("small grants up to £5,000, large grants up
+    // to £50,000") the largest.
+    const CallAmount* Best = nullptr;
+    for (const CallAmount& Amount : Amounts) {
+        if (Amount.Role == AmountRole::Ceiling &&
+            (Best == nullptr || Amount.Amount.value_or(0) > Best->Amount.value_or(0))) {
+            Best = &Amount;
+        }
+    }
+    if (Best != nullptr) {
+        return Result(*Best);
+    }
+    // Else the one amount that is neither a total nor a floor, when the call names one
+    // (maybe more than once).
+    QList<const CallAmount*> Plain;
+    for (const CallAmount& Amount : Amounts) {
+        if (Amount.Role == AmountRole::Plain && std::none_of(Plain.cbegin(), Plain.cend(), [&](const CallAmount* Seen) {
+                return Seen->Amount == Amount.Amount && Seen->CurrencyCode == Amount.CurrencyCode;
+            })) {
+            Plain.append(&Amount);
+        }
+    }
+    if (Plain.size() == 1) {
+        return Result(*Plain.front());
+    }
+    if (IsUnclear != nullptr) {
+        *IsUnclear = Plain.size() > 1;
+    }
+    // No ceiling: the currency the call's amounts are all written in still tells the form
+    // which currency the call is in.
     MaxFunding Out;
-    Out.DisplayText = trim_unicode(Match.captured(0));
-    Out.Amount = parse_number(Out.DisplayText, NumberFormatKey);
-    Out.CurrencyCode = detect_currency_code(Out.DisplayText);
+    for (const CallAmount& Amount : Amounts) {
+        if (Amount.CurrencyCode.isEmpty()) {
+            continue;
+        }
+        if (Out.CurrencyCode.isEmpty()) {
+            Out.CurrencyCode = Amount.CurrencyCode;
+        } else if (Out.CurrencyCode != Amount.CurrencyCode) {
+            return {};
+        }
+    }
     return Out;
 }
 
-QString detect_currency_code(const QString& MatchText) {
+QString detect_currency_code(const QString& MatchText, const QString& RegionCurrency) {
     const QString Upper =
         replace_each_match(MatchText, bounded_scale_word_pattern(), [](const QRegularExpressionMatch&) {
             return QStringLiteral(" ");
@@ -791,38 +1343,32 @@ QString detect_currency_code(const QString& MatchText) {
     if (MatchText.contains(QChar(0x20B9)) || rupee_abbreviation_pattern().match(MatchText).hasMatch()) {
         return QStringLiteral("INR");
     }
+    // A symbol of the currency table names its currency; "$" alone the region's dollar
+    // when the region's currency is one, US dollars otherwise.
+    for (const QString& Token : currency_tokens_longest_first()) {
+        if (is_currency_code(Token) || !MatchText.contains(Token)) {
+            continue;
+        }
+        if (Token == u"$") {
+            return currency_meant(u"USD", u"Dollar", RegionCurrency);
+        }
+        for (const CurrencyRow& Row : CURRENCY_ROWS) {
+            if (Row.Symbol == Token) {
+                return Row.CurrencyCode.toString();
+            }
+        }
+        if (Token == u"US$") {
+            return QStringLiteral("USD");
+        }
+    }
+    if (const CurrencyWord* Word = currency_word_in(MatchText)) {
+        return currency_meant(Word->Code, Word->NameWord, RegionCurrency);
+    }
     return {};
 }
 
-std::optional<QDate> extract_deadline(const QString& RawText) {
-    static const QRegularExpression Iso = text_pattern(u"\\b(\\d{4})-(\\d{1,2})-(\\d{1,2})\\b");
-    static const QRegularExpression DayFirst = text_pattern(u"\\b(\\d{1,2})/(\\d{1,2})/(\\d{4})\\b");
-    static const QRegularExpression Spelled = text_pattern(
-        u"\\b(\\d{1,2})\\s+(January|February|March|April|May|June|July|August|September|October|November|"
-        u"December)\\s+(\\d{4})\\b",
-        QRegularExpression::CaseInsensitiveOption);
-    if (const QRegularExpressionMatch Match = Iso.match(RawText); Match.hasMatch()) {
-        if (const auto Date = calendar_date(digits_value(Match.capturedView(1)), digits_value(Match.capturedView(2)),
-                                            digits_value(Match.capturedView(3)))) {
-            return Date;
-        }
-    }
-    if (const QRegularExpressionMatch Match = DayFirst.match(RawText); Match.hasMatch()) {
-        if (const auto Date = calendar_date(digits_value(Match.capturedView(3)), digits_value(Match.capturedView(2)),
-                                            digits_value(Match.capturedView(1)))) {
-            return Date;
-        }
-    }
-    if (const QRegularExpressionMatch Match = Spelled.match(RawText); Match.hasMatch()) {
-        const QString Month = fold_case(Match.captured(2));
-        for (qsizetype Index = 0; Index < qsizetype(MONTH_NAMES.size()); ++Index) {
-            if (MONTH_NAMES[Index] == Month) {
-                return calendar_date(digits_value(Match.capturedView(3)), int(Index) + 1,
-                                     digits_value(Match.capturedView(1)));
-            }
-        }
-    }
-    return std::nullopt;
+std::optional<QDate> extract_deadline(const QString& RawText, QStringView DateFormatKey) {
+    return call_deadline(RawText, numeric_date_order(DateFormatKey));
 }
 
 QStringList extract_required_documents(const QString& RawText) {
@@ -855,6 +1401,9 @@ QString extract_key_points(const QStringList& NonEmptyLines) {
 }
 
 QString categorize(const QString& PointText) {
+    if (is_section_limit_point(PointText)) {
+        return QStringLiteral("Documents");
+    }
     // A point that opens with a label ("Deadline: …", "Proposal contents: …") is filed
     // under what its label names; otherwise under the first category its words name.
     static const QRegularExpression LeadingLabel = text_pattern(u"^\\s*([^:\\n]{2,40}):");
@@ -883,9 +1432,11 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
             continue;
         }
         // A funder's invitation names who may apply without asking anything of them.
-        const bool IsInvitation =
-            invitation_pattern().match(Each.Text).hasMatch() && !demand_pattern().match(Each.Text).hasMatch();
-        if (Each.IsBullet || (is_requirement_text(Each.Text) && !IsInvitation)) {
+        const bool IsInvitation = (invitation_pattern().match(Each.Text).hasMatch() ||
+                                   funder_promise_pattern().match(Each.Text).hasMatch()) &&
+                                  !demand_pattern().match(Each.Text).hasMatch();
+        const bool AsksForDocuments = documents_asked_pattern().match(Each.Text).hasMatch();
+        if (Each.IsBullet || ((is_requirement_text(Each.Text) || AsksForDocuments) && !IsInvitation)) {
             if (!Requirements.contains(Each.Text)) {
                 Requirements << Each.Text;
             }
@@ -897,13 +1448,34 @@ DescriptionAndRequirements split_description_and_requirements(const QString& Raw
             Requirements.mid(0, MAX_REQUIREMENT_POINTS).join(u'\n')};
 }
 
-QString currency_of_amount(const QString& Text) {
-    return extract_max_funding(Text, u"US").CurrencyCode;
+QString currency_of_amount(const QString& Text, const QString& RegionCurrency) {
+    const QRegularExpressionMatch Match = first_amount(Text);
+    return Match.hasMatch() ? detect_currency_code(trim_unicode(Match.captured(0)), RegionCurrency) : QString();
+}
+
+bool is_section_limit_point(const QString& PointText) {
+    return length_limit_pattern().match(PointText).hasMatch() && code_point_count(PointText) <= 160 &&
+           split_whitespace(PointText).size() <= 16;
+}
+
+QString required_documents_example(const QString& TerritoryCode) {
+    return TerritoryCode == u"IN"
+               ? QStringLiteral("e.g. NGO must be at least 5 years old\nValid 12A and 80G registration")
+               : QStringLiteral(
+                     "e.g. NGO must be at least 5 years old\nAudited accounts for the last "
+                     "two years");
 }
 
 GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView NumberFormatKey) {
+    CallReadingRegion Region;
+    Region.NumberFormatKey = NumberFormatKey.toString();
+    return extract_grant_call_fields(RawText, Region);
+}
+
+GrantCallFields extract_grant_call_fields(const QString& RawText, const CallReadingRegion& Region) {
     const QStringList NonEmptyLines = non_empty_lines(RawText);
-    const MaxFunding Funding = extract_max_funding(RawText, NumberFormatKey);
+    bool IsCeilingUnclear = false;
+    const MaxFunding Funding = extract_max_funding(RawText, Region, &IsCeilingUnclear);
     const DescriptionAndRequirements Split = split_description_and_requirements(RawText);
     GrantCallFields Out;
     Out.Title = extract_title(RawText, NonEmptyLines);
@@ -912,10 +1484,11 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView Nu
     Out.MaxFunding = Funding.DisplayText;
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
-    Out.Deadline = extract_deadline(RawText);
+    Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
     Out.RequiredDocuments = extract_required_documents(RawText);
     Out.KeyPoints = Split.Requirements.isEmpty() ? extract_key_points(NonEmptyLines) : Split.Requirements;
     Out.Description = Split.Description;
+    Out.IsCeilingUnclear = IsCeilingUnclear;
     return Out;
 }
 

@@ -21,6 +21,9 @@ struct GrantCallFields {
     QStringList RequiredDocuments;
     QString KeyPoints;  // one point per line
     QString Description;
+    // The call names several amounts and none of them as the ceiling: the form asks the
+    // writer for it rather than guess.
+    bool IsCeilingUnclear = false;
 
     bool operator==(const GrantCallFields&) const = default;
 };
@@ -56,13 +59,36 @@ inline constexpr int MIN_PROSE_CHARS = 25;
 inline constexpr int MAX_DESCRIPTION_SENTENCES = 8;
 inline constexpr int MAX_REQUIREMENT_POINTS = 25;
 
-// The fields of the call in RawText; NumberFormatKey ("US", "EU", "SPACE", "INDIAN") reads
-// the amount.
+// The reader's regional settings, which decide what the call's text leaves open: how an
+// amount's digits group when the amount itself does not show it, the order of an
+// all-numeric date, and which currency a "$" or "dollars" of the call means when the
+// region's own currency is a dollar.
+struct CallReadingRegion {
+    QString NumberFormatKey = QStringLiteral("US");  // "US", "EU", "SPACE", "INDIAN"
+    QString DateFormatKey = QStringLiteral("DMY");   // "DMY", "MDY", "ISO", "LONG"
+    QString CurrencyCode;                            // ISO 4217, or empty
+    QString TerritoryCode;                           // two letters, or empty
+};
+
+// The fields of the call in RawText as the reader of Region reads it. A plain function of
+// its arguments: any thread.
+GrantCallFields extract_grant_call_fields(const QString& RawText, const CallReadingRegion& Region);
+// The same with the number format key alone, dates read day first and no currency of the
+// reader's own.
 GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView NumberFormatKey = u"US");
 
 // The currency code of the first amount in Text, as the maximum funding is read; empty when
-// it names none or only an ambiguous symbol such as "$".
-QString currency_of_amount(const QString& Text);
+// it names none. A "$" or "dollars" is the region's dollar when RegionCurrency is one, US
+// dollars otherwise.
+QString currency_of_amount(const QString& Text, const QString& RegionCurrency = QString());
+
+// Whether a checklist point names a part of the proposal with its length ("Problem
+// statement: 500 words"): something the writer writes, never judged against the profile.
+bool is_section_limit_point(const QString& PointText);
+
+// The documents Call Intake offers as examples to an organisation of TerritoryCode: the
+// Indian registrations (12A, 80G) only to an Indian one.
+QString required_documents_example(const QString& TerritoryCode);
 
 // Splits a call into its narrative description and its requirement points.
 DescriptionAndRequirements split_description_and_requirements(const QString& RawText);
@@ -86,9 +112,12 @@ std::optional<QString> find_labeled_field(const QString& RawText, QStringView Pa
 QString extract_title(const QString& RawText, const QStringList& NonEmptyLines);
 QString extract_donor(const QString& RawText);
 QStringList extract_focus_areas(const QString& RawText);
+// With the reader's region: the ceiling among the amounts, and IsUnclear when several
+// amounts name no ceiling.
 MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatKey);
-QString detect_currency_code(const QString& MatchText);
-std::optional<QDate> extract_deadline(const QString& RawText);
+MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear = nullptr);
+QString detect_currency_code(const QString& MatchText, const QString& RegionCurrency = QString());
+std::optional<QDate> extract_deadline(const QString& RawText, QStringView DateFormatKey = u"DMY");
 QStringList extract_required_documents(const QString& RawText);
 QString extract_key_points(const QStringList& NonEmptyLines);
 QString categorize(const QString& PointText);

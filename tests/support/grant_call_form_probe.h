@@ -35,8 +35,8 @@ public:
     static bool is_empty(const GrantCallForm& Form) { return Form._is_empty(); }
     static void reset_form(GrantCallForm& Form) { Form._reset_form(); }
     static bool is_reading_file(const GrantCallForm& Form) { return Form._is_reading_file; }
-    static void set_field_extractor(GrantCallForm& Form,
-                                    std::function<GrantCallFields(const QString&, QStringView)> Extractor) {
+    static void set_field_extractor(
+        GrantCallForm& Form, std::function<GrantCallFields(const QString&, const CallReadingRegion&)> Extractor) {
         Form._field_extractor = std::move(Extractor);
     }
     static GrantCallFormSnapshot snapshot(const GrantCallForm& Form) { return Form._snapshot(); }

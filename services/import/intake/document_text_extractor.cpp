@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "services/import/docx/docx_reader.h"
@@ -25,17 +26,73 @@ QString paragraph_text(xmlNode* Paragraph) {
     return docx_reader::paragraph_text(Paragraph);
 }
 
-// The cell's own paragraphs; a table nested in it is not part of its text.
-QString cell_text(xmlNode* Cell) {
+xmlNode* child_w(xmlNode* Node, const char* Name) {
+    for (xmlNode* Child = Node == nullptr ? nullptr : Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a paragraph is an item of a numbered or bulleted list: Word keeps the mark in
+// the paragraph's numbering, not in its text.
+bool is_list_item(xmlNode* Paragraph) {
+    xmlNode* Properties = child_w(Paragraph, "pPr");
+    if (child_w(Properties, "numPr") != nullptr) {
+        return true;
+    }
+    xmlNode* Style = child_w(Properties, "pStyle");
+    if (Style == nullptr) {
+        return false;
+    }
+    xmlChar* Value = xmlGetNsProp(Style, BAD_CAST "val", BAD_CAST W_NS);
+    const QString Name = Value == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(Value));
+    xmlFree(Value);
+    return Name.startsWith(u"List", Qt::CaseInsensitive) && !Name.contains(u"Table", Qt::CaseInsensitive);
+}
+
+// The cell's own paragraphs, joined by Separator; a table nested in it is not part of its text.
+QString cell_text(xmlNode* Cell, QStringView Separator) {
     QStringList Paragraphs;
     for (xmlNode* Child = Cell->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
-            Paragraphs.append(paragraph_text(Child));
+            const QString Text = trim_unicode(paragraph_text(Child));
+            if (!Text.isEmpty()) {
+                Paragraphs.append(Text);
+            }
         }
     }
-    return Paragraphs.join(u'\n');
+    return Paragraphs.join(Separator);
 }
 
+// One line a row, its cells (each once, however many grid columns it spans) joined by a
+// tab; a row of one cell keeps that cell's paragraphs on lines of their own.
+QStringList table_rows(xmlNode* Table) {
+    QStringList Rows;
+    for (const QList<xmlNode*>& Row : docx_table_grid(Table)) {
+        QList<xmlNode*> Cells;
+        for (xmlNode* Cell : Row) {
+            if (Cells.isEmpty() || Cells.back() != Cell) {
+                Cells.append(Cell);
+            }
+        }
+        QStringList Texts;
+        for (xmlNode* Cell : Cells) {
+            const QString Text = cell_text(Cell, Cells.size() == 1 ? QStringView(u"\n") : QStringView(u" "));
+            if (!Text.isEmpty()) {
+                Texts.append(Text);
+            }
+        }
+        if (!Texts.isEmpty()) {
+            Rows.append(Texts.join(u'\t'));
+        }
+    }
+    return Rows;
+}
+
+// The body in reading order, as a person pasting it would give it: a blank line between
+// paragraphs, list items with a mark and on consecutive lines, each table row on a line.
 QString docx_text(const DocxPackage& Package) {
     const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     xmlNode* Body = nullptr;
@@ -44,37 +101,54 @@ QString docx_text(const DocxPackage& Package) {
             Body = Child;
         }
     }
-    QStringList Parts;
-    QList<xmlNode*> Tables;
+    enum class Block { None, Paragraph, List, Table };
+    QString Text;
+    Block Previous = Block::None;
+    const auto Add = [&](Block Kind, const QString& Part) {
+        if (Previous != Block::None) {
+            Text += Kind == Previous && Kind != Block::Paragraph ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        }
+        Text += Part;
+        Previous = Kind;
+    };
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
         if (is_w(Element, "p")) {
-            const QString Text = paragraph_text(Element);
-            if (!trim_unicode(Text).isEmpty()) {
-                Parts.append(Text);
+            const QString Part = paragraph_text(Element);
+            if (trim_unicode(Part).isEmpty()) {
+                continue;
+            }
+            if (is_list_item(Element)) {
+                Add(Block::List, QStringLiteral("- ") + trim_unicode(Part));
+            } else {
+                Add(Block::Paragraph, Part);
             }
         } else if (is_w(Element, "tbl")) {
-            Tables.append(Element);
-        }
-    }
-    // Every cell after every paragraph, so a call's prose reads as one run of text.
-    for (xmlNode* Table : Tables) {
-        for (const QList<xmlNode*>& Row : docx_table_grid(Table)) {
-            for (xmlNode* Cell : Row) {
-                const QString Text = trim_unicode(cell_text(Cell));
-                if (!Text.isEmpty()) {
-                    Parts.append(Text);
-                }
+            const QStringList Rows = table_rows(Element);
+            if (!Rows.isEmpty()) {
+                Add(Block::Table, Rows.join(u'\n'));
             }
         }
     }
-    return Parts.join(u'\n');
+    return Text;
+}
+
+// A list mark that the PDF's text puts on a line of its own ("1." above "Drought-tolerant
+// seeds") goes back before its item.
+QString with_list_marks_joined(const QString& PageText) {
+    static const QRegularExpression LONE_MARK =
+        text_pattern(u"(?m)^[ \\t]*(\\d{1,2}[.)]|[-\u2022*\u2013\u25CF\u25AA\u25E6])[ \\t]*\\n[ \\t]*(?=\\S)");
+    return QString(PageText).replace(LONE_MARK, QStringLiteral("\\1 "));
 }
 
 // Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
 // page count, time per page and in total); Label names it in messages.
 QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label) {
     try {
-        return read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES)).join(u'\n');
+        QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES));
+        for (QString& Page : Pages) {
+            Page = with_list_marks_joined(Page);
+        }
+        return Pages.join(u'\n');
     } catch (const PdfLayoutError& Error) {
         if (Error.message() == ENCRYPTED_MESSAGE) {
             throw PdfTextError(QStringLiteral("%1 is locked with a password. Open it in a PDF viewer, save an "

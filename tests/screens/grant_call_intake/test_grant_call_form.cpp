@@ -567,14 +567,15 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
 }
 
 TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine) {
-    GrantCallFormProbe::set_field_extractor(*_form, [](const QString& Text, QStringView) -> GrantCallFields {
-        if (Text.contains("fail")) {
-            throw AppError(QStringLiteral("the reader broke"));
-        }
-        GrantCallFields Fields;
-        Fields.Title = QStringLiteral("Fine");
-        return Fields;
-    });
+    GrantCallFormProbe::set_field_extractor(*_form,
+                                            [](const QString& Text, const CallReadingRegion&) -> GrantCallFields {
+                                                if (Text.contains("fail")) {
+                                                    throw AppError(QStringLiteral("the reader broke"));
+                                                }
+                                                GrantCallFields Fields;
+                                                Fields.Title = QStringLiteral("Fine");
+                                                return Fields;
+                                            });
     // What the extraction does not find keeps the writer's own text, unmarked.
     donor_combo(*_form)->setCurrentText("Mine");
     {

@@ -56,7 +56,7 @@ TEST(FundDates, OpeningDateAndDeadline) {
         {"Deadline: 23rd of March, 2027", "- 2027-03-23"},
         {"DEADLINE: 23 MARCH 2027", "- 2027-03-23"},
         {"Deadline: 5 Sept 2026", "- 2026-09-05"},
-        {"Deadline: Nov. 10, 2026", "- -"},
+        {"Deadline: Nov. 10, 2026", "- 2026-11-10"},
         {"Deadline: 5th-Nov-2026", "- -"},
         {"Closing date: 10/11/2026", "- -"},
         {"Closing date: 2026-11-10", "- 2026-11-10"},

@@ -88,27 +88,33 @@ TEST(CallDocumentText, TheExtensionChoosesTheReadingOrTheMessage) {
     EXPECT_THROW(extract_text(Folder.filePath(QStringLiteral("fake.docx"))), DocxPackageError);
 }
 
-TEST(CallDocumentText, WordBodyParagraphsComeFirstUntrimmedThenGridCellsTrimmed) {
+TEST(CallDocumentText, WordBodyInReadingOrderWithParagraphBreaksListMarksAndOneLineARow) {
     QTemporaryDir Folder;
     const struct {
         const char* Name;
         QString Body;
         QString Text;
     } Cases[] = {
-        {"paragraphs, then the cells of a table that stood between them",
+        {"paragraphs with the table that stood between them, a row on a line",
          paragraph("  First para  ") + "<w:tbl><w:tr>" + cell(paragraph("  A1 ")) + cell(paragraph("B1")) +
              "</w:tr></w:tbl>" + paragraph("Second") + paragraph("") + paragraph(" \u00a0 "),
-         "  First para  \nSecond\nA1\nB1"},
+         "  First para  \n\nA1\tB1\n\nSecond"},
+        {"list items with their mark on consecutive lines",
+         paragraph("We fund:") +
+             "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>Water</w:t>"
+             "</w:r></w:p><w:p><w:pPr><w:pStyle w:val=\"ListBullet\"/></w:pPr><w:r><w:t>Sanitation</w:t></w:r></w:p>" +
+             paragraph("Deadline: 1 May 2027"),
+         "We fund:\n\n- Water\n- Sanitation\n\nDeadline: 1 May 2027"},
         {"a cell spanning two grid columns, a vertical merge and a blank cell",
          "<w:tbl><w:tr>" + cell(paragraph("Wide"), "<w:gridSpan w:val=\"2\"/>") +
              cell(paragraph("Tall"), "<w:vMerge w:val=\"restart\"/>") + "</w:tr><w:tr>" + cell(paragraph("X")) +
              cell(paragraph("   ")) + cell(paragraph(""), "<w:vMerge/>") + "</w:tr></w:tbl>",
-         "Wide\nWide\nTall\nX\nTall"},
+         "Wide\tTall\nX\tTall"},
         {"a row that starts late and ends early",
          "<w:tbl><w:tr><w:trPr><w:gridBefore w:val=\"1\"/><w:gridAfter w:val=\"1\"/></w:trPr>" +
              cell(paragraph("Middle")) + "</w:tr><w:tr>" + cell(paragraph("L")) + cell(paragraph("M")) +
              cell(paragraph("R")) + "</w:tr></w:tbl>",
-         "Middle\nL\nM\nR"},
+         "Middle\nL\tM\tR"},
         {"a cell of two paragraphs over a nested table",
          "<w:tbl><w:tr>" +
              cell(paragraph("Line one") + paragraph("Line two") + "<w:tbl><w:tr>" + cell(paragraph("Nested")) +

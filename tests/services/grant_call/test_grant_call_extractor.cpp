@@ -88,9 +88,14 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
         {"USD 50,000", "USD 50,000", 50000, "USD"},
         {"1.2 million USD", "1.2 million USD", 1200000, "USD"},
         {"5 Rs.", "5 Rs.", 5, "INR"},
-        {"Up to € 25,000 per project", "€ 25,000", 25000, ""},
-        {"$ 1,000,000", "$ 1,000,000", 1000000, ""},
-        {"up to US$ 20,000", "US$ 20,000", 20000, ""},
+        // Every symbol of the currency table names its currency, as do the words for it.
+        {"Up to € 25,000 per project", "€ 25,000", 25000, "EUR"},
+        {"$ 1,000,000", "$ 1,000,000", 1000000, "USD"},
+        {"up to US$ 20,000", "US$ 20,000", 20000, "USD"},
+        {"Grants of £20,000", "£20,000", 20000, "GBP"},
+        {"A$ 5000", "A$ 5000", 5000, "AUD"},
+        {"150 000 euros", "150 000 euros", 150000, "EUR"},
+        {"up to 20,000 pounds", "20,000 pounds", 20000, "GBP"},
         {"USD50,000", "USD50,000", 50000, ""},
         {"5,000  USD", "5,000  USD", 5000, "USD"},
         {"USD  5,000", "", std::nullopt, ""},
@@ -102,7 +107,7 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
         {"Grant of ₹ 30 lakh", "₹ 30 lakh", 3000000, "INR"},
         // Currency tokens count only as whole words, and codes only in capitals.
         {"Funding for all 25 districts", "", std::nullopt, ""},
-        {"Grant up to 5 lakh rupees", "", std::nullopt, ""},
+        {"Grant up to 5 lakh rupees", "5 lakh rupees", 500000, "INR"},
         {"Office hrs. 9 to 5", "", std::nullopt, ""},
     };
     for (const AmountCase& Case : Cases) {
@@ -111,8 +116,10 @@ TEST(GrantCallFunding, AmountsReadWithTheirCurrency) {
         EXPECT_EQ(Funding.Amount, Case.Amount) << Case.Text;
         EXPECT_EQ(Funding.CurrencyCode, QString::fromUtf8(Case.Code)) << Case.Text;
     }
+    // An amount ends with its line: the year on the next line is no part of it.
     const MaxFunding Wrapped = extract_max_funding("USD 5,000\n2025 deadline", u"US");
-    EXPECT_EQ(Wrapped.DisplayText, "USD 5,000\n2025");
+    EXPECT_EQ(Wrapped.DisplayText, "USD 5,000");
+    EXPECT_EQ(Wrapped.Amount, 5000);
     // Text with a broken surrogate pair (a damaged paste) is still read, not skipped.
     const MaxFunding Damaged = extract_max_funding(QString(QChar(0xD800)) + " Grant of USD 50,000", u"US");
     EXPECT_EQ(Damaged.DisplayText, "USD 50,000");
@@ -132,23 +139,45 @@ TEST(GrantCallFunding, TheNumberFormatChangesOnlyTheAmount) {
     EXPECT_EQ(extract_max_funding("INR 1,00,000", u"INDIAN").Amount, 100000.0);
 }
 
-TEST(GrantCallDeadline, PatternOrderDecidesAndImpossibleDatesHandOver) {
-    const QList<std::pair<const char*, std::optional<QDate>>> Cases = {
-        {"Ref 2025-13-01; apply by 15/03/2025", QDate(2025, 3, 15)},
-        {"Deadline 15 March 2025, published 2025-01-10", QDate(2025, 1, 10)},
-        {"12/31/2025 and 1/1/2026", std::nullopt},
-        {"Due 2025-02-30 then 2025-03-01", std::nullopt},
-        {"2025-3-5", QDate(2025, 3, 5)},
-        {"5/3/2025", QDate(2025, 3, 5)},
-        {"7 MAY 2025", QDate(2025, 5, 7)},
-        {"15\nMarch\n2025", QDate(2025, 3, 15)},
-        {"1 Sept 2025", std::nullopt},
-        {"31 June 2025", std::nullopt},
-        {"0000-01-01", std::nullopt},
-        {"29 february 2024", QDate(2024, 2, 29)},
+TEST(GrantCallDeadline, ADeadlineCueWinsAndOtherEventsNeverDo) {
+    struct DeadlineCase {
+        const char* Text;
+        const char* DateFormatKey;
+        std::optional<QDate> Expected;
     };
-    for (const auto& [Text, Expected] : Cases) {
-        EXPECT_EQ(extract_deadline(QString::fromUtf8(Text)), Expected) << Text;
+    const QList<DeadlineCase> Cases = {
+        {"Ref 2025-13-01; apply by 15/03/2025", "DMY", QDate(2025, 3, 15)},
+        {"Deadline 15 March 2025, published 2025-01-10", "DMY", QDate(2025, 3, 15)},
+        {"Published 2025-01-10. Deadline 15 March 2025", "MDY", QDate(2025, 3, 15)},
+        // Slash dates follow the region's order.
+        {"Application deadline: 01/12/2027", "MDY", QDate(2027, 1, 12)},
+        {"Application deadline: 01/12/2027", "DMY", QDate(2027, 12, 1)},
+        {"Closing date: 12.01.2027", "MDY", QDate(2027, 1, 12)},
+        // Month names in either order, abbreviated, with or without a full stop.
+        {"Proposals are due by 11:59 p.m. ET on April 21, 2027.", "DMY", QDate(2027, 4, 21)},
+        {"Deadline: 1 Sept 2025", "DMY", QDate(2025, 9, 1)},
+        {"Deadline: Jan. 12, 2027", "DMY", QDate(2027, 1, 12)},
+        {"Date limite : 30 avril 2027", "DMY", QDate(2027, 4, 30)},
+        // Among cued dates the latest; publication, opening, sessions and webinars never.
+        {"Concept notes by 1 March 2027; full proposals no later than 15 May 2027.", "DMY", QDate(2027, 5, 15)},
+        {"Call opens 1 February 2027. Information session on 10 February 2027. Deadline: 31 March 2027", "DMY",
+         QDate(2027, 3, 31)},
+        {"Deadline: see below.\nWebinar: 3 March 2027", "DMY", std::nullopt},
+        {"Issued: 5 January 2027\nWebinar on 20 January 2027", "DMY", std::nullopt},
+        // The work's own dates are no deadline to apply.
+        {"Deadline: 15 April 2027. Projects must be completed no later than 31 December 2029.", "DMY",
+         QDate(2027, 4, 15)},
+        // Without any cue, the one date the call holds; several give nothing.
+        {"Send your proposal before 7 MAY 2025", "DMY", QDate(2025, 5, 7)},
+        {"The project runs from 1 June 2027 to 31 May 2028; we meet on 3 July 2027.", "DMY", std::nullopt},
+        {"31 June 2025", "DMY", std::nullopt},
+        {"0000-01-01", "DMY", std::nullopt},
+        {"29 february 2024", "DMY", QDate(2024, 2, 29)},
+    };
+    for (const DeadlineCase& Case : Cases) {
+        EXPECT_EQ(extract_deadline(QString::fromUtf8(Case.Text), QString::fromLatin1(Case.DateFormatKey)),
+                  Case.Expected)
+            << Case.Text;
     }
 }
 

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include "services/grant_call/grant_call_extractor.h"
+
+// Whole calls for proposals in the shapes public funders write them, read through the
+// entry the form uses with the reader's region, and every field a careful reader would
+// write down (empty where the call does not tell).
+
+namespace {
+
+struct CallRow {
+    const char* Name;
+    CallReadingRegion Region;
+    const char* Text;
+    const char* Title;
+    const char* Donor;
+    QStringList FocusAreas;
+    std::optional<double> Amount;
+    const char* Currency;
+    std::optional<QDate> Deadline;
+    bool IsCeilingUnclear = false;
+};
+
+const CallReadingRegion INDIA{"INDIAN", "DMY", "INR", "IN"};
+const CallReadingRegion UNITED_STATES{"US", "MDY", "USD", "US"};
+const CallReadingRegion KENYA{"US", "DMY", "KES", "KE"};
+const CallReadingRegion FRANCE{"SPACE", "DMY", "EUR", "FR"};
+const CallReadingRegion UGANDA{"US", "DMY", "UGX", "UG"};
+const CallReadingRegion AUSTRALIA{"US", "DMY", "AUD", "AU"};
+
+const QList<CallRow>& call_rows() {
+    static const QList<CallRow> Rows = {
+        {"EU programme call with numbered chapters",
+         KENYA,
+         "European Commission\n"
+         "Directorate-General for International Partnerships\n\n"
+         "CALL FOR PROPOSALS\n"
+         "Civil Society Organisations as Actors of Governance in East Africa\n\n"
+         "1. BACKGROUND\n"
+         "This call was published on 10 January 2027. An information session will be held on 3 February 2027.\n\n"
+         "2. OBJECTIVES\n"
+         "The programme supports projects in local governance, access to justice and media freedom.\n\n"
+         "3. FINANCIAL ALLOCATION\n"
+         "The overall indicative amount made available under this call is EUR 6,000,000. Any grant requested under "
+         "this call must fall between EUR 300,000 and EUR 750,000.\n\n"
+         "4. DEADLINE\n"
+         "The deadline for submission of full applications is 15 April 2027 at 17:00 Brussels time.\n",
+         "Civil Society Organisations as Actors of Governance in East Africa",
+         "European Commission",
+         {"local governance", "access to justice", "media freedom"},
+         750000,
+         "EUR",
+         QDate(2027, 4, 15)},
+        {"US federal funding notice with US dates and a long eligibility section",
+         UNITED_STATES,
+         "U.S. Department of State\n"
+         "Bureau of Democracy, Human Rights, and Labor\n\n"
+         "Notice of Funding Opportunity: Labor Rights in Supply Chains\n\n"
+         "Funding Opportunity Number: DRL-27-014\n"
+         "Issue date: 12/01/2026\n"
+         "Application Deadline: 01/12/2027, 11:59 p.m. Eastern Time\n\n"
+         "Estimated Total Program Funding: $4,500,000\n"
+         "Award Ceiling: $1,500,000\n"
+         "Award Floor: $500,000\n\n"
+         "C. Eligibility Information\n"
+         "Eligible applicants are U.S.-based and foreign non-profit organizations, including non-governmental "
+         "organizations, with a demonstrated track record of work on labor rights. Applicants must have a UEI "
+         "number and be registered in SAM.gov before submitting. For-profit entities are not eligible. Cost sharing "
+         "is not required. Applicants may submit no more than two proposals.\n",
+         "Notice of Funding Opportunity: Labor Rights in Supply Chains",
+         "U.S. Department of State",
+         {},
+         1500000,
+         "USD",
+         QDate(2027, 1, 12)},
+        {"UN agency call for expressions of interest",
+         KENYA,
+         "CALL FOR EXPRESSIONS OF INTEREST\n"
+         "Partnership for Community Nutrition in Turkana County\n\n"
+         "UNICEF Kenya invites civil society organisations to express their interest in becoming partners for the "
+         "programme, funded by the European Union.\n\n"
+         "Focus areas: infant feeding; micronutrient supplementation; nutrition surveillance\n\n"
+         "The indicative budget for the partnership is USD 400,000.\n"
+         "Expressions of interest must be submitted no later than 28 February 2027 through the UN Partner Portal.\n",
+         "Partnership for Community Nutrition in Turkana County",
+         "UNICEF Kenya",
+         {"infant feeding", "micronutrient supplementation", "nutrition surveillance"},
+         400000,
+         "USD",
+         QDate(2027, 2, 28)},
+        {"UK foundation one-page call in pounds",
+         UGANDA,
+         "The Hollybrook Foundation\n"
+         "Small Grants for Community Health 2027\n\n"
+         "We fund:\n"
+         "- Mental health peer support\n"
+         "- Community health workers\n"
+         "- Health rights advocacy\n\n"
+         "Grants of up to \u00a320,000 are available for one year. Our total budget for this round is \u00a3300,000.\n"
+         "Please send your annual accounts and a letter of support from a local partner.\n"
+         "Applications close on 14 May 2027. We aim to tell applicants our decision within eight weeks.\n",
+         "Small Grants for Community Health 2027",
+         "The Hollybrook Foundation",
+         {"Mental health peer support", "Community health workers", "Health rights advocacy"},
+         20000,
+         "GBP",
+         QDate(2027, 5, 14)},
+        {"Indian CSR call in lakh and crore",
+         INDIA,
+         "Tarang Industries Limited\n"
+         "CSR Grant Call 2027-28: Skilling Rural Youth\n\n"
+         "Total CSR outlay for this call: \u20b95 crore\n"
+         "Grant size: \u20b925 lakh to \u20b91 crore per project\n\n"
+         "Priority areas: vocational training, apprenticeships, digital literacy\n\n"
+         "Eligibility\n"
+         "- Registered under Section 8 or as a trust or society for at least 3 years\n"
+         "- Valid 12A, 80G and CSR-1 registration\n\n"
+         "Last date for submission: 31/03/2027\n",
+         "CSR Grant Call 2027-28: Skilling Rural Youth",
+         "Tarang Industries Limited",
+         {"vocational training", "apprenticeships", "digital literacy"},
+         10000000,
+         "INR",
+         QDate(2027, 3, 31)},
+        {"French call in euros",
+         FRANCE,
+         "Fondation Solidarit\u00e9 Rurale\n"
+         "Appel \u00e0 projets 2027 : Agriculture familiale au Sahel\n\n"
+         "La fondation soutient des projets d'agro\u00e9cologie et de gestion de l'eau.\n"
+         "Montant maximum : 150 000 \u20ac par projet.\n"
+         "Date limite de d\u00e9p\u00f4t : 30 avril 2027.\n",
+         "Appel \u00e0 projets 2027 : Agriculture familiale au Sahel",
+         "Fondation Solidarit\u00e9 Rurale",
+         {},
+         150000,
+         "EUR",
+         QDate(2027, 4, 30)},
+        {"deadline with a time and a time zone, month first",
+         KENYA,
+         "Open Call for Proposals: Climate Adaptation Innovation Fund\n\n"
+         "The Climate Adaptation Innovation Fund is pleased to announce its third round. A webinar for applicants "
+         "takes place on March 2, 2027.\n"
+         "Proposals are due by 11:59 p.m. EST on April 21, 2027. Late proposals will not be considered.\n"
+         "Awards of up to USD 250,000 per project are available.\n",
+         "Open Call for Proposals: Climate Adaptation Innovation Fund",
+         "",
+         {},
+         250000,
+         "USD",
+         QDate(2027, 4, 21)},
+        {"required sections and word limits as a table",
+         KENYA,
+         "Request for Proposals: Girls' Secondary Education Bursaries\n\n"
+         "Proposal contents\n"
+         "Section\tWord limit\n"
+         "Executive summary\t300 words\n"
+         "Problem statement\t500 words\n"
+         "Project design\t1,500 words\n"
+         "Monitoring and evaluation\t700 words\n"
+         "Budget narrative\t2 pages\n\n"
+         "Submit your proposal by 30 June 2027.\n",
+         "Request for Proposals: Girls' Secondary Education Bursaries",
+         "",
+         {},
+         std::nullopt,
+         "",
+         QDate(2027, 6, 30)},
+        {"letterhead above a request for proposals, amounts with no ceiling named",
+         AUSTRALIA,
+         "Riverina Community Foundation\n"
+         "Request for Proposals: Drought Recovery Grants\n\n"
+         "In 2026 we distributed $180,000 to 14 groups; the average grant was $12,000.\n"
+         "Applications close 5 March 2027.\n",
+         "Request for Proposals: Drought Recovery Grants",
+         "Riverina Community Foundation",
+         {},
+         std::nullopt,
+         "AUD",
+         QDate(2027, 3, 5),
+         true},
+        {"a programme supported by unnamed funders, scope of work lead-in",
+         KENYA,
+         "Youth Climate Action Call 2027\n\n"
+         "The programme is supported by European foundations.\n"
+         "Scope of work: proposals should focus on:\n"
+         "- Tree planting with schools\n"
+         "- Youth climate journalism\n\n"
+         "Maximum grant: KES 2,000,000. The deadline for applications is 31 January 2027.\n",
+         "Youth Climate Action Call 2027",
+         "",
+         {"Tree planting with schools", "Youth climate journalism"},
+         2000000,
+         "KES",
+         QDate(2027, 1, 31)},
+        {"opening date and a closing date in a key dates table",
+         UNITED_STATES,
+         "Harbor Light Fund\n"
+         "Community Resilience Grants 2027\n\n"
+         "Program Focus\n"
+         "1. Disaster preparedness\n"
+         "2. Food security\n\n"
+         "Key dates\n"
+         "Applications open\tJan. 5, 2027\n"
+         "Information webinar\tJanuary 19, 2027\n"
+         "Closing date\tFebruary 26, 2027\n\n"
+         "Grants range from $10,000 to $75,000.\n",
+         "Community Resilience Grants 2027",
+         "Harbor Light Fund",
+         {"Disaster preparedness", "Food security"},
+         75000,
+         "USD",
+         QDate(2027, 2, 26)},
+        {"a call with no date and one amount in another currency",
+         INDIA,
+         "Global Literacy Partnership\n"
+         "Call for Concept Notes: Mother-Tongue Reading\n\n"
+         "The Global Literacy Partnership invites concept notes from organisations working on early-grade reading.\n"
+         "Each grant is worth 80,000 dollars over two years.\n",
+         "Call for Concept Notes: Mother-Tongue Reading",
+         "Global Literacy Partnership",
+         {},
+         80000,
+         "USD",
+         std::nullopt},
+        {"two title lines of equal strength: the first wins",
+         KENYA,
+         "Call for Proposals: Safe Water for Clinics\n"
+         "Call for Applications: Clinic Water Round Two\n\n"
+         "Grants of up to KES 500,000. Deadline: 10 October 2027.\n",
+         "Call for Proposals: Safe Water for Clinics",
+         "",
+         {},
+         500000,
+         "KES",
+         QDate(2027, 10, 10)},
+        {"a four-line letterhead without a blank line",
+         INDIA,
+         "Sahyadri Water Trust\n"
+         "14 Lake Road, Pune\n"
+         "Maharashtra 411001\n"
+         "Clean Wells Grant Call 2027\n"
+         "Sahyadri Water Trust invites proposals from registered NGOs working on drinking water in villages of "
+         "the Western Ghats.\n"
+         "Grants of up to INR 8,00,000. Last date: 15 August 2027.\n",
+         "Clean Wells Grant Call 2027",
+         "Sahyadri Water Trust",
+         {},
+         800000,
+         "INR",
+         QDate(2027, 8, 15)},
+    };
+    return Rows;
+}
+
+}  // namespace
+
+TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
+    for (const CallRow& Row : call_rows()) {
+        SCOPED_TRACE(Row.Name);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Row.Text), Row.Region);
+        EXPECT_EQ(Fields.Title.toStdString(), Row.Title);
+        EXPECT_EQ(Fields.DonorName.toStdString(), Row.Donor);
+        EXPECT_EQ(Fields.FocusAreas.join(u'|').toStdString(), Row.FocusAreas.join(u'|').toStdString());
+        EXPECT_EQ(Fields.MaxFundingAmount, Row.Amount) << Fields.MaxFunding.toStdString();
+        EXPECT_EQ(Fields.MaxFundingCurrency.toStdString(), Row.Currency);
+        EXPECT_EQ(Fields.Deadline, Row.Deadline);
+        EXPECT_EQ(Fields.IsCeilingUnclear, Row.IsCeilingUnclear);
+        // A chapter heading is never a requirement.
+        for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+            EXPECT_FALSE(Point.Text.contains(u"BACKGROUND") || Point.Text.contains(u"FINANCIAL ALLOCATION"))
+                << Point.Text.toStdString();
+        }
+    }
+}
+
+TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
+    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(call_rows().at(7).Text), KENYA);
+    QStringList Points;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Points << Point.Category + QStringLiteral(": ") + Point.Text;
+    }
+    EXPECT_EQ(Points.join(u'\n').toStdString(),
+              "Documents: Executive summary: 300 words\n"
+              "Documents: Problem statement: 500 words\n"
+              "Documents: Project design: 1,500 words\n"
+              "Documents: Monitoring and evaluation: 700 words\n"
+              "Documents: Budget narrative: 2 pages\n"
+              "Deadline: Submit your proposal by 30 June 2027.");
+    EXPECT_TRUE(is_section_limit_point(QStringLiteral("Problem statement: 500 words")));
+    EXPECT_FALSE(is_section_limit_point(QStringLiteral("Applicants must be registered for 3 years")));
+}
+
+TEST(GrantCallCalls, DocumentsAskedForInProseArePointsAndTheFundersPromiseIsNot) {
+    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(call_rows().at(3).Text), UGANDA);
+    EXPECT_TRUE(Fields.KeyPoints.contains(u"annual accounts and a letter of support"))
+        << Fields.KeyPoints.toStdString();
+    EXPECT_FALSE(Fields.KeyPoints.contains(u"We aim to tell")) << Fields.KeyPoints.toStdString();
+}
+
+TEST(GrantCallCalls, ATimeOfDayEndsNoSentence) {
+    const DescriptionAndRequirements Split = split_description_and_requirements(
+        QStringLiteral("Proposals are due by 11:59 p.m. Eastern Time on April 21, 2027. Late proposals are refused."));
+    EXPECT_TRUE(Split.Requirements.startsWith(u"Proposals are due by 11:59 p.m. Eastern Time on April 21, 2027."))
+        << Split.Requirements.toStdString();
+}
+
+TEST(GrantCallCalls, TheIndianRegistrationsAreExamplesOnlyForAnIndianOrganisation) {
+    EXPECT_TRUE(required_documents_example(QStringLiteral("IN")).contains(u"80G"));
+    for (const char* Territory : {"KE", "US", "FR", ""}) {
+        const QString Example = required_documents_example(QString::fromLatin1(Territory));
+        EXPECT_FALSE(Example.contains(u"80G") || Example.contains(u"12A")) << Territory;
+    }
+}

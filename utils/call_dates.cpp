@@ -1,0 +1,457 @@
+#include "utils/call_dates.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <string_view>
+
+#include "utils/text_utils.h"
+
+namespace {
+
+constexpr int CUE_WINDOW_CHARACTERS = 80;
+
+// English month names, full or abbreviated (a full stop may close the abbreviation:
+// "Jan. 12, 2027"), and the French ones.
+const QString MONTH = QStringLiteral(
+    "(?<!\\p{L})(?:(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|Jun(?:e)?|Jul(?:y)?|Aug(?:ust)?|"
+    "Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)(?!\\p{L})\\.?|janvier|f\u00e9vrier|fevrier|"
+    "mars|avril|mai|juin|juillet|ao\u00fbt|aout|septembre|octobre|novembre|d\u00e9cembre|decembre)");
+const QString ORDINAL = QStringLiteral("(?:st|nd|rd|th|er)?");
+// An all-numeric date: day, month and year joined by "/", "." or "-" (the ISO form aside).
+const QString NUMERIC = QStringLiteral("(?<![\\d./-])\\d{1,2}[/.]\\d{1,2}[/.]\\d{4}(?![\\d])");
+
+QRegularExpression caseless(const QString& Pattern) {
+    return text_pattern(Pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+QString spelled_dates() {
+    return MONTH + QStringLiteral("\\s+\\d{1,2}") + ORDINAL + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}") + ORDINAL +
+           QStringLiteral("\\s+(?:of\\s+)?") + MONTH + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}[-/ ]") + MONTH +
+           QStringLiteral("[-/ ]\\d{4}|\\d{4}-\\d{2}-\\d{2}");
+}
+
+const QRegularExpression& date_pattern(NumericDateOrder Order) {
+    static const QRegularExpression Spelled = caseless(QStringLiteral("(?:") + spelled_dates() + u')');
+    static const QRegularExpression WithNumeric =
+        caseless(QStringLiteral("(?:") + spelled_dates() + u'|' + NUMERIC + u')');
+    return Order == NumericDateOrder::Unread ? Spelled : WithNumeric;
+}
+
+const QRegularExpression& range_pattern() {
+    static const QRegularExpression Pattern = caseless(QStringLiteral("(\\d{1,2})\\s+(") + MONTH +
+                                                       QStringLiteral(")(?:\\s+(\\d{4}))?\\s+to\\s+(\\d{1,2})\\s+(") +
+                                                       MONTH + QStringLiteral(")(?:,?\\s+(\\d{4}))"));
+    return Pattern;
+}
+
+QList<call_dates::DateCue> compile_all(std::initializer_list<std::pair<const char*, const char*>> Cues) {
+    QList<call_dates::DateCue> Compiled;
+    for (const auto& [Pattern, Needed] : Cues) {
+        Compiled.append({caseless(QString::fromUtf8(Pattern)), QString::fromLatin1(Needed)});
+    }
+    return Compiled;
+}
+
+// Text with A to Z in lower case and every other character as it is: the same length, so
+// that a search in it finds the places to look at in Text. Text holding a character that a
+// case-blind pattern takes for an ASCII letter (the long s, the Kelvin sign) gives a null
+// string: then every cue is searched for.
+QString ascii_lowered(const QString& Text) {
+    QString Lowered = Text;
+    for (QChar& Character : Lowered) {
+        const char16_t Code = Character.unicode();
+        if (Code >= u'A' && Code <= u'Z') {
+            Character = QChar(Code + 32);
+        } else if (Code == 0x017F || Code == 0x212A) {
+            return QString();
+        }
+    }
+    return Lowered;
+}
+
+// The window of a cue: up to 80 characters (code points) from where its match ends.
+QStringView window_after(const QString& Text, qsizetype Start) {
+    qsizetype End = Start;
+    for (int Count = 0; Count < CUE_WINDOW_CHARACTERS && End < Text.size(); ++Count) {
+        End += Text.at(End).isHighSurrogate() && End + 1 < Text.size() && Text.at(End + 1).isLowSurrogate() ? 2 : 1;
+    }
+    return QStringView(Text).mid(Start, End - Start);
+}
+
+// What each date text read so far gave: a long page repeats its few dates many times.
+using ParsedDates = QHash<QString, std::optional<QDate>>;
+
+struct Reading {
+    NumericDateOrder Order = NumericDateOrder::Unread;
+    ParsedDates Parsed;
+
+    std::optional<QDate> parsed_date(const QString& Fragment) {
+        const auto Known = Parsed.constFind(Fragment);
+        if (Known != Parsed.cend()) {
+            return *Known;
+        }
+        return *Parsed.insert(Fragment, call_dates::_parse_date(Fragment, Order));
+    }
+};
+
+// A date found in a text and where its text starts.
+struct FoundDate {
+    QDate Date;
+    qsizetype Start = 0;
+};
+
+// The first date of a cue's window.
+std::optional<FoundDate> first_date_in(QStringView Fragment, Reading& Read) {
+    QRegularExpressionMatchIterator Matches = call_dates::_matches_in(date_pattern(Read.Order), Fragment);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        if (const std::optional<QDate> Found = Read.parsed_date(Match.captured())) {
+            return FoundDate{*Found, Match.capturedStart()};
+        }
+    }
+    return std::nullopt;
+}
+
+// The text that a cue's plain part is looked for in: Text with A to Z in lower case, one
+// byte a character (a character outside Latin-1 as "?", which no cue holds). Null where
+// every cue is to be tried (see ascii_lowered).
+class CueSearch {
+public:
+    explicit CueSearch(const QString& Text) {
+        const QString Lowered = ascii_lowered(Text);
+        if (!Lowered.isNull()) {
+            _narrow = Lowered.toLatin1();
+            _is_open = false;
+        }
+    }
+
+    // Whether the text may hold a match of Cue: a pattern over a long page costs far more
+    // than a plain search.
+    bool may_match(const call_dates::DateCue& Cue) const {
+        if (_is_open) {
+            return true;
+        }
+        const QByteArray Needed = Cue.Needed.toLatin1();
+        return std::string_view(_narrow.constData(), static_cast<size_t>(_narrow.size()))
+                   .find(std::string_view(Needed.constData(), static_cast<size_t>(Needed.size()))) !=
+               std::string_view::npos;
+    }
+
+private:
+    QByteArray _narrow;
+    bool _is_open = true;
+};
+
+// Whether Text names another event of the call (its publication, a webinar) or its
+// opening: a date after such a phrase belongs to that event, not to a cue before it.
+bool names_other_event(QStringView Text) {
+    const QString Owned = Text.toString();
+    const auto Holds = [&](const QList<call_dates::DateCue>& Cues) {
+        return std::any_of(Cues.cbegin(), Cues.cend(),
+                           [&](const call_dates::DateCue& Cue) { return Cue.Pattern.match(Owned).hasMatch(); });
+    };
+    return Holds(call_dates::_event_cues()) || Holds(call_dates::_open_cues());
+}
+
+// Whether the sentence before a deadline phrase at CueStart speaks of the work rather than
+// of applying: "Projects must be completed no later than 31 December 2029".
+bool concerns_the_work(const QString& Text, qsizetype CueStart) {
+    static const QRegularExpression WORK = caseless(QStringLiteral(
+        "\\b(?:complet\\w*|implement\\w*|end|ends|ended|finish\\w*|reports?|reporting|spent|start\\w*|begin\\w*|"
+        "duration|activities|runs?|running|period|lasts?)\\b"));
+    const qsizetype From = std::max<qsizetype>(0, CueStart - CUE_WINDOW_CHARACTERS);
+    QString Before = Text.mid(From, CueStart - From);
+    const qsizetype SentenceEnd =
+        std::max({Before.lastIndexOf(QStringLiteral(". ")), Before.lastIndexOf(u'\n'), Before.lastIndexOf(u';')});
+    if (SentenceEnd >= 0) {
+        Before = Before.mid(SentenceEnd + 1);
+    }
+    return WORK.match(Before).hasMatch();
+}
+
+// The dates after every match of each cue, in the order of Cues; with Claimed, where each
+// of those dates starts in Text.
+QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, const QList<call_dates::DateCue>& Cues,
+                              Reading& Read, bool SkipsOtherEvents, QSet<qsizetype>* Claimed = nullptr) {
+    QList<QDate> Found;
+    for (const call_dates::DateCue& Cue : Cues) {
+        if (!Search.may_match(Cue)) {
+            continue;
+        }
+        QRegularExpressionMatchIterator Matches = call_dates::_matches_in(Cue.Pattern, Text);
+        while (Matches.hasNext()) {
+            const QRegularExpressionMatch Match = Matches.next();
+            // Only the first date after a cue is its date: a later one in the same window
+            // belongs to another sentence ("Apply by 1 May. Results 30 June.").
+            const QStringView Window = window_after(Text, Match.capturedEnd());
+            const std::optional<FoundDate> Date = first_date_in(Window, Read);
+            if (!Date) {
+                continue;
+            }
+            if (Claimed != nullptr) {
+                Claimed->insert(Match.capturedEnd() + Date->Start);
+            }
+            // "Deadline: see below. Call published: 10 January 2027": the date is the
+            // publication's.
+            if (SkipsOtherEvents &&
+                (names_other_event(Window.left(Date->Start)) || concerns_the_work(Text, Match.capturedStart()))) {
+                continue;
+            }
+            Found.append(Date->Date);
+        }
+    }
+    return Found;
+}
+
+}  // namespace
+
+NumericDateOrder numeric_date_order(QStringView DateFormatKey) {
+    return DateFormatKey == u"MDY" ? NumericDateOrder::MonthFirst : NumericDateOrder::DayFirst;
+}
+
+QList<QDate> bare_dates(const QString& Text, NumericDateOrder Order) {
+    return call_dates::_dates_in(Text, Order);
+}
+
+std::optional<QDate> call_deadline(const QString& Subject, NumericDateOrder Order) {
+    if (const std::optional<QDate> Cued = call_dates::_dates(Subject, Order).second) {
+        return Cued;
+    }
+    // No phrase names the last day: a careful reader takes the call's one date, when every
+    // other date it holds is named as something else.
+    const QString Text = call_dates::_well_formed(Subject);
+    const CueSearch Search(Text);
+    Reading Read{Order, {}};
+    QSet<qsizetype> Claimed;
+    dates_after_cues(Text, Search, call_dates::_event_cues(), Read, false, &Claimed);
+    dates_after_cues(Text, Search, call_dates::_open_cues(), Read, false, &Claimed);
+    QSet<QDate> Unnamed;
+    QRegularExpressionMatchIterator Matches = call_dates::_matches_in(date_pattern(Order), Text);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        if (Claimed.contains(Match.capturedStart())) {
+            continue;
+        }
+        if (const std::optional<QDate> Date = Read.parsed_date(Match.captured())) {
+            Unnamed.insert(*Date);
+        }
+    }
+    return Unnamed.size() == 1 ? std::optional<QDate>(*Unnamed.cbegin()) : std::nullopt;
+}
+
+namespace call_dates {
+
+QString _well_formed(const QString& Text) {
+    if (Text.isValidUtf16()) {
+        return Text;
+    }
+    QString Fixed = Text;
+    for (qsizetype Index = 0; Index < Fixed.size(); ++Index) {
+        const QChar Character = Fixed.at(Index);
+        if (Character.isHighSurrogate() && Index + 1 < Fixed.size() && Fixed.at(Index + 1).isLowSurrogate()) {
+            ++Index;
+        } else if (Character.isSurrogate()) {
+            Fixed[Index] = QChar::ReplacementCharacter;
+        }
+    }
+    return Fixed;
+}
+
+QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, QStringView Text) {
+    return Pattern.globalMatch(Text, 0, QRegularExpression::NormalMatch,
+                               QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
+int _month_number(const QString& Token) {
+    static const QHash<QString, int> FRENCH = {
+        {"janvier", 1},   {"f\u00e9vrier", 2}, {"fevrier", 2},   {"mars", 3},           {"avril", 4},
+        {"mai", 5},       {"juin", 6},         {"juillet", 7},   {"ao\u00fbt", 8},      {"aout", 8},
+        {"septembre", 9}, {"octobre", 10},     {"novembre", 11}, {"d\u00e9cembre", 12}, {"decembre", 12}};
+    static const QStringList MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
+                                       "jul", "aug", "sep", "oct", "nov", "dec"};
+    const QString Lowered = Token.toLower().remove(u'.');
+    if (const auto French = FRENCH.constFind(Lowered); French != FRENCH.cend()) {
+        return *French;
+    }
+    return static_cast<int>(MONTHS.indexOf(Lowered.left(3))) + 1;
+}
+
+std::optional<QDate> _make_date(int Day, int Month, int Year) {
+    if (Year < 1 || Year > 9999) {
+        return std::nullopt;
+    }
+    const QDate Made(Year, Month, Day);
+    return Made.isValid() ? std::optional(Made) : std::nullopt;
+}
+
+std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order) {
+    static const QRegularExpression ISO_SHAPE =
+        text_pattern(u"^(\\d{4})-(\\d{2})-(\\d{2})$", {}, DollarAnchor::EndOfText);
+    static const QRegularExpression NUMERIC_SHAPE =
+        text_pattern(u"^(\\d{1,2})([/.])(\\d{1,2})[/.](\\d{4})$", {}, DollarAnchor::EndOfText);
+    static const QRegularExpression SUFFIX = caseless(QStringLiteral("(?<=\\d)(?:st|nd|rd|th|er)\\b"));
+    static const QRegularExpression OF = caseless(QStringLiteral("\\bof\\s+"));
+    static const QRegularExpression MONTH_FIRST =
+        text_pattern(QStringLiteral("^(") + MONTH + QStringLiteral(")\\s*(\\d{1,2})\\s+(\\d{4})$"),
+                     QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
+    static const QRegularExpression DAY_FIRST =
+        text_pattern(QStringLiteral("^(\\d{1,2})\\s+(") + MONTH + QStringLiteral(")\\s+(\\d{4})$"),
+                     QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
+
+    QString Text = split_whitespace(QString(Fragment).replace(u',', u' ')).join(u' ');
+    if (const QRegularExpressionMatch Iso = ISO_SHAPE.match(Text); Iso.hasMatch()) {
+        return _make_date(Iso.captured(3).toInt(), Iso.captured(2).toInt(), Iso.captured(1).toInt());
+    }
+    if (const QRegularExpressionMatch Numeric = NUMERIC_SHAPE.match(Text); Numeric.hasMatch()) {
+        // Dotted dates are written day first wherever they are used.
+        if (Order == NumericDateOrder::Unread) {
+            return std::nullopt;
+        }
+        const bool IsMonthFirst = Order == NumericDateOrder::MonthFirst && Numeric.captured(2) == u"/";
+        const int First = Numeric.captured(1).toInt();
+        const int Second = Numeric.captured(3).toInt();
+        return IsMonthFirst ? _make_date(Second, First, Numeric.captured(4).toInt())
+                            : _make_date(First, Second, Numeric.captured(4).toInt());
+    }
+    Text.remove(SUFFIX);
+    Text.remove(OF);
+    Text = split_whitespace(Text.replace(u'-', u' ').replace(u'/', u' ')).join(u' ');
+    if (const QRegularExpressionMatch MonthFirst = MONTH_FIRST.match(Text); MonthFirst.hasMatch()) {
+        return _make_date(MonthFirst.captured(2).toInt(), _month_number(MonthFirst.captured(1)),
+                          MonthFirst.captured(3).toInt());
+    }
+    if (const QRegularExpressionMatch DayFirst = DAY_FIRST.match(Text); DayFirst.hasMatch()) {
+        return _make_date(DayFirst.captured(1).toInt(), _month_number(DayFirst.captured(2)),
+                          DayFirst.captured(3).toInt());
+    }
+    return std::nullopt;
+}
+
+QList<QDate> _dates_in(const QString& Fragment, NumericDateOrder Order) {
+    QList<QDate> Found;
+    const QString Text = _well_formed(Fragment);
+    QRegularExpressionMatchIterator Matches = _matches_in(date_pattern(Order), Text);
+    while (Matches.hasNext()) {
+        if (const std::optional<QDate> Date = _parse_date(Matches.next().captured(), Order)) {
+            Found.append(*Date);
+        }
+    }
+    return Found;
+}
+
+QList<QDate> _dates_after(const QString& Subject, const QList<DateCue>& Cues, NumericDateOrder Order) {
+    const QString Text = _well_formed(Subject);
+    Reading Read{Order, {}};
+    return dates_after_cues(Text, CueSearch(Text), Cues, Read, false);
+}
+
+const QList<DateCue>& _open_cues() {
+    static const QList<DateCue> CUES = compile_all({
+        {"applications are open", "applications are open"},
+        {"applications open", "applications open"},
+        {"application opens", "application opens"},
+        {"\\bopens on\\b", "opens on"},
+        {"call opens", "call opens"},
+        {"opening date", "opening date"},
+        {"opened on", "opened on"},
+        {"open from", "open from"},
+        {"launches on", "launches on"},
+        {"launched on", "launched on"},
+        {"launch date", "launch date"},
+    });
+    return CUES;
+}
+
+const QList<DateCue>& _deadline_cues() {
+    static const QList<DateCue> CUES = compile_all({
+        {"closing date", "closing date"},
+        {"last date to apply", "last date to apply"},
+        {"last date", "last date"},
+        {"apply by", "apply by"},
+        {"applications close", "applications close"},
+        {"submission deadline", "submission deadline"},
+        {"\\bdeadline\\b", "deadline"},
+        {"\\bdue (?:by|on|date)\\b", "due "},
+        {"\\b(?:applications?|proposals?|submissions?|concept notes?|letters? of (?:intent|inquiry)|expressions? of "
+         "interest|entries)\\s+(?:\\w+\\s+){0,3}?due\\b",
+         "due"},
+        {"\\bcloses? on\\b", "close"},
+        {"\\bno later than\\b", "no later than"},
+        {"\\bsubmit(?:ted)?\\b(?:\\s+[\\w,]+){0,4}?\\s+by\\b", "submit"},
+        {"\\b(?:open|accepted|received|submitted|accepting applications)\\s+(?:\\w+\\s+){0,2}?until\\b", "until"},
+        {"\\bdate limite\\b", "date limite"},
+        {"\\bau plus tard\\b", "au plus tard"},
+    });
+    return CUES;
+}
+
+const QList<DateCue>& _event_cues() {
+    static const QList<DateCue> CUES = compile_all({
+        {"\\bpublished\\b", "published"},
+        {"\\bpublication date\\b", "publication date"},
+        {"\\bdate of (?:issue|publication)\\b", "date of"},
+        {"\\bissued\\b", "issued"},
+        {"\\bissue date\\b", "issue date"},
+        {"\\b(?:call|applications?|portal|submissions?)\\s+(?:\\w+\\s+){0,2}?opens?\\b", "open"},
+        {"\\bopening\\b", "opening"},
+        {"\\binfo(?:rmation)? (?:session|day|event|webinar)s?\\b", "info"},
+        {"\\bwebinars?\\b", "webinar"},
+        {"\\bbriefing\\b", "briefing"},
+        {"\\bpubli\u00e9", "publi"},
+    });
+    return CUES;
+}
+
+QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject, NumericDateOrder Order) {
+    QList<QDate> Opened;
+    QList<QDate> Deadlines;
+    const QString Text = _well_formed(Subject);
+    QRegularExpressionMatchIterator Ranges = _matches_in(range_pattern(), Text);
+    while (Ranges.hasNext()) {
+        const QRegularExpressionMatch Range = Ranges.next();
+        // "The project runs from 1 June 2027 to 31 May 2028" dates the work.
+        if (concerns_the_work(Text, Range.capturedStart())) {
+            continue;
+        }
+        const int EndYear = Range.captured(6).toInt();
+        const int StartYear = Range.hasCaptured(3) ? Range.captured(3).toInt() : EndYear;
+        if (StartYear == 0 || EndYear == 0) {
+            continue;
+        }
+        const std::optional<QDate> End =
+            _make_date(Range.captured(4).toInt(), _month_number(Range.captured(5)), EndYear);
+        std::optional<QDate> Start = _make_date(Range.captured(1).toInt(), _month_number(Range.captured(2)), StartYear);
+        // "10 November to 23 March 2027" starts in the year before its end.
+        if (!Range.hasCaptured(3) && End && Start && *Start > *End) {
+            Start = _make_date(Range.captured(1).toInt(), _month_number(Range.captured(2)), StartYear - 1);
+        }
+        if (Start) {
+            Opened.append(*Start);
+        }
+        if (End) {
+            Deadlines.append(*End);
+        }
+    }
+    // One search text and one set of parsed dates for both kinds of cue.
+    const CueSearch Search(Text);
+    Reading Read{Order, {}};
+    Opened += dates_after_cues(Text, Search, _open_cues(), Read, false);
+    Deadlines += dates_after_cues(Text, Search, _deadline_cues(), Read, true);
+
+    std::optional<QDate> Deadline;
+    if (!Deadlines.isEmpty()) {
+        Deadline = *std::max_element(Deadlines.cbegin(), Deadlines.cend());
+    }
+    std::optional<QDate> Opening;
+    for (const QDate& Date : Opened) {
+        // An opening date on or after the deadline is no opening date
+        // ("Applications open until 30 June").
+        if ((!Deadline || Date < *Deadline) && (!Opening || Date < *Opening)) {
+            Opening = Date;
+        }
+    }
+    return {Opening, Deadline};
+}
+
+}  // namespace call_dates
