@@ -548,7 +548,7 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Lines.append({LineKind::Empty, Line});
         } else if (const std::optional<QString> Section = section_limit_line(Bullet.value_or(Line))) {
             Lines.append({LineKind::Section, *Section});
-        } else if (Bullet && is_chapter_heading(*Bullet) && QStringView(Line).front().isDigit()) {
+        } else if (Bullet && is_chapter_heading(*Bullet)) {
             Lines.append({LineKind::Heading, *Bullet});
         } else if (Bullet) {
             Lines.append({LineKind::Bullet, *Bullet});
@@ -971,13 +971,15 @@ QStringList extract_focus_areas(const QString& RawText) {
         u"\\b(?:we|the "
         u"(?:foundation|trust|fund|programme|program|call))\\s+(?:will\\s+)?(?:fund|funds|support|supports|"
         u"finance|finances|invites? (?:proposals|applications) for)\\s+(?:\\w+\\s+){0,2}?(?:projects|initiatives|work|"
-        u"proposals|programmes|programs|organi[sz]ations)\\s+(?:working\\s+)?(?:in|on)\\s+([^.;:\\n]+)",
+        u"proposals|programmes|programs|organi[sz]ations)\\s+(?:working\\s+)?(?:in|on)\\s+((?:[^.;:\\n]|\\n(?!\\s*\\n))"
+        u"+)",
         QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch Sentence = InSentence.match(RawText); Sentence.hasMatch()) {
         static const QRegularExpression Joiner =
             text_pattern(u"\\s*,\\s*(?:and\\s+|or\\s+)?|\\s+(?:and|or)\\s+", QRegularExpression::CaseInsensitiveOption);
         QStringList Areas;
-        for (const QString& Piece : trim_unicode(Sentence.captured(1)).split(Joiner)) {
+        // A sentence wrapped over lines (a PDF's text) is one sentence.
+        for (const QString& Piece : collapse_whitespace(Sentence.captured(1)).split(Joiner)) {
             const QString Area = trim_unicode(Piece);
             if (!Area.isEmpty() && split_whitespace(Area).size() <= 6) {
                 Areas << Area;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
 // Call texts written as funders write them, shared by the tests that read them and the
 // tests that walk them through the program.
 
@@ -29,3 +32,80 @@ Proposal contents
 
 Deadline: 31 March 2027
 )";
+
+// A call as its author laid it out in a word processor: paragraphs, list items and table
+// rows (cells separated by tabs), in reading order. The same call is pasted as plain text
+// (pasted_text) and written as a Word file or a PDF by the tests of the call document roads.
+struct CallBlock {
+    enum Kind { Paragraph, ListItem, NumberedItem, TableRow };
+    Kind Shape;
+    const char* Text;
+};
+
+// The plain text a writer gets when pasting the call: a blank line between paragraphs,
+// list items marked and on consecutive lines, a table row a line.
+inline QString pasted_text(const QList<CallBlock>& Blocks) {
+    QString Text;
+    int Number = 0;
+    for (qsizetype Index = 0; Index < Blocks.size(); ++Index) {
+        const CallBlock& Block = Blocks.at(Index);
+        if (Index > 0) {
+            const bool Continues = Block.Shape != CallBlock::Paragraph && Blocks.at(Index - 1).Shape == Block.Shape;
+            Text += Continues ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        }
+        if (Block.Shape == CallBlock::ListItem) {
+            Text += QStringLiteral("- ");
+        } else if (Block.Shape == CallBlock::NumberedItem) {
+            Text += QString::number(++Number) + QStringLiteral(". ");
+        }
+        Text += QString::fromUtf8(Block.Text);
+    }
+    return Text + u'\n';
+}
+
+// A European programme call with numbered chapters, a total and a range.
+inline const QList<CallBlock> EU_CHAPTERS_CALL = {
+    {CallBlock::Paragraph, "European Commission"},
+    {CallBlock::Paragraph, "Directorate-General for International Partnerships"},
+    {CallBlock::Paragraph, "CALL FOR PROPOSALS"},
+    {CallBlock::Paragraph, "Civil Society Organisations as Actors of Governance in East Africa"},
+    {CallBlock::NumberedItem, "BACKGROUND"},
+    {CallBlock::Paragraph,
+     "This call was published on 10 January 2027. An information session will be held on 3 February 2027."},
+    {CallBlock::NumberedItem, "OBJECTIVES"},
+    {CallBlock::Paragraph, "The programme supports projects in local governance, access to justice and media freedom."},
+    {CallBlock::NumberedItem, "FINANCIAL ALLOCATION"},
+    {CallBlock::Paragraph,
+     "The overall indicative amount made available under this call is EUR 6,000,000. Any grant requested under "
+     "this call must fall between EUR 300,000 and EUR 750,000."},
+    {CallBlock::NumberedItem, "DEADLINE"},
+    {CallBlock::Paragraph, "The deadline for submission of full applications is 15 April 2027 at 17:00 Brussels time."},
+};
+
+// A private foundation's one-page call in pounds, with a focus list and documents in prose.
+inline const QList<CallBlock> UK_FOUNDATION_CALL = {
+    {CallBlock::Paragraph, "The Hollybrook Foundation"},
+    {CallBlock::Paragraph, "Small Grants for Community Health 2027"},
+    {CallBlock::Paragraph, "We fund:"},
+    {CallBlock::ListItem, "Mental health peer support"},
+    {CallBlock::ListItem, "Community health workers"},
+    {CallBlock::ListItem, "Health rights advocacy"},
+    {CallBlock::Paragraph,
+     "Grants of up to \u00a320,000 are available for one year. Our total budget for this round is \u00a3300,000."},
+    {CallBlock::Paragraph, "Please send your annual accounts and a letter of support from a local partner."},
+    {CallBlock::Paragraph,
+     "Applications close on 14 May 2027. We aim to tell applicants our decision within eight weeks."},
+};
+
+// A call whose required sections and their limits are a table with a header row.
+inline const QList<CallBlock> SECTIONS_TABLE_CALL = {
+    {CallBlock::Paragraph, "Request for Proposals: Girls' Secondary Education Bursaries"},
+    {CallBlock::Paragraph, "Proposal contents"},
+    {CallBlock::TableRow, "Section\tWord limit"},
+    {CallBlock::TableRow, "Executive summary\t300 words"},
+    {CallBlock::TableRow, "Problem statement\t500 words"},
+    {CallBlock::TableRow, "Project design\t1,500 words"},
+    {CallBlock::TableRow, "Monitoring and evaluation\t700 words"},
+    {CallBlock::TableRow, "Budget narrative\t2 pages"},
+    {CallBlock::Paragraph, "Submit your proposal by 30 June 2027."},
+};

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <tuple>
+
+#include "services/exporters/docx_exporter.h"
 #include "services/grant_call/grant_call_extractor.h"
+#include "services/import/intake/document_text_extractor.h"
+#include "services/package/docx_package.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/sample_call_texts.h"
 
 // Whole calls for proposals in the shapes public funders write them, read through the
 // entry the form uses with the reader's region, and every field a careful reader would
@@ -11,7 +20,7 @@ namespace {
 struct CallRow {
     const char* Name;
     CallReadingRegion Region;
-    const char* Text;
+    QString Text;
     const char* Title;
     const char* Donor;
     QStringList FocusAreas;
@@ -32,19 +41,7 @@ const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
         {"EU programme call with numbered chapters",
          KENYA,
-         "European Commission\n"
-         "Directorate-General for International Partnerships\n\n"
-         "CALL FOR PROPOSALS\n"
-         "Civil Society Organisations as Actors of Governance in East Africa\n\n"
-         "1. BACKGROUND\n"
-         "This call was published on 10 January 2027. An information session will be held on 3 February 2027.\n\n"
-         "2. OBJECTIVES\n"
-         "The programme supports projects in local governance, access to justice and media freedom.\n\n"
-         "3. FINANCIAL ALLOCATION\n"
-         "The overall indicative amount made available under this call is EUR 6,000,000. Any grant requested under "
-         "this call must fall between EUR 300,000 and EUR 750,000.\n\n"
-         "4. DEADLINE\n"
-         "The deadline for submission of full applications is 15 April 2027 at 17:00 Brussels time.\n",
+         pasted_text(EU_CHAPTERS_CALL),
          "Civil Society Organisations as Actors of Governance in East Africa",
          "European Commission",
          {"local governance", "access to justice", "media freedom"},
@@ -90,15 +87,7 @@ const QList<CallRow>& call_rows() {
          QDate(2027, 2, 28)},
         {"UK foundation one-page call in pounds",
          UGANDA,
-         "The Hollybrook Foundation\n"
-         "Small Grants for Community Health 2027\n\n"
-         "We fund:\n"
-         "- Mental health peer support\n"
-         "- Community health workers\n"
-         "- Health rights advocacy\n\n"
-         "Grants of up to \u00a320,000 are available for one year. Our total budget for this round is \u00a3300,000.\n"
-         "Please send your annual accounts and a letter of support from a local partner.\n"
-         "Applications close on 14 May 2027. We aim to tell applicants our decision within eight weeks.\n",
+         pasted_text(UK_FOUNDATION_CALL),
          "Small Grants for Community Health 2027",
          "The Hollybrook Foundation",
          {"Mental health peer support", "Community health workers", "Health rights advocacy"},
@@ -150,15 +139,7 @@ const QList<CallRow>& call_rows() {
          QDate(2027, 4, 21)},
         {"required sections and word limits as a table",
          KENYA,
-         "Request for Proposals: Girls' Secondary Education Bursaries\n\n"
-         "Proposal contents\n"
-         "Section\tWord limit\n"
-         "Executive summary\t300 words\n"
-         "Problem statement\t500 words\n"
-         "Project design\t1,500 words\n"
-         "Monitoring and evaluation\t700 words\n"
-         "Budget narrative\t2 pages\n\n"
-         "Submit your proposal by 30 June 2027.\n",
+         pasted_text(SECTIONS_TABLE_CALL),
          "Request for Proposals: Girls' Secondary Education Bursaries",
          "",
          {},
@@ -257,7 +238,7 @@ const QList<CallRow>& call_rows() {
 TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
     for (const CallRow& Row : call_rows()) {
         SCOPED_TRACE(Row.Name);
-        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Row.Text), Row.Region);
+        const GrantCallFields Fields = extract_grant_call_fields(Row.Text, Row.Region);
         EXPECT_EQ(Fields.Title.toStdString(), Row.Title);
         EXPECT_EQ(Fields.DonorName.toStdString(), Row.Donor);
         EXPECT_EQ(Fields.FocusAreas.join(u'|').toStdString(), Row.FocusAreas.join(u'|').toStdString());
@@ -274,7 +255,7 @@ TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
 }
 
 TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
-    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(call_rows().at(7).Text), KENYA);
+    const GrantCallFields Fields = extract_grant_call_fields(pasted_text(SECTIONS_TABLE_CALL), KENYA);
     QStringList Points;
     for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
         Points << Point.Category + QStringLiteral(": ") + Point.Text;
@@ -291,7 +272,7 @@ TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
 }
 
 TEST(GrantCallCalls, DocumentsAskedForInProseArePointsAndTheFundersPromiseIsNot) {
-    const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(call_rows().at(3).Text), UGANDA);
+    const GrantCallFields Fields = extract_grant_call_fields(pasted_text(UK_FOUNDATION_CALL), UGANDA);
     EXPECT_TRUE(Fields.KeyPoints.contains(u"annual accounts and a letter of support"))
         << Fields.KeyPoints.toStdString();
     EXPECT_FALSE(Fields.KeyPoints.contains(u"We aim to tell")) << Fields.KeyPoints.toStdString();
@@ -309,5 +290,99 @@ TEST(GrantCallCalls, TheIndianRegistrationsAreExamplesOnlyForAnIndianOrganisatio
     for (const char* Territory : {"KE", "US", "FR", ""}) {
         const QString Example = required_documents_example(QString::fromLatin1(Territory));
         EXPECT_FALSE(Example.contains(u"80G") || Example.contains(u"12A")) << Territory;
+    }
+}
+
+namespace {
+
+QString escaped(const char* Text) {
+    return QString::fromUtf8(Text).toHtmlEscaped();
+}
+
+// The call as its author wrote it in Word: list items on the template's bullet and number
+// lists, consecutive table rows one table.
+QByteArray word_body(const QList<CallBlock>& Blocks) {
+    QString Body;
+    for (qsizetype Index = 0; Index < Blocks.size(); ++Index) {
+        const CallBlock& Block = Blocks.at(Index);
+        const QString Run = QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>");
+        if (Block.Shape == CallBlock::TableRow) {
+            if (Index == 0 || Blocks.at(Index - 1).Shape != CallBlock::TableRow) {
+                Body +=
+                    QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>");
+            }
+            Body += QStringLiteral("<w:tr>");
+            for (const QString& Cell : QString::fromUtf8(Block.Text).split(u'\t')) {
+                Body += QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr><w:p>") +
+                        Run.arg(Cell.toHtmlEscaped()) + QStringLiteral("</w:p></w:tc>");
+            }
+            Body += QStringLiteral("</w:tr>");
+            if (Index + 1 == Blocks.size() || Blocks.at(Index + 1).Shape != CallBlock::TableRow) {
+                Body += QStringLiteral("</w:tbl>");
+            }
+            continue;
+        }
+        QString Properties;
+        if (Block.Shape != CallBlock::Paragraph) {
+            Properties =
+                QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"%1\"/></w:numPr></w:pPr>")
+                    .arg(Block.Shape == CallBlock::ListItem ? 1 : 2);
+        }
+        Body += QStringLiteral("<w:p>") + Properties + Run.arg(escaped(Block.Text)) + QStringLiteral("</w:p>");
+    }
+    return Body.toUtf8();
+}
+
+void write_word_file(const QString& Path, const QList<CallBlock>& Blocks) {
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    Package.write_part(QStringLiteral("word/document.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+                       "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                           word_body(Blocks) + "</w:body></w:document>");
+    Package.save(Path);
+}
+
+struct DocumentRoad {
+    const char* Name;
+    const QList<CallBlock>* Blocks;
+    CallReadingRegion Region;
+};
+
+}  // namespace
+
+// The same call pasted, imported from Word and imported from the PDF that LibreOffice
+// prints of that Word file gives the same fields.
+TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QList<DocumentRoad> Roads = {
+        {"EU programme call with numbered chapters", &EU_CHAPTERS_CALL, KENYA},
+        {"UK foundation one-page call in pounds", &UK_FOUNDATION_CALL, UGANDA},
+        {"required sections and word limits as a table", &SECTIONS_TABLE_CALL, KENYA},
+    };
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    for (const DocumentRoad& Road : Roads) {
+        SCOPED_TRACE(Road.Name);
+        const GrantCallFields Pasted = extract_grant_call_fields(pasted_text(*Road.Blocks), Road.Region);
+        const QString Word = Folder.filePath(QStringLiteral("call.docx"));
+        write_word_file(Word, *Road.Blocks);
+        const QString WordText = extract_text(Word);
+        const GrantCallFields FromWord = extract_grant_call_fields(WordText, Road.Region);
+        QString Error;
+        const QString Pdf = soffice_convert(Word, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
+        ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+        const QString PdfText = extract_text(Pdf);
+        const GrantCallFields FromPdf = extract_grant_call_fields(PdfText, Road.Region);
+        for (const auto& [Road2, Fields, Text] : {std::tuple{"docx", FromWord, WordText}, {"pdf", FromPdf, PdfText}}) {
+            SCOPED_TRACE(std::string(Road2) + ":\n" + Text.toStdString());
+            EXPECT_EQ(Fields.Title, Pasted.Title);
+            EXPECT_EQ(Fields.DonorName, Pasted.DonorName);
+            EXPECT_EQ(Fields.FocusAreas, Pasted.FocusAreas);
+            EXPECT_EQ(Fields.MaxFundingAmount, Pasted.MaxFundingAmount);
+            EXPECT_EQ(Fields.MaxFundingCurrency, Pasted.MaxFundingCurrency);
+            EXPECT_EQ(Fields.Deadline, Pasted.Deadline);
+            EXPECT_EQ(generate_checklist(Fields.KeyPoints).size(), generate_checklist(Pasted.KeyPoints).size())
+                << Fields.KeyPoints.toStdString();
+        }
     }
 }
