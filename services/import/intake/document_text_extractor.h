@@ -28,13 +28,15 @@ QString extract_text(const QString& FilePath);
 
 namespace document_text_extractor {
 
-// The body's non-blank paragraphs as written, then every table's non-blank cells trimmed,
-// row by row on the table's grid, joined by "\n".
+// The body in reading order as a writer pasting it would get it: a blank line between
+// paragraphs (each as written), list items marked "- " on consecutive lines, and each table
+// row on one line, its cells trimmed and joined by a tab (a cell spanning columns once).
 QString _extract_from_docx(const QString& FilePath);
 QString docx_text_of_bytes(const QByteArray& Bytes);
 
 // Each page's plain text in page order, the first MaxPages pages at most, joined by "\n"; a
-// page without text is an empty part.
+// page without text is an empty part. A list mark the page's text puts on a line of its own
+// goes back before its item.
 QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages = std::nullopt);
 QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages = std::nullopt);
 

@@ -19,10 +19,12 @@
 
 #include "platform/crash_logger.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
+#include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/package/docx_package.h"
 #include "tests/support/grant_call_form_probe.h"
+#include "tests/support/sample_call_texts.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 #include "widgets/chip_field.h"
@@ -326,6 +328,52 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
     EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (USD)"));
     max_funding_input(*_form)->set_amount(50000.0);
     EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("$50,000.00"));
+}
+
+// The program is set to US dollars in the United States; the calls pasted are not.
+TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell) {
+    _form->show();
+    EXPECT_FALSE(key_points_text_edit(*_form)->placeholderText().contains(u"80G"))
+        << "Indian registrations are examples only for an Indian organisation";
+    {
+        DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
+        paste_button(*_form)->click();
+    }
+    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (GBP)"));
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 20000.0);
+    EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isVisible());
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), QDate(2027, 5, 14));
+    auto* Note = _form->findChild<QLabel*>(QStringLiteral("maxFundingNote"));
+    ASSERT_NE(Note, nullptr);
+    EXPECT_FALSE(Note->isVisible());
+
+    // Sections with their limits are the writer's to write: never judged, filed as documents.
+    GrantCallFormProbe::reset_form(*_form);
+    {
+        DialogScript Script(paste(pasted_text(SECTIONS_TABLE_CALL)));
+        paste_button(*_form)->click();
+    }
+    GrantCallFormProbe::refresh_checklist(*_form);
+    int Sections = 0;
+    for (const RequirementCard* Card : _form->findChildren<RequirementCard*>()) {
+        if (Card->content().Text.contains(u"words") || Card->content().Text.contains(u"pages")) {
+            ++Sections;
+            EXPECT_EQ(Card->content().Category, QStringLiteral("Documents")) << Card->content().Text.toStdString();
+            EXPECT_EQ(Card->content().Status, STATUS_UNKNOWN) << Card->content().Text.toStdString();
+        }
+    }
+    EXPECT_EQ(Sections, 5);
+
+    // Several amounts and none named the ceiling: the field stays empty and the form says so.
+    GrantCallFormProbe::reset_form(*_form);
+    {
+        DialogScript Script(
+            paste(QStringLiteral("Request for Proposals: Drought Recovery Grants\n\nIn 2026 we "
+                                 "distributed $180,000 to 14 groups; the average grant was $12,000.\n")));
+        paste_button(*_form)->click();
+    }
+    EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
+    EXPECT_TRUE(Note->isVisible());
 }
 
 TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText) {
