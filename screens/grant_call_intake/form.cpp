@@ -1192,6 +1192,8 @@ void GrantCallForm::_refresh_sdg_groups() {
 }
 
 void GrantCallForm::_on_currency_changed() {
+    // The examples follow the region: Indian registrations only for an Indian organisation.
+    _key_points_text_edit->setPlaceholderText(required_documents_example(_locale.territory()));
     _apply_currency_label();
     _refresh_currency_banner();
 }

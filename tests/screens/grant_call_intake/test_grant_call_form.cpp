@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/crash_logger.h"
+#include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
@@ -374,6 +375,53 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
     }
     EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
     EXPECT_TRUE(Note->isVisible());
+}
+
+// The same form in three regions: each call keeps its own currency and its own dates, the
+// banner shows only where the call's currency is not the region's.
+TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndDates) {
+    const struct {
+        const char* Territory;
+        const char* Currency;
+        QString Text;
+        const char* Label;
+        double Amount;
+        QDate Deadline;
+        bool HasBanner;
+    } Cases[] = {
+        {"IN", "INR", pasted_text(EU_CHAPTERS_CALL), "Max funding (EUR)", 750000, QDate(2027, 4, 15), true},
+        {"IN", "INR",
+         QStringLiteral("CSR Grant Call 2027: Skilling Rural Youth\n\nTotal CSR outlay for this call: \u20b95 "
+                        "crore\nGrant size: \u20b925 lakh to \u20b91 crore per project\nLast date: 31/03/2027\n"),
+         "Max funding (INR)", 10000000, QDate(2027, 3, 31), false},
+        {"US", "USD",
+         QStringLiteral("Notice of Funding Opportunity: Labor Rights\n\nApplication Deadline: 01/12/2027\nAward "
+                        "Ceiling: $1,500,000\nAward Floor: $500,000\n"),
+         "Max funding (USD)", 1500000, QDate(2027, 1, 12), false},
+        {"FR", "EUR",
+         QStringLiteral("Appel \u00e0 projets 2027 : Agriculture familiale\n\nMontant maximum : 150 000 \u20ac par "
+                        "projet.\nDate limite : 30/04/2027.\n"),
+         "Max funding (EUR)", 150000, QDate(2027, 4, 30), false},
+        {"FR", "EUR", pasted_text(UK_FOUNDATION_CALL), "Max funding (GBP)", 20000, QDate(2027, 5, 14), true},
+    };
+    _form->show();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Territory) + " " + Case.Label);
+        LocaleService::instance().choose_region(QString::fromLatin1(Case.Territory), QString::fromLatin1(Case.Currency),
+                                                QStringLiteral("user"));
+        GrantCallFormProbe::reset_form(*_form);
+        {
+            DialogScript Script(paste(Case.Text));
+            paste_button(*_form)->click();
+        }
+        EXPECT_EQ(max_funding_label(*_form)->text(), QString::fromLatin1(Case.Label));
+        EXPECT_EQ(max_funding_input(*_form)->amount(), Case.Amount);
+        EXPECT_EQ(deadline_date_edit(*_form)->date(), Case.Deadline);
+        EXPECT_EQ(GrantCallFormProbe::currency_banner(*_form)->isVisible(), Case.HasBanner);
+        EXPECT_EQ(key_points_text_edit(*_form)->placeholderText().contains(u"80G"),
+                  QStringView(u"IN") == QString::fromLatin1(Case.Territory));
+    }
+    LocaleService::instance().choose_region(QStringLiteral("US"), QStringLiteral("USD"), QStringLiteral("user"));
 }
 
 TEST_F(GrantCallFormTest, CancelAsksOnlyWhenTitleKeyPointsOrDescriptionHoldText) {
