@@ -91,16 +91,21 @@ QStringList table_rows(xmlNode* Table) {
     return Rows;
 }
 
-// The body in reading order, as a person pasting it would give it: a blank line between
-// paragraphs, list items with a mark and on consecutive lines, each table row on a line.
-QString docx_text(const DocxPackage& Package) {
-    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+xmlNode* body_of(const XmlDocument& Document) {
     xmlNode* Body = nullptr;
     for (xmlNode* Child = xmlDocGetRootElement(Document.get())->children; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "body")) {
             Body = Child;
         }
     }
+    return Body;
+}
+
+// The body in reading order, as a person pasting it would give it: a blank line between
+// paragraphs, list items with a mark and on consecutive lines, each table row on a line.
+QString docx_text(const DocxPackage& Package) {
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    xmlNode* Body = body_of(Document);
     enum class Block { None, Paragraph, List, Table };
     QString Text;
     Block Previous = Block::None;
@@ -173,6 +178,24 @@ namespace document_text_extractor {
 
 QString _extract_from_docx(const QString& FilePath) {
     return docx_text(DocxPackage::open(FilePath));
+}
+
+qsizetype _docx_grid_word_count(const QString& FilePath) {
+    const DocxPackage Package = DocxPackage::open(FilePath);
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    qsizetype Words = 0;
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
+        if (is_w(Element, "p")) {
+            Words += split_whitespace(paragraph_text(Element)).size();
+        } else if (is_w(Element, "tbl")) {
+            for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
+                for (xmlNode* Cell : Row) {
+                    Words += split_whitespace(cell_text(Cell, u"\n")).size();
+                }
+            }
+        }
+    }
+    return Words;
 }
 
 QString docx_text_of_bytes(const QByteArray& Bytes) {

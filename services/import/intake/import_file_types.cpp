@@ -265,9 +265,8 @@ QString BuiltInDocReader::convert(const QString& SourcePath, const QString& Outp
 }
 
 qsizetype docx_word_count(const QString& DocxPath) {
-    // The reader gives the body's paragraphs and every table cell by grid position, blank
-    // ones left out, which add no words anyway.
-    return split_whitespace(document_text_extractor::_extract_from_docx(DocxPath)).size();
+    // The body's paragraphs and every table cell by grid position.
+    return document_text_extractor::_docx_grid_word_count(DocxPath);
 }
 
 qsizetype raw_word_count(const QString& SourcePath) {

@@ -107,7 +107,7 @@ TEST(PlainDocx, OtherReadersSeeTheSameDocument) {
                          BREAK, H(2, "Plan")},
                         Path);
     EXPECT_EQ(document_text_extractor::_extract_from_docx(Path),
-              QString::fromUtf16(u"Aims\nCaf\u00E9 \u2014 open\nPlan\nx\ny\nz"));
+              QString::fromUtf16(u"Aims\n\nCaf\u00E9 \u2014 open\n\nx\ny\tz\n\nPlan"));
     EXPECT_EQ(docx_word_count(Path), 8);
     if (QStandardPaths::findExecutable("pandoc").isEmpty()) {
         GTEST_SKIP() << "pandoc is not installed";
