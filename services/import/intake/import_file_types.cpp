@@ -319,7 +319,7 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
                 throw AppError(QStringLiteral("read the RTF file as plain text"));
             }
-            const qsizetype Words = split_whitespace(Text).size();
+            const qsizetype Words = docx_word_count(Output);
             if (ReferenceWords != 0 &&
                 std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
                 throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));

@@ -57,13 +57,13 @@ TEST(FundDocuments, APdfGivesItsFirstThirtyPages) {
     EXPECT_FALSE(Text.contains(u"Page31"));
 }
 
-TEST(FundDocuments, AWordBodyGivesParagraphsThenCells) {
+TEST(FundDocuments, AWordBodyGivesItsParagraphsAndTableRowsInReadingOrder) {
     QTemporaryDir Folder;
     const QByteArray Docx =
         docx_of(Folder.filePath("call.docx"), paragraph("Intro") + "<w:tbl><w:tr><w:tc>" + paragraph(" Budget ") +
                                                   "</w:tc><w:tc>" + paragraph(" ") + "</w:tc></w:tr></w:tbl>" +
                                                   paragraph("Outro") + paragraph(""));
-    EXPECT_EQ(fund_scrape::_text_from_body(Docx, BODY_DOCX), "Intro\nOutro\nBudget");
+    EXPECT_EQ(fund_scrape::_text_from_body(Docx, BODY_DOCX), "Intro\n\nBudget\n\nOutro");
 }
 
 TEST(FundDocuments, DamagedDocumentsAreUnreadable) {
@@ -97,7 +97,7 @@ TEST(FundDocuments, AnOldWordFileIsConvertedInAFolderThatGoesAfterwards) {
     QTemporaryDir Temporary;
     Home.set_env("TMPDIR", Temporary.path().toUtf8());
     EXPECT_EQ(fund_scrape::_kind_of(QStringLiteral("https://x.org/call.doc"), QString(), Body), BODY_DOC);
-    EXPECT_EQ(fund_scrape::_text_from_body(Body, BODY_DOC), "Community grants\nDeadline: 30 June 2027");
+    EXPECT_EQ(fund_scrape::_text_from_body(Body, BODY_DOC), "Community grants\n\nDeadline: 30 June 2027");
     EXPECT_TRUE(QDir(Temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 

@@ -143,6 +143,18 @@ TEST(GrantCallReading, ALetterheadWithoutABlankLineStaysOutOfTheDescription) {
                                                  "NGOs working on drinking water in rural Maharashtra."));
 }
 
+// The rule takes up to four such lines: a name, two lines of address and the title.
+TEST(GrantCallReading, AFourLineLetterheadWithoutABlankLineStaysOutOfTheDescription) {
+    const GrantCallFields Fields = extract_grant_call_fields(QStringLiteral(
+        "Sahyadri Water Trust\n14 Lake Road, Pune\nMaharashtra 411001\nClean Wells Grant Call 2027\n"
+        "Sahyadri Water Trust invites proposals from registered NGOs working on drinking water in villages of the "
+        "Western Ghats.\n"));
+    EXPECT_EQ(Fields.Title, QStringLiteral("Clean Wells Grant Call 2027"));
+    EXPECT_EQ(Fields.DonorName, QStringLiteral("Sahyadri Water Trust"));
+    EXPECT_EQ(Fields.Description, QStringLiteral("Sahyadri Water Trust invites proposals from registered NGOs working "
+                                                 "on drinking water in villages of the Western Ghats."));
+}
+
 TEST(GrantCallReading, TheChecklistOfACallIsJudgedAgainstTheProfile) {
     NGOProfile Profile;
     Profile.EstablishedYear = QStringLiteral("2015");
