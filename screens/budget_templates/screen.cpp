@@ -572,7 +572,8 @@ void BudgetTemplatesScreen::_on_add_category() {
         const QSignalBlocker Quiet(_category_table);
         _append_category_row(Fresh);
     }
-    _category_table->editItem(_category_table->item(_category_table->rowCount() - 1, COLUMN_CATEGORY));
+    edit_new_table_row(_category_table,
+                       _category_table->model()->index(_category_table->rowCount() - 1, COLUMN_CATEGORY));
     _refresh_total_label();
 }
 
