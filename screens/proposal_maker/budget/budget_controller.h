@@ -62,7 +62,9 @@ private:
     // The Budget tab's templates and total, the table written into the section and the
     // tab's label.
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
-    QString _budget_table_html() const;
+    QString _budget_table_html(bool IsChartIncluded = true) const;
+    // Whether the document between From and To holds a budget chart of the visual store.
+    bool _section_has_budget_chart(int From, int To) const;
     QString _budget_tab_label() const;
 
     MakerDocument& _document;

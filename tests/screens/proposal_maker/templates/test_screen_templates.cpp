@@ -491,9 +491,20 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
                   "version before is in Version History.")});
     EXPECT_EQ(editor()->document()->firstBlock().text().isEmpty(), false);
 
-    // The body's default font is the theme's now; the document itself is as it was.
+    // The Contents numbers the new pages give, written a moment later, join the apply's step.
+    const QString Applied = editor()->toHtml();
+    templates().refresh_template_contents();
+    EXPECT_NE(editor()->toHtml(), Applied) << "no Contents numbers were written";
+    EXPECT_EQ(Levels, 1);
+
+    // One Ctrl+Z: the body's default font is the theme's now; the document itself is as it
+    // was, and so is the template the record names. Ctrl+Y applies it again.
     editor()->document()->undo();
     EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
+    EXPECT_TRUE(open_record()->TemplateId.isEmpty());
+    EXPECT_EQ(open_record()->CustomSectionNames, (QStringList{QStringLiteral("Our story"), QStringLiteral("Methods")}));
+    editor()->document()->redo();
+    EXPECT_EQ(open_record()->TemplateId, QStringLiteral("five"));
 }
 
 TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {
