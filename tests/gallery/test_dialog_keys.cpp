@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <memory>
 #include <string>
 
@@ -30,13 +32,16 @@ namespace {
 QWidget* first_typing_field(QDialog& Dialog) {
     QWidget* Focused = QApplication::focusWidget();
     if (Focused != nullptr && Dialog.isAncestorOf(Focused) &&
-        (qobject_cast<QLineEdit*>(Focused) != nullptr || qobject_cast<QPlainTextEdit*>(Focused) != nullptr)) {
+        (qobject_cast<QLineEdit*>(Focused) != nullptr || qobject_cast<QPlainTextEdit*>(Focused) != nullptr ||
+         qobject_cast<QTextEdit*>(Focused) != nullptr)) {
         return Focused;
     }
     for (QWidget* Each : Dialog.findChildren<QWidget*>()) {
         auto* Line = qobject_cast<QLineEdit*>(Each);
         auto* Plain = qobject_cast<QPlainTextEdit*>(Each);
-        if ((Line != nullptr && !Line->isReadOnly()) || (Plain != nullptr && !Plain->isReadOnly())) {
+        auto* Rich = qobject_cast<QTextEdit*>(Each);
+        if ((Line != nullptr && !Line->isReadOnly()) || (Plain != nullptr && !Plain->isReadOnly()) ||
+            (Rich != nullptr && !Rich->isReadOnly())) {
             if (Each->isVisible() && Each->isEnabled()) {
                 return Each;
             }
@@ -84,7 +89,8 @@ protected:
 
 struct TypedDialogCase {
     std::string Sheet;
-    // What is typed into the first field: text the field takes.
+    // What is typed into the first field: text the field takes. A dialog without a field to
+    // type into has its first box ticked the other way instead.
     QString Typed;
 };
 
@@ -102,9 +108,20 @@ TEST_P(TypedChangesDialogs, EscapeCancelAndCloseAskBeforeDroppingWhatWasTyped) {
     auto* Dialog = qobject_cast<QDialog*>(Sheet.get());
     ASSERT_NE(Dialog, nullptr);
     QWidget* Field = first_typing_field(*Dialog);
-    ASSERT_NE(Field, nullptr) << "nothing to type into";
-    Field->setFocus();
-    QTest::keyClicks(Field, GetParam().Typed);
+    if (Field != nullptr) {
+        Field->setFocus();
+        QTest::keyClicks(Field, GetParam().Typed);
+    } else {
+        // A dialog of choices only: its first box is ticked the other way, with the keyboard.
+        QCheckBox* Box = nullptr;
+        for (QCheckBox* Each : Dialog->findChildren<QCheckBox*>()) {
+            Box = Box == nullptr && Each->isVisible() && Each->isEnabled() ? Each : Box;
+        }
+        ASSERT_NE(Box, nullptr) << "nothing to change";
+        Box->setFocus();
+        QTest::keyClick(Box, Qt::Key_Space);
+        Field = Box;
+    }
     QApplication::processEvents();
 
     // Each way out asks, Cancel first, and keeps the dialog and the typing.
@@ -144,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedDialogCase{"profile-legal-dialog-neutral", QStringLiteral("7")},
                       TypedDialogCase{"profile-contact-dialog", QStringLiteral(" Trust")},
                       TypedDialogCase{"profile-geography-dialog", QStringLiteral("Nabarangpur")},
-                      TypedDialogCase{"profile-paste-villages-dialog", QStringLiteral("\nMathalput")},
-                      TypedDialogCase{"ai-preferences-voice", QStringLiteral(" plainly")},
+                      TypedDialogCase{"profile-paste-villages-dialog", QStringLiteral(", Mathalput")},
+                      TypedDialogCase{"ai-preferences-facts", QStringLiteral(" since 2004")},
                       TypedDialogCase{"budget_editor", QStringLiteral("750000")},
                       TypedDialogCase{"header_footer_dialog", QStringLiteral(" draft")},
                       TypedDialogCase{"visual_editor_chart", QStringLiteral(" by year")}),
@@ -182,7 +199,8 @@ TEST_F(DialogKeysTest, EnterInAnItemFieldAddsTheItemAndSaveTakesWhatIsTyped) {
     auto* DistrictBox = qobject_cast<QComboBox*>(Adders.first()->parent());
     ASSERT_NE(DistrictBox, nullptr);
     const auto districts = [Dialog] {
-        for (const auto& [Name, Value] : Dialog->get_values().pairs()) {
+        const ProfileValues Values = Dialog->get_values();
+        for (const auto& [Name, Value] : Values.pairs()) {
             if (Name == QStringLiteral("Districts")) {
                 QStringList Texts;
                 for (const JsonValue& Each : Value.items()) {

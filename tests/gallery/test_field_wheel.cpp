@@ -1,7 +1,8 @@
 // The wheel over every screen and dialog: each sheet of the gallery is built as the program
 // builds it, every field that steps its value (drop-downs, font boxes, spin boxes, date
 // fields, sliders) on every page of the sheet gets wheel notches both ways without the
-// keyboard focus, and neither the field nor anything the program keeps on disk may change.
+// keyboard focus, and neither the field nor what the program keeps (settings, proposals and
+// their grant calls, the proposal open) may change.
 #include <gtest/gtest.h>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -21,8 +22,11 @@
 
 #include "config.h"
 #include "desktop/look/application_look.h"
+#include "screens/proposal_maker/screen.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/gallery/sheet_walk.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "widgets/accessibility.h"
 #include "widgets/field_wheel_guard.h"
 #include "widgets/interaction_polish.h"
@@ -52,19 +56,40 @@ QString field_name(const QWidget* Field) {
     return Name;
 }
 
-// Every file the program keeps under the test's home (database, settings, config.json),
-// by path, with a digest of its bytes.
-QMap<QString, QByteArray> stored_files() {
-    QMap<QString, QByteArray> Files;
+// What the program keeps that a field's change would alter: every settings file under the
+// test's home (config.json, the settings store) by a digest of its bytes; every stored
+// proposal's title, grant call and template; and which proposal each maker has open. The
+// database file itself is left out: a screen's own autosave rewrites it at any moment.
+QMap<QString, QByteArray> stored_state(QWidget* Sheet) {
+    QMap<QString, QByteArray> State;
     QDirIterator It(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (It.hasNext()) {
         const QString Path = It.next();
+        if (Path.contains(QStringLiteral(".db"))) {
+            continue;
+        }
         QFile File(Path);
         if (File.open(QIODevice::ReadOnly)) {
-            Files.insert(Path, QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha1));
+            State.insert(Path, QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha1));
         }
     }
-    return Files;
+    for (const Proposal& Stored : ProposalRepository().list_all_without_content()) {
+        State.insert(QStringLiteral("proposal ") + QString::number(Stored.Id.value_or(-1)),
+                     (Stored.Title + QStringLiteral(" | call ") +
+                      (Stored.GrantCallId ? QString::number(*Stored.GrantCallId) : QStringLiteral("none")) +
+                      QStringLiteral(" | template ") + Stored.TemplateId)
+                         .toUtf8());
+    }
+    QList<ProposalMakerScreen*> Makers = Sheet->findChildren<ProposalMakerScreen*>();
+    if (auto* Maker = qobject_cast<ProposalMakerScreen*>(Sheet)) {
+        Makers.append(Maker);
+    }
+    for (int Index = 0; Index < Makers.size(); ++Index) {
+        const std::optional<Proposal>& Open = ProposalMakerProbe::open(*Makers.at(Index)).record();
+        State.insert(QStringLiteral("maker ") + QString::number(Index) + QStringLiteral(" open"),
+                     Open && Open->Id ? QByteArray::number(*Open->Id) : QByteArray("none"));
+    }
+    return State;
 }
 
 // One notch at the middle of Field, as the wheel over it gives it.
@@ -132,10 +157,20 @@ void PrintTo(const GallerySheet& Sheet, std::ostream* Out);
 
 TEST_P(FieldWheelWalk, NoFieldStepsWithoutTheFocus) {
     std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
-    const QMap<QString, QByteArray> StoredBefore = stored_files();
+    const QMap<QString, QByteArray> StoredBefore = stored_state(Widget.get());
     gallery::for_each_page(Widget.get(), [this, &Widget] { walk_shown_fields(Widget.get()); });
     QApplication::processEvents();
-    EXPECT_EQ(stored_files(), StoredBefore) << "a wheel notch changed what is stored";
+    const QMap<QString, QByteArray> StoredAfter = stored_state(Widget.get());
+    QStringList Changed;
+    for (auto It = StoredAfter.cbegin(); It != StoredAfter.cend(); ++It) {
+        // A screen built on its first showing has nothing to compare.
+        if (StoredBefore.contains(It.key()) && StoredBefore.value(It.key()) != It.value()) {
+            Changed.append(It.key() + QStringLiteral(": ") + QString::fromUtf8(StoredBefore.value(It.key())) +
+                           QStringLiteral(" -> ") + QString::fromUtf8(It.value()));
+        }
+    }
+    EXPECT_TRUE(Changed.isEmpty()) << "a wheel notch changed what is stored: "
+                                   << Changed.join(QStringLiteral(", ")).toStdString();
     Widget.reset();
     QApplication::processEvents();
 }

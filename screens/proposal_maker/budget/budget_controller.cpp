@@ -3,6 +3,8 @@
 // Budget section.
 #include "screens/proposal_maker/budget/budget_controller.h"
 
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -16,12 +18,16 @@
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
+#include "services/document/cover_page.h"
 #include "services/grant_call/grant_call_extractor.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
 namespace {
+
+// The cover's blank for the amount, as a template proposal writes it without a grant call.
+const QString COVER_AMOUNT_PLACEHOLDER = QStringLiteral("[Amount requested]");
 
 // The Budget Editor on a copy of Working, run through the injectable dialog functions.
 std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalBudget& Working,
@@ -148,6 +154,24 @@ void BudgetController::_save_budget() {
     }
     Open.budget()->ProposalId = *Open.record()->Id;
     _document.Services.Budgets.save_budget(*Open.budget());
+    _fill_cover_amount();
+}
+
+void BudgetController::_fill_cover_amount() {
+    const OpenProposal& Open = _document.Open;
+    if (!Open.budget() || !(Open.budget()->TotalAmount > 0.0)) {
+        return;
+    }
+    QTextDocument* Document = _document.Editor.document();
+    const int CoverEnd = cover_end_position(*Document);
+    QTextCursor Placeholder = Document->find(COVER_AMOUNT_PLACEHOLDER);
+    if (CoverEnd <= 0 || Placeholder.isNull() || Placeholder.selectionEnd() > CoverEnd) {
+        return;
+    }
+    // The cover's blank for the amount takes the budget's total once there is one.
+    QTextCharFormat Format = Placeholder.charFormat();
+    Format.clearBackground();
+    Placeholder.insertText(_document.Services.Locale->format_currency(Open.budget()->TotalAmount), Format);
 }
 
 // ---- The Budget tab's requests ----------------------------------------------------------

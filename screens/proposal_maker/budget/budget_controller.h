@@ -53,6 +53,8 @@ private:
     bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
     int _currency_decimals() const;
     void _save_budget();
+    // Writes the budget's total into the cover's "[Amount requested]" blank, when both exist.
+    void _fill_cover_amount();
     // Draws every budget breakdown chart of the document again from the budget's rows, as
     // one undo step; how many. Nothing without a budget row.
     int _update_budget_visuals();
