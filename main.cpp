@@ -15,6 +15,7 @@
 #include "startup/application.h"
 #include "views/splash_screen.h"
 #include "widgets/accessibility.h"
+#include "widgets/field_wheel_guard.h"
 #include "widgets/interaction_polish.h"
 
 namespace {
@@ -81,9 +82,11 @@ int main(int Argc, char** Argv) {
             // from imported documents (register_saved_fonts), then the stylesheet.
             apply_application_look(App);
 
-            // 11. Hover bold and hand cursors, then accessible names.
+            // 11. Hover bold and hand cursors, then accessible names; a field steps by the
+            // wheel only while it holds the focus.
             install_interaction_polish(&App);
             install_accessibility(&App);
+            install_field_wheel_guard(&App);
 
             // The sign-in window and the wizard may each be the only window for a while; only
             // the main window's closing ends the program (the launch turns this back on).

@@ -1,7 +1,12 @@
 #include "widgets/feedback.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -168,8 +173,50 @@ void Toast::_reposition() {
             Bottom -= Other->height() + TOAST_GAP_PX;
         }
     }
-    const int X = Parent->width() - width() - TOAST_MARGIN_PX;
-    move(std::max(TOAST_MARGIN_PX, X), std::max(TOAST_MARGIN_PX, Bottom - height()));
+    const int X = std::max(TOAST_MARGIN_PX, Parent->width() - width() - TOAST_MARGIN_PX);
+    int Y = std::max(TOAST_MARGIN_PX, Bottom - height());
+    // A toast never covers a control it would sit over (a total box, the zoom figure): it
+    // rises above each one it meets, while there is room above.
+    const QList<QRect> Controls = _controls_below(*Parent);
+    for (bool IsMoved = true; IsMoved;) {
+        IsMoved = false;
+        const QRect Place(X, Y, width(), height());
+        for (const QRect& Control : Controls) {
+            if (Place.intersects(Control) && Control.top() - TOAST_GAP_PX - height() >= TOAST_MARGIN_PX) {
+                Y = Control.top() - TOAST_GAP_PX - height();
+                IsMoved = true;
+                break;
+            }
+        }
+    }
+    move(X, Y);
+}
+
+QList<QRect> Toast::_controls_below(const QWidget& Parent) const {
+    QList<QRect> Controls;
+    for (QWidget* Each : Parent.findChildren<QWidget*>()) {
+        const bool IsControl =
+            qobject_cast<QAbstractButton*>(Each) != nullptr || qobject_cast<QLineEdit*>(Each) != nullptr ||
+            qobject_cast<QAbstractSpinBox*>(Each) != nullptr || qobject_cast<QComboBox*>(Each) != nullptr ||
+            qobject_cast<QAbstractSlider*>(Each) != nullptr;
+        if (!IsControl || !Each->isVisible() || isAncestorOf(Each)) {
+            continue;
+        }
+        bool IsInToast = false;
+        for (QWidget* Up = Each->parentWidget(); Up != nullptr && Up != &Parent; Up = Up->parentWidget()) {
+            IsInToast = IsInToast || qobject_cast<Toast*>(Up) != nullptr;
+        }
+        if (!IsInToast) {
+            Controls.append(QRect(Each->mapTo(&Parent, QPoint(0, 0)), Each->size()));
+        }
+    }
+    return Controls;
+}
+
+void dismiss_toasts(QWidget* Parent) {
+    for (Toast* Each : Parent->findChildren<Toast*>()) {
+        Each->dismiss();
+    }
 }
 
 void Toast::dismiss() {

@@ -3,7 +3,9 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -53,6 +55,9 @@ signals:
     void Dismissed();
 
 private:
+    // Where the shown controls of Parent lie, in Parent's coordinates (none of a toast's).
+    QList<QRect> _controls_below(const QWidget& Parent) const;
+
     QLabel* _message_label;
     QTimer* _timer;
     bool _is_dismissing = false;
@@ -62,6 +67,10 @@ private:
 Toast* show_toast(QWidget* Parent, const QString& Message, const QString& Kind = QStringLiteral("info"),
                   const QString& ActionText = QString(), std::function<void()> OnAction = {},
                   int DurationMs = TOAST_DURATION_MS);
+
+// Dismisses every toast shown over Parent or a widget inside it: what they spoke of has gone
+// (another proposal opened).
+void dismiss_toasts(QWidget* Parent);
 
 // The validation message beside one input, hidden until show_for. Marking a field gives
 // it the dynamic property "IsInvalid" and an inline sheet of its own; clearing gives back

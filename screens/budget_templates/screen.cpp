@@ -552,10 +552,23 @@ void BudgetTemplatesScreen::_on_save_template() {
     if (!_template) {
         return;
     }
-    if (_store_open_template(_template->Name)) {
-        show_toast(this, QStringLiteral("Saved \"") + _template->Name + QStringLiteral("\"."),
-                   QStringLiteral("success"));
+    // Read before the store, which lays the table out again.
+    const double Total = _total_percent();
+    if (!_store_open_template(_template->Name)) {
+        return;
     }
+    const QString Saved = QStringLiteral("Saved \"") + _template->Name + QStringLiteral("\".");
+    if (total_percent_state(Total) == TOTAL_ROOM && _category_table->rowCount() > 0) {
+        // Saved as typed, but never without a word: a budget drawn from it leaves the rest
+        // unallocated.
+        show_toast(this,
+                   Saved + QStringLiteral(" Its defaults add up to ") + format_fixed(Total, 1) +
+                       QStringLiteral("%, so ") + format_fixed(100.0 - Total, 1) +
+                       QStringLiteral("% of a budget drawn from it stays unallocated."),
+                   QStringLiteral("warning"));
+        return;
+    }
+    show_toast(this, Saved, QStringLiteral("success"));
 }
 
 void BudgetTemplatesScreen::_on_add_category() {
@@ -572,7 +585,8 @@ void BudgetTemplatesScreen::_on_add_category() {
         const QSignalBlocker Quiet(_category_table);
         _append_category_row(Fresh);
     }
-    _category_table->editItem(_category_table->item(_category_table->rowCount() - 1, COLUMN_CATEGORY));
+    edit_new_table_row(_category_table,
+                       _category_table->model()->index(_category_table->rowCount() - 1, COLUMN_CATEGORY));
     _refresh_total_label();
 }
 

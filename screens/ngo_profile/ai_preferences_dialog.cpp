@@ -89,9 +89,7 @@ QWidget* row_list(const QList<Record>& Records, const QString& ButtonText, Dynam
     for (const Record& Each : Records) {
         Table->add_row(new RowWidget(Each));
     }
-    AddButton = make_button(ButtonText, QStringLiteral("ghost"));
-    DynamicRowsTable* Target = Table;
-    QObject::connect(AddButton, &QPushButton::clicked, Target, [Target] { Target->add_row(new RowWidget(Record{})); });
+    AddButton = Table->make_add_button(ButtonText, [] { return new RowWidget(Record{}); });
     return _stacked({Table, AddButton});
 }
 

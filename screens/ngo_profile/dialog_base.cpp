@@ -1,7 +1,6 @@
 #include "screens/ngo_profile/dialog_base.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,12 +25,13 @@ constexpr int FORM_SPACING = 10;
 
 }  // namespace
 
-ProfileEditDialog::ProfileEditDialog(QWidget* Parent) : QDialog(Parent) {}
+ProfileEditDialog::ProfileEditDialog(QWidget* Parent) : ChangesGuardedDialog(Parent) {}
 
 void ProfileEditDialog::_on_save_clicked() {
     for (ChipField* Field : findChildren<ChipField*>()) {
         Field->add_typed_text();
     }
+    add_pending_items(this);
     const QString Message = validate();
     if (!Message.isEmpty()) {
         show_warning(this, dialog_base::CHECK_ENTRIES_TITLE, Message);
@@ -67,11 +67,14 @@ void ProfileEditDialog::showEvent(QShowEvent* Event) {
     }
 }
 
-bool ProfileEditDialog::_has_typed_entries() const {
+bool ProfileEditDialog::has_unsaved_changes() const {
     for (const ChipField* Field : findChildren<ChipField*>()) {
         if (!Field->typed_text().isEmpty()) {
             return true;
         }
+    }
+    if (has_pending_items(this)) {
+        return true;
     }
     if (!_shown_values) {
         return false;
@@ -82,20 +85,6 @@ bool ProfileEditDialog::_has_typed_entries() const {
         log_exception(QStringLiteral("profile dialog entries"), Error);
         return true;
     }
-}
-
-void ProfileEditDialog::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
-        Event->accept();
-        if (_has_typed_entries() &&
-            ask_question(this, dialog_base::DISCARD_TITLE, dialog_base::DISCARD_TEXT, QString(),
-                         QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Discard) {
-            return;
-        }
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(Event);
 }
 
 BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, QWidget* Parent)

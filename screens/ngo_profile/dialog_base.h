@@ -11,11 +11,11 @@
 #include "models/ngo_profile.h"
 #include "models/ngo_profile_values.h"
 #include "services/profile/certificate_rule.h"
+#include "widgets/changes_dialog.h"
 
 class ChoiceField;
 class QPushButton;
 class QScrollArea;
-class QKeyEvent;
 class QShowEvent;
 class QVBoxLayout;
 class QWidget;
@@ -28,9 +28,9 @@ class QWidget;
 // A modal profile editor: Save first adds the text left typed in its chip fields, then asks
 // validate() and either shows its message in a warning box titled "Check your entries" (the
 // dialog stays open as the user left it) or accepts. Enter in a line field presses Save
-// (the default button); Escape closes the dialog, after asking when the entries differ from
-// those it was shown with.
-class ProfileEditDialog : public QDialog {
+// (the default button), except in a field that adds an item; Escape, Cancel and closing the
+// window close the dialog, after asking when the entries differ from those it was shown with.
+class ProfileEditDialog : public ChangesGuardedDialog {
     Q_OBJECT
 
 public:
@@ -46,12 +46,10 @@ protected:
     // Makes Button the one that Enter presses.
     static void _make_default(QPushButton* Button);
     void showEvent(QShowEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
+    // Whether something was typed since the dialog was first shown.
+    bool has_unsaved_changes() const override;
 
 private:
-    // Whether something was typed since the dialog was first shown.
-    bool _has_typed_entries() const;
-
     std::optional<ProfileValues> _shown_values;
 };
 
@@ -101,8 +99,8 @@ inline const QString DOCUMENT_FILE_FILTER = QStringLiteral("Documents (*.pdf *.d
 // Title of the box that shows a dialog's complaint.
 inline const QString CHECK_ENTRIES_TITLE = QStringLiteral("Check your entries");
 // The question Escape asks when something was typed.
-inline const QString DISCARD_TITLE = QStringLiteral("Discard changes?");
-inline const QString DISCARD_TEXT = QStringLiteral("Close this dialog and lose what you typed?");
+inline const QString DISCARD_TITLE = DISCARD_CHANGES_TITLE;
+inline const QString DISCARD_TEXT = DISCARD_CHANGES_TEXT;
 
 // Display texts of option values: the list markers read as their names.
 const QMap<QString, QString>& OPTION_LABELS();

@@ -358,7 +358,7 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
         }
         _add_registration_button = make_button(ADD_TEXT, QStringLiteral("ghost"));
         connect(_add_registration_button, &QPushButton::clicked, this,
-                [this] { _add_row(LegalCertificate(QString())); });
+                [this] { focus_first_field(_add_row(LegalCertificate(QString()))); });
         form_layout()->addWidget(_add_registration_button, 0, Qt::AlignLeft);
     }
 
@@ -379,11 +379,13 @@ LegalComplianceDialog::LegalComplianceDialog(const NGOProfile& Profile, QWidget*
     form_layout()->addWidget(Hint);
 }
 
-void LegalComplianceDialog::_add_row(const LegalCertificate& Certificate) {
+CertificateRowWidget* LegalComplianceDialog::_add_row(const LegalCertificate& Certificate) {
     auto* Row = new CertificateRowWidget(Certificate, nullptr, _is_fixed_set);
     _rows.append(Row);
     // Below the header row and the rows before it.
     form_layout()->insertWidget(static_cast<int>(_rows.size()), Row);
+    Row->show();
+    return Row;
 }
 
 ProfileValues LegalComplianceDialog::get_values() const {
@@ -496,7 +498,7 @@ void ContactIdentityDialog::_on_pick_logo() {
 
 // ---- Geography -------------------------------------------------------------------------
 
-PasteListDialog::PasteListDialog(QWidget* Parent) : QDialog(Parent) {
+PasteListDialog::PasteListDialog(QWidget* Parent) : ChangesGuardedDialog(Parent) {
     setWindowTitle(QStringLiteral("Paste Village List"));
     resize(360, 300);
     auto* Layout = new QVBoxLayout(this);
@@ -516,6 +518,10 @@ PasteListDialog::PasteListDialog(QWidget* Parent) : QDialog(Parent) {
 
 QString PasteListDialog::text() const {
     return _text_edit->toPlainText();
+}
+
+bool PasteListDialog::has_unsaved_changes() const {
+    return !trim_unicode(_text_edit->toPlainText()).isEmpty();
 }
 
 GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
@@ -547,7 +553,9 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     DistrictAddRow->addWidget(_add_district_button);
     _refresh_district_choices(Profile.State);
     connect(_state_combo, &QComboBox::currentTextChanged, this, &GeographyDialog::_refresh_district_choices);
-    connect(_add_district_button, &QPushButton::clicked, this, &GeographyDialog::_on_add_district_clicked);
+    // Enter in the box adds the district (never Save), and Save adds one left typed there.
+    _district_adder = new EnterAddsItem(_district_combo, [this](const QString& Name) { _add_district(Name); });
+    connect(_add_district_button, &QPushButton::clicked, _district_adder, &EnterAddsItem::add_pending);
 
     _districts_chip_field = new ChipField(QString());
     _districts_chip_field->set_values(Profile.Districts);
@@ -598,13 +606,12 @@ ProfileValues GeographyDialog::get_values() const {
 void GeographyDialog::_refresh_district_choices(const QString& StateName) {
     _district_combo->clear();
     _district_combo->addItems(districts_of_state(trim_unicode(StateName)));
+    // Blank until a district is picked or typed, so Save never adds one nobody chose.
+    _district_combo->setCurrentIndex(-1);
+    _district_combo->clearEditText();
 }
 
-void GeographyDialog::_on_add_district_clicked() {
-    const QString DistrictName = trim_unicode(_district_combo->currentText());
-    if (DistrictName.isEmpty()) {
-        return;
-    }
+void GeographyDialog::_add_district(const QString& DistrictName) {
     _districts_chip_field->add_chip(DistrictName);
     if (is_aspirational_district(DistrictName)) {
         _aspirational_checkbox->setChecked(true);

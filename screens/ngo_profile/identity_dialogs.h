@@ -135,7 +135,7 @@ private:
     QPushButton* _add_registration_button = nullptr;  // none with a fixed set
 
 private:
-    void _add_row(const LegalCertificate& Certificate);
+    CertificateRowWidget* _add_row(const LegalCertificate& Certificate);
 
     QList<CertificateRowWidget*> _rows;
     bool _is_fixed_set = false;
@@ -182,7 +182,7 @@ private:
 };
 
 // The box in which the geography dialog takes a pasted list of villages.
-class PasteListDialog : public QDialog {
+class PasteListDialog : public ChangesGuardedDialog {
     Q_OBJECT
     friend class IdentityDialogsProbe;
 
@@ -191,6 +191,9 @@ public:
 
     // The pasted text as typed.
     QString text() const;
+
+protected:
+    bool has_unsaved_changes() const override;
 
 private:
     QPlainTextEdit* _text_edit = nullptr;
@@ -225,7 +228,9 @@ private:
     QPushButton* _paste_villages_button = nullptr;
     QCheckBox* _aspirational_checkbox = nullptr;
 
+    EnterAddsItem* _district_adder = nullptr;
+
     void _refresh_district_choices(const QString& StateName);
-    void _on_add_district_clicked();
+    void _add_district(const QString& DistrictName);
     void _on_paste_villages_clicked();
 };

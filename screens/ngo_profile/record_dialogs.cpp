@@ -107,9 +107,7 @@ QPushButton* fill_rows(DynamicRowsTable* Table, const QList<Record>& Records, co
     for (const Record& Each : Records) {
         Table->add_row(new RowWidget(Each));
     }
-    QPushButton* AddButton = make_button(AddText, QStringLiteral("ghost"));
-    QObject::connect(AddButton, &QPushButton::clicked, Table, [Table] { Table->add_row(new RowWidget(Record())); });
-    return AddButton;
+    return Table->make_add_button(AddText, [] { return new RowWidget(Record()); });
 }
 
 // A plain widget carrying Layout, so that a layout can be captioned by _labeled.
@@ -169,8 +167,8 @@ TeamDialog::TeamDialog(const NGOProfile& Profile, QWidget* Parent)
         _rows_table->add_row(new TeamMemberRowWidget(Member));
     }
     form_layout()->addWidget(_rows_table);
-    _add_member_button = make_button(QStringLiteral("\uFF0B Add member"), QStringLiteral("ghost"));
-    connect(_add_member_button, &QPushButton::clicked, this, &TeamDialog::_on_add_member_clicked);
+    _add_member_button = _rows_table->make_add_button(QStringLiteral("\uFF0B Add member"),
+                                                      [] { return new TeamMemberRowWidget(TeamMember()); });
     form_layout()->addWidget(_add_member_button);
 }
 
@@ -182,10 +180,6 @@ ProfileValues TeamDialog::get_values() const {
     ProfileValues Values;
     Values.add(Edited, QStringLiteral("TeamMembers"));
     return Values;
-}
-
-void TeamDialog::_on_add_member_clicked() {
-    _rows_table->add_row(new TeamMemberRowWidget(TeamMember()));
 }
 
 AuditReportRowWidget::AuditReportRowWidget(const AuditReport& Report, QWidget* Parent)

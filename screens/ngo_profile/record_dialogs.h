@@ -63,8 +63,6 @@ public:
 private:
     DynamicRowsTable* _rows_table = nullptr;
     QPushButton* _add_member_button = nullptr;
-
-    void _on_add_member_clicked();
 };
 
 // One audit report: its financial year and the path of its file.

@@ -360,7 +360,11 @@ ProfileCard* NGOProfileScreen::_build_financials_card() {
                     (LatestAudit.FilePath.isEmpty() ? CROSS : TICK));
     }
     if (!_profile.AnnualBudget.isEmpty()) {
-        Bits.append(QStringLiteral("Annual budget ") + _profile.AnnualBudget);
+        // Kept as typed; an amount reads in the region's money format ("₹86,00,000").
+        const LocaleService& Locale = LocaleService::instance();
+        const std::optional<double> Amount = Locale.parse_currency(_profile.AnnualBudget);
+        Bits.append(QStringLiteral("Annual budget ") +
+                    (Amount ? Locale.format_money(*Amount, QString()) : _profile.AnnualBudget));
     }
     Bits.append(QStringLiteral("Funding history: ") +
                 count_of(_profile.FundingHistory.size(), QStringLiteral("grants")));

@@ -118,12 +118,20 @@ void SettingsScreen::_refresh_region_card() {
     Language->setEnabled(false);
     add_row(Layout, QStringLiteral("Language"), Language);
 
+    // The pages are laid out and printed on A4 whatever is stored: the choice shows the paper
+    // that prints and takes no click until other sizes print.
     _paper_size_combo = make_choice_field(
-        {QStringLiteral("A4"), QStringLiteral("Letter")}, Config.paper_size,
+        {QStringLiteral("A4"), QStringLiteral("Letter")}, QStringLiteral("A4"),
         {{QStringLiteral("A4"), QStringLiteral("A4")}, {QStringLiteral("Letter"), QStringLiteral("US Letter")}});
     _paper_size_combo->setObjectName(QStringLiteral("PaperSizeCombo"));
+    _paper_size_combo->setEnabled(false);
+    _paper_size_combo->setToolTip(PAPER_SIZE_UNAVAILABLE_TOOLTIP);
     connect(_paper_size_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_paper_size_changed);
     add_row(Layout, QStringLiteral("Paper Size"), _paper_size_combo);
+    QLabel* PaperNote = muted_label(true);
+    PaperNote->setObjectName(QStringLiteral("PaperSizeNote"));
+    PaperNote->setText(PAPER_SIZE_NOTE);
+    Layout->addWidget(PaperNote);
 
     _measurement_unit_combo = make_choice_field(
         {QStringLiteral("cm"), QStringLiteral("inch")}, Config.measurement_unit,

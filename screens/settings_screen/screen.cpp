@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFont>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -27,6 +29,13 @@
 #include "widgets/wrap_flow_layout.h"
 
 namespace {
+
+// Whether Family draws in its own face or in a face made to stand in for it with the same
+// metrics (Liberation for Arial, Times New Roman and Courier New).
+bool is_font_family_drawable(const QString& Family) {
+    const QString Drawn = QFontInfo(QFont(Family)).family();
+    return Drawn.compare(Family, Qt::CaseInsensitive) == 0 || Drawn.startsWith(QStringLiteral("Liberation"));
+}
 
 // (tier, pixel number) of the size options; the numbers only label them.
 const QList<QPair<QString, int>>& FONT_TIERS() {
@@ -273,6 +282,11 @@ void SettingsScreen::_refresh_font_card() {
     _font_style_combo = new QComboBox;
     _font_style_combo->setObjectName(QStringLiteral("FontStyleCombo"));
     for (const QString& Family : AVAILABLE_FONT_FAMILIES()) {
+        // A face that is neither installed nor stood in for by a metric-compatible one would
+        // draw in whatever the system picks: it is not offered, unless it is the one chosen.
+        if (!Family.isEmpty() && Family != _config->font_family.value() && !is_font_family_drawable(Family)) {
+            continue;
+        }
         const QString Shown =
             Family.isEmpty() ? FontManager::modern_style_name() : FONT_FAMILY_DISPLAY_NAMES().value(Family, Family);
         _font_style_combo->addItem(Shown, Family);

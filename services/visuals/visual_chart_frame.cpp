@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/locale/locale_service.h"
 #include "services/visuals/visual_drawing.h"
 #include "utils/numeric.h"
 
@@ -13,8 +14,10 @@ struct NumberBand {
     const char* Suffix;
 };
 
-// Crore, lakh and thousand, tried from the top.
-constexpr NumberBand NUMBER_BANDS[] = {{10000000.0, "Cr"}, {100000.0, "L"}, {1000.0, "k"}};
+// Crore, lakh and thousand, tried from the top: the Indian number format's short amounts.
+constexpr NumberBand INDIAN_NUMBER_BANDS[] = {{10000000.0, "Cr"}, {100000.0, "L"}, {1000.0, "k"}};
+// Billion, million and thousand: every other number format's.
+constexpr NumberBand WESTERN_NUMBER_BANDS[] = {{1000000000.0, "bn"}, {1000000.0, "M"}, {1000.0, "K"}};
 
 }  // namespace
 
@@ -34,7 +37,12 @@ double _nice_ceiling(double Value) {
 }
 
 QString _short_number(double Value) {
-    for (const NumberBand& Band : NUMBER_BANDS) {
+    const LocaleService& Locale = LocaleService::instance();
+    return _short_number(Value, number_format_spec(Locale.number_format_key()).IsIndianGrouping);
+}
+
+QString _short_number(double Value, bool IsIndianGrouping) {
+    for (const NumberBand& Band : IsIndianGrouping ? INDIAN_NUMBER_BANDS : WESTERN_NUMBER_BANDS) {
         if (Value >= Band.Divisor) {
             const QString Suffix = QString::fromLatin1(Band.Suffix);
             QString Text = format_fixed(Value / Band.Divisor, 1) + Suffix;

@@ -88,9 +88,12 @@ double _finite_or_zero(double Value);
 // The axis top for a largest value: 1, 2, 2.5, 5 or 10 times a power of ten, at least the
 // value; 1 for a value of 0 or less (or one that is not finite).
 double _nice_ceiling(double Value);
-// A value in crore ("Cr"), lakh ("L") or thousand ("k") with one decimal, ".0" dropped; a
-// smaller or negative value in the general form of six significant digits.
+// A value in the short amounts of the region's number format with one decimal, ".0" dropped:
+// crore ("Cr"), lakh ("L") or thousand ("k") in the Indian format, billion ("bn"), million
+// ("M") or thousand ("K") in every other; a smaller or negative value in the general form of
+// six significant digits.
 QString _short_number(double Value);
+QString _short_number(double Value, bool IsIndianGrouping);
 // Five gridlines from the plot's bottom to its top with their labels to the left; returns
 // the value the top stands for (never 0).
 double _axis(QPainter& Painter, const QRectF& Plot, double MaxValue, const ThemeDefinition& Theme,

@@ -21,6 +21,7 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/qt_message_capture.h"
 #include "widgets/accessibility.h"
+#include "widgets/field_wheel_guard.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 
@@ -52,12 +53,13 @@ bool is_uniform(const QImage& Image) {
 
 class GalleryTest : public ::testing::TestWithParam<GallerySheet> {
 protected:
-    // Dressed as the program dresses itself at start-up: fonts, the stylesheet, then both
+    // Dressed as the program dresses itself at start-up: fonts, the stylesheet, then the
     // application-wide filters. No motion, so every sheet shows end states.
     static void SetUpTestSuite() {
         apply_application_look(*qApp, AppConfig::load());
         install_interaction_polish(qApp);
         install_accessibility(qApp);
+        install_field_wheel_guard(qApp);
         MotionFactory::set_reduced_motion(true);
     }
     static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }

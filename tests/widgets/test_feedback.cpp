@@ -120,6 +120,33 @@ TEST_F(FeedbackTest, ToastSitsBottomRightAndFollowsItsParent) {
     EXPECT_EQ(Long->geometry().bottom() + 1, Second->y() - TOAST_GAP_PX);
 }
 
+// A toast rises above the controls it would cover (a total box, the zoom figure), and goes
+// with what it spoke of.
+TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
+    QWidget Parent;
+    Parent.resize(900, 600);
+    auto* Total = new QLineEdit(&Parent);
+    Total->setGeometry(650, 540, 200, 40);
+    auto* Zoom = new QPushButton(QStringLiteral("120%"), &Parent);
+    Zoom->setGeometry(820, 470, 60, 30);
+    Parent.show();
+    Toast* Shown = show_toast(&Parent, QStringLiteral("Imported with a layout warning"), QStringLiteral("warning"));
+    Shown->setFixedSize(300, 40);
+    Shown->_reposition();
+    EXPECT_FALSE(Shown->geometry().intersects(Total->geometry()));
+    EXPECT_FALSE(Shown->geometry().intersects(Zoom->geometry()));
+    EXPECT_EQ(Shown->x(), 584);
+    EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
+
+    auto* Inner = new QWidget(&Parent);
+    Toast* Nested = show_toast(Inner, QStringLiteral("Saved"));
+    QSignalSpy Gone(Shown, &Toast::Dismissed);
+    QSignalSpy NestedGone(Nested, &Toast::Dismissed);
+    dismiss_toasts(&Parent);
+    EXPECT_EQ(Gone.count(), 1);
+    EXPECT_EQ(NestedGone.count(), 1);
+}
+
 TEST_F(FeedbackTest, ToastActionRunsThenDismissesOnce) {
     QWidget Parent;
     Parent.resize(900, 600);

@@ -1,5 +1,6 @@
 #include "widgets/kit/widgets_common.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCursor>
@@ -13,8 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QSet>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -637,6 +640,21 @@ QWidget* DynamicRowsTable::add_row(QWidget* RowWidget) {
     return RowWidget;
 }
 
+QWidget* DynamicRowsTable::add_new_row(QWidget* RowWidget) {
+    add_row(RowWidget);
+    // A layout shows a widget added to a shown parent only on the next pass; the caret must
+    // land now, before the next key arrives.
+    _row_entries.last().first->show();
+    focus_first_field(RowWidget);
+    return RowWidget;
+}
+
+QPushButton* DynamicRowsTable::make_add_button(const QString& Text, std::function<QWidget*()> MakeRow) {
+    QPushButton* Button = make_button(Text, QStringLiteral("ghost"));
+    connect(Button, &QPushButton::clicked, this, [this, MakeRow = std::move(MakeRow)] { add_new_row(MakeRow()); });
+    return Button;
+}
+
 QList<QWidget*> DynamicRowsTable::row_widgets() const {
     QList<QWidget*> Widgets;
     for (const auto& Entry : _row_entries) {
@@ -668,6 +686,49 @@ bool is_text_entry(const QWidget* Widget) {
     return qobject_cast<const QLineEdit*>(Widget) != nullptr || qobject_cast<const QTextEdit*>(Widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(Widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(Widget) != nullptr;
+}
+
+QWidget* focus_first_field(QWidget* Row) {
+    QWidget* Field = nullptr;
+    QWidget* FirstControl = nullptr;
+    for (QWidget* Next = Row->nextInFocusChain(); Next != nullptr && Next != Row && Row->isAncestorOf(Next);
+         Next = Next->nextInFocusChain()) {
+        if (!Next->isEnabled() || !Next->isVisibleTo(Row) || (Next->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        if (FirstControl == nullptr) {
+            FirstControl = Next;
+        }
+        if (is_text_entry(Next)) {
+            Field = Next;
+            break;
+        }
+    }
+    if (Field == nullptr) {
+        Field = FirstControl;
+    }
+    if (Field == nullptr) {
+        return nullptr;
+    }
+    Field->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, Field, [Field] {
+        for (QWidget* Up = Field->parentWidget(); Up != nullptr; Up = Up->parentWidget()) {
+            if (auto* Scroll = qobject_cast<QScrollArea*>(Up)) {
+                Scroll->ensureWidgetVisible(Field);
+            }
+        }
+    });
+    return Field;
+}
+
+void edit_new_table_row(QAbstractItemView* View, const QModelIndex& Index) {
+    if (View == nullptr || !Index.isValid()) {
+        return;
+    }
+    View->setCurrentIndex(Index);
+    View->scrollTo(Index);
+    View->setFocus(Qt::OtherFocusReason);
+    View->edit(Index);
 }
 
 void clear_layout(QLayout* Layout) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractItemView;
 class QEvent;
 class QGridLayout;
 class QHBoxLayout;
@@ -231,6 +232,12 @@ public:
 
     // Appends a row holding RowWidget and returns RowWidget.
     QWidget* add_row(QWidget* RowWidget);
+    // Appends RowWidget as a person's new row: shown at once, scrolled into view, with the
+    // caret in its first field, so what is typed next goes there and not to the button.
+    QWidget* add_new_row(QWidget* RowWidget);
+    // The "+ Add …" button of the table: each click appends the row MakeRow builds through
+    // add_new_row.
+    QPushButton* make_add_button(const QString& Text, std::function<QWidget*()> MakeRow);
     QList<QWidget*> row_widgets() const;
     // Removes every row, first to last, as if each ✕ were clicked.
     void clear();
@@ -248,6 +255,15 @@ private:
 
 // Whether Widget takes typed text: a line or text editor, a spin box or an editable combo box.
 bool is_text_entry(const QWidget* Widget);
+
+// Puts the caret in the first field of Row a person would type into (its first text entry in
+// the focus order, else its first control that takes the focus) and scrolls every scroll
+// area around Row to it once the layout has placed it. Returns the field, or none.
+QWidget* focus_first_field(QWidget* Row);
+
+// The new row Index of an item table, ready for typing: current, scrolled to, its cell open
+// in the editor and the keys in the table.
+void edit_new_table_row(QAbstractItemView* View, const QModelIndex& Index);
 
 // Empties Layout, nested layouts included, and leaves it installed. Its widgets leave the
 // screen at once and are deleted on the next event-loop pass.

@@ -3,9 +3,12 @@
 // Budget section.
 #include "screens/proposal_maker/budget/budget_controller.h"
 
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
+#include "models/proposal_template.h"
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
@@ -15,11 +18,16 @@
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
+#include "services/document/cover_page.h"
 #include "services/grant_call/grant_call_extractor.h"
+#include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
 namespace {
+
+// The cover's blank for the amount, as a template proposal writes it without a grant call.
+const QString COVER_AMOUNT_PLACEHOLDER = QStringLiteral("[Amount requested]");
 
 // The Budget Editor on a copy of Working, run through the injectable dialog functions.
 std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalBudget& Working,
@@ -146,6 +154,24 @@ void BudgetController::_save_budget() {
     }
     Open.budget()->ProposalId = *Open.record()->Id;
     _document.Services.Budgets.save_budget(*Open.budget());
+    _fill_cover_amount();
+}
+
+void BudgetController::_fill_cover_amount() {
+    const OpenProposal& Open = _document.Open;
+    if (!Open.budget() || !(Open.budget()->TotalAmount > 0.0)) {
+        return;
+    }
+    QTextDocument* Document = _document.Editor.document();
+    const int CoverEnd = cover_end_position(*Document);
+    QTextCursor Placeholder = Document->find(COVER_AMOUNT_PLACEHOLDER);
+    if (CoverEnd <= 0 || Placeholder.isNull() || Placeholder.selectionEnd() > CoverEnd) {
+        return;
+    }
+    // The cover's blank for the amount takes the budget's total once there is one.
+    QTextCharFormat Format = Placeholder.charFormat();
+    Format.clearBackground();
+    Placeholder.insertText(_document.Services.Locale->format_currency(Open.budget()->TotalAmount), Format);
 }
 
 // ---- The Budget tab's requests ----------------------------------------------------------
@@ -254,7 +280,9 @@ void BudgetController::_on_insert_budget_clicked() {
     if (!Range) {
         return;
     }
-    const QString Html = _budget_table_html();
+    // A section that holds its budget chart already gets that chart redrawn from the figures
+    // below, in place; only a section without one gets a chart with the table.
+    const QString Html = _budget_table_html(!_section_has_budget_chart(Range->first, Range->second));
     if (Html.isEmpty()) {
         return;
     }
@@ -285,13 +313,32 @@ void BudgetController::_show_budget_panel(const QList<BudgetTemplate>& Templates
         [Locale](double Amount) { return Locale->format_currency(Amount); }, _currency_decimals());
 }
 
-QString BudgetController::_budget_table_html() const {
+QString BudgetController::_budget_table_html(bool IsChartIncluded) const {
     if (!_document.Open.budget()) {
         return {};
     }
     const LocaleService* Locale = _document.Services.Locale;
-    return build_budget_table_html(*_document.Open.budget(),
-                                   [Locale](double Amount) { return Locale->format_currency(Amount); });
+    return build_budget_table_html(
+        *_document.Open.budget(), [Locale](double Amount) { return Locale->format_currency(Amount); }, std::nullopt,
+        IsChartIncluded);
+}
+
+bool BudgetController::_section_has_budget_chart(int From, int To) const {
+    const VisualStore& Store = _pages.visual_store();
+    for (const auto& [Position, Name] : image_positions(*_document.Editor.document())) {
+        if (Position < From || Position >= To) {
+            continue;
+        }
+        const auto Visual = parse_visual_source(Name);
+        if (!Visual) {
+            continue;
+        }
+        const std::optional<VisualSpec> Spec = Store.load(Visual->first);
+        if (Spec && Spec->Kind == VISUAL_DONUT) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int BudgetController::_update_budget_visuals() {

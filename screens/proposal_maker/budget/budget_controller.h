@@ -53,6 +53,8 @@ private:
     bool _is_template_already_applied(std::optional<qint64> TemplateId) const;
     int _currency_decimals() const;
     void _save_budget();
+    // Writes the budget's total into the cover's "[Amount requested]" blank, when both exist.
+    void _fill_cover_amount();
     // Draws every budget breakdown chart of the document again from the budget's rows, as
     // one undo step; how many. Nothing without a budget row.
     int _update_budget_visuals();
@@ -62,7 +64,9 @@ private:
     // The Budget tab's templates and total, the table written into the section and the
     // tab's label.
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
-    QString _budget_table_html() const;
+    QString _budget_table_html(bool IsChartIncluded = true) const;
+    // Whether the document between From and To holds a budget chart of the visual store.
+    bool _section_has_budget_chart(int From, int To) const;
     QString _budget_tab_label() const;
 
     MakerDocument& _document;

@@ -92,7 +92,7 @@ BudgetEditorDialog::~BudgetEditorDialog() {
 
 BudgetEditorDialog::BudgetEditorDialog(ProposalBudget& Budget, const QList<BudgetTemplate>& Templates, int Decimals,
                                        QWidget* Parent)
-    : QDialog(Parent),
+    : ChangesGuardedDialog(Parent),
       _budget(&Budget),
       _templates(Templates),
       _decimals(Decimals),
@@ -109,6 +109,12 @@ BudgetEditorDialog::BudgetEditorDialog(ProposalBudget& Budget, const QList<Budge
     _build_ui();
     _restore_geometry();
     _refresh_footer();
+    _shown_budget = *_budget;
+    _shown_total_text = _total_input->text();
+}
+
+bool BudgetEditorDialog::has_unsaved_changes() const {
+    return *_budget != _shown_budget || _is_total_edit_under_way() || _total_input->text() != _shown_total_text;
 }
 
 void BudgetEditorDialog::_build_ui() {
@@ -330,11 +336,7 @@ void BudgetEditorDialog::_edit_new_row_name(int Row) {
     }
     // The keys go into the new row's name, not back to the button that added it (where a
     // space would press it again).
-    const QModelIndex Index = View->model()->index(Row, COLUMN_CATEGORY);
-    View->setCurrentIndex(Index);
-    View->scrollTo(Index);
-    View->setFocus(Qt::OtherFocusReason);
-    View->edit(Index);
+    edit_new_table_row(View, View->model()->index(Row, COLUMN_CATEGORY));
 }
 
 // ---- The template choice ----------------------------------------------------------------

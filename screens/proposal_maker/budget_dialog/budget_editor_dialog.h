@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "models/budget.h"
+#include "widgets/changes_dialog.h"
 
 class BudgetPieChart;
 class BudgetTableModel;
@@ -58,7 +59,7 @@ QSize budget_editor_size_for(const std::optional<QRect>& Available, const QSize&
 // and its allocation summary. It edits the budget it is given in place; the caller passes
 // a copy and takes budget() back after Save. Dialogs it opens go through the injectable
 // dialog functions. GUI thread only.
-class BudgetEditorDialog : public QDialog {
+class BudgetEditorDialog : public ChangesGuardedDialog {
     Q_OBJECT
     friend class BudgetEditorDialogProbe;
 
@@ -74,6 +75,8 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    // A line, the total or a tab changed since the dialog was built, or a Total is typed.
+    bool has_unsaved_changes() const override;
 
 private:
     BudgetTableModel* _current_model() const;
@@ -138,6 +141,9 @@ private:
     std::optional<int> _current_row() const;
 
     ProposalBudget* _budget;
+    // The budget and the Total box as the dialog was shown them.
+    ProposalBudget _shown_budget;
+    QString _shown_total_text;
     QList<BudgetTemplate> _templates;
     int _decimals;
     std::shared_ptr<LocalIdCounter> _local_ids;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
@@ -15,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "screens/proposal_maker/chrome/chrome_style.h"
@@ -25,6 +27,9 @@
 #include "widgets/elided_combo_box.h"
 
 namespace {
+
+// Room beside a font list row's name: its padding and the list's scroll bar.
+constexpr int FONT_LIST_ROW_SLACK_PX = 40;
 
 constexpr int FONT_FAMILY_VISIBLE_ROWS = 20;
 constexpr int POINT_SIZE_DECIMALS = 1;
@@ -57,7 +62,18 @@ void FontGroup::_build_font_controls() {
     }
     _font_family_combo->setCurrentIndex(-1);
     connect(_font_family_combo, &QComboBox::activated, this, &FontGroup::_on_font_family_chosen);
-    // The list is a window of its own: its hiding is the one sign that it closed.
+    // The list is a window of its own: its hiding is the one sign that it closed. It opens as
+    // wide as its longest name in bold (the face of the row under the pointer), so faces of
+    // one family ("DejaVu Sans", "DejaVu Sans Mono") can be told apart; the box stays narrow.
+    QFont BoldRow = _font_family_combo->font();
+    BoldRow.setBold(true);
+    const QFontMetrics RowMetrics(BoldRow);
+    int Widest = 0;
+    for (int Row = 0; Row < _font_family_combo->count(); ++Row) {
+        Widest = std::max(Widest, RowMetrics.horizontalAdvance(_font_family_combo->itemText(Row)));
+    }
+    _font_family_combo->view()->window()->setMinimumWidth(
+        std::max(RIBBON_FONT_FAMILY_WIDTH_PX, Widest + FONT_LIST_ROW_SLACK_PX));
     _font_family_combo->view()->window()->installEventFilter(this);
     screen_style::_compact(_font_family_combo, RIBBON_ICON_BUTTON_HEIGHT_PX);
 

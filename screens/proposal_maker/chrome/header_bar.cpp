@@ -18,6 +18,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
+#include "widgets/field_wheel_guard.h"
 #include "widgets/flow_layout.h"
 #include "widgets/item_list_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -124,6 +125,8 @@ QComboBox* header_chooser(const QString& ObjectName, int MinimumWidth, const QSt
     Combo->setMaximumWidth(HEADER_COMBO_MAX_WIDTH);
     Combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo->setToolTip(ToolTip);
+    // A header chooser switches or relinks the proposal: only a click or a key changes it.
+    Combo->setProperty(WHEEL_NEVER_STEPS_PROPERTY, true);
     return screen_style::_compact(Combo, HEADER_CONTROL_HEIGHT_PX);
 }
 

@@ -13,7 +13,7 @@
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
-HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : QDialog(parent) {
+HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : ChangesGuardedDialog(parent) {
     setWindowTitle(QStringLiteral("\U0001F4D1 Header & Footer"));
     setMinimumWidth(460);
     auto* Layout = new QVBoxLayout(this);
@@ -67,6 +67,14 @@ HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent
     connect(SaveButton, &QPushButton::clicked, this, &QDialog::accept);
     ButtonRow->addWidget(SaveButton);
     Layout->addLayout(ButtonRow);
+    _shown_header = header_text();
+    _shown_footer = footer_text();
+    _shown_page_numbers = show_page_numbers();
+}
+
+bool HeaderFooterDialog::has_unsaved_changes() const {
+    return header_text() != _shown_header || footer_text() != _shown_footer ||
+           show_page_numbers() != _shown_page_numbers;
 }
 
 QString HeaderFooterDialog::header_text() const {

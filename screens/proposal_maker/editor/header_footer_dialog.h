@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "models/proposal.h"
+#include "widgets/changes_dialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -18,7 +19,7 @@ inline const QString FOOTER_PLACEHOLDER = QStringLiteral("e.g. Velmora Foundatio
 // after exec() returns Accepted the caller copies the three read-backs into the proposal.
 // Tokens such as {title} stay as typed; they are resolved where the strips are drawn. The
 // boxes are named "HeaderTextInput" and "FooterTextInput", the switch "PageNumbersCheckbox".
-class HeaderFooterDialog : public QDialog {
+class HeaderFooterDialog : public ChangesGuardedDialog {
     Q_OBJECT
 
 public:
@@ -29,8 +30,15 @@ public:
     QString footer_text() const;
     bool show_page_numbers() const;
 
+protected:
+    bool has_unsaved_changes() const override;
+
 private:
     QLineEdit* _header_input = nullptr;
     QLineEdit* _footer_input = nullptr;
     QCheckBox* _page_numbers_checkbox = nullptr;
+    // What the three controls showed when the dialog was built.
+    QString _shown_header;
+    QString _shown_footer;
+    bool _shown_page_numbers = false;
 };

@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
+#include "widgets/feedback.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     OpenProposal& Open = _document.Open;
     ProposalEditor* Editor = &_document.Editor;
     _saving.flush_pending_save();
+    // A toast speaks of the proposal it was shown over: it goes with that proposal.
+    dismiss_toasts(_document.Screen);
     // A proposal is drafted and exported with its own organisation's profile.
     if (!ProposalModel.OrganizationId.isEmpty()) {
         Open.set_organization_id(ProposalModel.OrganizationId);

@@ -2,7 +2,10 @@
 // break before a new section, all measured at the proposal's printed text area.
 #include "screens/proposal_maker/page_layout/page_layout.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "platform/crash_logger.h"
@@ -10,12 +13,71 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
+#include "services/document/cover_page.h"
 #include "services/document/section_page_break.h"
 #include "services/templates/template_proposal.h"
 #include "widgets/feedback.h"
 
+namespace {
+
+// How long the writer may pause inside the cover before it is fitted to its page again.
+constexpr int COVER_EDIT_SETTLE_DELAY_MS = 400;
+
+// The cover's text, empty without a cover.
+QString cover_text(const QTextDocument& Document) {
+    const int End = cover_end_position(Document);
+    if (End <= 0) {
+        return QString();
+    }
+    QTextCursor Cover(const_cast<QTextDocument*>(&Document));
+    Cover.setPosition(std::min(End, Document.characterCount() - 1), QTextCursor::KeepAnchor);
+    return Cover.selectedText();
+}
+
+}  // namespace
+
 PageLayout::PageLayout(MakerDocument& Document, MakerPages& Pages)
-    : _document(Document), _pages(Pages), _settle(::settle_first_pages) {}
+    : _document(Document), _pages(Pages), _settle(::settle_first_pages) {
+    _cover_edit_timer = new QTimer(this);
+    _cover_edit_timer->setSingleShot(true);
+    _cover_edit_timer->setInterval(COVER_EDIT_SETTLE_DELAY_MS);
+    connect(_cover_edit_timer, &QTimer::timeout, this, &PageLayout::_settle_edited_cover);
+    connect(&_document.Editor, &QTextEdit::textChanged, this, &PageLayout::_follow_document);
+    _follow_document();
+}
+
+void PageLayout::_follow_document() {
+    QTextDocument* Document = _document.Editor.document();
+    if (_followed == Document) {
+        return;
+    }
+    disconnect(_edits);
+    _followed = Document;
+    // A new undo command is an edit of the writer's or of an action; an undo or a redo adds
+    // none, so the history it walks stays as it is.
+    _edits = connect(Document, &QTextDocument::undoCommandAdded, _cover_edit_timer, [this] {
+        if (_document.Open.is_open() && !_document.Open.is_loading()) {
+            _cover_edit_timer->start();
+        }
+    });
+}
+
+void PageLayout::_settle_edited_cover() {
+    if (!_document.is_alive() || !_document.Open.is_open() || _document.Open.is_loading()) {
+        return;
+    }
+    QTextDocument* Document = _document.Editor.document();
+    const QString Cover = cover_text(*Document);
+    if (Cover.isEmpty() || Cover == _settled_cover_text) {
+        return;
+    }
+    _settled_cover_text = Cover;
+    QTextCursor Step(Document);
+    Step.joinPreviousEditBlock();
+    settle_first_pages(false);
+    Step.endEditBlock();
+    _settled_cover_text = cover_text(*Document);
+}
 
 std::optional<FirstPagesResult> PageLayout::settle_first_pages(bool IsAnnounced) {
     if (!_document.Open.is_open()) {

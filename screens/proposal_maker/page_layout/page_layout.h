@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QMetaObject>
+#include <QPointer>
 #include <QSizeF>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -9,6 +12,7 @@
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 
 class QTextDocument;
+class QTimer;
 
 // The text of the toast an announced settling shows when the Contents page stays longer than
 // one page.
@@ -21,8 +25,9 @@ inline const QString CONTENTS_TOO_LONG_MESSAGE = QStringLiteral(
 // a fresh page when the page above it is nearly full, and the tidy-up of a document just
 // loaded. Everything is measured at the printed text area of the page set-up (A4 less the
 // proposal's margins and strips), on copies of the document; the writer's document is
-// edited only where it is not right yet, each step one undo step. Errors are logged, never
-// shown. GUI thread only.
+// edited only where it is not right yet, each step one undo step. The cover is settled again
+// a moment after each edit of its text (a longer title, a new line), as the print settles
+// its copy, in the undo step of that edit. Errors are logged, never shown. GUI thread only.
 class PageLayout : public PageLayoutFeature {
     Q_OBJECT
 
@@ -37,8 +42,18 @@ public:
 private:
     friend class ProposalMakerProbe;
 
+    // Follows the edits of the editor's document (it may be given another one).
+    void _follow_document();
+    // After a pause in the edits: settles the cover when its text changed since last time.
+    void _settle_edited_cover();
+
     MakerDocument& _document;
     MakerPages& _pages;
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;
+    QTimer* _cover_edit_timer = nullptr;
+    QPointer<QTextDocument> _followed;
+    QMetaObject::Connection _edits;
+    // The cover's text when it was last settled, or seen settled.
+    QString _settled_cover_text;
 };

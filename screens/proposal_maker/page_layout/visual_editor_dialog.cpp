@@ -52,11 +52,37 @@ VisualEditorDialog::~VisualEditorDialog() {
 }
 
 VisualEditorDialog::VisualEditorDialog(const VisualSpec& Spec, QWidget* Parent)
-    : QDialog(Parent), _original(Spec), _spec(Spec) {
+    : ChangesGuardedDialog(Parent), _original(Spec), _spec(Spec) {
     const QString* Label = KIND_LABELS.find(Spec.Kind);
     setWindowTitle(QStringLiteral("Edit ") + (Label == nullptr ? QStringLiteral("visual") : Label->toLower()));
     setMinimumSize(MIN_DIALOG_WIDTH, MIN_DIALOG_HEIGHT);
     _build_ui();
+    if (_title_field != nullptr) {
+        _shown_title = _title_field->text().trimmed();
+        _shown_rows = _read_table();
+    }
+    if (_series_field != nullptr) {
+        _shown_series = _series_names(_series_field->text());
+    }
+}
+
+bool VisualEditorDialog::has_unsaved_changes() const {
+    if (_result_spec.has_value()) {
+        return false;
+    }
+    if (_spec.PhotoPath != _original.PhotoPath || _spec.Seed != _original.Seed) {
+        return true;
+    }
+    if (_title_field == nullptr) {
+        return false;
+    }
+    if (_title_field->text().trimmed() != _shown_title) {
+        return true;
+    }
+    if (_series_field != nullptr && _series_names(_series_field->text()) != _shown_series) {
+        return true;
+    }
+    return _read_table() != _shown_rows;
 }
 
 bool VisualEditorDialog::_is_picture() const {
@@ -217,6 +243,11 @@ void VisualEditorDialog::_on_series_edited() {
 void VisualEditorDialog::_on_add_row() {
     if (_table->rowCount() < MAX_ROWS) {
         _table->insertRow(_table->rowCount());
+        const int Row = _table->rowCount() - 1;
+        if (_table->item(Row, 0) == nullptr) {
+            _table->setItem(Row, 0, new QTableWidgetItem());
+        }
+        edit_new_table_row(_table, _table->model()->index(Row, 0));
     }
 }
 

@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
 #include <optional>
+#include "widgets/changes_dialog.h"
 
 #include "services/visuals/document_visuals.h"
 
@@ -27,7 +29,7 @@ inline const QString SAMPLE_VISUAL_WARNING = QStringLiteral(
 // It touches neither the document nor the visual store; after an accepted run the caller
 // takes result_spec(). A sample visual stops being one only when its title, series or rows
 // really change.
-class VisualEditorDialog : public QDialog {
+class VisualEditorDialog : public ChangesGuardedDialog {
     Q_OBJECT
 
 public:
@@ -42,6 +44,10 @@ public:
     QLineEdit* series_field() const { return _series_field; }
     QTableWidget* table() const { return _table; }
     QLabel* picture_status() const { return _picture_status; }
+
+protected:
+    // A new title, series, rows, photo or pattern since the dialog was built.
+    bool has_unsaved_changes() const override;
 
 private:
     bool _is_picture() const;
@@ -61,6 +67,10 @@ private:
     const VisualSpec _original;
     VisualSpec _spec;
     std::optional<VisualSpec> _result_spec;
+    // What the title, series and table read when the dialog was built.
+    QString _shown_title;
+    QStringList _shown_series;
+    QList<QStringList> _shown_rows;
     QLineEdit* _title_field = nullptr;
     QLineEdit* _series_field = nullptr;
     QTableWidget* _table = nullptr;

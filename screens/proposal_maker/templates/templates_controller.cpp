@@ -2,13 +2,17 @@
 // handed to ⚡ Generate and the Contents page numbers that follow the editor's pages.
 #include "screens/proposal_maker/templates/templates_controller.h"
 
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QFileInfo>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -33,6 +37,43 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The record's fields an apply sets beside the document: the template it was applied from and
+// the sections it names as the writer's own. Part of the apply's undo step, so Ctrl+Z takes
+// them back with the text and Ctrl+Y sets them again.
+struct TemplateFields {
+    QString TemplateId;
+    QStringList CustomSectionNames;
+
+    static TemplateFields of(const Proposal& Record) { return {Record.TemplateId, Record.CustomSectionNames}; }
+    void set_on(Proposal& Record) const {
+        Record.TemplateId = TemplateId;
+        Record.CustomSectionNames = CustomSectionNames;
+    }
+};
+
+class TemplateFieldsUndo : public QAbstractUndoItem {
+public:
+    TemplateFieldsUndo(OpenProposal& Open, TemplateFields Before, TemplateFields After)
+        : _open(Open), _is_same_proposal(Open.current_check()), _before(std::move(Before)), _after(std::move(After)) {}
+
+    void undo() override { _set(_before); }
+    void redo() override { _set(_after); }
+
+private:
+    void _set(const TemplateFields& Fields) {
+        if (!_is_same_proposal() || !_open.record()) {
+            return;
+        }
+        Fields.set_on(*_open.record());
+        _open.mark_changed();
+    }
+
+    OpenProposal& _open;
+    std::function<bool()> _is_same_proposal;
+    TemplateFields _before;
+    TemplateFields _after;
 };
 
 // What applying the template did, in one toast.
@@ -152,6 +193,8 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
 
     ApplyResult Result;
     QTextDocument* Document = _document.Editor.document();
+    const TemplateFields FieldsBefore = TemplateFields::of(*Record);
+    const PageSetupState PageSetupBefore = page_setup_of(*Record);
     // The new page margins and the placeholder marks of step 15 change the document too: they
     // join the apply's undo step, so one Ctrl+Z takes the whole document back.
     std::optional<EditBlockGuard> Step(std::in_place, QTextCursor(Document));
@@ -202,10 +245,13 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         }
     }
     Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
+    Document->appendUndoItem(new TemplateFieldsUndo(_document.Open, FieldsBefore, TemplateFields::of(*Record)));
 
     _sections.adopt_document_sections();
     _pages.apply_document_margins();
     Step.reset();
+    // The theme, margins and strips come back with the sheets' margins on Ctrl+Z.
+    _pages.remember_page_setup_step(PageSetupBefore);
     _saving.save_now();
     _sections.refresh_sections();
     _pages.schedule_contents_refresh();
@@ -288,8 +334,13 @@ int TemplatesController::refresh_template_contents() {
     if (!has_contents_table(*Document)) {
         return 0;
     }
-    // The Contents page counts from the first page after the cover.
+    // The Contents page counts from the first page after the cover. The numbers follow the
+    // change that moved the pages, in its undo step: one Ctrl+Z takes both back.
     const int Cover = Editor->cover_page_count();
-    return refresh_contents_numbers(
-        *Document, [Editor, Cover](const QTextBlock& Block) { return Editor->page_of_block(Block) - Cover; });
+    QTextCursor Step(Document);
+    Step.joinPreviousEditBlock();
+    const int Changed = refresh_contents_numbers(
+        *Document, [Editor, Cover](const QTextBlock& Block) { return Editor->page_of_block(Block) - Cover; }, &Step);
+    Step.endEditBlock();
+    return Changed;
 }

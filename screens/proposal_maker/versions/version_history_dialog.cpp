@@ -1,6 +1,7 @@
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -12,12 +13,29 @@
 #include <limits>
 
 #include "desktop/look/font_manager.h"
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "storage/repositories/proposal_repository.h"
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
+
+namespace {
+
+// When a version was made, in the region's date format and local time ("05/03/2026 14:20");
+// a stored time that does not read as one is shown as stored.
+QString version_time_text(const QString& CreatedAt) {
+    const QDateTime When = QDateTime::fromString(CreatedAt, Qt::ISODate);
+    if (!When.isValid()) {
+        return CreatedAt;
+    }
+    const QDateTime Local = When.toLocalTime();
+    return LocaleService::instance().format_configured_date(Local.date()) + QStringLiteral(" ") +
+           Local.toString(QStringLiteral("HH:mm"));
+}
+
+}  // namespace
 
 std::unique_ptr<QDialog> make_version_viewer(const ProposalVersion& Version, QWidget* Parent) {
     auto Viewer = std::make_unique<QDialog>(Parent);
@@ -118,7 +136,7 @@ QWidget* VersionHistoryDialog::_build_version_row(const ProposalVersion& Version
     TitleLabel->setStyleSheet(QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) +
                               QStringLiteral("px;"));
     auto* MetaLabel =
-        new QLabel(Version.CreatedAt + QStringLiteral(" \u00B7 ") +
+        new QLabel(version_time_text(Version.CreatedAt) + QStringLiteral(" \u00B7 ") +
                    (Version.CreatedBy.isEmpty() ? QStringLiteral("unknown") : Version.CreatedBy) +
                    QStringLiteral(" \u00B7 ") + QString::number(Version.WordCount) + QStringLiteral(" words"));
     MetaLabel->setObjectName(QStringLiteral("VersionMeta"));

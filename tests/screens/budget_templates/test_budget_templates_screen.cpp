@@ -465,3 +465,18 @@ TEST_F(BudgetTemplatesScreenTest, ColumnsFitTheWidthAndKeepTheUsersShares) {
     EXPECT_FALSE(BudgetTemplatesScreenProbe::column_fractions(*Screen));
     EXPECT_EQ(Header->sectionSize(COLUMN_CATEGORY), 586);
 }
+
+// Defaults short of 100 % are saved as typed, with a word about the share left unallocated;
+// a full template is saved without one.
+TEST_F(BudgetTemplatesScreenTest, SavingDefaultsBelowAHundredPercentSaysWhatStaysUnallocated) {
+    stored(QStringLiteral("School WASH"), {{QStringLiteral("Hardware"), 60.0}, {QStringLiteral("Training"), 35.0}});
+    BudgetTemplatesScreen* Screen = make_screen();
+    ASSERT_EQ(BudgetTemplatesScreenProbe::open_template(*Screen)->Name, QStringLiteral("School WASH"));
+    QTest::mouseClick(BudgetTemplatesScreenProbe::save_button(*Screen), Qt::LeftButton);
+    EXPECT_EQ(toasts(), QStringList({QStringLiteral("Saved \"School WASH\". Its defaults add up to 95.0%, so 5.0% "
+                                                    "of a budget drawn from it stays unallocated.")}));
+
+    percent_box(1)->setValue(40.0);
+    QTest::mouseClick(BudgetTemplatesScreenProbe::save_button(*Screen), Qt::LeftButton);
+    EXPECT_EQ(toasts().last(), QStringLiteral("Saved \"School WASH\"."));
+}

@@ -331,11 +331,9 @@ TEST_F(SettingsCards, ThePreviewFollowsFormatsButNotPaperUnitOrFiscalYear) {
     const QString Example = show_code_checkbox(*Screen)->text();
 
     fiscal_year_combo(*Screen)->setCurrentIndex(3);
-    QTest::mouseClick(paper_size_combo(*Screen)->buttons().at(1), Qt::LeftButton);
     QTest::mouseClick(measurement_unit_combo(*Screen)->buttons().at(1), Qt::LeftButton);
     AppConfig Stored = AppConfig::load();
     EXPECT_EQ(Stored.fiscal_year_start_month.value(), 4);
-    EXPECT_EQ(Stored.paper_size.value(), QStringLiteral("Letter"));
     EXPECT_EQ(Stored.measurement_unit.value(), QStringLiteral("inch"));
     EXPECT_EQ(region_preview_label(*Screen)->text(), Preview);
     EXPECT_EQ(show_code_checkbox(*Screen)->text(), Example);
@@ -449,4 +447,21 @@ TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt)
     EXPECT_TRUE(Folder.isDir());
     EXPECT_EQ(Folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
               QFile::Permissions());
+}
+
+// Every page prints on A4: the paper choice says so and takes no click, whatever an older
+// version stored.
+TEST_F(SettingsCards, ThePaperSizeShowsA4AsNotUsedForPrinting) {
+    store([](AppConfig& Config) { Config.paper_size = QStringLiteral("Letter"); });
+    SettingsScreen* Screen = make_screen();
+    ChoiceField* Paper = paper_size_combo(*Screen);
+    EXPECT_FALSE(Paper->isEnabled());
+    EXPECT_EQ(Paper->currentData(), QStringLiteral("A4"));
+    EXPECT_EQ(Paper->toolTip(), QStringLiteral("Not available yet"));
+    auto* Note = Screen->findChild<QLabel*>(QStringLiteral("PaperSizeNote"));
+    ASSERT_NE(Note, nullptr);
+    EXPECT_TRUE(Note->text().contains(QStringLiteral("Not used for printing")));
+    QTest::mouseClick(Paper->buttons().at(0), Qt::LeftButton);
+    QTest::mouseClick(Paper->buttons().at(1), Qt::LeftButton);
+    EXPECT_EQ(Paper->currentData(), QStringLiteral("A4"));
 }

@@ -78,7 +78,15 @@ TEST(ChartFrame, NiceCeilingAndShortNumbers) {
         {-5000, "-5000"},    {-2000000, "-2e+06"},
     };
     for (const auto& [Value, Text] : Numbers) {
-        EXPECT_EQ(_short_number(Value), QString::fromLatin1(Text)) << Value;
+        EXPECT_EQ(_short_number(Value, true), QString::fromLatin1(Text)) << Value;
+    }
+    // Outside the Indian number format: thousand, million, billion.
+    const std::pair<double, const char*> WesternNumbers[] = {
+        {900000, "900K"}, {450000, "450K"},      {2500, "2.5K"}, {2500000, "2.5M"},
+        {1000000, "1M"},  {3200000000, "3.2bn"}, {999, "999"},   {999999, "1000K"},
+    };
+    for (const auto& [Value, Text] : WesternNumbers) {
+        EXPECT_EQ(_short_number(Value, false), QString::fromLatin1(Text)) << Value;
     }
 }
 

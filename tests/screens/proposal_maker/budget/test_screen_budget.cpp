@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -435,6 +436,38 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     EXPECT_EQ(insert(), Once);
     Editor->setHtml(Editor->toHtml());
     EXPECT_EQ(insert(), Once);
+}
+
+// A Budget section that holds its drawn budget chart (as a template or ⚡ Generate leaves it):
+// Insert writes the table and redraws that chart from the figures, in place; no second
+// chart appears and the chart no longer counts as a sample.
+TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
+    ProposalMakerScreen* Screen =
+        open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1><p>Costs follow the plan.</p>"
+                            "<h1>Annexes</h1><p>Maps.</p>"));
+    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    const QString Visuals = Screen->section_visuals_html(QStringLiteral("Budget"));
+    ASSERT_FALSE(Visuals.isEmpty());
+    QTextCursor Caret = Editor->document()->find(QStringLiteral("Costs follow the plan."));
+    ASSERT_FALSE(Caret.isNull());
+    Caret.movePosition(QTextCursor::EndOfBlock);
+    Caret.insertHtml(Visuals);
+    const auto images = [Editor] { return document_outline(*Editor->document()).count(QStringLiteral("img")); };
+    const qsizetype ImagesBefore = images();
+    const int SamplesBefore = ProposalMakerProbe::count_sample_visuals(*Screen);
+    ASSERT_GE(SamplesBefore, 1);
+
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.TotalAmount = 900000.0;
+    Budget.Lines = {line(1, QStringLiteral("Hand pumps"), 450000.0, 50.0),
+                    line(2, QStringLiteral("Water committees"), 450000.0, 50.0)};
+    ProposalMakerProbe::open(_screen).budget() = Budget;
+    for (int Time = 0; Time < 2; ++Time) {
+        ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
+        EXPECT_EQ(images(), ImagesBefore) << document_outline(*Editor->document()).join(" | ").toStdString();
+        EXPECT_EQ(ProposalMakerProbe::count_sample_visuals(*Screen), SamplesBefore - 1);
+    }
+    EXPECT_TRUE(document_outline(*Editor->document()).join(" | ").contains(QStringLiteral("table Category..50.0%")));
 }
 
 // Without a Budget section the budget first adds one, then writes its table there; a budget

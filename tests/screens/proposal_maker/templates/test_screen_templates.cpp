@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -26,6 +27,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_sections.h"
 #include "tests/support/maker_widgets.h"
@@ -338,6 +340,70 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     EXPECT_EQ(Editor->document()->availableUndoSteps(), UndoSteps);
 }
 
+// A long title typed into the cover: a moment later the cover fits one sheet again, as it
+// does in the PDF, and the sheets' labels and footers and the Contents numbers are the PDF's.
+TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrowsAndThePagesAreThePrints) {
+    screen_with_catalogue();
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    ProposalEditor* const Editor = maker_editor(_screen.get());
+    ASSERT_TRUE(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
+    ASSERT_EQ(Editor->cover_page_count(), 1);
+    QTextBlock TitleBlock;
+    for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+        if (!TitleBlock.isValid() && Block.text().trimmed() == open_record()->Title) {
+            TitleBlock = Block;
+        }
+    }
+    ASSERT_TRUE(TitleBlock.isValid());
+    QTextCursor Caret(TitleBlock);
+    Caret.movePosition(QTextCursor::EndOfBlock);
+    Editor->setTextCursor(Caret);
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral(": Safe drinking water, sanitation and hygiene for forty-eight government "
+                                            "schools and the villages around them in Koraput, Rayagada and "
+                                            "Malkangiri districts of southern Odisha, 2026 to 2029, with school "
+                                            "water committees, menstrual hygiene corners and a maintenance fund"));
+
+    // What the PDF of the proposal as it stands prints: its sheets, its cover's sheets and
+    // its Contents numbers.
+    const auto printed = [this, Editor] {
+        Proposal Copy = *open_record();
+        Copy.ContentHtml = Editor->toHtml();
+        return printed_page_count(Copy);
+    };
+    const auto printed_contents = [this, Editor] {
+        Proposal Copy = *open_record();
+        Copy.ContentHtml = Editor->toHtml();
+        std::unique_ptr<QTextDocument> Print = build_print_document(Copy);
+        int Cover = 0;
+        static_cast<void>(lay_out_printed_pages(*Print, export_content_size(Copy), Cover));
+        QStringList Numbers;
+        for (const auto& [Row, Heading] : template_document::_contents_rows(*Print)) {
+            Numbers.append(Heading + QStringLiteral(" ") + Row.next().text().trimmed());
+        }
+        return Numbers;
+    };
+    const auto settled = [&] {
+        return Editor->is_page_count_settled() && !Editor->is_page_recount_due() &&
+               Editor->page_count() == printed().first;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(settled, 10000))
+        << "the editor shows " << Editor->page_count() << " sheets, the PDF prints " << printed().first;
+    const auto [Sheets, CoverSheets] = printed();
+    EXPECT_EQ(CoverSheets, 1);
+    EXPECT_EQ(Editor->cover_page_count(), CoverSheets);
+    for (int Sheet = 0; Sheet < Sheets; ++Sheet) {
+        EXPECT_EQ(Editor->display_page_number(Sheet), page_number_label(Sheet, Sheets, CoverSheets)) << Sheet;
+    }
+    templates().refresh_template_contents();
+    QStringList EditorNumbers;
+    for (const auto& [Row, Heading] : template_document::_contents_rows(*Editor->document())) {
+        EditorNumbers.append(Heading + QStringLiteral(" ") + Row.next().text().trimmed());
+    }
+    EXPECT_EQ(EditorNumbers, printed_contents());
+    EXPECT_EQ(EditorNumbers.size(), 5);
+}
+
 // ---- Applying a template to the open proposal ------------------------------------------------
 
 namespace {
@@ -425,9 +491,20 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
                   "version before is in Version History.")});
     EXPECT_EQ(editor()->document()->firstBlock().text().isEmpty(), false);
 
-    // The body's default font is the theme's now; the document itself is as it was.
+    // The Contents numbers the new pages give, written a moment later, join the apply's step.
+    const QString Applied = editor()->toHtml();
+    templates().refresh_template_contents();
+    EXPECT_NE(editor()->toHtml(), Applied) << "no Contents numbers were written";
+    EXPECT_EQ(Levels, 1);
+
+    // One Ctrl+Z: the body's default font is the theme's now; the document itself is as it
+    // was, and so is the template the record names. Ctrl+Y applies it again.
     editor()->document()->undo();
     EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
+    EXPECT_TRUE(open_record()->TemplateId.isEmpty());
+    EXPECT_EQ(open_record()->CustomSectionNames, (QStringList{QStringLiteral("Our story"), QStringLiteral("Methods")}));
+    editor()->document()->redo();
+    EXPECT_EQ(open_record()->TemplateId, QStringLiteral("five"));
 }
 
 TEST_F(TemplateApplyScreen, RefusalsAndAFailedApplyLeaveTheProposalAsItWas) {

@@ -2,11 +2,13 @@
 // compare, open, restore, rename, pin and delete, each through the store.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
+#include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "storage/repositories/proposal_repository.h"
@@ -65,9 +67,16 @@ TEST_F(VersionHistoryTest, RowsShowNumberPinCaptionAndWhoWhenAndHowLong) {
     for (const QLabel* Label : Dialog->findChildren<QLabel*>(QStringLiteral("VersionMeta"))) {
         Details.append(Label->text());
     }
-    EXPECT_EQ(Details, (QStringList{Third.CreatedAt + QStringLiteral(" \u00B7 Asha \u00B7 1 words"),
-                                    Second.CreatedAt + QStringLiteral(" \u00B7 unknown \u00B7 1 words"),
-                                    First.CreatedAt + QStringLiteral(" \u00B7 You \u00B7 1 words")}));
+    // The time in the region's date format, never the stored ISO text.
+    const auto shown = [](const QString& CreatedAt) {
+        const QDateTime When = QDateTime::fromString(CreatedAt, Qt::ISODate);
+        EXPECT_TRUE(When.isValid()) << CreatedAt.toStdString();
+        return LocaleService::instance().format_configured_date(When.date()) + QStringLiteral(" ") +
+               When.toString(QStringLiteral("HH:mm"));
+    };
+    EXPECT_EQ(Details, (QStringList{shown(Third.CreatedAt) + QStringLiteral(" \u00B7 Asha \u00B7 1 words"),
+                                    shown(Second.CreatedAt) + QStringLiteral(" \u00B7 unknown \u00B7 1 words"),
+                                    shown(First.CreatedAt) + QStringLiteral(" \u00B7 You \u00B7 1 words")}));
     EXPECT_EQ(ticks(*Dialog), (QList<bool>{false, false, false}));
 }
 

@@ -1,0 +1,187 @@
+// The wheel over every screen and dialog: each sheet of the gallery is built as the program
+// builds it, every field that steps its value (drop-downs, font boxes, spin boxes, date
+// fields, sliders) on every page of the sheet gets wheel notches both ways without the
+// keyboard focus, and neither the field nor what the program keeps (settings, proposals and
+// their grant calls, the proposal open) may change.
+#include <gtest/gtest.h>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <QWidget>
+#include <cctype>
+#include <ostream>
+
+#include "config.h"
+#include "desktop/look/application_look.h"
+#include "screens/proposal_maker/screen.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/gallery/gallery_sheet.h"
+#include "tests/gallery/sheet_walk.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "widgets/accessibility.h"
+#include "widgets/field_wheel_guard.h"
+#include "widgets/interaction_polish.h"
+#include "widgets/motion.h"
+
+namespace {
+
+// What a person reads off a field.
+QString field_value(const QWidget* Field) {
+    if (const auto* Combo = qobject_cast<const QComboBox*>(Field)) {
+        return QString::number(Combo->currentIndex()) + QStringLiteral(":") + Combo->currentText();
+    }
+    if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Field)) {
+        return Spin->text();
+    }
+    return QString::number(qobject_cast<const QAbstractSlider*>(Field)->value());
+}
+
+QString field_name(const QWidget* Field) {
+    QString Name = QString::fromLatin1(Field->metaObject()->className());
+    if (!Field->objectName().isEmpty()) {
+        Name += QStringLiteral(" ") + Field->objectName();
+    }
+    if (!Field->accessibleName().isEmpty()) {
+        Name += QStringLiteral(" \"") + Field->accessibleName() + QStringLiteral("\"");
+    }
+    return Name;
+}
+
+// What the program keeps that a field's change would alter: every settings file under the
+// test's home (config.json, the settings store) by a digest of its bytes; every stored
+// proposal's title, grant call and template; and which proposal each maker has open. The
+// database file itself is left out: a screen's own autosave rewrites it at any moment.
+QMap<QString, QByteArray> stored_state(QWidget* Sheet) {
+    QMap<QString, QByteArray> State;
+    QDirIterator It(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Path = It.next();
+        if (Path.contains(QStringLiteral(".db"))) {
+            continue;
+        }
+        QFile File(Path);
+        if (File.open(QIODevice::ReadOnly)) {
+            State.insert(Path, QCryptographicHash::hash(File.readAll(), QCryptographicHash::Sha1));
+        }
+    }
+    for (const Proposal& Stored : ProposalRepository().list_all_without_content()) {
+        State.insert(QStringLiteral("proposal ") + QString::number(Stored.Id.value_or(-1)),
+                     (Stored.Title + QStringLiteral(" | call ") +
+                      (Stored.GrantCallId ? QString::number(*Stored.GrantCallId) : QStringLiteral("none")) +
+                      QStringLiteral(" | template ") + Stored.TemplateId)
+                         .toUtf8());
+    }
+    QList<ProposalMakerScreen*> Makers = Sheet->findChildren<ProposalMakerScreen*>();
+    if (auto* Maker = qobject_cast<ProposalMakerScreen*>(Sheet)) {
+        Makers.append(Maker);
+    }
+    for (int Index = 0; Index < Makers.size(); ++Index) {
+        const std::optional<Proposal>& Open = ProposalMakerProbe::open(*Makers.at(Index)).record();
+        State.insert(QStringLiteral("maker ") + QString::number(Index) + QStringLiteral(" open"),
+                     Open && Open->Id ? QByteArray::number(*Open->Id) : QByteArray("none"));
+    }
+    return State;
+}
+
+// One notch at the middle of Field, as the wheel over it gives it.
+void wheel_over(QWidget* Field, int AngleDelta) {
+    const QPoint Middle = Field->rect().center();
+    QWheelEvent Event(QPointF(Middle), QPointF(Field->mapToGlobal(Middle)), QPoint(), QPoint(0, AngleDelta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Field, &Event);
+    QApplication::processEvents();
+}
+
+class FieldWheelWalk : public ::testing::TestWithParam<GallerySheet> {
+protected:
+    static void SetUpTestSuite() {
+        apply_application_look(*qApp, AppConfig::load());
+        install_interaction_polish(qApp);
+        install_accessibility(qApp);
+        install_field_wheel_guard(qApp);
+        MotionFactory::set_reduced_motion(true);
+    }
+    static void TearDownTestSuite() { qApp->setStyleSheet(QString()); }
+
+    // Walks the fields shown now that were not walked before.
+    void walk_shown_fields(QWidget* Sheet) {
+        for (QWidget* Field : Sheet->findChildren<QWidget*>()) {
+            if (!is_wheel_stepped_field(Field) || !Field->isVisible() || !Field->isEnabled() ||
+                _walked.contains(Field)) {
+                continue;
+            }
+            _walked.append(Field);
+            // A field below the fold is scrolled to, as a person scrolls to reach it.
+            for (QWidget* Up = Field->parentWidget(); Up != nullptr; Up = Up->parentWidget()) {
+                if (auto* Scroll = qobject_cast<QScrollArea*>(Up)) {
+                    Scroll->ensureWidgetVisible(Field);
+                }
+            }
+            if (QWidget* Focused = QApplication::focusWidget()) {
+                Focused->clearFocus();
+            }
+            QApplication::processEvents();
+            const QString Before = field_value(Field);
+            const QPointer<QWidget> Watched(Field);
+            for (const int Delta : {120, 120, -120, -120, -120}) {
+                if (Watched.isNull()) {
+                    break;
+                }
+                wheel_over(Field, Delta);
+                EXPECT_EQ(field_value(Field), Before) << field_name(Field).toStdString() << " stepped by the wheel";
+            }
+            if (Watched.isNull()) {
+                ADD_FAILURE() << "a wheel notch took a field away";
+                return;
+            }
+        }
+    }
+
+    QList<QPointer<QWidget>> _walked;
+};
+
+}  // namespace
+
+namespace gallery {
+void PrintTo(const GallerySheet& Sheet, std::ostream* Out);
+}  // namespace gallery
+
+TEST_P(FieldWheelWalk, NoFieldStepsWithoutTheFocus) {
+    std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
+    const QMap<QString, QByteArray> StoredBefore = stored_state(Widget.get());
+    gallery::for_each_page(Widget.get(), [this, &Widget] { walk_shown_fields(Widget.get()); });
+    QApplication::processEvents();
+    const QMap<QString, QByteArray> StoredAfter = stored_state(Widget.get());
+    QStringList Changed;
+    for (auto It = StoredAfter.cbegin(); It != StoredAfter.cend(); ++It) {
+        // A screen built on its first showing has nothing to compare.
+        if (StoredBefore.contains(It.key()) && StoredBefore.value(It.key()) != It.value()) {
+            Changed.append(It.key() + QStringLiteral(": ") + QString::fromUtf8(StoredBefore.value(It.key())) +
+                           QStringLiteral(" -> ") + QString::fromUtf8(It.value()));
+        }
+    }
+    EXPECT_TRUE(Changed.isEmpty()) << "a wheel notch changed what is stored: "
+                                   << Changed.join(QStringLiteral(", ")).toStdString();
+    Widget.reset();
+    QApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, FieldWheelWalk, ::testing::ValuesIn(gallery::gallery_sheets()),
+                         [](const ::testing::TestParamInfo<GallerySheet>& Info) {
+                             std::string Name = Info.param.Name;
+                             for (char& Char : Name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(Char))) {
+                                     Char = '_';
+                                 }
+                             }
+                             return Name;
+                         });
