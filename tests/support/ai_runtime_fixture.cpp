@@ -10,6 +10,9 @@
 #include "platform/ai/ollama_server_process.h"
 #include "tests/support/model_server_stub.h"
 
+AiRuntimeTest::AiRuntimeTest() = default;
+AiRuntimeTest::~AiRuntimeTest() = default;
+
 void AiRuntimeTest::SetUp() {
     TempHomeTest::SetUp();
     temp_home().set_env("PATH", QByteArray(FAKE_OLLAMA_DIR) + ':' + qgetenv("PATH"));
@@ -22,6 +25,7 @@ void AiRuntimeTest::SetUp() {
 void AiRuntimeTest::TearDown() {
     set_host_probes_for_tests({});
     TempHomeTest::TearDown();
+    _held_ports.clear();
 }
 
 void AiRuntimeTest::use_server(const ModelServerStub& Server) {
@@ -29,9 +33,9 @@ void AiRuntimeTest::use_server(const ModelServerStub& Server) {
 }
 
 quint16 AiRuntimeTest::use_free_port() {
-    const quint16 Port = ModelServerStub::free_port();
-    temp_home().set_env("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(Port));
-    return Port;
+    _held_ports.push_back(std::make_unique<HeldPort>());
+    temp_home().set_env("OLLAMA_HOST", _held_ports.back()->host_value());
+    return _held_ports.back()->port();
 }
 
 void AiRuntimeTest::remove_ollama_from_path() {

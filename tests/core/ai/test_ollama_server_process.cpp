@@ -328,7 +328,8 @@ TEST_F(ServerProcess, AServerIsStoppedOnlyByTheLastCopyToQuit) {
 // The server listens where the program calls it, never wider, whatever OLLAMA_HOST the
 // program was started with.
 TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
-    const QByteArray Port = QByteArray::number(ModelServerStub::free_port());
+    const HeldPort Held;
+    const QByteArray Port = QByteArray::number(Held.port());
     const struct {
         std::optional<QByteArray> Inherited;
         QByteArray Told;
