@@ -19,6 +19,10 @@ void AiRuntimeTest::SetUp() {
     QDir().mkpath(record_dir());
     temp_home().set_env("FAKE_OLLAMA_RECORD_DIR", record_dir().toUtf8());
     temp_home().set_env("OLLAMA_HOST", std::nullopt);
+    // The computer's shared temporary folder, where the copies on one address meet, is this
+    // test's own.
+    QDir().mkpath(home() + QStringLiteral("/tmp"));
+    temp_home().set_env("TMPDIR", (home() + QStringLiteral("/tmp")).toUtf8());
     apply_probes();
 }
 
