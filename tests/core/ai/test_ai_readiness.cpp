@@ -292,6 +292,20 @@ TEST_F(Readiness, NoOllamaOnPathSaysSoInThisSystemsWords) {
     EXPECT_TRUE(probed_hosts().isEmpty());
 }
 
+// A server the program cannot start (no "ollama" on this PATH) that answered and then went
+// away is unavailable, not missing: the writer is not told to install what they have.
+TEST_F(Readiness, AServerThatWentAwayIsUnavailableNotMissing) {
+    const quint16 Port = use_free_port();
+    remove_ollama_from_path();
+    auto Server = std::make_unique<ModelServerStub>(Port);
+    Server->set_models({SMALL});
+    AiModelManager Manager(SMALL);
+    ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+    Server.reset();
+    EXPECT_EQ(Manager.ensure_ready(), AiModelState::UNAVAILABLE);
+    EXPECT_EQ(Manager.diagnosis().Code, QStringLiteral("server_unreachable"));
+}
+
 TEST_F(Readiness, AnAnsweringServerIsUsedWhoeverStartedIt) {
     // A server in a container, or a program started from a desktop launcher without the
     // command on its PATH.
