@@ -61,6 +61,8 @@ public:
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";
         bool IsHeld = false;  // silent until release_held(), like a model still writing
+        // With IsHeld: the streamed line before which the reply waits (0: before anything).
+        int HeldBeforeLine = 0;
     };
 
     struct Request {
