@@ -338,7 +338,8 @@ TEST_F(ProgramStart, OfTwoCopiesStartedTogetherOnAFreshFolderOneStartsAndOneSays
 TEST_F(ProgramStart, TheModelServerEndsWithTheProgramsQuitAndOutlivesAKill) {
     prepare_kept_session();
     const QString Records = home() + QStringLiteral("/fake_ollama");
-    const QString Host = QStringLiteral("127.0.0.1:%1").arg(ModelServerStub::free_port());
+    const HeldPort Port;
+    const QString Host = QString::fromLatin1(Port.host_value());
     const QMap<QString, QString> Env{
         {QStringLiteral("PATH"), QStringLiteral(FAKE_OLLAMA_DIR ":") + qEnvironmentVariable("PATH")},
         {QStringLiteral("FAKE_OLLAMA_RECORD_DIR"), Records},

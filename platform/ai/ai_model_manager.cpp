@@ -292,6 +292,13 @@ AiModelState AiModelManager::ensure_ready() {
     // is needed only to start one.
     if (!is_server_responding_abortable(&_is_quitting)) {
         if (!find_executable(QStringLiteral("ollama")).has_value()) {
+            if (_has_seen_server) {
+                // The server this run used went away (a service stopped, a container ended):
+                // nothing here can start it again, yet it is not missing.
+                log_ai_error(QStringLiteral("server_unreachable"));
+                fail(AiModelState::UNAVAILABLE, server_unreachable_diagnosis());
+                return AiModelState::UNAVAILABLE;
+            }
             fail(AiModelState::OLLAMA_NOT_INSTALLED, not_installed_diagnosis());
             return AiModelState::OLLAMA_NOT_INSTALLED;
         }
@@ -312,6 +319,7 @@ AiModelState AiModelManager::ensure_ready() {
         }
     }
 
+    _has_seen_server = true;
     // The server answers: this copy uses it until it quits. A server another copy started
     // is this copy's to stop too, should it be the last one to quit.
     _server_users_dir = server_users_dir();

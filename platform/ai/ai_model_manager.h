@@ -320,6 +320,9 @@ private:
     std::unique_ptr<OllamaServerProcess> _server;
     QString _server_users_dir;  // where this copy registered its use of the server; guarded by _run_mutex
     bool _has_checked_orphan = false;
+    // A server answered on the address during this run: when it goes away, the engine is
+    // still on this computer (or beside it), only not answering. Guarded by _run_mutex.
+    bool _has_seen_server = false;
 
     std::atomic<bool> _restart_attempted{false};
     std::atomic<bool> _is_shut_down{false};

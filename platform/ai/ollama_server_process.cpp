@@ -14,6 +14,8 @@
 #include "platform/child_process.h"
 
 #ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -52,6 +54,58 @@ bool is_zombie(qint64 Pid) {
 }
 #endif
 
+// The folder where the copies on one address register, and its parent: made open to every
+// account of the computer, sticky like the temporary folder itself, so that each account
+// can add and remove only its own files.
+bool make_shared_folder(const QString& Folder) {
+    if (!QDir().mkpath(Folder)) {
+        return false;
+    }
+#ifndef Q_OS_WIN
+    for (const QString& Level : {QFileInfo(Folder).absolutePath(), Folder}) {
+        if (QFileInfo(Level).ownerId() == ::getuid()) {
+            ::chmod(QFile::encodeName(Level).constData(), 01777);
+        }
+    }
+#endif
+    return true;
+}
+
+// When the process started, in the system's clock ticks since boot: with the process id it
+// names one process, also after the id was given to another. 0 where unknown.
+qint64 process_start_time(qint64 Pid) {
+#ifdef Q_OS_LINUX
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QByteArray Text = Stat.readAll();
+    const qsizetype Close = Text.lastIndexOf(')');
+    // After the command name: the state is field 3, the start time field 22.
+    const QList<QByteArray> Fields = Text.mid(Close + 2).split(' ');
+    return Close >= 0 && Fields.size() > 19 ? Fields.at(19).toLongLong() : 0;
+#else
+    Q_UNUSED(Pid);
+    return 0;
+#endif
+}
+
+// Whether the copy a registration names still runs: its process is alive and, where the
+// registration says when it started, it is the same process.
+bool is_registered_copy_alive(const QString& Path, qint64 Pid) {
+    if (!OllamaServerProcess::is_pid_alive(Pid)) {
+        return false;
+    }
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QList<QByteArray> Fields = File.read(64).simplified().split(' ');
+    const qint64 Recorded = Fields.size() > 1 ? Fields.at(1).toLongLong() : 0;
+    const qint64 Now = process_start_time(Pid);
+    return Recorded == 0 || Now == 0 || Recorded == Now;
+}
+
 }  // namespace
 
 QString server_listen_address() {
@@ -61,23 +115,37 @@ QString server_listen_address() {
 }
 
 QString server_users_dir() {
-    QString Base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (Base.isEmpty()) {
-        Base = QDir::tempPath();
+    // Beside the address, not in the user's session: copies in other login sessions (or of
+    // other accounts) that call the same address use the same server and meet here.
+    QString Key = server_listen_address().toLower();
+    if (Key.startsWith(QLatin1String("localhost:"))) {
+        Key.replace(0, 9, QStringLiteral("127.0.0.1"));
     }
-    QString Key = server_listen_address();
     Key.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]")), QStringLiteral("_"));
-    return QDir(Base).filePath(QStringLiteral("tallowmere-server-users/") + Key);
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("tallowmere-server-users/") + Key);
 }
 
 void register_server_use(const QString& Folder) {
-    if (!QDir().mkpath(Folder)) {
+    if (!make_shared_folder(Folder)) {
         return;
     }
-    QFile File(QDir(Folder).filePath(QString::number(own_pid())));
+    const QString Path = QDir(Folder).filePath(QString::number(own_pid()));
+    const QByteArray Record = QByteArray::number(own_pid()) + ' ' + QByteArray::number(process_start_time(own_pid()));
+#ifdef Q_OS_WIN
+    QFile File(Path);
     if (File.open(QIODevice::WriteOnly)) {
-        File.write(QByteArray::number(own_pid()));
+        File.write(Record);
     }
+#else
+    // Never through a link another account left there.
+    const int File =
+        ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (File >= 0) {
+        const ssize_t Written = ::write(File, Record.constData(), static_cast<size_t>(Record.size()));
+        Q_UNUSED(Written);
+        ::close(File);
+    }
+#endif
 }
 
 void unregister_server_use(const QString& Folder) {
@@ -93,7 +161,7 @@ bool has_other_server_users(const QString& Folder) {
         if (!IsNumber || Pid <= 0 || Pid == own_pid()) {
             continue;
         }
-        if (OllamaServerProcess::is_pid_alive(Pid)) {
+        if (is_registered_copy_alive(QDir(Folder).filePath(Name), Pid)) {
             IsUsed = true;
         } else {
             QFile::remove(QDir(Folder).filePath(Name));
@@ -210,6 +278,14 @@ bool OllamaServerProcess::adopt_shared() {
     if (_shared_pid_file.isEmpty()) {
         return false;
     }
+#ifndef Q_OS_WIN
+    // The folder is open to every account: a record another account wrote is not this
+    // program's to act on.
+    const QFileInfo Record(_shared_pid_file);
+    if (Record.exists() && Record.ownerId() != ::getuid()) {
+        return false;
+    }
+#endif
     return _adopt_named_in(_shared_pid_file, QStringLiteral("shared_server_adopted"));
 }
 

@@ -40,10 +40,12 @@ std::optional<qint64> read_pid_file(const QString& PidFile);
 // Deletes the PID file; a missing file is fine, other errors are ignored.
 void remove_pid_file(const QString& PidFile);
 
-// The copies of this program that use the model server on one address meet in a folder of
-// the user's session (keyed by server_listen_address()): each copy keeps a file there named
-// by its process id while it uses the server, so that a copy quitting leaves the server to
-// the others. Files of copies that ended are cleared as they are found.
+// The copies of this program that use the model server on one address meet in a folder
+// beside that address (keyed by server_listen_address(), in the computer's temporary folder,
+// shared by every login session and account): each copy keeps a file there named by its
+// process id while it uses the server, so that a copy quitting leaves the server to the
+// others, whichever session they run in. Files of copies that ended are cleared as they are
+// found.
 QString server_users_dir();
 void register_server_use(const QString& Folder);
 void unregister_server_use(const QString& Folder);

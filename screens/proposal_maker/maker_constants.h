@@ -72,6 +72,9 @@ extern const QString CLEAR_AI_LABELS_LABEL;
 extern const QString CLEAR_AI_LABELS_TOOLTIP;
 extern const QString POLISH_TOOLTIP_WORDING;
 extern const QString POLISH_TOOLTIP_REGENERATE;
+// Added to the polish button's tooltip while AI drafting is off.
+extern const QString POLISH_AI_OFF_NOTE_WORDING;
+extern const QString POLISH_AI_OFF_NOTE_REGENERATE;
 extern const QString NO_GRANT_CALL_TITLE;
 extern const QString CREATED_BY;
 extern const QString BUDGET_SECTION_NAME;

@@ -26,6 +26,12 @@ const QString POLISH_TOOLTIP_WORDING = QStringLiteral("Improve the wording of ev
 const QString POLISH_TOOLTIP_REGENERATE = QStringLiteral(
     "Rewrite every section of this imported document from your Profile\nand the linked grant call. A version is "
     "saved first, so the imported\ntext is always recoverable from \U0001F552 History.");
+const QString POLISH_AI_OFF_NOTE_WORDING = QStringLiteral(
+    "\nAI drafting is off: the offline rules do it \u2014 contractions spelled out, wordy phrases shortened and your "
+    "profile\u2019s wording rules applied. No AI model is asked.");
+const QString POLISH_AI_OFF_NOTE_REGENERATE = QStringLiteral(
+    "\nAI drafting is off: the offline rules write each section again as a template draft from your profile. Turn "
+    "AI drafting on in Settings to have the AI model write them.");
 const QString NO_GRANT_CALL_TITLE = QStringLiteral("[Project title]");
 const QString CREATED_BY = QStringLiteral("You");
 const QString BUDGET_SECTION_NAME = QStringLiteral("Budget");

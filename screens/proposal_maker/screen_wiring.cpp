@@ -57,6 +57,11 @@ void ProposalMakerScreen::_connect_parts() {
     connect(_donor_reqs, &DonorReqsController::TabLabelChanged, _panel,
             [Panel = _panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
 
+    // With AI drafting off, what the model would do is done by the offline rules, and the
+    // controls say so.
+    Sections->set_ai_drafting_off(!_services.Config.use_slm);
+    _editor->set_ai_drafting_off(!_services.Config.use_slm);
+
     // The editor's requests.
     ProposalEditor* Editor = _editor;
     connect(Editor, &QTextEdit::cursorPositionChanged, _sections, &SectionsController::on_cursor_moved);

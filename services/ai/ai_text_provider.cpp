@@ -245,7 +245,7 @@ QString failure_text(const AiFailure& Failure) {
         case AiFailureKind::Blocked:
             return QStringLiteral("The content check stopped the AI draft");
         case AiFailureKind::NoUsableText:
-            return QStringLiteral("The AI model sent back no usable text");
+            return With(QStringLiteral("The AI model sent back no usable text"));
         case AiFailureKind::ModelUnavailable:
             return With(QStringLiteral("The AI model is not ready"));
     }
@@ -707,16 +707,25 @@ QString QwenTextProvider::polish(const QString& Text, const std::optional<AIWrit
 }
 
 QString QwenTextProvider::_postprocess(const QString& RawText, const QString& SectionName,
-                                       const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation) {
+                                       const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation,
+                                       qsizetype* LongLength) {
     QString Text = trim_unicode(RawText);
     Text = trim_unicode(remove_fences(Text));
     Text = trim_unicode(strip_meta_talk(Text, SectionName));
-    if (code_point_count(Text) > MAX_OUTPUT_CHARS) {
+    if (const qsizetype Length = code_point_count(Text); Length > MAX_OUTPUT_CHARS) {
+        if (LongLength != nullptr) {
+            *LongLength = Length;
+        }
+        // Whole sentences only: no broken paragraph is left at the cut. Without a whole
+        // sentence the cut falls after the last full stop, or, without one, at the limit.
         const QString Truncated = left_code_points(Text, MAX_OUTPUT_CHARS);
+        const QString Whole = cut_to_last_whole_sentence(Truncated);
         const qsizetype LastSentenceEnd =
             std::max({Truncated.lastIndexOf(QLatin1Char('.')), Truncated.lastIndexOf(QLatin1Char('!')),
                       Truncated.lastIndexOf(QLatin1Char('?'))});
-        Text = LastSentenceEnd > 0 ? Truncated.left(LastSentenceEnd + 1) : Truncated;
+        Text = !trim_unicode(Whole).isEmpty() ? Whole
+               : LastSentenceEnd > 0          ? Truncated.left(LastSentenceEnd + 1)
+                                              : Truncated;
     }
     Text = polished(Text, Preferences);
     Text = strip_closing_anywhere(Text, SectionName, IsContinuation);
@@ -752,6 +761,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
                                             const QString& SkillText) {
     const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
     _last_origin = SectionOrigin();
+    _last_long_reply_chars.reset();
     const auto Failed = [&](const QString& Reason, const AiFailure& Failure) {
         log_ai_error(Reason + QLatin1Char(':') + SectionName);
         return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate, Failure);
@@ -785,7 +795,12 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     } else {
         RawOutput = drop_broken_last_clause(*RawOutput);
     }
-    QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences);
+    qsizetype LongLength = 0;
+    QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences, false, &LongLength);
+    if (LongLength > 0) {
+        log_ai_error(QStringLiteral("reply_cut_at_section_limit:") + SectionName);
+        _last_long_reply_chars = LongLength;
+    }
     if (!check_text(CleanedOutput).IsSafe) {
         return Failed(QStringLiteral("guard_blocked_output"), {AiFailureKind::Blocked, QString()});
     }
@@ -982,25 +997,32 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     if (!Reply.has_value()) {
         return FallBack();
     }
+    // A reply refused here is told as refused: the caller reads why from last_chat().
+    const auto Refused = [&](const QString& Why) {
+        _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, Why};
+        return FallBack();
+    };
     if (_last_chat.IsCut) {
         // Part of the selection would be lost.
         log_ai_error(QStringLiteral("rewrite_rejected_cut:") + Mode);
-        return FallBack();
+        return Refused(QStringLiteral("its rewrite was cut off before the end"));
     }
     const QString Candidate = _postprocess_rewrite(*Reply);
     const qsizetype CandidateLength = code_point_count(Candidate);
     if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
         log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);
-        return FallBack();
+        return Refused(QString());
     }
     const double Ratio = double(CandidateLength) / double(std::max<qsizetype>(SourceLength, 1));
     if (Ratio < REWRITE_MIN_LENGTH_RATIO || Ratio > REWRITE_MAX_LENGTH_RATIO) {
         log_ai_error(QStringLiteral("rewrite_rejected_length:") + Mode + QLatin1Char(':') + format_fixed(Ratio, 2));
-        return FallBack();
+        return Refused(Ratio < REWRITE_MIN_LENGTH_RATIO
+                           ? QStringLiteral("its rewrite left out much of the passage")
+                           : QStringLiteral("its rewrite was far longer than the passage"));
     }
     if (numeric_fingerprint(Candidate) != numeric_fingerprint(Source)) {
         log_ai_error(QStringLiteral("rewrite_rejected_numbers_changed:") + Mode);
-        return FallBack();
+        return Refused(QStringLiteral("its rewrite changed the passage\u2019s numbers"));
     }
     return polished(Candidate, Preferences);
 }

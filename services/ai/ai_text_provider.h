@@ -133,6 +133,9 @@ public:
     // How the text of the last generate_section was written. Read it on the thread that
     // called generate_section.
     virtual SectionOrigin last_section_origin() const { return {}; }
+    // The model's draft of the last generate_section was longer than a section takes: its
+    // length in characters (the section kept its whole sentences within MAX_OUTPUT_CHARS).
+    virtual std::optional<qsizetype> last_long_reply_chars() const { return std::nullopt; }
     // Receives the raw model text of each section while it streams in; empty for none.
     // Set it before generate_section, on the same thread.
     virtual void set_partial_text_handler(PartialTextHandler) {}
@@ -285,6 +288,7 @@ public:
     std::optional<EmbeddingVectors> embed(const QStringList& Texts) override;
     void abort_requests() override;
     SectionOrigin last_section_origin() const override { return _last_origin; }
+    std::optional<qsizetype> last_long_reply_chars() const override { return _last_long_reply_chars; }
     void set_partial_text_handler(PartialTextHandler Handler) override { _on_partial_text = std::move(Handler); }
 
     // Section drafting before the final house-rules pass.
@@ -300,9 +304,11 @@ public:
     // Text with at most two continuations appended, while it is under the minimum.
     QString _extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
                                const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
+    // A text longer than MAX_OUTPUT_CHARS is cut to its whole sentences within it, and its
+    // length is put in *LongLength when given.
     static QString _postprocess(const QString& RawText, const QString& SectionName = QString(),
                                 const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
-                                bool IsContinuation = false);
+                                bool IsContinuation = false, qsizetype* LongLength = nullptr);
     static QString _postprocess_rewrite(const QString& RawText);
 
     struct ChatOptions {
@@ -358,6 +364,7 @@ private:
     std::optional<int> _batch_num_ctx;  // guarded by _window_mutex
     ChatOutcome _last_chat;
     SectionOrigin _last_origin;
+    std::optional<qsizetype> _last_long_reply_chars;
     PartialTextHandler _on_partial_text;
 };
 

@@ -38,7 +38,7 @@ public:
             qputenv("OLLAMA_HOST", _server.host_value());
         } else {
             qputenv("PATH", "/nonexistent-folder");
-            qputenv("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(ModelServerStub::free_port()));
+            qputenv("OLLAMA_HOST", _silent.host_value());
         }
         _manager = std::make_unique<AiModelManager>(QString::fromLatin1(MODEL_TAG_LARGE));
         // The check the screen runs when it is first shown, made here so that the sheet
@@ -73,6 +73,7 @@ private:
     QByteArray _old_path;
     QByteArray _old_host;
     ModelServerStub _server;
+    HeldPort _silent;  // where no model server answers
     std::unique_ptr<AiModelManager> _manager;
     SettingsScreen* _screen = nullptr;
 };

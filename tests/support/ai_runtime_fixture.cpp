@@ -10,18 +10,26 @@
 #include "platform/ai/ollama_server_process.h"
 #include "tests/support/model_server_stub.h"
 
+AiRuntimeTest::AiRuntimeTest() = default;
+AiRuntimeTest::~AiRuntimeTest() = default;
+
 void AiRuntimeTest::SetUp() {
     TempHomeTest::SetUp();
     temp_home().set_env("PATH", QByteArray(FAKE_OLLAMA_DIR) + ':' + qgetenv("PATH"));
     QDir().mkpath(record_dir());
     temp_home().set_env("FAKE_OLLAMA_RECORD_DIR", record_dir().toUtf8());
     temp_home().set_env("OLLAMA_HOST", std::nullopt);
+    // The computer's shared temporary folder, where the copies on one address meet, is this
+    // test's own.
+    QDir().mkpath(home() + QStringLiteral("/tmp"));
+    temp_home().set_env("TMPDIR", (home() + QStringLiteral("/tmp")).toUtf8());
     apply_probes();
 }
 
 void AiRuntimeTest::TearDown() {
     set_host_probes_for_tests({});
     TempHomeTest::TearDown();
+    _held_ports.clear();
 }
 
 void AiRuntimeTest::use_server(const ModelServerStub& Server) {
@@ -29,9 +37,9 @@ void AiRuntimeTest::use_server(const ModelServerStub& Server) {
 }
 
 quint16 AiRuntimeTest::use_free_port() {
-    const quint16 Port = ModelServerStub::free_port();
-    temp_home().set_env("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(Port));
-    return Port;
+    _held_ports.push_back(std::make_unique<HeldPort>());
+    temp_home().set_env("OLLAMA_HOST", _held_ports.back()->host_value());
+    return _held_ports.back()->port();
 }
 
 void AiRuntimeTest::remove_ollama_from_path() {

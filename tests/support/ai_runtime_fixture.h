@@ -7,10 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/ai/ai_model_manager.h"
 #include "tests/support/temp_home.h"
 
+class HeldPort;
 class ModelServerStub;
 
 // A temporary home for the local AI runtime: the fake "ollama" first on PATH (recording
@@ -18,6 +20,10 @@ class ModelServerStub;
 // computer (16384 MB installed, 8000 MB free, 10 GB of disk, every host reachable) until
 // a test says otherwise. Nothing reaches the network.
 class AiRuntimeTest : public TempHomeTest {
+public:
+    AiRuntimeTest();
+    ~AiRuntimeTest() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -25,8 +31,8 @@ protected:
 public:
     // Points OLLAMA_HOST at a stand-in running in this process (the user's own server).
     void use_server(const ModelServerStub& Server);
-    // Points OLLAMA_HOST at a free port where nothing answers yet; "ollama serve" starts
-    // the stand-in there. Returns the port.
+    // Points OLLAMA_HOST at a port held for the test where nothing answers (a call there is
+    // refused) until "ollama serve" starts the stand-in there. Returns the port.
     quint16 use_free_port();
     // PATH without the fake program.
     void remove_ollama_from_path();
@@ -51,6 +57,7 @@ private:
     std::optional<qint64> _total_ram_mb = 16384;
     std::optional<qint64> _free_disk_bytes = qint64(10) * 1024 * 1024 * 1024;
     QMap<QString, QString> _unreachable;
+    std::vector<std::unique_ptr<HeldPort>> _held_ports;
     std::shared_ptr<std::mutex> _probed_mutex = std::make_shared<std::mutex>();
     std::shared_ptr<QStringList> _probed = std::make_shared<QStringList>();
 };

@@ -46,6 +46,9 @@ public:
         // While this answers true nothing is sent; a client that hangs up meanwhile gets
         // nothing and counts in hang_ups().
         std::function<bool()> IsHeld;
+        // The streamed line before which the hold comes: 0 holds before the status line; 2
+        // sends the first two lines, then holds the rest, like a model pausing mid-reply.
+        int HeldBeforeLine = 0;
     };
 
     using Handler = std::function<Reply(const Request&)>;

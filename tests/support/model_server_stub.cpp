@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdexcept>
+
 #include "utils/json_text.h"
 
 namespace {
@@ -50,6 +52,7 @@ LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) 
     Sent.Lines = Answer.Lines;
     Sent.LineGapMs = Answer.LineGapMs;
     Sent.IsStalledAfterLines = Answer.IsStalledAfterLines;
+    Sent.HeldBeforeLine = Answer.HeldBeforeLine;
     return Sent;
 }
 
@@ -83,14 +86,24 @@ QByteArray ModelServerStub::host_value() const {
     return "127.0.0.1:" + QByteArray::number(_port);
 }
 
-quint16 ModelServerStub::free_port() {
-    const int Probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+HeldPort::HeldPort() : _socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const int Yes = 1;
+    ::setsockopt(_socket, SOL_SOCKET, SO_REUSEADDR, &Yes, sizeof(Yes));
     sockaddr_in Address = loopback_address(0);
-    ::bind(Probe, reinterpret_cast<sockaddr*>(&Address), sizeof(Address));
     socklen_t Length = sizeof(Address);
-    ::getsockname(Probe, reinterpret_cast<sockaddr*>(&Address), &Length);
-    ::close(Probe);
-    return ntohs(Address.sin_port);
+    if (_socket < 0 || ::bind(_socket, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)) != 0 ||
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0) {
+        throw std::runtime_error("held port: cannot bind on loopback");
+    }
+    _port = ntohs(Address.sin_port);
+}
+
+HeldPort::~HeldPort() {
+    ::close(_socket);
+}
+
+QByteArray HeldPort::host_value() const {
+    return "127.0.0.1:" + QByteArray::number(_port);
 }
 
 void ModelServerStub::set_models(const QStringList& Tags) {

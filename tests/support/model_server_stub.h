@@ -12,6 +12,26 @@
 
 #include "tests/support/loopback_http_server.h"
 
+// A loopback port kept for as long as this lives, for a call that must meet no server: bound and never listening,
+// so a connection there is refused and the system hands the port to no other socket, while a stand-in started on
+// it later (every stand-in binds with SO_REUSEADDR) can still listen there. A port that was merely free a moment
+// ago can be taken by another test's stand-in before the call is made.
+class HeldPort {
+public:
+    HeldPort();
+    ~HeldPort();
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    quint16 port() const { return _port; }
+    // "127.0.0.1:<port>", the value for OLLAMA_HOST.
+    QByteArray host_value() const;
+
+private:
+    int _socket = -1;
+    quint16 _port = 0;
+};
+
 // A stand-in for the local model server on the loopback HTTP stand-in: HTTP/1.1 on
 // 127.0.0.1, at a port chosen at run time or given, one request per connection. It answers the
 // model server's paths with scripted replies and records every request.
@@ -41,6 +61,8 @@ public:
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";
         bool IsHeld = false;  // silent until release_held(), like a model still writing
+        // With IsHeld: the streamed line before which the reply waits (0: before anything).
+        int HeldBeforeLine = 0;
     };
 
     struct Request {
@@ -58,8 +80,6 @@ public:
     quint16 port() const { return _port; }
     // "127.0.0.1:<port>", the value for OLLAMA_HOST.
     QByteArray host_value() const;
-    // A loopback port that was free a moment ago.
-    static quint16 free_port();
 
     void set_models(const QStringList& Tags);
     QStringList models() const;

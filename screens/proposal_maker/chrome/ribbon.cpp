@@ -327,7 +327,10 @@ void Ribbon::refresh_polish_button_tooltip() {
         return;
     }
     const bool IsImported = _features.importer().state().IsImportedProposal;
-    _ai_polish_all_button->setToolTip(IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING);
+    const QString Tooltip = IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING;
+    _ai_polish_all_button->setToolTip(_document.Services.Config.use_slm ? Tooltip
+                                      : IsImported                      ? Tooltip + POLISH_AI_OFF_NOTE_REGENERATE
+                                                                        : Tooltip + POLISH_AI_OFF_NOTE_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }
 

@@ -231,6 +231,9 @@ public:
     // the library's owner enables it.
     void set_save_to_library_enabled(bool IsEnabled);
     bool is_save_to_library_enabled() const { return _is_save_to_library_enabled; }
+    // With AI drafting off, the toolbar's Rewrite, Paraphrase, Formal and Expand say in their
+    // tooltips what the offline rules do in the model's place.
+    void set_ai_drafting_off(bool IsOff);
 
     // Counts the pages of the one-column layout again now (synchronous), or, while the
     // pages of an opened proposal are still being counted in idle steps, starts that count
@@ -472,6 +475,8 @@ private:
     QTimer* _placeholder_timer = nullptr;
     QWidget* _float_toolbar = nullptr;
     QPushButton* _save_snippet_button = nullptr;
+    // The toolbar's model-backed buttons with their own tooltips.
+    QList<std::pair<QPushButton*, QString>> _model_action_buttons;
     bool _is_save_to_library_enabled = false;
     QTimer* _selection_toolbar_timer = nullptr;
     QLabel* _ghost_label = nullptr;

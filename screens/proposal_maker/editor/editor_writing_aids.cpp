@@ -183,17 +183,20 @@ QWidget* ProposalEditor::_build_float_toolbar() {
         Layout->addWidget(Button);
         return Button;
     };
-    add_button(QStringLiteral("Rewrite"), QStringLiteral("rewrite"), QStringLiteral("Rewrite the selection"),
-               ButtonStyle);
-    add_button(QStringLiteral("Paraphrase"), QStringLiteral("paraphrase"),
-               QStringLiteral("Say the same thing in different words"), ButtonStyle);
+    const auto add_model_button = [&](const QString& Text, const QString& Key, const QString& Tooltip) {
+        QPushButton* Button = add_button(Text, Key, Tooltip, ButtonStyle);
+        _model_action_buttons.append({Button, Tooltip});
+        return Button;
+    };
+    add_model_button(QStringLiteral("Rewrite"), QStringLiteral("rewrite"), QStringLiteral("Rewrite the selection"));
+    add_model_button(QStringLiteral("Paraphrase"), QStringLiteral("paraphrase"),
+                     QStringLiteral("Say the same thing in different words"));
     add_button(QStringLiteral("Shorten"), QStringLiteral("shorten"), QStringLiteral("Make the selection shorter"),
                ButtonStyle);
-    add_button(QStringLiteral("Expand"), QStringLiteral("expand"),
-               QStringLiteral("Lengthen this passage by at least 100 words \u2014 click again to add more"),
-               ButtonStyle);
-    QPushButton* Tone = add_button(QStringLiteral("Formal"), QStringLiteral("tone:Formal"),
-                                   QStringLiteral("Rewrite the selection in a formal tone"), ButtonStyle);
+    add_model_button(QStringLiteral("Expand"), QStringLiteral("expand"),
+                     QStringLiteral("Lengthen this passage by at least 100 words \u2014 click again to add more"));
+    QPushButton* Tone = add_model_button(QStringLiteral("Formal"), QStringLiteral("tone:Formal"),
+                                         QStringLiteral("Rewrite the selection in a formal tone"));
     Tone->setAccessibleName(QStringLiteral("Tone, formal"));
     auto* Divider = new QFrame(Capsule);
     Divider->setFixedSize(1, 16);
@@ -207,6 +210,19 @@ QWidget* ProposalEditor::_build_float_toolbar() {
     _save_snippet_button->setObjectName(QStringLiteral("SaveSnippetButton"));
     set_save_to_library_enabled(_is_save_to_library_enabled);
     return Capsule;
+}
+
+void ProposalEditor::set_ai_drafting_off(bool IsOff) {
+    for (const auto& [Button, Tooltip] : _model_action_buttons) {
+        const bool IsExpand = Button->text() == QLatin1String("Expand");
+        Button->setToolTip(!IsOff ? Tooltip
+                           : IsExpand
+                               ? Tooltip + QStringLiteral("\nAI drafting is off: the offline rules add sentences from "
+                                                          "your profile and neutral ones.")
+                               : Tooltip + QStringLiteral("\nAI drafting is off: the offline rules spell out "
+                                                          "contractions, shorten wordy phrases and apply your "
+                                                          "profile\u2019s wording rules."));
+    }
 }
 
 void ProposalEditor::set_save_to_library_enabled(bool IsEnabled) {

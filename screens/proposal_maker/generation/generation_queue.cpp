@@ -1,6 +1,7 @@
 #include "screens/proposal_maker/generation/generation_queue.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -165,6 +166,14 @@ void GenerationQueueController::start(const QStringList& SectionNames) {
     _retry_counts = {};
     _regenerate_flags = {};
     _body_when_taken = {};
+    // What each section holds when the writer asks for its draft: a section still waiting
+    // its turn that the writer writes in meanwhile keeps their words, as one whose request
+    // is already out does.
+    _body_when_asked = {};
+    const QList<SectionStatus> FlatSections = _flat_sections();
+    for (const QString& Name : Names) {
+        _body_when_asked.insert(Name, _body_text(Name, FlatSections));
+    }
     _draft_epoch.advance();
     // The new provider comes back with the warm-up worker.
     _provider.reset();
@@ -252,6 +261,8 @@ bool GenerationQueueController::is_running() const {
 }
 
 void GenerationQueueController::retry(const QString& SectionName) {
+    // A request of its own: the section's text as it stands now is what the draft may replace.
+    _body_when_asked.insert(SectionName, _body_text(SectionName, _flat_sections()));
     if (!_queue.contains(SectionName)) {
         _queue.prepend(SectionName);
         _total += 1;
@@ -304,7 +315,8 @@ void GenerationQueueController::_process_next_inner() {
         return;
     }
     _regenerate_flags[SectionName] = Target.has_value() && Target->IsPresent && Target->HasBodyContent;
-    _body_when_taken[SectionName] = _body_text(SectionName, FlatSections);
+    _body_when_taken[SectionName] = _body_when_asked.contains(SectionName) ? _body_when_asked.value(SectionName)
+                                                                           : _body_text(SectionName, FlatSections);
     const int CompletedSoFar = _total - static_cast<int>(_queue.size()) - 1;
     _pending_section = SectionName;
     _pending_is_generate_step = true;
@@ -396,7 +408,11 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
             },
             Qt::QueuedConnection);
     };
-    using DraftResult = std::pair<QString, SectionOrigin>;
+    struct DraftResult {
+        QString Text;
+        SectionOrigin Origin;
+        std::optional<qsizetype> LongReplyChars;
+    };
     const BackgroundRun Run = run_in_background(
         this, BackgroundOptions{_draft_epoch.current_check(), {}},
         [Draft, SectionName, Profile = _ngo_profile, Call = _grant_call, IsRegenerate,
@@ -413,7 +429,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
                 Provider->set_partial_text_handler(OnPartial);
                 const QString Text = Provider->generate_section(SectionName, Profile, Call, IsRegenerate, SkillText);
                 Provider->set_partial_text_handler({});
-                return DraftResult{Text, Provider->last_section_origin()};
+                return DraftResult{Text, Provider->last_section_origin(), Provider->last_long_reply_chars()};
             } catch (...) {
                 // The failure carries the section's name only; its cause is not kept.
                 return std::nullopt;
@@ -421,7 +437,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
         },
         [this, SectionName](const std::optional<DraftResult>& Result) {
             if (Result.has_value()) {
-                _on_draft_ready(SectionName, Result->first, Result->second);
+                _on_draft_ready(SectionName, Result->Text, Result->Origin, Result->LongReplyChars);
             } else {
                 _on_draft_failed(SectionName);
             }
@@ -467,7 +483,7 @@ void place_draft_below_section(ProposalEditor& Editor, const QList<SectionStatus
 }
 
 void GenerationQueueController::_on_draft_ready(const QString& SectionName, const QString& DraftText,
-                                                const SectionOrigin& Origin) {
+                                                const SectionOrigin& Origin, std::optional<qsizetype> LongReplyChars) {
     if (!_is_alive()) {
         return;
     }
@@ -479,7 +495,20 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
             const DraftBannerScope Banner(*_editor, Origin.IsOffline);
             _on_draft_ready_inner(SectionName, DraftText, Origin.IsOffline);
         }
-        if (Self.isNull() || !_is_alive() || !Origin.Failure.has_value() || !_is_current_batch()) {
+        if (Self.isNull() || !_is_alive() || !_is_current_batch()) {
+            return;
+        }
+        if (LongReplyChars.has_value() && !Origin.IsOffline && !_is_draft_kept_aside &&
+            !trim_unicode(DraftText).isEmpty()) {
+            emit SectionFellBack(
+                SectionName,
+                QStringLiteral(
+                    "The AI model\u2019s draft for \u201C%1\u201D ran to %2 characters; the section kept its "
+                    "whole sentences within the first %3.")
+                    .arg(SectionName, QLocale(QLocale::English).toString(static_cast<qint64>(*LongReplyChars)),
+                         QLocale(QLocale::English).toString(MAX_OUTPUT_CHARS)));
+        }
+        if (!Origin.Failure.has_value()) {
             return;
         }
         QString Placed;
@@ -596,8 +625,14 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             _on_section_inserted(SectionName, IsOffline);
         }
     } catch (...) {
-        // Text placed before the failing step stays; the silent retry replaces it.
+        // Text placed before the failing step stays; the silent retry replaces it, as it is
+        // this queue's text, not the writer's.
         if (!Self.isNull() && _is_alive()) {
+            try {
+                _body_when_asked.insert(SectionName, _body_text(SectionName, _flat_sections()));
+            } catch (...) {
+                _body_when_asked.remove(SectionName);
+            }
             _handle_failure(SectionName);
         }
         return;

@@ -167,7 +167,9 @@ private:
 
 private slots:
     void _on_warm_up_finished(const std::shared_ptr<AiTextProvider>& Provider);
-    void _on_draft_ready(const QString& SectionName, const QString& DraftText, const SectionOrigin& Origin);
+    // LongReplyChars: the model's draft was longer than a section takes (its length).
+    void _on_draft_ready(const QString& SectionName, const QString& DraftText, const SectionOrigin& Origin,
+                         std::optional<qsizetype> LongReplyChars = std::nullopt);
     void _on_draft_failed(const QString& SectionName);
 
 private:
@@ -206,9 +208,12 @@ private:
     BackgroundEpoch _batch_epoch;
     QHash<QString, int> _retry_counts;
     QHash<QString, bool> _regenerate_flags;
-    // Each section's body as it stood when the section was taken off the queue: a draft
-    // replaces only a body that is still the same.
+    // Each section's body as it stood when its draft was asked for: a draft replaces only a
+    // body that is still the same.
     QHash<QString, std::optional<QString>> _body_when_taken;
+    // Each section's body when the batch was asked for; a section taken later is compared
+    // with this, so words typed into it while it waited are never written over.
+    QHash<QString, std::optional<QString>> _body_when_asked;
     // Whether the draft being delivered went aside rather than into its section.
     bool _is_draft_kept_aside = false;
     // Moves on at every start and cancel: a draft requested before is never delivered.

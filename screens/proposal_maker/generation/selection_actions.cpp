@@ -1,6 +1,8 @@
 #include "screens/proposal_maker/generation/selection_actions.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/shortcuts.h"
@@ -160,6 +162,10 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
     const bool IsModelBacked = _is_model_in_use && _is_model_in_use();
     auto Rewrite = std::make_shared<SelectionRewriteCall>(_create_text_provider, SelectedText, ActionKey,
                                                           _document.Open.profile().AIPreferences);
+    {
+        const QTextBlock Block = Cursor.document()->findBlock(Cursor.selectionStart());
+        Rewrite->set_text_before(Block.text().left(Cursor.selectionStart() - Block.position()));
+    }
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only
         // reads what it is given.
@@ -196,9 +202,10 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
     _selection_rewrite_worker =
         run_in_background(
             this, BackgroundOptions{_selection_rewrite_epoch.current_check(), {}}, [Rewrite] { return Rewrite->run(); },
-            [this, ActionKey, Rewrite](const std::optional<QString>& NewText) {
+            [this, ActionKey, Rewrite, IsModelBacked](const std::optional<QString>& NewText) {
                 _selection_rewrite_call.reset();
-                _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()), Rewrite->failure());
+                _on_selection_rewrite_finished(ActionKey, NewText.value_or(QString()), Rewrite->failure(),
+                                               IsModelBacked);
             })
             .Thread;
 }
@@ -222,7 +229,7 @@ void SelectionActions::_cancel_selection_rewrite() {
 // ---- Its result -----------------------------------------------------------------------------
 
 void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText,
-                                                      const QString& Failure) {
+                                                      const QString& Failure, bool IsModelBacked) {
     if (_selection_rewrite_toast) {
         _selection_rewrite_toast->dismiss();
     }
@@ -274,12 +281,19 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
         return;
     }
     const int Start = Edit.selectionStart();
+    // The writer may have gone on elsewhere meanwhile: the caret and selection stay theirs,
+    // and the new text is selected only when the caret is still in the passage it replaces.
+    const QTextCursor Caret = _document.Editor.textCursor();
+    const bool IsCaretInPassage = std::min(Caret.anchor(), Caret.position()) >= Start &&
+                                  std::max(Caret.anchor(), Caret.position()) <= Edit.selectionEnd();
     Edit.beginEditBlock();
     Edit.insertText(NewText);
     Edit.endEditBlock();
-    Edit.setPosition(Start);
-    Edit.setPosition(Start + static_cast<int>(NewText.size()), QTextCursor::KeepAnchor);
-    _document.Editor.setTextCursor(Edit);
+    if (IsCaretInPassage) {
+        Edit.setPosition(Start);
+        Edit.setPosition(Start + static_cast<int>(NewText.size()), QTextCursor::KeepAnchor);
+        _document.Editor.setTextCursor(Edit);
+    }
 
     if (ActionKey == QLatin1String("expand")) {
         const int Added = selection_expand::word_count(NewText) - selection_expand::word_count(Source);
@@ -287,6 +301,9 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
                              QStringLiteral(" words \u2014 click Expand again for more, ") + undo_hint());
     } else if (!Failure.isEmpty()) {
         _status.show_message(Label + QStringLiteral(" used the offline rules \u2014 ") + undo_hint() + Told);
+    } else if (!IsModelBacked) {
+        _status.show_message(Label + QStringLiteral(" applied with the offline rules (AI model not in use) \u2014 ") +
+                             undo_hint());
     } else {
         _status.show_message(Label + QStringLiteral(" applied \u2014 ") + undo_hint());
     }

@@ -45,7 +45,9 @@ public:
 private:
     friend class ProposalMakerProbe;
 
-    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText, const QString& Failure);
+    // IsModelBacked: whether the request went to the local model or to the offline rules.
+    void _on_selection_rewrite_finished(const QString& ActionKey, const QString& NewText, const QString& Failure,
+                                        bool IsModelBacked);
     // Ends the running action at the writer's request: its call is cut short and whatever
     // it brings back later is dropped.
     void _cancel_selection_rewrite();

@@ -1,9 +1,71 @@
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_text_provider.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+bool is_sentence_mark(QChar Character) {
+    return Character == QLatin1Char('.') || Character == QLatin1Char('!') || Character == QLatin1Char('?') ||
+           Character == QChar(0x2026);
+}
+
+// The last character of Text that is not a closing quote or bracket.
+QChar last_mark(const QString& Text) {
+    for (qsizetype Index = Text.size() - 1; Index >= 0; --Index) {
+        const QChar Character = Text.at(Index);
+        if (Character.category() != QChar::Punctuation_FinalQuote && Character.category() != QChar::Punctuation_Close &&
+            Character != QLatin1Char('"') && Character != QLatin1Char('\'')) {
+            return Character;
+        }
+    }
+    return QChar();
+}
+
+}  // namespace
+
+QString fit_rewrite_to_passage(const QString& Passage, const QString& Rewritten, const QString& TextBefore) {
+    const QString Source = trim_unicode(Passage);
+    QString Text = trim_unicode(Rewritten);
+    if (Source.isEmpty() || Text.isEmpty()) {
+        return Rewritten;
+    }
+    // Ends inside a sentence: the full stop the rewrite closed it with goes (an ellipsis or
+    // a question the writer did not ask as well).
+    if (!is_sentence_mark(last_mark(Source))) {
+        while (!Text.isEmpty() && is_sentence_mark(Text.back())) {
+            Text.chop(1);
+        }
+        Text = trim_unicode(Text);
+    }
+    // Begins inside a sentence: no capital of its own, unless the word is written so in the
+    // passage too (a name such as "Khunti") or in capitals ("NGO").
+    const QString Before = trim_unicode(TextBefore);
+    const QChar MarkBefore = last_mark(Before);
+    const bool IsInsideSentence = !Before.isEmpty() && !is_sentence_mark(MarkBefore) && MarkBefore != QLatin1Char(':');
+    if (IsInsideSentence && Source.front().isLower() && Text.front().isUpper()) {
+        static const QRegularExpression NON_WORD(QStringLiteral("[^\\w]"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+        const qsizetype WordEnd = Text.indexOf(NON_WORD);
+        const QString FirstWord = Text.left(WordEnd < 0 ? Text.size() : WordEnd);
+        const bool IsCapitals = FirstWord.size() > 1 && FirstWord == FirstWord.toUpper();
+        const QRegularExpression AsWord(
+            QStringLiteral("(?<!\\w)") + QRegularExpression::escape(FirstWord) + QStringLiteral("(?!\\w)"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        if (!IsCapitals && !AsWord.match(Source).hasMatch()) {
+            Text[0] = Text.front().toLower();
+        }
+    }
+    if (Text.isEmpty()) {
+        return Rewritten;
+    }
+    const qsizetype Lead = Passage.indexOf(Source);
+    return Passage.left(Lead) + Text + Passage.mid(Lead + Source.size());
+}
 
 ExpandProvider::ExpandProvider(Complete CompleteFn, FactList Facts, std::shared_ptr<const AllowedFacts> Allowed)
     : _complete(std::move(CompleteFn)), _facts(std::move(Facts)), _allowed(std::move(Allowed)) {}
@@ -59,6 +121,9 @@ QString SelectionRewriteCall::run() {
             Result = ExpandProvider(CompleteFn, _facts, _allowed).rewrite(_text, _mode, _preferences);
         } else {
             Result = Provider->rewrite(_text, _mode, _preferences);
+            if (!Result.isEmpty()) {
+                Result = fit_rewrite_to_passage(_text, Result, _text_before);
+            }
         }
         const auto* Local = dynamic_cast<const QwenTextProvider*>(Provider.get());
         const std::optional<AiFailure> Failure = Local ? Local->last_chat().Failure : std::nullopt;

@@ -30,6 +30,12 @@ private:
     std::shared_ptr<const AllowedFacts> _allowed;
 };
 
+// A rewrite of Passage made to sit where Passage stood: the passage's own white space at its
+// two ends comes back, and a passage taken from inside a sentence gets no sentence mark at
+// its end nor a capital at its start that it did not have. TextBefore: the paragraph's text
+// before the passage, which tells whether the passage begins a sentence.
+QString fit_rewrite_to_passage(const QString& Passage, const QString& Rewritten, const QString& TextBefore = QString());
+
 // One model-backed selection action's call, given plain values and made in the background
 // (run_in_background): it makes its text source there (the provider factory may wait for
 // the model server) and touches no widget. Shared between the run and the screen, which
@@ -43,6 +49,8 @@ public:
 
     // What Expand may state; set before the run.
     void set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed);
+    // The paragraph's text before the selection; set before the run.
+    void set_text_before(QString Text) { _text_before = std::move(Text); }
     // The result, empty when nothing came back or the provider failed. Worker thread.
     QString run();
     // Cuts a waiting model call short; safe from any thread.
@@ -55,6 +63,7 @@ private:
     ProviderMaker _make_provider;
     QString _text;
     QString _mode;
+    QString _text_before;
     std::optional<AIWritingPreferences> _preferences;
     FactList _facts;
     std::shared_ptr<const AllowedFacts> _allowed;

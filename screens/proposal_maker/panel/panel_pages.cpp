@@ -813,9 +813,14 @@ void SectionsPanel::_refresh_generate_button_text() {
     const auto [Label, Tooltip] =
         generate_button_text(Names, _generate_label_width(), _bold_font(_generate_button->font()));
     _generate_button->setText(Label);
-    _generate_button->setToolTip(Tooltip);
+    _generate_button->setToolTip(Names.isEmpty() || !_is_ai_drafting_off ? Tooltip : Tooltip + AI_OFF_GENERATE_NOTE);
     name_control(_generate_button, generate_button_text(Names, 0, std::nullopt).first);
     _generate_button->setEnabled(!Names.isEmpty());
+}
+
+void SectionsPanel::set_ai_drafting_off(bool IsOff) {
+    _is_ai_drafting_off = IsOff;
+    _refresh_generate_button_text();
 }
 
 void SectionsPanel::resizeEvent(QResizeEvent* Event) {
@@ -974,6 +979,9 @@ const QString DUPLICATE_BADGE_TEXT = QStringLiteral("\u26A0 duplicate heading in
 const QString EMPTY_BADGE_TEXT = QStringLiteral("\u25AB empty");
 const QString GENERATE_LABEL_NONE = QStringLiteral("\u26A1 Generate section");
 const QString GENERATE_TOOLTIP_NONE = QStringLiteral("Select a section to generate");
+const QString AI_OFF_GENERATE_NOTE = QStringLiteral(
+    "\nAI drafting is off: the offline rules write a template draft from your profile and grant call. Turn AI "
+    "drafting on in Settings to have the AI model write it.");
 const QString DRAG_HANDLE_TEXT = QStringLiteral("\u2261");
 const QString DRAG_HANDLE_TOOLTIP = QStringLiteral("Drag to reorder");
 const QString PAUSE_LABEL = QStringLiteral("\u23F8 Pause");

@@ -54,6 +54,8 @@ inline constexpr int ROW_ITEM_BORDER_PX = 1;
 
 extern const QString GENERATE_LABEL_NONE;
 extern const QString GENERATE_TOOLTIP_NONE;
+// Added to Generate's tooltip while AI drafting is off.
+extern const QString AI_OFF_GENERATE_NOTE;
 extern const QString DRAG_HANDLE_TEXT;
 extern const QString DRAG_HANDLE_TOOLTIP;
 // What a button's own padding and frame take from its width.
@@ -195,6 +197,8 @@ public:
     void set_reorder_enabled(bool IsEnabled);
     // Swaps Generate for Pause and Cancel with the bar and the status line, and back.
     void set_generating(bool IsGenerating);
+    // With AI drafting off, Generate's tooltip says the offline rules write the sections.
+    void set_ai_drafting_off(bool IsOff);
     void set_generation_progress(int CurrentIndex, int Total, const QString& SectionName);
     void set_warming_up();
     // The rows of the last rendering on screen; 0 before the first.
@@ -242,6 +246,7 @@ private:
     // The pointer stands over the list's rows (from its entry or a press until it leaves).
     bool _is_pointer_inside = false;
     bool _is_generating = false;
+    bool _is_ai_drafting_off = false;
     bool _is_paused = false;
     QHash<QString, RowState> _row_state;
     QPointer<QProgressBar> _progress_bar;

@@ -230,7 +230,8 @@ TEST_F(AiRecords, ProbesAgainstLoopbackAnswers) {
         return Slow;
     }());
     EXPECT_EQ(Real.ProbeHost(Base + QStringLiteral("/slow"), 1), (HostProbeResult{false, QStringLiteral("timeout")}));
-    const QString Closed = QStringLiteral("http://127.0.0.1:%1/").arg(ModelServerStub::free_port());
+    const HeldPort Silent;
+    const QString Closed = QStringLiteral("http://127.0.0.1:%1/").arg(Silent.port());
     EXPECT_EQ(Real.ProbeHost(Closed, 2), (HostProbeResult{false, QStringLiteral("refused")}));
 }
 

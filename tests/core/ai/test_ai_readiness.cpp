@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,6 +15,7 @@
 
 #include "config.h"
 #include "platform/ai/ai_model_manager.h"
+#include "platform/ai/ollama_client.h"
 #include "platform/secure_http.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
@@ -248,6 +254,31 @@ TEST_F(Readiness, RegistryCausesFollowTheReason) {
     EXPECT_EQ(probed_hosts(), QStringList(4, GENERAL_SITE));
 }
 
+// The port a test points the program at, where no server may answer: for the whole test no
+// other socket is given it (another test's stand-in, started meanwhile, would answer the
+// program there), a call there is refused, and a stand-in started for it can listen there.
+TEST_F(Readiness, TheSilentPortStaysSilentForTheWholeTest) {
+    const quint16 Port = use_free_port();
+    const int Other = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Address.sin_port = htons(Port);
+    EXPECT_NE(::bind(Other, reinterpret_cast<sockaddr*>(&Address), sizeof(Address)), 0);
+    ::close(Other);
+    std::vector<std::unique_ptr<ModelServerStub>> Others;
+    for (int Index = 0; Index < 200; ++Index) {
+        Others.push_back(std::make_unique<ModelServerStub>());
+        ASSERT_NE(Others.back()->port(), Port);
+    }
+    EXPECT_THROW(ollama_request(QStringLiteral("/"), QByteArray(), 2.0), NetworkError);
+
+    ModelServerStub Started(Port);
+    Started.set_models({SMALL});
+    AiModelManager Manager(SMALL);
+    EXPECT_EQ(Manager.ensure_ready(), AiModelState::READY);
+}
+
 TEST_F(Readiness, NoOllamaOnPathSaysSoInThisSystemsWords) {
     use_free_port();
     remove_ollama_from_path();
@@ -259,6 +290,20 @@ TEST_F(Readiness, NoOllamaOnPathSaysSoInThisSystemsWords) {
     EXPECT_FALSE(Diagnosis.as_text().contains(QStringLiteral("Finder")));
     EXPECT_FALSE(Diagnosis.as_text().contains(QStringLiteral("Mac")));
     EXPECT_TRUE(probed_hosts().isEmpty());
+}
+
+// A server the program cannot start (no "ollama" on this PATH) that answered and then went
+// away is unavailable, not missing: the writer is not told to install what they have.
+TEST_F(Readiness, AServerThatWentAwayIsUnavailableNotMissing) {
+    const quint16 Port = use_free_port();
+    remove_ollama_from_path();
+    auto Server = std::make_unique<ModelServerStub>(Port);
+    Server->set_models({SMALL});
+    AiModelManager Manager(SMALL);
+    ASSERT_EQ(Manager.ensure_ready(), AiModelState::READY);
+    Server.reset();
+    EXPECT_EQ(Manager.ensure_ready(), AiModelState::UNAVAILABLE);
+    EXPECT_EQ(Manager.diagnosis().Code, QStringLiteral("server_unreachable"));
 }
 
 TEST_F(Readiness, AnAnsweringServerIsUsedWhoeverStartedIt) {

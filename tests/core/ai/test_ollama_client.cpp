@@ -118,6 +118,7 @@ TEST_F(OllamaClient, FailuresCarryTheirKind) {
     Server.set_reply("GET", "/api/tags", Slow);
     EXPECT_EQ(KindOf([] { ollama_request(QStringLiteral("/api/tags"), QByteArray(), 1.0); }),
               NetworkErrorKind::Timeout);
-    temp_home().set_env("OLLAMA_HOST", "127.0.0.1:" + QByteArray::number(ModelServerStub::free_port()));
+    const HeldPort Silent;
+    temp_home().set_env("OLLAMA_HOST", Silent.host_value());
     EXPECT_EQ(KindOf([] { ollama_request(QStringLiteral("/"), QByteArray(), 2.0); }), NetworkErrorKind::Refused);
 }

@@ -288,47 +288,55 @@ TEST(ServerProcessHelper, RunsACopyUntilToldToQuit) {
     Manager.finish_shutdown();
 }
 
-// Two copies on different data folders share the server on one address: the copy that
-// started it quits while the other drafts, and the server stays for that one, which stops
-// it when it quits in turn as the last user.
+// Two copies on different data folders share the server on one address, in one login
+// session or in two: the copy that started it quits while the other drafts, and the server
+// stays for that one, which stops it when it quits in turn as the last user.
 TEST_F(ServerProcess, AServerIsStoppedOnlyByTheLastCopyToQuit) {
     temp_home().set_env("FAKE_OLLAMA_SERVE", std::nullopt);
     temp_home().set_env("FAKE_OLLAMA_MODELS", MODEL_TAG_SMALL);
-    const QString QuitFile = home() + QStringLiteral("/copy-a.quit");
-    QMap<QString, QString> CopyEnv = current_env();
-    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_HOME"), home() + QStringLiteral("/copy-a"));
-    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_QUIT_FILE"), QuitFile);
-    QDir().mkpath(home() + QStringLiteral("/copy-a"));
-    const qint64 CopyA = spawn_in_new_session(QCoreApplication::applicationFilePath(),
-                                              {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, CopyEnv);
-    ASSERT_TRUE(wait_until([&] { return QFile::exists(QuitFile + QStringLiteral(".ready")); }, 30000));
-    ASSERT_EQ(serve_count(), 1);
-    const qint64 Server = *recorded_pid(QStringLiteral("serve.pid"));
+    for (const bool IsOtherSession : {false, true}) {
+        SCOPED_TRACE(IsOtherSession ? "another login session" : "the same login session");
+        const QString Copy = home() + (IsOtherSession ? QStringLiteral("/copy-b") : QStringLiteral("/copy-a"));
+        const QString QuitFile = Copy + QStringLiteral(".quit");
+        const QString RuntimeDir =
+            IsOtherSession ? Copy + QStringLiteral("/.run") : qEnvironmentVariable("XDG_RUNTIME_DIR");
+        QDir().mkpath(RuntimeDir);
+        QMap<QString, QString> CopyEnv = current_env();
+        CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_HOME"), Copy);
+        CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_RUNTIME_DIR"), RuntimeDir);
+        CopyEnv.insert(QStringLiteral("AI_SERVER_COPY_QUIT_FILE"), QuitFile);
+        const int Serves = serve_count();
+        const qint64 CopyA = spawn_in_new_session(QCoreApplication::applicationFilePath(),
+                                                  {QStringLiteral("--gtest_filter=ServerProcessHelper.*")}, CopyEnv);
+        ASSERT_TRUE(wait_until([&] { return QFile::exists(QuitFile + QStringLiteral(".ready")); }, 30000));
+        ASSERT_EQ(serve_count(), Serves + 1);
+        const qint64 Server = *recorded_pid(QStringLiteral("serve.pid"));
 
-    // Copy B, this process: it uses the server copy A started.
-    AiModelManager CopyB(QString::fromLatin1(MODEL_TAG_SMALL));
-    ASSERT_EQ(CopyB.ensure_ready(), AiModelState::READY);
-    EXPECT_EQ(serve_count(), 1);
-    EXPECT_EQ(CopyB.server_record().owned_pid(), Server);
+        // This process: a copy that uses the server the other one started.
+        AiModelManager CopyB(QString::fromLatin1(MODEL_TAG_SMALL));
+        ASSERT_EQ(CopyB.ensure_ready(), AiModelState::READY);
+        EXPECT_EQ(serve_count(), Serves + 1);
+        EXPECT_EQ(CopyB.server_record().owned_pid(), Server);
 
-    write_test_file(QuitFile, "");
-    ASSERT_TRUE(wait_for_child(CopyA, 30));
-    EXPECT_FALSE(is_process_gone(Server));
-    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
-    EXPECT_EQ(Provider.complete(QStringLiteral("You write grant proposals."), QStringLiteral("One sentence."), 64),
-              QStringLiteral("A stand-in reply from the local model."));
+        write_test_file(QuitFile, "");
+        ASSERT_TRUE(wait_for_child(CopyA, 30));
+        EXPECT_FALSE(is_process_gone(Server));
+        QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+        EXPECT_EQ(Provider.complete(QStringLiteral("You write grant proposals."), QStringLiteral("One sentence."), 64),
+                  QStringLiteral("A stand-in reply from the local model."));
 
-    CopyB.shutdown();
-    CopyB.finish_shutdown();
-    EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 30000));
-    EXPECT_FALSE(QFile::exists(shared_server_pid_file(server_users_dir())));
+        CopyB.shutdown();
+        CopyB.finish_shutdown();
+        EXPECT_TRUE(wait_until([&] { return is_process_gone(Server); }, 30000));
+        EXPECT_FALSE(QFile::exists(shared_server_pid_file(server_users_dir())));
+    }
 }
 
 // The server listens where the program calls it, never wider, whatever OLLAMA_HOST the
 // program was started with.
 TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
-    const QByteArray Port = QByteArray::number(ModelServerStub::free_port());
+    const HeldPort Held;
+    const QByteArray Port = QByteArray::number(Held.port());
     const struct {
         std::optional<QByteArray> Inherited;
         QByteArray Told;

@@ -381,6 +381,26 @@ TEST(DraftCleanUp, FencesAndTheLengthCap) {
     EXPECT_FALSE(Cut.contains(QLatin1Char('y')));
     EXPECT_TRUE(Cut.endsWith(QLatin1Char('.')));
     EXPECT_EQ(QwenTextProvider::_postprocess(QString(7000, QLatin1Char('x'))).size(), 6000);
+    // A reply of many paragraphs far over the cap keeps whole sentences only, never a broken
+    // paragraph at the cut, and says how long it was.
+    QStringList Paragraphs;
+    for (int Ward = 1; Paragraphs.join(QStringLiteral("\n\n")).size() < 28000; ++Ward) {
+        Paragraphs.append(QStringLiteral("The water committee of ward %1 meets every month to plan repairs to the "
+                                         "hand pumps. It keeps a ledger of spare parts, labour and the fees that "
+                                         "households pay, and it reports to the village assembly each quarter.")
+                              .arg(Ward));
+    }
+    const QString Long = Paragraphs.join(QStringLiteral("\n\n"));
+    qsizetype Told = 0;
+    const QString Kept = QwenTextProvider::_postprocess(Long, QString(), std::nullopt, false, &Told);
+    EXPECT_EQ(Told, Long.size());
+    EXPECT_LE(Kept.size(), 6000);
+    EXPECT_GT(Kept.size(), 5500);
+    EXPECT_TRUE(Kept.endsWith(QStringLiteral("each quarter.")) || Kept.endsWith(QStringLiteral("hand pumps.")))
+        << Kept.right(80).toStdString();
+    qsizetype Short = 0;
+    QwenTextProvider::_postprocess(Paragraphs.first(), QString(), std::nullopt, false, &Short);
+    EXPECT_EQ(Short, 0);
     EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral(" \n ")), QString());
 }
 

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -20,10 +21,14 @@
 #include "platform/background.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/sections_panel_probe.h"
 #include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 
@@ -147,6 +152,42 @@ TEST_F(ProposalRibbonTest, NoCheckRunsWhileTheAiIsSwitchedOff) {
     const auto* Chip = Maker->findChild<QLabel*>(QStringLiteral("RibbonAiStatus"));
     ASSERT_NE(Chip, nullptr);
     EXPECT_EQ(Chip->accessibleName(), AI_OFF_STATUS_TEXT);
+}
+
+// With the AI off, the controls that would ask the model say what the offline rules do in
+// its place: Generate, the selection toolbar's model actions and AI Polish All; with it on,
+// none of them does.
+TEST_F(ProposalRibbonTest, WithTheAiOffTheControlsSayWhatTheOfflineRulesDo) {
+    for (const bool IsOn : {true, false}) {
+        SCOPED_TRACE(IsOn ? "AI on" : "AI off");
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = IsOn;
+        Config.save();
+        ProposalMakerScreen* Maker = make_screen();
+        open_blank_for_named_profile(*Maker, QStringLiteral("Asha Trust"));
+        SectionsPanel* Panel = maker_sections_panel(Maker);
+        QListWidget* List = SectionsPanelProbe::list_widget(*Panel);
+        for (int Row = 0; Row < List->count(); ++Row) {
+            List->item(Row)->setSelected(List->item(Row)->data(SECTION_NAME_ROLE).toString() ==
+                                         QLatin1String("Executive Summary"));
+        }
+        ASSERT_EQ(SectionsPanelProbe::selected_generatable_names(*Panel), QStringList{"Executive Summary"});
+        const QString Generate = SectionsPanelProbe::generate_button(*Panel)->toolTip();
+        EXPECT_TRUE(Generate.startsWith(QStringLiteral("Writes "))) << Generate.toStdString();
+        EXPECT_EQ(Generate.endsWith(AI_OFF_GENERATE_NOTE), !IsOn) << Generate.toStdString();
+        const QString Polish = maker_widget(Maker, "RibbonAiPolishAll")->toolTip();
+        EXPECT_EQ(Polish, IsOn ? POLISH_TOOLTIP_WORDING : POLISH_TOOLTIP_WORDING + POLISH_AI_OFF_NOTE_WORDING);
+        const auto* Toolbar = maker_editor(Maker)->findChild<QWidget*>(QStringLiteral("SelectionToolbar"));
+        ASSERT_NE(Toolbar, nullptr);
+        for (const QPushButton* Button : Toolbar->findChildren<QPushButton*>()) {
+            const bool IsModelAction =
+                QStringList{"Rewrite", "Paraphrase", "Expand", "Formal"}.contains(Button->text());
+            EXPECT_EQ(Button->toolTip().contains(QStringLiteral("AI drafting is off: the offline rules")),
+                      IsModelAction && !IsOn)
+                << Button->text().toStdString() << ": " << Button->toolTip().toStdString();
+        }
+        _screen.reset();
+    }
 }
 
 TEST_F(ProposalRibbonTest, ClosingTheScreenDuringACheckNeitherAbortsNorBlocks) {

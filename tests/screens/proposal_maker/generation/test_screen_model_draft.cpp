@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -84,4 +85,30 @@ TEST_F(MakerDraftOnThePageTest, AModelDraftsFiguresToConfirmAreMarkedAndCounted)
     EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 4,500] families"))) << Page.toStdString();
     EXPECT_TRUE(Page.contains(QStringLiteral("[confirm: 40%] of them"))) << Page.toStdString();
     EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 20000));
+}
+
+// A draft far longer than a section takes is cut to its whole sentences, and the writer is
+// told how long it ran and what was kept.
+TEST_F(MakerDraftOnThePageTest, AnOverlongDraftIsCutAtAWholeSentenceAndTold) {
+    QStringList Paragraphs;
+    for (int Village = 1; Paragraphs.join(QStringLiteral("\n\n")).size() < 28000; ++Village) {
+        Paragraphs.append(QStringLiteral("The health volunteers of village %1 visit every home with a newborn in "
+                                         "the first week. They weigh the baby, check the cord and talk with the "
+                                         "mother about feeding")
+                              .arg(Village));
+    }
+    const QString Reply = Paragraphs.join(QStringLiteral(".\n\n")) + QLatin1Char('.');
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(Reply));
+    const qint64 Id = store_proposal();
+    checked_screen();
+    SectionsPanel* Panel = generate_executive_summary(Id);
+    const QString Told = QStringLiteral(
+                             "The AI model\u2019s draft for \u201CExecutive Summary\u201D ran to %1 "
+                             "characters; the section kept its whole sentences within the first 6,000.")
+                             .arg(QLocale(QLocale::English).toString(static_cast<qint64>(Reply.size())));
+    ASSERT_TRUE(wait_until([&] { return toasts().contains(Told); }, 30000)) << toasts().toStdString();
+    EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 20000));
+    const QString Page = maker_editor(_screen.get())->document()->toPlainText();
+    EXPECT_TRUE(Page.contains(QStringLiteral("about feeding."))) << Page.right(200).toStdString();
+    EXPECT_LT(Page.size(), 7000);
 }

@@ -192,6 +192,38 @@ TEST(SelectionActionTexts, LabelsAndShortening) {
     }
 }
 
+// A rewrite of part of a sentence goes back into that sentence: no full stop or capital
+// mid-sentence, the passage's own spaces at its ends; whole sentences, names and acronyms
+// keep theirs.
+TEST(SelectionActionTexts, ARewriteFitsWhereThePassageStood) {
+    const struct {
+        QString Before;  // the paragraph's text before the passage
+        QString Passage;
+        QString Rewritten;
+        QString Placed;
+    } Cases[] = {
+        {"Terraces are built on the slopes ", "so that upper fields ", "So that the upper fields.",
+         "so that the upper fields "},
+        {"The rain runs off the hills and ", "the water stays in the valley, so",
+         "The water remains in the valley, so.", "the water remains in the valley, so"},
+        {"Stone bunds and", " terraces hold the soil", "Terraces keep the soil in place!",
+         " terraces keep the soil in place"},
+        {"", "Our nurses visit mothers every week.", "Every week, our nurses visit mothers.",
+         "Every week, our nurses visit mothers."},
+        {"The rains failed. ", "why do the wells fail?", "What makes the wells fail?", "What makes the wells fail?"},
+        {"In 2023 ", "as the elders called it \u201Ca lifeline.\u201D",
+         "As the elders described it, \u201Ca lifeline.\u201D", "as the elders described it, \u201Ca lifeline.\u201D"},
+        {"Since 2019 the ", "farmers of Khunti plant millet", "Khunti's farmers plant millet.",
+         "Khunti's farmers plant millet"},
+        {"Every year ", "the trust trains women", "NGO staff train women.", "NGO staff train women"},
+        {"Our aim: ", "clean water for every school", "Clean water in every school.", "Clean water in every school"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(fit_rewrite_to_passage(Case.Passage, Case.Rewritten, Case.Before), Case.Placed)
+            << Case.Passage.toStdString();
+    }
+}
+
 TEST_F(WritingAidsTest, ShortenAppliesAtOnceAsOneUndoStep) {
     ProposalMakerScreen* Maker = make_screen();
     const QString Long = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
@@ -220,7 +252,8 @@ TEST_F(WritingAidsTest, EachActionsMessagesAndOneStepUndo) {
         QString Outcome;
     } Cases[] = {
         {"rewrite", false, "A new first line.\nA new second line.",
-         "Rewrite (offline rules \u2014 AI model not in use)\u2026", "Rewrite applied" + UNDO_TEXT},
+         "Rewrite (offline rules \u2014 AI model not in use)\u2026",
+         "Rewrite applied with the offline rules (AI model not in use)" + UNDO_TEXT},
         {"paraphrase", true, "Said another way.", "Paraphrase\u2026", "Paraphrase applied" + UNDO_TEXT},
         {"tone:Formal", true, "In formal words.", "Tone \u2192 Formal\u2026", "Tone \u2192 Formal applied" + UNDO_TEXT},
         {"rewrite", true, QString(), "Rewrite\u2026", "Rewrite didn't return anything."},
@@ -509,6 +542,68 @@ TEST_F(RewriteModelServerTest, TheEditorStaysWritableAndTheResultLandsOnlyOnAnUn
     EXPECT_EQ(Notice->drafts().first().SectionName, QStringLiteral("Executive Summary"));
     EXPECT_EQ(Notice->drafts().first().DraftText, REWRITTEN);
     EXPECT_TRUE(message().contains(QStringLiteral("your text was kept"))) << message().toStdString();
+}
+
+// A rewrite that lands while the writer works elsewhere leaves their caret and selection
+// where they are, so their next keys go where they were typing; the new text is selected
+// only when the caret is still in the passage it replaced.
+TEST_F(RewriteModelServerTest, ARewriteLandingLeavesTheCaretWhereTheWriterIs) {
+    const struct {
+        const char* Name;
+        std::function<void()> Meanwhile;
+        bool IsNewTextSelected;
+    } Cases[] = {
+        {"typing at the end", [this] { type_at_end(QStringLiteral(" Typed meanwhile.")); }, false},
+        {"a word selected in the next paragraph",
+         [this] {
+             const int At = static_cast<int>(maker_editor(_screen.get())->toPlainText().indexOf("Second"));
+             select(At, At + 6);
+         },
+         false},
+        {"the caret put inside the passage",
+         [this] {
+             const int At = static_cast<int>(maker_editor(_screen.get())->toPlainText().indexOf("mothers"));
+             select(At, At);
+         },
+         true},
+        {"the passage still selected", [] {}, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ProposalMakerScreen* Maker = start_held_rewrite(ModelServerStub::chat(REWRITTEN));
+        Case.Meanwhile();
+        const QTextCursor Before = maker_editor(Maker)->textCursor();
+        const QString Selected = Before.selectedText();
+        const int FromEnd = maker_editor(Maker)->document()->characterCount() - Before.position();
+        release();
+        finish_worker();
+        ASSERT_TRUE(maker_editor(Maker)->toPlainText().contains(REWRITTEN));
+        const QTextCursor After = maker_editor(Maker)->textCursor();
+        if (Case.IsNewTextSelected) {
+            EXPECT_EQ(After.selectedText(), REWRITTEN);
+        } else {
+            EXPECT_EQ(After.selectedText(), Selected);
+            EXPECT_EQ(maker_editor(Maker)->document()->characterCount() - After.position(), FromEnd);
+            // The next key goes where the writer was, and the rewritten passage stays.
+            QTest::keyClicks(maker_editor(Maker), QStringLiteral("Next"));
+            EXPECT_TRUE(maker_editor(Maker)->toPlainText().contains(REWRITTEN));
+            EXPECT_TRUE(maker_editor(Maker)->toPlainText().contains(QStringLiteral("Next")));
+        }
+        EXPECT_TRUE(message().startsWith(QStringLiteral("Rewrite applied"))) << message().toStdString();
+        _screen.reset();
+    }
+}
+
+// A reply the program refuses is told as refused, with the reason, and the passage stays.
+TEST_F(RewriteModelServerTest, ARefusedReplyIsToldAsRefused) {
+    // The model turned "every week" into a figure the passage never had.
+    ProposalMakerScreen* Maker = start_held_rewrite(
+        ModelServerStub::chat(QStringLiteral("Our nurses visit mothers in 12 hill villages weekly.")));
+    release();
+    finish_worker();
+    EXPECT_FALSE(message().contains(QStringLiteral("same wording"))) << message().toStdString();
+    EXPECT_TRUE(message().contains(QStringLiteral("numbers"))) << message().toStdString();
+    EXPECT_FALSE(maker_editor(Maker)->toPlainText().contains(QStringLiteral("12 hill villages")));
 }
 
 TEST_F(RewriteModelServerTest, CancelEndsTheRewriteAndAFailureIsToldInTheServersWords) {
