@@ -130,7 +130,7 @@ protected:
                 _is_checking = true;
                 _gate.tryAcquire(1, WAIT_MS);
                 DocumentCheck Failing;
-                for (const QString& SourceId : {"s1", "s2", "s3"}) {
+                for (const char* SourceId : {"s1", "s2", "s3"}) {
                     Failing.add(SourceId, P_UNFINISHED);
                 }
                 return Failing;
