@@ -444,6 +444,8 @@ TEST_F(ProposalLifecycleTest, APauseThatFallsDueDuringAWriteSavesAsSoonAsTheWrit
     ASSERT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Twelve handpumps")); }, 10000));
     // The pause again after the first write, and the write: well within three seconds.
     EXPECT_LT(SinceRelease.elapsed(), 3000);
+    // A write is stored before the window hears that it ended.
+    ASSERT_TRUE(wait_until([&] { return !Saving.has_pending_write(); }, 10000));
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
 }
 
