@@ -762,6 +762,15 @@ const QRegularExpression& glued_scale_pattern() {
     return Pattern;
 }
 
+// A unit of measure glued to the number it follows, then no further letter: "20km", "5ha",
+// "300kg", "12MW", "4hrs". The number then counts something as surely as "20 km" does.
+const QRegularExpression& glued_unit_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("\\G(?:km|kms|m|cm|mm|sq\\.?\\s?km|ha|acres?|kg|kgs|g|t|mt|MT|tonnes?|l|ltr|litres?|liters?|ml|"
+                       "hrs?|mins?|kw|kW|KW|kwh|kWh|mw|MW|gb|GB|mb|MB)(?![\\p{L}\\d])"));
+    return Pattern;
+}
+
 // A number written in words: "forty", "twelve thousand", "two and a half lakh" is left at
 // "two"; "one hundred and twenty-five".
 const QHash<QString, int>& number_word_values() {
@@ -872,7 +881,10 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
         // unless the letters are a currency before it or a scale after it ("Rs5", "50k").
         const qsizetype NumberStart = Match.capturedStart(QStringLiteral("number"));
         const bool HasCurrency = Match.capturedLength(QStringLiteral("currency")) > 0;
-        const QRegularExpressionMatch Glued = glued_scale_pattern().match(Text, NumberEnd);
+        QRegularExpressionMatch Glued = glued_scale_pattern().match(Text, NumberEnd);
+        if (!Glued.hasMatch()) {
+            Glued = glued_unit_pattern().match(Text, NumberEnd);
+        }
         if ((!HasCurrency && NumberStart > 0 && Text.at(NumberStart - 1).isLetter()) ||
             (!Glued.hasMatch() && NumberEnd < Text.size() && Text.at(NumberEnd).isLetter())) {
             continue;

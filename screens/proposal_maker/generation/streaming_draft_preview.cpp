@@ -79,6 +79,7 @@ StreamingDraftPreview::StreamingDraftPreview(ProposalEditor* Editor)
     Editor->viewport()->installEventFilter(this);
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
     connect(Editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, &StreamingDraftPreview::_reposition);
     hide();
 }
 
@@ -170,7 +171,21 @@ void StreamingDraftPreview::_reposition() {
     // A heading scrolled out of view leaves the card at the nearer edge, still readable,
     // with an arrow towards the heading.
     const int Wanted = Heading.bottom() + PREVIEW_GAP_PX;
-    const int Top = std::clamp(Wanted, Room.top(), std::max(Room.bottom() - Height, Room.top()));
+    int Top = std::clamp(Wanted, Room.top(), std::max(Room.bottom() - Height, Room.top()));
+    // The writer's line is never under the card: it goes below that line, or above it when
+    // there is no room below.
+    const QRect Caret = _editor->caret_rect(_editor->textCursor());
+    const QRect WritersLine(Room.left(), Caret.top() - PREVIEW_GAP_PX, Room.width(),
+                            Caret.height() + 2 * PREVIEW_GAP_PX);
+    if (QRect(Left, Top, Width, Height).intersects(WritersLine)) {
+        const int Below = WritersLine.bottom() + 1;
+        const int Above = WritersLine.top() - Height;
+        if (Below + Height <= Room.bottom() + 1) {
+            Top = Below;
+        } else if (Above >= Room.top()) {
+            Top = Above;
+        }
+    }
     QString Arrow;
     if (Wanted > Top) {
         Arrow = QStringLiteral("\u2193 ");

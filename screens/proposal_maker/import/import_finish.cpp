@@ -172,17 +172,32 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     }
     const SlotsBySection Slots = slots_from_plan(Plan);
     QStringList Failing = rewritable_sections(Check, Slots, *_import_retries);
-    // A section the writer changed while it was written holds their text: never cleared. A
-    // section waiting for the model is written when it answers again, not in this round.
+    // A section holding anything but what the program wrote there holds the writer's words:
+    // never cleared, its problems are recorded instead (read now, not when the check began).
+    // A section waiting for the model is written when it answers again, not in this round.
     const QStringList Waiting = waiting_import_sections(Plan);
-    Failing.removeIf([&Plan, &Waiting](const QString& SourceId) {
+    const QTextDocument& Editor = *_document.Editor.document();
+    DocumentCheck OfTheWriter;
+    Failing.removeIf([&](const QString& SourceId) {
         const PlanItem* Item = Plan.item(SourceId);
-        return Waiting.contains(SourceId) || (Item != nullptr && Item->Reason.startsWith(KEPT_ASIDE_REASON));
+        if (Waiting.contains(SourceId)) {
+            return true;
+        }
+        const QStringList Texts =
+            written_slot_texts(Editor, {{SourceId, section_slots(Slots, SourceId)}}).value(0).second;
+        if ((Item != nullptr && is_kept_as_typed(Item->Reason)) || !holds_only_program_text(Plan, SourceId, Texts)) {
+            for (const QString& Problem : Check.problems_of(SourceId)) {
+                OfTheWriter.add(SourceId, Problem);
+            }
+            return true;
+        }
+        return false;
     });
     // Sections are cleared only when a run can start to write them again.
     if (!Failing.isEmpty() && _import_recheck_round < MAX_RECHECK_ROUNDS && _can_rewrite_automatically() &&
         !_is_import_writing()) {
         ++_import_recheck_round;
+        record_check_problems(Plan, OfTheWriter);
         QHash<QString, QStringList> Feedback;
         for (const QString& SourceId : Failing) {
             _import_retries->add(SourceId);
@@ -216,21 +231,45 @@ void ImportRun::_complete_import_finish() {
     _review.repaint_markers();
     const QPointer<ImportRun> Self(this);
     const QStringList Waiting = waiting_import_sections(Plan);
+    // Sections whose own words were kept are named once, in the toast that ends the run.
+    const QStringList Kept = std::exchange(_import_kept_as_typed, QStringList());
+    const QString KeptLine = Kept.isEmpty() ? QString() : QStringLiteral(" ") + kept_as_typed_message(Kept);
     if (!Waiting.isEmpty()) {
         // Nothing says "written" for sections the model never wrote: the writer reads why,
         // in the server's words, and the sections are written once it answers again.
-        _import_wait_poll_timer->start();
+        const bool IsMemory = is_memory_refusal(Plan, Waiting);
+        _import_memory_refusals = IsMemory ? _import_memory_refusals + 1 : 0;
+        if (IsMemory) {
+            // The machine said it cannot hold the model: asking again at the poll's pace
+            // would load it for nothing. A few tries further and further apart, then the
+            // writer's "Try again"; the writer is told once.
+            _import_wait_poll_timer->stop();
+            if (_is_ai_on() && _import_memory_refusals <= MEMORY_RETRY_ROUNDS) {
+                _import_memory_retry_timer->start(_memory_retry_base_ms << (_import_memory_refusals - 1));
+            }
+            if (_import_memory_refusals > 1) {
+                return;
+            }
+        } else if (_is_ai_on()) {
+            _import_wait_poll_timer->start();
+        }
         show_toast(
-            _document.Screen, import_waiting_message(Plan, Waiting), QStringLiteral("warning"),
-            QStringLiteral("View report"),
-            [Self] {
-                if (Self) {
+            _document.Screen, import_waiting_message(Plan, Waiting) + KeptLine, QStringLiteral("warning"),
+            IsMemory ? QStringLiteral("Try again") : QStringLiteral("View report"),
+            [Self, IsMemory] {
+                if (!Self) {
+                    return;
+                }
+                if (IsMemory) {
+                    Self->_try_memory_refusal_again();
+                } else {
                     Self->_review.open_report();
                 }
             },
             FINISH_TOAST_MS);
         return;
     }
+    _import_memory_refusals = 0;
     int NeedLook = 0;
     for (const auto& [Marker, Count] : Plan.counts()) {
         if (Marker == MARKER_REVIEW || Marker == MARKER_EMPTY) {
@@ -243,7 +282,7 @@ void ImportRun::_complete_import_finish() {
     show_toast(
         _document.Screen,
         QStringLiteral("Import written \u2014 ") + Plan.summary_text() +
-            QStringLiteral(". Check the \u26A0 sections before you send it."),
+            QStringLiteral(". Check the \u26A0 sections before you send it.") + KeptLine,
         QStringLiteral("info"), QStringLiteral("View report"),
         [Self] {
             if (Self) {

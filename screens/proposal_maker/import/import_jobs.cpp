@@ -1,5 +1,6 @@
 #include "screens/proposal_maker/import/import_jobs.h"
 
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -250,6 +251,18 @@ QStringList waiting_import_sections(const ImportPlan& Plan) {
 }
 
 QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting) {
+    const int Count = static_cast<int>(Waiting.size());
+    const bool IsAiOff = std::any_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Item != nullptr && Item->Reason == AI_OFF_REASON;
+    });
+    if (IsAiOff) {
+        return (Count == 1 ? QStringLiteral("1 section was not written")
+                           : QStringLiteral("%1 sections were not written").arg(Count)) +
+               QStringLiteral(
+                   ": AI drafting is off. Write them yourself, or turn on \u201CEnable AI-assisted "
+                   "writing\u201D in Settings \u2192 AI and open the proposal again to have them written.");
+    }
     QString Why;
     for (const QString& SourceId : Waiting) {
         const PlanItem* Item = Plan.item(SourceId);
@@ -259,20 +272,30 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
             break;
         }
     }
-    const int Count = static_cast<int>(Waiting.size());
     QString Message = Count == 1 ? QStringLiteral("1 section was not written")
                                  : QStringLiteral("%1 sections were not written").arg(Count);
     Message += Why.isEmpty() ? QStringLiteral(": the AI model did not answer") : QStringLiteral(": ") + Why;
+    if (is_memory_refusal(Plan, Waiting)) {
+        return Message + QStringLiteral(
+                             ". Close other programs to free memory, then press \u201CTry again\u201D; they are "
+                             "also tried again a few times on their own, further and further apart.");
+    }
     return Message +
            QStringLiteral(". They wait for the AI model and are written automatically once it answers again.");
 }
 
-int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids) {
+const QString AI_OFF_REASON =
+    WAITING_FOR_MODEL + QStringLiteral(
+                            " \u2014 AI drafting is off: turn on \u201CEnable AI-assisted writing\u201D in "
+                            "Settings \u2192 AI to have it written, or write it yourself");
+
+int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids, bool IsAiOff) {
+    const QString& Reason = IsAiOff ? AI_OFF_REASON : WAITING_FOR_MODEL_REASON;
     int Changed = 0;
     for (PlanItem& Item : Plan.Items) {
-        if (Ids.contains(Item.SourceId) && (Item.Marker != MARKER_EMPTY || Item.Reason != WAITING_FOR_MODEL_REASON)) {
+        if (Ids.contains(Item.SourceId) && (Item.Marker != MARKER_EMPTY || Item.Reason != Reason)) {
             Item.Marker = MARKER_EMPTY;
-            Item.Reason = WAITING_FOR_MODEL_REASON;
+            Item.Reason = Reason;
             ++Changed;
         }
     }
@@ -300,4 +323,25 @@ QString import_visuals_name(const PlanItem& Item) {
         return Key;
     }
     return {};
+}
+
+QString kept_as_typed_message(const QStringList& Headings) {
+    QStringList Quoted;
+    for (const QString& Heading : Headings) {
+        Quoted.append(QStringLiteral("\u201C") + (Heading.isEmpty() ? QStringLiteral("a section") : Heading) +
+                      QStringLiteral("\u201D"));
+    }
+    return QStringLiteral("Kept as you typed: ") + Quoted.join(QStringLiteral(", ")) +
+           QStringLiteral(" \u2014 the AI's text, where it wrote any, waits above the page.");
+}
+
+bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting) {
+    static const QRegularExpression Memory(
+        QStringLiteral("(?:requires more (?:system )?memory|out of memory|not enough memory|insufficient memory|"
+                       "memory than is available)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !Waiting.isEmpty() && std::all_of(Waiting.cbegin(), Waiting.cend(), [&Plan](const QString& SourceId) {
+        const PlanItem* Item = Plan.item(SourceId);
+        return Item != nullptr && Memory.match(Item->Reason).hasMatch();
+    });
 }

@@ -130,7 +130,16 @@ QStringList waiting_import_sections(const ImportPlan& Plan);
 // how many were not written, why (the server's own words when a section's reason carries
 // them) and that they are written once the model answers again.
 QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waiting);
-int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids);
+// IsAiOff gives them the reason that says AI drafting is off and how to turn it on.
+int mark_sections_waiting(ImportPlan& Plan, const QStringList& Ids, bool IsAiOff = false);
+// The reason of a section left as imported because AI drafting is off.
+extern const QString AI_OFF_REASON;
+// Whether every section of Waiting waits because the server refused the model for want of
+// memory ("model requires more system memory … than is available", "out of memory").
+bool is_memory_refusal(const ImportPlan& Plan, const QStringList& Waiting);
+// What the writer reads of sections whose own words were kept instead of the model's text:
+// "Kept as you typed: “Budget”, “Team” — the AI's text, where it wrote any, waits above the page."
+QString kept_as_typed_message(const QStringList& Headings);
 // How many sections are with the model at once: ParallelSlots' answer, at least 1; 1 when
 // asking fails.
 int import_parallelism(const std::function<int()>& ParallelSlots);

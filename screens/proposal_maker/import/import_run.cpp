@@ -31,8 +31,14 @@ const QString STARTING_MESSAGE = QStringLiteral("Starting the AI model to write 
 const QString STILL_WAITING_MESSAGE = QStringLiteral(
     "The sections are waiting for the AI model \u2014 set it up in Settings \u2192 AI. They will be "
     "written automatically once it is ready.");
+const QString AI_OFF_MESSAGE = QStringLiteral(
+    "AI drafting is off, so the imported sections stay as they are \u2014 fill them in yourself, or turn on "
+    "\u201CEnable AI-assisted writing\u201D in Settings \u2192 AI and open the proposal again to have them "
+    "written.");
+constexpr int AI_OFF_MESSAGE_MS = 20000;
 constexpr int DOWNLOADING_MESSAGE_MS = 12000;
 constexpr int STILL_WAITING_MESSAGE_MS = 15000;
+constexpr int KEPT_AS_TYPED_MESSAGE_MS = 12000;
 
 }  // namespace
 
@@ -142,9 +148,14 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
         for (const SectionJob& Job : Jobs) {
             Ids.append(Job.Item.SourceId);
         }
-        mark_sections_waiting(*Plan, Ids);
+        mark_sections_waiting(*Plan, Ids, !_is_ai_on());
         _landing.save_plan();
         _review.repaint_markers();
+        if (!_is_ai_on()) {
+            // The model is not touched: nothing is started, checked or polled.
+            _status.show_message(AI_OFF_MESSAGE, AI_OFF_MESSAGE_MS);
+            return;
+        }
         if (_document.Services.AiRuntime->state() == AiModelState::DOWNLOADING) {
             // The model manager says when the download is done; the sections follow then.
             _status.show_message(DOWNLOADING_MESSAGE, DOWNLOADING_MESSAGE_MS);
@@ -152,9 +163,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
         }
         _import_progress_overlay()->show_waiting();
         _status.show_message(STARTING_MESSAGE, 0);
-        if (_ensure_ai_status_check) {
-            _ensure_ai_status_check();
-        }
+        _ask_model_readiness();
         return;
     }
 
@@ -176,9 +185,16 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportRun::_schedule_import_finish);
     connect(Controller, &ImportGenerationController::SectionKeptAside, this,
             [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
-                if (_document.is_alive()) {
+                if (!_document.is_alive()) {
+                    return;
+                }
+                if (!Text.isEmpty()) {
                     _drafting.keep_draft_aside(Heading, Text, false);
                 }
+                if (!_import_kept_as_typed.contains(Heading)) {
+                    _import_kept_as_typed.append(Heading);
+                }
+                _status.show_message(kept_as_typed_message({Heading}), KEPT_AS_TYPED_MESSAGE_MS);
             });
     Controller->start();
 }
@@ -189,7 +205,7 @@ std::shared_ptr<ImportSectionWriter> ImportRun::_import_writer(const QStringList
     const OpenProposal& Open = _document.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
     ImportWriterContext Context;
-    Context.IsModelReady = _document.Services.AiRuntime->state() == AiModelState::READY;
+    Context.IsModelReady = _is_ai_on() && _document.Services.AiRuntime->state() == AiModelState::READY;
     Context.Profile = Open.profile();
     Context.Call = Open.grant_call();
     Context.Record = Open.record();
@@ -308,8 +324,26 @@ void ImportRun::_keep_unwritten_sections_waiting() {
 
 // ---- Waiting for the model ----------------------------------------------------------------
 
+void ImportRun::_try_memory_refusal_again() {
+    _import_memory_refusals = 0;
+    _import_memory_retry_timer->stop();
+    if (!_resume_import_if_model_ready(false)) {
+        _ask_model_readiness();
+    }
+}
+
+bool ImportRun::_is_ai_on() const {
+    return _document.Services.Config.use_slm;
+}
+
+void ImportRun::_ask_model_readiness() {
+    if (_is_ai_on() && _ensure_ai_status_check) {
+        _ensure_ai_status_check();
+    }
+}
+
 void ImportRun::_on_import_wait_poll() {
-    if (!_document.is_alive() || _waiting_import_sections().isEmpty()) {
+    if (!_document.is_alive() || _waiting_import_sections().isEmpty() || !_is_ai_on()) {
         _import_wait_poll_timer->stop();
         return;
     }
@@ -317,9 +351,7 @@ void ImportRun::_on_import_wait_poll() {
         return;
     }
     // The check's end resumes the waiting sections when the model answers.
-    if (_ensure_ai_status_check) {
-        _ensure_ai_status_check();
-    }
+    _ask_model_readiness();
 }
 
 QStringList ImportRun::_waiting_import_sections() const {
@@ -344,7 +376,7 @@ bool ImportRun::_resume_import_if_model_ready(bool IsAfterCheck) {
         return false;
     }
     const QStringList Waiting = _waiting_import_sections();
-    if (Waiting.isEmpty()) {
+    if (Waiting.isEmpty() || !_is_ai_on()) {
         return false;
     }
     if (_import_generation && _import_generation->is_running()) {

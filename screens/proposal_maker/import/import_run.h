@@ -30,6 +30,8 @@ class QTimer;
 
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
+// How many times sections refused for memory are tried again without the writer asking.
+inline constexpr int MEMORY_RETRY_ROUNDS = 3;
 
 // A document is being read: from the start of the read until its result is handled. A read
 // whose thread has just ended may still have its result on the way, and a second read started
@@ -175,9 +177,16 @@ private:
     // first, then the queue.
     void _run_imported_regenerate(const QStringList& SectionNames);
 
+    // Whether the writer has AI drafting on; off, nothing of the model is started or asked.
+    bool _is_ai_on() const;
+    // Starts a check of the model's readiness (which may start the server) when AI drafting is on.
+    void _ask_model_readiness();
     // While sections wait for the model after a run, the model's readiness is checked again
     // at this pace, so that they are written once the server answers again.
     void _on_import_wait_poll();
+    // The writer asks for the sections the machine refused for memory: tried at once, and
+    // the back-off starts again.
+    void _try_memory_refusal_again();
     // The current run's sections not written yet wait for the model instead of keeping the
     // markers they were planned with.
     void _keep_unwritten_sections_waiting();
@@ -220,4 +229,12 @@ private:
     std::optional<qint64> _import_run_proposal_id;
     std::shared_ptr<ImportPlan> _import_run_plan;
     QStringList _import_run_unwritten;
+    // Runs in a row that ended with every waiting section refused for want of memory, and
+    // the first wait before one more try (doubling each time, MEMORY_RETRY_ROUNDS tries).
+    int _import_memory_refusals = 0;
+    int _memory_retry_base_ms = IMPORT_WAIT_POLL_MS;
+    QTimer* _import_memory_retry_timer =
+        single_shot_timer(this, QStringLiteral("import_memory_retry_timer"), [this] { _on_import_wait_poll(); });
+    // Headings of the sections whose own words were kept since the import's writing began.
+    QStringList _import_kept_as_typed;
 };

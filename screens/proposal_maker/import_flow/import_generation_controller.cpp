@@ -6,6 +6,7 @@
 #include "platform/crash_logger.h"
 #include "platform/error_names.h"
 #include "platform/thread_keeper.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
@@ -136,6 +137,20 @@ void ImportGenerationController::_fill() {
     const int Total = static_cast<int>(_jobs.size());
     while (!_pending.isEmpty() && static_cast<int>(_workers.size()) < _max_parallel) {
         const int Index = _pending.takeFirst();
+        if (!_slot_texts(Index).isEmpty()) {
+            // The writer wrote the section while it waited its turn: it is not sent.
+            ++_started;
+            _keep_as_typed(_target(Index), QString());
+            ++_done;
+            if (_on_written) {
+                _on_written();
+            }
+            emit SectionDone(_jobs[Index].Item.SourceId);
+            if (!_alive() || _is_cancelled) {
+                return;
+            }
+            continue;
+        }
         auto* Worker = new SectionWriteWorker(Index, _jobs[Index].Write, this);
         connect(Worker, &SectionWriteWorker::Finished, this, &ImportGenerationController::_on_finished,
                 Qt::QueuedConnection);
@@ -147,7 +162,6 @@ void ImportGenerationController::_fill() {
             }
         });
         _workers[Index] = Worker;
-        _texts_when_started[Index] = _slot_texts(Index);
         _live.append(Worker);
         ++_started;
         emit SectionStarted(_jobs[Index].Item.SourceId, _started, Total);
@@ -180,35 +194,41 @@ QStringList ImportGenerationController::_slot_texts(int Index) const {
     return Texts.isEmpty() ? QStringList() : Texts.first().second;
 }
 
-void ImportGenerationController::_apply(int Index, const SectionResult& Result) {
+PlanItem& ImportGenerationController::_target(int Index) {
     SectionJob& Job = _jobs[Index];
     PlanItem* Row = _plan ? _plan->item(Job.Item.SourceId) : nullptr;
-    PlanItem& Target = Row ? *Row : Job.Item;
-    const auto Started = _texts_when_started.find(Index);
-    const std::optional<QStringList> TextsWhenStarted =
-        Started == _texts_when_started.end() ? std::nullopt : std::optional<QStringList>(Started->second);
-    if (Started != _texts_when_started.end()) {
-        _texts_when_started.erase(Started);
-    }
+    return Row ? *Row : Job.Item;
+}
+
+void ImportGenerationController::_keep_as_typed(PlanItem& Target, const QString& Written) {
+    Target.Marker = MARKER_REVIEW;
+    Target.Reason = Written.isEmpty() ? KEPT_AS_TYPED_REASON : KEPT_ASIDE_REASON;
+    emit SectionKeptAside(Target.SourceId, Target.Heading, Written);
+}
+
+void ImportGenerationController::_apply(int Index, const SectionResult& Result) {
+    SectionJob& Job = _jobs[Index];
+    PlanItem& Target = _target(Index);
     try {
-        if (TextsWhenStarted && _slot_texts(Index) != *TextsWhenStarted) {
-            // The writer typed into (or removed) the section while it was written: the section
-            // stays as they left it, and the written text goes to them.
+        // A job writes only into slots that hold what the landing (or a reset) left there,
+        // read now: words the writer typed at any moment before stay as they are.
+        if (!_slot_texts(Index).isEmpty()) {
             QStringList Written;
             for (const GeneratedBlock& Block : Result.Blocks) {
                 if (!Block.IsEmpty && !Block.Text.trimmed().isEmpty()) {
                     Written.append(Block.Text.trimmed());
                 }
             }
-            Target.Marker = MARKER_REVIEW;
-            Target.Reason = KEPT_ASIDE_REASON;
-            if (!Written.isEmpty()) {
-                emit SectionKeptAside(Target.SourceId, Target.Heading, Written.join(QStringLiteral("\n\n")));
-            }
+            _keep_as_typed(Target, Written.join(QStringLiteral("\n\n")));
             return;
         }
-        const ProgramEditScope ProgramWrites(*_editor->document());
-        apply_section_result(*_editor->document(), Target, Result, Job.Slots);
+        {
+            const ProgramEditScope ProgramWrites(*_editor->document());
+            apply_section_result(*_editor->document(), Target, Result, Job.Slots);
+        }
+        if (_plan) {
+            note_written_slots(*_plan, Job.Item.SourceId, _slot_texts(Index));
+        }
     } catch (...) {
         // The section counts as done, so the queue still reaches its end.
         log_exception(QStringLiteral("import section result"), std::current_exception());

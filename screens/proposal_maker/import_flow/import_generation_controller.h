@@ -78,8 +78,9 @@ signals:
     void SectionDone(const QString& SourceId);
     void ProgressChanged(const QStringList& ActiveIds, int Done, int Total);
     void QueueFinished();
-    // The writer changed the section's slots while it was being written: their text stays,
-    // and the written text (its paragraphs, blank lines between) is handed over to place.
+    // The section's slots held the writer's words when its turn came or its result landed:
+    // their text stays, and the written text (its paragraphs, blank lines between; empty when
+    // the section was never sent to the model) is handed over to place.
     void SectionKeptAside(const QString& SourceId, const QString& Heading, const QString& Text);
     // The last thread of the controller has ended (after cancel too).
     void ThreadsEnded();
@@ -95,6 +96,11 @@ private:
     void _apply(int Index, const SectionResult& Result);
     // What the job's slots hold now, as read back for the output check.
     QStringList _slot_texts(int Index) const;
+    // The plan's own row of the job, or the job's copy when the plan has none.
+    PlanItem& _target(int Index);
+    // The section holds the writer's words: they stay, the row says so, and Written goes to
+    // the writer to place.
+    void _keep_as_typed(PlanItem& Target, const QString& Written);
 
     QPointer<QTextEdit> _editor;
     std::shared_ptr<ImportPlan> _plan;
@@ -103,10 +109,7 @@ private:
     int _max_parallel;
     QList<int> _pending;
     std::map<int, SectionWriteWorker*> _workers;  // awaiting their result
-    // Each started job's slot texts as they stood when it started: a result is written only
-    // into slots that still hold the same.
-    std::map<int, QStringList> _texts_when_started;
-    QList<QPointer<SectionWriteWorker>> _live;  // thread not finished yet
+    QList<QPointer<SectionWriteWorker>> _live;    // thread not finished yet
     int _started = 0;
     int _done = 0;
     bool _is_paused = false;

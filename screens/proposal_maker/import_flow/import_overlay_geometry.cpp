@@ -32,10 +32,17 @@ QRectF visible_part(const QRectF& Rect, const QSizeF& Size) {
     return Rect.intersected(QRectF(QPointF(-10.0, -10.0), Size + QSizeF(20.0, 20.0)));
 }
 
-PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight) {
+PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight,
+                           const std::optional<QRect>& KeepClear) {
     const double Width = std::min(Size.width() - 24.0, LabelAdvance + 52.0);
     const double Height = FontHeight + 22.0;
-    const QRectF Pill((Size.width() - Width) / 2.0, Size.height() - Height - 18.0, Width, Height);
+    QRectF Pill((Size.width() - Width) / 2.0, Size.height() - Height - 18.0, Width, Height);
+    if (KeepClear && Pill.intersects(QRectF(*KeepClear))) {
+        const QRectF Top = Pill.translated(0.0, 18.0 - Pill.top());
+        if (!Top.intersects(QRectF(*KeepClear))) {
+            Pill = Top;
+        }
+    }
     const QRectF Spin(Pill.left() + 14.0, Pill.top() + (Height - 14.0) / 2.0 - 2.0, 14.0, 14.0);
     const QRectF Text(Spin.right() + 10.0, Pill.top(), Pill.right() - Spin.right() - 22.0, Height - 4.0);
     const QRectF Track(Pill.left() + Height / 2.0, Pill.bottom() - 6.0, Pill.width() - Height, 3.0);
@@ -62,14 +69,16 @@ QRectF progress_piece(const QRectF& Track, int Frame, int Done, int Total, int W
     return QRectF(Track.left(), Track.top(), Track.width() * std::min(1.0, Share), 3.0);
 }
 
-std::optional<QRect> chip_rect(const QRect& Caret, int LabelAdvance, int FontHeight, const QSize& Overlay) {
+std::optional<QRect> chip_rect(const QRect& Caret, int LabelAdvance, int FontHeight, const QSize& Overlay,
+                               const std::optional<QRect>& KeepClear) {
     const int Width = LabelAdvance + 14;
     const int X = std::min(Caret.right() + 10, Overlay.width() - Width - 6);
     const int Y = Caret.top() + std::max(0, (Caret.height() - FontHeight - 4) / 2);
-    if (Y < -30 || Y > Overlay.height()) {
+    const QRect Chip(X, Y, Width, FontHeight + 4);
+    if (Y < -30 || Y > Overlay.height() || (KeepClear && Chip.intersects(*KeepClear))) {
         return std::nullopt;
     }
-    return QRect(X, Y, Width, FontHeight + 4);
+    return Chip;
 }
 
 QRect centred_crop(const QSize& Picture, const QSize& Box) {

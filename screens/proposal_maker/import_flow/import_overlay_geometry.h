@@ -70,14 +70,17 @@ QRectF visible_part(const QRectF& Rect, const QSizeF& Size);
 
 // The progress pill for a label LabelAdvance px wide in a font FontHeight px high: centred at
 // the bottom, 18 px above the edge, narrowed to 12 px from each side when the overlay is
-// narrow; with its spinner box, its text area and its 3 px track.
+// narrow; with its spinner box, its text area and its 3 px track. When the pill would lie
+// over KeepClear (the writer's line), it goes to the top, 18 px below the edge, unless it
+// would lie over it there too.
 struct PillGeometry {
     QRectF Pill;
     QRectF Spin;
     QRectF Text;
     QRectF Track;
 };
-PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight);
+PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight,
+                           const std::optional<QRect>& KeepClear = std::nullopt);
 
 // The section caret's alpha at Frame: 210, down to 90 at frame 12, back to 210 at 24.
 int caret_alpha(int Frame);
@@ -89,8 +92,10 @@ QRectF progress_piece(const QRectF& Track, int Frame, int Done, int Total, int W
 
 // A review chip for a label LabelAdvance px wide after the caret rectangle Caret: 10 px to
 // its right but at least 6 px from the right edge, centred on the caret's line. None when
-// its top is more than 30 px above the overlay or below its bottom.
-std::optional<QRect> chip_rect(const QRect& Caret, int LabelAdvance, int FontHeight, const QSize& Overlay);
+// its top is more than 30 px above the overlay or below its bottom, or when it would lie over
+// KeepClear (the writer's line).
+std::optional<QRect> chip_rect(const QRect& Caret, int LabelAdvance, int FontHeight, const QSize& Overlay,
+                               const std::optional<QRect>& KeepClear = std::nullopt);
 
 // The part of a Picture-sized image kept for a box of Box: as wide as the box's proportions
 // allow, centred, sides cut for a wider picture and top and bottom otherwise.

@@ -1,5 +1,6 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 
+#include <QCryptographicHash>
 #include <QTextDocument>
 
 #include "models/proposal.h"
@@ -8,6 +9,12 @@
 namespace {
 
 const QString SLOTS_KEY = QStringLiteral("slots");
+const QString WRITTEN_SLOTS_KEY = QStringLiteral("written_slots");
+
+QString slot_texts_digest(const QStringList& Texts) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(Texts.join(QChar(0x2029)).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
 
 }  // namespace
 
@@ -90,6 +97,23 @@ JsonValue::Object payload_extras(const Proposal& ProposalModel) {
     } catch (const JsonParseError&) {
         return {};
     }
+}
+
+void note_written_slots(ImportPlan& Plan, const QString& SourceId, const QStringList& Texts) {
+    JsonValue Written = plan_extra(Plan, WRITTEN_SLOTS_KEY);
+    if (!Written.is_object()) {
+        Written = JsonValue(JsonValue::Object{});
+    }
+    Written.insert(SourceId, JsonValue(slot_texts_digest(Texts)));
+    set_plan_extra(Plan, WRITTEN_SLOTS_KEY, Written);
+}
+
+bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const QStringList& Texts) {
+    if (Texts.isEmpty()) {
+        return true;
+    }
+    const JsonValue Digest = plan_extra(Plan, WRITTEN_SLOTS_KEY).value(SourceId);
+    return Digest.is_string() && Digest.to_string() == slot_texts_digest(Texts);
 }
 
 bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor) {

@@ -43,6 +43,14 @@ std::optional<ImportPlan> load_plan(const Proposal& ProposalModel);
 // no JSON object.
 JsonValue::Object payload_extras(const Proposal& ProposalModel);
 
+// What the program last wrote into a section's answer slots (their texts as
+// written_slot_texts reads them back), kept on the plan under "written_slots" as a digest.
+void note_written_slots(ImportPlan& Plan, const QString& SourceId, const QStringList& Texts);
+// Whether the section's slots, holding Texts now, hold only the program's words: nothing but
+// their empty marks, or exactly what note_written_slots last recorded. Anything else is the
+// writer's, and nothing of the program may clear or write over it.
+bool holds_only_program_text(const ImportPlan& Plan, const QString& SourceId, const QStringList& Texts);
+
 // True when the slot's block holds nothing but its zero-width mark and white space; false
 // when no block carries Anchor.
 bool slot_is_untouched(const QTextDocument& Document, const QString& Anchor);

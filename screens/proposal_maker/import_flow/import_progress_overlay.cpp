@@ -1,5 +1,7 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 
+#include <QRegion>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -54,6 +56,25 @@ QTextCursor viewport_cursor_at(const QTextEdit& Editor, const QPoint& ViewportPo
     return Editor.cursorForPosition(ViewportPoint);
 }
 
+QRect writers_line(const QTextEdit& Editor, int Width) {
+    const QRect Caret = viewport_caret_rect(Editor, Editor.textCursor());
+    return QRect(0, Caret.top() - 2, Width, Caret.height() + 4);
+}
+
+QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor) {
+    QRegion Region(Overlay.rect());
+    Region -= writers_line(Editor, Overlay.width());
+    const QWidget* Viewport = Editor.viewport();
+    for (const QObject* Child : Viewport->children()) {
+        const auto* Control = qobject_cast<const QWidget*>(Child);
+        if (Control == nullptr || !Control->isVisible() || Control->testAttribute(Qt::WA_TransparentForMouseEvents)) {
+            continue;
+        }
+        Region -= QRect(Overlay.mapFrom(Viewport, Control->geometry().topLeft()), Control->size());
+    }
+    return Region;
+}
+
 QString import_progress_overlay::_color(const QString& Token) {
     return ThemeManager::color(Token);
 }
@@ -63,6 +84,7 @@ ImportProgressOverlay::ImportProgressOverlay(QTextEdit* Editor) : QWidget(Editor
     setAttribute(Qt::WA_NoSystemBackground);
     Editor->viewport()->installEventFilter(this);
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImportProgressOverlay::_on_scrolled);
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
     pin_over_viewport(this, Editor);
     hide();
     _cancel_button = new QPushButton(QStringLiteral("Cancel"), Editor);
@@ -262,6 +284,11 @@ void ImportProgressOverlay::paintEvent(QPaintEvent* /*Event*/) {
     }
     QPainter Painter(this);
     Painter.setRenderHint(QPainter::Antialiasing);
+    if (_phase != PHASE_READING) {
+        // While sections are written the page is the writer's: their line and the page's
+        // controls are never painted over. The reading skeleton covers a page not shown yet.
+        Painter.setClipRegion(overlay_paint_region(*this, *_editor));
+    }
     const QColor Accent = token(QStringLiteral("accent"));
     const QColor Surface = token(QStringLiteral("surface"));
     if (_phase == PHASE_READING) {
@@ -315,7 +342,9 @@ void ImportProgressOverlay::_paint_pill(QPainter& Painter, const QColor& Accent,
     Painter.setFont(font());
     const QFontMetrics Metrics = Painter.fontMetrics();
     const QString Label = pill_label(Metrics);
-    const PillGeometry Geometry = pill_geometry(size(), Metrics.horizontalAdvance(Label), Metrics.height());
+    const PillGeometry Geometry =
+        pill_geometry(size(), Metrics.horizontalAdvance(Label), Metrics.height(),
+                      _phase == PHASE_READING ? std::nullopt : std::optional<QRect>(writers_line(*_editor, width())));
     const double Radius = Geometry.Pill.height() / 2.0;
 
     Painter.setPen(Qt::NoPen);

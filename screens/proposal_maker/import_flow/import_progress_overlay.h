@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/import_flow/import_overlay_geometry.h"
 
 class QPainter;
+class QRegion;
 class QTextEdit;
 
 // Lays Widget (a child of Editor) exactly over Editor's viewport and raises it above the
@@ -28,6 +29,13 @@ void pin_over_viewport(QWidget* Widget, QTextEdit* Editor);
 QRect viewport_caret_rect(const QTextEdit& Editor, const QTextCursor& Cursor);
 // The cursor at a point of Editor's viewport.
 QTextCursor viewport_cursor_at(const QTextEdit& Editor, const QPoint& ViewportPoint);
+// The writer's line: the band of the line holding Editor's caret, across a viewport Width
+// wide, 2 px above and below. No overlay paints over it.
+QRect writers_line(const QTextEdit& Editor, int Width);
+// Where an overlay pinned over Editor's viewport may paint: all of it but the writer's line
+// and the controls on the page (the viewport's visible children that take clicks, such as the
+// floating toolbar), which stay in sight whatever the overlay shows.
+QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor);
 
 namespace import_progress_overlay {
 

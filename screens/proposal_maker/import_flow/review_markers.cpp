@@ -49,6 +49,8 @@ ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     pin_over_viewport(this, Editor);
+    // The writer's line moves with the caret, and the chips step aside from it.
+    connect(Editor, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
     show();
 }
 
@@ -62,6 +64,9 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
     }
     QPainter Painter(this);
     Painter.setRenderHint(QPainter::Antialiasing);
+    // The writer's line and the page's controls stay in sight.
+    Painter.setClipRegion(overlay_paint_region(*this, *_editor));
+    const QRect WritersLine = writers_line(*_editor, width());
     QFont Font = font();
     Font.setPointSizeF(std::max(8.0, Font.pointSizeF() - 1.0));
     Painter.setFont(Font);
@@ -72,8 +77,8 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
         QTextCursor At(Document);
         At.setPosition(std::clamp(Position, 0, Last));
         const QString Label = marker_chip_text(Marker);
-        const std::optional<QRect> Chip =
-            chip_rect(viewport_caret_rect(*_editor, At), Metrics.horizontalAdvance(Label), Metrics.height(), size());
+        const std::optional<QRect> Chip = chip_rect(viewport_caret_rect(*_editor, At), Metrics.horizontalAdvance(Label),
+                                                    Metrics.height(), size(), WritersLine);
         if (!Chip) {
             continue;
         }

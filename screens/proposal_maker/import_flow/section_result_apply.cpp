@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "screens/proposal_maker/import_flow/slot_writer.h"
+#include "services/import/writer/import_section_writer.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
     Item.Marker = Written > 0 ? Result.Marker : MARKER_EMPTY;
     if (!Result.Reason.isEmpty()) {
         Item.Reason = Result.Reason;
+    }
+    // A written section waits for nothing any more, whatever its row said when the job began.
+    if (Written > 0 && Item.Reason.startsWith(WAITING_FOR_MODEL)) {
+        Item.Reason.clear();
     }
     QStringList Candidates;
     for (const GeneratedBlock& Block : Result.Blocks) {

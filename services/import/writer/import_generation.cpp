@@ -51,6 +51,31 @@ QString clean_draft(const std::optional<QString>& Raw) {
     return Text.trimmed();
 }
 
+QString drop_heading_echo(const QString& Text, const QString& Heading) {
+    static const QRegularExpression NotWord(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    static const QRegularExpression Numbering(QStringLiteral("^\\s*(?:section\\s+)?[\\dIVXivx]{1,4}[.):]\\s*"));
+    const auto Words = [](QString Line) {
+        Line.remove(Numbering);
+        return Line.toCaseFolded().split(NotWord, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    };
+    const QString Wanted = Words(Heading);
+    if (Wanted.isEmpty()) {
+        return Text;
+    }
+    const QString Trimmed = Text.trimmed();
+    const qsizetype LineEnd = Trimmed.indexOf(QLatin1Char('\n'));
+    const QString First = LineEnd < 0 ? Trimmed : Trimmed.left(LineEnd);
+    if (LineEnd > 0 && Words(First) == Wanted) {
+        return Trimmed.mid(LineEnd + 1).trimmed();
+    }
+    // "Problem Statement: Girls leave school early." keeps its sentence.
+    const qsizetype Colon = First.indexOf(QLatin1Char(':'));
+    if (Colon > 0 && Words(First.left(Colon)) == Wanted && !Trimmed.mid(Colon + 1).trimmed().isEmpty()) {
+        return Trimmed.mid(Colon + 1).trimmed();
+    }
+    return Text;
+}
+
 QStringList list_items_from(const QString& Text) {
     static const QRegularExpression LineBreak(
         QStringLiteral("\\r\\n|[\\n\\r\\v\\f\\x{1c}-\\x{1e}\\x{85}\\x{2028}\\x{2029}]"));

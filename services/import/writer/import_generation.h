@@ -186,6 +186,7 @@ struct ParagraphChecks {
     const ShingleHashes* SourceHashes = nullptr;  // none or empty: no copy check
     QStringList MustCover{};
     bool AllowParagraphs = false;
+    QString Heading{};  // the section's heading: a reply that opens by repeating it loses that line
 };
 
 // Checks one reply and repairs what the hard checks can: unsupported sentences, the source
@@ -214,6 +215,13 @@ inline const QString FALLBACK_REASON = QStringLiteral("written from your profile
 inline const QString KEPT_ASIDE_REASON = QStringLiteral(
     "You edited this section while it was written: your text was kept, and the written text waits "
     "above the page");
+// The reason on a section the writer wrote before the model's turn came: it was not sent.
+inline const QString KEPT_AS_TYPED_REASON =
+    QStringLiteral("You wrote this section yourself: it was kept as you typed it and not sent to the AI");
+// Whether Reason begins with one of the marks above that say the section holds the writer's text.
+inline bool is_kept_as_typed(const QString& Reason) {
+    return Reason.startsWith(KEPT_ASIDE_REASON) || Reason.startsWith(KEPT_AS_TYPED_REASON);
+}
 
 // The organisation's own prose for a slot no draft could fill: the FALLBACK_FIELDS texts of
 // five words or more, in that order, each ending in a full stop and starting with a capital,
@@ -262,6 +270,9 @@ bool _has_unusable_output(const Validation& Result);
 // opening up to its colon, markdown marks and wrapping double quotes go, then plan labels,
 // talk about the grant paperwork and repeated sentences. Never fails; empty for empty.
 QString clean_draft(const std::optional<QString>& Raw);
+// Text without an opening line that only repeats Heading ("Problem Statement", "1. Problem
+// statement:"), nor a "Problem Statement:" ahead of the first sentence; as it is otherwise.
+QString drop_heading_echo(const QString& Text, const QString& Heading);
 
 // The items of a list reply, one a line, each without one leading "-", "*", "•", "·",
 // "1." or "1)" marker; blank lines are no items.

@@ -8,6 +8,7 @@
 #include "services/document/proposal_text_format.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/writer/import_generation.h"
+#include "services/profile/ngo_profile_ai.h"
 #include "services/quality/import_output_check.h"
 
 namespace {
@@ -88,6 +89,13 @@ void add_once(QStringList& Entries, const QString& Entry) {
     }
 }
 
+// The figures the digit check cannot read (numbers in words, units glued to digits) are
+// marked to confirm, as a section draft marks them, unless the facts hold the same value.
+QString mark_figures_to_confirm(const QString& Text, const AllowedFacts& Allowed) {
+    const QStringList Numbers(Allowed.Numbers.cbegin(), Allowed.Numbers.cend());
+    return mark_unapproved_figures(Text, AIWritingPreferences(), {Allowed.Text, Numbers.join(QLatin1Char(' '))}).first;
+}
+
 Validation check_list(Validation Result, const AllowedFacts& Allowed, const ParagraphChecks& Checks) {
     const QStringList Items = list_items_from(Result.Text);
     if (Checks.ExpectedItems != 0 && Items.size() != Checks.ExpectedItems) {
@@ -104,7 +112,7 @@ Validation check_list(Validation Result, const AllowedFacts& Allowed, const Para
             Result.Hard.append(HARD_FOREIGN);
             Result.Removed.append(Item);
         } else if (!Checked.Text.isEmpty()) {
-            Kept.append(Checked.Text);
+            Kept.append(mark_figures_to_confirm(Checked.Text, Allowed));
         }
     }
     QStringList Lines;
@@ -179,7 +187,7 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
     const bool IsList = Checks.Kind == QLatin1String("bullet") || Checks.Kind == QLatin1String("number");
     const TablesAside Aside =
         IsList ? TablesAside{Draft.value_or(QString()), {}} : set_tables_aside(Draft.value_or(QString()));
-    Validation Result{clean_draft(Aside.Prose)};
+    Validation Result{drop_heading_echo(clean_draft(Aside.Prose), Checks.Heading)};
     if (Result.Text.isEmpty() && !Aside.Tables.isEmpty()) {
         // A reply that is nothing but a table: there is no prose to check.
         Result.Text = put_tables_back(QString(), Aside);
@@ -267,7 +275,7 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
         }
     }
     _add_output_problems(Result, QStringLiteral("paragraph"));
-    Result.Text = put_tables_back(Result.Text, Aside);
+    Result.Text = put_tables_back(mark_figures_to_confirm(Result.Text, Allowed), Aside);
     return Result;
 }
 

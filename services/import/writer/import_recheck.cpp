@@ -38,7 +38,7 @@ void record_check_problems(ImportPlan& Plan, const DocumentCheck& Check) {
         // A section written from the profile, or one holding the writer's own text, keeps
         // saying so: the check's findings come after that.
         bool IsKept = false;
-        for (const QString& Kept : {FALLBACK_REASON, KEPT_ASIDE_REASON}) {
+        for (const QString& Kept : {FALLBACK_REASON, KEPT_ASIDE_REASON, KEPT_AS_TYPED_REASON}) {
             if (Item->Reason.startsWith(Kept)) {
                 Item->Reason = Kept + QStringLiteral("; ") + Line;
                 IsKept = true;

@@ -485,6 +485,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
             Checks.Kind = Kind;
             Checks.ExpectedItems = Body.Items;
             Checks.SourceHashes = &SourceHashes;
+            Checks.Heading = Node.Heading;
             return validate_generated_paragraph(Raw, Allowed, Checks);
         };
         const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
@@ -528,6 +529,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
         ParagraphChecks Checks;
         Checks.ForeignNames = ForeignNames;
         Checks.Kind = Kind;
+        Checks.Heading = Item.Heading;
         if (!IsList) {
             Checks.LimitUnit = Asked.LimitUnit;
             Checks.LimitMax = LimitMax;
@@ -590,6 +592,7 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
         Checks.ForeignNames = ForeignNames;
         Checks.SourceHashes = &SourceHashes;
         Checks.AllowParagraphs = true;
+        Checks.Heading = Heading;
         return validate_generated_paragraph(Raw, Allowed, Checks);
     };
     const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));

@@ -100,6 +100,42 @@ TEST(ImportValidation, ProseRepairs) {
     EXPECT_FALSE(check(GOOD, {.LimitUnit = "words", .LimitMax = 0}).WasTrimmed);
 }
 
+// Figures the digit check cannot read are marked to confirm, as in a section draft; what the
+// organisation's facts hold, in digits or in words, stays as written.
+TEST(ImportValidation, FiguresInWordsAreMarkedToConfirm) {
+    const struct {
+        QString Draft;
+        QString Text;
+    } Cases[] = {
+        {"We reach twenty thousand households in forty-five villages, and forty percent are led by women.",
+         "We reach [confirm: twenty thousand] households in [confirm: forty-five] villages, and [confirm: forty "
+         "percent] are led by women."},
+        {"Asha Trust trains four hundred farmers in twelve villages.",
+         "Asha Trust trains four hundred farmers in twelve villages."},
+        {"We work in two villages with three partners for five years.",
+         "We work in two villages with three partners for five years."},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(check(Case.Draft).Text, Case.Text) << Case.Draft.toStdString();
+        EXPECT_EQ(check(Case.Draft, {.AllowParagraphs = true}).Text, Case.Text) << Case.Draft.toStdString();
+    }
+    const Validation List = check("- Seed banks in fifty-two villages\n- Training for 400 farmers", {.Kind = "bullet"});
+    EXPECT_EQ(List.Text, "- Seed banks in [confirm: fifty-two] villages\n- Training for 400 farmers");
+}
+
+// A reply that opens by repeating the section's heading loses that line, however it is dressed.
+TEST(ImportValidation, AReplyEchoingTheHeadingLosesIt) {
+    const QString Heading = QStringLiteral("Problem Statement");
+    for (const QString& Reply :
+         {QStringLiteral("Problem Statement\n") + GOOD, QStringLiteral("## Problem statement:\n\n") + GOOD,
+          QStringLiteral("**2. Problem Statement**\n") + GOOD, QStringLiteral("Problem Statement: ") + GOOD}) {
+        EXPECT_EQ(check(Reply, {.Heading = Heading}).Text, GOOD) << Reply.toStdString();
+    }
+    // A first sentence that only begins with the heading's words is prose.
+    const QString Prose = QStringLiteral("Problem statements rarely reach the farmers we serve in the villages.");
+    EXPECT_EQ(check(Prose, {.Heading = Heading}).Text, Prose);
+}
+
 TEST(ImportValidation, AnswersKeepTheirParagraphs) {
     const QString Second = QStringLiteral("Our farmers sell their grain in the market every week.");
     const Validation Kept = check(GOOD + "\n\n" + INVENTED + "\n\n" + Second, {.AllowParagraphs = true});

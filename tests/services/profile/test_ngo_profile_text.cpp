@@ -234,6 +234,9 @@ TEST(UnapprovedFigures, FiguresInWordsAndGluedToTheirScale) {
         {"The budget is \u20B93.2Cr over 50k people and 2.5L people.", {"\u20B93.2Cr", "50k", "2.5L"}},
         {"We spent Rs5 lakh.", {"Rs5 lakh"}},
         {"Registered under 80G and 12A, working towards SDG6.", {}},
+        // A unit glued to its number measures as surely as one after a space.
+        {"The pipeline runs 20km to 45 villages.", {"20km", "45"}},
+        {"Farmers planted 5ha and stored 300kg of seed, with a 12MW plant on 4G.", {"5ha", "300kg", "12MW"}},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(unapproved_figures(Case.Text, Preferences), Case.Unapproved) << Case.Text.toStdString();

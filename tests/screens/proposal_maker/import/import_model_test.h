@@ -75,6 +75,12 @@ inline qint64 store_import(const QList<SectionSpec>& Specs) {
                 .arg(section_anchor(Spec.SourceId), Spec.Heading.toHtmlEscaped(), Slot, Spec.SlotText.toHtmlEscaped());
     }
     store_plan_extras(Plan, JsonValue::Object{}, JsonValue::Object{}, Slots);
+    // A slot's text stands for the model's: the program wrote it there.
+    for (const SectionSpec& Spec : Specs) {
+        if (!Spec.SlotText.isEmpty()) {
+            note_written_slots(Plan, Spec.SourceId, {Spec.SlotText});
+        }
+    }
     Proposal Record;
     Record.Title = QStringLiteral("Clean Water");
     Record.ContentHtml = Html;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <stdexcept>
 
+#include "config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -327,6 +328,43 @@ TEST_F(ImportRunTest, ModelFailuresAreToldInTheServersWordsAndADroppedConnection
     }
 }
 
+// A server that refuses the model for want of memory is not asked again every 10 s for good:
+// a few tries further and further apart, one toast, then the writer's "Try again".
+TEST_F(ImportRunTest, ARefusalForMemoryBacksOffIsToldOnceAndWaitsForTheWriter) {
+    make_model_ready();
+    const QString MEMORY = QStringLiteral("model requires more system memory (5.6 GiB) than is available (2.1 GiB)");
+    Server.set_reply("POST", "/api/chat", ModelServerStub::error(500, MEMORY));
+    ImportController& Import = open(store_import(sections(1)));
+    ImportProbe::memory_retry_base_ms(Import) = 20;
+    QTimer* Poll = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
+    QTimer* Retry = ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_memory_retry_timer"));
+    start_all();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return ImportProbe::memory_refusals(Import) == MEMORY_RETRY_ROUNDS + 1 && !Retry->isActive() &&
+                   !is_writing() && ProposalMakerProbe::import_check_thread(Import).isNull();
+        },
+        WAIT_MS));
+    // Settled: nothing more is asked, however long the writer waits.
+    const int Asked = chat_requests();
+    QTest::qWait(200);
+    EXPECT_EQ(chat_requests(), Asked);
+    EXPECT_FALSE(Poll->isActive());
+    EXPECT_FALSE(Retry->isActive());
+    EXPECT_EQ(maker_toast_texts(_screen.get()).filter(QStringLiteral("was not written")).size(), 1);
+    const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Toasts.contains(MEMORY) && Toasts.contains(QStringLiteral("Try again"))) << Toasts.toStdString();
+
+    // The writer frees memory and asks: the section is written.
+    Server.set_reply("POST", "/api/chat", ModelServerStub::chat(REPLY));
+    QPushButton* Again = button_labelled(_screen.get(), QStringLiteral("Try again"));
+    ASSERT_NE(Again, nullptr);
+    Again->click();
+    ASSERT_TRUE(wait_until([&] { return slot_text("s1").contains(QStringLiteral("mentors visit")); }, WAIT_MS));
+    ASSERT_TRUE(wait_for_run_end());
+    EXPECT_TRUE(ImportProbe::waiting_import_sections(Import).isEmpty());
+}
+
 TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
     make_model_ready();
     remove_ollama_from_path();  // nothing starts a server but the test
@@ -393,6 +431,40 @@ TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
     EXPECT_EQ(manager().state(), AiModelState::READY);
     EXPECT_GT(chat_requests(), 0);
     EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+}
+
+TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToTurnItOn) {
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = false;
+    Config.save();
+    // Whether or not a server already answers, nothing is asked of it.
+    for (const bool IsServerUp : {false, true}) {
+        SCOPED_TRACE(IsServerUp ? "a ready model" : "a model never checked");
+        if (IsServerUp) {
+            make_model_ready();
+        }
+        const qsizetype RequestsBefore = Server.requests().size();
+        const qint64 Id = store_import(sections(2));
+        ImportController& Import = open(Id);
+        start_all();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(ImportProbe::resume_import_if_model_ready(Import, true));
+        ImportProbe::finish_import_generation(Import);
+        ASSERT_TRUE(wait_until([&] { return ProposalMakerProbe::import_check_thread(Import).isNull(); }, WAIT_MS));
+        QCoreApplication::processEvents();
+
+        EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
+        EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
+        EXPECT_FALSE(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive());
+        EXPECT_EQ(Server.requests().size(), RequestsBefore);
+        EXPECT_TRUE(slot_text("s1").isEmpty());
+        EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
+        const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+        EXPECT_TRUE(Toasts.contains(QStringLiteral("AI drafting is off")) &&
+                    Toasts.contains(QStringLiteral("Settings \u2192 AI")))
+            << Toasts.toStdString();
+        EXPECT_FALSE(Toasts.contains(QStringLiteral("did not answer"))) << Toasts.toStdString();
+    }
 }
 
 TEST_F(ImportRunTest, WhileTheModelDownloadsTheSectionsWaitWithoutACheck) {

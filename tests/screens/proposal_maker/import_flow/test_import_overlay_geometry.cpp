@@ -81,6 +81,31 @@ TEST(ImportOverlayGeometry, ChipBesideItsHeading) {
     EXPECT_FALSE(chip_rect(QRect(100, 601, 1, 16), 80, 16, Overlay).has_value());
 }
 
+// Neither the pill nor a chip lies over the writer's line: the pill goes to the top, a chip
+// is left out while the caret is on its line.
+TEST(ImportOverlayGeometry, TheWritersLineStaysClear) {
+    const QSizeF Size(800, 600);
+    struct Case {
+        const char* Name;
+        std::optional<QRect> Line;
+        double PillTop;
+    };
+    const Case Cases[] = {
+        {"no line given", std::nullopt, 544},
+        {"a line higher up", QRect(0, 300, 800, 22), 544},
+        {"typing at the bottom of the view", QRect(0, 550, 800, 22), 18},
+        {"a line across the whole view", QRect(0, 0, 800, 600), 544},
+    };
+    for (const Case& Each : Cases) {
+        const PillGeometry Geometry = pill_geometry(Size, 200, 16, Each.Line);
+        EXPECT_EQ(Geometry.Pill.top(), Each.PillTop) << Each.Name;
+        EXPECT_EQ(Geometry.Track.top() - Geometry.Pill.top(), 32.0) << Each.Name;  // moves whole
+    }
+    const QSize Overlay(800, 600);
+    EXPECT_FALSE(chip_rect(QRect(100, 200, 1, 30), 80, 16, Overlay, QRect(0, 198, 800, 34)).has_value());
+    EXPECT_EQ(chip_rect(QRect(100, 200, 1, 30), 80, 16, Overlay, QRect(0, 260, 800, 34)), QRect(110, 205, 94, 20));
+}
+
 TEST(ImportOverlayGeometry, CentredCropKeepsTheBoxProportions) {
     const QSize Box(240, 160);
     EXPECT_EQ(centred_crop({1000, 500}, Box), QRect(125, 0, 750, 500));  // sides cut

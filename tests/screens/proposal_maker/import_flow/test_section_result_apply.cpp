@@ -3,6 +3,7 @@
 
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/document_anchors.h"
+#include "services/import/writer/import_section_writer.h"
 
 namespace {
 
@@ -116,4 +117,31 @@ TEST(SectionResultApply, NoWritableSlotMarksEmptyAndStillRecordsReasonAndNotes) 
     load(Other, {});
     apply_section_result(Other, Item, Result, {slot(0)});  // the slot was deleted
     EXPECT_EQ(Item.Marker, "EMPTY");
+}
+
+// A section that waited for the model and is now written says so no more, whether the row
+// or the result still carried the wait; one that is still not written keeps it.
+TEST(SectionResultApply, AWrittenSectionLeavesTheWaitBehind) {
+    const QString WAITING =
+        WAITING_FOR_MODEL + QStringLiteral(" \u2014 they are written automatically once it is ready");
+    for (const bool IsReasonInResult : {false, true}) {
+        SCOPED_TRACE(IsReasonInResult ? "reason in the result" : "reason on the row");
+        QTextDocument Document;
+        load(Document, {slot(0)});
+        PlanItem Item;
+        Item.Reason = WAITING;
+        SectionResult Result{SOURCE, {block(-1, "Mentors visit every family each month.")}, QStringLiteral("FILLED")};
+        Result.Reason = IsReasonInResult ? WAITING : QString();
+        apply_section_result(Document, Item, Result, {slot(0)});
+        EXPECT_EQ(Item.Marker, "FILLED");
+        EXPECT_EQ(Item.Reason, QString());
+    }
+    QTextDocument Document;
+    load(Document, {slot(0)});
+    PlanItem Item;
+    Item.Reason = WAITING;
+    apply_section_result(Document, Item, SectionResult{SOURCE, {block(-1, "", true)}, QStringLiteral("FILLED")},
+                         {slot(0)});
+    EXPECT_EQ(Item.Marker, "EMPTY");
+    EXPECT_EQ(Item.Reason, WAITING);
 }

@@ -417,6 +417,38 @@ TEST_F(ProposalLifecycleTest, TypingIsSavedAtTheTicksAndOnceAfterItStops) {
     EXPECT_EQ(writes(), TypingWrites + 1);
 }
 
+// The pause falls due while the previous write still waits for the store: the save follows
+// as soon as that write ends, not at the next repeating save (which could be 12 s away).
+TEST_F(ProposalLifecycleTest, APauseThatFallsDueDuringAWriteSavesAsSoonAsTheWriteEnds) {
+    const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Held")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+    Saving.forced_autosave_timer()->stop();
+    QTimer* Pause = Saving.autosave_timer();
+
+    // Another connection holds the store's write lock: the pause's write waits on its worker.
+    auto Holder = std::make_unique<SqliteConnection>(maker_db_path());
+    Holder->exec(QStringLiteral("BEGIN IMMEDIATE"));
+    type(Screen, QStringLiteral(" Village water committees met in March."));
+    ASSERT_TRUE(wait_until([&] { return Saving.has_pending_write(); }, 10000));
+    type(Screen, QStringLiteral(" Twelve handpumps were repaired."));
+    ASSERT_TRUE(Pause->isActive());
+    ASSERT_TRUE(wait_until([&] { return !Pause->isActive(); }, 10000));
+    ASSERT_TRUE(Saving.has_pending_write()) << "the pause fell due after the first write ended";
+    Holder->exec(QStringLiteral("COMMIT"));
+    Holder.reset();
+
+    QElapsedTimer SinceRelease;
+    SinceRelease.start();
+    ASSERT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Twelve handpumps")); }, 10000));
+    // The pause again after the first write, and the write: well within three seconds.
+    EXPECT_LT(SinceRelease.elapsed(), 3000);
+    // A write is stored before the window hears that it ended.
+    ASSERT_TRUE(wait_until([&] { return !Saving.has_pending_write(); }, 10000));
+    EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+}
+
 // The program's own writes (what the model writes during an import) count as changes for
 // the repeating save, but never put off the save that follows the writer's last key.
 TEST_F(ProposalLifecycleTest, TheProgramsOwnWritesLeaveTheWritersSaveDelayAlone) {
