@@ -70,7 +70,8 @@ QString json_text(const JsonValue& Record, const QString& Key) {
 
 }  // namespace
 
-QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                          QStringList* Unplaced) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
     JsonValue::Array Fields;
@@ -119,6 +120,11 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         const int MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
         if (!Value.isEmpty() && MaxLength > 0) {
             Value = take_characters(trim_to_limit(Value, QStringLiteral("characters"), MaxLength).first, MaxLength);
+        }
+        if (Value.isEmpty() && Unplaced != nullptr) {
+            const QString Label = json_text(Record, QStringLiteral("Label"));
+            Unplaced->append(QStringLiteral("the field \u201C") + (Label.isEmpty() ? Name : Label) +
+                             QStringLiteral("\u201D was left empty"));
         }
         if (!Value.isEmpty()) {
             auto Existing =
