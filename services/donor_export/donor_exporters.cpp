@@ -60,7 +60,7 @@ void DonorTemplateExporter::export_proposal(const Proposal& Record, const QStrin
         throw DonorTemplateExportError(QStringLiteral("Could not save %1: %2").arg(FilePath, Reason));
     }
     if (!Unplaced.isEmpty()) {
-        throw DonorExportGapsError(unplaced_message(Unplaced));
+        throw DonorExportGapsError(_gaps_message(Unplaced));
     }
 }
 
@@ -80,6 +80,14 @@ DonorPdfFormExporter::DonorPdfFormExporter()
           {QStringLiteral("donor_pdf_form"), QStringLiteral("Donor's PDF form"), QStringLiteral(".pdf"),
            QStringLiteral("PDF (*.pdf)"), QStringLiteral("The donor's fillable PDF, filled in")},
           {QStringLiteral(".pdf")}) {}
+
+QString DonorTemplateExporter::_gaps_message(const QStringList& Unplaced) const {
+    return unplaced_message(Unplaced);
+}
+
+QString DonorPdfFormExporter::_gaps_message(const QStringList& Unplaced) const {
+    return empty_fields_message(Unplaced);
+}
 
 QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
                                         QStringList& Unplaced) {

@@ -25,6 +25,8 @@ protected:
     // The fill's problems; what found no place is added to Unplaced.
     virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                               QStringList& Unplaced) = 0;
+    // The export's message about what found no place.
+    virtual QString _gaps_message(const QStringList& Unplaced) const;
 
 private:
     QStringList _source_suffixes;
@@ -44,6 +46,7 @@ public:
     DonorPdfFormExporter();
 
 protected:
+    QString _gaps_message(const QStringList& Unplaced) const override;
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
 };

@@ -90,6 +90,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     }
 
     QList<std::pair<QString, QString>> Values;
+    QList<std::pair<QString, QString>> TextFields;  // name, label
     for (const JsonValue& Record : Fields) {
         const QString Kind = json_text(Record, QStringLiteral("Kind"));
         if (!Kind.isEmpty() && Kind != QLatin1String("text")) {
@@ -121,11 +122,8 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         if (!Value.isEmpty() && MaxLength > 0) {
             Value = take_characters(trim_to_limit(Value, QStringLiteral("characters"), MaxLength).first, MaxLength);
         }
-        if (Value.isEmpty() && Unplaced != nullptr) {
-            const QString Label = json_text(Record, QStringLiteral("Label"));
-            Unplaced->append(QStringLiteral("the field \u201C") + (Label.isEmpty() ? Name : Label) +
-                             QStringLiteral("\u201D was left empty"));
-        }
+        const QString Label = json_text(Record, QStringLiteral("Label"));
+        TextFields.append({Name, Label.isEmpty() ? Name : Label});
         if (!Value.isEmpty()) {
             auto Existing =
                 std::find_if(Values.begin(), Values.end(), [&](const auto& Entry) { return Entry.first == Name; });
@@ -204,6 +202,16 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     }
     if (!Failure.isEmpty()) {
         return {QStringLiteral("the written file does not open (") + Failure + QStringLiteral(")")};
+    }
+    // A text field that holds nothing after the fill is named, so the writer knows the form
+    // is not complete.
+    for (const auto& [Name, Label] : TextFields) {
+        const bool IsEmpty = std::none_of(Readings.cbegin(), Readings.cend(), [&](const auto& Entry) {
+            return Entry.first == Name && !Entry.second.Value.trimmed().isEmpty();
+        });
+        if (IsEmpty && Unplaced != nullptr && !Unplaced->contains(Label)) {
+            Unplaced->append(Label);
+        }
     }
     for (const auto& [Name, Value] : Values) {
         FieldReading Got;

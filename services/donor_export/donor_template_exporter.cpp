@@ -83,6 +83,17 @@ QString unplaced_message(const QStringList& Unplaced) {
            Unplaced.join(QStringLiteral("; "));
 }
 
+QString empty_fields_message(const QStringList& Labels) {
+    QStringList Quoted;
+    for (const QString& Label : Labels) {
+        Quoted.append(QStringLiteral("\u201C") + Label + QStringLiteral("\u201D"));
+    }
+    return (Labels.size() == 1
+                ? QStringLiteral("1 field of the form was left empty: ")
+                : QString::number(Labels.size()) + QStringLiteral(" fields of the form were left empty: ")) +
+           Quoted.join(QStringLiteral(", "));
+}
+
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
     QTextDocument Document;
     Document.setHtml(strip_editor_only_html(Item.ContentHtml));

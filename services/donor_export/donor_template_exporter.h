@@ -73,13 +73,17 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
 // the answer of the section whose heading best matches each field's label, each held to
 // the field's /MaxLen, in a full copy written to OutputPath; check boxes, choices and
 // signatures stay. No script of the form runs. Each text field left empty is added to
-// Unplaced by its label. Returns what the read-back finds wrong.
+// Unplaced by its label (its name when it has none), once. Returns what the read-back finds
+// wrong.
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced = nullptr);
 
 // The message of an export that wrote the donor's file without some answers: "1 answer
 // could not be placed: …" or "N answers could not be placed: …", the entries joined by "; ".
 QString unplaced_message(const QStringList& Unplaced);
+// The message of a PDF form written with empty text fields: "1 field of the form was left
+// empty: “Label”" or "N fields of the form were left empty: “A”, “B”".
+QString empty_fields_message(const QStringList& Labels);
 
 // The two donor formats' keys, in menu order.
 inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};

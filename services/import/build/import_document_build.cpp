@@ -70,14 +70,13 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
 }
 
 // A section of a form that asks something: a heading worded as a question or carrying a
-// limit, or a body that asks for an answer (a question line, a placeholder).
+// limit, or a question line in its body.
 bool is_form_question(const OutlineNode& Node) {
     if (QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() || LIMIT_PATTERN().match(Node.Heading).hasMatch()) {
         return true;
     }
-    return std::any_of(Node.Body.cbegin(), Node.Body.cend(), [](const BodyItem& Body) {
-        return Body.TemplateRole == ROLE_QUESTION || Body.TemplateRole == ROLE_PLACEHOLDER;
-    });
+    return std::any_of(Node.Body.cbegin(), Node.Body.cend(),
+                       [](const BodyItem& Body) { return Body.TemplateRole == ROLE_QUESTION; });
 }
 
 // A donor table's shell in the donor's own words: its first row and its first column as
@@ -215,8 +214,11 @@ QString _outline_body(const OutlineNode& Node, PlanItem& Item, const BuildContex
 QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
     Result.Slots[Node.Id];
     QString Html;
+    bool HasDroppedPlaceholder = false;
     for (const BodyItem& Body : Node.Body) {
-        Html += template_piece(Body, Node, Item, Context, Result);
+        const QString Piece = template_piece(Body, Node, Item, Context, Result);
+        HasDroppedPlaceholder = HasDroppedPlaceholder || (Body.TemplateRole == ROLE_PLACEHOLDER && Piece.isEmpty());
+        Html += Piece;
     }
     if (Item.Action == ACTION_FILL_AI) {
         const Requirement* Asked = Context.Requirements.find(Node.Id);
@@ -244,7 +246,7 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     }
     // Every question of the form has its place for an answer, also one the profile fills or
     // one without a value anywhere: what the writer types there goes back to the donor.
-    if (is_form_question(Node)) {
+    if (HasDroppedPlaceholder || is_form_question(Node)) {
         Html += _p(QString(), {}, {}, add_slot(Result.Slots[Node.Id], Node.Id, -1, PARAGRAPH_KIND));
     }
     return Html;

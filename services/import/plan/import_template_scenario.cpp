@@ -138,12 +138,13 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                       2 * std::min(Instructions, 4) + 2 * std::min(Limits, 4) + std::min(GuidanceStyled, 3) +
                       std::min(QuestionHeadings, 3) + (MedianWords < 40 ? 1 : 0) + std::min(EmptyTables, 2);
     const int HardSignals = Fields + Placeholders + LabelFields + Instructions + Limits;
-    // A donor's form leaves room to write; a proposal fills it. Each real blank outweighs a
-    // paragraph of prose, but a document of prose, lists and figures without a blank to fill
-    // is a proposal, whatever its headings ask.
+    // A donor's form leaves room to write and asks; a proposal fills it. Each real blank
+    // weighs as much as 150 words of prose, each question, limit or instruction as 100; a
+    // document whose prose, lists, figures and pictures outweigh them is a proposal.
     const int RealBlanks = Fields + Placeholders + EmptyLabels + EmptyTables;
     const int Filled = ProseWords + 20 * ListItems + 10 * Figures + 40 * Pictures;
-    const bool IsWritten = Filled >= 250 && RealBlanks * 150 < Filled;
+    const bool IsWritten =
+        Filled >= 250 && Filled > 150 * RealBlanks + 100 * (QuestionHeadings + Limits + Instructions);
 
     if (Headings >= 3 && MedianWords < 5 && HardSignals == 0) {
         Result.Kind = KIND_OUTLINE;
