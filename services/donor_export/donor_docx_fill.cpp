@@ -340,7 +340,9 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         Value = Entry;
                     }
                 }
-                if (!Value.isEmpty()) {
+                // A value of only a line to write on leaves the donor's own line.
+                static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
+                if (!OnlyLine.match(Value).hasMatch()) {
                     set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
                 }
                 set_ordered(InsertAfter, *Current, Element);

@@ -111,9 +111,10 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                 }
             }
             if (BestId && BestScore >= 0.6) {
+                // The section's whole written text: what was typed among its lines and its answer.
                 for (const auto& [Id, Answer] : Answers) {
                     if (Id == *BestId) {
-                        Value = Answer.Paragraphs.join(QStringLiteral("\n\n"));
+                        Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
                     }
                 }
             }

@@ -139,12 +139,13 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                       std::min(QuestionHeadings, 3) + (MedianWords < 40 ? 1 : 0) + std::min(EmptyTables, 2);
     const int HardSignals = Fields + Placeholders + LabelFields + Instructions + Limits;
     // A donor's form leaves room to write and asks; a proposal fills it. Each real blank
-    // weighs as much as 150 words of prose, each question, limit or instruction as 100; a
+    // weighs as much as 150 words of prose, each instruction to the applicant 100, each
+    // question or limit 30 (a filled proposal keeps the donor's questions as its headings); a
     // document whose prose, lists, figures and pictures outweigh them is a proposal.
     const int RealBlanks = Fields + Placeholders + EmptyLabels + EmptyTables;
     const int Filled = ProseWords + 20 * ListItems + 10 * Figures + 40 * Pictures;
     const bool IsWritten =
-        Filled >= 250 && Filled > 150 * RealBlanks + 100 * (QuestionHeadings + Limits + Instructions);
+        Filled >= 250 && Filled > 150 * RealBlanks + 100 * Instructions + 30 * (QuestionHeadings + Limits);
 
     if (Headings >= 3 && MedianWords < 5 && HardSignals == 0) {
         Result.Kind = KIND_OUTLINE;
