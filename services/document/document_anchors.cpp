@@ -126,6 +126,22 @@ std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, cons
     return Document;
 }
 
+bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) {
+    for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
+        const QTextBlock Block = Document.findBlockByNumber(Number);
+        if (!Block.isValid()) {
+            continue;
+        }
+        const QString Text = Block.text();
+        for (const QChar Character : Text) {
+            if (Character != ZERO_WIDTH && Character != QChar::ObjectReplacementCharacter && !Character.isSpace()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
     QList<std::pair<int, QString>> Starts;
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {

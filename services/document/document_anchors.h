@@ -67,6 +67,11 @@ QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocumen
 std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
                                                       const QString& SourceId);
 
+// Whether the section of Range (as section_ranges gives it) holds text below its heading:
+// a block or table cell with a visible character, the zero-width space and white space not
+// counted. A section with text is never an empty one.
+bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range);
+
 // Each section's answer slots in document order, the sections in the order given.
 using SlotsBySection = QList<std::pair<QString, QList<SlotInfo>>>;
 

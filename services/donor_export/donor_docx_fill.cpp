@@ -280,16 +280,19 @@ void set_ordered(QList<std::pair<QString, Value>>& Map, const QString& Key, Valu
 
 }  // namespace
 
-QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
+QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                               QStringList* Unplaced) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     if (!Plan) {
         throw AppError(QStringLiteral("This proposal has no import plan."));
     }
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
     QList<std::pair<QString, QString>> Questions;
+    QHash<QString, QString> Headings;
     for (const PlanItem& Entry : Plan->Items) {
         if (!Entry.Heading.isEmpty()) {
             Questions.append({donor_template_exporter::_norm(Entry.Heading), Entry.SourceId});
+            Headings.insert(Entry.SourceId, Entry.Heading);
         }
     }
 
@@ -297,10 +300,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     std::optional<QString> Current;
     qsizetype QuestionIndex = 0;
+    QList<std::pair<QString, QString>> Found;  // the questions met in the donor's file, in order
     QList<std::pair<QString, xmlNode*>> InsertAfter;
     QHash<QString, xmlNode*> StyleLike;
     QHash<QString, int> TableIndex;
+    QHash<QString, QSet<QString>> DonorLines;   // per section: the donor's own lines, normalised
+    QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
     QList<xmlNode*> ToRemove;
+    QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
     static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
 
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
@@ -308,21 +315,34 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
             const QString Normal = donor_template_exporter::_norm(Text);
-            if (QuestionIndex < Questions.size() && !Normal.isEmpty() && Normal == Questions[QuestionIndex].first) {
-                Current = Questions[QuestionIndex].second;
-                ++QuestionIndex;
+            // The next question of the plan met, one the donor's file lacks passed over.
+            qsizetype Next = QuestionIndex;
+            while (!Normal.isEmpty() && Next < Questions.size() && Normal != Questions[Next].first) {
+                ++Next;
+            }
+            if (!Normal.isEmpty() && Next < Questions.size()) {
+                Current = Questions[Next].second;
+                QuestionIndex = Next + 1;
+                Found.append(Questions[Next]);
                 set_ordered(InsertAfter, *Current, Element);
-            } else if (!Current || Text.isEmpty()) {
                 continue;
-            } else if (is_label_field(Text)) {
+            }
+            if (!Current || Text.isEmpty()) {
+                continue;
+            }
+            DonorLines[*Current].insert(Normal);
+            if (is_label_field(Text)) {
                 const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
+                DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
                 QString Value;
                 for (const auto& [Key, Entry] : answer_of(Answers, *Current).Labels) {
                     if (Key == donor_template_exporter::_norm(Label)) {
                         Value = Entry;
                     }
                 }
-                if (!Value.isEmpty()) {
+                // A value of only a line to write on leaves the donor's own line.
+                static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
+                if (!OnlyLine.match(Value).hasMatch()) {
                     set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
                 }
                 set_ordered(InsertAfter, *Current, Element);
@@ -349,14 +369,26 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             if (Index < Tables.size()) {
                 const QList<QStringList>& Source = Tables[Index];
                 const QList<QList<xmlNode*>> Grid = docx_table_grid(Element);
-                for (qsizetype Row = 0; Row < Grid.size() && Row < Source.size(); ++Row) {
-                    for (qsizetype Column = 0; Column < Grid[Row].size() && Column < Source[Row].size(); ++Column) {
-                        xmlNode* Cell = Grid[Row][Column];
-                        if (!cell_text(Cell).trimmed().isEmpty() || cell_has_content_beyond_text(Cell) ||
-                            Source[Row][Column].isEmpty()) {
+                QSet<xmlNode*> Written;
+                for (qsizetype Row = 0; Row < Source.size(); ++Row) {
+                    for (qsizetype Column = 0; Column < Source[Row].size(); ++Column) {
+                        const QString& Typed = Source[Row][Column];
+                        if (Typed.isEmpty()) {
                             continue;
                         }
-                        write_cell_text(Cell, Source[Row][Column]);
+                        xmlNode* Cell = Row < Grid.size() && Column < Grid[Row].size() ? Grid[Row][Column] : nullptr;
+                        if (Cell != nullptr && Written.contains(Cell)) {
+                            continue;  // a span, filled at its first position
+                        }
+                        const QString Donor = Cell != nullptr ? cell_text(Cell).trimmed() : QString();
+                        if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
+                            write_cell_text(Cell, Typed);
+                            Written.insert(Cell);
+                        } else if (Cell == nullptr ||
+                                   (donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed) &&
+                                    !cell_has_content_beyond_text(Cell))) {
+                            NotPlaced.append({*Current, Typed});
+                        }
                     }
                 }
             }
@@ -364,12 +396,54 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         }
     }
 
+    // What goes under each question met: the lines typed among the donor's own (what the
+    // donor's file does not hold already), then the answer.
+    QSet<QString> Met;
+    for (const auto& Entry : Found) {
+        Met.insert(Entry.second);
+    }
+    QHash<QString, QStringList> Placed;
+    for (const auto& [SourceId, Answer] : Answers) {
+        QStringList Typed;
+        for (const QString& Line : Answer.Lines) {
+            const QString Normal = donor_template_exporter::_norm(Line);
+            const qsizetype ColonAt = Line.indexOf(Colon);
+            const bool IsDonorLabel =
+                ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
+            if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal)) {
+                Typed.append(Line);
+            }
+        }
+        Typed += Answer.Paragraphs;
+        if (Met.contains(SourceId)) {
+            Placed.insert(SourceId, Typed);
+            continue;
+        }
+        // A section the donor's file does not ask: nothing of it has a place there.
+        for (const QString& Text : Typed) {
+            NotPlaced.append({SourceId, Text});
+        }
+        for (const QList<QStringList>& Table : Answer.Tables) {
+            for (const QStringList& Row : Table) {
+                for (const QString& Cell : Row) {
+                    if (!Cell.isEmpty()) {
+                        NotPlaced.append({SourceId, Cell});
+                    }
+                }
+            }
+        }
+    }
+
+    QList<std::pair<QString, SectionAnswers>> Checked;
     for (const auto& [SourceId, Anchor] : InsertAfter) {
         xmlNode* Position = Anchor;
         xmlNode* Like = StyleLike.value(SourceId, nullptr);
-        for (const QString& Text : answer_of(Answers, SourceId).Paragraphs) {
+        SectionAnswers Written;
+        for (const QString& Text : Placed.value(SourceId)) {
             Position = new_paragraph_after(Position, Text, Like);
+            Written.Paragraphs.append(Text);
         }
+        Checked.append({SourceId, Written});
     }
     for (xmlNode* Element : ToRemove) {
         if (Element->parent != nullptr) {
@@ -377,9 +451,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
             xmlFreeNode(Element);
         }
     }
+    if (Unplaced != nullptr) {
+        for (const auto& [SourceId, Text] : NotPlaced) {
+            Unplaced->append(donor_template_exporter::_unplaced_entry(Headings.value(SourceId), Text));
+        }
+    }
     Package.write_part(DOCUMENT_PART, serialize_package_xml(Document.get()));
     Package.save(OutputPath);
-    return donor_template_exporter::_check_docx(OutputPath, Questions, Answers, style_count(Package));
+    return donor_template_exporter::_check_docx(OutputPath, Found, Checked, style_count(Package));
 }
 
 QStringList donor_template_exporter::_check_docx(const QString& OutputPath,

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/crash_logger.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/base.h"
 #include "utils/app_error.h"
 
@@ -13,11 +14,15 @@ namespace {
 std::atomic<int> RUNNING_DONOR_EXPORTS{0};
 std::atomic<int> RUNNING_EXPORTS{0};
 
-// The export itself: the error's text, empty when the file was written. What names the
-// export in the crash log.
-QString export_file(BaseExporter& Exporter, const Proposal& Record, const QString& FilePath, const QString& What) {
+// The export itself: the error's text, empty when the file was written; a file written
+// with gaps gives its message in Gaps instead. What names the export in the crash log.
+QString export_file(BaseExporter& Exporter, const Proposal& Record, const QString& FilePath, const QString& What,
+                    QString& Gaps) {
     try {
         Exporter.export_proposal(Record, FilePath);
+        return QString();
+    } catch (const DonorExportGapsError& Error) {
+        Gaps = Error.message();
         return QString();
     } catch (const AppError& Error) {
         // The export's own errors carry their message for the writer.
@@ -31,9 +36,9 @@ QString export_file(BaseExporter& Exporter, const Proposal& Record, const QStrin
     }
 }
 
-BackgroundRun start_counted_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                                   std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone,
-                                   bool IsDonor) {
+BackgroundRun start_counted_export(
+    std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+    std::function<void(const QString& FilePath, const QString& ErrorText, const QString& Gaps)> OnDone, bool IsDonor) {
     // The XML library sets up its shared tables once, on the main thread, before any
     // thread parses.
     xmlInitParser();
@@ -45,31 +50,43 @@ BackgroundRun start_counted_export(std::unique_ptr<BaseExporter> Exporter, Propo
     return run_in_background(
         nullptr,
         [Shared, Record = std::move(Record), FilePath, IsDonor] {
+            QString Gaps;
             const QString ErrorText = export_file(*Shared, Record, FilePath,
                                                   IsDonor ? QStringLiteral("Export into the donor's file")
-                                                          : QStringLiteral("Export as ") + Shared->texts().Label);
+                                                          : QStringLiteral("Export as ") + Shared->texts().Label,
+                                                  Gaps);
             // Counted out before the report, so that a receiver may start the next export at once.
             if (IsDonor) {
                 --RUNNING_DONOR_EXPORTS;
             }
             --RUNNING_EXPORTS;
-            return ErrorText;
+            return std::pair<QString, QString>{ErrorText, Gaps};
         },
-        [FilePath, OnDone = std::move(OnDone)](const std::optional<QString>& ErrorText) {
-            OnDone(FilePath, ErrorText.value_or(QStringLiteral("Unknown error")));
+        [FilePath, OnDone = std::move(OnDone)](const std::optional<std::pair<QString, QString>>& Outcome) {
+            if (!Outcome) {
+                OnDone(FilePath, QStringLiteral("Unknown error"), QString());
+            } else {
+                OnDone(FilePath, Outcome->first, Outcome->second);
+            }
         });
 }
 
 }  // namespace
 
-BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                                 std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
+BackgroundRun start_donor_export(
+    std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+    std::function<void(const QString& FilePath, const QString& ErrorText, const QString& Gaps)> OnDone) {
     return start_counted_export(std::move(Exporter), std::move(Record), std::move(FilePath), std::move(OnDone), true);
 }
 
 BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
                            std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
-    return start_counted_export(std::move(Exporter), std::move(Record), std::move(FilePath), std::move(OnDone), false);
+    return start_counted_export(
+        std::move(Exporter), std::move(Record), std::move(FilePath),
+        [OnDone = std::move(OnDone)](const QString& Path, const QString& ErrorText, const QString&) {
+            OnDone(Path, ErrorText);
+        },
+        false);
 }
 
 int running_donor_export_count() {

@@ -16,9 +16,11 @@ class BaseExporter;
 // stored and the chosen path. The export touches no widget. OnDone(FilePath, ErrorText)
 // then runs once on the calling thread, also when the screen that asked has gone (it
 // checks that itself): ErrorText is empty when the file was written, otherwise the error's
-// own text (the chosen path is then untouched).
-BackgroundRun start_donor_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                                 std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone);
+// own text (the chosen path is then untouched). Gaps, when not empty, says what the written
+// file lacks ("2 answers could not be placed: …"): the file is there, but not clean.
+BackgroundRun start_donor_export(
+    std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+    std::function<void(const QString& FilePath, const QString& ErrorText, const QString& Gaps)> OnDone);
 
 // Donor exports of this process that have started and not yet reported. GUI thread.
 int running_donor_export_count();

@@ -39,8 +39,9 @@ void DonorTemplateExporter::export_proposal(const Proposal& Record, const QStrin
                                                         : FilePath.left(FilePath.size() - Output.suffix().size()) +
                                                               Output.suffix() + QStringLiteral(".part");
     QStringList Problems;
+    QStringList Unplaced;
     try {
-        Problems = _fill(*Source, Temporary, Record);
+        Problems = _fill(*Source, Temporary, Record, Unplaced);
     } catch (...) {
         QFile::remove(Temporary);
         throw;
@@ -58,6 +59,9 @@ void DonorTemplateExporter::export_proposal(const Proposal& Record, const QStrin
         QFile::remove(Temporary);
         throw DonorTemplateExportError(QStringLiteral("Could not save %1: %2").arg(FilePath, Reason));
     }
+    if (!Unplaced.isEmpty()) {
+        throw DonorExportGapsError(_gaps_message(Unplaced));
+    }
 }
 
 DonorDocxTemplateExporter::DonorDocxTemplateExporter()
@@ -66,8 +70,9 @@ DonorDocxTemplateExporter::DonorDocxTemplateExporter()
            QStringLiteral("Word Documents (*.docx)"), QStringLiteral("The donor's own form, answered")},
           {QStringLiteral(".docx")}) {}
 
-QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record) {
-    return fill_docx_template(Source, Output, Record);
+QStringList DonorDocxTemplateExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
+                                             QStringList& Unplaced) {
+    return fill_docx_template(Source, Output, Record, &Unplaced);
 }
 
 DonorPdfFormExporter::DonorPdfFormExporter()
@@ -76,6 +81,15 @@ DonorPdfFormExporter::DonorPdfFormExporter()
            QStringLiteral("PDF (*.pdf)"), QStringLiteral("The donor's fillable PDF, filled in")},
           {QStringLiteral(".pdf")}) {}
 
-QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record) {
-    return fill_pdf_form(Source, Output, Record);
+QString DonorTemplateExporter::_gaps_message(const QStringList& Unplaced) const {
+    return unplaced_message(Unplaced);
+}
+
+QString DonorPdfFormExporter::_gaps_message(const QStringList& Unplaced) const {
+    return empty_fields_message(Unplaced);
+}
+
+QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
+                                        QStringList& Unplaced) {
+    return fill_pdf_form(Source, Output, Record, &Unplaced);
 }

@@ -15,13 +15,18 @@ public:
     // suffixes (and, for a PDF, the import recorded form fields).
     bool is_available_for(const Proposal& Record) const;
     // Fills a temporary "<name>.part" beside FilePath and moves it into place only when the
-    // fill's own check passed; the temporary file never outlives a failure.
+    // fill's own check passed; the temporary file never outlives a failure. When some typed
+    // answers found no place, the file is in place and DonorExportGapsError names them.
     void export_proposal(const Proposal& Record, const QString& FilePath) override;
 
 protected:
     DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
         : BaseExporter(std::move(FormatTexts)), _source_suffixes(std::move(Suffixes)) {}
-    virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) = 0;
+    // The fill's problems; what found no place is added to Unplaced.
+    virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
+                              QStringList& Unplaced) = 0;
+    // The export's message about what found no place.
+    virtual QString _gaps_message(const QStringList& Unplaced) const;
 
 private:
     QStringList _source_suffixes;
@@ -32,7 +37,8 @@ public:
     DonorDocxTemplateExporter();
 
 protected:
-    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) override;
+    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
+                      QStringList& Unplaced) override;
 };
 
 class DonorPdfFormExporter : public DonorTemplateExporter {
@@ -40,5 +46,7 @@ public:
     DonorPdfFormExporter();
 
 protected:
-    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record) override;
+    QString _gaps_message(const QStringList& Unplaced) const override;
+    QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
+                      QStringList& Unplaced) override;
 };

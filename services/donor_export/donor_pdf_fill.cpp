@@ -70,7 +70,8 @@ QString json_text(const JsonValue& Record, const QString& Key) {
 
 }  // namespace
 
-QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item) {
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                          QStringList* Unplaced) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
     JsonValue::Array Fields;
@@ -89,6 +90,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     }
 
     QList<std::pair<QString, QString>> Values;
+    QList<std::pair<QString, QString>> TextFields;  // name, label
     for (const JsonValue& Record : Fields) {
         const QString Kind = json_text(Record, QStringLiteral("Kind"));
         if (!Kind.isEmpty() && Kind != QLatin1String("text")) {
@@ -109,9 +111,10 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                 }
             }
             if (BestId && BestScore >= 0.6) {
+                // The section's whole written text: what was typed among its lines and its answer.
                 for (const auto& [Id, Answer] : Answers) {
                     if (Id == *BestId) {
-                        Value = Answer.Paragraphs.join(QStringLiteral("\n\n"));
+                        Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
                     }
                 }
             }
@@ -120,6 +123,8 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         if (!Value.isEmpty() && MaxLength > 0) {
             Value = take_characters(trim_to_limit(Value, QStringLiteral("characters"), MaxLength).first, MaxLength);
         }
+        const QString Label = json_text(Record, QStringLiteral("Label"));
+        TextFields.append({Name, Label.isEmpty() ? Name : Label});
         if (!Value.isEmpty()) {
             auto Existing =
                 std::find_if(Values.begin(), Values.end(), [&](const auto& Entry) { return Entry.first == Name; });
@@ -198,6 +203,16 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     }
     if (!Failure.isEmpty()) {
         return {QStringLiteral("the written file does not open (") + Failure + QStringLiteral(")")};
+    }
+    // A text field that holds nothing after the fill is named, so the writer knows the form
+    // is not complete.
+    for (const auto& [Name, Label] : TextFields) {
+        const bool IsEmpty = std::none_of(Readings.cbegin(), Readings.cend(), [&](const auto& Entry) {
+            return Entry.first == Name && !Entry.second.Value.trimmed().isEmpty();
+        });
+        if (IsEmpty && Unplaced != nullptr && !Unplaced->contains(Label)) {
+            Unplaced->append(Label);
+        }
     }
     for (const auto& [Name, Value] : Values) {
         FieldReading Got;

@@ -63,7 +63,36 @@ QString _norm(const QString& Text) {
     return Result.trimmed();
 }
 
+QString _unplaced_entry(const QString& Heading, const QString& Text) {
+    const QList<uint> Characters = Text.toUcs4();
+    QString Start = QString::fromUcs4(reinterpret_cast<const char32_t*>(Characters.constData()),
+                                      std::min<qsizetype>(40, Characters.size()));
+    if (Characters.size() > 40) {
+        Start = Start.trimmed() + QStringLiteral("\u2026");
+    }
+    const QString Quoted = QStringLiteral("\u201C") + Start + QStringLiteral("\u201D");
+    return Heading.isEmpty() ? Quoted : Quoted + QStringLiteral(" under ") + Heading;
+}
+
 }  // namespace donor_template_exporter
+
+QString unplaced_message(const QStringList& Unplaced) {
+    return (Unplaced.size() == 1
+                ? QStringLiteral("1 answer could not be placed: ")
+                : QString::number(Unplaced.size()) + QStringLiteral(" answers could not be placed: ")) +
+           Unplaced.join(QStringLiteral("; "));
+}
+
+QString empty_fields_message(const QStringList& Labels) {
+    QStringList Quoted;
+    for (const QString& Label : Labels) {
+        Quoted.append(QStringLiteral("\u201C") + Label + QStringLiteral("\u201D"));
+    }
+    return (Labels.size() == 1
+                ? QStringLiteral("1 field of the form was left empty: ")
+                : QString::number(Labels.size()) + QStringLiteral(" fields of the form were left empty: ")) +
+           Quoted.join(QStringLiteral(", "));
+}
 
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
     QTextDocument Document;
@@ -109,6 +138,9 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
                     Section.Paragraphs.append(Text);
                 }
                 continue;
+            }
+            if (!Text.isEmpty()) {
+                Section.Lines.append(Text);
             }
             const QRegularExpressionMatch Match = LabelLine.match(Text);
             if (Match.hasMatch()) {

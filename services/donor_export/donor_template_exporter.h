@@ -22,11 +22,21 @@ public:
     using AppError::AppError;
 };
 
+// The donor's file was written, but not everything the writer typed found its place in it;
+// the message names what did not. The export is not clean.
+class DonorExportGapsError : public DonorTemplateExportError {
+public:
+    using DonorTemplateExportError::DonorTemplateExportError;
+};
+
 // The answers of one section of the editor document.
 struct SectionAnswers {
     QStringList Paragraphs;                     // answer paragraphs in order, none empty
     QList<std::pair<QString, QString>> Labels;  // normalised label to value, first-met order
     QList<QList<QStringList>> Tables;           // each table once: rows of cell texts
+    // Every other line of the section before its answer slot, in order, none empty, label
+    // lines included: the donor's own lines and whatever the writer typed among them.
+    QStringList Lines;
 
     bool operator==(const SectionAnswers&) const = default;
 };
@@ -51,15 +61,29 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
 // Fills the donor's Word file at SourcePath with the proposal's answers and writes it to
 // OutputPath: each answer after its question's body (in the properties of the question's
 // first placeholder or text line, without list numbering), guidance and placeholder lines
-// taken out, label fields and empty table cells filled. Then reopens the written file and
-// returns its problems, empty when it is good. Errors of reading or writing pass through.
-QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
+// taken out, label fields and empty table cells filled; the lines the writer typed among a
+// question's own lines go under it too. What finds no place (a question the donor's file
+// lacks, a cell the donor already filled) is added to Unplaced, one entry each
+// (_unplaced_entry). Then reopens the written file and returns its problems, empty when it
+// is good. Errors of reading or writing pass through.
+QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                               QStringList* Unplaced = nullptr);
 
 // Fills the text fields of the donor's PDF form with the organisation's recorded values or
 // the answer of the section whose heading best matches each field's label, each held to
 // the field's /MaxLen, in a full copy written to OutputPath; check boxes, choices and
-// signatures stay. No script of the form runs. Returns what the read-back finds wrong.
-QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
+// signatures stay. No script of the form runs. Each text field left empty is added to
+// Unplaced by its label (its name when it has none), once. Returns what the read-back finds
+// wrong.
+QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
+                          QStringList* Unplaced = nullptr);
+
+// The message of an export that wrote the donor's file without some answers: "1 answer
+// could not be placed: …" or "N answers could not be placed: …", the entries joined by "; ".
+QString unplaced_message(const QStringList& Unplaced);
+// The message of a PDF form written with empty text fields: "1 field of the form was left
+// empty: “Label”" or "N fields of the form were left empty: “A”, “B”".
+QString empty_fields_message(const QStringList& Labels);
 
 // The two donor formats' keys, in menu order.
 inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
@@ -75,6 +99,9 @@ std::optional<QString> _source_copy(const Proposal& Item);
 QString _norm(const QString& Text);
 // What the reopened file at OutputPath lacks: the questions, the donor's style count, the
 // first words of each answer.
+// One answer without a place: its first 40 characters in quotes (an ellipsis when cut),
+// then " under " and the question's heading when there is one.
+QString _unplaced_entry(const QString& Heading, const QString& Text);
 QStringList _check_docx(const QString& OutputPath, const QList<std::pair<QString, QString>>& Questions,
                         const QList<std::pair<QString, SectionAnswers>>& Answers, int StyleCount);
 

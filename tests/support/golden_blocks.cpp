@@ -190,8 +190,8 @@ std::vector<std::string> golden_cases(const QString& ReaderFolder) {
     return Cases;
 }
 
-void expect_golden(const QString& CaseFolder, const QString& Actual) {
-    const QString Path = QDir(CaseFolder).filePath(QStringLiteral("expected.txt"));
+void expect_golden(const QString& CaseFolder, const QString& Actual, const QString& FileName) {
+    const QString Path = QDir(CaseFolder).filePath(FileName);
     QFile File(Path);
     if (qEnvironmentVariableIntValue(WRITE_GOLDEN_VARIABLE) == 1) {
         ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate)) << Path.toStdString();

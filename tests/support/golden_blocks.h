@@ -24,6 +24,7 @@ QString golden_text(const ImportedProposal& Result);
 // The case folder names under ReaderFolder, sorted; each is a valid test name.
 std::vector<std::string> golden_cases(const QString& ReaderFolder);
 
-// Compares Actual with CaseFolder/expected.txt (a test failure naming the first line that
+// Compares Actual with CaseFolder/FileName (a test failure naming the first line that
 // differs), or writes it there when TALLOWMERE_WRITE_GOLDEN=1.
-void expect_golden(const QString& CaseFolder, const QString& Actual);
+void expect_golden(const QString& CaseFolder, const QString& Actual,
+                   const QString& FileName = QStringLiteral("expected.txt"));

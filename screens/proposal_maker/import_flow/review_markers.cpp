@@ -156,6 +156,10 @@ void ReviewMarkerPainter::_repaint() {
         if (Found == Ranges.end()) {
             continue;
         }
+        // A section that holds text is not empty, whatever the plan last recorded.
+        if (Item.Marker == MARKER_EMPTY && section_has_text(*Document, Found->second)) {
+            continue;
+        }
         const auto [Start, End] = Found->second;
         const QColor Tint = token(marker_tint(Item.Marker).first);
         for (int Number = Start; Number <= End; ++Number) {

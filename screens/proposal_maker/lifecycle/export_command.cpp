@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+#include "services/document/document_anchors.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_exporters.h"
@@ -136,9 +137,10 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         _saving.save_now();
     }
 
-    // 2. Minimum length; no way past it.
+    // 2. Minimum length of the program's own exports; no way past it. The donor's own form is
+    // as long as the donor asks.
     const int WordCount = Editor.word_count();
-    if (WordCount < MINIMUM_EXPORT_WORD_COUNT) {
+    if (!DONOR_TEMPLATE_FORMATS.contains(FormatKey) && WordCount < MINIMUM_EXPORT_WORD_COUNT) {
         const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
         show_warning(
             _window, QStringLiteral("Proposal Too Short"),
@@ -179,12 +181,15 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (Open.import_plan()) {
         int Review = 0;
         int Empty = 0;
+        const auto Ranges = section_ranges(*Editor.document());
         for (const PlanItem& Item : Open.import_plan()->Items) {
             if (Item.IsChecked) {
                 continue;
             }
             Review += Item.Marker == MARKER_REVIEW ? 1 : 0;
-            Empty += Item.Marker == MARKER_EMPTY ? 1 : 0;
+            // A section that holds the writer's text is not empty.
+            const auto Range = find_section_range(Ranges, Item.SourceId);
+            Empty += Item.Marker == MARKER_EMPTY && !(Range && section_has_text(*Editor.document(), *Range)) ? 1 : 0;
         }
         const int Frames = static_cast<int>(Editor.toHtml().count(QStringLiteral("tm-frame:")));
         if (Review + Empty + Frames > 0) {
@@ -248,7 +253,8 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
     const QPointer<ExportCommand> Self(this);
     _status.show_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
-    auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText) {
+    auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText,
+                                                           const QString& Gaps) {
         // The file is written or not whatever the screen shows now; only a screen still
         // showing that proposal reports it, and an error nobody sees is logged.
         if (Self.isNull() || !_document.is_alive() || !_document.Open.record() ||
@@ -262,7 +268,11 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             return;
         }
         _status.clear_message();
-        if (ErrorText.isEmpty()) {
+        if (ErrorText.isEmpty() && !Gaps.isEmpty()) {
+            show_warning(_window, QStringLiteral("Export"),
+                         QStringLiteral("The donor's file was written to \u201C") + QFileInfo(WrittenPath).fileName() +
+                             QStringLiteral("\u201D, but it is not complete. ") + Gaps);
+        } else if (ErrorText.isEmpty()) {
             show_exported(_window, WrittenPath);
         } else {
             show_export_error(_window, Label, ErrorText);
@@ -271,6 +281,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (IsDonor) {
         start_donor_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
     } else {
-        start_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
+        start_export(std::move(Exporter), *Open.record(), FilePath,
+                     [OnDone = std::move(OnDone)](const QString& WrittenPath, const QString& ErrorText) {
+                         OnDone(WrittenPath, ErrorText, QString());
+                     });
     }
 }

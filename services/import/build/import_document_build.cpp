@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "services/import/build/import_document_builder.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_profile_sections.h"
@@ -68,6 +69,55 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
     return _p(Filled, Body.Style, Body.Align);
 }
 
+// A section of a form that asks something: a heading worded as a question or carrying a
+// limit, or a question line in its body.
+bool is_form_question(const OutlineNode& Node) {
+    if (QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() || LIMIT_PATTERN().match(Node.Heading).hasMatch()) {
+        return true;
+    }
+    return std::any_of(Node.Body.cbegin(), Node.Body.cend(),
+                       [](const BodyItem& Body) { return Body.TemplateRole == ROLE_QUESTION; });
+}
+
+// A donor table's shell in the donor's own words: its first row and its first column as
+// the donor wrote them, numbers included ("Year 1", "Call 2027"); the other cells, meant for
+// answers, as the shell has them.
+TableShell donor_shell(const BodyItem& Body, const BuildContext& Context) {
+    TableShell Shell = *Body.Shell;
+    if (Body.BlockIndex < 0 || Body.BlockIndex >= Context.Blocks.size()) {
+        return Shell;
+    }
+    const QList<QStringList>& Source = Context.Blocks.at(Body.BlockIndex).Rows;
+    for (qsizetype Row = 0; Row < Shell.Rows.size() && Row < Source.size(); ++Row) {
+        for (qsizetype Column = 0; Column < Shell.Rows[Row].size() && Column < Source[Row].size(); ++Column) {
+            if (Row == 0 || Column == 0) {
+                Shell.Rows[Row][Column] = import_outline_detail::_cell_text(Source[Row][Column]);
+            }
+        }
+    }
+    return Shell;
+}
+
+// A form's fields table (two columns, a field's label on the left of every row) with each
+// empty value cell taking the organisation's value for its label, as a label line does.
+TableShell filled_fields_table(TableShell Shell, const BuildContext& Context) {
+    for (QStringList& Row : Shell.Rows) {
+        if (Row.size() != 2) {
+            return Shell;
+        }
+    }
+    for (QStringList& Row : Shell.Rows) {
+        const QString Label = trim_characters(trim_unicode(Row[0]), QStringLiteral(" :\uFF1A*"));
+        if (Label.isEmpty() || !trim_unicode(Row[1]).isEmpty()) {
+            continue;
+        }
+        if (const std::optional<QString> Value = label_value(Label, Context)) {
+            Row[1] = *Value;
+        }
+    }
+    return Shell;
+}
+
 // One body item of a donor template's section, by the first rule that fits.
 QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& Item, const BuildContext& Context,
                        BuildResult& Result) {
@@ -81,7 +131,7 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
         return filled_placeholder(Body, Context);
     }
     if (Body.TemplateRole == ROLE_EMPTY_TABLE && Body.Shell) {
-        const auto [Grid, IsFilled] = fill_empty_grid(*Body.Shell, Context);
+        const auto [Grid, IsFilled] = fill_empty_grid(donor_shell(Body, Context), Context);
         if (!IsFilled) {
             Item.Notes.append(QStringLiteral("Table left for you to fill"));
         }
@@ -95,7 +145,26 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
         return _html_paragraph(*Body.Html, Body.Style);
     }
     if (Body.Kind == QLatin1String("table") && Body.Shell) {
-        return _shell(*Body.Shell);
+        const TableShell Shell = donor_shell(Body, Context);
+        // The figures of the cells meant for answers do not come along.
+        static const QRegularExpression Digit(QStringLiteral("\\d"));
+        const QStringList Lines = Body.Text.value_or(QString()).split(QLatin1Char('\n'));
+        for (qsizetype Row = 0; Row < Lines.size() && Row < Shell.Rows.size(); ++Row) {
+            const QStringList Cells = Lines[Row].split(QStringLiteral(" | "));
+            for (qsizetype Column = 0; Column < Cells.size() && Column < Shell.Rows[Row].size(); ++Column) {
+                if (Cells[Column].contains(Digit) && !Shell.Rows[Row][Column].contains(Digit)) {
+                    ++Result.TakenOut[QStringLiteral("figures")];
+                }
+            }
+        }
+        return _shell(filled_fields_table(Shell, Context));
+    }
+    if (Body.TemplateRole == ROLE_ANSWER && !trim_unicode(Body.Text.value_or(QString())).isEmpty()) {
+        const QString Kind = Body.Kind == BULLET_KIND || Body.Kind == QLatin1String("number")
+                                 ? QStringLiteral("list items")
+                             : Body.Kind == QLatin1String("caption") ? QStringLiteral("captions")
+                                                                     : QStringLiteral("paragraphs");
+        Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
     }
     return {};
 }
@@ -145,8 +214,11 @@ QString _outline_body(const OutlineNode& Node, PlanItem& Item, const BuildContex
 QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
     Result.Slots[Node.Id];
     QString Html;
+    bool HasDroppedPlaceholder = false;
     for (const BodyItem& Body : Node.Body) {
-        Html += template_piece(Body, Node, Item, Context, Result);
+        const QString Piece = template_piece(Body, Node, Item, Context, Result);
+        HasDroppedPlaceholder = HasDroppedPlaceholder || (Body.TemplateRole == ROLE_PLACEHOLDER && Piece.isEmpty());
+        Html += Piece;
     }
     if (Item.Action == ACTION_FILL_AI) {
         const Requirement* Asked = Context.Requirements.find(Node.Id);
@@ -171,6 +243,11 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     const QString Key = Item.OrgKey.value_or(QString());
     if (Item.Action == ACTION_FILL_TEMPLATE && !Key.isEmpty() && Key != UNMATCHED_KEY) {
         Html += render_template_section(Item, Context, Result);
+    }
+    // Every question of the form has its place for an answer, also one the profile fills or
+    // one without a value anywhere: what the writer types there goes back to the donor.
+    if (HasDroppedPlaceholder || is_form_question(Node)) {
+        Html += _p(QString(), {}, {}, add_slot(Result.Slots[Node.Id], Node.Id, -1, PARAGRAPH_KIND));
     }
     return Html;
 }

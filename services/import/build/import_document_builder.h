@@ -82,6 +82,9 @@ struct BuildResult {
     QStringList Notes{};
     // Source id (or "cover") to the labels no fact could fill, in the order met.
     QMap<QString, QStringList> UnresolvedLabels{};
+    // What a donor template's build left out of the new document besides guidance and
+    // placeholders, by kind ("paragraphs", "list items", "figures", "captions"), with counts.
+    QMap<QString, int> TakenOut{};
 };
 
 // The whole new proposal of one import: the cover by the context's kind, then every section

@@ -161,6 +161,47 @@ void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutli
 
 namespace import_pipeline {
 
+QString _taken_out_note(const QMap<QString, int>& TakenOut) {
+    QStringList Parts;
+    for (const QString& Kind : {QStringLiteral("paragraphs"), QStringLiteral("list items"), QStringLiteral("figures"),
+                                QStringLiteral("captions")}) {
+        if (const int Count = TakenOut.value(Kind); Count > 0) {
+            Parts.append(QString::number(Count) + QLatin1Char(' ') + Kind);
+        }
+    }
+    return QStringLiteral("Left out of the new document as the donor's own text: ") + Parts.join(QStringLiteral(", ")) +
+           QStringLiteral(
+               ". If the file is a filled proposal, read it as one to keep them: right-click the text, "
+               "\U0001F4C4 Read as something else, \u201C") +
+           SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
+}
+
+bool _cover_holds_form(const OutlineNode& Cover) {
+    static const QRegularExpression Numbered = text_pattern(
+        u"^\\s*(?:(?:part|section|question)\\s+)?(?:\\d{1,2}(?:\\.\\d+)*[.):]?|[a-z][.)]|[ivx]+[.)])\\s+\\S",
+        QRegularExpression::CaseInsensitiveOption);
+    for (const BodyItem& Item : Cover.Body) {
+        const QString Text = Item.Text.value_or(QString());
+        if (Item.Kind == QLatin1String("cover-heading") &&
+            (Numbered.match(Text).hasMatch() || QUESTION_HEADING_PATTERN().match(Text).hasMatch() ||
+             LIMIT_PATTERN().match(Text).hasMatch())) {
+            return true;
+        }
+        if (Item.Kind != QLatin1String("table") || !Item.Shell) {
+            continue;
+        }
+        // A fields table: a row that names a field and leaves a cell for it.
+        for (const QStringList& Row : Item.Shell->Rows) {
+            const bool Labelled = !Row.isEmpty() && !trim_unicode(Row.first()).isEmpty();
+            if (Labelled && std::any_of(Row.cbegin() + 1, Row.cend(),
+                                        [](const QString& Cell) { return trim_unicode(Cell).isEmpty(); })) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void _note_items(ImportPlan& Plan, const BuildResult& Build) {
     for (auto Entry = Build.UnresolvedLabels.cbegin(); Entry != Build.UnresolvedLabels.cend(); ++Entry) {
         // The cover's labels are filed under "cover", which no item has.
@@ -199,6 +240,11 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         Added = complete_outline(Outline);
         Missing = missing_standard_sections(Outline);
     }
+    if (IsTemplate && Outline.Cover && import_pipeline::_cover_holds_form(*Outline.Cover)) {
+        // The questions and fields on the first page are the form's own: read again, with the
+        // cover ending where they begin.
+        Outline = build_source_outline(Analysis.Imported, true);
+    }
     if (IsTemplate) {
         label_block_roles(Outline);
         Requirements = extract_section_requirements(Outline);
@@ -231,6 +277,9 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     drop_source_text(Outline);
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
+    if (IsTemplate && !Build.TakenOut.isEmpty()) {
+        Plan.Notes.append(import_pipeline::_taken_out_note(Build.TakenOut));
+    }
     import_pipeline::_note_items(Plan, Build);
     import_pipeline::_verify_build(Plan, Build);
     return PreparedImport{Kind, std::move(Plan), std::move(Build), std::move(Requirements)};

@@ -116,4 +116,13 @@ void _note_items(ImportPlan& Plan, const BuildResult& Build);
 // the built HTML. Throws ImportGateError at the first one missing.
 void _verify_build(const ImportPlan& Plan, const BuildResult& Build);
 
+// Whether a donor template's cover holds part of the form: a numbered heading, a heading
+// worded as a question or with a limit, or a fields table (a row that names a field and
+// leaves a cell empty for it).
+bool _cover_holds_form(const OutlineNode& Cover);
+
+// The plan note of what a donor template's build left out (BuildResult::TakenOut), with the
+// way to keep it: reading the file as a filled proposal.
+QString _taken_out_note(const QMap<QString, int>& TakenOut);
+
 }  // namespace import_pipeline

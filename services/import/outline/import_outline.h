@@ -80,7 +80,9 @@ struct ImportedProposal;
 // per body block, paragraph patterns and the other organisation's names and topics. The
 // items still carry the source's text (Text, ListItems, Html, Masked) until
 // drop_source_text. Imported is not changed. Pure; runs on the import worker thread.
-SourceOutline build_source_outline(const ImportedProposal& Imported);
+// IsForm reads the document as a donor's form: a first page that holds a heading or a table
+// is part of the form, so its cover ends at the first of them.
+SourceOutline build_source_outline(const ImportedProposal& Imported, bool IsForm = false);
 
 // Keeps the shingle hashes of every paragraph and list (cover included), then clears the
 // source's texts from every body item and marks the outline. A second call changes nothing.

@@ -47,7 +47,17 @@ qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
 // first heading would make a document without headings one long cover with no sections,
 // so there page 1 alone is tested, and the body blocks after a passing page 1 go to an
 // untitled section.
-qsizetype cover_end(const QList<Block>& Blocks) {
+qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
+    if (IsForm) {
+        // A form's first page is its first page of questions: what stands before the first
+        // question or fields table (the title, the call, an instruction) is all its cover.
+        const auto Question = std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) {
+            return Each.SourcePage <= 1 && (Each.Kind == KIND_HEADING || Each.Kind == QLatin1String("table"));
+        });
+        if (Question != Blocks.cend()) {
+            return Question - Blocks.cbegin();
+        }
+    }
     const auto Heading =
         std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.Kind == KIND_HEADING; });
     const qsizetype FirstHeading = Heading - Blocks.cbegin();
@@ -217,10 +227,10 @@ bool _opens_word_page(const QList<Block>& Blocks, qsizetype Index, const Importe
 
 }  // namespace import_outline_detail
 
-SourceOutline build_source_outline(const ImportedProposal& Imported) {
+SourceOutline build_source_outline(const ImportedProposal& Imported, bool IsForm) {
     const QList<Block>& Blocks = Imported.Blocks;
     SourceOutline Outline = outline_with_page_setup(Imported);
-    const qsizetype CoverEnd = cover_end(Blocks);
+    const qsizetype CoverEnd = cover_end(Blocks, IsForm);
     if (CoverEnd > 0) {
         Outline.Cover = cover_node(Blocks, CoverEnd);
     }

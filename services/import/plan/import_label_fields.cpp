@@ -137,6 +137,12 @@ QString _fill_label_field(const BodyItem& Item, const BuildContext& Context, con
     const std::optional<QString> Value = label_value(Label, Context);
     if (!Value) {
         Result.UnresolvedLabels[SourceId].append(Label);
+        // A line to write or sign on stays a line, for the pen.
+        static const QRegularExpression Line = unicode_pattern(QStringLiteral("_{3,}"));
+        const QRegularExpressionMatch Rule = Line.match(Text.section(LABEL_COLON_PATTERN, 1));
+        if (Rule.hasMatch()) {
+            return _p(Label + QStringLiteral(": ") + Rule.captured(), Item.Style, Item.Align);
+        }
     }
     return _p(Label + QStringLiteral(": ") + Value.value_or(QString()), Item.Style, Item.Align);
 }

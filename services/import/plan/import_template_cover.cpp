@@ -58,10 +58,10 @@ QString _template_cover_html(const SourceOutline& Outline, const BuildContext& C
             Html += _p(Filled, Item.Style, Item.Align);
             continue;
         }
-        const QString New = replace_dates(Text, Context.Today, Context.IsDayFirst).Text;
-        Html += Item.Kind == QLatin1String("cover-heading") && New == Text
-                    ? _original_block_html(Context, Item.BlockIndex)
-                    : _p(New, Item.Style, Item.Align);
+        // The donor's own lines (the title, the call and its year, the deadline) are the
+        // donor's words: they stay as written.
+        Html += Item.Kind == QLatin1String("cover-heading") ? _original_block_html(Context, Item.BlockIndex)
+                                                            : _p(Text, Item.Style, Item.Align);
     }
     return Html + proposal_import::PAGE_BREAK_DIV;
 }

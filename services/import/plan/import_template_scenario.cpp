@@ -67,6 +67,11 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
     }
     int Placeholders = 0, LabelFields = 0, Instructions = 0, Limits = 0, GuidanceStyled = 0;
     int QuestionHeadings = 0, Headings = 0, EmptyTables = 0, Tables = 0;
+    // What speaks for a filled proposal: prose, list items, figures and pictures; and the
+    // blanks that are really blank (a label with nothing after it, not a filled one).
+    int ProseWords = 0, ListItems = 0, Figures = 0, Pictures = 0, EmptyLabels = 0;
+    static const QRegularExpression Figure = text_pattern(u"\\d");
+    static const QRegularExpression BlankAfterColon = text_pattern(u"[:\uFF1A][\\s_.\u2026]*$");
     qint64 TotalWords = 0;
     QList<int> BodyWords;
     for (const OutlineNode& Node : walk(Outline.Sections)) {
@@ -82,9 +87,26 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
             if (Item.Kind == QLatin1String("table")) {
                 ++Tables;
                 EmptyTables += Item.Shell.has_value() && Item.Shell->IsEmptyGrid ? 1 : 0;
+                const QStringList Lines = Item.Text.value_or(QString()).split(QLatin1Char('\n'));
+                for (qsizetype Row = 1; Row < Lines.size(); ++Row) {
+                    for (const QString& Cell : Lines[Row].split(QStringLiteral(" | "))) {
+                        Figures += Figure.match(Cell).hasMatch() ? 1 : 0;
+                    }
+                }
+                continue;
+            }
+            if (Item.Kind == QLatin1String("image")) {
+                ++Pictures;
                 continue;
             }
             const QString Text = import_template::_text(Item);
+            if (Item.Kind == QLatin1String("bullet") || Item.Kind == QLatin1String("number")) {
+                ListItems += Item.ListItems ? std::max<int>(1, static_cast<int>(Item.ListItems->size())) : 1;
+            } else if (Item.Words >= 15 && !Item.IsItalic && !INSTRUCTION_PATTERN().match(Text).hasMatch() &&
+                       !LIMIT_PATTERN().match(Text).hasMatch()) {
+                ProseWords += Item.Words;
+            }
+            EmptyLabels += is_label_field(Text) && BlankAfterColon.match(Text).hasMatch() ? 1 : 0;
             Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), Text);
             LabelFields += is_label_field(Text) ? 1 : 0;
             Instructions += INSTRUCTION_PATTERN().match(Text).hasMatch() ? 1 : 0;
@@ -116,11 +138,29 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                       2 * std::min(Instructions, 4) + 2 * std::min(Limits, 4) + std::min(GuidanceStyled, 3) +
                       std::min(QuestionHeadings, 3) + (MedianWords < 40 ? 1 : 0) + std::min(EmptyTables, 2);
     const int HardSignals = Fields + Placeholders + LabelFields + Instructions + Limits;
+    // A donor's form leaves room to write and asks; a proposal fills it. Each real blank
+    // weighs as much as 150 words of prose, each instruction to the applicant 100, each
+    // question or limit 30 (a filled proposal keeps the donor's questions as its headings); a
+    // document whose prose, lists, figures and pictures outweigh them is a proposal.
+    const int RealBlanks = Fields + Placeholders + EmptyLabels + EmptyTables;
+    const int Filled = ProseWords + 20 * ListItems + 10 * Figures + 40 * Pictures;
+    const bool IsWritten =
+        Filled >= 250 && Filled > 150 * RealBlanks + 100 * Instructions + 30 * (QuestionHeadings + Limits);
 
     if (Headings >= 3 && MedianWords < 5 && HardSignals == 0) {
         Result.Kind = KIND_OUTLINE;
         Result.Confidence = TotalWords <= 20 ? 0.9 : 0.75;
         Result.Description = QStringLiteral("looks like an outline: %1 headings, almost no text").arg(Headings);
+    } else if (Score >= 8 && IsWritten) {
+        Result.Kind = KIND_PROPOSAL;
+        Result.Confidence = 0.6;
+        Result.Description = QStringLiteral(
+                                 "looks like a completed proposal: %1 words of text, %2 list items, %3 figures and %4 "
+                                 "blank fields")
+                                 .arg(grouped(ProseWords))
+                                 .arg(ListItems)
+                                 .arg(Figures)
+                                 .arg(RealBlanks);
     } else if (Score >= 8) {
         Result.Kind = KIND_TEMPLATE;
         Result.Confidence = std::min(0.95, 0.55 + Score / 40.0);

@@ -120,12 +120,36 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_FALSE(Xml.contains("Logo"));
 }
 
-TEST_F(DonorDocxFill, MissingQuestionStopsMatchingAndIsReported) {
+TEST_F(DonorDocxFill, AnswersWithoutAPlaceAreNamedAndTheRestStillGoIn) {
+    // The second question is not in the donor's file and the last section is the editor's
+    // own: the third question is still found, and the answers of the other two are named.
     const Proposal Item = proposal_with({"1. Summary", "Not in the template at all", "Budget"},
                                         EDITOR_HTML + section("s9", "Extra", "", {"Only in the editor."}));
-    const QStringList Problems = fill_docx_template(_source, _output, Item);
-    EXPECT_EQ(Problems, QStringList({"question missing: not in the template at all", "answer missing for s2",
-                                     "answer missing for s3", "answer missing for s9"}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    ASSERT_EQ(Unplaced.size(), 12) << Unplaced.join(" / ").toStdString();
+    EXPECT_EQ(Unplaced.first(), "\u201CBudget answer.\u201D under Not in the template at all");
+    EXPECT_EQ(Unplaced[1], "\u201Ca\u201D under Not in the template at all");
+    EXPECT_EQ(Unplaced.last(), "\u201COnly in the editor.\u201D");
+    EXPECT_TRUE(written_body().contains("p+:Second budget answer."));
+    EXPECT_EQ(unplaced_message(Unplaced.mid(0, 2)),
+              "2 answers could not be placed: \u201CBudget answer.\u201D under Not in the template at all; "
+              "\u201Ca\u201D under Not in the template at all");
+}
+
+TEST_F(DonorDocxFill, LinesTypedBesideTheDonorsOwnGoUnderTheQuestion) {
+    // No answer slot: the typed line among the donor's lines is the answer; the donor's own
+    // label line and the filled label are not written twice.
+    const Proposal Item =
+        proposal_with({"1. Summary", "Budget", "Budget"},
+                      QStringLiteral("<h1><a name=\"tm-sec-s1\">Summary</a></h1><p>Organisation: Asha Trust</p>"
+                                     "<p>We keep seed for twelve villages.</p>"));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    const QStringList Body = written_body();
+    EXPECT_EQ(Body.mid(0, 4), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
+                                           "p:We keep seed for twelve villages."}));
 }
 
 TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {

@@ -87,7 +87,13 @@ TEST_F(DonorExporters, PdfFormFilledToLimitsAndMatches) {
     DonorPdfFormExporter Exporter;
     ASSERT_TRUE(Exporter.is_available_for(Item));
     EXPECT_FALSE(DonorDocxTemplateExporter().is_available_for(Item));
-    Exporter.export_proposal(Item, Target);
+    // The file is written, and the field no answer reached is named.
+    try {
+        Exporter.export_proposal(Item, Target);
+        ADD_FAILURE() << "the empty field was not named";
+    } catch (const DonorExportGapsError& Error) {
+        EXPECT_EQ(Error.message(), "1 field of the form was left empty: \u201Cpqrstuvwxyzab\u201D");
+    }
 
     const PdfFormReading Form = read_pdf_form(Target);
     ASSERT_TRUE(Form.Error.isEmpty()) << Form.Error.toStdString();

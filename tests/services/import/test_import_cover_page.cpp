@@ -213,7 +213,7 @@ TEST(ImportCoverPage, HeadingSizeAndLevel) {
                   proposal_import::PAGE_BREAK_DIV);
 }
 
-TEST(ImportCoverPage, DonorCoverFillsItsLabelsAndDates) {
+TEST(ImportCoverPage, DonorCoverFillsItsLabelsAndKeepsItsDates) {
     BuildContext Context{.Facts = {{QStringLiteral("NGOName"), QStringLiteral("Seva & Sons \\1 $&")}},
                          .Today = SEPTEMBER_5};
     Context.Blocks = {
@@ -235,11 +235,12 @@ TEST(ImportCoverPage, DonorCoverFillsItsLabelsAndDates) {
         {text_item("paragraph", 5, "[Insert organisation name] for [name of the project]"),
          _p(Name + " for [name of the project]")},
         {text_item("paragraph", 6, "Date:"), _p("Date: " + Today)},
-        {text_item("paragraph", 7, "Date: 12 March 2024"), _p("Date: 5 September 2026")},
+        // The donor's own dates and years stay the donor's.
+        {text_item("paragraph", 7, "Date: 12 March 2024"), _p("Date: 12 March 2024")},
         {text_item("paragraph", 8, "Organisation\uFF1A"), _p("Organisation\uFF1A")},
         {text_item("bullet", 9, "Contact: {details}"), _p("Contact: {details}")},
         {text_item("cover-heading", 0, "Call"), _original_block_html(Context, 0)},
-        {text_item("cover-heading", 0, "Call 2024", "font-size:14pt;"), _p("Call 2026", Style)},
+        {text_item("cover-heading", 0, "Call 2024", "font-size:14pt;"), _original_block_html(Context, 0)},
         {picture({}, {30, 30}), _original_block_html(Context, 1)},
         {text_item("table", 10, "a | b"), _p("a | b")},
     };

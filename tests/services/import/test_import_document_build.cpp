@@ -202,7 +202,9 @@ TEST(ImportTemplateBody, PlaceholdersTakeTheirValueLiterally) {
         const OutlineNode Node{.Id = S3, .Body = {Placeholder}};
         PlanItem Item = plan_item(S3, ACTION_KEEP);
         BuildResult Result;
-        EXPECT_EQ(_template_body(Node, Item, Context, Result), Filled.isEmpty() ? QString() : _p(Filled, Style, Align))
+        // A placeholder left without a value leaves its section a slot to type the answer in.
+        EXPECT_EQ(_template_body(Node, Item, Context, Result),
+                  Filled.isEmpty() ? _p(QString(), {}, {}, slot_anchor(S3, -1)) : _p(Filled, Style, Align))
             << Text;
         EXPECT_TRUE(Item.Notes.isEmpty());
     }

@@ -159,7 +159,9 @@ TEST(ImportLabelFields, FieldLines) {
     const QList<std::pair<QString, QString>> Cases = {
         {QStringLiteral("Mission\uFF1A ..."), QStringLiteral("Mission: Water for all")},
         {QStringLiteral("Vision"), QStringLiteral("Vision: Dignity")},
-        {QStringLiteral("  Registration No. : ________"), QStringLiteral("Registration No.: ")},
+        // no value: the line to write on stays
+        {QStringLiteral("  Registration No. : ________"), QStringLiteral("Registration No.: ________")},
+        {QStringLiteral("Signature: ____________________"), QStringLiteral("Signature: ____________________")},
         {QStringLiteral("Annual turnover: (in INR)"), QStringLiteral("Annual turnover: ")},
         {QStringLiteral("E-mail: x: y"), QStringLiteral("E-mail: info@asha.org")},
     };
@@ -171,7 +173,8 @@ TEST(ImportLabelFields, FieldLines) {
     }
     EXPECT_EQ(Result.UnresolvedLabels.keys(), QStringList{QStringLiteral("s4")});
     EXPECT_EQ(Result.UnresolvedLabels.value(QStringLiteral("s4")),
-              (QStringList{QStringLiteral("Registration No."), QStringLiteral("Annual turnover")}));
+              (QStringList{QStringLiteral("Registration No."), QStringLiteral("Signature"),
+                           QStringLiteral("Annual turnover")}));
 
     Item.Text.reset();
     EXPECT_EQ(_fill_label_field(Item, Context, QStringLiteral("s5"), Result),

@@ -380,3 +380,44 @@ TEST(ImportPreparation, SummaryToast) {
               "Imported a.docx \u2014 0 sections \u00B7 0 \u2705 \u00B7 0 \u25D0 \u00B7 0 \u26A0 \u00B7 0 \u26AA. "
               "The original is saved in \U0001F552 History.");
 }
+
+TEST(ImportPipeline, AFormsFirstPageOfQuestionsIsPartOfTheForm) {
+    // The title and the instruction stay the cover; the fields table and the questions on
+    // the same page are sections of the form, each with its place for an answer.
+    Block Title = paragraph("Application Form \u2014 Call 2027");
+    Block Intro = paragraph("Please complete every part of this form in English.");
+    Block Part = heading("Part 1. Applicant details");
+    Block Fields{.Kind = QStringLiteral("table"), .Rows = {{"Organisation name", ""}, {"Email", ""}, {"Duration", ""}}};
+    Block Question = heading("2.1 What problem does the project address?", 2);
+    Block Guidance = paragraph("[Your answer]");
+    Block Later = heading("Part 3. Implementation");
+    Block LaterText = paragraph("3.1 Describe the main activities (maximum 300 words)");
+    for (Block* Each : {&Title, &Intro, &Part, &Fields, &Question, &Guidance}) {
+        Each->SourcePage = 1;
+    }
+    Later.SourcePage = LaterText.SourcePage = 2;
+    ImportAnalysis Analysis = analysis_of({Title, Intro, Part, Fields, Question, Guidance, Later, LaterText});
+    ASSERT_TRUE(Analysis.Outline.Cover.has_value());  // read alone, page 1 looks like a cover
+
+    const NGOProfile Profile = [] {
+        NGOProfile Record;
+        Record.NGOName = QStringLiteral("Asha Trust");
+        Record.Email = QStringLiteral("office@asha.org");
+        return Record;
+    }();
+    const PreparedImport Prepared =
+        prepare_import(Analysis, KIND_TEMPLATE, build_org_outline(OrgContext{&Profile, nullptr}), Profile);
+    QStringList Headings;
+    for (const PlanItem& Item : Prepared.Plan.Items) {
+        Headings.append(Item.Heading);
+    }
+    EXPECT_EQ(Headings, (QStringList{"Part 1. Applicant details", "2.1 What problem does the project address?",
+                                     "Part 3. Implementation"}));
+    const QString& Html = Prepared.Build.Html;
+    EXPECT_TRUE(Html.contains("Application Form \u2014 Call 2027")) << Html.toStdString();
+    // the fields table takes the profile's values; the question has its slot
+    EXPECT_TRUE(Html.contains("Asha Trust"));
+    EXPECT_TRUE(Html.contains("office@asha.org"));
+    const QString Id = Prepared.Plan.Items[1].SourceId;
+    EXPECT_TRUE(Html.contains(QStringLiteral("tm-slot-") + Id + "--1"));
+}

@@ -248,3 +248,40 @@ TEST(ImportScenario, HeadinglessFileReadsAsOneProposalRow) {
     EXPECT_EQ(Result.Description, "looks like a completed proposal: 1,234 words of text");
     EXPECT_EQ(build_import_plan(Outline.Sections, OrgOutline{}, Imported.SourceFileName, Result.Kind).Items.size(), 1);
 }
+
+TEST(ImportScenario, ProseListsAndFiguresOutweighQuestionHeadings) {
+    // A filled proposal whose headings ask questions and whose lines look like labels: its
+    // prose, list items, budget figures and picture say it is written, not a form to fill.
+    const auto Prose = [](int Words) { return paragraph(QStringLiteral("We train farmers."), Words); };
+    BodyItem List;
+    List.Kind = "bullet";
+    List.ListItems = QStringList(10, QStringLiteral("Seed bank in one village"));
+    BodyItem Budget;
+    Budget.Kind = "table";
+    Budget.Text = QStringLiteral(
+        "Item | 2026 | 2027\nSeeds | 1,200 | 1,400\nTraining | 800 | 900\nStaff | 4,000 | "
+        "4,200\nTravel | 300 | 350\nTotal | 6,300 | 6,850");
+    Budget.Shell = TableShell{};
+    BodyItem Picture;
+    Picture.Kind = "image";
+    SourceOutline Written;
+    Written.Sections = {
+        section("1. What problem does the project address? (max. 300 words)", {Prose(120)}),
+        section("2. Who will benefit? (max. 200 words)", {Prose(90), List}),
+        section("3. How will you work? (max. 300 words)", {Prose(128), Picture}),
+        section("4. What will it cost? (max. 100 words)", {Budget}),
+        section("5. How will you measure results?", {paragraph("Each quarter, by village.")}),
+        section("6. Who is the contact?", {paragraph("Meera Rao, Director.")}),
+    };
+    const Classification Result = classify_import_document(Written);
+    EXPECT_EQ(Result.Kind, KIND_PROPOSAL) << Result.Description.toStdString();
+    EXPECT_EQ(Result.Description.toStdString(),
+              "looks like a completed proposal: 338 words of text, 10 list items, 10 figures and 0 blank fields");
+
+    // The same questions with a blank under each are a form, however long its guidance.
+    SourceOutline Form;
+    for (const OutlineNode& Node : Written.Sections) {
+        Form.Sections.append(section(Node.Heading, {Prose(60), paragraph("[Your answer]")}));
+    }
+    EXPECT_EQ(classify_import_document(Form).Kind, KIND_TEMPLATE);
+}
