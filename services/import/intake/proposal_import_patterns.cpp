@@ -33,7 +33,9 @@ namespace patterns_detail {
 
 IMPORT_PATTERN(bullet_line, uR"re(^\s*(?:[•·‣▪◦]\s*|[-*–—]\s+)(\S.*)$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2})[.)](?=\s|[A-Z(])\s*(\S.*)$)re", CASE_SENSITIVE)
-IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)\.?\s+(\S.*)$)re", CASE_SENSITIVE)
+// "2.1 Context", "2.1. Context" and, as automatic numbering often prints it, "2.1.Context"; a
+// figure such as "1.5m" is no number run.
+IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)(?:\.?\s+|\.(?=[^\d\s]))(\S.*)$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_number_line, uR"re(^\s*(?:page\s*)?\d{1,4}\s*(?:/|of|\|)?\s*\d{0,4}\s*$)re", IGNORE_CASE)
 IMPORT_PATTERN(hyphen_break, uR"re((\w)-$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(sentence_end, uR"re([.!?:]["'”’)\]]*$)re", CASE_SENSITIVE)
