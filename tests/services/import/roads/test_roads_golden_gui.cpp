@@ -13,8 +13,12 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "models/proposal.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/import_text_readers.h"
+#include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/plan/import_profile_sections.h"
 #include "tests/support/golden_blocks.h"
@@ -113,7 +117,8 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
     ImportAnalysis Analysis = analyse_import(Source);
     if (qEnvironmentVariableIsSet("ROADS_DEBUG")) {
-        for (const auto& I : import_text_readers::_rtf_items(QByteArray("{\\rtf1 {\\pard\\plain \\s2\\outlinelevel1\\sb238 2.1 Context}\\par body text\\par}"))) {
+        for (const auto& I : import_text_readers::_rtf_items(
+                 QByteArray("{\\rtf1 {\\pard\\plain \\s2\\outlinelevel1\\sb238 2.1 Context}\\par body text\\par}"))) {
             qInfo("small %s %d %s", qPrintable(I.Kind), I.Level, qPrintable(I.Text.left(40)));
         }
         QFile F(Source);
@@ -142,3 +147,36 @@ INSTANTIATE_TEST_SUITE_P(Roads, RoadsGolden, ::testing::ValuesIn(road_cases()),
                          [](const ::testing::TestParamInfo<RoadCase>& Info) {
                              return Info.param.Case + "_" + Info.param.Way.Name;
                          });
+
+// The program's own DOCX and PDF of a proposal with a cover, read back: the page total in
+// the footer follows the pages, whether the writer kept it as a field to its last-page mark
+// (the DOCX) or printed the figure (the PDF).
+TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
+    QTemporaryDir Folder;
+    Proposal Record;
+    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.FooterText = QStringLiteral("Asha Trust \u00b7 Page {page} of {pages}");
+    QString Html = QStringLiteral("<html><body><p align=\"center\">Safe Water for the Kestrel Valley</p>");
+    for (const QString& Name : {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                                QStringLiteral("Methodology"), QStringLiteral("Budget")}) {
+        Html += QStringLiteral("<h1 style=\"page-break-before:always;\">%1</h1>").arg(Name);
+        for (const QString& Village : {QStringLiteral("Harlow Cross"), QStringLiteral("Upper Fenwick"),
+                                       QStringLiteral("Ashgrove"), QStringLiteral("Millbrook")}) {
+            Html += QStringLiteral(
+                        "<p>The trust wrote down, in the committee's own words, what the committee of "
+                        "%1 agreed in March about the %2.</p>")
+                        .arg(Village, Name.toLower());
+        }
+    }
+    Record.ContentHtml = Html + QStringLiteral("</body></html>");
+    const QString Docx = Folder.filePath(QStringLiteral("own.docx"));
+    DocxExporter().export_proposal(Record, Docx);
+    const QString Pdf = Folder.filePath(QStringLiteral("own.pdf"));
+    PdfExporter().export_proposal(Record, Pdf);
+    for (const QString& Path : {Docx, Pdf}) {
+        SCOPED_TRACE(Path.toStdString());
+        const ImportedProposal Imported = import_proposal_document(Path);
+        EXPECT_TRUE(Imported.FooterText.endsWith(QStringLiteral("Page {page} of {pages}")))
+            << Imported.FooterText.toStdString();
+    }
+}
