@@ -25,11 +25,12 @@ inline const QString KIND_UNKNOWN = QStringLiteral("unknown");
 
 // Largest file that passes the first checks, in bytes.
 inline constexpr qint64 MAX_IMPORT_FILE_BYTES = 50LL * 1048576;
-// The name endings the import offers; the checks never look at names.
+// The name endings the import offers, one for every kind its readers take; the checks never
+// look at names.
 inline const QStringList SUPPORTED_IMPORT_EXTENSIONS = {QStringLiteral(".docx"), QStringLiteral(".pdf"),
-                                                        QStringLiteral(".doc")};
-inline const QString IMPORT_FILE_DIALOG_FILTER =
-    QStringLiteral("Proposal documents (*.docx *.doc *.pdf);;Word document (*.docx *.doc);;PDF (*.pdf)");
+                                                        QStringLiteral(".doc"), QStringLiteral(".rtf")};
+inline const QString IMPORT_FILE_DIALOG_FILTER = QStringLiteral(
+    "Proposal documents (*.docx *.doc *.rtf *.pdf);;Word document (*.docx *.doc);;Rich Text (*.rtf);;PDF (*.pdf)");
 
 // The first checks' verdict on one file.
 struct FileCheck {

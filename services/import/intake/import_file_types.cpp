@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -40,11 +41,7 @@ ImportItems items_of(const QString& SourcePath, const QString& Kind) {
         if (Kind == KIND_HTML) {
             return import_text_readers::_html_items(Data);
         }
-        ImportItems Items;
-        for (const QString& Paragraph : import_text_readers::_rtf_paragraphs(Data)) {
-            Items.append(ImportItem::paragraph(Paragraph));
-        }
-        return Items;
+        return import_text_readers::_rtf_items(Data);
     }
     return read_word97_items(SourcePath);
 }
@@ -275,7 +272,15 @@ qsizetype raw_word_count(const QString& SourcePath) {
         if (Kind != KIND_DOC && Kind != KIND_RTF && Kind != KIND_HTML) {
             return 0;
         }
-        return item_word_count(items_of(SourcePath, Kind));
+        const ImportItems Items = items_of(SourcePath, Kind);
+        // A reading that still holds control words is no measure of another reader's.
+        static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
+        for (const ImportItem& Item : Items) {
+            if (Item.Text.contains(CONTROL_WORD)) {
+                return 0;
+            }
+        }
+        return item_word_count(Items);
     } catch (const std::exception&) {
         return 0;
     }
@@ -295,6 +300,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
     }
     const qsizetype ReferenceWords = raw_word_count(SourcePath);
     const bool IsRtf = detect_file_kind(SourcePath) == KIND_RTF;
+    // The notes name the file by what it is: an RTF file is no .doc, whatever its name.
+    const QString KindName = IsRtf ? QStringLiteral("RTF") : QStringLiteral(".doc");
     QString Readable = SourcePath;
     if (IsRtf) {
         const QString Clean = QDir(Work).filePath(QStringLiteral("source"));
@@ -326,7 +333,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             }
             QStringList Notes;
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
-                Notes.append(QStringLiteral("Converted from .doc with the %1 \u2014 check the layout.").arg(Name));
+                Notes.append(
+                    QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
         } catch (const ConverterTimeout&) {
@@ -335,7 +343,7 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             Failures.append(Name + QStringLiteral(": ") + error_text(Error));
         }
     }
-    throw ImportFileError(QStringLiteral("This .doc file could not be converted (%1). Open it in Word or LibreOffice, "
+    throw ImportFileError(QStringLiteral("This %1 file could not be converted (%2). Open it in Word or LibreOffice, "
                                          "save it as .docx or PDF, and import that copy.")
-                              .arg(Failures.join(QStringLiteral("; "))));
+                              .arg(KindName, Failures.join(QStringLiteral("; "))));
 }

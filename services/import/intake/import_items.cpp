@@ -1,5 +1,7 @@
 #include "services/import/intake/import_items.h"
 
+#include <algorithm>
+
 #include "utils/text_utils.h"
 
 qsizetype item_word_count(const ImportItems& Items) {
@@ -16,6 +18,48 @@ qsizetype item_word_count(const ImportItems& Items) {
         }
     }
     return Words;
+}
+
+namespace {
+
+constexpr char16_t HEADING_MARK_BASE = 0xFDD0;
+constexpr int MARKED_LEVELS = 9;
+
+}  // namespace
+
+QChar heading_mark(int Level) {
+    return QChar(char16_t(HEADING_MARK_BASE + std::clamp(Level, 1, MARKED_LEVELS)));
+}
+
+bool is_heading_mark(QChar Char) {
+    return Char.unicode() > HEADING_MARK_BASE && Char.unicode() <= HEADING_MARK_BASE + MARKED_LEVELS;
+}
+
+ImportItems take_heading_marks(const ImportItems& Items) {
+    ImportItems Result;
+    Result.reserve(Items.size());
+    const auto strip = [](QString Text) {
+        Text.removeIf(is_heading_mark);
+        return trim_unicode(Text);
+    };
+    for (ImportItem Item : Items) {
+        const auto Mark = std::find_if(Item.Text.cbegin(), Item.Text.cend(), is_heading_mark);
+        if (Item.Kind == ITEM_PARAGRAPH && Mark != Item.Text.cend()) {
+            Item = ImportItem::heading(std::min(int(Mark->unicode() - HEADING_MARK_BASE), 6), strip(Item.Text));
+        } else {
+            Item.Text = strip(Item.Text);
+            for (QStringList& Row : Item.Rows) {
+                for (QString& Cell : Row) {
+                    Cell = strip(Cell);
+                }
+            }
+        }
+        if (Item.Kind != ITEM_TABLE && Item.Kind != ITEM_BREAK && Item.Text.isEmpty()) {
+            continue;
+        }
+        Result.append(Item);
+    }
+    return Result;
 }
 
 QString decode_windows_1252(QByteArrayView Bytes) {

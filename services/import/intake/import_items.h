@@ -33,5 +33,14 @@ using ImportItems = QList<ImportItem>;
 // a page break has none.
 qsizetype item_word_count(const ImportItems& Items);
 
+// A paragraph's heading level carried in its text between two steps of a reader: one
+// noncharacter (U+FDD0 plus the level, 1 to 9), which no document holds as text.
+QChar heading_mark(int Level);
+bool is_heading_mark(QChar Char);
+// The items with their marks taken out: a paragraph that holds a mark becomes a heading of
+// that mark's level (at most 6), every other text loses its marks, and an item left without
+// text goes.
+ImportItems take_heading_marks(const ImportItems& Items);
+
 // Bytes decoded as Windows code page 1252; its five undefined bytes become U+FFFD.
 QString decode_windows_1252(QByteArrayView Bytes);

@@ -149,7 +149,11 @@ QString with_escapes_decoded(const QString& Text) {
         if (Next == u'u' && I + 2 < Text.size() && Text.at(I + 2) == u'c') {
             const qsizetype End = number_end(Text, I + 3);
             if (End > I + 3) {
+                // A reader's setting, no text: it goes with the blank that ends it, so that the
+                // two halves of a surrogate pair written around it meet again.
                 StandInUnits = QStringView(Text).mid(I + 3, End - I - 3).toLongLong();
+                I = End < Text.size() && Text.at(End) == u' ' ? End : End - 1;
+                continue;
             }
             Out += C;
             continue;
@@ -172,6 +176,14 @@ QString with_escapes_decoded(const QString& Text) {
             } else {
                 break;
             }
+        }
+    }
+    // A half of a surrogate pair without its other half is no character.
+    for (qsizetype I = 0; I < Out.size(); ++I) {
+        if (Out.at(I).isHighSurrogate() && I + 1 < Out.size() && Out.at(I + 1).isLowSurrogate()) {
+            ++I;
+        } else if (Out.at(I).isSurrogate()) {
+            Out[I] = QChar::ReplacementCharacter;
         }
     }
     return Out;
@@ -233,10 +245,36 @@ bool inside_table(xmlNodePtr Node) {
 namespace import_text_readers {
 
 QStringList _rtf_paragraphs(const QByteArray& Data) {
+    QStringList Paragraphs;
+    for (const ImportItem& Item : _rtf_items(Data)) {
+        Paragraphs.append(Item.Text);
+    }
+    return Paragraphs;
+}
+
+ImportItems _rtf_items(const QByteArray& Data) {
     // A byte-order mark some editors write before the document group is no text.
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
     QString Text = without_skipped_groups(QString::fromLatin1(Body));
+    // Line ends in the file are no text: one that ends a control word counts as its blank,
+    // the others go, so that a paragraph the writer wrapped is one paragraph.
+    static const QRegularExpression CONTROL_WORD_LINE_END =
+        unicode_pattern(QStringLiteral("(\\\\[a-zA-Z]+-?\\d*)\\r?\\n"));
+    Text.replace(CONTROL_WORD_LINE_END, QStringLiteral("\\1 "));
+    Text.remove(u'\r').remove(u'\n');
     Text = with_escapes_decoded(Text);
+    // A paragraph's outline level (0 for the top) makes it a heading; 9 is body text.
+    static const QRegularExpression OUTLINE_LEVEL = unicode_pattern(QStringLiteral("\\\\outlinelevel([0-8])\\b ?"));
+    QString Marked;
+    qsizetype Done = 0;
+    for (auto Levels = OUTLINE_LEVEL.globalMatch(Text); Levels.hasNext();) {
+        const QRegularExpressionMatch Level = Levels.next();
+        Marked += QStringView(Text).mid(Done, Level.capturedStart() - Done);
+        Marked += heading_mark(Level.capturedView(1).toInt() + 1);
+        Done = Level.capturedEnd();
+    }
+    Marked += QStringView(Text).mid(Done);
+    Text = Marked;
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);
@@ -244,14 +282,11 @@ QStringList _rtf_paragraphs(const QByteArray& Data) {
     Text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
     Text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     Text.remove(u'{').remove(u'}');
-    QStringList Paragraphs;
+    ImportItems Items;
     for (const QStringView Line : QStringView(Text).split(u'\n')) {
-        const QString Trimmed = trim_unicode(Line.toString());
-        if (!Trimmed.isEmpty()) {
-            Paragraphs.append(Trimmed);
-        }
+        Items.append(ImportItem::paragraph(Line.toString()));
     }
-    return Paragraphs;
+    return take_heading_marks(Items);
 }
 
 ImportItems _html_items(const QByteArray& Data) {

@@ -14,6 +14,9 @@ namespace import_text_readers {
 // The paragraph texts of an RTF file, in order, trimmed and never empty. Formatting,
 // tables, pictures and every destination that holds no body text are dropped. Never fails.
 QStringList _rtf_paragraphs(const QByteArray& Data);
+// The same paragraphs as items: one whose paragraph properties set an outline level is a
+// heading of that level.
+ImportItems _rtf_items(const QByteArray& Data);
 
 // What a web page whose only text sits deeper than the parser builds is told as.
 inline const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(

@@ -33,7 +33,9 @@ namespace patterns_detail {
 
 IMPORT_PATTERN(bullet_line, uR"re(^\s*(?:[•·‣▪◦]\s*|[-*–—]\s+)(\S.*)$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2})[.)](?=\s|[A-Z(])\s*(\S.*)$)re", CASE_SENSITIVE)
-IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)\.?\s+(\S.*)$)re", CASE_SENSITIVE)
+// "2.1 Context", "2.1. Context" and, as automatic numbering often prints it, "2.1.Context"; a
+// figure such as "1.5m" is no number run.
+IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)(?:\.?\s+|\.(?=[^\d\s]))(\S.*)$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_number_line, uR"re(^\s*(?:page\s*)?\d{1,4}\s*(?:/|of|\|)?\s*\d{0,4}\s*$)re", IGNORE_CASE)
 IMPORT_PATTERN(hyphen_break, uR"re((\w)-$)re", CASE_SENSITIVE)
 IMPORT_PATTERN(sentence_end, uR"re([.!?:]["'”’)\]]*$)re", CASE_SENSITIVE)
@@ -46,7 +48,9 @@ IMPORT_PATTERN(kerned_capital, uR"re((?<![A-Za-z])([TVWYFPKLR]) ([a-z]{3,}))re",
 IMPORT_PATTERN(stray_letter, uR"re((?:(?<=\s)|^)([b-hj-z])(?=\s|$))re", CASE_SENSITIVE)
 IMPORT_PATTERN(tag, uR"re(<[^>]+>)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_field, uR"re(\bPAGE\b)re", CASE_SENSITIVE)
-IMPORT_PATTERN(pages_field, uR"re(\b(?:NUM|SECTION)PAGES\b)re", CASE_SENSITIVE)
+// A running line's reference to the page of a bookmark is the total the writer keeps at the
+// last page (Word's own way, and this program's, of a total that leaves the cover out).
+IMPORT_PATTERN(pages_field, uR"re(\b(?:NUM|SECTION)PAGES\b|\bPAGEREF\b)re", CASE_SENSITIVE)
 IMPORT_PATTERN(font_size, uR"re(font-size:([\d.]+)pt)re", CASE_SENSITIVE)
 
 #undef IMPORT_PATTERN

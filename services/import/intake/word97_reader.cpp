@@ -1,7 +1,9 @@
 #include "services/import/intake/word97_reader.h"
 
 #include <algorithm>
+#include <optional>
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -91,6 +93,135 @@ Streams streams_of(const OleFile& File) {
     return {std::move(Word), std::move(Table)};
 }
 
+// The FIB's table-stream pairs (offset, length) of the style sheet and of the paragraph
+// properties' bin table.
+constexpr qint64 FIB_STSHF = 162;
+constexpr qint64 FIB_CLX = 418;
+constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
+constexpr qint64 FKP_SIZE = 512;
+constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
+constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
+constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
+constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
+// The outline level (1 to 9) of each style of the style sheet that is one of Word's heading
+// styles, by style index.
+QMap<quint16, int> heading_styles(QByteArrayView Table, QByteArrayView Word) {
+    QMap<quint16, int> Levels;
+    const QByteArrayView Sheet = range(Table, field<quint32>(Word, FIB_STSHF), field<quint32>(Word, FIB_STSHF + 4));
+    if (Sheet.size() < 4) {
+        return Levels;
+    }
+    const qint64 HeaderSize = field<quint16>(Sheet, 0);
+    const quint16 Count = field<quint16>(Sheet, 2);
+    qint64 Offset = 2 + HeaderSize;
+    for (quint16 Index = 0; Index < Count && Offset + 2 <= Sheet.size(); ++Index) {
+        const qint64 Size = field<quint16>(Sheet, Offset);
+        if (Size >= 2) {
+            const int Sti = field<quint16>(Sheet, Offset + 2) & 0x0FFF;
+            if (Sti >= 1 && Sti <= HEADING_STYLES) {
+                Levels.insert(Index, Sti);
+            }
+        }
+        Offset += 2 + Size;
+    }
+    return Levels;
+}
+
+// The operand size of one paragraph sprm at Offset of Grpprl (its two opcode bytes not
+// counted); -1 when it runs past the end.
+qint64 sprm_operand_size(QByteArrayView Grpprl, qint64 Offset, quint16 Sprm) {
+    switch (Sprm >> 13) {
+        case 0:
+        case 1:
+            return 1;
+        case 2:
+        case 4:
+        case 5:
+            return 2;
+        case 3:
+            return 4;
+        case 7:
+            return 3;
+        default:
+            break;
+    }
+    if (Offset + 2 >= Grpprl.size()) {
+        return -1;
+    }
+    if (Sprm == SPRM_TABLE_DEFINITION) {
+        return Offset + 4 <= Grpprl.size() ? qint64(field<quint16>(Grpprl, Offset + 2)) + 1 : -1;
+    }
+    const qint64 Length = quint8(Grpprl.at(Offset + 2));
+    if (Sprm == SPRM_CHANGE_TABS && Length == 255) {
+        return -1;  // the long form of the tab change: nothing after it is needed here
+    }
+    return Length + 1;
+}
+
+// The heading level (1 to 9) of one paragraph's properties, 0 for body text: its own outline
+// level when it sets one, else its style's.
+int papx_level(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+    if (Papx.size() < 2) {
+        return 0;
+    }
+    int Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
+    for (qint64 Offset = 2; Offset + 2 <= Papx.size();) {
+        const auto Sprm = field<quint16>(Papx, Offset);
+        const qint64 Size = sprm_operand_size(Papx, Offset, Sprm);
+        if (Size < 0 || Offset + 2 + Size > Papx.size()) {
+            break;
+        }
+        if (Sprm == SPRM_OUTLINE_LEVEL) {
+            const int Outline = quint8(Papx.at(Offset + 2));
+            Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+        }
+        Offset += 2 + Size;
+    }
+    return Level;
+}
+
+// The heading paragraphs of the document: the stream offset range [start, end) of each run of
+// paragraph properties whose paragraphs are headings, with its level.
+struct HeadingRun {
+    quint32 Start;
+    quint32 End;
+    int Level;
+};
+
+QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
+    QList<HeadingRun> Runs;
+    const QMap<quint16, int> HeadingStyles = heading_styles(Table, Word);
+    const QByteArrayView Plc =
+        range(Table, field<quint32>(Word, FIB_PLCF_BTE_PAPX), field<quint32>(Word, FIB_PLCF_BTE_PAPX + 4));
+    const qint64 Pages = Plc.size() >= 12 ? (Plc.size() - 4) / 8 : 0;
+    for (qint64 Page = 0; Page < Pages; ++Page) {
+        const qint64 Number = field<quint32>(Plc, 4 * (Pages + 1) + 4 * Page) & 0x3FFFFF;
+        const QByteArrayView Fkp = range(Word, Number * FKP_SIZE, FKP_SIZE);
+        if (Fkp.size() < FKP_SIZE) {
+            continue;
+        }
+        const int Count = quint8(Fkp.at(FKP_SIZE - 1));
+        for (int Run = 0; Run < Count; ++Run) {
+            const qint64 Bx = 4 * (Count + 1) + 13 * Run;
+            if (Bx >= FKP_SIZE - 1) {
+                break;
+            }
+            const qint64 At = 2 * qint64(quint8(Fkp.at(Bx)));
+            if (At == 0 || At >= FKP_SIZE - 1) {
+                continue;
+            }
+            const int Cb = quint8(Fkp.at(At));
+            const QByteArrayView Papx =
+                Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
+            if (const int Level = papx_level(Papx, HeadingStyles); Level > 0) {
+                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Level});
+            }
+        }
+    }
+    std::sort(Runs.begin(), Runs.end(), [](const HeadingRun& A, const HeadingRun& B) { return A.Start < B.Start; });
+    return Runs;
+}
+
 }  // namespace
 
 namespace word97_reader {
@@ -126,8 +257,8 @@ QList<Word97Piece> _parse_clx(const QByteArray& Clx) {
 
 QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
     const qint64 CcpText = field<qint32>(Word, 76);
-    const qint64 FcClx = field<quint32>(Word, 418);
-    const qint64 LcbClx = field<quint32>(Word, 422);
+    const qint64 FcClx = field<quint32>(Word, FIB_CLX);
+    const qint64 LcbClx = field<quint32>(Word, FIB_CLX + 4);
     const QList<Word97Piece> Pieces = _parse_clx(range(Table, FcClx, LcbClx).toByteArray());
     if (Pieces.isEmpty()) {
         const qint64 FcMin = field<quint32>(Word, 24);
@@ -166,6 +297,56 @@ QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
         Remaining -= Length;
     }
     return Text;
+}
+
+QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table) {
+    const QString Text = _text_of_streams(Word, Table);
+    const QList<HeadingRun> Runs = heading_runs(Word, Table);
+    if (Runs.isEmpty()) {
+        return Text;
+    }
+    QList<Word97Piece> Pieces =
+        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    if (Pieces.isEmpty()) {
+        Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
+    }
+    // The stream offset of the character at text position Cp, walking forward only.
+    qsizetype PieceIndex = 0;
+    const auto offset_of = [&](qint64 Cp) -> std::optional<qint64> {
+        while (PieceIndex < Pieces.size() && Pieces[PieceIndex].CpEnd <= Cp) {
+            ++PieceIndex;
+        }
+        if (PieceIndex >= Pieces.size() || Pieces[PieceIndex].CpStart > Cp) {
+            return std::nullopt;
+        }
+        const Word97Piece& Piece = Pieces[PieceIndex];
+        return qint64(Piece.Fc) + (Cp - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+    };
+    const auto level_at = [&Runs](qint64 Offset) {
+        auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
+                                      [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
+        if (After == Runs.cbegin()) {
+            return 0;
+        }
+        --After;
+        return Offset < qint64(After->End) ? After->Level : 0;
+    };
+    QString Marked;
+    Marked.reserve(Text.size() + Text.size() / 16);
+    qsizetype Start = 0;
+    for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
+        if (Text.at(Cp) != PARAGRAPH_MARK) {
+            continue;
+        }
+        const std::optional<qint64> Offset = offset_of(Cp);
+        if (const int Level = Offset ? level_at(*Offset) : 0; Level > 0) {
+            Marked += heading_mark(Level);
+        }
+        Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
+        Start = Cp + 1;
+    }
+    Marked += QStringView(Text).sliced(Start);
+    return Marked;
 }
 
 QString _text_of_bytes(const QByteArray& Bytes) {
@@ -268,5 +449,12 @@ QString read_word97_text(const QString& FilePath) {
 }
 
 ImportItems read_word97_items(const QString& FilePath) {
-    return guess_headings(word97_reader::_scan_text(read_word97_text(FilePath)));
+    const Streams Read = streams_of(OleFile(FilePath));
+    const ImportItems Items =
+        take_heading_marks(word97_reader::_scan_text(word97_reader::_text_with_heading_marks(Read.Word, Read.Table)));
+    // A document that marks its headings by style says which lines are headings: a short
+    // paragraph of its body text is no guess's heading.
+    const bool HasStyledHeadings =
+        std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; });
+    return HasStyledHeadings ? Items : guess_headings(Items);
 }

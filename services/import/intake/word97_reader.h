@@ -2,7 +2,8 @@
 
 // The built-in reader of Word 97-2003 documents: the main text through the piece table,
 // fields reduced to their results, split into paragraphs, tables and page breaks. Nothing
-// else of the document (formatting, pictures, notes, headers) is read. No state; any thread.
+// else of the document (formatting apart from heading styles and outline levels, pictures,
+// notes, headers) is read. No state; any thread.
 
 #include <QByteArray>
 #include <QList>
@@ -50,5 +51,8 @@ QList<Word97Piece> _parse_clx(const QByteArray& Clx);
 QString _strip_fields(const QString& Text);
 // The items of a main text (fields still in it), before the heading guess.
 ImportItems _scan_text(const QString& Text);
+// The main text with a mark before each paragraph that a heading style or an outline level
+// of its own makes a heading (heading_mark of its level).
+QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table);
 
 }  // namespace word97_reader

@@ -2,6 +2,7 @@
 
 #include "services/document/contents_headings.h"
 #include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/imported_heading_levels.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -26,7 +27,9 @@ bool continues(const proposal_import::Block& Line, const proposal_import::Block&
     if (Text.isEmpty() || QStringView(u".!?:;").contains(Text.back())) {
         return false;
     }
-    return !proposal_import::SECTION_NUMBER_PATTERN->match(Next.PlainText).hasMatch();
+    // A line that names a section, numbered or by a standard name, opens that section.
+    return !proposal_import::SECTION_NUMBER_PATTERN->match(Next.PlainText).hasMatch() &&
+           !proposal_import::_standard_heading_level(Next.PlainText);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ constexpr int MAX_GUESSED_LEVEL = 6;
 // What a table following a line counts as: twenty words.
 const QString TABLE_FILLER = QStringLiteral("x ").repeated(20);
 
-const QRegularExpression NUMBERED_HEADING =
-    unicode_pattern(QStringLiteral("^[%1]*(\\d{1,2}(?:\\.\\d{1,2}){0,3})\\.?[%1]+[^%1]").arg(UNICODE_SPACE_CLASS));
+const QRegularExpression NUMBERED_HEADING = unicode_pattern(
+    QStringLiteral("^[%1]*(\\d{1,2}(?:\\.\\d{1,2}){0,3})(?:\\.?[%1]+|\\.(?=[^\\d%1]))[^%1]").arg(UNICODE_SPACE_CLASS));
 
 bool ends_like_sentence(const QString& Text) {
     const QString Trimmed = trim_end_unicode(Text);

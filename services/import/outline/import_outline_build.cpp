@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "services/document/contents_headings.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 
@@ -47,6 +48,11 @@ qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
 // first heading would make a document without headings one long cover with no sections,
 // so there page 1 alone is tested, and the body blocks after a passing page 1 go to an
 // untitled section.
+//
+// Either way the cover keeps no section: it ends at the first heading of page 1 that a
+// paragraph of prose follows (a cover's lines are short and end no sentence), and a title
+// heading with nothing under it, which the first section's heading follows at its own rank,
+// stays on the cover.
 qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
     if (IsForm) {
         // A form's first page is its first page of questions: what stands before the first
@@ -60,12 +66,24 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
     }
     const auto Heading =
         std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.Kind == KIND_HEADING; });
-    const qsizetype FirstHeading = Heading - Blocks.cbegin();
+    qsizetype FirstHeading = Heading - Blocks.cbegin();
     const bool HeadingOnPageOne = FirstHeading == 0 || (Heading != Blocks.cend() && Heading->SourcePage == 1);
     if (import_outline_detail::_is_cover_page(Blocks)) {
-        return first_block_after_page_one(Blocks);
+        const qsizetype PageOneEnd = first_block_after_page_one(Blocks);
+        for (qsizetype Index = 0; Index + 1 < PageOneEnd; ++Index) {
+            if (Blocks[Index].Kind == KIND_HEADING && import_outline_detail::_is_prose(Blocks[Index + 1])) {
+                return Index;
+            }
+        }
+        return PageOneEnd;
     }
-    return HeadingOnPageOne ? FirstHeading : 0;
+    if (!HeadingOnPageOne) {
+        return 0;
+    }
+    if (FirstHeading + 1 < Blocks.size() && import_outline_detail::_is_title_heading(Blocks, FirstHeading)) {
+        ++FirstHeading;
+    }
+    return FirstHeading;
 }
 
 // Step 3: the cover node of blocks [0, CoverEnd): its lists merged, its headings put back
@@ -213,6 +231,24 @@ bool _is_cover_page(const QList<Block>& Blocks) {
         }
     }
     return Words <= 60;
+}
+
+bool _is_prose(const Block& Item) {
+    static constexpr qsizetype PROSE_WORDS = 12;
+    const QString Text = trim_unicode(Item.PlainText);
+    return Item.Kind == QStringLiteral("paragraph") && split_whitespace(Text).size() >= PROSE_WORDS &&
+           !Text.isEmpty() && QStringView(u".!?").contains(Text.back());
+}
+
+bool _is_title_heading(const QList<Block>& Blocks, qsizetype Index) {
+    const Block& Title = Blocks[Index];
+    const Block& Next = Blocks[Index + 1];
+    if (Title.Kind != KIND_HEADING || Next.Kind != KIND_HEADING || Next.Level > Title.Level ||
+        CONTENTS_HEADINGS.contains(normalize_heading_text(Title.PlainText))) {
+        return false;
+    }
+    // The section the title stands above has a body of its own.
+    return Index + 2 < Blocks.size() && Blocks[Index + 2].Kind != KIND_HEADING;
 }
 
 bool _opens_word_page(const QList<Block>& Blocks, qsizetype Index, const ImportedProposal& Imported) {

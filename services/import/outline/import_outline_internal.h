@@ -50,6 +50,11 @@ int _count(const QString& Text, const CountedWords& Words);
 
 // Whether page 1 of Blocks looks like a cover page.
 bool _is_cover_page(const QList<proposal_import::Block>& Blocks);
+// A paragraph of prose: twelve words or more, ending a sentence.
+bool _is_prose(const proposal_import::Block& Item);
+// Whether the heading at Index is a title above the first section: nothing under it, the next
+// block a heading of the same rank or higher, and that heading has a body.
+bool _is_title_heading(const QList<proposal_import::Block>& Blocks, qsizetype Index);
 // Whether the heading at Index of a Word file's blocks opens a new source page.
 bool _opens_word_page(const QList<proposal_import::Block>& Blocks, qsizetype Index, const ImportedProposal& Imported);
 

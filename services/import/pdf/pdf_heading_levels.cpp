@@ -1,5 +1,6 @@
 #include "services/import/pdf/pdf_heading_levels.h"
 
+#include <QSet>
 #include <QStringView>
 #include <algorithm>
 
@@ -69,26 +70,36 @@ HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double
         return {};
     }
     QMap<double, int> Counts;
-    for (const PdfPageLayout& Page : Pages) {
-        for (const PdfLinePtr& Line : Page.Lines) {
+    QMap<double, QSet<int>> PagesOf;
+    for (qsizetype PageIndex = 0; PageIndex < Pages.size(); ++PageIndex) {
+        for (const PdfLinePtr& Line : Pages[PageIndex].Lines) {
             const QString Text = trim_unicode(Line->Text());
             if (Text.isEmpty() || split_whitespace(Text).size() > HEADING_MAX_WORDS) {
                 continue;
             }
             if (is_heading_sized(Line->PointSize(), BodySize)) {
-                ++Counts[round_to_places(Line->PointSize(), 1)];
+                const double Size = round_to_places(Line->PointSize(), 1);
+                ++Counts[Size];
+                PagesOf[Size].insert(int(PageIndex));
             }
         }
     }
     if (Counts.isEmpty()) {
         return {};
     }
-    // The map runs from the smallest size up, so the first of the highest counts is the
-    // smallest size among equals.
+    // The sections' size is the largest that heads more than one page: a title and its
+    // subtitle stand on one page, however many lines they wrap to, and sub-sections may well
+    // outnumber their sections. Without one, the most common size (the smallest among
+    // equals, as the map runs from the smallest size up).
     double Primary = Counts.firstKey();
     for (auto Entry = Counts.cbegin(); Entry != Counts.cend(); ++Entry) {
         if (Entry.value() > Counts.value(Primary)) {
             Primary = Entry.key();
+        }
+    }
+    for (auto Entry = PagesOf.cbegin(); Entry != PagesOf.cend(); ++Entry) {
+        if (Entry.value().size() > 1) {
+            Primary = Entry.key();  // the map runs from the smallest size up: the last one counts
         }
     }
     HeadingSizeLevels Levels;
@@ -127,15 +138,19 @@ std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, 
     if (Numbered) {
         return Numbered;
     }
+    const auto Bigger = HeadingLevels.constFind(round_to_places(PointSize, 1));
+    const bool IsSizedHeading = Bigger != HeadingLevels.constEnd() && is_heading_sized(PointSize, BodySize);
+    const bool ReadsAsText = starts_lower_case(Text) || Text.contains(u',') || Text.contains(u'@');
+    // A sub-section's size keeps it one, even when it bears a section's name ("Context" under
+    // "Budget"), as a Word heading style does.
+    if (IsSizedHeading && Bigger.value() >= 2 && !ReadsAsText) {
+        return Bigger.value();
+    }
     if (const std::optional<int> Standard = _standard_heading_level(Text)) {
         return Standard;
     }
-    const auto Bigger = HeadingLevels.constFind(round_to_places(PointSize, 1));
-    if (Bigger != HeadingLevels.constEnd() && is_heading_sized(PointSize, BodySize)) {
-        if (starts_lower_case(Text) || Text.contains(u',') || Text.contains(u'@')) {
-            return std::nullopt;
-        }
-        return Bigger.value();
+    if (IsSizedHeading) {
+        return ReadsAsText ? std::nullopt : std::optional<int>(Bigger.value());
     }
     if (IsAllBold && is_in_capitals(Text)) {
         return 1;

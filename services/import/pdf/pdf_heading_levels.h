@@ -25,12 +25,14 @@ using HeadingSizeLevels = QMap<double, int>;
 double _body_point_size(const QList<PdfPageLayout>& Pages);
 
 // Every size of at least BodySize × PDF_HEADING_SIZE_RATIO that a line of up to
-// HEADING_MAX_WORDS words is set in: the most frequent of them (the smaller on a tie) and
-// every larger size are level 1, each smaller size one level deeper, at most 6.
+// HEADING_MAX_WORDS words is set in: the largest size that heads lines on more than one page
+// (without one, the most frequent size, the smaller on a tie) and every larger size are
+// level 1, each smaller size one level deeper, at most 6.
 HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double BodySize);
 
-// The line's heading level, or none. Text is the line's cleaned, trimmed text. A standard
-// section name decides first, then a section number, then the size, then bold type. A
+// The line's heading level, or none. Text is the line's cleaned, trimmed text. A section
+// number decides first, then a sub-section's size (level 2 or deeper), then a standard
+// section name, then a section's size, then bold type. A
 // section number counts only on a line set apart by bold or heading-sized type: in body type
 // "1. Train teachers." is an item of a numbered list.
 std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, double BodySize,

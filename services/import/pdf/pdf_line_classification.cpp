@@ -1,5 +1,6 @@
 #include "services/import/pdf/pdf_line_classification.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "services/import/intake/import_result.h"
@@ -12,6 +13,26 @@ namespace {
 
 // Two consecutive lines of one paragraph differ in size by this much at most.
 constexpr double PARAGRAPH_SIZE_TOLERANCE = 0.6;
+
+// A line of a paragraph stands at most this many times its size below the line before.
+constexpr double PARAGRAPH_LINE_PITCH = 1.8;
+
+// Whether Line carries on the paragraph in progress: the same face, weight and size as its
+// last line, one line's pitch below it, in one column. Such a line is text of that
+// paragraph, whatever it says: "(problem statement)" wrapped onto a line of its own is no
+// section.
+bool continues_paragraph(const proposal_import::PdfParagraph& Paragraph, const PdfLine& Line) {
+    if (Paragraph.isEmpty()) {
+        return false;
+    }
+    const PdfLine& Last = *Paragraph.last();
+    const double Size = std::max(Last.PointSize(), Line.PointSize());
+    const double Drop = std::abs(Line.Y - Last.Y);
+    return Last.PageIndex == Line.PageIndex && Last.IsAllBold() == Line.IsAllBold() &&
+           Last.FontFamily() == Line.FontFamily() &&
+           std::abs(Last.PointSize() - Line.PointSize()) <= PARAGRAPH_SIZE_TOLERANCE && Drop > 0.0 &&
+           Drop <= PARAGRAPH_LINE_PITCH * Size && Line.column_starts().size() <= 1;
+}
 
 }  // namespace
 
@@ -32,7 +53,10 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     const bool Bullet = BULLET_LINE_PATTERN->match(Text).hasMatch();
     const bool Numbered = NUMBERED_LINE_PATTERN->match(Text).hasMatch();
 
-    std::optional<int> HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
+    std::optional<int> HeadingLevel;
+    if (!continues_paragraph(Paragraph, *Line)) {
+        HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
+    }
     if (!HeadingLevel) {
         HeadingLevel = _heading_continuation_level(Blocks, Paragraph, *Line, Text, Faces);
     }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -128,6 +129,33 @@ std::pair<QList<PdfLinePtr>, QList<PdfLinePtr>> _page_edge_lines(const PdfPageLa
     }
     return {Top, Bottom};
 }
+
+namespace {
+
+// A running line that prints its page number and, after "of" or "/", the same figure on
+// every page: that figure is the document's page total when it equals the page count
+// ("Page {page} of 3" of a three-page file) or the count of the pages the line stands on (a
+// total that leaves the cover out), and runs on as the total.
+QString with_page_total(const QString& Template, std::initializer_list<qsizetype> Totals) {
+    static const QRegularExpression TOTAL(
+        QStringLiteral(R"(((?:\bof|/)\s*)(\d{1,4})\b)"),
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    QString Result = Template;
+    for (qsizetype PageAt = Result.indexOf(PAGE_TOKEN); PageAt >= 0;
+         PageAt = Result.indexOf(PAGE_TOKEN, PageAt + PAGE_TOKEN.size())) {
+        const QRegularExpressionMatch Total = TOTAL.match(Result, PageAt + PAGE_TOKEN.size());
+        if (Total.hasMatch() &&
+            std::find(Totals.begin(), Totals.end(), Total.captured(2).toLongLong()) != Totals.end() &&
+            !QStringView(Result)
+                 .sliced(PageAt + PAGE_TOKEN.size(), Total.capturedStart() - PageAt - PAGE_TOKEN.size())
+                 .contains(u'{')) {
+            Result.replace(Total.capturedStart(2), Total.capturedLength(2), QStringLiteral("{pages}"));
+        }
+    }
+    return Result;
+}
+
+}  // namespace
 
 QString _page_token_template(const QList<PdfLinePtr>& Lines) {
     QStringList Texts;
@@ -319,8 +347,8 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
         return {};
     }
     PageFurniture Furniture;
-    Furniture.HeaderText = HeaderText;
-    Furniture.FooterText = FooterText;
+    Furniture.HeaderText = with_page_total(HeaderText, {Pages.size(), HeaderLines.size()});
+    Furniture.FooterText = with_page_total(FooterText, {Pages.size(), FooterLines.size()});
     Furniture.ShowPageNumbers = false;
     for (qsizetype Index = 0; Index < HeaderLines.size(); ++Index) {
         const double Top = HeaderLines[Index]->Y + HeaderLines[Index]->PointSize();

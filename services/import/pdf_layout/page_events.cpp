@@ -174,6 +174,16 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
             if (CurrentLine) {
                 const bool SameBaseline = std::abs(Run->Y - CurrentLine->Y) <= 1.0;
                 const bool MovesRight = CurrentLine->Runs.isEmpty() || Run->X >= CurrentLine->Runs.last()->X;
+                // A writer that draws the glyphs of a fallback font (an emoji before a
+                // heading's words) after the line's other text puts them back at its start.
+                const bool OpensLine = !CurrentLine->Runs.isEmpty() && Run->X < CurrentLine->Runs.first()->X &&
+                                       Run->FontKey != CurrentLine->Runs.last()->FontKey &&
+                                       !trim_unicode(Run->Text).isEmpty();
+                if (SameBaseline && !MovesRight && OpensLine) {
+                    CurrentLine->Runs.prepend(Run);
+                    PendingBreak = false;
+                    continue;
+                }
                 if (!SameBaseline || !MovesRight) {
                     CloseLine();
                 }

@@ -455,7 +455,7 @@ public:
             return;
         }
         _walk.State.Color = _pending->Color;
-        text_visitor(_walk, _pending->Text, _pending->Cm, _pending->Tm, _pending->FontKey, 1.0);
+        text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey, 1.0);
         _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
         _pending.reset();
     }
@@ -507,14 +507,31 @@ private:
         }
     }
 
+    // The piece's text with each half of a surrogate pair that has no other half beside it
+    // replaced by U+FFFD.
+    static QString with_pairs_joined(QString Text) {
+        for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+            if (Text.at(Index).isHighSurrogate() && Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate()) {
+                ++Index;
+            } else if (Text.at(Index).isSurrogate()) {
+                Text[Index] = QChar::ReplacementCharacter;
+            }
+        }
+        return Text;
+    }
+
     static QString character_of(int Unicode) {
         if (Unicode == u'\t') {
             return QStringLiteral(" ");
         }
         // A glyph without a usable character still counts, so a reader can tell text it
         // could not map from text that is not there.
-        if (Unicode < 0x20 || Unicode > 0x10FFFF || (Unicode >= 0xD800 && Unicode <= 0xDFFF) ||
-            (Unicode >= 0x7F && Unicode < 0xA0)) {
+        // A writer that maps one glyph to the two halves of a surrogate pair gives them one by
+        // one: each half is kept for with_pairs_joined, which joins or replaces it.
+        if (Unicode >= 0xD800 && Unicode <= 0xDFFF) {
+            return QString(QChar(char16_t(Unicode)));
+        }
+        if (Unicode < 0x20 || Unicode > 0x10FFFF || (Unicode >= 0x7F && Unicode < 0xA0)) {
             return QString(QChar(0xFFFD));
         }
         const char32_t Code = static_cast<char32_t>(Unicode);

@@ -125,6 +125,26 @@ TEST(SectionDetection, NumberedPartsOfASectionStandForNoSectionRow) {
     EXPECT_EQ(row(detect_sections(Document), "Methodology").DuplicateCount, 2);
 }
 
+// The part-number rule reads the body only: on the cover, a line numbered like a part is the
+// cover's own heading and still stands for its section, while the same line in the body
+// belongs to the section above it.
+TEST(SectionDetection, ACoverLineNumberedLikeAPartStillStandsForItsSection) {
+    QTextDocument Document;
+    DocumentBuilder Build(Document);
+    const int OnCover = Build.heading(QStringLiteral("2.1 Budget"), 2);
+    Build.paragraph(QStringLiteral("Submitted to the Northern Springs Foundation"));
+    Build.heading(QStringLiteral("Table of Contents"), 1, QTextFormat::PageBreak_AlwaysBefore);
+    Build.paragraph(QStringLiteral("1. Methodology .... 3"));
+    Build.heading(QStringLiteral("1 Methodology"), 1, QTextFormat::PageBreak_AlwaysBefore);
+    Build.paragraph(QStringLiteral("Committees choose the sites."));
+    Build.heading(QStringLiteral("1.1 Budget"), 2);
+    Build.paragraph(QStringLiteral("The drilling costs 31,000 pounds."));
+    const SectionStatus Budget = row(detect_sections(Document), "Budget");
+    ASSERT_TRUE(Budget.IsPresent);
+    EXPECT_EQ(Budget.HeadingBlock->StartPosition, OnCover);
+    EXPECT_EQ(Budget.DuplicateCount, 1);
+}
+
 TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     QTextDocument Document;
     DocumentBuilder Build(Document);

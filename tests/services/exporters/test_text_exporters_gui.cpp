@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -224,4 +225,60 @@ TEST(TextExports, PicturesTravelWithTheFile) {
     Plain.ContentHtml = QStringLiteral("<p>Text only</p>");
     MarkdownExporter().export_proposal(Plain, Moved + QStringLiteral("/plain.md"));
     EXPECT_FALSE(QFileInfo::exists(Moved + QStringLiteral("/plain_files")));
+}
+
+// An outline with sub-sections, the way the editor stores a landed import (headings with
+// section anchors, the Contents linking to them): every export keeps each heading's depth,
+// and a heading that begins with a character outside the Basic Multilingual Plane is written
+// whole.
+TEST(Exports, KeepEachHeadingsDepth) {
+    Proposal Record;
+    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.ContentHtml = QStringLiteral(
+        "<html><body><h1><a name=\"tm-sec-s1\"></a>Objectives</h1><p>The trust has one aim.</p>"
+        "<h2><a name=\"tm-sec-s2\"></a>General Objective</h2><p>Safe water for six villages.</p>"
+        "<h3><a name=\"tm-sec-s3\"></a>\U0001F31F Specific Objective 1</h3><p>Eleven pumps repaired.</p>"
+        "<h1><a name=\"tm-sec-s4\"></a>Budget</h1><p>54,600 pounds.</p></body></html>");
+    QTemporaryDir Folder;
+    const struct {
+        QString Name;
+        QString Level;
+    } Headings[] = {{"Objectives", "1"},
+                    {"General Objective", "2"},
+                    {QStringLiteral("\U0001F31F Specific Objective 1"), "3"},
+                    {"Budget", "1"}};
+
+    const QString Html = Folder.filePath(QStringLiteral("p.html"));
+    HtmlExporter().export_proposal(Record, Html);
+    QTextDocument Page;
+    Page.setHtml(QString::fromUtf8(read_bytes(Html)));
+    QStringList PageHeadings;
+    for (QTextBlock Block = Page.begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.blockFormat().headingLevel() > 0) {
+            PageHeadings << Block.text() + u'@' + QString::number(Block.blockFormat().headingLevel());
+        }
+    }
+    const QString Markdown = Folder.filePath(QStringLiteral("p.md"));
+    MarkdownExporter().export_proposal(Record, Markdown);
+    const QString MarkdownText = QString::fromUtf8(read_bytes(Markdown));
+    const QString Json = Folder.filePath(QStringLiteral("p.json"));
+    JsonExporter().export_proposal(Record, Json);
+    const QString JsonText = QString::fromUtf8(read_bytes(Json));
+    const QString Doc = Folder.filePath(QStringLiteral("p.doc"));
+    DocExporter().export_proposal(Record, Doc);
+    XmlQuery Body(DocxPackage::open(Doc).read_part(QStringLiteral("word/document.xml")));
+
+    QStringList Expected;
+    for (const auto& Heading : Headings) {
+        SCOPED_TRACE(Heading.Name.toStdString());
+        Expected << Heading.Name + u'@' + Heading.Level;
+        EXPECT_TRUE(MarkdownText.contains(QString(Heading.Level.toInt(), u'#') + u' ' + Heading.Name + u'\n'))
+            << MarkdownText.toStdString();
+        EXPECT_TRUE(JsonText.contains(
+            QStringLiteral("\"heading_level\": %1,\n      \"text\": \"%2\"").arg(Heading.Level, Heading.Name)))
+            << JsonText.toStdString();
+        EXPECT_EQ(Body.text(QStringLiteral("string(//w:p[.//w:t[.='%1']]/w:pPr/w:pStyle/@w:val)").arg(Heading.Name)),
+                  QStringLiteral("Heading") + Heading.Level);
+    }
+    EXPECT_EQ(PageHeadings, Expected);
 }

@@ -1,0 +1,182 @@
+// Proposals of ordinary shapes, each written once (source.fodt) and saved by LibreOffice as
+// DOCX, DOC, RTF and PDF, read on every road an import can take: the Word reader, the old
+// Word file through LibreOffice and through the program's own reader (converters off the
+// PATH), RTF both ways, and the PDF reader. Every road must give the headings of
+// expected.txt once each, in order and at their depth, in the outline and in the landed
+// document, under the expected running header and footer (tests/data/golden/README.md).
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "models/proposal.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/import_text_readers.h"
+#include "services/import/intake/proposal_importer_factory.h"
+#include "services/import/outline/import_outline.h"
+#include "services/import/plan/import_profile_sections.h"
+#include "tests/support/golden_blocks.h"
+#include "tests/support/profile_fixture.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+const QString FOLDER = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/roads/");
+
+struct Road {
+    const char* Name;
+    const char* Extension;
+    bool HasConverters;
+};
+
+constexpr Road ROADS[] = {
+    {"docx", "docx", true}, {"doc", "doc", true},           {"doc_built_in", "doc", false},
+    {"rtf", "rtf", true},   {"rtf_built_in", "rtf", false}, {"pdf", "pdf", true},
+};
+
+struct RoadCase {
+    std::string Case;
+    Road Way;
+};
+
+std::vector<RoadCase> road_cases() {
+    std::vector<RoadCase> Cases;
+    for (const std::string& Case : golden_cases(FOLDER)) {
+        for (const Road& Way : ROADS) {
+            Cases.push_back({Case, Way});
+        }
+    }
+    return Cases;
+}
+
+OrgOutline our_org() {
+    static const NGOProfile Profile = [] {
+        NGOProfile Record;
+        Record.NGOName = QStringLiteral("Asha Trust");
+        Record.Mission = QStringLiteral("Clean water for every village.");
+        Record.TeamMembers = {team_member(QStringLiteral("Meera Rao"), QStringLiteral("Director"))};
+        return Record;
+    }();
+    return build_org_outline(OrgContext{&Profile});
+}
+
+// "Heading @level" for every outline node with a heading, in walk order.
+QStringList outline_lines(const SourceOutline& Outline) {
+    QStringList Lines;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        if (!Node.Heading.isEmpty()) {
+            Lines << QStringLiteral("%1 @%2").arg(Node.Heading).arg(Node.Level);
+        }
+    }
+    return Lines;
+}
+
+// "Heading @level" for every heading block of the landed document.
+QStringList landed_lines(const QString& Html) {
+    QTextDocument Document;
+    Document.setHtml(Html);
+    QStringList Lines;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const int Level = Block.blockFormat().headingLevel();
+        const QString Text = Block.text().remove(QChar(0x200B)).trimmed();
+        if (Level > 0 && !Text.isEmpty()) {
+            Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
+        } else if (Level > 0) {
+            Lines << QStringLiteral("(empty heading) @%1").arg(Level);
+        }
+    }
+    return Lines;
+}
+
+class RoadsGolden : public ::testing::TestWithParam<RoadCase> {};
+
+}  // namespace
+
+TEST_P(RoadsGolden, LandsTheSourcesOutline) {
+    const RoadCase& Param = GetParam();
+    const QString Case = FOLDER + QString::fromStdString(Param.Case);
+    QFile ExpectedFile(Case + QStringLiteral("/expected.txt"));
+    ASSERT_TRUE(ExpectedFile.open(QIODevice::ReadOnly)) << ExpectedFile.fileName().toStdString();
+    // expected.txt: "header: ...", "footer: ...", then one "Heading @level" a line.
+    QStringList Expected = QString::fromUtf8(ExpectedFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(Expected.size(), 2);
+    const QString Header = Expected.takeFirst();
+    const QString Footer = Expected.takeFirst();
+
+    TemporaryHome Home;
+    QTemporaryDir NoTools;
+    if (!Param.Way.HasConverters) {
+        Home.set_env("PATH", NoTools.path().toUtf8());
+    }
+    const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
+    ImportAnalysis Analysis = analyse_import(Source);
+    if (qEnvironmentVariableIsSet("ROADS_DEBUG")) {
+        for (const auto& I : import_text_readers::_rtf_items(
+                 QByteArray("{\\rtf1 {\\pard\\plain \\s2\\outlinelevel1\\sb238 2.1 Context}\\par body text\\par}"))) {
+            qInfo("small %s %d %s", qPrintable(I.Kind), I.Level, qPrintable(I.Text.left(40)));
+        }
+        QFile F(Source);
+        F.open(QIODevice::ReadOnly);
+        for (const auto& I : import_text_readers::_rtf_items(F.readAll())) {
+            qInfo("item %s %d %s", qPrintable(I.Kind), I.Level, qPrintable(I.Text.left(40)));
+        }
+        for (const auto& B : Analysis.Imported.Blocks) {
+            qInfo("%s %d %s", qPrintable(B.Kind), B.Level, qPrintable(B.PlainText.left(60)));
+        }
+    }
+    if (!Param.Way.HasConverters) {
+        EXPECT_EQ(Analysis.Imported.ConverterName.toStdString(), "built-in reader");
+    }
+    EXPECT_EQ((QStringLiteral("header: ") + Analysis.Imported.HeaderText).toStdString(), Header.toStdString());
+    EXPECT_EQ((QStringLiteral("footer: ") + Analysis.Imported.FooterText).toStdString(), Footer.toStdString());
+    EXPECT_EQ(outline_lines(Analysis.Outline).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
+        << "outline";
+
+    const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
+    EXPECT_EQ(landed_lines(Prepared.Build.Html).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
+        << "landed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RoadsGolden, ::testing::ValuesIn(road_cases()),
+                         [](const ::testing::TestParamInfo<RoadCase>& Info) {
+                             return Info.param.Case + "_" + Info.param.Way.Name;
+                         });
+
+// The program's own DOCX and PDF of a proposal with a cover, read back: the page total in
+// the footer follows the pages, whether the writer kept it as a field to its last-page mark
+// (the DOCX) or printed the figure (the PDF).
+TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
+    QTemporaryDir Folder;
+    Proposal Record;
+    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.FooterText = QStringLiteral("Asha Trust \u00b7 Page {page} of {pages}");
+    QString Html = QStringLiteral("<html><body><p align=\"center\">Safe Water for the Kestrel Valley</p>");
+    for (const QString& Name : {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                                QStringLiteral("Methodology"), QStringLiteral("Budget")}) {
+        Html += QStringLiteral("<h1 style=\"page-break-before:always;\">%1</h1>").arg(Name);
+        for (const QString& Village : {QStringLiteral("Harlow Cross"), QStringLiteral("Upper Fenwick"),
+                                       QStringLiteral("Ashgrove"), QStringLiteral("Millbrook")}) {
+            Html += QStringLiteral(
+                        "<p>The trust wrote down, in the committee's own words, what the committee of "
+                        "%1 agreed in March about the %2.</p>")
+                        .arg(Village, Name.toLower());
+        }
+    }
+    Record.ContentHtml = Html + QStringLiteral("</body></html>");
+    const QString Docx = Folder.filePath(QStringLiteral("own.docx"));
+    DocxExporter().export_proposal(Record, Docx);
+    const QString Pdf = Folder.filePath(QStringLiteral("own.pdf"));
+    PdfExporter().export_proposal(Record, Pdf);
+    for (const QString& Path : {Docx, Pdf}) {
+        SCOPED_TRACE(Path.toStdString());
+        const ImportedProposal Imported = import_proposal_document(Path);
+        EXPECT_TRUE(Imported.FooterText.endsWith(QStringLiteral("Page {page} of {pages}")))
+            << Imported.FooterText.toStdString();
+    }
+}
