@@ -105,9 +105,12 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         });
         State.ResumeTiming();
         Whole.start();
-        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
-            [&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
-            [&] { return IsOpened && Editor->is_page_count_settled(); });
+        const std::optional<qint64> Stretch =
+            run_measuring_gui_stretch([&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
+                                      [&] {
+                return IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                       Editor->is_page_count_settled();
+            });
         WholeMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
         QObject::disconnect(Told);
         if (!Stretch) {

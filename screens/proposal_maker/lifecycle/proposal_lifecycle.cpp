@@ -318,13 +318,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         return _document.is_alive() && IsSameDocument();
     };
     _steps_left = true;
-    run_steps_in_turns(this, std::move(Steps), IsCurrent,
-                       [this, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
-                           if (IsOpened || !_document.Open.is_open()) {
-                               _steps_left = false;
-                           }
-                           WhenOpened(IsOpened);
-                       });
+    run_steps_in_turns(this, std::move(Steps), IsCurrent, [this, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+        if (IsOpened || !_document.Open.is_open()) {
+            _steps_left = false;
+        }
+        WhenOpened(IsOpened);
+    });
     return true;
 }
 
