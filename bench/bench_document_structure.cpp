@@ -69,6 +69,38 @@ int printed_pages(const QTextDocument& Document) {
     return block_rules::_paginating_clone(Document, CONTENT_SIZE)->pageCount();
 }
 
+// An import of Paragraphs one-sentence paragraphs with a level-one heading before every
+// twelfth, each heading a name of its own.
+std::unique_ptr<QTextDocument> make_headed_import(int Paragraphs) {
+    auto Document = std::make_unique<QTextDocument>();
+    QTextCursor Cursor(Document.get());
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (Index % 12 == 0) {
+            QTextBlockFormat Heading;
+            Heading.setHeadingLevel(1);
+            Cursor.insertBlock(Heading, QTextCharFormat());
+            Cursor.insertText(QStringLiteral("Work of block %1 in the villages").arg(Index / 12 + 1));
+        }
+        Cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        Cursor.insertText(QStringLiteral("Sentence %1 tells what the mentors did this year.").arg(Index));
+    }
+    return Document;
+}
+
+// What the Sections panel works out for a long import after a change: the document's own
+// section names, merged with the stored ones, then the sections found with them. The time
+// should double, not quadruple, with the paragraphs.
+void BM_SectionBookkeepingOfALongImport(benchmark::State& State) {
+    const auto Document = make_headed_import(static_cast<int>(State.range(0)));
+    qsizetype Rows = 0;
+    for (auto _ : State) {
+        const QStringList Names = merge_custom_names({}, document_custom_names(*Document));
+        Rows = detect_sections(*Document, Names).size();
+    }
+    State.counters["rows"] = static_cast<double>(Rows);
+}
+BENCHMARK(BM_SectionBookkeepingOfALongImport)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_DetectSections(benchmark::State& State) {
     const auto Document = make_proposal();
     for (auto _ : State) {

@@ -22,6 +22,9 @@ inline constexpr int TONE_DEBOUNCE_MS = 900;
 inline constexpr int PANEL_REFRESH_DEBOUNCE_MS = 120;
 inline constexpr int CONTENTS_REFRESH_DELAY_MS = 400;
 inline constexpr int FORMAT_STATE_DEBOUNCE_MS = 60;
+// A stored proposal whose HTML is at least this long is parsed on a reading thread when
+// opened; a shorter one parses within a frame, and opens at once.
+inline constexpr qsizetype OPEN_ON_READING_THREAD_MIN_CHARS = 64 * 1024;
 inline constexpr int AI_ACTION_MESSAGE_MS = 5000;
 
 // ---- Chrome metrics (pixels) ----------------------------------------------------------

@@ -273,21 +273,24 @@ void ProposalMakerScreen::_open_most_recent() {
         return;
     }
     _has_auto_opened = true;
-    QList<Proposal> Rows;
+    std::optional<qint64> MostRecentId;
     try {
-        Rows = _services.Proposals.list_all();
+        // The most recent one's id alone: no proposal's text is read to pick it.
+        const QList<Proposal> Rows = _services.Proposals.list_all_without_content();
+        if (!Rows.isEmpty()) {
+            MostRecentId = Rows.first().Id;
+        }
     } catch (const std::exception&) {
         return;
     }
-    if (Rows.isEmpty() || !Rows.first().Id) {
+    if (!MostRecentId) {
         return;
     }
-    const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(*Rows.first().Id);
+    const std::optional<Proposal> MostRecent = _services.Proposals.get_by_id(*MostRecentId);
     if (!MostRecent) {
         return;
     }
-    const std::optional<GrantCall> GrantCallModel = _lifecycle->load_grant_call(MostRecent->GrantCallId);
-    _lifecycle->open_proposal(*MostRecent, GrantCallModel, false);
+    _lifecycle->open_stored_proposal(*MostRecent, _lifecycle->load_grant_call(MostRecent->GrantCallId));
 }
 
 // ---- Registration ---------------------------------------------------------------------

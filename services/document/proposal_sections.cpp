@@ -1,6 +1,8 @@
 #include "services/document/proposal_sections.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,8 +21,6 @@ namespace {
 // Sets HasBodyContent on every row of flatten_sections(Sections).
 void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
                        QList<SectionStatus>& Sections);
-SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
-                            bool IsCustom = false);
 
 }  // namespace
 
@@ -94,30 +94,44 @@ QList<DocumentBlock> section_headings(const QTextDocument& Document, const QList
 
 }  // namespace
 
-QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStringList& CustomSectionNames,
-                                     const OriginHintMap& OriginHints) {
-    const QList<DocumentBlock> Headings = extract_headings(Document);
-    const QList<DocumentBlock> Sectional = section_headings(Document, Headings);
-    QList<SectionStatus> Sections;
-    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
-        SectionStatus Row = _build_status(Sectional, Definition.Name, OriginHints);
-        for (const QString& SubName : Definition.SubSections) {
-            Row.SubSections.append(_build_status(Headings, SubName, OriginHints));
-        }
-        Sections.append(Row);
-    }
-    for (const QString& Name : CustomSectionNames) {
-        Sections.append(_build_status(Sectional, Name, OriginHints, true));
-    }
-    _apply_body_flags(Document, Headings, Sections);
-    return Sections;
-}
-
 namespace {
 
-SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString& Name, const OriginHintMap& OriginHints,
-                            bool IsCustom) {
-    const QList<DocumentBlock> Matches = proposal_sections::_find_heading_blocks(Headings, Name);
+// The headings by their normalised text, each heading normalised once: a section's headings
+// are then looked up by its keys, not found by normalising every heading again.
+class HeadingIndex {
+public:
+    explicit HeadingIndex(const QList<DocumentBlock>& Headings) : _headings(Headings) {
+        for (qsizetype Index = 0; Index < Headings.size(); ++Index) {
+            const QString Key = normalize_heading_text(Headings.at(Index).Text);
+            if (!Key.isEmpty()) {
+                _by_key[Key].append(Index);
+            }
+        }
+    }
+
+    // The headings whose text is one of the section's keys, in document order.
+    QList<DocumentBlock> find(const QString& SectionName) const {
+        QList<qsizetype> Indexes;
+        for (const QString& Key : section_keys(SectionName)) {
+            Indexes.append(_by_key.value(Key));
+        }
+        std::sort(Indexes.begin(), Indexes.end());
+        QList<DocumentBlock> Found;
+        Found.reserve(Indexes.size());
+        for (const qsizetype Index : Indexes) {
+            Found.append(_headings.at(Index));
+        }
+        return Found;
+    }
+
+private:
+    const QList<DocumentBlock>& _headings;
+    QHash<QString, QList<qsizetype>> _by_key;
+};
+
+SectionStatus _status_of(const HeadingIndex& Index, const QString& Name, const OriginHintMap& OriginHints,
+                         bool IsCustom = false) {
+    const QList<DocumentBlock> Matches = Index.find(Name);
     SectionStatus Row;
     Row.Name = Name;
     Row.IsPresent = !Matches.isEmpty();
@@ -129,6 +143,31 @@ SectionStatus _build_status(const QList<DocumentBlock>& Headings, const QString&
     Row.DuplicateCount = static_cast<int>(Matches.size());
     return Row;
 }
+
+}  // namespace
+
+QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStringList& CustomSectionNames,
+                                     const OriginHintMap& OriginHints) {
+    const QList<DocumentBlock> Headings = extract_headings(Document);
+    const QList<DocumentBlock> Sectional = section_headings(Document, Headings);
+    const HeadingIndex EveryHeading(Headings);
+    const HeadingIndex SectionalHeadings(Sectional);
+    QList<SectionStatus> Sections;
+    for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+        SectionStatus Row = _status_of(SectionalHeadings, Definition.Name, OriginHints);
+        for (const QString& SubName : Definition.SubSections) {
+            Row.SubSections.append(_status_of(EveryHeading, SubName, OriginHints));
+        }
+        Sections.append(Row);
+    }
+    for (const QString& Name : CustomSectionNames) {
+        Sections.append(_status_of(SectionalHeadings, Name, OriginHints, true));
+    }
+    _apply_body_flags(Document, Headings, Sections);
+    return Sections;
+}
+
+namespace {
 
 void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
                        QList<SectionStatus>& Sections) {
@@ -398,6 +437,12 @@ QStringList document_custom_names(const QTextDocument& Document, const QStringLi
     }
     Known.append(Existing);
 
+    // Two names are the same section when their keys meet: a name is checked against the
+    // keys of every name before it at once.
+    QSet<QString> KnownKeys;
+    for (const QString& Name : Known) {
+        KnownKeys.unite(section_keys(Name));
+    }
     QStringList Taken;
     for (const DocumentBlock& Heading : Body) {
         if (Heading.HeadingLevel != TopLevel) {
@@ -405,13 +450,11 @@ QStringList document_custom_names(const QTextDocument& Document, const QStringLi
         }
         QString Text = Heading.Text;
         const QString Name = collapse_whitespace(Text.replace(ZERO_WIDTH, u' '));
-        if (normalize_heading_text(Name).isEmpty()) {
+        const QSet<QString> Keys = section_keys(Name);
+        if (Keys.isEmpty() || Keys.intersects(KnownKeys)) {
             continue;
         }
-        const auto IsSame = [&Name](const QString& Other) { return is_same_section(Name, Other); };
-        if (std::any_of(Known.cbegin(), Known.cend(), IsSame) || std::any_of(Taken.cbegin(), Taken.cend(), IsSame)) {
-            continue;
-        }
+        KnownKeys.unite(Keys);
         Taken.append(Name);
     }
     return Taken;
@@ -489,11 +532,16 @@ QString build_toc_html(const QTextDocument& Document) {
 
 QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added) {
     QStringList Merged = Existing;
+    QSet<QString> ListedKeys;
+    for (const QString& Name : Existing) {
+        ListedKeys.unite(section_keys(Name));
+    }
     for (const QString& Name : Added) {
-        const bool IsListed = std::any_of(Merged.cbegin(), Merged.cend(),
-                                          [&Name](const QString& Listed) { return is_same_section(Listed, Name); });
-        if (!IsListed) {
+        const QSet<QString> Keys = section_keys(Name);
+        // A name without keys is the same section as no other, so it is always added.
+        if (Keys.isEmpty() || !Keys.intersects(ListedKeys)) {
             Merged.append(Name);
+            ListedKeys.unite(Keys);
         }
     }
     return Merged;

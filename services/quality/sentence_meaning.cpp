@@ -200,72 +200,73 @@ bool MeaningChecker::may_match_without_shared_words() const {
     return false;
 }
 
-namespace {
-
 // The earlier sentences a new one may repeat. Only checkable sentences with the same figures
 // can make the same claim, so they are kept apart by their figures; and where only the word
 // rules decide, a sentence is compared with just the earlier ones that share a stem with it,
 // so a long text costs about as many comparisons as it has sentences, not their square.
-class SeenSentences {
-public:
-    explicit SeenSentences(bool IsEveryPairCompared) : _is_every_pair_compared(IsEveryPairCompared) {}
-
-    void add(MeaningSentence Sentence) {
-        if (!Sentence.IsCheckable) {
-            return;
-        }
-        Group& Same = _groups[Sentence.Figures.join(u'\x1f')];
-        const qsizetype Index = Same.Sentences.size();
+void SaidSentences::add(MeaningSentence Sentence, int Owner) {
+    if (!Sentence.IsCheckable) {
+        return;
+    }
+    Group& Same = _groups[Sentence.Figures.join(u'\x1f')];
+    const qsizetype Index = Same.Sentences.size();
+    if (!_is_every_pair_compared) {
         for (const quint64 Stem : Sentence.StemHashes) {
             Same.ByStem[Stem] << Index;
         }
-        Same.Sentences << std::move(Sentence);
     }
+    Same.Sentences << std::move(Sentence);
+    Same.Owners << Owner;
+    ++_size;
+}
 
-    template <class IsSame>
-    bool any_of(const MeaningSentence& Sentence, const IsSame& Compare) const {
-        if (!Sentence.IsCheckable) {
-            return false;
-        }
-        const auto Found = _groups.constFind(Sentence.Figures.join(u'\x1f'));
-        if (Found == _groups.cend()) {
-            return false;
-        }
-        const Group& Same = *Found;
-        if (_is_every_pair_compared) {
-            return std::any_of(Same.Sentences.cbegin(), Same.Sentences.cend(), Compare);
-        }
-        QSet<qsizetype> Tried;
-        for (const quint64 Stem : Sentence.StemHashes) {
-            const auto Sharing = Same.ByStem.constFind(Stem);
-            if (Sharing == Same.ByStem.cend()) {
-                continue;
-            }
-            for (const qsizetype Index : *Sharing) {
-                if (!Tried.contains(Index)) {
-                    Tried.insert(Index);
-                    if (Compare(Same.Sentences.at(Index))) {
-                        return true;
-                    }
-                }
+bool SaidSentences::any_of(const MeaningSentence& Sentence, const std::function<bool(const MeaningSentence&)>& Compare,
+                           std::optional<int> SkippedOwner) const {
+    if (!Sentence.IsCheckable) {
+        return false;
+    }
+    const auto Found = _groups.constFind(Sentence.Figures.join(u'\x1f'));
+    if (Found == _groups.cend()) {
+        return false;
+    }
+    const Group& Same = *Found;
+    const auto Try = [&](qsizetype Index) {
+        return (!SkippedOwner || Same.Owners.at(Index) != *SkippedOwner) && Compare(Same.Sentences.at(Index));
+    };
+    if (_is_every_pair_compared) {
+        for (qsizetype Index = 0; Index < Same.Sentences.size(); ++Index) {
+            if (Try(Index)) {
+                return true;
             }
         }
         return false;
     }
-
-private:
-    struct Group {
-        QList<MeaningSentence> Sentences;
-        QHash<quint64, QList<qsizetype>> ByStem;
-    };
-    bool _is_every_pair_compared = true;
-    QHash<QString, Group> _groups;
-};
-
-}  // namespace
+    QSet<qsizetype> Tried;
+    for (const quint64 Stem : Sentence.StemHashes) {
+        const auto Sharing = Same.ByStem.constFind(Stem);
+        if (Sharing == Same.ByStem.cend()) {
+            continue;
+        }
+        for (const qsizetype Index : *Sharing) {
+            if (!Tried.contains(Index)) {
+                Tried.insert(Index);
+                if (Try(Index)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
 
 std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text, const QStringList& Earlier) const {
-    SeenSentences Seen(may_match_without_shared_words());
+    return drop_repeats(Text, Earlier, said_sentences(), std::nullopt);
+}
+
+std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text, const QStringList& Earlier,
+                                                             const SaidSentences& Said,
+                                                             std::optional<int> SkippedOwner) const {
+    SaidSentences Seen = said_sentences();
     for (const QString& EarlierText : Earlier) {
         for (const QString& Sentence : split_sentences(EarlierText)) {
             Seen.add(analyse(Sentence));
@@ -281,8 +282,8 @@ std::pair<QString, QStringList> MeaningChecker::drop_repeats(const QString& Text
         QStringList Kept;
         for (const QString& Sentence : Sentences) {
             MeaningSentence Analysed = analyse(Sentence);
-            const bool IsRepeat =
-                Seen.any_of(Analysed, [&](const MeaningSentence& Other) { return is_same_meaning(Analysed, Other); });
+            const auto IsSame = [&](const MeaningSentence& Other) { return is_same_meaning(Analysed, Other); };
+            const bool IsRepeat = Seen.any_of(Analysed, IsSame) || Said.any_of(Analysed, IsSame, SkippedOwner);
             if (IsRepeat) {
                 Removed << Sentence;
             } else {

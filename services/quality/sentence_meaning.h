@@ -57,6 +57,32 @@ struct MeaningSentence {
     QString Key;                // the sentence's cache key
 };
 
+// Sentences said before, each analysed once and kept apart by its figures and (where only
+// the word rules decide) by its stems, so that finding whether a new sentence repeats one
+// of them costs about the sentences it could repeat, not all of them. Each carries the
+// number of its owner, which a lookup may pass over. Not locked: the holder guards it.
+class SaidSentences {
+public:
+    explicit SaidSentences(bool IsEveryPairCompared) : _is_every_pair_compared(IsEveryPairCompared) {}
+
+    void add(MeaningSentence Sentence, int Owner = -1);
+    // Whether Compare holds for one of the sentences that could make Sentence's claim,
+    // passing over those of SkippedOwner.
+    bool any_of(const MeaningSentence& Sentence, const std::function<bool(const MeaningSentence&)>& Compare,
+                std::optional<int> SkippedOwner = std::nullopt) const;
+    qsizetype size() const { return _size; }
+
+private:
+    struct Group {
+        QList<MeaningSentence> Sentences;
+        QList<int> Owners;
+        QHash<quint64, QList<qsizetype>> ByStem;
+    };
+    bool _is_every_pair_compared = true;
+    QHash<QString, Group> _groups;
+    qsizetype _size = 0;
+};
+
 class MeaningChecker {
 public:
     MeaningChecker() = default;
@@ -80,6 +106,11 @@ public:
     // line by line; a line that had a sentence keeps at least its first. Returns the text
     // and the removed sentences in order of removal.
     std::pair<QString, QStringList> drop_repeats(const QString& Text, const QStringList& Earlier = {}) const;
+    // The same, with the sentences of Said (but SkippedOwner's) counted as said before too.
+    std::pair<QString, QStringList> drop_repeats(const QString& Text, const QStringList& Earlier,
+                                                 const SaidSentences& Said, std::optional<int> SkippedOwner) const;
+    // An empty store of said sentences that compares as this checker does.
+    SaidSentences said_sentences() const { return SaidSentences(may_match_without_shared_words()); }
 
 protected:
     // The model's say on a pair the word rules did not find the same; the base says no.

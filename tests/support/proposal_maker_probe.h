@@ -152,6 +152,9 @@ public:
     static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId);
     static Pickers& choosers(const ProposalMakerScreen* Screen) { return *Screen->_pickers; }
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
+    // Turns the event loop until the opening on its way has ended (a long stored proposal is
+    // read on a reading thread, then opened step by step); whether it ended in time.
+    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000);
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
     static void show_editor(ProposalMakerScreen* Screen) { static_cast<MakerPanel&>(*Screen).show_editor(true); }
     // Whether the first show has had its chance to open the newest proposal; set, a later

@@ -4,6 +4,7 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -117,7 +119,7 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
     if (!Record) {
         return;
     }
-    open_proposal(*Record, load_grant_call(Record->GrantCallId), false);
+    open_stored_proposal(*Record, load_grant_call(Record->GrantCallId));
 }
 
 // ---- Showing a proposal or the empty state --------------------------------------------
@@ -155,11 +157,44 @@ bool ProposalLifecycle::open_saved_proposal(qint64 ProposalId) {
     if (!Record) {
         return false;
     }
-    if (!open_proposal(*Record, load_grant_call(Record->GrantCallId), false)) {
-        return false;
+    open_stored_proposal(*Record, load_grant_call(Record->GrantCallId));
+    if (!_is_reading) {
+        refresh_open_proposal_combo(ProposalId);
     }
-    refresh_open_proposal_combo(ProposalId);
     return true;
+}
+
+void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
+                                             const std::optional<GrantCall>& GrantCallModel) {
+    if (ProposalModel.ContentHtml.size() < OPEN_ON_READING_THREAD_MIN_CHARS) {
+        open_proposal(ProposalModel, GrantCallModel, false);
+        return;
+    }
+    _reading.advance();
+    _is_reading = true;
+    // The document is built with the editor's default font, so the editor takes it in whole.
+    const QFont DocumentFont = _document.Editor.document()->defaultFont();
+    using BuiltDocument = std::shared_ptr<std::unique_ptr<QTextDocument>>;
+    _read_run = run_in_background(
+        this, BackgroundOptions{_reading.current_check(), {}},
+        [](const QString& Html, const QFont& Font) {
+            auto Built = std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Html, Font));
+            // It belongs to no thread until the editor pulls it to its own.
+            (*Built)->moveToThread(nullptr);
+            return Built;
+        },
+        [this, ProposalModel, GrantCallModel](const std::optional<BuiltDocument>& Built) {
+            _is_reading = false;
+            if (!_document.is_alive()) {
+                return;
+            }
+            if (Built && *Built && **Built) {
+                _document.Editor.offer_built_document(ProposalModel.ContentHtml, std::move(**Built));
+            }
+            // Step by step, so the window answers between the restyling steps.
+            open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
+        },
+        ProposalModel.ContentHtml, DocumentFont);
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
@@ -186,6 +221,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     OpenProposal& Open = _document.Open;
     ProposalEditor* Editor = &_document.Editor;
+    // A stored proposal still being read opens no more: this one wins.
+    _reading.advance();
+    _is_reading = false;
     _saving.flush_pending_save();
     // A toast speaks of the proposal it was shown over: it goes with that proposal.
     dismiss_toasts(_document.Screen);
@@ -267,6 +305,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         Open.mark_opened();
     });
     if (!WhenOpened || IsNew) {
+        _steps_left = false;
         for (const std::function<void()>& Step : Steps) {
             Step();
         }
@@ -281,7 +320,13 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     const auto IsCurrent = [this, IsSameDocument = Open.current_check()] {
         return _document.is_alive() && IsSameDocument();
     };
-    run_steps_in_turns(this, std::move(Steps), IsCurrent, std::move(WhenOpened));
+    _steps_left = true;
+    run_steps_in_turns(this, std::move(Steps), IsCurrent, [this, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+        if (IsOpened || !_document.Open.is_open()) {
+            _steps_left = false;
+        }
+        WhenOpened(IsOpened);
+    });
     return true;
 }
 

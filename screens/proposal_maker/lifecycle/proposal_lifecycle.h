@@ -8,6 +8,7 @@
 
 #include "models/grant_call.h"
 #include "models/proposal.h"
+#include "platform/background.h"
 #include "screens/proposal_maker/maker_commands.h"
 
 struct ImportPlan;
@@ -35,8 +36,20 @@ public:
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
     bool open_blank_proposal();
-    // False when no proposal has that id.
+    // False when no proposal has that id. A long one is read on a reading thread first
+    // (open_stored_proposal), so the opening may end after this returns.
     bool open_saved_proposal(qint64 ProposalId);
+    // Opens a stored proposal. One whose text is long is parsed on a reading thread while
+    // the window goes on answering; the editor then takes the built document in and the
+    // rest of the opening follows step by step. A shorter one opens at once. Any other
+    // opening started before the read ends wins over it.
+    void open_stored_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel);
+    // Whether a stored proposal is still being read for opening.
+    bool is_reading_proposal() const { return _is_reading; }
+    // Whether an opening is still on its way: being read, or its steps still to come.
+    bool is_opening() const { return _is_reading || _steps_left; }
+    // Whether the thread of the last read is still running, whatever became of its result.
+    bool is_read_thread_running() const { return _read_run.Thread != nullptr; }
     // The proposal already linked to the call, or a new one for it; false (after a
     // warning) when the call cannot be loaded.
     bool open_new_from_grant_call(qint64 GrantCallId);
@@ -74,6 +87,11 @@ private:
     MakerPanel& _panel;
     MakerFeatures& _features;
     PrintedTypography* _typography = nullptr;
+    // Moved on by every opening: a read begun before it delivers nothing.
+    BackgroundEpoch _reading;
+    bool _is_reading = false;
+    bool _steps_left = false;
+    BackgroundRun _read_run;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };

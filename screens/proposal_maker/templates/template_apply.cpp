@@ -4,6 +4,8 @@
 #include "screens/proposal_maker/templates/template_apply.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -11,6 +13,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/body_typography.h"
@@ -300,22 +303,34 @@ QString heading_number(const QString& Text) {
 std::optional<std::pair<QTextBlock, QTextBlock>> _find_duplicate_pair(const QTextDocument& Document) {
     struct SeenHeading {
         QTextBlock Block;
-        QString Words;
         QString Number;
     };
+    // Each heading's section keys are worked out once; the earlier headings that may be the
+    // same section are those that share a key with it.
     QList<SeenHeading> Seen;
+    QHash<QString, QList<qsizetype>> SeenByKey;
     for (const QTextBlock& Block : _top_level_blocks(Document)) {
-        const QString Words = strip_heading_number(Block.text());
+        const QSet<QString> Keys = section_keys(strip_heading_number(Block.text()));
         const QString Number = heading_number(Block.text());
-        for (const SeenHeading& Earlier : Seen) {
-            // Two numbered headings are one section only under one number: "1.2 Approach"
-            // and "2.2 Approach" are sub-sections of different sections.
-            const bool NumbersDiffer = !Number.isEmpty() && !Earlier.Number.isEmpty() && Number != Earlier.Number;
-            if (!NumbersDiffer && is_same_section(Words, Earlier.Words)) {
-                return std::pair{Earlier.Block, Block};
+        std::optional<qsizetype> First;
+        for (const QString& Key : Keys) {
+            for (const qsizetype Index : SeenByKey.value(Key)) {
+                const SeenHeading& Earlier = Seen.at(Index);
+                // Two numbered headings are one section only under one number: "1.2 Approach"
+                // and "2.2 Approach" are sub-sections of different sections.
+                const bool NumbersDiffer = !Number.isEmpty() && !Earlier.Number.isEmpty() && Number != Earlier.Number;
+                if (!NumbersDiffer && (!First || Index < *First)) {
+                    First = Index;
+                }
             }
         }
-        Seen.append({Block, Words, Number});
+        if (First) {
+            return std::pair{Seen.at(*First).Block, Block};
+        }
+        for (const QString& Key : Keys) {
+            SeenByKey[Key].append(Seen.size());
+        }
+        Seen.append({Block, Number});
     }
     return std::nullopt;
 }

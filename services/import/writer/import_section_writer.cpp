@@ -1,6 +1,7 @@
 #include "services/import/writer/import_section_writer.h"
 
 #include <QMutexLocker>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
@@ -75,7 +76,8 @@ ImportSectionWriter::ImportSectionWriter(Complete CompleteFn, AllowedFacts Given
       SkillText(std::move(GivenSkillText)),
       OrgName(std::move(GivenOrgName)),
       Meaning(GivenMeaning ? std::move(GivenMeaning)
-                           : std::shared_ptr<MeaningChecker>(MeaningCheckerFactory::create())) {}
+                           : std::shared_ptr<MeaningChecker>(MeaningCheckerFactory::create())),
+      _said(Meaning->said_sentences()) {}
 
 ImportSectionWriter::~ImportSectionWriter() = default;
 
@@ -163,9 +165,15 @@ QStringList ImportSectionWriter::_earlier_sentences() const {
 }
 
 void ImportSectionWriter::_drop_same_meaning(Validation& Result) const {
-    const QStringList Earlier = _earlier_sentences();
-    Meaning->prepare(split_sentences(Result.Text) + Earlier);
-    const auto [Text, Removed] = Meaning->drop_repeats(Result.Text, Earlier);
+    // The other sections' sentences were prepared when they were recorded; only the draft
+    // and this section's own sentences so far are prepared here.
+    const QStringList SoFar = _section_so_far();
+    Meaning->prepare(split_sentences(Result.Text) + SoFar);
+    const QString Own = _current_id();
+    const QReadLocker Locker(&_said_lock);
+    const auto Owner = _said_owners.constFind(Own);
+    const auto [Text, Removed] = Meaning->drop_repeats(
+        Result.Text, SoFar, _said, Owner == _said_owners.cend() ? std::nullopt : std::optional<int>(*Owner));
     if (Removed.isEmpty()) {
         return;
     }
@@ -268,11 +276,42 @@ QStringList ImportSectionWriter::_written_for(const QString& SourceId) const {
 }
 
 void ImportSectionWriter::_record_written(const QString& SourceId, const QStringList& Sentences) {
-    const QMutexLocker Locker(&_lock);
-    if (!_written_by_section.contains(SourceId)) {
-        _written_order << SourceId;
+    // Prepared and analysed before any lock is taken: preparing may ask the model.
+    Meaning->prepare(Sentences);
+    QList<MeaningSentence> Analysed;
+    for (const QString& Each : Sentences) {
+        for (const QString& Sentence : split_sentences(Each)) {
+            Analysed << MeaningChecker::analyse(Sentence);
+        }
     }
-    _written_by_section.insert(SourceId, Sentences);
+    bool IsRecordedBefore = false;
+    {
+        const QMutexLocker Locker(&_lock);
+        IsRecordedBefore = _written_by_section.contains(SourceId);
+        if (!IsRecordedBefore) {
+            _written_order << SourceId;
+        }
+        _written_by_section.insert(SourceId, Sentences);
+    }
+    const QWriteLocker Locker(&_said_lock);
+    if (IsRecordedBefore) {
+        // A section recorded again replaces what it said: the store is built anew.
+        _said = Meaning->said_sentences();
+        const QMutexLocker Written(&_lock);
+        for (auto It = _said_owners.cbegin(); It != _said_owners.cend(); ++It) {
+            for (const QString& Each : _written_by_section.value(It.key())) {
+                for (const QString& Sentence : split_sentences(Each)) {
+                    _said.add(MeaningChecker::analyse(Sentence), It.value());
+                }
+            }
+        }
+        return;
+    }
+    const int Owner = static_cast<int>(_said_owners.size());
+    _said_owners.insert(SourceId, Owner);
+    for (MeaningSentence& Sentence : Analysed) {
+        _said.add(std::move(Sentence), Owner);
+    }
 }
 
 void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanItem& Item) {

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,8 +25,8 @@
 #include "services/quality/import_fact_check.h"
 #include "services/quality/import_output_check.h"
 #include "services/quality/proposal_house_rules.h"
+#include "services/quality/sentence_meaning.h"
 
-class MeaningChecker;
 struct PlanItem;
 struct OutlineNode;
 struct Requirement;
@@ -155,6 +156,13 @@ private:
     FixState _fix_state;
     QStringList _written_order;
     QHash<QString, QStringList> _written_by_section;
+
+    // Every recorded sentence, prepared and analysed once when its section is recorded, each
+    // owned by its section's number: a draft is checked against them without preparing
+    // them again.
+    mutable QReadWriteLock _said_lock;  // guards _said and _said_owners
+    SaidSentences _said;
+    QHash<QString, int> _said_owners;
 
     mutable QMutex _local_lock;  // guards the map only; each state is its own thread's
     std::unordered_map<Qt::HANDLE, std::unique_ptr<SectionState>> _local;

@@ -150,6 +150,18 @@ TEST(BodyStart, EveryEditIsSeenByTheNextRead) {
              Cover.insertText(QStringLiteral("Draft "));
              Step.endEditBlock();
          }},
+        // Every count and every block format stay: only the revision tells this edit.
+        {"one letter of the Contents title typed over",
+         [&] {
+             QTextBlock Title = Document.begin();
+             while (Title.isValid() && Title.text() != QStringLiteral("Contents")) {
+                 Title = Title.next();
+             }
+             ASSERT_TRUE(Title.isValid());
+             QTextCursor Over(Title);
+             Over.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+             Over.insertText(QStringLiteral("X"));
+         }},
         {"the whole text put in anew", [&] { Document.setHtml(QStringLiteral("<p>One</p><p>Two</p>")); }},
     };
     int Before = body_start_position(Document);

@@ -297,6 +297,56 @@ TEST(ImportSectionWriter, AlreadySaidAndSameMeaning) {
     EXPECT_TRUE(Fresh.Soft.isEmpty());
 }
 
+namespace {
+
+// The word rules, counting every sentence it is asked to prepare.
+class CountingMeaningChecker : public LexicalMeaningChecker {
+public:
+    void prepare(const QStringList& Sentences) override { Prepared += Sentences.size(); }
+    qsizetype Prepared = 0;
+};
+
+}  // namespace
+
+// A long run prepares each recorded sentence once, not again for every later draft; what
+// other sections said still counts, what a section said before it was written again does not.
+TEST(ImportSectionWriter, RecordedSentencesArePreparedOnceAndStillCount) {
+    auto Meaning = std::make_shared<CountingMeaningChecker>();
+    ImportSectionWriter Writer({}, {}, {}, std::nullopt, std::nullopt, {}, {}, {}, Meaning);
+    const int SECTIONS = 300;
+    for (int Section = 0; Section < SECTIONS; ++Section) {
+        const QString Id = QStringLiteral("s%1").arg(Section);
+        Writer._begin(plan_item(Id));
+        Validation Draft{
+            QStringLiteral("Village committee %1 repairs its hand pumps every month. The committee %1 keeps "
+                           "its own ledger of spare parts.")
+                .arg(Section)};
+        Writer._drop_same_meaning(Draft);
+        EXPECT_TRUE(Draft.Removed.isEmpty()) << Section;
+        Writer._record_written(Id, split_sentences(Draft.Text));
+    }
+    // Two sentences per draft and two recorded per section: about four per section in all.
+    EXPECT_LE(Meaning->Prepared, 4 * SECTIONS);
+
+    Writer._begin(plan_item(QStringLiteral("late")));
+    Validation Repeat{
+        QStringLiteral("Village committee 7 repairs its hand pumps every month. Nurses visit each clinic "
+                       "twice a week.")};
+    Writer._drop_same_meaning(Repeat);
+    EXPECT_EQ(Repeat.Removed, QStringList{QStringLiteral("Village committee 7 repairs its hand pumps every month.")});
+
+    // Written again, section 7 no longer says it; its own sentences never count against it.
+    Writer._record_written(QStringLiteral("s7"), {QStringLiteral("Nurses visit each clinic twice a week.")});
+    Validation Again{QStringLiteral("Village committee 7 repairs its hand pumps every month.")};
+    Writer._drop_same_meaning(Again);
+    EXPECT_TRUE(Again.Removed.isEmpty());
+    Writer._begin(plan_item(QStringLiteral("s7")));
+    Validation Own{
+        QStringLiteral("Nurses visit each clinic twice a week. Each seed bank keeps records of every loan.")};
+    Writer._drop_same_meaning(Own);
+    EXPECT_TRUE(Own.Removed.isEmpty());
+}
+
 TEST(ImportSectionWriter, TwoThreadsShareOneSectionBudgetAndAcronyms) {
     ScriptedModel Model{{QStringLiteral("Every SHG meets weekly SOFT to save together.")}};
     AIWritingPreferences Preferences;

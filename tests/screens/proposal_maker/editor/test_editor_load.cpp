@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/body_typography.h"
 #include "services/document/proposal_document.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -253,6 +255,7 @@ TEST_F(EditorLoadInTheMaker, TheStatusBandShowsTheSettledCountAfterEveryOpen) {
     const auto* Band = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
     for (int Open = 0; Open < 2; ++Open) {
         ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
         QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
         EXPECT_GT(Editor->page_count(), 40);
         // Told when the count settles, not at some later refresh.
@@ -271,7 +274,10 @@ TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) 
     qint64 Id = 0;
     ProposalMakerScreen* Screen = shown_maker_with_a_long_proposal(&Id);
     ProposalEditor* Editor = maker_editor(Screen);
-    ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+    // Opened in this turn, as a short proposal opens, so the pages are still being counted.
+    const std::optional<Proposal> Record = ProposalRepository().get_by_id(Id);
+    ASSERT_TRUE(Record);
+    ASSERT_TRUE(ProposalMakerProbe::lifecycle(Screen).open_proposal(*Record, std::nullopt, false));
     ASSERT_FALSE(Editor->is_page_count_settled());
     Editor->setFocus();
     QTextDocument& Document = *Editor->document();

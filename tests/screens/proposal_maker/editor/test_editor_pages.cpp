@@ -452,6 +452,7 @@ protected:
         Screen->resize(1280, 800);
         Screen->show();
         EXPECT_TRUE(Screen->open_saved_proposal(Id));
+        EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
         // The pages below the window are counted in idle steps: count them all now.
         ProposalEditor* Editor = maker_editor(Screen);
         if (Editor != nullptr) {

@@ -64,6 +64,7 @@ protected:
         Maker->show();
         QApplication::processEvents();
         EXPECT_TRUE(Maker->open_saved_proposal(static_cast<int>(Id)));
+        EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
         return Maker;
     }
 

@@ -38,6 +38,7 @@ TEST(AutosaveCrashHelper, SavesInALoopUntilKilled) {
     auto Screen = std::make_unique<ProposalMakerScreen>();
     ProposalMakerProbe::skip_auto_open(Screen.get());
     ASSERT_TRUE(Screen->open_saved_proposal(qEnvironmentVariableIntValue(LOOP_PROPOSAL_VARIABLE)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen.get()));
     for (int Edit = 1;; ++Edit) {
         QTextCursor Cursor = maker_editor(Screen.get())->textCursor();
         Cursor.movePosition(QTextCursor::End);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -201,6 +203,52 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
     EXPECT_EQ(maker_profile_chooser(Screen)->currentText(), QStringLiteral("River Trust"));
     EXPECT_EQ(maker_grant_call_chooser(Screen)->currentText(), NO_GRANT_CALL_ITEM);
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).grant_call());
+}
+
+// A proposal of the length a long import stores is parsed on a reading thread: the call
+// returns before its text is in, the editor then takes the built document in whole, and a
+// proposal opened while one is read wins over it.
+TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALaterOpeningWins) {
+    Proposal Long = proposal_titled(QStringLiteral("Long"));
+    Long.ContentHtml = QStringLiteral("<html><body>");
+    for (int Index = 0; Index < 3000; ++Index) {
+        if (Index % 12 == 0) {
+            Long.ContentHtml += QStringLiteral("<h1>Activities in block %1</h1>").arg(Index / 12 + 1);
+        }
+        Long.ContentHtml +=
+            QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
+    }
+    Long.ContentHtml += QStringLiteral("</body></html>");
+    ASSERT_GE(Long.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+    const qint64 LongId = store_proposal(Long);
+    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+    ProposalMakerScreen* Screen = make_screen();
+    ProposalEditor* Editor = maker_editor(Screen);
+    OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
+    const QPointer<QTextDocument> Before = Editor->document();
+    QSignalSpy Opened(&Open, &OpenProposal::Opened);
+
+    ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+    EXPECT_TRUE(Lifecycle.is_reading_proposal());
+    EXPECT_FALSE(Open.is_open());
+    QTRY_COMPARE_WITH_TIMEOUT(Opened.count(), 1, 30000);
+    EXPECT_EQ(Open.id(), LongId);
+    EXPECT_NE(Editor->document(), Before.data());  // the built document, not a second parse
+    EXPECT_TRUE(Editor->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
+    EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), LongId);
+    EXPECT_FALSE(Editor->document()->isUndoAvailable());
+
+    // Chosen again, then the short one while it is read: the short one stays open.
+    ASSERT_TRUE(Screen->open_saved_proposal(int(LongId)));
+    ASSERT_TRUE(Screen->open_saved_proposal(int(ShortId)));
+    EXPECT_EQ(Open.id(), ShortId);
+    QTRY_VERIFY_WITH_TIMEOUT(!Lifecycle.is_read_thread_running(), 30000);
+    QTRY_COMPARE(Opened.count(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Open.id(), ShortId);
+    EXPECT_EQ(Opened.count(), 2);
+    EXPECT_FALSE(Editor->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
 }
 
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {

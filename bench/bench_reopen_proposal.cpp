@@ -1,0 +1,151 @@
+// Reopening a stored proposal in the shown maker, chosen as from the proposal list: from the
+// choice to the proposal open with its pages counted. Beside it, in the same run, its peer: a
+// bare QTextEdit given the same HTML with setHtml (one turn of the GUI thread). The sizes:
+// the 100-page proposal, the 1 MB proposal, and imports of 5,000, 10,000 and 20,000
+// one-sentence paragraphs with a heading every 12 paragraphs or none. Goals: the longest
+// stretch the GUI thread is busy within 100 ms and within 0.25x the peer's setHtml. The
+// machine's load average stands beside each figure.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextEdit>
+#include <algorithm>
+#include <memory>
+
+#include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
+#include "bench/shown_maker.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
+
+namespace {
+
+enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
+
+// The HTML an import of Paragraphs one-sentence paragraphs stores, with a level-one heading
+// before every twelfth paragraph when IsHeaded.
+QString paragraphs_html(int Paragraphs, bool IsHeaded) {
+    QString Html = QStringLiteral("<html><body>");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (IsHeaded && Index % 12 == 0) {
+            Html += QStringLiteral("<h1>Part %1 of the work in the villages</h1>").arg(Index / 12 + 1);
+        }
+        Html += QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
+    }
+    return Html + QStringLiteral("</body></html>");
+}
+
+QString html_of(Shape Kind, int Paragraphs) {
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    switch (Kind) {
+        case HUNDRED_PAGES:
+            return proposal_fixture::long_proposal_html(proposal_fixture::five_page_proposal(DataDir).ContentHtml);
+        case MEGABYTE:
+            return proposal_fixture::megabyte_proposal(DataDir).ContentHtml;
+        case HEADED_PARAGRAPHS:
+            return paragraphs_html(Paragraphs, true);
+        case PLAIN_PARAGRAPHS:
+            return paragraphs_html(Paragraphs, false);
+    }
+    return {};
+}
+
+double load_average() {
+    QFile File(QStringLiteral("/proc/loadavg"));
+    if (!File.open(QIODevice::ReadOnly)) {
+        return -1.0;
+    }
+    return File.readAll().split(' ').value(0).toDouble();
+}
+
+void BM_ReopenStoredProposal(benchmark::State& State) {
+    const auto Kind = static_cast<Shape>(State.range(0));
+    const QString Html = html_of(Kind, static_cast<int>(State.range(1)));
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = Html;
+    const qint64 Id = ProposalRepository().save(Record);
+
+    // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
+    double PeerMs = 0;
+    {
+        QTextEdit Bare;
+        Bare.resize(1280, 800);
+        Bare.show();
+        QApplication::processEvents();
+        QElapsedTimer Peer;
+        Peer.start();
+        Bare.setHtml(Html);
+        Bare.viewport()->repaint();
+        PeerMs = static_cast<double>(Peer.nsecsElapsed()) / 1e6;
+    }
+    const double PeerLoad = load_average();
+
+    auto Screen = shown_maker();
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    qint64 LongestStretchMs = 0;
+    double WholeMs = 0;
+    double OpenedMs = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        Screen->close_after_reset();
+        QApplication::processEvents();
+        bool IsOpened = false;
+        QElapsedTimer Whole;
+        const QMetaObject::Connection Told = QObject::connect(&Open, &OpenProposal::Opened, [&] {
+            IsOpened = true;
+            OpenedMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+        });
+        State.ResumeTiming();
+        Whole.start();
+        const std::optional<qint64> Stretch =
+            run_measuring_gui_stretch([&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
+                                      [&] {
+                return IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                       Editor->is_page_count_settled();
+            });
+        WholeMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+        QObject::disconnect(Told);
+        if (!Stretch) {
+            State.SkipWithError("the proposal did not open");
+            break;
+        }
+        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
+    }
+    State.counters["pages"] = Editor->page_count();
+    State.counters["blocks"] = Editor->document()->blockCount();
+    State.counters["html_kb"] = static_cast<double>(Html.toUtf8().size()) / 1024.0;
+    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    State.counters["opened_after_ms"] = OpenedMs;
+    State.counters["whole_ms"] = WholeMs;
+    State.counters["peer_sethtml_ms"] = PeerMs;
+    State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
+    State.counters["load_avg_peer"] = PeerLoad;
+    State.counters["load_avg"] = load_average();
+    close_maker_screen(Screen);
+}
+BENCHMARK(BM_ReopenStoredProposal)
+    ->ArgNames({"shape", "paragraphs"})
+    ->Args({HUNDRED_PAGES, 0})
+    ->Args({MEGABYTE, 0})
+    ->Args({HEADED_PARAGRAPHS, 5000})
+    ->Args({HEADED_PARAGRAPHS, 10000})
+    ->Args({HEADED_PARAGRAPHS, 20000})
+    ->Args({PLAIN_PARAGRAPHS, 5000})
+    ->Args({PLAIN_PARAGRAPHS, 10000})
+    ->Args({PLAIN_PARAGRAPHS, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}
