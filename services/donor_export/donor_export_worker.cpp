@@ -1,6 +1,9 @@
 #include "services/donor_export/donor_export_worker.h"
 
 #include <libxml/parser.h>
+#include <QList>
+#include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <exception>
 
@@ -12,6 +15,8 @@ namespace {
 
 std::atomic<int> RUNNING_DONOR_EXPORTS{0};
 std::atomic<int> RUNNING_EXPORTS{0};
+// The exports running now; GUI thread only. A finished one's thread turns null.
+QList<BackgroundRun> EXPORT_RUNS;
 
 // The export itself: the error's text, empty when the file was written. What names the
 // export in the crash log.
@@ -42,7 +47,8 @@ BackgroundRun start_counted_export(std::unique_ptr<BaseExporter> Exporter, Propo
         ++RUNNING_DONOR_EXPORTS;
     }
     std::shared_ptr<BaseExporter> Shared(std::move(Exporter));
-    return run_in_background(
+    EXPORT_RUNS.removeIf([](const BackgroundRun& Run) { return Run.Thread.isNull(); });
+    BackgroundRun Run = run_in_background(
         nullptr,
         [Shared, Record = std::move(Record), FilePath, IsDonor] {
             const QString ErrorText = export_file(*Shared, Record, FilePath,
@@ -58,6 +64,8 @@ BackgroundRun start_counted_export(std::unique_ptr<BaseExporter> Exporter, Propo
         [FilePath, OnDone = std::move(OnDone)](const std::optional<QString>& ErrorText) {
             OnDone(FilePath, ErrorText.value_or(QStringLiteral("Unknown error")));
         });
+    EXPORT_RUNS.append(Run);
+    return Run;
 }
 
 }  // namespace
@@ -74,6 +82,16 @@ BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Reco
 
 int running_donor_export_count() {
     return RUNNING_DONOR_EXPORTS.load();
+}
+
+void stop_running_exports() {
+    for (const BackgroundRun& Run : std::as_const(EXPORT_RUNS)) {
+        // Its report is dropped: the one who stopped it has been told.
+        Run.Cancel.cancel();
+        if (Run.Thread) {
+            Run.Thread->requestInterruption();
+        }
+    }
 }
 
 int running_export_count() {

@@ -59,7 +59,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
 // the answer of the section whose heading best matches each field's label, each held to
 // the field's /MaxLen, in a full copy written to OutputPath; check boxes, choices and
 // signatures stay. No script of the form runs. Returns what the read-back finds wrong.
+// The form's pages are walked as far as its page tree really holds them, at most as many as
+// an import reads (MAX_PDF_PAGES), and within DONOR_PDF_FILL_TIME_LIMIT_MS for the fill and
+// its check together; beyond either, or when the thread is asked to stop
+// (QThread::requestInterruption), it throws and writes nothing.
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item);
+inline constexpr qint64 DONOR_PDF_FILL_TIME_LIMIT_MS = 60000;
+// Sets the fill's time limit; std::nullopt puts the program's own back.
+void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs);
 
 // The two donor formats' keys, in menu order.
 inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
