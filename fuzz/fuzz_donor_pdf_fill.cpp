@@ -10,41 +10,6 @@
 
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/pdf/pdf_form_fields.h"
-#include "services/import/writer/import_generation.h"
-
-// The proposal's side, as the fill reads it, without the editor document behind it.
-std::optional<ImportPlan> donor_template_exporter::_plan(const Proposal& Item) {
-    return ImportPlan::from_json(Item.ImportPlanJson);
-}
-
-QString donor_template_exporter::_norm(const QString& Text) {
-    QString Normal;
-    bool IsGap = false;
-    for (const QChar Character : Text.toLower()) {
-        const bool IsKept = (Character >= u'a' && Character <= u'z') || (Character >= u'0' && Character <= u'9');
-        if (!IsKept) {
-            IsGap = !Normal.isEmpty();
-            continue;
-        }
-        if (IsGap) {
-            Normal += u' ';
-            IsGap = false;
-        }
-        Normal += Character;
-    }
-    return Normal;
-}
-
-QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&) {
-    SectionAnswers Answer;
-    Answer.Paragraphs = {QStringLiteral("We train teachers in twelve villages."),
-                         QStringLiteral("Each school gets a well and a trained caretaker.")};
-    return {{QStringLiteral("s1"), Answer}};
-}
-
-std::pair<QString, bool> trim_to_limit(const QString& Text, const QString&, int Maximum) {
-    return {Text.left(Maximum), Text.size() > Maximum};
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     static QTemporaryDir Folder;

@@ -193,6 +193,15 @@ private:
     void _on_import_clicked();
     void _on_paste_clicked();
     void _on_reextract_clicked();
+    // What a worker made of a call's text (read from a file, or given), handed back to the form.
+    struct CallTextRead {
+        QString Text;
+        bool IsUnsupported = false;
+        std::optional<QString> Failure;  // the reader's message when it could not read the file
+        bool IsTooLong = false;          // more text than MAX_CALL_TEXT_CHARS
+        std::optional<GrantCallFields> Fields;
+        std::optional<QString> ExtractionFailure;  // the extractor's message when it failed
+    };
     // Fills the form from fields a worker extracted; a failure is logged and shown, and gives false.
     bool _apply_extraction(const CallTextRead& Read);
     void _apply_fields(const GrantCallFields& Fields);
@@ -209,15 +218,6 @@ private:
     void _connect_signals();
     // The status line after an extraction from the remembered text failed.
     QString _extraction_failed_status() const;
-    // What a worker made of a call's text (read from a file, or given), handed back to the form.
-    struct CallTextRead {
-        QString Text;
-        bool IsUnsupported = false;
-        std::optional<QString> Failure;  // the reader's message when it could not read the file
-        bool IsTooLong = false;          // more text than MAX_CALL_TEXT_CHARS
-        std::optional<GrantCallFields> Fields;
-        std::optional<QString> ExtractionFailure;  // the extractor's message when it failed
-    };
     enum class CallTextSource { File, Paste, Reextract };
     // Reads Path (when given) and extracts the fields of its text, or of Text, on a worker.
     void _start_extraction(CallTextSource Source, const QString& Path, const QString& Text);

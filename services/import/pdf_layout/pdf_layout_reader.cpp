@@ -919,6 +919,10 @@ void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
             Result->IsTreeRepeated = Leaves.IsRepeated;
             Result->IsParentLooping = Leaves.IsParentLooping;
             Result->PageCount = Leaves.Count;
+            // No page at all: what the library repaired of a broken file holds nothing.
+            if (Leaves.Count == 0 && !Leaves.IsRepeated) {
+                fz_throw(Ctx, FZ_ERROR_GENERIC, "no pages");
+            }
         }
     }
     fz_always(Ctx) {

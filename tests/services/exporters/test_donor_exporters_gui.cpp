@@ -217,6 +217,7 @@ TEST_F(DonorExporters, TheFillWalksTheRealPagesWithinItsBounds) {
     write_pdf_form(Form, FORM, 2);
     claim_pdf_page_count(Form, 99999999);
     const QString Target = home() + "/claims/out/Form.pdf";
+    QDir().mkpath(home() + "/claims/out");
     DonorPdfFormExporter().export_proposal(donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML),
                                            Target);
     EXPECT_EQ(read_pdf_form(Target).Fields["project.summary"].Value, "One.\n\nTwo.\n\nThree.");

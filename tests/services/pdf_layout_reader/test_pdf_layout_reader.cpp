@@ -339,9 +339,8 @@ TEST(PdfLayoutReader, LoopingParentsAndBrokenDictionariesAreToldInWords) {
                            "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 2 0 R >>",
                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"}),
          PAGE_PARENTS_LOOP_MESSAGE},
-        {"a catalogue with a number for a key",
-         hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R 7 >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"}),
+        {"a catalogue and a trailer with numbers for keys",
+         "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R 7 >>\nendobj\ntrailer\n<< /Root 1 0 R 5 >>\n%%EOF\n",
          "the file is damaged or is not a PDF"},
     };
     for (const auto& Case : Cases) {

@@ -7,7 +7,6 @@
 #include "platform/imported_fonts.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/import/pdf/proposal_import_pdf.h"
-#include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 #include "services/package/docx_package.h"
 #include "tests/services/import/pdf/ten_page_proposal.h"
@@ -221,7 +220,8 @@ TEST_F(PdfImport, AFormOfFieldsOnlyIsImportedAndALoopingPageTreeIsToldAsDamaged)
         refusal(hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                                   "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] >>"}));
     EXPECT_EQ(Looping,
-              QStringLiteral("This PDF could not be read (") + PAGE_PARENTS_LOOP_MESSAGE + QStringLiteral(")."));
+              "This PDF could not be read (its list of pages is damaged: a page's chain of parent entries loops "
+              "back on itself).");
 }
 
 TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {
