@@ -3,6 +3,7 @@
 // file comes from outside.
 
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/grant_call/grant_call_funding.h"
 #include "services/import/writer/import_generation.h"
 
 std::optional<ImportPlan> donor_template_exporter::_plan(const Proposal& Item) {
@@ -36,4 +37,10 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&) {
 
 std::pair<QString, bool> trim_to_limit(const QString& Text, const QString&, int Maximum) {
     return {Text.left(Maximum), Text.size() > Maximum};
+}
+
+// The plan's fact lookup beside the reader writes an amount; the fills never reach it, so
+// the money formatting (and the settings it reads) stays out.
+QString funding_text(const GrantCall&) {
+    return {};
 }
