@@ -104,6 +104,43 @@ QString follow_moved_data_dir(const QString& StoredPath) {
     return StoredPath;
 }
 
+// The database path as config.json holds it. A path inside the data folder is stored
+// relative to it, so a folder copied or moved elsewhere (another home, a backup restored)
+// keeps using its own database rather than the first folder's.
+QString stored_db_path(const QString& DbPath, const QString& ConfigDir) {
+    const QString Folder = QDir::cleanPath(QDir(ConfigDir).absolutePath());
+    const QString Clean = QDir::cleanPath(QDir(ConfigDir).absoluteFilePath(DbPath));
+    if (Clean.startsWith(Folder + QLatin1Char('/'))) {
+        return Clean.mid(Folder.size() + 1);
+    }
+    return DbPath;
+}
+
+// The database path a stored text names. A relative path lies in the data folder; so does
+// an absolute one into this folder, and one that older versions stored into a data folder
+// of the same name elsewhere (the folder was copied or restored there) when this folder
+// holds the file: the copy reads its own database.
+QString resolved_db_path(const QString& Stored, const QString& ConfigDir) {
+    const QString Followed = follow_moved_data_dir(Stored);
+    if (QDir::isRelativePath(Followed)) {
+        return QDir::cleanPath(QDir(ConfigDir).filePath(Followed));
+    }
+    const QString Clean = QDir::cleanPath(Followed);
+    const QString Own = QDir::cleanPath(QDir(ConfigDir).absolutePath());
+    if (Clean.startsWith(Own + QLatin1Char('/'))) {
+        return Clean;
+    }
+    const QString Marker = QLatin1Char('/') + QDir(Own).dirName() + QLatin1Char('/');
+    const qsizetype At = Clean.lastIndexOf(Marker);
+    if (At >= 0) {
+        const QString Inside = QDir(Own).filePath(Clean.mid(At + Marker.size()));
+        if (QFileInfo(Inside).isFile()) {
+            return Inside;
+        }
+    }
+    return Followed;
+}
+
 // The record stored in FilePath, or nothing when the file is missing. Throws on a file
 // that cannot be used.
 std::optional<AppConfig> read_file(const QString& FilePath, const QString& ConfigDir) {
@@ -196,7 +233,7 @@ AppConfig AppConfig::from_json(const JsonValue& Object, const QString& ConfigDir
     if (StoredDbPath && !StoredDbPath->is_string()) {
         throw ConfigError(QStringLiteral("The setting \"db_path\" is not text."));
     }
-    Record.db_path._value = StoredDbPath ? follow_moved_data_dir(StoredDbPath->to_string())
+    Record.db_path._value = StoredDbPath ? resolved_db_path(StoredDbPath->to_string(), ConfigDir)
                                          : QDir(ConfigDir).filePath(QStringLiteral("proposals.db"));
     // Whatever the file says, the program's own resources are used.
     Record.resources_path._value = resources_dir();
@@ -225,6 +262,7 @@ JsonValue AppConfig::to_json() const {
 #define TALLOWMERE_WRITE_FIELD(Type, Name, Default) Object.insert(QStringLiteral(#Name), to_json_value(Name._value));
     TALLOWMERE_CONFIG_FIELDS(TALLOWMERE_WRITE_FIELD)
 #undef TALLOWMERE_WRITE_FIELD
+    Object.insert(QStringLiteral("db_path"), to_json_value(stored_db_path(db_path._value, data_dir_path())));
     return Object;
 }
 

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
+#include "config.h"
 #include "constants.h"
 #include "desktop/look/application_look.h"
 #include "platform/ai/ai_model_manager.h"
@@ -41,6 +43,22 @@ int main(int Argc, char** Argv) {
             TallowmereApplication App(Argc, Argv);
             install_termination_handler([] { QCoreApplication::exit(0); });
             return tell_already_open();
+        }
+        // The database the settings name may lie outside this folder (set by hand, or
+        // named by a folder copied from elsewhere): its folder is held as well, so that
+        // two programs never have one database open.
+        if (FolderLock.state() == DataDirLock::State::Taken) {
+            std::optional<QString> DbPath;
+            try {
+                DbPath = AppConfig::load().db_path.value();
+            } catch (const std::exception&) {
+                // Settings that cannot be read are reported by the start-up steps.
+            }
+            if (DbPath && lock_database_folder(*DbPath) == DataDirLock::State::HeldElsewhere) {
+                TallowmereApplication App(Argc, Argv);
+                install_termination_handler([] { QCoreApplication::exit(0); });
+                return tell_already_open();
+            }
         }
         if (FolderLock.state() == DataDirLock::State::Unavailable) {
             // A folder that cannot be used is reported by the steps that need it.

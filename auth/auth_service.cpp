@@ -6,6 +6,7 @@
 #include <openssl/rand.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdlib>
 #include <mutex>
 
@@ -275,15 +276,18 @@ AuthService::AuthService() : _machine_hash(read_machine_hash(_secure)) {
     _changed_lock_until = _secure.get_sensitive_field(CHANGED_LOCK_FIELD);
     _is_state_key_stored = !_state_key.isEmpty();
     if (_state_key.isEmpty()) {
-        // First run, or the state of a version that signed with another key: that file can
-        // never verify, so it reads as absent and the next save replaces it.
-        return;
-    }
-    if (std::optional<AuthState> Stored = load_verified_state(_state_key)) {
+        // First run, or a first sign-up cut short before auth.state was written: nothing
+        // to verify. But accounts beside an auth.state with no key to verify it mean the
+        // encrypted store was removed or replaced, and that is a changed state as well:
+        // deleting secure_data.enc must not lift a lock.
+        if (!QFileInfo::exists(auth_state_path()) || !_repo.has_any_account()) {
+            return;
+        }
+    } else if (std::optional<AuthState> Stored = load_verified_state(_state_key)) {
         _state = *Stored;
         return;
     }
-    // The file was removed or edited since this program last wrote it.
+    // The file was removed or edited since this program last wrote it, or its key is gone.
     _lock_every_account();
     try {
         _save_state();

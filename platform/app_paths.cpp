@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <mutex>
 
 #ifdef Q_OS_WIN
@@ -175,6 +176,23 @@ DataDirLock::~DataDirLock() {
 }
 
 #endif
+
+DataDirLock::State lock_database_folder(const QString& DbPath) {
+    const QString Folder = QFileInfo(DbPath).absoluteDir().canonicalPath();
+    if (Folder.isEmpty()) {
+        return DataDirLock::State::Unavailable;
+    }
+    if (Folder == QFileInfo(data_dir_path()).canonicalFilePath()) {
+        return DataDirLock::State::Taken;
+    }
+    // Held for the life of the process, one per folder; start-up is the only caller.
+    static std::map<QString, std::unique_ptr<DataDirLock>> HELD;
+    std::unique_ptr<DataDirLock>& Lock = HELD[Folder];
+    if (!Lock || Lock->state() != DataDirLock::State::Taken) {
+        Lock = std::make_unique<DataDirLock>(Folder);
+    }
+    return Lock->state();
+}
 
 QString data_subdir(const QStringList& Parts) {
     QString Path = data_dir();

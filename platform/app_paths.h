@@ -66,6 +66,14 @@ private:
 #endif
 };
 
+// The one-program lock of the folder that holds the database at DbPath, when that is not
+// the data folder (whose own lock start-up takes first): a database the settings place
+// elsewhere, in another data folder say, is then never open in two programs. The lock is
+// taken by the first call for a folder and kept for the process's life. Taken also when
+// DbPath lies in the data folder (nothing more to take), Unavailable when the folder is
+// missing or cannot be locked.
+DataDirLock::State lock_database_folder(const QString& DbPath);
+
 // data_dir() joined with Parts, created with every missing parent. Throws DataDirError.
 QString data_subdir(const QStringList& Parts = {});
 QString data_subdir(const QString& Part);

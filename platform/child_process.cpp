@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -75,10 +76,19 @@ QString resolve_or_throw(const QString& Program) {
 
 // In the child after fork: only async-signal-safe calls. Reports a failed exec through
 // ErrorPipe and ends.
-[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd,
-                             bool IsNewSession) {
+[[noreturn]] void exec_child(const char* Path, char** Argv, char** Envp, int ErrorPipe, int StdoutFd, bool IsNewSession,
+                             qint64 AddressSpaceBytes) {
     if (IsNewSession) {
         ::setsid();
+    }
+    if (AddressSpaceBytes > 0) {
+        const rlimit Limit{static_cast<rlim_t>(AddressSpaceBytes), static_cast<rlim_t>(AddressSpaceBytes)};
+        if (::setrlimit(RLIMIT_AS, &Limit) != 0) {
+            // A limit that cannot be set is a command that does not start.
+            const int Error = errno;
+            [[maybe_unused]] const ssize_t Written = ::write(ErrorPipe, &Error, sizeof(Error));
+            ::_exit(127);
+        }
     }
     const int Null = ::open("/dev/null", O_RDWR);
     if (Null >= 0) {
@@ -102,7 +112,7 @@ QString resolve_or_throw(const QString& Program) {
 // Forks and execs; returns the child's pid once the exec has succeeded, or throws with the
 // exec's own error.
 pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QString, QString>* Env, int StdoutFd,
-                  bool IsNewSession) {
+                  bool IsNewSession, qint64 AddressSpaceBytes = 0) {
     const QString Path = resolve_or_throw(Program);
     const QByteArray NativePath = QFile::encodeName(Path);
     CStrings Argv = arguments_of(Path, Args);
@@ -128,7 +138,7 @@ pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QS
     }
     if (Pid == 0) {
         ::close(ErrorPipe[0]);
-        exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession);
+        exec_child(NativePath.constData(), ArgvData, EnvpData, ErrorPipe[1], StdoutFd, IsNewSession, AddressSpaceBytes);
     }
     ::close(ErrorPipe[1]);
     int ChildError = 0;
@@ -161,41 +171,56 @@ std::optional<QString> find_executable(const QString& Name) {
 
 #ifndef Q_OS_WIN
 
-namespace {
-bool wait_for_exit_status(qint64 Pid, double TimeoutSeconds, int* ExitCode);
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
+    return run_command(Program, Args, TimeoutSeconds,
+                       CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ShouldStop = {}});
 }
 
-CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
+                          const CommandOptions& Options) {
     int OutputPipe[2];
     if (::pipe2(OutputPipe, O_CLOEXEC) != 0) {
         throw_errno(errno, QStringLiteral("no pipe"));
     }
     pid_t Pid = 0;
     try {
-        Pid = start_child(Program, Args, nullptr, OutputPipe[1], IsNewSession);
+        Pid = start_child(Program, Args, nullptr, OutputPipe[1], Options.IsNewSession, Options.AddressSpaceBytes);
     } catch (...) {
         ::close(OutputPipe[0]);
         ::close(OutputPipe[1]);
         throw;
     }
     ::close(OutputPipe[1]);
+    // Kills the command (its group with a session of its own) and collects it.
+    const auto end_child = [&] {
+        ::kill(Options.IsNewSession ? -Pid : Pid, SIGKILL);
+        ::waitpid(Pid, nullptr, 0);
+    };
+    const auto is_stop_asked = [&] { return Options.ShouldStop && Options.ShouldStop(); };
+    constexpr int POLL_MS = 50;
 
     CommandResult Result;
     const auto Deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<qint64>(TimeoutSeconds * 1000));
+    const auto left_ms = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now())
+            .count();
+    };
     bool IsTimedOut = false;
+    bool IsStopped = false;
+    bool IsExited = false;
     while (true) {
-        const auto Left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
-        if (Left.count() <= 0) {
+        if (is_stop_asked()) {
+            IsStopped = true;
+            break;
+        }
+        const qint64 Left = left_ms();
+        if (Left <= 0) {
             IsTimedOut = true;
             break;
         }
         pollfd Waiting{OutputPipe[0], POLLIN, 0};
-        const int Ready = ::poll(&Waiting, 1, static_cast<int>(Left.count()));
-        if (Ready < 0 && errno == EINTR) {
-            continue;
-        }
+        const int Ready = ::poll(&Waiting, 1, static_cast<int>(std::min<qint64>(Left, POLL_MS)));
         if (Ready <= 0) {
             continue;
         }
@@ -211,11 +236,37 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
         break;  // end of output
     }
     ::close(OutputPipe[0]);
-    const double Left = std::chrono::duration<double>(Deadline - std::chrono::steady_clock::now()).count();
-    if (IsTimedOut || !wait_for_exit_status(Pid, Left, &Result.ExitCode)) {
-        ::kill(IsNewSession ? -Pid : Pid, SIGKILL);
-        ::waitpid(Pid, nullptr, 0);
+    // The output has ended: wait for the exit, still within the time and while no stop is asked.
+    while (!IsTimedOut && !IsStopped) {
+        int Status = 0;
+        rusage Usage{};
+        const pid_t Done = ::wait4(Pid, &Status, WNOHANG, &Usage);
+        if (Done == Pid) {
+            Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+            Result.PeakResidentBytes = static_cast<qint64>(Usage.ru_maxrss) * 1024;
+            IsExited = true;
+            break;
+        }
+        if (Done < 0 && errno != EINTR) {
+            IsExited = true;
+            break;
+        }
+        IsStopped = is_stop_asked();
+        IsTimedOut = left_ms() <= 0;
+        if (!IsStopped && !IsTimedOut) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (!IsExited) {
+        end_child();
+        if (IsStopped) {
+            throw ChildProcessError(QStringLiteral("stopped"), Program + QStringLiteral(" was stopped"));
+        }
         throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
+    }
+    if (Options.IsNewSession) {
+        // What the command started and left behind goes with it.
+        ::kill(-Pid, SIGKILL);
     }
     return Result;
 }
@@ -261,7 +312,13 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
 
 // Windows: short commands through QProcess inside the call (created, waited for and
 // destroyed on the calling thread); the server is started detached in a new process group.
-CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool) {
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
+    return run_command(Program, Args, TimeoutSeconds,
+                       CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ShouldStop = {}});
+}
+
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
+                          const CommandOptions&) {
     const QString Path = find_executable(Program).value_or(QString());
     if (Path.isEmpty()) {
         throw ChildProcessError(QStringLiteral("not_found"),

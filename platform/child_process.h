@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "utils/app_error.h"
@@ -13,7 +14,7 @@
 // goes away); Windows uses QProcess only inside one call. Safe on any thread.
 
 // Why a child process could not be run. kind() is a short stable word for logs:
-// "not_found", "permission_denied", "timeout" or "os_error".
+// "not_found", "permission_denied", "timeout", "stopped" or "os_error".
 class ChildProcessError : public AppError {
 public:
     ChildProcessError(const QString& Kind, const QString& Message);
@@ -26,6 +27,22 @@ private:
 struct CommandResult {
     int ExitCode = -1;  // -1 when the command ended by a signal
     QByteArray Output;  // standard output; standard error is discarded
+    // The largest resident memory the command, or any process it started and waited for,
+    // reached (0 where unmeasured, as on Windows).
+    qint64 PeakResidentBytes = 0;
+};
+
+// How a command runs beyond its program and arguments.
+struct CommandOptions {
+    // The command leads a process group of its own, and whenever it is killed (time-out,
+    // stop) the whole group is, so nothing it started outlives it (Windows: the command only).
+    bool IsNewSession = false;
+    // The address space the command, and everything it starts, may take (RLIMIT_AS, set in
+    // the child before exec); 0 for no limit. Not on Windows.
+    qint64 AddressSpaceBytes = 0;
+    // Asked at least every 50 ms while the command runs: true kills it at once and the call
+    // throws ChildProcessError("stopped").
+    std::function<bool()> ShouldStop;
 };
 
 // The program's path along PATH, as the operating system's command search finds it, or
@@ -39,6 +56,9 @@ std::optional<QString> find_executable(const QString& Name);
 // whole group is killed, so nothing it started outlives it (Windows: the command only).
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
                           bool IsNewSession = false);
+// The same under Options; kind() "stopped" when ShouldStop ended it.
+CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
+                          const CommandOptions& Options);
 
 // Starts Program (searched along PATH) with Args in a new session, so that it leads its
 // own process group; its environment is exactly Env, its standard streams are the null

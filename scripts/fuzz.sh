@@ -26,7 +26,8 @@ if ((${#Missing[@]})); then
 fi
 
 Targets=(fund_page fund_feed import_check word97_reader rtf_paragraphs html_items pdf_layout pdf_form_fields
-  pdf_import docx_import docx_parts cover_text call_document import_plan fund_cache)
+  pdf_import docx_import docx_parts cover_text call_document import_plan fund_cache local_files json_columns
+  donor_pdf_fill donor_docx_fill)
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

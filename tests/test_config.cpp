@@ -246,3 +246,58 @@ TEST(SettingsSizes, SnapPrefersTheLargerSizeOnATie) {
         EXPECT_EQ(snap_to_allowed_size(Value), Expected) << Value;
     }
 }
+
+// A database inside the data folder is stored relative to it, so a folder copied to another
+// home, or restored from a backup elsewhere, reads and writes its own database: the paths
+// older versions stored whole, into this folder or into the folder it was copied from, are
+// read as this folder's. A database kept elsewhere keeps its whole path.
+TEST_F(Settings, ADatabaseInTheDataFolderGoesWithTheFolder) {
+    const QString Own = home() + QStringLiteral("/Tallowmere_Data");
+    write_test_file(Own + QStringLiteral("/proposals.db"), "x");
+    write_test_file(Own + QStringLiteral("/team/shared.db"), "x");
+    const struct {
+        const char* Name;
+        QString Stored;
+        QString Read;
+        QString Written;
+    } Cases[] = {
+        {"relative", "proposals.db", Own + "/proposals.db", "proposals.db"},
+        {"whole path into this folder", Own + "/team/shared.db", Own + "/team/shared.db", "team/shared.db"},
+        {"whole path into the folder it was copied from", "/home/asha/Tallowmere_Data/proposals.db",
+         Own + "/proposals.db", "proposals.db"},
+        {"a copy without that file", "/home/asha/Tallowmere_Data/other.db", "/home/asha/Tallowmere_Data/other.db",
+         "/home/asha/Tallowmere_Data/other.db"},
+        {"elsewhere", "/srv/ngo/proposals.db", "/srv/ngo/proposals.db", "/srv/ngo/proposals.db"},
+    };
+    for (const auto& Case : Cases) {
+        write_config("{\"db_path\": \"" + Case.Stored.toUtf8() + "\", \"theme\": \"light\"}");
+        AppConfig Config = AppConfig::load();
+        EXPECT_EQ(Config.db_path.value(), Case.Read) << Case.Name;
+        Config.theme = QStringLiteral("dark");
+        Config.save();
+        EXPECT_EQ(stored().value(QStringLiteral("db_path")).to_string(), Case.Written) << Case.Name;
+        EXPECT_EQ(AppConfig::load().db_path.value(), Case.Read) << Case.Name;
+    }
+    // A new folder stores its database by name alone.
+    QFile::remove(config_path());
+    EXPECT_EQ(AppConfig::load().db_path.value(), Own + "/proposals.db");
+    EXPECT_EQ(stored().value(QStringLiteral("db_path")).to_string(), "proposals.db");
+}
+
+// The lock covers the database that is opened: one in another data folder is refused while
+// a program holds that folder, and taken otherwise.
+TEST_F(Settings, TheDatabaseFolderIsLockedWhereverItLies) {
+    const QString Other = home() + QStringLiteral("/copy/Tallowmere_Data");
+    write_test_file(Other + QStringLiteral("/proposals.db"), "x");
+    QDir().mkpath(data_dir_path());
+    EXPECT_EQ(lock_database_folder(data_dir_path() + QStringLiteral("/proposals.db")), DataDirLock::State::Taken);
+    {
+        const DataDirLock Running(Other);
+        ASSERT_EQ(Running.state(), DataDirLock::State::Taken);
+        EXPECT_EQ(lock_database_folder(Other + QStringLiteral("/proposals.db")), DataDirLock::State::HeldElsewhere);
+    }
+    EXPECT_EQ(lock_database_folder(Other + QStringLiteral("/proposals.db")), DataDirLock::State::Taken);
+    // Now this program holds it: another taker is refused.
+    EXPECT_EQ(DataDirLock(Other).state(), DataDirLock::State::HeldElsewhere);
+    EXPECT_EQ(lock_database_folder(home() + QStringLiteral("/missing/proposals.db")), DataDirLock::State::Unavailable);
+}

@@ -52,6 +52,11 @@ constexpr qint64 MAX_CALL_FILE_BYTES = 64LL * 1024 * 1024;
 const QString LOADED_STATUS = QStringLiteral("Saved call \u2014 import or paste a document to re-extract its fields.");
 const QString ALL_CATEGORIES = QStringLiteral("All");
 
+// The text limit as the refusal writes it ("500,000").
+QString call_text_limit_words() {
+    return QLocale(QLocale::English).toString(static_cast<qlonglong>(MAX_CALL_TEXT_CHARS));
+}
+
 QString muted_small_style() {
     return QStringLiteral("color:%1; font-size:%2px;").arg(COLORS["text_muted"]).arg(FONTS["small"]);
 }
@@ -669,6 +674,10 @@ void GrantCallForm::_reset_form() {
             Input->setToolTip(QString());
         }
     }
+    // A read still running belongs to the form as it was.
+    _file_read.Cancel.cancel();
+    _file_read = {};
+    _set_reading(false);
     _last_raw_text.reset();
     _imported_file_name.reset();
     _confirmed_keys.clear();
@@ -796,44 +805,91 @@ void GrantCallForm::_on_import_clicked() {
                                         "Paste the call text in directly instead."));
         return;
     }
-    // Read on a worker, so the form stays usable however long the file takes.
+    _start_extraction(CallTextSource::File, Path, QString());
+}
+
+void GrantCallForm::_set_reading(bool IsReading) {
+    _is_reading_file = IsReading;
+    for (QPushButton* Button : {_import_file_button, _paste_button, _reextract_button}) {
+        Button->setEnabled(!IsReading);
+    }
+}
+
+void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path, const QString& Text) {
+    // Read and extract on a worker, so the form stays usable however long the file takes.
+    const QString FileName = Path.isEmpty() ? QString() : QFileInfo(Path).fileName();
     const QString StatusBefore = _import_status_label->text();
-    _is_reading_file = true;
-    _import_file_button->setEnabled(false);
-    _import_status_label->setText(QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
+    _set_reading(true);
+    _import_status_label->setText(Path.isEmpty() ? QStringLiteral("Extracting fields\u2026")
+                                                 : QStringLiteral("Reading ") + FileName + QStringLiteral("\u2026"));
     _file_read = run_in_background(
         this,
-        [](const QString& File) {
-            CallFileRead Read;
+        [](const QString& File, const QString& Given, const CallReadingRegion& Region,
+           const std::function<GrantCallFields(const QString&, const CallReadingRegion&)>& Extractor) {
+            CallTextRead Read;
+            Read.Text = Given;
+            if (!File.isEmpty()) {
+                try {
+                    Read.Text = extract_text(File);
+                } catch (const UnsupportedDocumentError& Error) {
+                    Read.IsUnsupported = true;
+                    Read.Failure = Error.message();
+                    return Read;
+                } catch (const std::exception& Error) {
+                    Read.Failure = error_message(Error);
+                    return Read;
+                }
+            }
+            if (Read.Text.size() > MAX_CALL_TEXT_CHARS) {
+                Read.IsTooLong = true;
+                Read.Text.clear();
+                return Read;
+            }
             try {
-                Read.Text = extract_text(File);
-            } catch (const UnsupportedDocumentError& Error) {
-                Read.IsUnsupported = true;
-                Read.Failure = Error.message();
+                Read.Fields = Extractor(Read.Text, Region);
             } catch (const std::exception& Error) {
-                Read.Failure = error_message(Error);
+                log_exception(QStringLiteral("Grant call extraction failed"), Error);
+                Read.ExtractionFailure = error_message(Error);
             }
             return Read;
         },
-        [this, FileName, StatusBefore](const std::optional<CallFileRead>& Read) {
-            _on_file_read(FileName, StatusBefore, Read);
+        [this, Source, FileName, StatusBefore](const std::optional<CallTextRead>& Read) {
+            _on_text_read(Source, FileName, StatusBefore, Read);
         },
-        Path);
+        Path, Text,
+        CallReadingRegion{_locale.number_format_key(), _locale.date_format_key(), _locale.currency_code(),
+                          _locale.territory()},
+        _field_extractor);
 }
 
-void GrantCallForm::_on_file_read(const QString& FileName, const QString& StatusBefore,
-                                  const std::optional<CallFileRead>& Read) {
+void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName, const QString& StatusBefore,
+                                  const std::optional<CallTextRead>& Read) {
     const QPointer<GrantCallForm> Guard(this);
     _file_read = {};
-    _is_reading_file = false;
-    _import_file_button->setEnabled(true);
-    // A file that is not read leaves the line as it was.
+    _set_reading(false);
+    // Text that is not read leaves the line as it was.
     _import_status_label->setText(StatusBefore);
     if (Read && Read->IsUnsupported) {
         show_warning(this, QStringLiteral("Unsupported File"), *Read->Failure);
         return;
     }
+    if (Read && Read->IsTooLong) {
+        show_warning(
+            this, QStringLiteral("Import"),
+            (Source == CallTextSource::File ? QStringLiteral("\u201C") + FileName + QStringLiteral("\u201D holds")
+                                            : QStringLiteral("The text holds")) +
+                QStringLiteral(" more than ") + call_text_limit_words() +
+                QStringLiteral(" characters, more than a grant call document can be. Paste the part that "
+                               "describes the call instead."));
+        return;
+    }
     if (!Read || Read->Failure) {
+        if (Source != CallTextSource::File) {
+            show_critical(this, QStringLiteral("Extraction Failed"),
+                          QStringLiteral("Could not extract fields from this document:\nThe extraction stopped "
+                                         "unexpectedly.\n\nYou can still fill in the form manually."));
+            return;
+        }
         // Built here rather than through show_warning: it carries the reader's message as details.
         const QPointer<QMessageBox> Box = new QMessageBox(this);
         Box->setIcon(QMessageBox::Warning);
@@ -848,18 +904,32 @@ void GrantCallForm::_on_file_read(const QString& FileName, const QString& Status
         delete Box.data();
         return;
     }
+    if (Source == CallTextSource::File) {
+        _imported_file_name = FileName;
+    } else if (Source == CallTextSource::Paste) {
+        _imported_file_name.reset();
+    }
     _last_raw_text = Read->Text;
-    _imported_file_name = FileName;
-    const bool IsFilled = _apply_extraction(Read->Text);
+    const bool IsFilled = _apply_extraction(*Read);
     if (!Guard) {
         return;
     }
-    _import_status_label->setText(IsFilled ? QStringLiteral("Imported ") + FileName +
-                                                 QStringLiteral(" \u2014 requirements extracted offline.")
-                                           : _extraction_failed_status());
+    if (!IsFilled) {
+        _import_status_label->setText(_extraction_failed_status());
+    } else if (Source == CallTextSource::File) {
+        _import_status_label->setText(QStringLiteral("Imported ") + FileName +
+                                      QStringLiteral(" \u2014 requirements extracted offline."));
+    } else if (Source == CallTextSource::Paste) {
+        _import_status_label->setText(QStringLiteral("Pasted text \u2014 requirements extracted offline."));
+    } else {
+        _import_status_label->setText(StatusBefore + QStringLiteral(" (re-extracted)"));
+    }
 }
 
 void GrantCallForm::_on_paste_clicked() {
+    if (_is_reading_file) {
+        return;
+    }
     const QPointer<GrantCallForm> Guard(this);
     // On the heap: closing the form while the dialog is open deletes the dialog with it.
     const QPointer<QDialog> Dialog = new QDialog(this);
@@ -883,51 +953,42 @@ void GrantCallForm::_on_paste_clicked() {
     if (Result != QDialog::Accepted || Text.isEmpty()) {
         return;
     }
-    _last_raw_text = Text;
-    _imported_file_name.reset();
-    const bool IsFilled = _apply_extraction(Text);
-    if (!Guard) {
-        return;
-    }
-    _import_status_label->setText(IsFilled ? QStringLiteral("Pasted text \u2014 requirements extracted offline.")
-                                           : _extraction_failed_status());
+    _start_extraction(CallTextSource::Paste, QString(), Text);
 }
 
 void GrantCallForm::_on_reextract_clicked() {
+    if (_is_reading_file) {
+        return;
+    }
     if (!_last_raw_text || _last_raw_text->isEmpty()) {
         show_information(this, QStringLiteral("Nothing to Re-extract"),
                          QStringLiteral("Import a document or paste text first."));
         return;
     }
-    const QPointer<GrantCallForm> Guard(this);
-    const bool IsFilled = _apply_extraction(*_last_raw_text);
-    if (!Guard) {
-        return;
-    }
-    _import_status_label->setText(IsFilled ? _import_status_label->text() + QStringLiteral(" (re-extracted)")
-                                           : _extraction_failed_status());
+    _start_extraction(CallTextSource::Reextract, QString(), *_last_raw_text);
 }
 
-bool GrantCallForm::_apply_extraction(const QString& RawText) {
+bool GrantCallForm::_apply_extraction(const CallTextRead& Read) {
     const QPointer<GrantCallForm> Guard(this);
-    try {
-        _apply_extraction_unsafe(RawText);
-        return true;
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("Grant call extraction failed"), Error);
-        if (Guard) {
-            show_critical(this, QStringLiteral("Extraction Failed"),
-                          QStringLiteral("Could not extract fields from this document:\n") + error_message(Error) +
-                              QStringLiteral("\n\nYou can still fill in the form manually."));
+    QString Failure = Read.ExtractionFailure.value_or(QString());
+    if (Read.Fields) {
+        try {
+            _apply_fields(*Read.Fields);
+            return true;
+        } catch (const std::exception& Error) {
+            log_exception(QStringLiteral("Grant call extraction failed"), Error);
+            Failure = error_message(Error);
         }
-        return false;
     }
+    if (Guard) {
+        show_critical(this, QStringLiteral("Extraction Failed"),
+                      QStringLiteral("Could not extract fields from this document:\n") + Failure +
+                          QStringLiteral("\n\nYou can still fill in the form manually."));
+    }
+    return false;
 }
 
-void GrantCallForm::_apply_extraction_unsafe(const QString& RawText) {
-    const CallReadingRegion Region{_locale.number_format_key(), _locale.date_format_key(), _locale.currency_code(),
-                                   _locale.territory()};
-    const GrantCallFields Fields = _field_extractor(RawText, Region);
+void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
     if (!Fields.Title.isEmpty()) {
         _title_input->setText(Fields.Title);
         _title_input->setCursorPosition(0);

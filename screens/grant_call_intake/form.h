@@ -58,6 +58,9 @@ inline const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibi
                                                         {QStringLiteral("Documents"), QStringLiteral("\U0001F7E3")}};
 inline const QString UNTITLED_CALL_LABEL = QStringLiteral("Untitled call");
 inline constexpr int KEY_POINTS_DEBOUNCE_MS = 120;
+// The most text a call's extraction takes, in characters (about 150 full pages): the
+// fields of a call are in its first pages, and more text only keeps the worker busy.
+inline constexpr qsizetype MAX_CALL_TEXT_CHARS = 500000;
 
 // The style sheet that outlines Widget as filled by extraction, selected by the first of
 // QLineEdit, QComboBox, QDateEdit and QTextEdit it inherits (else its own class name).
@@ -190,9 +193,18 @@ private:
     void _on_import_clicked();
     void _on_paste_clicked();
     void _on_reextract_clicked();
-    // Fills the form from RawText; a failure is logged and shown, and gives false.
-    bool _apply_extraction(const QString& RawText);
-    void _apply_extraction_unsafe(const QString& RawText);
+    // What a worker made of a call's text (read from a file, or given), handed back to the form.
+    struct CallTextRead {
+        QString Text;
+        bool IsUnsupported = false;
+        std::optional<QString> Failure;  // the reader's message when it could not read the file
+        bool IsTooLong = false;          // more text than MAX_CALL_TEXT_CHARS
+        std::optional<GrantCallFields> Fields;
+        std::optional<QString> ExtractionFailure;  // the extractor's message when it failed
+    };
+    // Fills the form from fields a worker extracted; a failure is logged and shown, and gives false.
+    bool _apply_extraction(const CallTextRead& Read);
+    void _apply_fields(const GrantCallFields& Fields);
 
     void _build_ui();
     QFrame* _build_import_toolbar();
@@ -206,15 +218,14 @@ private:
     void _connect_signals();
     // The status line after an extraction from the remembered text failed.
     QString _extraction_failed_status() const;
-    // What the worker read of a chosen call document, handed back to the form.
-    struct CallFileRead {
-        QString Text;
-        bool IsUnsupported = false;
-        std::optional<QString> Failure;  // the reader's message when it could not read the file
-    };
-    void _on_file_read(const QString& FileName, const QString& StatusBefore, const std::optional<CallFileRead>& Read);
+    enum class CallTextSource { File, Paste, Reextract };
+    // Reads Path (when given) and extracts the fields of its text, or of Text, on a worker.
+    void _start_extraction(CallTextSource Source, const QString& Path, const QString& Text);
+    void _on_text_read(CallTextSource Source, const QString& FileName, const QString& StatusBefore,
+                       const std::optional<CallTextRead>& Read);
+    void _set_reading(bool IsReading);
     BackgroundRun _file_read;
-    // From the start of a read until its result is handled (its thread may end first).
+    // From the start of a read or extraction until its result is handled (its thread may end first).
     bool _is_reading_file = false;
 
     GrantCallRepository _repository;

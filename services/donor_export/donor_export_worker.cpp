@@ -1,6 +1,9 @@
 #include "services/donor_export/donor_export_worker.h"
 
 #include <libxml/parser.h>
+#include <QList>
+#include <QPointer>
+#include <QThread>
 #include <atomic>
 #include <exception>
 
@@ -13,6 +16,8 @@ namespace {
 
 std::atomic<int> RUNNING_DONOR_EXPORTS{0};
 std::atomic<int> RUNNING_EXPORTS{0};
+// The exports running now; GUI thread only. A finished one's thread turns null.
+QList<BackgroundRun> EXPORT_RUNS;
 
 // The export itself: the error's text, empty when the file was written; a file written
 // with gaps gives its message in Gaps instead. What names the export in the crash log.
@@ -47,7 +52,8 @@ BackgroundRun start_counted_export(
         ++RUNNING_DONOR_EXPORTS;
     }
     std::shared_ptr<BaseExporter> Shared(std::move(Exporter));
-    return run_in_background(
+    EXPORT_RUNS.removeIf([](const BackgroundRun& Run) { return Run.Thread.isNull(); });
+    BackgroundRun Run = run_in_background(
         nullptr,
         [Shared, Record = std::move(Record), FilePath, IsDonor] {
             QString Gaps;
@@ -69,6 +75,8 @@ BackgroundRun start_counted_export(
                 OnDone(FilePath, Outcome->first, Outcome->second);
             }
         });
+    EXPORT_RUNS.append(Run);
+    return Run;
 }
 
 }  // namespace
@@ -91,6 +99,16 @@ BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Reco
 
 int running_donor_export_count() {
     return RUNNING_DONOR_EXPORTS.load();
+}
+
+void stop_running_exports() {
+    for (const BackgroundRun& Run : std::as_const(EXPORT_RUNS)) {
+        // Its report is dropped: the one who stopped it has been told.
+        Run.Cancel.cancel();
+        if (Run.Thread) {
+            Run.Thread->requestInterruption();
+        }
+    }
 }
 
 int running_export_count() {

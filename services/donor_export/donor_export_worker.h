@@ -32,3 +32,8 @@ BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Reco
 
 // Exports of any format (the donor's included) that have started and not yet reported.
 int running_export_count();
+
+// Asks every running export to stop. The donor's PDF form is given up between its pages:
+// nothing is written at the chosen path and it leaves the count soon after. No stopped
+// export reports (OnDone does not run); other formats still write their file. GUI thread.
+void stop_running_exports();

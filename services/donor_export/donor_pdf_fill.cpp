@@ -3,12 +3,19 @@
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
+#include <QThread>
+#include <atomic>
 
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/pdf/mu_context.h"
 #include "services/import/pdf/pdf_form_fields.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/writer/import_generation.h"
+#include "utils/interruption.h"
 
 namespace {
 
@@ -19,24 +26,44 @@ struct FieldReading {
     int MaxLength = 0;
 };
 
-// Calls Visit(field object, name) for every widget of every page, page by page; a page
-// that fails is passed over. False, with the pass cut short, when a widget's field chain
-// does not end: no field of such a form is touched.
+// How a walk over the form's pages ended.
+enum class PageWalk { Done, FieldLoops, TreeDamaged, TooManyPages, TooLong, Stopped };
+
+std::atomic<qint64> FILL_TIME_LIMIT_MS{DONOR_PDF_FILL_TIME_LIMIT_MS};
+
+// Calls Visit(field object, name) for every widget of every page, page by page, over the
+// pages the page tree really holds (its /Count is only the file's claim); a page that fails
+// is passed over. The walk ends early, with what stopped it, when a widget's field chain
+// does not end (no field of such a form is touched), when the tree is no tree or holds more
+// pages than an import reads, when Started is older than the fill's time limit, and when
+// the thread is asked to stop. Raises no error of its own; MuPDF's pass to the caller.
 template <typename Visitor>
-bool for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit) {
-    const int Pages = pdf_count_pages(Ctx, Document);
-    bool IsSound = true;
-    fz_var(IsSound);
-    for (int Number = 0; Number < Pages && IsSound; ++Number) {
+PageWalk for_each_page_field(fz_context* Ctx, pdf_document* Document, const QElapsedTimer& Started, Visitor Visit) {
+    const PdfPageLeaves Leaves = pdf_page_leaves(Ctx, Document);
+    if (Leaves.IsRepeated || Leaves.IsParentLooping) {
+        return PageWalk::TreeDamaged;
+    }
+    if (Leaves.Count > MAX_PDF_PAGES) {
+        return PageWalk::TooManyPages;
+    }
+    PageWalk Outcome = PageWalk::Done;
+    fz_var(Outcome);
+    for (int Number = 0; Number < Leaves.Count && Outcome == PageWalk::Done; ++Number) {
+        if (Started.hasExpired(FILL_TIME_LIMIT_MS.load())) {
+            return PageWalk::TooLong;
+        }
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            return PageWalk::Stopped;
+        }
         pdf_page* Page = nullptr;
         fz_var(Page);
         fz_try(Ctx) {
             Page = pdf_load_page(Ctx, Document, Number);
-            for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget && IsSound;
+            for (pdf_annot* Widget = pdf_first_widget(Ctx, Page); Widget && Outcome == PageWalk::Done;
                  Widget = pdf_next_widget(Ctx, Widget)) {
                 pdf_obj* Object = pdf_annot_obj(Ctx, Widget);
                 if (!parent_chain_ends(Ctx, Object)) {
-                    IsSound = false;
+                    Outcome = PageWalk::FieldLoops;
                     break;
                 }
                 pdf_obj* Field = field_of(Ctx, Object);
@@ -48,7 +75,34 @@ bool for_each_page_field(fz_context* Ctx, pdf_document* Document, Visitor Visit)
         }
         fz_catch(Ctx) {}
     }
-    return IsSound;
+    return Outcome;
+}
+
+// The error for the writer of a walk that ended early; nothing was written then.
+void refuse_walk(PageWalk Outcome) {
+    const QString Instead = QStringLiteral(" Nothing was written. Export as DOCX or PDF instead.");
+    switch (Outcome) {
+        case PageWalk::Done:
+            return;
+        case PageWalk::FieldLoops:
+            throw AppError(QStringLiteral("The donor's PDF form cannot be filled: its fields are damaged (the field "
+                                          "tree loops back on itself or is nested deeper than any real form).") +
+                           Instead);
+        case PageWalk::TreeDamaged:
+            throw AppError(QStringLiteral("The donor's PDF form cannot be filled: its list of pages is damaged (a "
+                                          "page is named more than once, or its parent entries loop).") +
+                           Instead);
+        case PageWalk::TooManyPages:
+            throw AppError(QStringLiteral("The donor's PDF form cannot be filled: it has more than ") +
+                           QLocale(QLocale::English).toString(MAX_PDF_PAGES) +
+                           QStringLiteral(" pages, more than any donor's form.") + Instead);
+        case PageWalk::TooLong:
+            throw AppError(QStringLiteral("The donor's PDF form took too long to fill (more than ") +
+                           QString::number(FILL_TIME_LIMIT_MS.load() / 1000) +
+                           QStringLiteral(" seconds), so it was stopped.") + Instead);
+        case PageWalk::Stopped:
+            throw ReadInterrupted(QStringLiteral("The export was stopped."));
+    }
 }
 
 QString take_characters(const QString& Text, int Count) {
@@ -69,6 +123,10 @@ QString json_text(const JsonValue& Record, const QString& Key) {
 }
 
 }  // namespace
+
+void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
+    FILL_TIME_LIMIT_MS = LimitMs.value_or(DONOR_PDF_FILL_TIME_LIMIT_MS);
+}
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced) {
@@ -142,26 +200,31 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     const QByteArray Output = QFile::encodeName(OutputPath);
     pdf_document* Document = nullptr;
     QString Failure;
-    bool IsSound = true;
+    PageWalk Walk = PageWalk::Done;
+    bool IsWriting = false;
+    QElapsedTimer Started;
+    Started.start();
     fz_var(Document);
-    fz_var(IsSound);
+    fz_var(Walk);
+    fz_var(IsWriting);
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Source.constData());
-        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
             for (const auto& [Key, Value] : Values) {
                 if (Key == Name) {
                     pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Value.toUtf8().constData());
                 }
             }
         });
-        if (!IsSound) {
-            fz_throw(Ctx, FZ_ERROR_GENERIC, "broken field tree");
+        if (Walk != PageWalk::Done) {
+            fz_throw(Ctx, FZ_ERROR_GENERIC, "the form's pages were not walked to the end");
         }
         pdf_obj* Form = pdf_dict_getp(Ctx, pdf_trailer(Ctx, Document), "Root/AcroForm");
         if (pdf_is_dict(Ctx, Form)) {
             pdf_dict_puts_drop(Ctx, Form, "NeedAppearances", PDF_TRUE);
         }
         pdf_write_options Options = pdf_default_write_options;
+        IsWriting = true;
         pdf_save_document(Ctx, Document, Output.constData(), &Options);
     }
     fz_always(Ctx) {
@@ -170,10 +233,12 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_catch(Ctx) {
         Failure = QString::fromUtf8(fz_caught_message(Ctx));
     }
-    if (!IsSound) {
-        throw AppError(QStringLiteral(
-            "The donor's PDF form cannot be filled: its fields are damaged (the field tree loops back on itself or "
-            "is nested deeper than any real form). Nothing was written. Export as DOCX or PDF instead."));
+    refuse_walk(Walk);
+    // The PDF library's own words name its parser's steps, not what is wrong with the file.
+    if (!Failure.isEmpty() && !IsWriting) {
+        throw AppError(
+            QStringLiteral("The donor's PDF form cannot be filled: the copy saved at import is damaged or "
+                           "is not a PDF. Nothing was written. Export as DOCX or PDF instead."));
     }
     if (!Failure.isEmpty()) {
         throw AppError(QStringLiteral("The donor's PDF form could not be written: ") + Failure);
@@ -184,14 +249,14 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     Document = nullptr;
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
-        IsSound = for_each_page_field(Ctx, Document, [&](pdf_obj* Field, const QString& Name) {
+        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
             FieldReading Reading;
             Reading.Value =
                 QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V))));
             Reading.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
             Readings.append({Name, Reading});
         });
-        if (!IsSound) {
+        if (Walk == PageWalk::FieldLoops) {
             fz_throw(Ctx, FZ_ERROR_GENERIC, "its field tree loops back on itself");
         }
     }
@@ -201,8 +266,12 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_catch(Ctx) {
         Failure = QString::fromUtf8(fz_caught_message(Ctx));
     }
+    if (Walk == PageWalk::TooLong || Walk == PageWalk::Stopped) {
+        QFile::remove(OutputPath);
+        refuse_walk(Walk);
+    }
     if (!Failure.isEmpty()) {
-        return {QStringLiteral("the written file does not open (") + Failure + QStringLiteral(")")};
+        return {QStringLiteral("the written file does not open (it is damaged or is not a PDF)")};
     }
     // A text field that holds nothing after the fill is named, so the writer knows the form
     // is not complete.

@@ -75,8 +75,15 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
 // signatures stay. No script of the form runs. Each text field left empty is added to
 // Unplaced by its label (its name when it has none), once. Returns what the read-back finds
 // wrong.
+// The form's pages are walked as far as its page tree really holds them, at most as many as
+// an import reads (MAX_PDF_PAGES), and within DONOR_PDF_FILL_TIME_LIMIT_MS for the fill and
+// its check together; beyond either, or when the thread is asked to stop
+// (QThread::requestInterruption), it throws and writes nothing.
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                           QStringList* Unplaced = nullptr);
+inline constexpr qint64 DONOR_PDF_FILL_TIME_LIMIT_MS = 60000;
+// Sets the fill's time limit; std::nullopt puts the program's own back.
+void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs);
 
 // The message of an export that wrote the donor's file without some answers: "1 answer
 // could not be placed: …" or "N answers could not be placed: …", the entries joined by "; ".

@@ -297,11 +297,10 @@ const QByteArray& DocxPackage::data_of(const Entry& Item) const {
     if (Item.IsUnpacked) return Item.Data;
     const QString& File = _source_name;
     const auto too_large = [&](const QString& What, qint64 Limit) {
-        return DocxPartTooLargeError(
-            QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
-                           "than %3 MB, far beyond any real document.")
-                .arg(File, What)
-                .arg(Limit / (1024 * 1024)));
+        return DocxInflationError(QStringLiteral("%1 is not a Word document this program can read: %2 unpacks to more "
+                                                 "than %3 MB, far beyond any real document.")
+                                      .arg(File, What)
+                                      .arg(Limit / (1024 * 1024)));
     };
     const auto damaged = [&](const QString& Reason) {
         return DocxPackageError(

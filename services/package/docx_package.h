@@ -26,6 +26,13 @@ public:
     using DocxPackageError::DocxPackageError;
 };
 
+// Of those, a part or package that inflates far beyond the bytes any real document holds:
+// a damaged or hostile file (a "zip bomb"), not a large document.
+class DocxInflationError : public DocxPartTooLargeError {
+public:
+    using DocxPartTooLargeError::DocxPartTooLargeError;
+};
+
 // What reading a package file may unpack. A part's size is counted while it is inflated,
 // never taken from the ZIP file's own figures, so a part that inflates far beyond any real
 // document (a "zip bomb") or a size field that lies stops at these caps with an error.

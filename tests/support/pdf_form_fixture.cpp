@@ -235,6 +235,33 @@ void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int L
     ASSERT_TRUE(QFile::remove(Path) && QFile::rename(QFile::decodeName(Rewritten), Path));
 }
 
+void claim_pdf_page_count(const QString& Path, int Count) {
+    const QByteArray File = QFile::encodeName(Path);
+    const QByteArray Rewritten = QFile::encodeName(Path + QStringLiteral(".count"));
+    fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    ASSERT_NE(Ctx, nullptr);
+    pdf_document* Doc = nullptr;
+    const char* Failure = nullptr;
+    fz_var(Doc);
+    fz_var(Failure);
+    fz_try(Ctx) {
+        Doc = pdf_open_document(Ctx, File.constData());
+        pdf_dict_put_int(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Doc), "Root/Pages"), PDF_NAME(Count), Count);
+        pdf_write_options Options = pdf_default_write_options;
+        pdf_save_document(Ctx, Doc, Rewritten.constData(), &Options);
+    }
+    fz_always(Ctx) {
+        pdf_drop_document(Ctx, Doc);
+    }
+    fz_catch(Ctx) {
+        Failure = fz_caught_message(Ctx);
+    }
+    const QString Message = Failure ? QString::fromUtf8(Failure) : QString();
+    fz_drop_context(Ctx);
+    ASSERT_TRUE(Message.isEmpty()) << "cannot rewrite the PDF form: " << Message.toStdString();
+    ASSERT_TRUE(QFile::remove(Path) && QFile::rename(QFile::decodeName(Rewritten), Path));
+}
+
 PdfFormReading read_pdf_form(const QString& Path) {
     PdfFormReading Reading;
     const QByteArray Input = QFile::encodeName(Path);

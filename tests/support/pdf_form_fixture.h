@@ -27,6 +27,10 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
 // step above the named widget. Fails the test on error.
 void loop_pdf_field_parents(const QString& Path, const QString& FieldName, int Length, bool KeepName = false);
 
+// Rewrites the form at Path so that its page tree claims Count pages (/Count) whatever it
+// holds. Fails the test on error.
+void claim_pdf_page_count(const QString& Path, int Count);
+
 struct PdfFormFieldReading {
     QString Value;  // /V as text (a name's text for a check box); empty when absent
     QString State;  // the widget's /AS; empty when absent

@@ -119,13 +119,18 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (!Open.record()) {
         return;
     }
-    // One donor export at a time: two would fill the same temporary file.
-    if (DONOR_TEMPLATE_FORMATS.contains(FormatKey) && running_donor_export_count() != 0) {
-        show_warning(_window, QStringLiteral("Export"),
-                     QStringLiteral("The donor's file is still being exported. Try again when it is done."));
+    // One export at a time: two into the same file would race for it, and two donor
+    // exports would fill the same temporary file. A donor's file that takes long can be
+    // given up.
+    if (running_donor_export_count() != 0) {
+        if (confirm(_window, QStringLiteral("Export"),
+                    QStringLiteral("The donor's file is still being exported. Stop that export? Nothing of it is "
+                                   "written then."))) {
+            stop_running_exports();
+            _status.show_message(QStringLiteral("Export stopped."));
+        }
         return;
     }
-    // One export at a time: two into the same file would race for it.
     if (running_export_count() != 0) {
         show_warning(_window, QStringLiteral("Export"),
                      QStringLiteral("The last export is still being written. Try again when it is done."));

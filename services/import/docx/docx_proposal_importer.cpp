@@ -77,6 +77,12 @@ ImportedProposal DocxProposalImporter::load() {
     std::optional<DocxDocument> Opened;
     try {
         Opened.emplace(DocxDocument::open(FilePath));
+    } catch (const DocxInflatedError& Error) {
+        // Its own sentence says what is wrong; no smaller file would help.
+        std::throw_with_nested(ProposalImportError(QStringLiteral("This Word file cannot be imported: ") +
+                                                   Error.message() +
+                                                   QStringLiteral(" It may be damaged, or made to harm programs "
+                                                                  "that open it.")));
     } catch (const DocxTooLargeError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file is too large to import: %1. Split it into smaller files and import "

@@ -355,6 +355,8 @@ DocxDocument DocxDocument::open(const QString& Path) {
         if (StylesPart && Doc.Package.has_part(*StylesPart)) {
             Doc.Styles = parse_package_xml(Doc.Package.read_part(*StylesPart), *StylesPart);
         }
+    } catch (const DocxInflationError& Error) {
+        throw DocxInflatedError(Error.message());
     } catch (const DocxPartTooLargeError& Error) {
         throw DocxTooLargeError(Error.message());
     } catch (const DocxPackageError& Error) {

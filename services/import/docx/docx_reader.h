@@ -35,6 +35,13 @@ public:
     using DocxReadError::DocxReadError;
 };
 
+// The file inflates far beyond any real document (DocxInflationError): not a large
+// document but a damaged or hostile one.
+class DocxInflatedError : public DocxTooLargeError {
+public:
+    using DocxTooLargeError::DocxTooLargeError;
+};
+
 inline const QString WORD_MAIN_CONTENT_TYPE =
     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 

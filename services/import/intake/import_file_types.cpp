@@ -2,15 +2,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
+#include <atomic>
 
 #include "platform/child_process.h"
 #include "services/import/intake/document_text_extractor.h"
 #include "services/import/intake/import_text_readers.h"
 #include "services/import/intake/plain_docx_writer.h"
 #include "services/import/intake/word97_reader.h"
+#include "utils/interruption.h"
 #include "utils/text_utils.h"
 
 #ifdef Q_OS_WIN
@@ -146,17 +150,37 @@ const char WORD_VBS[] =
 
 namespace import_file_types {
 
+namespace {
+std::atomic<qint64> MEMORY_LIMIT_BYTES{CONVERTER_MEMORY_LIMIT_BYTES};
+}  // namespace
+
+void _set_memory_limit_for_tests(std::optional<qint64> Bytes) {
+    MEMORY_LIMIT_BYTES = Bytes.value_or(CONVERTER_MEMORY_LIMIT_BYTES);
+}
+
 void _run(const QStringList& Command, int TimeoutSeconds) {
     CommandResult Result;
+    const qint64 Limit = MEMORY_LIMIT_BYTES.load();
+    QThread* const Caller = QThread::currentThread();
     try {
-        // A group of its own, killed whole at the time-out: LibreOffice's launcher leaves
-        // the office process running when only the launcher is killed.
-        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds, true);
+        // A group of its own, killed whole at the time-out or a stop: LibreOffice's launcher
+        // leaves the office process running when only the launcher is killed.
+        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds,
+                             CommandOptions{.IsNewSession = true, .AddressSpaceBytes = Limit, .ShouldStop = [Caller] {
+                                                return Caller->isInterruptionRequested();
+                                            }});
     } catch (const ChildProcessError& Error) {
         if (Error.kind() == u"timeout") {
             throw ConverterTimeout(Error.message());
         }
+        if (Error.kind() == u"stopped") {
+            throw ReadInterrupted(QStringLiteral("The read was stopped."));
+        }
         throw;
+    }
+    if (Result.ExitCode != 0 && Result.PeakResidentBytes * 2 >= Limit) {
+        throw ConverterTooLarge(QStringLiteral("the file is too large for it (it needed more than %1 MB of memory)")
+                                    .arg(QLocale(QLocale::English).toString(Limit / (1024 * 1024))));
     }
     if (Result.ExitCode != 0) {
         throw AppError(QStringLiteral("Command '%1' returned non-zero exit status %2.")
@@ -337,6 +361,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
+        } catch (const ReadInterrupted&) {
+            throw;
         } catch (const ConverterTimeout&) {
             Failures.append(Name + QStringLiteral(": timed out"));
         } catch (const std::exception& Error) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "services/import/intake/import_file_kind.h"
@@ -15,6 +16,10 @@
 
 // The longest an outside converter may run, in seconds; then it is killed.
 inline constexpr int CONVERTER_TIMEOUT_S = 60;
+// The address space an outside converter, with everything it starts, may take. A converter
+// that fails after its memory reached half of it is taken to have run into it: the file is
+// too large for it.
+inline constexpr qint64 CONVERTER_MEMORY_LIMIT_BYTES = 3LL * 1024 * 1024 * 1024;
 // How far a converted file's word count may stray from the source's, as a fraction of it.
 inline constexpr double CONVERSION_WORD_TOLERANCE = 0.1;
 
@@ -32,6 +37,12 @@ struct ConversionResult {
 
 // A converter still running at its time-out; it was killed.
 class ConverterTimeout : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A converter that ran into its memory limit; it was stopped there.
+class ConverterTooLarge : public AppError {
 public:
     using AppError::AppError;
 };
@@ -125,11 +136,16 @@ qsizetype raw_word_count(const QString& SourcePath);
 
 namespace import_file_types {
 
-// Runs Command (program first, found on PATH, then its arguments) and waits; a program
-// still running after TimeoutSeconds is killed with every process it started
-// (ConverterTimeout). A non-zero exit status
-// throws an error naming the command and the status; a program that cannot start throws
-// the system's failure.
+// Runs Command (program first, found on PATH, then its arguments) within the converters'
+// memory limit and waits; a program still running after TimeoutSeconds is killed with
+// every process it started (ConverterTimeout), and so is one whose thread is asked to stop
+// (QThread::requestInterruption; ReadInterrupted). One that fails after running into its
+// memory limit throws ConverterTooLarge; another non-zero exit status throws an error
+// naming the command and the status; a program that cannot start throws the system's
+// failure.
 void _run(const QStringList& Command, int TimeoutSeconds = CONVERTER_TIMEOUT_S);
+
+// Sets the converters' memory limit; std::nullopt puts CONVERTER_MEMORY_LIMIT_BYTES back.
+void _set_memory_limit_for_tests(std::optional<qint64> Bytes);
 
 }  // namespace import_file_types

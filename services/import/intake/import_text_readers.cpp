@@ -349,7 +349,8 @@ ImportItems _html_items(const QByteArray& Data) {
         const QString Unescaped = decode_html_entities(Text);
         Items.append(IsHeading ? ImportItem::heading(Tag.at(1) - '0', Unescaped) : ImportItem::paragraph(Unescaped));
     }
-    if (Items.isEmpty() && IsCut) {
+    // Text above the cut is not all of the page: landing it would drop the rest unsaid.
+    if (IsCut) {
         throw AppError(HTML_TOO_DEEP_MESSAGE);
     }
     return Items;

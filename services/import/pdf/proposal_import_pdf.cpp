@@ -39,7 +39,8 @@ bool has_any_line(const QList<PdfPageLayout>& Pages) {
 ImportedProposal PdfProposalImporter::load() {
     PdfLayoutResult Layout = read_layout(FilePath);
     QList<PdfPageLayout>& Pages = Layout.Pages;
-    if (!has_any_line(Pages)) {
+    // A donor's blank form may print nothing but its fields: it is still a form to fill.
+    if (!has_any_line(Pages) && read_pdf_form_fields(FilePath).isEmpty()) {
         throw ProposalImportError(PDF_NO_TEXT_MESSAGE);
     }
     const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);

@@ -20,6 +20,7 @@
 #include "services/import/pdf/mu_context.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/page_events.h"
+#include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "utils/interruption.h"
 
@@ -113,11 +114,16 @@ void keep_message(void* User, const char* Message) {
     }
 }
 
+// ---- Limits, set by tests.
+
+std::mutex LIMITS_MUTEX;
+PdfReadLimits READ_LIMITS;
+
 // ---- Time: a page whose drawing runs past its limit is aborted through MuPDF's cookie.
 
 class PageWatchdog {
 public:
-    PageWatchdog() : _thread([this] { watch(); }) {}
+    explicit PageWatchdog(qint64 LimitMs) : _limit_ms(LimitMs), _thread([this] { watch(); }) {}
     ~PageWatchdog() {
         {
             std::lock_guard Lock(_mutex);
@@ -133,7 +139,7 @@ public:
         {
             std::lock_guard Lock(_mutex);
             _cookie = Cookie;
-            _deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PAGE_TIME_LIMIT_MS);
+            _deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(_limit_ms);
         }
         _wake.notify_all();
     }
@@ -156,6 +162,7 @@ private:
         }
     }
 
+    const qint64 _limit_ms;
     std::mutex _mutex;
     std::condition_variable _wake;
     fz_cookie* _cookie = nullptr;
@@ -911,37 +918,9 @@ struct Opening {
     bool IsLocked = false;
     // The page tree names one node twice (a loop, or one page listed many times).
     bool IsTreeRepeated = false;
+    bool IsParentLooping = false;
     char Failure[512] = {};
 };
-
-// The pages the page tree really holds, counted by its leaves: its /Count is the file's
-// claim and can name billions of pages in a file of a few hundred bytes. Cycles and deep
-// trees end at the visit budget.
-int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits, QSet<int>* Seen, bool* IsRepeated) {
-    if (Node == nullptr || Depth > 64 || *Visits <= 0 || *IsRepeated) {
-        return 0;
-    }
-    --*Visits;
-    // A tree meets each of its nodes once: a node met again is a loop, or a page listed
-    // over and over, and either would be read again and again.
-    const int Number = pdf_to_num(Ctx, Node);
-    if (Number > 0 && !Seen->contains(Number)) {
-        Seen->insert(Number);
-    } else if (Number > 0) {
-        *IsRepeated = true;
-        return 0;
-    }
-    pdf_obj* Kids = pdf_dict_get(Ctx, Node, PDF_NAME(Kids));
-    if (!pdf_is_array(Ctx, Kids)) {
-        return pdf_is_dict(Ctx, Node) ? 1 : 0;
-    }
-    int Leaves = 0;
-    const int Count = pdf_array_len(Ctx, Kids);
-    for (int Position = 0; Position<Count&& * Visits> 0; ++Position) {
-        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits, Seen, IsRepeated);
-    }
-    return Leaves;
-}
 
 void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
     fz_stream* Stream = nullptr;
@@ -953,22 +932,26 @@ void open_document(fz_context* Ctx, const QByteArray& Bytes, Opening* Result) {
         if (pdf_needs_password(Ctx, Result->Document) && !pdf_authenticate_password(Ctx, Result->Document, "")) {
             Result->IsLocked = true;
         } else {
-            int Visits = 1000000;
-            QSet<int> Seen;
-            const int Leaves =
-                count_page_leaves(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Result->Document), "Root/Pages"), 0, &Visits,
-                                  &Seen, &Result->IsTreeRepeated);
-            Result->PageCount = std::min(pdf_count_pages(Ctx, Result->Document), Leaves);
+            const PdfPageLeaves Leaves = pdf_page_leaves(Ctx, Result->Document);
+            Result->IsTreeRepeated = Leaves.IsRepeated;
+            Result->IsParentLooping = Leaves.IsParentLooping;
+            Result->PageCount = Leaves.Count;
+            // No page at all: what the library repaired of a broken file holds nothing.
+            if (Leaves.Count == 0 && !Leaves.IsRepeated) {
+                fz_throw(Ctx, FZ_ERROR_GENERIC, "no pages");
+            }
         }
     }
     fz_always(Ctx) {
         fz_drop_stream(Ctx, Stream);
     }
     fz_catch(Ctx) {
-        fz_strlcpy(Result->Failure, fz_caught_message(Ctx), sizeof Result->Failure);
-        if (Result->Failure[0] == 0) {
-            fz_strlcpy(Result->Failure, "the file is not a readable PDF", sizeof Result->Failure);
-        }
+        // The PDF library's own words ("invalid key in dict") name its parser's steps;
+        // the reader says what they mean for the file.
+        fz_strlcpy(Result->Failure,
+                   fz_caught(Ctx) == FZ_ERROR_MEMORY ? "it needs more memory than a reading may take"
+                                                     : "the file is damaged or is not a PDF",
+                   sizeof Result->Failure);
     }
 }
 
@@ -1011,6 +994,9 @@ void refuse_unreadable(const Opening& Opened, int PagesToRead) {
     }
     if (Opened.IsTreeRepeated) {
         throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
+    }
+    if (Opened.IsParentLooping) {
+        throw PdfLayoutError(PAGE_PARENTS_LOOP_MESSAGE);
     }
     if (PagesToRead > MAX_PDF_PAGES) {
         throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
@@ -1060,7 +1046,7 @@ public:
     fz_context* ctx() const { return _mu.Ctx; }
 
 private:
-    MemoryBudget _budget{0, static_cast<std::size_t>(MAX_READER_MEMORY_BYTES)};
+    MemoryBudget _budget{0, static_cast<std::size_t>(pdf_read_limits().MemoryBytes)};
     const fz_alloc_context _allocator = {&_budget, budget_malloc, budget_realloc, budget_free};
     QList<QString> _messages;
     MuContext _mu;
@@ -1070,7 +1056,8 @@ private:
 // read, then each page is begun only within the total read time and while no stop was asked.
 class PageReading {
 public:
-    PageReading(fz_context* Ctx, const QByteArray& Bytes, int MaxPages) : _document{Ctx, nullptr} {
+    PageReading(fz_context* Ctx, const QByteArray& Bytes, int MaxPages)
+        : _document{Ctx, nullptr}, _limits(pdf_read_limits()), _watchdog(_limits.PageTimeMs) {
         open_document(Ctx, Bytes, &_opened);
         _document.Document = _opened.Document;
         _count = std::min(_opened.PageCount, std::max(0, MaxPages));
@@ -1081,7 +1068,7 @@ public:
     pdf_document* document() const { return _document.Document; }
     PageWatchdog& watchdog() { return _watchdog; }
     void begin_page() const {
-        if (_reading.hasExpired(TOTAL_READ_TIME_LIMIT_MS)) {
+        if (_reading.hasExpired(_limits.TotalTimeMs)) {
             throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
         }
         throw_if_interrupted();
@@ -1090,6 +1077,7 @@ public:
 private:
     Opening _opened;
     DocumentHandle _document;
+    const PdfReadLimits _limits;
     int _count = 0;
     PageWatchdog _watchdog;
     QElapsedTimer _reading;
@@ -1184,4 +1172,78 @@ PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget
 
 PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
     return read_bytes(Bytes, TotalImageBudget);
+}
+
+namespace {
+
+// Whether the /Parent chain above a page climbs back to an object it met: MuPDF then
+// cannot load the page (its inherited attributes are looked up along that chain).
+bool parent_chain_loops(fz_context* Ctx, pdf_obj* Page) {
+    QSet<int> Met;
+    pdf_obj* Node = Page;
+    for (int Step = 0; Node != nullptr && Step <= 64; ++Step) {
+        const int Number = pdf_to_num(Ctx, Node);
+        if (Number > 0 && Met.contains(Number)) {
+            return true;
+        }
+        Met.insert(Number);
+        Node = pdf_dict_get(Ctx, Node, PDF_NAME(Parent));
+    }
+    return Node != nullptr;
+}
+
+// The leaves under Node; cycles and deep trees end at the visit budget. The first pages
+// a reading takes have their parent chains checked.
+int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits, QSet<int>* Seen, PdfPageLeaves* Tree) {
+    if (Node == nullptr || Depth > 64 || *Visits <= 0 || Tree->IsRepeated) {
+        return 0;
+    }
+    --*Visits;
+    // A tree meets each of its nodes once: a node met again is a loop, or a page listed
+    // over and over, and either would be read again and again.
+    const int Number = pdf_to_num(Ctx, Node);
+    if (Number > 0 && !Seen->contains(Number)) {
+        Seen->insert(Number);
+    } else if (Number > 0) {
+        Tree->IsRepeated = true;
+        return 0;
+    }
+    pdf_obj* Kids = pdf_dict_get(Ctx, Node, PDF_NAME(Kids));
+    if (!pdf_is_array(Ctx, Kids)) {
+        if (!pdf_is_dict(Ctx, Node)) {
+            return 0;
+        }
+        if (Seen->size() <= MAX_PDF_PAGES + 64 && parent_chain_loops(Ctx, Node)) {
+            Tree->IsParentLooping = true;
+        }
+        return 1;
+    }
+    int Leaves = 0;
+    const int Count = pdf_array_len(Ctx, Kids);
+    for (int Position = 0; Position<Count&& * Visits> 0; ++Position) {
+        Leaves += count_page_leaves(Ctx, pdf_array_get(Ctx, Kids, Position), Depth + 1, Visits, Seen, Tree);
+    }
+    return Leaves;
+}
+
+}  // namespace
+
+PdfReadLimits pdf_read_limits() {
+    const std::lock_guard Lock(LIMITS_MUTEX);
+    return READ_LIMITS;
+}
+
+void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits) {
+    const std::lock_guard Lock(LIMITS_MUTEX);
+    READ_LIMITS = Limits.value_or(PdfReadLimits{});
+}
+
+PdfPageLeaves pdf_page_leaves(fz_context* Ctx, pdf_document* Document) {
+    PdfPageLeaves Result;
+    int Visits = 1000000;
+    QSet<int> Seen;
+    const int Leaves = count_page_leaves(Ctx, pdf_dict_getp(Ctx, pdf_trailer(Ctx, Document), "Root/Pages"), 0, &Visits,
+                                         &Seen, &Result);
+    Result.Count = std::min(pdf_count_pages(Ctx, Document), Leaves);
+    return Result;
 }

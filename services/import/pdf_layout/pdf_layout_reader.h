@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
@@ -21,6 +22,19 @@ inline constexpr int PAGE_TIME_LIMIT_MS = 10000;
 // The most pages one reading takes, and the longest all of its pages may take together.
 inline constexpr int MAX_PDF_PAGES = 2000;
 inline constexpr qint64 TOTAL_READ_TIME_LIMIT_MS = 60000;
+
+// The limits a reading works within: the memory of its MuPDF context, one page's drawing
+// and all of its pages together. Tests lower them to reach them with small files; a reading
+// takes the limits in force when it starts.
+struct PdfReadLimits {
+    qint64 MemoryBytes = MAX_READER_MEMORY_BYTES;
+    qint64 PageTimeMs = PAGE_TIME_LIMIT_MS;
+    qint64 TotalTimeMs = TOTAL_READ_TIME_LIMIT_MS;
+};
+PdfReadLimits pdf_read_limits();
+// Sets the limits of later readings; std::nullopt puts the program's own back.
+void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits);
+
 // Font programs larger than this are left out unread.
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;
 
@@ -28,6 +42,8 @@ inline const QString PAGE_SKIPPED_WARNING = QStringLiteral("Part of the PDF coul
 inline const QString ENCRYPTED_MESSAGE = QStringLiteral("encrypted");
 inline const QString PAGE_TREE_DAMAGED_MESSAGE =
     QStringLiteral("its list of pages is damaged: it names a page, or a run of pages, more than once");
+inline const QString PAGE_PARENTS_LOOP_MESSAGE =
+    QStringLiteral("its list of pages is damaged: a page's chain of parent entries loops back on itself");
 inline const QString READ_TOO_LONG_MESSAGE = QStringLiteral("its pages took longer than a minute to read");
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.

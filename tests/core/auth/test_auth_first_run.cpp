@@ -97,6 +97,30 @@ TEST_F(AuthFirstRunTest, ALockForRemovedRecordsSaysSoAndALockForWrongPasswordsDo
     EXPECT_FALSE(Locked.Info.contains(QStringLiteral("reason"))) << "wrong passwords began this one";
 }
 
+// Removing the encrypted store takes the key that signs auth.state with it; the accounts
+// and their state file stay. That is a changed state, as an edited auth.state is: a lock
+// from wrong passwords is not lifted, and every account is locked with that reason.
+TEST_F(AuthFirstRunTest, ALostStateKeyIsAChangedStateAndLiftsNoLock) {
+    PinnedClock Clock;
+    {
+        AuthService Service;
+        ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
+        for (int Miss = 0; Miss < LOCKOUT_ATTEMPT_THRESHOLD; ++Miss) {
+            Service.sign_in(EMAIL, QStringLiteral("wrong-pass-1"));
+        }
+        ASSERT_EQ(Service.sign_in(EMAIL, PASSWORD).Status, QStringLiteral("locked"));
+    }
+    ASSERT_TRUE(QFile::remove(temp_home().data_dir() + QStringLiteral("/secure_data.enc")));
+    for (int Start = 0; Start < 2; ++Start) {  // the lock outlives a restart
+        AuthService Service;
+        const SignInResult Result = Service.sign_in(EMAIL, PASSWORD);
+        EXPECT_EQ(Result.Status, QStringLiteral("locked")) << Start;
+        EXPECT_EQ(Result.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED) << Start;
+    }
+    Clock.advance_seconds(LOCKOUT_MAX_SECONDS);
+    EXPECT_EQ(AuthService().sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
+}
+
 TEST_F(AuthFirstRunTest, TheFirstAccountNamesTheOrganisationProfileOnlyWhenItHasNoName) {
     const struct {
         const char* Name;

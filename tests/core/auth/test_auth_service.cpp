@@ -283,30 +283,33 @@ TEST_F(AuthServiceTest, EditingOrRemovingTheStateFileLocksEveryAccount) {
     }
 }
 
-TEST_F(AuthServiceTest, WithoutAStateKeyAnEarlierFileReadsAsAbsent) {
+// Accounts beside a state file that no stored key verifies: the key was lost with the
+// encrypted store (or never belonged to it). Nothing of the file is trusted, and it is a
+// changed state: every account is locked, with that reason, under a new key.
+TEST_F(AuthServiceTest, WithoutAStateKeyAnEarlierFileIsAChangedState) {
     PinnedClock Clock;
     add_account(QStringLiteral("amina@example.org"));
-    // A file in the right layout, signed under a key this installation never had.
+    // A file in the right layout, signed under a key this installation does not have.
     AuthState Earlier;
     Earlier.SessionToken = QString(64, QLatin1Char('a'));
     Earlier.SessionEmail = QStringLiteral("amina@example.org");
     Earlier.SessionExpiresAt = UserRepository::format_utc_timestamp(Clock.now() + DAY);
     Earlier.FailedAttempts.insert(QStringLiteral("amina@example.org"), 3);
     save_state(Earlier, QByteArray(32, 'x'));
-    const QByteArray Bytes = read_test_file(auth_state_path());
 
     AuthService Service;
-    EXPECT_EQ(Service.state(), AuthState{});
     EXPECT_EQ(Service.resolve_gate(), GATE_LOGIN);
-    EXPECT_EQ(read_test_file(auth_state_path()), Bytes) << "starting writes nothing";
-    EXPECT_EQ(SecureStorage().get_sensitive_field(QStringLiteral("auth_state_key")), QString());
-    EXPECT_EQ(Service.sign_in(QStringLiteral("amina@example.org"), QStringLiteral("wrong")).Status,
-              QStringLiteral("wrong_password"));
-    // The first save makes the key; it never enters the state file.
+    EXPECT_FALSE(Service.state().SessionToken.has_value());
+    EXPECT_EQ(Service.state().FailedAttempts.value(QStringLiteral("amina@example.org")), 0);
+    const SignInResult Locked = Service.sign_in(QStringLiteral("amina@example.org"), QStringLiteral("wrong"));
+    EXPECT_EQ(Locked.Status, QStringLiteral("locked"));
+    EXPECT_EQ(Locked.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED);
+    // The new key never enters the state file, and the next start verifies it.
     const QString Key = SecureStorage().get_sensitive_field(QStringLiteral("auth_state_key"));
     EXPECT_EQ(Key.size(), 64);
     EXPECT_FALSE(QString::fromUtf8(read_test_file(auth_state_path())).contains(Key));
-    EXPECT_EQ(AuthService().state().FailedAttempts.value(QStringLiteral("amina@example.org")), 1);
+    EXPECT_EQ(AuthService().sign_in(QStringLiteral("amina@example.org"), QStringLiteral("wrong")).Status,
+              QStringLiteral("locked"));
 }
 
 TEST_F(AuthServiceTest, SignUpMakesTheOwnerFirstThenStaff) {

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+#include <atomic>
 #include <functional>
 
 #include "platform/crash_logger.h"
@@ -126,6 +128,11 @@ protected:
     // Clicks Import and waits until the chosen file has been read on its worker and handled.
     bool import_chosen_file() {
         import_file_button(*_form)->click();
+        return QTest::qWaitFor([this] { return !_form || !GrantCallFormProbe::is_reading_file(*_form); }, 60000);
+    }
+    // Clicks Button (Paste or Re-extract) and waits until the text's extraction has been handled.
+    bool click_and_wait(QPushButton* Button) {
+        Button->click();
         return QTest::qWaitFor([this] { return !_form || !GrantCallFormProbe::is_reading_file(*_form); }, 60000);
     }
     QList<GrantCall> stored() const { return _repository->list_by_organization(); }
@@ -594,6 +601,56 @@ TEST_F(GrantCallFormTest, ACallFileIsReadOffTheWindowAndAHugeOneIsRefused) {
               "be. Paste the call text in directly instead.");
 }
 
+// The fields are extracted on the worker that read the text, for an imported file, a paste
+// and a re-extraction alike, so a long call never holds the window; a text longer than a
+// call can be is refused in words that name the limit, and nothing is extracted from it.
+TEST_F(GrantCallFormTest, FieldsAreExtractedOffTheWindowAndAnOverlongTextIsRefused) {
+    std::atomic<int> Calls = 0;
+    std::atomic<int> OnWindow = 0;
+    QThread* const Window = QThread::currentThread();
+    GrantCallFormProbe::set_field_extractor(*_form, [&](const QString& Text, const CallReadingRegion& Region) {
+        ++Calls;
+        OnWindow += QThread::currentThread() == Window ? 1 : 0;
+        return extract_grant_call_fields(Text, Region);
+    });
+    QTemporaryDir Folder;
+    const QString Docx = write_docx(Folder.filePath("call.docx"), CALL_TEXT);
+    {
+        DialogScript Script(paste(CALL_TEXT), [Docx] { return Docx; });
+        ASSERT_TRUE(import_chosen_file());
+        ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+        EXPECT_TRUE(Script.Boxes.isEmpty());
+    }
+    EXPECT_EQ(Calls, 3);
+    EXPECT_EQ(OnWindow, 0);
+    EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
+
+    // A call padded past the limit, as a file and as a paste: 5,001 lines of 100 characters.
+    QString Long = CALL_TEXT;
+    const QString Line = QStringLiteral(
+                             "Applicants must show audited accounts for the last three years and a "
+                             "board resolution. ")
+                             .leftJustified(99, u'.');
+    while (Long.size() <= MAX_CALL_TEXT_CHARS) {
+        Long += Line + u'\n';
+    }
+    title_input(*_form)->setText("Kept");
+    const QString LongDocx = write_docx(Folder.filePath("long call.docx"), Long);
+    for (const bool IsFile : {true, false}) {
+        DialogScript Script(paste(Long), [LongDocx] { return LongDocx; });
+        ASSERT_TRUE(IsFile ? import_chosen_file() : click_and_wait(paste_button(*_form)));
+        ASSERT_EQ(Script.Boxes.size(), 1);
+        EXPECT_EQ(Script.Boxes[0].Text,
+                  (IsFile ? QStringLiteral("\u201Clong call.docx\u201D holds") : QStringLiteral("The text holds")) +
+                      " more than 500,000 characters, more than a grant call document can be. Paste the part "
+                      "that describes the call instead.");
+        EXPECT_EQ(title_input(*_form)->text(), "Kept");
+        EXPECT_TRUE(import_status_label(*_form)->text().startsWith("Pasted text"));
+    }
+    EXPECT_EQ(Calls, 3);
+}
+
 TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     QTemporaryDir Folder;
     // A Word call built here, and a PDF one.
@@ -620,8 +677,8 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     title_input(*_form)->setText("Edited");
     {
         DialogScript Script;
-        reextract_button(*_form)->click();
-        reextract_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
+        ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
         EXPECT_TRUE(Script.Boxes.isEmpty());
     }
     EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
@@ -630,12 +687,12 @@ TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {
     // A blank paste does nothing; a paste overwrites what it finds.
     {
         DialogScript Script(paste("   \n  "));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_TRUE(import_status_label(*_form)->text().startsWith("Imported "));
     {
         DialogScript Script(paste("Donor: Other Trust\nSome words"));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_EQ(import_status_label(*_form)->text(), "Pasted text \u2014 requirements extracted offline.");
     EXPECT_EQ(donor_combo(*_form)->currentText(), "Other Trust");
@@ -676,14 +733,14 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     donor_combo(*_form)->setCurrentText("Mine");
     {
         DialogScript Script(paste("fine"));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_EQ(title_input(*_form)->text(), "Fine");
     EXPECT_EQ(donor_combo(*_form)->currentText(), "Mine");
     EXPECT_FALSE(is_marked(donor_combo(*_form)));
     {
         DialogScript Script(paste("this will fail"));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
         ASSERT_EQ(Script.Boxes.size(), 1);
         EXPECT_EQ(Script.Boxes[0].Title, "Extraction Failed");
         EXPECT_EQ(Script.Boxes[0].Text,
@@ -699,7 +756,7 @@ TEST_F(GrantCallFormTest, AFailedExtractionIsLoggedShownAndNamedOnTheStatusLine)
     // Re-extract of the same text fails again and appends nothing.
     {
         DialogScript Script;
-        reextract_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(reextract_button(*_form)));
     }
     EXPECT_FALSE(import_status_label(*_form)->text().contains("re-extracted"));
 

@@ -62,6 +62,8 @@ protected:
             return static_cast<int>(QDialog::Rejected);
         }});
         paste_button(*_form)->click();
+        // The fields are extracted on a worker; the form is filled when it is done.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !GrantCallFormProbe::is_reading_file(*_form); }, 60000));
     }
 
     std::optional<GrantCallRepository> _repository;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QThread>
 
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/package/docx_package.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/temp_home.h"
@@ -209,6 +211,63 @@ TEST_F(DonorExporters, FieldParentLoopsEndInAClearError) {
                 << Case.Name << ": " << Error.message().toStdString();
         }
         EXPECT_FALSE(QDir(home() + "/loops/out").exists() && !QDir(home() + "/loops/out").isEmpty()) << Case.Name;
+    }
+}
+
+// The fill walks the pages the form's page tree really holds: a claim of a hundred million
+// pages in a small form is filled as the two it has, while a form of more real pages than
+// an import reads, one that outlasts the fill's time or an export asked to stop is given up
+// in words, leaving the chosen path as it was and no temporary file.
+TEST_F(DonorExporters, TheFillWalksTheRealPagesWithinItsBounds) {
+    const QString Form = home() + "/claims/form.pdf";
+    write_pdf_form(Form, FORM, 2);
+    claim_pdf_page_count(Form, 99999999);
+    const QString Target = home() + "/claims/out/Form.pdf";
+    QDir().mkpath(home() + "/claims/out");
+    DonorPdfFormExporter().export_proposal(donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML),
+                                           Target);
+    EXPECT_EQ(read_pdf_form(Target).Fields["project.summary"].Value, "One.\n\nTwo.\n\nThree.");
+
+    const QString Long = home() + "/long/form.pdf";
+    write_pdf_form(Long, FORM, MAX_PDF_PAGES + 1);
+    const struct {
+        const char* Name;
+        QString Form;
+        std::optional<qint64> TimeLimitMs;
+        bool IsStopped;
+        QString Message;
+    } Cases[] = {
+        {"more pages than an import reads", Long, std::nullopt, false,
+         "The donor's PDF form cannot be filled: it has more than 2,000 pages, more than any donor's form. Nothing "
+         "was written. Export as DOCX or PDF instead."},
+        {"past the time limit", Form, 0, false,
+         "The donor's PDF form took too long to fill (more than 0 seconds), so it was stopped. Nothing was written. "
+         "Export as DOCX or PDF instead."},
+        {"asked to stop", Form, std::nullopt, true, "The export was stopped."},
+    };
+    for (const auto& Case : Cases) {
+        const Proposal Item = donor_proposal(read_test_file(Case.Form), ".pdf", FORM_FIELDS, ITEMS, HTML);
+        const QString Out = home() + "/bounds/Form.pdf";
+        write_test_file(Out, "old file");
+        set_donor_pdf_fill_time_limit_for_tests(Case.TimeLimitMs);
+        QString Message;
+        QThread* Export = QThread::create([&] {
+            if (Case.IsStopped) {
+                QThread::currentThread()->requestInterruption();  // as Stop does while it runs
+            }
+            try {
+                DonorPdfFormExporter().export_proposal(Item, Out);
+            } catch (const AppError& Error) {
+                Message = Error.message();
+            }
+        });
+        Export->start();
+        ASSERT_TRUE(Export->wait(60000)) << Case.Name;
+        delete Export;
+        set_donor_pdf_fill_time_limit_for_tests(std::nullopt);
+        EXPECT_EQ(Message, Case.Message) << Case.Name;
+        EXPECT_EQ(read_test_file(Out), "old file") << Case.Name;
+        EXPECT_EQ(QDir(home() + "/bounds").entryList(QDir::Files), QStringList{"Form.pdf"}) << Case.Name;
     }
 }
 

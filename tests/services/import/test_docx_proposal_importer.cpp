@@ -505,8 +505,15 @@ TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
         Package.save(BombPath);
     }
     EXPECT_LT(QFileInfo(BombPath).size(), 1024 * 1024);
-    EXPECT_TRUE(failure(BombPath).startsWith(QStringLiteral("This Word file is too large to import: ")))
-        << failure(BombPath).toStdString();
+    // It says what is wrong with the file, once, and gives no advice to split it.
+    const QString Bomb = failure(BombPath);
+    EXPECT_TRUE(Bomb.startsWith(QStringLiteral("This Word file cannot be imported: "))) << Bomb.toStdString();
+    EXPECT_TRUE(
+        Bomb.endsWith(QStringLiteral("its part word/document.xml unpacks to more than 64 MB, far beyond any "
+                                     "real document. It may be damaged, or made to harm programs that open "
+                                     "it.")))
+        << Bomb.toStdString();
+    EXPECT_FALSE(Bomb.contains(u"..") || Bomb.contains(u"Split")) << Bomb.toStdString();
 }
 
 TEST_F(DocxImport, APictureThatAnnouncesTooManyPixelsIsLeftOutWithAWarning) {

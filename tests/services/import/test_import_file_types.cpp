@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <optional>
 
 #include "services/exporters/docx_exporter.h"
@@ -197,6 +200,98 @@ TEST(DocConversion, WithoutLibreOfficeNothingRuns) {
     const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
     EXPECT_TRUE(failure_of(Chain, Folder.filePath("call.doc"), Folder.filePath("work"))
                     .contains(u"(LibreOffice: LibreOffice not found)"));
+}
+
+namespace {
+
+// A stand-in for LibreOffice put first on PATH: a script of Body, run as "soffice".
+void fake_soffice(TemporaryHome& Home, const QString& Folder, const QByteArray& Body) {
+    const QString Script = QDir(Folder).filePath("soffice");
+    write_test_file(Script, Body);
+    QFile::setPermissions(Script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Home.set_env("PATH", (Folder + ":/usr/bin:/bin").toUtf8());
+}
+
+bool is_running(qint64 Pid) {
+    // A zombie has ended: only its exit status is left to collect.
+    QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
+    return Status.open(QIODevice::ReadOnly) && Status.readAll().split(' ').value(2) != "Z";
+}
+
+}  // namespace
+
+// The converter runs under an address-space limit set before it starts: one that runs into
+// it (a stand-in that keeps allocating, as LibreOffice does on a hostile file) is told as
+// too large, and the next converter is tried.
+TEST(DocConversion, AConverterRunsWithinAMemoryLimitAndIsToldAsTooLarge) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    fake_soffice(Home, Folder.path(),
+                 "#!/usr/bin/python3\n"
+                 "import sys\n"
+                 "held = []\n"
+                 "for step in range(64):\n"  // 1 GB at most, in touched pieces of 16 MB
+                 "    held.append(bytearray(16 * 1024 * 1024))\n"
+                 "sys.exit(1)\n");
+    import_file_types::_set_memory_limit_for_tests(384LL * 1024 * 1024);
+    const auto Restore = qScopeGuard([] { import_file_types::_set_memory_limit_for_tests(std::nullopt); });
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (LibreOffice: the file is too large for it (it needed more than "
+              "384 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+}
+
+// A read asked to stop ends the converter at once, with everything it started: nothing of
+// it runs on to the time-out.
+TEST(DocConversion, StoppingTheReadKillsTheConverterAndWhatItStarted) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Pids = Folder.filePath("pids");
+    fake_soffice(Home, Folder.path(),
+                 "#!/bin/sh\n"
+                 "sleep 300 &\n"
+                 "echo $$ $! > \"" +
+                     Pids.toUtf8() +
+                     ".part\"\n"
+                     "mv \"" +
+                     Pids.toUtf8() + ".part\" \"" + Pids.toUtf8() +
+                     "\"\n"
+                     "wait\n");
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    QString Message;
+    QThread* Read = QThread::create([&] {
+        try {
+            LibreOfficeConverter().convert(Source, Folder.path());
+        } catch (const AppError& Error) {
+            Message = Error.message();
+        }
+    });
+    Read->start();
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!QFileInfo::exists(Pids) && Waited.elapsed() < 30000) {
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(QFileInfo::exists(Pids));
+    const QList<QByteArray> Started = read_test_file(Pids).trimmed().split(' ');
+    ASSERT_EQ(Started.size(), 2);
+    Read->requestInterruption();
+    if (!Read->wait(10000)) {
+        ADD_FAILURE() << "the converter ran on after the stop";
+        Read->wait();
+    }
+    delete Read;
+    EXPECT_EQ(Message, "The read was stopped.");
+    for (const QByteArray& Pid : Started) {
+        Waited.restart();
+        while (is_running(Pid.toLongLong()) && Waited.elapsed() < 10000) {
+            QThread::msleep(10);
+        }
+        EXPECT_FALSE(is_running(Pid.toLongLong())) << Pid.toStdString();
+    }
 }
 
 TEST(DocConversion, WordsOfParagraphsAndGridCells) {

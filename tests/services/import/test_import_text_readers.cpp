@@ -101,11 +101,18 @@ TEST(HtmlItems, TextDeeperThanTheReaderBuildsIsToldAsCut) {
         return "<html><body>" + QByteArray("<div>").repeated(Levels) + "<p>Deep words</p>" +
                QByteArray("</div>").repeated(Levels) + "</body></html>";
     };
-    try {
-        _html_items(nested(5000));
-        ADD_FAILURE() << "read";
-    } catch (const AppError& Error) {
-        EXPECT_EQ(Error.message(), HTML_TOO_DEEP_MESSAGE);
+    // A page with words above the cut as well: those are not all of its text, so it is
+    // refused in the same words rather than landing without its deepest paragraph.
+    const QByteArray Mixed = "<html><body><h1>Our proposal</h1><p>Summary of the work.</p>" +
+                             QByteArray("<div>").repeated(5000) + "<p>Deep words</p>" +
+                             QByteArray("</div>").repeated(5000) + "</body></html>";
+    for (const QByteArray& Page : {nested(5000), Mixed}) {
+        try {
+            _html_items(Page);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& Error) {
+            EXPECT_EQ(Error.message(), HTML_TOO_DEEP_MESSAGE);
+        }
     }
     EXPECT_EQ(_html_items(nested(100)).size(), 1);
 }

@@ -116,6 +116,18 @@ TEST(Word97Text, RepeatedOrOverlongTextIsRefused) {
             EXPECT_EQ(Error.message(), Item.Expected) << Item.Name;
         }
     }
+    // A text claimed one character longer than the whole stream is refused the same way,
+    // whatever its pieces hold; one that fits the stream is cut at the pieces' end.
+    const QByteArray OnePiece = clx_bytes({0, 4096}, {2048 | COMPRESSED});
+    const qint32 StreamSize = qint32(word_stream(0, 0, 0, 0, quint32(OnePiece.size()), Text).size());
+    try {
+        _text_of_streams(word_stream(0, 0, StreamSize + 1, 0, quint32(OnePiece.size()), Text), OnePiece);
+        ADD_FAILURE() << "a claim just over the stream: no error";
+    } catch (const Word97FormatError& Error) {
+        EXPECT_EQ(Error.message(), "The .doc file's text table is damaged: it claims more text than the file holds.");
+    }
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, StreamSize, 0, quint32(OnePiece.size()), Text), OnePiece),
+              QString(4096, u'a'));
     // Pieces side by side are read.
     const QByteArray Apart = clx_bytes({0, 100, 200}, {2048 | COMPRESSED, 2248 | COMPRESSED});
     EXPECT_EQ(_text_of_streams(word_stream(0, 0, 200, 0, quint32(Apart.size()), Text), Apart), QString(200, u'a'));

@@ -255,3 +255,95 @@ TEST(PdfLayoutReader, PageTreesThatAreNoTreeOrTooLongEndTheReading) {
     // Two distinct pages read as two.
     EXPECT_EQ(read_pdf_layout_from_bytes(tree("3 0 R 5 0 R", 2, {Page})).Pages.size(), 2);
 }
+
+namespace {
+
+// A page whose drawing takes a while: Operators text-showing operators in one stream.
+QByteArray slow_page_pdf(int Pages, int Operators) {
+    const QByteArray Content = "BT /F1 12 Tf 72 700 Td " + QByteArray("(x) Tj ").repeated(Operators) + "ET";
+    QList<QByteArray> Objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    QByteArray Kids;
+    for (int Page = 0; Page < Pages; ++Page) {
+        const int At = 3 + 2 * Page;
+        Kids += QByteArray::number(At) + " 0 R ";
+        Objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources " + HELVETICA + " /Contents " +
+                       QByteArray::number(At + 1) + " 0 R >>");
+        Objects.append("<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream");
+    }
+    Objects[1] = "<< /Type /Pages /Kids [" + Kids + "] /Count " + QByteArray::number(Pages) + " >>";
+    return hand_written_pdf(Objects);
+}
+
+// Sets the reader's limits for one scope.
+class ScopedReadLimits {
+public:
+    explicit ScopedReadLimits(const PdfReadLimits& Limits) { set_pdf_read_limits_for_tests(Limits); }
+    ~ScopedReadLimits() { set_pdf_read_limits_for_tests(std::nullopt); }
+    ScopedReadLimits(const ScopedReadLimits&) = delete;
+    ScopedReadLimits& operator=(const ScopedReadLimits&) = delete;
+};
+
+}  // namespace
+
+// The reader's limits hold: pages that take longer together than a whole reading may end
+// it, a page that takes longer than one page may is skipped with a warning, and a page that
+// needs more memory than the reading may take is skipped as well; each limit is lowered
+// here so that a small file reaches it.
+TEST(PdfLayoutReader, TheTimeAndMemoryLimitsOfAReadingHold) {
+    {
+        const ScopedReadLimits Limits(
+            {.MemoryBytes = MAX_READER_MEMORY_BYTES, .PageTimeMs = PAGE_TIME_LIMIT_MS, .TotalTimeMs = 1});
+        EXPECT_EQ(failure_of(slow_page_pdf(3, 20000)), READ_TOO_LONG_MESSAGE);
+        try {
+            read_pdf_page_texts(slow_page_pdf(3, 20000));
+            ADD_FAILURE() << "the page texts were read past the total time";
+        } catch (const PdfLayoutError& Error) {
+            EXPECT_EQ(Error.message(), READ_TOO_LONG_MESSAGE);
+        }
+    }
+    const struct {
+        const char* Name;
+        PdfReadLimits Limits;
+    } Skipping[] = {
+        {"a page past its time",
+         {.MemoryBytes = MAX_READER_MEMORY_BYTES, .PageTimeMs = 1, .TotalTimeMs = TOTAL_READ_TIME_LIMIT_MS}},
+        {"a page past the memory",
+         {.MemoryBytes = 1536 * 1024, .PageTimeMs = PAGE_TIME_LIMIT_MS, .TotalTimeMs = TOTAL_READ_TIME_LIMIT_MS}},
+    };
+    for (const auto& Case : Skipping) {
+        const ScopedReadLimits Limits(Case.Limits);
+        const PdfLayoutResult Result = read_pdf_layout_from_bytes(slow_page_pdf(1, 200000));
+        EXPECT_TRUE(Result.Warnings.contains(PAGE_SKIPPED_WARNING)) << Case.Name;
+        EXPECT_TRUE(Result.Pages.isEmpty() || Result.Pages.at(0).Lines.isEmpty()) << Case.Name;
+    }
+    // Within the program's own limits the same file reads.
+    const PdfLayoutResult Whole = read_pdf_layout_from_bytes(slow_page_pdf(1, 2000));
+    ASSERT_EQ(Whole.Pages.size(), 1);
+    EXPECT_FALSE(Whole.Pages.at(0).Lines.isEmpty());
+}
+
+// A page whose parent entries loop, and a file the PDF library's parser stops in, are told
+// in the reader's own words, never the library's ("invalid key in dict").
+TEST(PdfLayoutReader, LoopingParentsAndBrokenDictionariesAreToldInWords) {
+    const QByteArray Page = "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] >>";
+    const struct {
+        const char* Name;
+        QByteArray Pdf;
+        QString Expected;
+    } Cases[] = {
+        {"a page that is its own parent",
+         hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", Page}),
+         PAGE_PARENTS_LOOP_MESSAGE},
+        {"a page tree whose root is its own parent",
+         hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                           "<< /Type /Pages /Kids [3 0 R] /Count 1 /Parent 2 0 R >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>"}),
+         PAGE_PARENTS_LOOP_MESSAGE},
+        {"a catalogue and a trailer with numbers for keys",
+         "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R 7 >>\nendobj\ntrailer\n<< /Root 1 0 R 5 >>\n%%EOF\n",
+         "the file is damaged or is not a PDF"},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(failure_of(Case.Pdf), Case.Expected) << Case.Name;
+    }
+}

@@ -12,6 +12,7 @@
 #include "tests/services/import/pdf/ten_page_proposal.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"
+#include "tests/support/pdf_form_fixture.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -204,6 +205,23 @@ TEST_F(PdfImport, LockedDamagedAndScannedFilesAreRefusedWithWhatToDo) {
     const ImportedProposal Open = imported(encrypted_pdf(Text, "", "owner"));
     ASSERT_EQ(Open.Blocks.size(), 1);
     EXPECT_EQ(Open.Blocks.first().PlainText, QStringLiteral("Open me"));
+}
+
+// A donor's blank form may print nothing but its fields: it is still a form to fill and is
+// imported with its fields, while a page of nothing at all is refused as before; a page
+// tree whose parent entries loop is told as damaged, not as a scanned file.
+TEST_F(PdfImport, AFormOfFieldsOnlyIsImportedAndALoopingPageTreeIsToldAsDamaged) {
+    const QString Form = home() + QStringLiteral("/blank form.pdf");
+    write_pdf_form(Form, {{"org", false, "Name of organisation", 40, 0, ""}, {"agree", true, "I agree", 0, 0, "Off"}});
+    const ImportedProposal Result = PdfProposalImporter(Form).load();
+    EXPECT_EQ(Result.FormFields.size(), 2);
+    EXPECT_EQ(refusal(text_pages_pdf({QString()})), PDF_NO_TEXT_MESSAGE);
+    const QString Looping =
+        refusal(hand_written_pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 3 0 R /MediaBox [0 0 300 400] >>"}));
+    EXPECT_EQ(Looping,
+              "This PDF could not be read (its list of pages is damaged: a page's chain of parent entries loops "
+              "back on itself).");
 }
 
 TEST_F(PdfImport, AFontFolderThatCannotBeMadeOnlyLeavesTheFacesOut) {

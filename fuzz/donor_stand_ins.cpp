@@ -1,0 +1,46 @@
+// The proposal's side of a donor-template fill, fixed for the fuzz targets: its plan read
+// from the record, its answers without the editor document behind them. Only the donor's
+// file comes from outside.
+
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/grant_call/grant_call_funding.h"
+#include "services/import/writer/import_generation.h"
+
+std::optional<ImportPlan> donor_template_exporter::_plan(const Proposal& Item) {
+    return ImportPlan::from_json(Item.ImportPlanJson);
+}
+
+QString donor_template_exporter::_norm(const QString& Text) {
+    QString Normal;
+    bool IsGap = false;
+    for (const QChar Character : Text.toLower()) {
+        const bool IsKept = (Character >= u'a' && Character <= u'z') || (Character >= u'0' && Character <= u'9');
+        if (!IsKept) {
+            IsGap = !Normal.isEmpty();
+            continue;
+        }
+        if (IsGap) {
+            Normal += u' ';
+            IsGap = false;
+        }
+        Normal += Character;
+    }
+    return Normal;
+}
+
+QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal&) {
+    SectionAnswers Answer;
+    Answer.Paragraphs = {QStringLiteral("We train teachers in twelve villages."),
+                         QStringLiteral("Each school gets a well and a trained caretaker.")};
+    return {{QStringLiteral("s1"), Answer}};
+}
+
+std::pair<QString, bool> trim_to_limit(const QString& Text, const QString&, int Maximum) {
+    return {Text.left(Maximum), Text.size() > Maximum};
+}
+
+// The plan's fact lookup beside the reader writes an amount; the fills never reach it, so
+// the money formatting (and the settings it reads) stays out.
+QString funding_text(const GrantCall&) {
+    return {};
+}
