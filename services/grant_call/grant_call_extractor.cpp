@@ -799,7 +799,13 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     if (Best >= 0) {
         return NonEmptyLines.at(Best);
     }
-    return NonEmptyLines.isEmpty() ? QString() : left_code_points(NonEmptyLines.front(), 120);
+    // Else the first line that is no funding or timing line, cut to 120 characters.
+    for (const QString& Line : NonEmptyLines) {
+        if (!holds_amount_or_date(Line)) {
+            return left_code_points(Line, 120);
+        }
+    }
+    return {};
 }
 
 namespace {
