@@ -1,5 +1,6 @@
 #include "services/grant_call/grant_call_extractor.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -799,7 +800,13 @@ QString extract_title(const QString& RawText, const QStringList& NonEmptyLines) 
     if (Best >= 0) {
         return NonEmptyLines.at(Best);
     }
-    return NonEmptyLines.isEmpty() ? QString() : left_code_points(NonEmptyLines.front(), 120);
+    // Else the first line that is no funding or timing line, cut to 120 characters.
+    for (const QString& Line : NonEmptyLines) {
+        if (!holds_amount_or_date(Line)) {
+            return left_code_points(Line, 120);
+        }
+    }
+    return {};
 }
 
 namespace {
@@ -1201,14 +1208,19 @@ QString amount_on_its_line(const QString& Matched) {
     return Lines.isEmpty() ? Trimmed : trim_unicode(Lines.front());
 }
 
-QString currency_token_in(const QString& Display, const QString& RegionCurrency) {
-    return detect_currency_code(Display, RegionCurrency);
-}
-
 // Every amount of the call with what it is, in text order. The upper end of a range
 // ("between €50,000 and €150,000", "₹25 lakh to 1 crore") is the ceiling, its lower end
 // a floor.
 QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
+    // A long call writes the same few amounts many times: each is told once.
+    QHash<QString, QString> Currencies;
+    const auto currency_token_in = [&](const QString& Display, const QString& RegionCurrency) {
+        const auto Known = Currencies.constFind(Display);
+        if (Known != Currencies.cend()) {
+            return *Known;
+        }
+        return *Currencies.insert(Display, detect_currency_code(Display, RegionCurrency));
+    };
     QList<CallAmount> Amounts;
     qsizetype From = 0;
     qsizetype PreviousEnd = 0;

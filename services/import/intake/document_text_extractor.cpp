@@ -180,7 +180,7 @@ QString _extract_from_docx(const QString& FilePath) {
     return docx_text(DocxPackage::open(FilePath));
 }
 
-qsizetype _docx_grid_word_count(const QString& FilePath) {
+qsizetype docx_grid_word_count(const QString& FilePath) {
     const DocxPackage Package = DocxPackage::open(FilePath);
     const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     qsizetype Words = 0;

@@ -35,7 +35,7 @@ QString _extract_from_docx(const QString& FilePath);
 QString docx_text_of_bytes(const QByteArray& Bytes);
 // The words of the body's paragraphs and of every table cell once per grid column it
 // covers: what a conversion of the same document is compared by.
-qsizetype _docx_grid_word_count(const QString& FilePath);
+qsizetype docx_grid_word_count(const QString& FilePath);
 
 // Each page's plain text in page order, the first MaxPages pages at most, joined by "\n"; a
 // page without text is an empty part. A list mark the page's text puts on a line of its own

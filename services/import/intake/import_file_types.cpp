@@ -287,7 +287,7 @@ QString BuiltInDocReader::convert(const QString& SourcePath, const QString& Outp
 
 qsizetype docx_word_count(const QString& DocxPath) {
     // The body's paragraphs and every table cell by grid position.
-    return document_text_extractor::_docx_grid_word_count(DocxPath);
+    return document_text_extractor::docx_grid_word_count(DocxPath);
 }
 
 qsizetype raw_word_count(const QString& SourcePath) {

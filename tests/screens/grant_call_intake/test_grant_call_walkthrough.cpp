@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/ai/ai_text_provider.h"
@@ -118,4 +119,35 @@ TEST_F(GrantCallWalkthroughTest, APastedCallFillsTheFormJudgesItsChecklistAndRea
     EXPECT_TRUE(Joined.contains(QStringLiteral("focus areas: ") + LETTERHEAD_FOCUS_AREAS.join(u", ")))
         << Joined.toStdString();
     EXPECT_FALSE(Joined.contains(u"(repair,\n")) << Joined.toStdString();
+}
+
+// A writer in Uganda pastes a call in pounds: the ceiling stays £20,000 from the form to the
+// draft's prompt, never an amount in shillings.
+TEST_F(GrantCallWalkthroughTest, ACallInPoundsPastedInUgandaReachesThePromptInPounds) {
+    LocaleService::instance().choose_region(QStringLiteral("UG"), QStringLiteral("UGX"), QStringLiteral("user"));
+    GrantCallFormProbe::reset_form(*_form);
+    paste(pasted_text(UK_FOUNDATION_CALL));
+    EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isVisible());
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_SAVED, false));
+    const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
+    EXPECT_EQ(Stored.MaxFundingAmount, 20000.0);
+    EXPECT_EQ(Stored.MaxFundingCurrency, QStringLiteral("GBP"));
+    EXPECT_EQ(Stored.Deadline, QDate(2027, 5, 14));
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::chat(QStringLiteral("Hi.")),
+                          ModelServerStub::chat(QStringLiteral("Peer support reaches every village we serve."))});
+    const NGOProfile Profile =
+        *NGOProfileRepository(_repository->db_path()).get_by_organization(DEFAULT_ORGANIZATION_ID);
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, Stored); });
+    QStringList Prompts;
+    for (const JsonValue& Body : chat_bodies()) {
+        for (const JsonValue& Message : Body.value("messages").items()) {
+            Prompts << Message.value("content").to_string();
+        }
+    }
+    const QString Joined = Prompts.join(u'\n');
+    EXPECT_TRUE(Joined.contains(u"\u00a320,000")) << Joined.toStdString();
+    EXPECT_FALSE(Joined.contains(u"UGX")) << Joined.toStdString();
+    LocaleService::instance().choose_region(QStringLiteral("US"), QStringLiteral("USD"), QStringLiteral("user"));
 }

@@ -32,6 +32,9 @@ TEST(GrantCallLabels, TitleDonorAndFocusAreasFollowTheirLabels) {
         {"First line\nTitle:\r", "First line", "", {}},
         {"Title: A\u2028B", "A", "", {}},
         {"", "", "", {}},
+        // A funding or timing line is never the title.
+        {"Total CSR outlay for this call: \u20b95 crore\nDeadline: 31 March 2027", "", "", {}},
+        {"Total CSR outlay for this call: \u20b95 crore\nSkilling rural youth", "Skilling rural youth", "", {}},
         // What cannot be told is left empty: a pronoun is no funder, "Sector-specific" no
         // focus label, and a letterhead that names no organisation no donor.
         {"We invite proposals for rural clinics.\nSector-specific guidance follows.",
