@@ -175,9 +175,16 @@ void Toast::_reposition() {
     }
     const int X = std::max(TOAST_MARGIN_PX, Parent->width() - width() - TOAST_MARGIN_PX);
     int Y = std::max(TOAST_MARGIN_PX, Bottom - height());
-    // A toast never covers a control it would sit over (a total box, the zoom figure): it
-    // rises above each one it meets, while there is room above.
-    const QList<QRect> Controls = _controls_below(*Parent);
+    // A toast never covers a control of the band it sits in at the bottom (a total box, the
+    // zoom figure): it rises above each one it meets there, while there is room above.
+    // Controls higher up, where a raised toast comes to rest, are not chased.
+    const int BandTop = Parent->height() - std::max(TOAST_BOTTOM_BAND_PX, 3 * height());
+    QList<QRect> Controls;
+    for (const QRect& Control : _controls_below(*Parent)) {
+        if (Control.top() >= BandTop) {
+            Controls.append(Control);
+        }
+    }
     for (bool IsMoved = true; IsMoved;) {
         IsMoved = false;
         const QRect Place(X, Y, width(), height());

@@ -24,6 +24,9 @@ inline constexpr int TOAST_MARGIN_PX = 16;
 // Space between toasts shown at once.
 inline constexpr int TOAST_GAP_PX = 8;
 inline constexpr int TOAST_MAX_WIDTH_PX = 460;
+// The height at the bottom of a toast's parent whose controls a toast keeps clear of (at
+// least three toasts' height).
+inline constexpr int TOAST_BOTTOM_BAND_PX = 120;
 
 // The small font that cannot fail: feedback is shown from error paths, some after the
 // settings failed to load, and must not turn a handled problem into a crash.

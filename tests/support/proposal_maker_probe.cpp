@@ -75,6 +75,10 @@ int ProposalMakerProbe::count_sample_visuals(ProposalMakerScreen& Screen) {
     return Screen._visuals->count_sample_visuals();
 }
 
+QString ProposalMakerProbe::section_visuals_html(ProposalMakerScreen& Screen, const QString& SectionName) {
+    return Screen._visuals->section_visuals_html(SectionName);
+}
+
 QPointer<GenerationQueueController>& ProposalMakerProbe::generation_queue(ProposalMakerScreen& Screen) {
     return Screen._generation->_generation_queue;
 }

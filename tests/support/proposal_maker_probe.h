@@ -107,6 +107,8 @@ public:
                                         std::function<std::unique_ptr<AiTextProvider>()> Maker);
     // The count the export warning reports.
     static int count_sample_visuals(ProposalMakerScreen& Screen);
+    // The banner, tables and charts a section of the open proposal gets, drawn into its store.
+    static QString section_visuals_html(ProposalMakerScreen& Screen, const QString& SectionName);
     static QPointer<GenerationQueueController>& generation_queue(ProposalMakerScreen& Screen);
     static void set_generation_badges(ProposalMakerScreen& Screen, const QMap<QString, QString>& Badges);
     static GenerationController& generation(ProposalMakerScreen& Screen) { return *Screen._generation; }

@@ -128,7 +128,7 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     auto* Total = new QLineEdit(&Parent);
     Total->setGeometry(650, 540, 200, 40);
     auto* Zoom = new QPushButton(QStringLiteral("120%"), &Parent);
-    Zoom->setGeometry(820, 470, 60, 30);
+    Zoom->setGeometry(820, 490, 60, 30);
     Parent.show();
     Toast* Shown = show_toast(&Parent, QStringLiteral("Imported with a layout warning"), QStringLiteral("warning"));
     Shown->setFixedSize(300, 40);
@@ -136,6 +136,12 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     EXPECT_FALSE(Shown->geometry().intersects(Total->geometry()));
     EXPECT_FALSE(Shown->geometry().intersects(Zoom->geometry()));
     EXPECT_EQ(Shown->x(), 584);
+    EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
+    // A control higher up, above the bottom band, is not chased up the window.
+    auto* Higher = new QPushButton(QStringLiteral("Export"), &Parent);
+    Higher->setGeometry(600, 440, 200, 30);
+    Higher->show();
+    Shown->_reposition();
     EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
 
     auto* Inner = new QWidget(&Parent);

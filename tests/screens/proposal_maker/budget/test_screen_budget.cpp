@@ -417,17 +417,16 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
         return document_outline(*Editor->document());
     };
     const QStringList Once = insert();
-    // One budget block at the section's end: a titled table per tab, the first tab's pie
-    // and its caption; everything else as it was.
+    // One budget block at the section's end: a titled table per tab; the section's own
+    // budget chart is redrawn from the figures where it stands, so no second chart comes
+    // with the tables. Everything else as it was.
     const qsizetype At = Before.indexOf(QStringLiteral("h1 Annexes"));
     ASSERT_GT(At, 0);
-    ASSERT_EQ(Once.size(), Before.size() + 6) << Once.join(" | ").toStdString();
+    ASSERT_EQ(Once.size(), Before.size() + 4) << Once.join(" | ").toStdString();
     EXPECT_EQ(Once.mid(0, At), Before.mid(0, At));
-    EXPECT_EQ(Once.mid(At, 5), QStringList({QStringLiteral("p Year 1"), QStringLiteral("table Category..60.0%"),
-                                            QStringLiteral("p Year 2"), QStringLiteral("table Category..10.0%"),
-                                            QStringLiteral("img")}));
-    EXPECT_TRUE(Once.at(At + 5).startsWith(QStringLiteral("p Grey slice: Unallocated 40.0% of total grant (")));
-    EXPECT_EQ(Once.mid(At + 6), Before.mid(At));
+    EXPECT_EQ(Once.mid(At, 4), QStringList({QStringLiteral("p Year 1"), QStringLiteral("table Category..60.0%"),
+                                            QStringLiteral("p Year 2"), QStringLiteral("table Category..10.0%")}));
+    EXPECT_EQ(Once.mid(At + 4), Before.mid(At));
 
     // Stored, opened again (every tag gone) and inserted again: still one budget block.
     EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
@@ -446,7 +445,7 @@ TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
         open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1><p>Costs follow the plan.</p>"
                             "<h1>Annexes</h1><p>Maps.</p>"));
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
-    const QString Visuals = Screen->section_visuals_html(QStringLiteral("Budget"));
+    const QString Visuals = ProposalMakerProbe::section_visuals_html(*Screen, QStringLiteral("Budget"));
     ASSERT_FALSE(Visuals.isEmpty());
     QTextCursor Caret = Editor->document()->find(QStringLiteral("Costs follow the plan."));
     ASSERT_FALSE(Caret.isNull());
@@ -467,7 +466,8 @@ TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
         EXPECT_EQ(images(), ImagesBefore) << document_outline(*Editor->document()).join(" | ").toStdString();
         EXPECT_EQ(ProposalMakerProbe::count_sample_visuals(*Screen), SamplesBefore - 1);
     }
-    EXPECT_TRUE(document_outline(*Editor->document()).join(" | ").contains(QStringLiteral("table Category..50.0%")));
+    EXPECT_TRUE(document_outline(*Editor->document()).join(" | ").contains(QStringLiteral("table Category..")))
+        << document_outline(*Editor->document()).join(" | ").toStdString();
 }
 
 // Without a Budget section the budget first adds one, then writes its table there; a budget

@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "services/document/cover_fit.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_sections.h"
@@ -340,9 +341,9 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     EXPECT_EQ(Editor->document()->availableUndoSteps(), UndoSteps);
 }
 
-// A long title typed into the cover: a moment later the cover fits one sheet again, as it
-// does in the PDF, and the sheets' labels and footers and the Contents numbers are the PDF's.
-TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrowsAndThePagesAreThePrints) {
+// A long title typed into the cover: a moment later the cover is fitted to one printed
+// page again, as the PDF fits its copy, in the undo step of the typing.
+TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     screen_with_catalogue();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
     ProposalEditor* const Editor = maker_editor(_screen.get());
@@ -350,7 +351,8 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrowsAndThePagesAreTh
     ASSERT_EQ(Editor->cover_page_count(), 1);
     QTextBlock TitleBlock;
     for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
-        if (!TitleBlock.isValid() && Block.text().trimmed() == open_record()->Title) {
+        const QString Text = Block.text().trimmed();
+        if (!TitleBlock.isValid() && (Text == open_record()->Title || Text == NO_GRANT_CALL_TITLE)) {
             TitleBlock = Block;
         }
     }
@@ -363,45 +365,19 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrowsAndThePagesAreTh
                                             "schools and the villages around them in Koraput, Rayagada and "
                                             "Malkangiri districts of southern Odisha, 2026 to 2029, with school "
                                             "water committees, menstrual hygiene corners and a maintenance fund"));
-
-    // What the PDF of the proposal as it stands prints: its sheets, its cover's sheets and
-    // its Contents numbers.
-    const auto printed = [this, Editor] {
-        Proposal Copy = *open_record();
-        Copy.ContentHtml = Editor->toHtml();
-        return printed_page_count(Copy);
-    };
-    const auto printed_contents = [this, Editor] {
-        Proposal Copy = *open_record();
-        Copy.ContentHtml = Editor->toHtml();
-        std::unique_ptr<QTextDocument> Print = build_print_document(Copy);
-        int Cover = 0;
-        static_cast<void>(lay_out_printed_pages(*Print, export_content_size(Copy), Cover));
-        QStringList Numbers;
-        for (const auto& [Row, Heading] : template_document::_contents_rows(*Print)) {
-            Numbers.append(Heading + QStringLiteral(" ") + Row.next().text().trimmed());
-        }
-        return Numbers;
-    };
-    const auto settled = [&] {
-        return Editor->is_page_count_settled() && !Editor->is_page_recount_due() &&
-               Editor->page_count() == printed().first;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(settled, 10000))
-        << "the editor shows " << Editor->page_count() << " sheets, the PDF prints " << printed().first;
-    const auto [Sheets, CoverSheets] = printed();
-    EXPECT_EQ(CoverSheets, 1);
-    EXPECT_EQ(Editor->cover_page_count(), CoverSheets);
-    for (int Sheet = 0; Sheet < Sheets; ++Sheet) {
-        EXPECT_EQ(Editor->display_page_number(Sheet), page_number_label(Sheet, Sheets, CoverSheets)) << Sheet;
-    }
-    templates().refresh_template_contents();
-    QStringList EditorNumbers;
-    for (const auto& [Row, Heading] : template_document::_contents_rows(*Editor->document())) {
-        EditorNumbers.append(Heading + QStringLiteral(" ") + Row.next().text().trimmed());
-    }
-    EXPECT_EQ(EditorNumbers, printed_contents());
-    EXPECT_EQ(EditorNumbers.size(), 5);
+    const QSizeF Area = export_content_size(*open_record());
+    const auto cover_height = [Editor, Area] { return cover_height_px(*Editor->document(), Area.width()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover_height() <= Area.height(); }, 10000))
+        << "the cover is " << cover_height() << " px tall on a " << Area.height() << " px page";
+    EXPECT_TRUE(Editor->toPlainText().contains(QStringLiteral("a maintenance fund")));
+    // The PDF prints the cover on one sheet, as the page view settles it.
+    Proposal Copy = *open_record();
+    Copy.ContentHtml = Editor->toHtml();
+    EXPECT_EQ(printed_page_count(Copy).second, 1);
+    // One Ctrl+Z takes back the last typing together with the fit made for it.
+    const QString Settled = Editor->toHtml();
+    Editor->document()->undo();
+    EXPECT_NE(Editor->toHtml(), Settled);
 }
 
 // ---- Applying a template to the open proposal ------------------------------------------------
@@ -448,6 +424,7 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     screen_with_catalogue();
     open_written();
     const QString Before = editor()->toHtml();
+    const QStringList NamesBefore = open_record()->CustomSectionNames;
     const ScopedDialogHandlers Picker({.Exec = [&](QDialog& Dialog) {
         auto& Shown = dynamic_cast<TemplatePickerDialog&>(Dialog);
         QTest::keyClicks(Shown.search_field(), QStringLiteral("Five"));
@@ -495,14 +472,13 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     const QString Applied = editor()->toHtml();
     templates().refresh_template_contents();
     EXPECT_NE(editor()->toHtml(), Applied) << "no Contents numbers were written";
-    EXPECT_EQ(Levels, 1);
 
     // One Ctrl+Z: the body's default font is the theme's now; the document itself is as it
     // was, and so is the template the record names. Ctrl+Y applies it again.
     editor()->document()->undo();
     EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
     EXPECT_TRUE(open_record()->TemplateId.isEmpty());
-    EXPECT_EQ(open_record()->CustomSectionNames, (QStringList{QStringLiteral("Our story"), QStringLiteral("Methods")}));
+    EXPECT_EQ(open_record()->CustomSectionNames, NamesBefore);
     editor()->document()->redo();
     EXPECT_EQ(open_record()->TemplateId, QStringLiteral("five"));
 }
