@@ -238,7 +238,9 @@ void ImportRun::_complete_import_finish() {
         // Nothing says "written" for sections the model never wrote: the writer reads why,
         // in the server's words, and the sections are written once it answers again.
         const bool IsMemory = is_memory_refusal(Plan, Waiting);
-        _import_memory_refusals = IsMemory ? _import_memory_refusals + 1 : 0;
+        const bool IsSameProposal = _import_memory_proposal_id == _document.Open.id();
+        _import_memory_refusals = IsMemory ? (IsSameProposal ? _import_memory_refusals : 0) + 1 : 0;
+        _import_memory_proposal_id = _document.Open.id();
         if (IsMemory) {
             // The machine said it cannot hold the model: asking again at the poll's pace
             // would load it for nothing. A few tries further and further apart, then the

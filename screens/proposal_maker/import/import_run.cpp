@@ -326,6 +326,7 @@ void ImportRun::_keep_unwritten_sections_waiting() {
 
 void ImportRun::_try_memory_refusal_again() {
     _import_memory_refusals = 0;
+    _is_memory_retry_due = false;
     _import_memory_retry_timer->stop();
     if (!_resume_import_if_model_ready(false)) {
         _ask_model_readiness();
@@ -396,6 +397,11 @@ bool ImportRun::_resume_import_if_model_ready(bool IsAfterCheck) {
         }
         return false;
     }
+    // Sections the machine refused for memory wait for their next try or the writer.
+    if (_import_memory_refusals > 0 && _import_memory_proposal_id == _document.Open.id() && !_is_memory_retry_due) {
+        return false;
+    }
+    _is_memory_retry_due = false;
     _import_recheck_round = 0;
     _is_resuming_import = true;
     const auto Reset = qScopeGuard([this] { _is_resuming_import = false; });

@@ -233,8 +233,14 @@ private:
     // the first wait before one more try (doubling each time, MEMORY_RETRY_ROUNDS tries).
     int _import_memory_refusals = 0;
     int _memory_retry_base_ms = IMPORT_WAIT_POLL_MS;
-    QTimer* _import_memory_retry_timer =
-        single_shot_timer(this, QStringLiteral("import_memory_retry_timer"), [this] { _on_import_wait_poll(); });
+    // The proposal the refusals concern, and whether its next try is due; until then nothing
+    // but the writer's "Try again" resumes its sections.
+    std::optional<qint64> _import_memory_proposal_id;
+    bool _is_memory_retry_due = false;
+    QTimer* _import_memory_retry_timer = single_shot_timer(this, QStringLiteral("import_memory_retry_timer"), [this] {
+        _is_memory_retry_due = true;
+        _on_import_wait_poll();
+    });
     // Headings of the sections whose own words were kept since the import's writing began.
     QStringList _import_kept_as_typed;
 };

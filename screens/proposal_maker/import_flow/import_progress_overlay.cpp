@@ -70,7 +70,8 @@ QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor) {
         if (Control == nullptr || !Control->isVisible() || Control->testAttribute(Qt::WA_TransparentForMouseEvents)) {
             continue;
         }
-        Region -= QRect(Overlay.mapFrom(Viewport, Control->geometry().topLeft()), Control->size());
+        // The viewport is the overlay's sibling: the two meet in screen coordinates.
+        Region -= QRect(Overlay.mapFromGlobal(Control->mapToGlobal(QPoint(0, 0))), Control->size());
     }
     return Region;
 }

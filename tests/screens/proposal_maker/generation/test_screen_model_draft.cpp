@@ -59,6 +59,15 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItShowsUnderItsHeadingAndThe
         QTest::mouseClick(Part, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_EQ(Editor->textCursor().position(), 0) << Part->metaObject()->className();
     }
+    // The writer's caret on a line under the card: the card steps off that line.
+    for (const int Block : {1, 2}) {
+        const QTextCursor Below(Editor->document()->findBlockByNumber(Block));
+        Editor->setTextCursor(Below);
+        const QRect Line = Editor->caret_rect(Below);
+        EXPECT_FALSE(Preview->isVisible() &&
+                     Preview->geometry().intersects(QRect(0, Line.top(), Editor->viewport()->width(), Line.height())))
+            << Block;
+    }
 
     EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 30000));
     EXPECT_FALSE(Preview->isVisible());

@@ -345,8 +345,9 @@ TEST_F(ImportRunTest, ARefusalForMemoryBacksOffIsToldOnceAndWaitsForTheWriter) {
                    !is_writing() && ProposalMakerProbe::import_check_thread(Import).isNull();
         },
         WAIT_MS));
-    // Settled: nothing more is asked, however long the writer waits.
+    // Settled: nothing more is asked, however long the writer waits or the model says ready.
     const int Asked = chat_requests();
+    emit manager().StateChanged(state_text(AiModelState::READY));
     QTest::qWait(200);
     EXPECT_EQ(chat_requests(), Asked);
     EXPECT_FALSE(Poll->isActive());

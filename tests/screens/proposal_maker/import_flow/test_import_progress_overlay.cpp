@@ -241,3 +241,40 @@ TEST(ImportProgressOverlay, ShimmerBandSweepsOnceEveryThirtySixFrames) {
     EXPECT_EQ(band(36, Rect), band(0, Rect));
     EXPECT_EQ(band(0, QRectF(100, 0, 0, 10)), std::make_pair(100.0 - 0.5 - 0.35, 100.0 - 0.5 + 0.35));
 }
+
+// While sections are written, no overlay paints over the writer's line or a control on the
+// page: the floating toolbar and any card stay in sight, and the line follows the caret.
+TEST(ImportProgressOverlay, TheWritersLineAndThePagesControlsStayInSight) {
+    OverlayFixture Fixture;
+    QTextEdit& Editor = *Fixture.Editor;
+    auto* Toolbar = new QPushButton(QStringLiteral("Rewrite"), Editor.viewport());
+    Toolbar->setGeometry(200, 120, 90, 28);
+    Toolbar->show();
+    auto* Hint = new QWidget(Editor.viewport());  // a mark that lets clicks through is no control
+    Hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Hint->setGeometry(400, 300, 50, 20);
+    Hint->show();
+    for (const int Block : {1, Editor.document()->blockCount() - 1}) {
+        SCOPED_TRACE(Block);
+        const QTextBlock At = Editor.document()->findBlockByNumber(Block);
+        ASSERT_TRUE(At.isValid());
+        QTextCursor Caret(At);
+        Editor.setTextCursor(Caret);
+        const QRect Line = writers_line(Editor, Fixture.Overlay->width());
+        const QRect CaretRect = Editor.cursorRect(Caret);
+        EXPECT_LE(Line.top(), CaretRect.top());
+        EXPECT_GE(Line.bottom(), CaretRect.bottom());
+        EXPECT_EQ(Line.width(), Fixture.Overlay->width());
+        const QRegion Region = overlay_paint_region(*Fixture.Overlay, Editor);
+        EXPECT_FALSE(Region.intersects(Line));
+        const QRect ToolbarInOverlay(Fixture.Overlay->mapFromGlobal(Toolbar->mapToGlobal(QPoint(0, 0))),
+                                     Toolbar->size());
+        EXPECT_FALSE(Region.intersects(ToolbarInOverlay));
+        EXPECT_TRUE(
+            Region.contains(QRect(Fixture.Overlay->mapFromGlobal(Hint->mapToGlobal(QPoint(0, 0))), Hint->size())) ||
+            Line.intersects(Hint->geometry()));
+    }
+    Toolbar->hide();
+    EXPECT_TRUE(overlay_paint_region(*Fixture.Overlay, Editor).contains(QPoint(210, 130)) ||
+                writers_line(Editor, Fixture.Overlay->width()).contains(QPoint(210, 130)));
+}
