@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 
@@ -149,6 +150,7 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
 
     QList<std::pair<QString, QString>> Values;
     QList<std::pair<QString, QString>> TextFields;  // name, label
+    QSet<QString> Used;                             // the sections a field took
     for (const JsonValue& Record : Fields) {
         const QString Kind = json_text(Record, QStringLiteral("Kind"));
         if (!Kind.isEmpty() && Kind != QLatin1String("text")) {
@@ -168,7 +170,23 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                     BestId = SourceId;
                 }
             }
+            // A field named by a word or two of its label ("budget" for "4. Total Budget
+            // Requested") takes the first unused section whose heading holds those words.
+            if (!BestId || BestScore < 0.6) {
+                const QStringList Words = Label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                for (const auto& [Heading, SourceId] : Headings) {
+                    const QStringList HeadingWords = Heading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (!Words.isEmpty() && !Used.contains(SourceId) &&
+                        std::all_of(Words.cbegin(), Words.cend(),
+                                    [&](const QString& Word) { return HeadingWords.contains(Word); })) {
+                        BestId = SourceId;
+                        BestScore = 1.0;
+                        break;
+                    }
+                }
+            }
             if (BestId && BestScore >= 0.6) {
+                Used.insert(*BestId);
                 // The section's whole written text: what was typed among its lines and its answer.
                 for (const auto& [Id, Answer] : Answers) {
                     if (Id == *BestId) {

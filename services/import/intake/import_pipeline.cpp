@@ -4,6 +4,7 @@
 
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "services/import/plan/import_profile_sections.h"
 #include "utils/clock.h"
 #include "utils/dataclass_json.h"
@@ -176,6 +177,75 @@ QString _taken_out_note(const QMap<QString, int>& TakenOut) {
            SCENARIO_LABELS.first().second + QStringLiteral("\u201D.");
 }
 
+bool _promote_labels_drawn_alike(ImportedProposal& Imported) {
+    const qsizetype TextFields =
+        std::count_if(Imported.FormFields.cbegin(), Imported.FormFields.cend(),
+                      [](const FormField& Field) { return Field.Kind == QLatin1String("text"); });
+    if (TextFields < 2) {
+        return false;
+    }
+    QList<std::pair<QString, int>> Looks;  // the look of each heading, and its level
+    for (const proposal_import::Block& Each : Imported.Blocks) {
+        if (Each.Kind == QLatin1String("heading") && !Each.Style.isEmpty()) {
+            Looks.append({Each.Style, Each.Level});
+        }
+    }
+    bool Changed = false;
+    // The boxes of a PDF form's fields, drawn beside or under their labels, read as a table of
+    // one label and empty cells a row: each label is a question of its own, in the look of the
+    // form's other labels.
+    if (Imported.FileKind == QLatin1String("pdf")) {
+        QList<proposal_import::Block> Blocks;
+        for (const proposal_import::Block& Each : Imported.Blocks) {
+            QStringList Labels;
+            bool IsFieldBoxes =
+                Each.Kind == QLatin1String("table") && !Each.Rows.isEmpty() && Each.Rows.size() <= TextFields;
+            for (const QStringList& Row : Each.Rows) {
+                if (!IsFieldBoxes) {
+                    break;
+                }
+                const QString Label = import_outline_detail::_cell_text(Row.value(0));
+                IsFieldBoxes = !Label.isEmpty() && std::all_of(Row.cbegin() + 1, Row.cend(), [](const QString& Cell) {
+                    return import_outline_detail::_cell_text(Cell).isEmpty();
+                });
+                Labels.append(Label);
+            }
+            if (!IsFieldBoxes) {
+                Blocks.append(Each);
+                continue;
+            }
+            for (const QString& Label : Labels) {
+                proposal_import::Block Heading;
+                Heading.Kind = QStringLiteral("heading");
+                Heading.PlainText = Label;
+                Heading.Html = Label.toHtmlEscaped();
+                Heading.Level = Looks.isEmpty() ? 1 : std::max(1, Looks.last().second);
+                Heading.Style = Looks.isEmpty() ? QString() : Looks.last().first;
+                Heading.SourcePage = Each.SourcePage;
+                Blocks.append(Heading);
+            }
+            Changed = true;
+        }
+        Imported.Blocks = Blocks;
+    }
+    for (proposal_import::Block& Each : Imported.Blocks) {
+        const QString Text = trim_unicode(Each.PlainText);
+        if (Each.Kind != QLatin1String("paragraph") || Text.isEmpty() || split_whitespace(Text).size() > 14 ||
+            Text.endsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        for (const auto& [Style, Level] : Looks) {
+            if (Style == Each.Style) {
+                Each.Kind = QStringLiteral("heading");
+                Each.Level = std::max(1, Level);
+                Changed = true;
+                break;
+            }
+        }
+    }
+    return Changed;
+}
+
 bool _cover_holds_form(const OutlineNode& Cover) {
     static const QRegularExpression Numbered = text_pattern(
         u"^\\s*(?:(?:part|section|question)\\s+)?(?:\\d{1,2}(?:\\.\\d+)*[.):]?|[a-z][.)]|[ivx]+[.)])\\s+\\S",
@@ -240,10 +310,14 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         Added = complete_outline(Outline);
         Missing = missing_standard_sections(Outline);
     }
-    if (IsTemplate && Outline.Cover && import_pipeline::_cover_holds_form(*Outline.Cover)) {
-        // The questions and fields on the first page are the form's own: read again, with the
-        // cover ending where they begin.
-        Outline = build_source_outline(Analysis.Imported, true);
+    if (IsTemplate) {
+        // A fillable form's labels drawn alike are its questions, each one a section; the
+        // questions and fields on the first page are the form's own, the cover ending where
+        // they begin. Either way the form is read again.
+        const bool Promoted = import_pipeline::_promote_labels_drawn_alike(Analysis.Imported);
+        if (Promoted || (Outline.Cover && import_pipeline::_cover_holds_form(*Outline.Cover))) {
+            Outline = build_source_outline(Analysis.Imported, true);
+        }
     }
     if (IsTemplate) {
         label_block_roles(Outline);

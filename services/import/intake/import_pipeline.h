@@ -121,6 +121,12 @@ void _verify_build(const ImportPlan& Plan, const BuildResult& Build);
 // leaves a cell empty for it).
 bool _cover_holds_form(const OutlineNode& Cover);
 
+// A fillable form (two text fields or more) draws its labels alike: each short paragraph
+// in the look of one of its headings becomes a heading at that level, and in a PDF a table
+// of a label and empty cells a row (the fields' boxes beside their labels) becomes one
+// heading a label, in the look of the last heading. True when one did.
+bool _promote_labels_drawn_alike(ImportedProposal& Imported);
+
 // The plan note of what a donor template's build left out (BuildResult::TakenOut), with the
 // way to keep it: reading the file as a filled proposal.
 QString _taken_out_note(const QMap<QString, int>& TakenOut);

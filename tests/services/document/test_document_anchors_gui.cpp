@@ -23,6 +23,31 @@ TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     EXPECT_TRUE(block_anchor_names(Document.findBlockByNumber(0)).isEmpty());
 }
 
+// A section is empty only when nothing visible stands below its heading: an empty slot, a
+// picture or blank lines are not text; a typed line or a filled table cell is.
+TEST(DocumentAnchors, ASectionWithTextIsNeverEmpty) {
+    const QString Slot = QStringLiteral("<p><a name=\"tm-slot-s1--1\">\u200B</a></p>");
+    const struct {
+        const char* Name;
+        QString Body;
+        bool HasText;
+    } Cases[] = {
+        {"an empty slot", Slot, false},
+        {"blank lines and a picture", Slot + "<p> </p><p><img src=\"x.png\" width=\"10\" height=\"10\"></p>", false},
+        {"typed into the slot", "<p><a name=\"tm-slot-s1--1\">\u200BWe train farmers.</a></p>", true},
+        {"typed after the slot", Slot + "<p>We train farmers.</p>", true},
+        {"a filled cell", "<table><tr><td></td><td>48,000</td></tr></table>", true},
+    };
+    for (const auto& Case : Cases) {
+        QTextDocument Document;
+        Document.setHtml("<h1><a name=\"tm-sec-s1\">1. Summary</a></h1>" + Case.Body +
+                         "<h1><a name=\"tm-sec-s2\">2. Budget</a></h1><p>Next section.</p>");
+        const auto Range = find_section_range(section_ranges(Document), QStringLiteral("s1"));
+        ASSERT_TRUE(Range) << Case.Name;
+        EXPECT_EQ(section_has_text(Document, *Range), Case.HasText) << Case.Name;
+    }
+}
+
 // The first matching name of a block wins, in fragment order and then name order, whether a
 // format holds a list of names or (after a quick load) one name as text.
 TEST(DocumentAnchors, PrefixFormatsFindTheFirstMatchingNameOfABlock) {

@@ -12,6 +12,10 @@
 //   expected_plan.txt    the plan of the Word road: every question once, in order, its limit
 //   expected_plan_pdf.txt  the same of the PDF road
 //   expected_donor.txt   the filled donor file as pandoc reads it
+// Each folder under tests/data/golden/donor_pdf_forms holds a fillable PDF form (form.pdf,
+// made by LibreOffice from form.fodt: its controls become text fields), its fill.txt, the
+// plan (expected_plan.txt) and the fields after the fill with the export's message
+// (expected_fields.txt).
 // TALLOWMERE_WRITE_GOLDEN=1 writes the expected files from what the road gives now.
 
 #include <gtest/gtest.h>
@@ -32,12 +36,14 @@
 #include "services/profile/import_section_map.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/golden_blocks.h"
+#include "tests/support/pdf_form_fixture.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
 
 namespace {
 
 const QString FOLDER = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/donor_forms/");
+const QString PDF_FORMS_FOLDER = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/donor_pdf_forms/");
 
 // The applicant as the profile knows it.
 NGOProfile applicant_profile() {
@@ -171,9 +177,32 @@ Imported import_as_template(const QString& Path, const NGOProfile& Profile) {
     return Result;
 }
 
+// The proposal as the writer leaves it: the built document filled by the case's script,
+// the plan with the kept copy of the donor's file.
+Proposal filled_proposal(const QString& CaseFolder, const QString& Form, const PreparedImport& Prepared) {
+    QTextDocument Document;
+    Document.setHtml(Prepared.Build.Html);
+    const QStringList Failed = run_fill_script(
+        Document, Prepared.Plan, QString::fromUtf8(read_test_file(CaseFolder + QStringLiteral("/fill.txt"))));
+    EXPECT_EQ(Failed.join(QLatin1Char('\n')).toStdString(), "") << "the lines above found no place to type in";
+    ImportPlan Plan = Prepared.Plan;
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(QStringLiteral("source_copy"), save_source_copy(Form));
+    Plan.Extra = std::move(Extra).members();
+    Proposal Item;
+    Item.ImportPlanJson = Plan.to_json();
+    Item.ContentHtml = Document.toHtml();
+    return Item;
+}
+
 class DonorFormRoad : public TempHomeTest, public ::testing::WithParamInterface<std::string> {
 protected:
     QString folder() const { return FOLDER + QString::fromStdString(GetParam()); }
+};
+
+class DonorPdfFormRoad : public TempHomeTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    QString folder() const { return PDF_FORMS_FOLDER + QString::fromStdString(GetParam()); }
 };
 
 }  // namespace
@@ -187,22 +216,7 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
         << Read.Analysis.Classification.Description.toStdString();
     expect_golden(folder(), plan_text(Read.Prepared.Plan), QStringLiteral("expected_plan.txt"));
 
-    QTextDocument Document;
-    Document.setHtml(Read.Prepared.Build.Html);
-    EXPECT_EQ(run_fill_script(Document, Read.Prepared.Plan,
-                              QString::fromUtf8(read_test_file(folder() + QStringLiteral("/fill.txt"))))
-                  .join(QLatin1Char('\n'))
-                  .toStdString(),
-              "")
-        << "the lines above found no place to type in";
-
-    ImportPlan Plan = Read.Prepared.Plan;
-    JsonValue Extra(Plan.Extra);
-    Extra.insert(QStringLiteral("source_copy"), save_source_copy(Form));
-    Plan.Extra = std::move(Extra).members();
-    Proposal Item;
-    Item.ImportPlanJson = Plan.to_json();
-    Item.ContentHtml = Document.toHtml();
+    const Proposal Item = filled_proposal(folder(), Form, Read.Prepared);
     const QString Filled = home() + QStringLiteral("/filled.docx");
     DonorDocxTemplateExporter().export_proposal(Item, Filled);
 
@@ -219,4 +233,30 @@ TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, DonorFormRoad, ::testing::ValuesIn(golden_cases(FOLDER)),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+TEST_P(DonorPdfFormRoad, EveryFieldTakesItsSectionsText) {
+    const QString Form = folder() + QStringLiteral("/form.pdf");
+    Imported Read = import_as_template(Form, applicant_profile());
+    expect_golden(folder(), plan_text(Read.Prepared.Plan), QStringLiteral("expected_plan.txt"));
+
+    const QString Filled = home() + QStringLiteral("/filled.pdf");
+    QString Message;
+    try {
+        DonorPdfFormExporter().export_proposal(filled_proposal(folder(), Form, Read.Prepared), Filled);
+    } catch (const DonorExportGapsError& Error) {
+        Message = Error.message();
+    }
+    const PdfFormReading Reading = read_pdf_form(Filled);
+    ASSERT_TRUE(Reading.Error.isEmpty()) << Reading.Error.toStdString();
+    QString Text;
+    for (auto Field = Reading.Fields.cbegin(); Field != Reading.Fields.cend(); ++Field) {
+        Text += Field.key() + QStringLiteral(" = ") + QString(Field->Value).replace(QLatin1Char('\n'), u'↵') +
+                QLatin1Char('\n');
+    }
+    Text += QStringLiteral("message: ") + (Message.isEmpty() ? QStringLiteral("(none)") : Message) + QLatin1Char('\n');
+    expect_golden(folder(), Text, QStringLiteral("expected_fields.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, DonorPdfFormRoad, ::testing::ValuesIn(golden_cases(PDF_FORMS_FOLDER)),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });

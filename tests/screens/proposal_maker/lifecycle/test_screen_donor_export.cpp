@@ -137,3 +137,37 @@ TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
     EXPECT_TRUE(toast_texts().isEmpty());
     EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join('\n').toStdString();
 }
+
+// The donor's own form is as long as the donor asks: a short one is exported, and a field
+// no answer reached is named in the box that says the file is not complete.
+TEST_F(DonorExportScreenTest, AShortFormIsExportedAndItsEmptyFieldIsNamed) {
+    QStringList Texts;
+    _handlers.Exec = [&Texts](QDialog& Dialog) {
+        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+            Texts.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
+        }
+        return int(QDialog::Rejected);
+    };
+    const ScopedDialogHandlers Scope(_handlers);
+    const QString Form = home() + QStringLiteral("/in/short.pdf");
+    write_pdf_form(Form, {{"org", false, "Name of organisation", 0, 0, ""},
+                          {"budget", false, "Total Budget Requested", 0, 0, ""}});
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->open_blank_proposal();
+    ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Green Fields Trust");
+    ProposalMakerProbe::open(Maker).record()->ImportPlanJson =
+        QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [],)"
+                       R"( "form_fields": [{"Kind": "text", "Name": "org", "Fill": "Green Fields Trust"},)"
+                       R"( {"Kind": "text", "Name": "budget", "Label": "Total Budget Requested"}]})")
+            .arg(save_source_copy(Form));
+    maker_editor(Maker)->setPlainText(QStringLiteral("A title, an amount and a paragraph."));
+    _target = home() + QStringLiteral("/out/Short.pdf");
+
+    export_donor_form(Maker);
+    QTRY_COMPARE_WITH_TIMEOUT(Texts.size(), 1, 60000);
+    EXPECT_EQ(Texts.first().toStdString(),
+              "Export: The donor's file was written to \u201CShort.pdf\u201D, but it is not complete. 1 field of the "
+              "form was left empty: \u201CTotal Budget Requested\u201D");
+    EXPECT_EQ(read_pdf_form(_target).Fields.value("org").Value, "Green Fields Trust");
+    EXPECT_TRUE(toast_texts().isEmpty());
+}

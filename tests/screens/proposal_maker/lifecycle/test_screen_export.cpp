@@ -220,6 +220,31 @@ TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     EXPECT_EQ(toast_texts().size(), 1);
 }
 
+// A section the writer has typed into is not empty, whatever marker the import left on it.
+TEST_F(ExportCommandTest, ASectionWithTextIsNotCountedEmpty) {
+    register_exporters();
+    ProposalMakerScreen* Maker = make_screen();
+    ImportPlan Plan;
+    PlanItem Typed, Untouched;
+    Typed.SourceId = QStringLiteral("s1");
+    Untouched.SourceId = QStringLiteral("s2");
+    Typed.Marker = Untouched.Marker = MARKER_EMPTY;
+    Plan.Items = {Typed, Untouched};
+    ProposalMakerProbe::open(Maker).set_import_plan(Plan);
+    maker_editor(Maker)->setHtml(QStringLiteral("<h1><a name=\"tm-sec-s1\">1. Summary</a></h1>"
+                                                "<p><a name=\"tm-slot-s1--1\">\u200B</a>") +
+                                 words(1000) +
+                                 QStringLiteral("</p><h1><a name=\"tm-sec-s2\">2. Budget</a></h1>"
+                                                "<p><a name=\"tm-slot-s2--1\">\u200B</a></p>"));
+    BoxLog Log;
+    Log.Answers = {"Review"};
+    Log.SavePath = home() + QStringLiteral("/counted.txt");
+    const ScopedDialogHandlers Scope(Log.handlers());
+    press_export(Maker);
+    EXPECT_EQ(Log.Seen, QStringList({"Imported proposal not fully checked: 1 empty section(s). Export anyway? "
+                                     "Markers and frames never print."}));
+}
+
 TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
     register_exporters();
     const QString Donor = QStringLiteral(
