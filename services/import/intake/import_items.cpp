@@ -13,7 +13,7 @@ qsizetype item_word_count(const ImportItems& Items) {
                     Words += split_whitespace(Cell).size();
                 }
             }
-        } else if (Item.Kind != ITEM_BREAK) {
+        } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
             Words += split_whitespace(Item.Text).size();
         }
     }

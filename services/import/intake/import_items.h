@@ -13,6 +13,10 @@ inline const QString ITEM_PARAGRAPH = QStringLiteral("p");
 inline const QString ITEM_HEADING = QStringLiteral("h");
 inline const QString ITEM_TABLE = QStringLiteral("table");
 inline const QString ITEM_BREAK = QStringLiteral("break");
+// The document's running header or footer line: "{page}" and "{pages}" stand for the page
+// number and count. No words of the body.
+inline const QString ITEM_HEADER = QStringLiteral("header");
+inline const QString ITEM_FOOTER = QStringLiteral("footer");
 
 struct ImportItem {
     QString Kind;             // one of the ITEM_ kinds
@@ -24,13 +28,16 @@ struct ImportItem {
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }
     static ImportItem table(const QList<QStringList>& Rows) { return {ITEM_TABLE, QString(), 0, Rows}; }
     static ImportItem page_break() { return {ITEM_BREAK, QString(), 0, {}}; }
+    static ImportItem running_line(bool IsFooter, const QString& Text) {
+        return {IsFooter ? ITEM_FOOTER : ITEM_HEADER, Text, 0, {}};
+    }
     bool operator==(const ImportItem&) const = default;
 };
 
 using ImportItems = QList<ImportItem>;
 
 // The words of the items: each paragraph's and heading's text and each table cell once;
-// a page break has none.
+// a page break, a header and a footer have none.
 qsizetype item_word_count(const ImportItems& Items);
 
 // A paragraph's heading level carried in its text between two steps of a reader: one

@@ -37,7 +37,8 @@ const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
                                           QStringLiteral("datastore"),
                                           QStringLiteral("colorschememapping")};
 
-const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
+// A paragraph ends at a paragraph mark, a line break and a table cell's or row's end.
+const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line|cell|row)\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
 
@@ -240,22 +241,9 @@ bool inside_table(xmlNodePtr Node) {
     return false;
 }
 
-}  // namespace
-
-namespace import_text_readers {
-
-QStringList _rtf_paragraphs(const QByteArray& Data) {
-    QStringList Paragraphs;
-    for (const ImportItem& Item : _rtf_items(Data)) {
-        Paragraphs.append(Item.Text);
-    }
-    return Paragraphs;
-}
-
-ImportItems _rtf_items(const QByteArray& Data) {
-    // A byte-order mark some editors write before the document group is no text.
-    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
-    QString Text = without_skipped_groups(QString::fromLatin1(Body));
+// The text of RTF whose skipped groups are gone: one line per paragraph, a heading's line
+// holding the heading_mark of its outline level.
+QString rtf_text(QString Text) {
     // Line ends in the file are no text: one that ends a control word counts as its blank,
     // the others go, so that a paragraph the writer wrapped is one paragraph.
     static const QRegularExpression CONTROL_WORD_LINE_END =
@@ -282,11 +270,86 @@ ImportItems _rtf_items(const QByteArray& Data) {
     Text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
     Text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     Text.remove(u'{').remove(u'}');
+    return Text;
+}
+
+// Stand-ins for the page tokens while the braces of the RTF are taken out.
+constexpr QChar PAGE_STAND_IN{0xFDEE};
+constexpr QChar PAGES_STAND_IN{0xFDEF};
+
+// The document's first default header (or footer) group as one line, "{page}" and
+// "{pages}" for its page fields; "" when it has none.
+QString rtf_running_line(const QString& Source, bool IsFooter) {
+    static const QRegularExpression HEADER = unicode_pattern(QStringLiteral("\\{\\\\headerr?(?![a-z])"));
+    static const QRegularExpression FOOTER = unicode_pattern(QStringLiteral("\\{\\\\footerr?(?![a-z])"));
+    const QRegularExpressionMatch Open = (IsFooter ? FOOTER : HEADER).match(Source);
+    if (!Open.hasMatch()) {
+        return {};
+    }
+    qsizetype Depth = 0;
+    qsizetype End = Open.capturedStart();
+    for (; End < Source.size(); ++End) {
+        const QChar C = Source.at(End);
+        if (C == u'\\') {
+            ++End;
+        } else if (C == u'{') {
+            ++Depth;
+        } else if (C == u'}' && --Depth == 0) {
+            break;
+        }
+    }
+    QString Group = Source.mid(Open.capturedEnd(), End - Open.capturedEnd());
+    static const QRegularExpression FIELD = unicode_pattern(QStringLiteral(
+        "\\{\\\\field[^{}]*\\{\\\\\\*\\\\fldinst\\s*([A-Za-z]+)[^{}]*\\}\\s*\\{\\\\fldrslt([^{}]*)\\}\\s*\\}"));
+    QString Fielded;
+    qsizetype Done = 0;
+    for (auto Fields = FIELD.globalMatch(Group); Fields.hasNext();) {
+        const QRegularExpressionMatch Field = Fields.next();
+        Fielded += QStringView(Group).mid(Done, Field.capturedStart() - Done);
+        const QString Name = Field.captured(1).toUpper();
+        Fielded += Name == u"PAGE"                                  ? QString(PAGE_STAND_IN)
+                   : Name == u"NUMPAGES" || Name == u"SECTIONPAGES" ? QString(PAGES_STAND_IN)
+                                                                    : Field.captured(2);
+        Done = Field.capturedEnd();
+    }
+    Fielded += QStringView(Group).mid(Done);
+    QString Line = rtf_text(without_skipped_groups(Fielded));
+    Line.removeIf(is_heading_mark);
+    Line.replace(PAGE_STAND_IN, QStringLiteral("{page}")).replace(PAGES_STAND_IN, QStringLiteral("{pages}"));
+    return collapse_whitespace(Line);
+}
+
+}  // namespace
+
+namespace import_text_readers {
+
+QStringList _rtf_paragraphs(const QByteArray& Data) {
+    QStringList Paragraphs;
+    for (const ImportItem& Item : _rtf_items(Data)) {
+        if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
+            Paragraphs.append(Item.Text);
+        }
+    }
+    return Paragraphs;
+}
+
+ImportItems _rtf_items(const QByteArray& Data) {
+    // A byte-order mark some editors write before the document group is no text.
+    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
+    const QString Source = QString::fromLatin1(Body);
     ImportItems Items;
+    const QString Text = rtf_text(without_skipped_groups(Source));
     for (const QStringView Line : QStringView(Text).split(u'\n')) {
         Items.append(ImportItem::paragraph(Line.toString()));
     }
-    return take_heading_marks(Items);
+    Items = take_heading_marks(Items);
+    for (const bool IsFooter : {false, true}) {
+        const QString Line = rtf_running_line(Source, IsFooter);
+        if (!Line.isEmpty()) {
+            Items.append(ImportItem::running_line(IsFooter, Line));
+        }
+    }
+    return Items;
 }
 
 ImportItems _html_items(const QByteArray& Data) {

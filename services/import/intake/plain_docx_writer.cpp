@@ -2,6 +2,8 @@
 
 #include <libxml/tree.h>
 
+#include <QRegularExpression>
+
 #include "services/exporters/docx_exporter.h"
 
 namespace {
@@ -57,6 +59,24 @@ public:
                 fill(child(child(RowNode, "tc"), "p"), Row.value(Column));
             }
         }
+    }
+
+    // The default header's or footer's line: its text, "{page}" and "{pages}" as the page
+    // number's and the page count's fields.
+    void add_running_line(bool IsFooter, const QString& Text) {
+        xmlNodePtr Paragraph = _document.strip_paragraph(IsFooter);
+        static const QRegularExpression TOKEN(QStringLiteral(R"(\{pages?\})"));
+        qsizetype Done = 0;
+        for (auto Tokens = TOKEN.globalMatch(Text); Tokens.hasNext();) {
+            const QRegularExpressionMatch Token = Tokens.next();
+            fill(Paragraph, Text.mid(Done, Token.capturedStart() - Done));
+            xmlNodePtr Field = child(Paragraph, "fldSimple");
+            set(Field, "instr",
+                Token.captured() == u"{page}" ? QStringLiteral(" PAGE ") : QStringLiteral(" NUMPAGES "));
+            fill(Field, QStringLiteral("1"));
+            Done = Token.capturedEnd();
+        }
+        fill(Paragraph, Text.mid(Done));
     }
 
     void save(const QString& Path) { _document.save(Path); }
@@ -128,6 +148,10 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
         }
         if (Item.Kind == ITEM_TABLE) {
             Writer.add_table(Item.Rows);
+            continue;
+        }
+        if (Item.Kind == ITEM_HEADER || Item.Kind == ITEM_FOOTER) {
+            Writer.add_running_line(Item.Kind == ITEM_FOOTER, Item.Text);
             continue;
         }
         const int Level = Item.Kind == ITEM_HEADING ? qBound(1, Item.Level, 6) : 0;

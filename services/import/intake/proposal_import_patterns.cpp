@@ -48,9 +48,10 @@ IMPORT_PATTERN(kerned_capital, uR"re((?<![A-Za-z])([TVWYFPKLR]) ([a-z]{3,}))re",
 IMPORT_PATTERN(stray_letter, uR"re((?:(?<=\s)|^)([b-hj-z])(?=\s|$))re", CASE_SENSITIVE)
 IMPORT_PATTERN(tag, uR"re(<[^>]+>)re", CASE_SENSITIVE)
 IMPORT_PATTERN(page_field, uR"re(\bPAGE\b)re", CASE_SENSITIVE)
-// A running line's reference to the page of a bookmark is the total the writer keeps at the
-// last page (Word's own way, and this program's, of a total that leaves the cover out).
-IMPORT_PATTERN(pages_field, uR"re(\b(?:NUM|SECTION)PAGES\b|\bPAGEREF\b)re", CASE_SENSITIVE)
+// A running line's reference to the page of a bookmark that marks the last page ("tm_last",
+// "LastPage") is the total the writer keeps there (Word's own way, and this program's, of a
+// total that leaves the cover out). The instruction is compared in capitals.
+IMPORT_PATTERN(pages_field, uR"re(\b(?:NUM|SECTION)PAGES\b|\bPAGEREF\s+"?\w*LAST\w*)re", CASE_SENSITIVE)
 IMPORT_PATTERN(font_size, uR"re(font-size:([\d.]+)pt)re", CASE_SENSITIVE)
 
 #undef IMPORT_PATTERN

@@ -1,7 +1,9 @@
 #include "services/import/intake/word97_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <utility>
 
 #include <QMap>
 #include <QRegularExpression>
@@ -97,6 +99,13 @@ Streams streams_of(const OleFile& File) {
 // properties' bin table.
 constexpr qint64 FIB_STSHF = 162;
 constexpr qint64 FIB_CLX = 418;
+constexpr qint64 FIB_CCP_TEXT = 76;
+constexpr qint64 FIB_CCP_FOOTNOTES = 80;
+constexpr qint64 FIB_PLCF_HDD = 242;
+// The header stories of the first section: after six stories of note separators come its
+// even header, odd (default) header, even footer, odd footer, first header and first footer.
+constexpr qint64 DEFAULT_HEADER_STORY = 7;
+constexpr qint64 DEFAULT_FOOTER_STORY = 9;
 constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
 constexpr qint64 FKP_SIZE = 512;
 constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
@@ -335,11 +344,21 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
+        // A table cell's paragraph ends at its cell mark.
+        if (Text.at(Cp) == CELL_MARK) {
+            Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
+            Start = Cp + 1;
+            continue;
+        }
         if (Text.at(Cp) != PARAGRAPH_MARK) {
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
         if (const int Level = Offset ? level_at(*Offset) : 0; Level > 0) {
+            // After a page break that opens the paragraph, which the scan ends a paragraph at.
+            while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
+                Marked += Text.at(Start++);
+            }
             Marked += heading_mark(Level);
         }
         Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
@@ -347,6 +366,67 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
     }
     Marked += QStringView(Text).sliced(Start);
     return Marked;
+}
+
+std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table) {
+    QList<Word97Piece> Pieces =
+        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    if (Pieces.isEmpty()) {
+        Pieces.append({0, std::numeric_limits<qint32>::max(), field<quint32>(Word, 24), true});
+    }
+    const QByteArrayView Plc = range(Table, field<quint32>(Word, FIB_PLCF_HDD), field<quint32>(Word, FIB_PLCF_HDD + 4));
+    const qint64 Base = qint64(field<qint32>(Word, FIB_CCP_TEXT)) + field<qint32>(Word, FIB_CCP_FOOTNOTES);
+    const auto story = [&](qint64 Story) -> QString {
+        if (4 * (Story + 2) > Plc.size()) {
+            return {};
+        }
+        const qint64 From = Base + field<qint32>(Plc, 4 * Story);
+        const qint64 To = Base + field<qint32>(Plc, 4 * (Story + 1));
+        QString Text;
+        for (const Word97Piece& Piece : Pieces) {
+            const qint64 Start = std::max<qint64>(From, Piece.CpStart);
+            const qint64 End = std::min<qint64>(To, Piece.CpEnd);
+            if (End <= Start || End - Start > Word.size()) {
+                continue;
+            }
+            const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+            Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
+                                       : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
+        }
+        return _running_line_text(Text);
+    };
+    return {story(DEFAULT_HEADER_STORY), story(DEFAULT_FOOTER_STORY)};
+}
+
+QString _running_line_text(const QString& Story) {
+    // A page number field and a page count field stand as their tokens; every other field
+    // gives its result.
+    QString Text;
+    qsizetype Index = 0;
+    while (Index < Story.size()) {
+        if (Story.at(Index) != FIELD_BEGIN) {
+            Text += Story.at(Index++);
+            continue;
+        }
+        const qsizetype Separate = Story.indexOf(FIELD_SEPARATE, Index);
+        const qsizetype End = Story.indexOf(FIELD_END, Index);
+        if (End < 0) {
+            break;
+        }
+        const qsizetype CodeEnd = Separate >= 0 && Separate < End ? Separate : End;
+        const QString Code = Story.mid(Index + 1, CodeEnd - Index - 1).trimmed().toUpper();
+        const QString Name = Code.section(u' ', 0, 0);
+        if (Name == u"PAGE") {
+            Text += QStringLiteral("{page}");
+        } else if (Name == u"NUMPAGES" || Name == u"SECTIONPAGES") {
+            Text += QStringLiteral("{pages}");
+        } else if (CodeEnd == Separate) {
+            Text += Story.mid(Separate + 1, End - Separate - 1);
+        }
+        Index = End + 1;
+    }
+    Text.replace(PARAGRAPH_MARK, u' ');
+    return collapse_whitespace(clean(Text));
 }
 
 QString _text_of_bytes(const QByteArray& Bytes) {
@@ -456,5 +536,12 @@ ImportItems read_word97_items(const QString& FilePath) {
     // paragraph of its body text is no guess's heading.
     const bool HasStyledHeadings =
         std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; });
-    return HasStyledHeadings ? Items : guess_headings(Items);
+    ImportItems Result = HasStyledHeadings ? Items : guess_headings(Items);
+    const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);
+    for (const auto& [IsFooter, Text] : {std::pair{false, Header}, std::pair{true, Footer}}) {
+        if (!Text.isEmpty()) {
+            Result.append(ImportItem::running_line(IsFooter, Text));
+        }
+    }
+    return Result;
 }

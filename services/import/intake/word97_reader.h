@@ -1,13 +1,14 @@
 #pragma once
 
 // The built-in reader of Word 97-2003 documents: the main text through the piece table,
-// fields reduced to their results, split into paragraphs, tables and page breaks. Nothing
-// else of the document (formatting apart from heading styles and outline levels, pictures,
-// notes, headers) is read. No state; any thread.
+// fields reduced to their results, split into paragraphs, tables and page breaks, with the
+// headings its styles and outline levels mark and its default header and footer lines.
+// Nothing else of the document (formatting, pictures, notes) is read. No state; any thread.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <utility>
 
 #include "services/import/intake/import_items.h"
 #include "utils/app_error.h"
@@ -54,5 +55,11 @@ ImportItems _scan_text(const QString& Text);
 // The main text with a mark before each paragraph that a heading style or an outline level
 // of its own makes a heading (heading_mark of its level).
 QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table);
+// The first section's default header and footer lines ("" where there is none), "{page}"
+// and "{pages}" standing for their page fields.
+std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table);
+// One header or footer story as its line: fields reduced to their results or tokens,
+// paragraphs joined by a blank, white space collapsed.
+QString _running_line_text(const QString& Story);
 
 }  // namespace word97_reader

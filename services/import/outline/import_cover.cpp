@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
 
@@ -422,6 +423,28 @@ ReplacedDates replace_dates(const QString& Text, const QDate& Today, bool IsDayF
 
 // ---- Cover lines -----------------------------------------------------------------------
 
+namespace {
+
+// Whether Name is one word of the standard section and sub-section names.
+bool is_heading_word(const QString& Name) {
+    static const QSet<QString> WORDS = [] {
+        QSet<QString> Words;
+        for (const QStringList* Names :
+             {&proposal_import::STANDARD_SECTION_NAMES, &proposal_import::STANDARD_SUBSECTION_NAMES}) {
+            for (const QString& Section : *Names) {
+                for (const QString& Word : split_whitespace(Section)) {
+                    Words.insert(lower_case(Word));
+                }
+            }
+        }
+        return Words;
+    }();
+    const QStringList Words = split_whitespace(Name);
+    return Words.size() == 1 && WORDS.contains(lower_case(Words.first()));
+}
+
+}  // namespace
+
 QString classify_cover_line(const QString& Text, bool IsTitle, const QString& SourceOrgName,
                             const QStringList& ForeignNames) {
     const QString Stripped = trim_unicode(Text);
@@ -470,7 +493,8 @@ QString classify_cover_line(const QString& Text, bool IsTitle, const QString& So
         return LINE_ORGANISATION;
     }
     for (const QString& Name : ForeignNames) {
-        if (!Name.isEmpty() && Lower.contains(Name.toLower())) {
+        // One common word of a proposal's headings ("Summary", "Evaluation") is no one's name.
+        if (!Name.isEmpty() && !is_heading_word(Name) && Lower.contains(Name.toLower())) {
             return Words <= 8 ? LINE_ORGANISATION : LINE_OTHER;
         }
     }

@@ -100,7 +100,13 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
     for (const proposal_import::Block& Each : Blocks) {
         QRegularExpressionMatchIterator Matches = ORG_PATTERN().globalMatch(Each.PlainText);
         while (Matches.hasNext()) {
-            const QString Candidate = trim_unicode(Matches.next().captured(0));
+            QString Candidate = trim_unicode(Matches.next().captured(0));
+            // "The Kestrel Valley Water Trust" in a sentence is the "Kestrel Valley Water Trust"
+            // of the running header: the name is kept without its article.
+            static const QRegularExpression ARTICLE(
+                QStringLiteral("^the\\s+"),
+                QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+            Candidate.remove(ARTICLE);
             if (split_whitespace(Candidate).size() >= 2) {
                 Candidates.add(Candidate);
             }

@@ -36,7 +36,9 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
         {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
         {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
-        {"source line ends split", "{\\rtf1 one\r\ntwo}", {"one", "two"}},
+        // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
+        // word they end it, as a blank would.
+        {"source line ends are no text", "{\\rtf1 one\r\ntwo\\b\r\nthree\\par four}", {"onetwothree", "four"}},
         {"escapes", "{\\rtf1 a\\{b\\}c \\\\ d\\~e}", {"abc \\ d\\~e"}},
         {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},
         {"only groups and control words", "{\\rtf1\\ansi{\\fonttbl}\\b\\i0}", {}},

@@ -17,7 +17,6 @@
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
-#include "services/import/intake/import_text_readers.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/plan/import_profile_sections.h"
@@ -116,20 +115,6 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
     ImportAnalysis Analysis = analyse_import(Source);
-    if (qEnvironmentVariableIsSet("ROADS_DEBUG")) {
-        for (const auto& I : import_text_readers::_rtf_items(
-                 QByteArray("{\\rtf1 {\\pard\\plain \\s2\\outlinelevel1\\sb238 2.1 Context}\\par body text\\par}"))) {
-            qInfo("small %s %d %s", qPrintable(I.Kind), I.Level, qPrintable(I.Text.left(40)));
-        }
-        QFile F(Source);
-        F.open(QIODevice::ReadOnly);
-        for (const auto& I : import_text_readers::_rtf_items(F.readAll())) {
-            qInfo("item %s %d %s", qPrintable(I.Kind), I.Level, qPrintable(I.Text.left(40)));
-        }
-        for (const auto& B : Analysis.Imported.Blocks) {
-            qInfo("%s %d %s", qPrintable(B.Kind), B.Level, qPrintable(B.PlainText.left(60)));
-        }
-    }
     if (!Param.Way.HasConverters) {
         EXPECT_EQ(Analysis.Imported.ConverterName.toStdString(), "built-in reader");
     }
