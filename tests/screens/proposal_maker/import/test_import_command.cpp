@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -240,6 +243,45 @@ TEST_F(ImportCommandTest, CancelStopsTheReadAndKeepsNothing) {
     _chosen = source_file(QStringLiteral("again.docx"));
     EXPECT_TRUE(Import.import_existing_proposal());
     EXPECT_TRUE(wait_for_read());
+}
+
+// Cancel while an outside converter reads an old Word file (a stand-in for LibreOffice that
+// never finishes, and starts a helper of its own) ends the converter and its helper at once:
+// no process of it is left, and the read's thread ends long before the converter's time-out.
+TEST_F(ImportCommandTest, CancelDuringAConversionLeavesNoConverterProcess) {
+    const QString Bin = _files.filePath(QStringLiteral("bin"));
+    const QString Pids = _files.filePath(QStringLiteral("converter.pids"));
+    QDir().mkpath(Bin);
+    write_test_file(Bin + QStringLiteral("/soffice"), "#!/bin/sh\nsleep 300 &\necho $$ $! > '" + Pids.toUtf8() +
+                                                          ".part'\nmv '" + Pids.toUtf8() + ".part' '" + Pids.toUtf8() +
+                                                          "'\nwait\n");
+    QFile::setPermissions(Bin + QStringLiteral("/soffice"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    temp_home().set_env("PATH", (Bin + QStringLiteral(":/usr/bin:/bin")).toUtf8());
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    Maker->show();
+    _chosen = _files.filePath(QStringLiteral("old call.doc"));
+    write_test_file(_chosen, "{\\rtf1\\ansi Summary of the project\\par Our work in the valley\\par}");
+    ASSERT_TRUE(Import.import_existing_proposal());
+    ASSERT_TRUE(wait_until([&] { return QFileInfo::exists(Pids); }, 30000));
+    const QList<QByteArray> Started = read_test_file(Pids).trimmed().split(' ');
+    ASSERT_EQ(Started.size(), 2);
+
+    QPushButton* Cancel = ImportProbe::progress(Import)->cancel_button();
+    ASSERT_TRUE(Cancel && !Cancel->isHidden());
+    Cancel->click();
+    EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(),
+              QStringLiteral("Stopped reading old call.doc \u2014 nothing was imported."));
+    for (const QByteArray& Pid : Started) {
+        const QString Stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(Pid));
+        const auto is_running = [&] {
+            QFile File(Stat);
+            return File.open(QIODevice::ReadOnly) && File.readAll().split(' ').value(2) != "Z";
+        };
+        EXPECT_TRUE(wait_until([&] { return !is_running(); }, 10000)) << "process " << Pid.toStdString() << " runs on";
+    }
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000)) << "the read ran on after Cancel";
+    EXPECT_TRUE(ProposalRepository().list_all().isEmpty());
 }
 
 // With no proposal open the editor and its overlay are hidden: the empty card shows the read

@@ -121,6 +121,40 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     EXPECT_FALSE(QFileInfo::exists(_target));
 }
 
+// Exporting again while the donor's form is still being filled offers to stop that export;
+// stopping it writes nothing at the chosen path, reports nothing, and the next export may
+// start once it has stopped.
+TEST_F(DonorExportScreenTest, ARunningDonorExportCanBeStopped) {
+    QStringList Asked;
+    _handlers.Exec = [&](QDialog& Dialog) {
+        auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        if (Box != nullptr && Box->windowTitle() == QStringLiteral("Export")) {
+            Asked.append(Box->text());
+            return int(QMessageBox::Yes);
+        }
+        if (Box != nullptr) {
+            _boxes.append(Box->windowTitle() + QStringLiteral(": ") + Box->detailedText());
+        }
+        return int(QDialog::Rejected);
+    };
+    const ScopedDialogHandlers Scope(_handlers);
+    const QString Form = home() + QStringLiteral("/in/long form.pdf");
+    write_pdf_form(Form, FORM, 2000);  // the most pages a form may have: a fill that takes a while
+    ProposalMakerScreen* Maker = screen_with_donor_form(Form);
+    _target = home() + QStringLiteral("/out/Form.pdf");
+
+    export_donor_form(Maker);
+    ASSERT_EQ(running_donor_export_count(), 1);
+    export_donor_form(Maker);
+    EXPECT_EQ(Asked, QStringList{"The donor's file is still being exported. Stop that export? Nothing of it is "
+                                 "written then."});
+    QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
+    QApplication::processEvents();
+    EXPECT_TRUE(toast_texts().isEmpty());
+    EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join('\n').toStdString();
+    EXPECT_TRUE(QDir(home() + QStringLiteral("/out")).isEmpty());
+}
+
 // A result that comes back after another proposal was opened is not shown on it; the
 // file is written all the same.
 TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
