@@ -345,7 +345,7 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
         << "Indian registrations are examples only for an Indian organisation";
     {
         DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (GBP)"));
     EXPECT_EQ(max_funding_input(*_form)->amount(), 20000.0);
@@ -359,7 +359,7 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
     GrantCallFormProbe::reset_form(*_form);
     {
         DialogScript Script(paste(pasted_text(SECTIONS_TABLE_CALL)));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     GrantCallFormProbe::refresh_checklist(*_form);
     int Sections = 0;
@@ -378,7 +378,7 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
         DialogScript Script(
             paste(QStringLiteral("Request for Proposals: Drought Recovery Grants\n\nIn 2026 we "
                                  "distributed $180,000 to 14 groups; the average grant was $12,000.\n")));
-        paste_button(*_form)->click();
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
     EXPECT_EQ(max_funding_input(*_form)->amount(), std::nullopt);
     EXPECT_TRUE(Note->isVisible());
@@ -419,7 +419,7 @@ TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndD
         GrantCallFormProbe::reset_form(*_form);
         {
             DialogScript Script(paste(Case.Text));
-            paste_button(*_form)->click();
+            ASSERT_TRUE(click_and_wait(paste_button(*_form)));
         }
         EXPECT_EQ(max_funding_label(*_form)->text(), QString::fromLatin1(Case.Label));
         EXPECT_EQ(max_funding_input(*_form)->amount(), Case.Amount);

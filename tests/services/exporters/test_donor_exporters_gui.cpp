@@ -224,8 +224,10 @@ TEST_F(DonorExporters, TheFillWalksTheRealPagesWithinItsBounds) {
     claim_pdf_page_count(Form, 99999999);
     const QString Target = home() + "/claims/out/Form.pdf";
     QDir().mkpath(home() + "/claims/out");
-    DonorPdfFormExporter().export_proposal(donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML),
-                                           Target);
+    // The one field that no answer reaches is named; the file is written all the same.
+    EXPECT_THROW(DonorPdfFormExporter().export_proposal(
+                     donor_proposal(read_test_file(Form), ".pdf", FORM_FIELDS, ITEMS, HTML), Target),
+                 DonorExportGapsError);
     EXPECT_EQ(read_pdf_form(Target).Fields["project.summary"].Value, "One.\n\nTwo.\n\nThree.");
 
     const QString Long = home() + "/long/form.pdf";
