@@ -228,9 +228,10 @@ struct Row {
 
 TEST_F(TypedWordsTest, EveryTypedWordSurvivesEveryRoadAtEveryMoment) {
     // The moments each road has; the ones it cannot be in are left out. A single Generate
-    // has no section waiting its turn; a selection rewrite has nothing queued; AI Polish All
+    // waits its turn behind the model's warm-up; a selection rewrite has nothing queued; AI Polish All
     // asks no model, so it can only meet a Generate whose request is out, or follow one.
     const Row Rows[] = {
+        {Road::GENERATE, Moment::QUEUED},
         {Road::GENERATE, Moment::REQUEST_OUT},
         {Road::GENERATE, Moment::REPLY_STREAMING},
         {Road::GENERATE, Moment::LANDED},
@@ -262,6 +263,17 @@ TEST_F(TypedWordsTest, EveryTypedWordSurvivesEveryRoadAtEveryMoment) {
             case Road::POLISH_ALL: {
                 TargetSection = QStringLiteral("Executive Summary");
                 OtherSection = QStringLiteral("Methodology");
+                if (Each.When == Moment::QUEUED) {
+                    // The model's load is held: the section has not been asked for yet.
+                    ModelServerStub::Reply Load = ModelServerStub::chat(QString());
+                    Load.IsHeld = true;
+                    const int Calls = Server.count("POST", "/api/chat");
+                    Server.queue_replies("POST", "/api/chat", {Load, ModelServerStub::chat(Draft)});
+                    generate({TargetSection});
+                    ASSERT_TRUE(wait_until([&] { return Server.count("POST", "/api/chat") > Calls; }, 30000));
+                    ASSERT_EQ(drafting_requests(), Before);
+                    break;
+                }
                 Server.queue_replies("POST", "/api/chat",
                                      {ModelServerStub::chat(QString()), held_reply(Each.When, Draft)});
                 generate({TargetSection});
