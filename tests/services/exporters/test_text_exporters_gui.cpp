@@ -277,7 +277,7 @@ TEST(Exports, KeepEachHeadingsDepth) {
         EXPECT_TRUE(JsonText.contains(
             QStringLiteral("\"heading_level\": %1,\n      \"text\": \"%2\"").arg(Heading.Level, Heading.Name)))
             << JsonText.toStdString();
-        EXPECT_EQ(Body.text(QStringLiteral("string(//w:p[.//w:t[.='%1']]/w:pPr/w:pStyle/@w:val)").arg(Heading.Name)),
+        EXPECT_EQ(Body.text(QStringLiteral("string(//w:p[normalize-space(string(.))='%1']/w:pPr/w:pStyle/@w:val)").arg(Heading.Name)),
                   QStringLiteral("Heading") + Heading.Level);
     }
     EXPECT_EQ(PageHeadings, Expected);
