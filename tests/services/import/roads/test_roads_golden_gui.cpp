@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -107,6 +108,21 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     ASSERT_GE(Expected.size(), 2);
     const QString Header = Expected.takeFirst();
     const QString Footer = Expected.takeFirst();
+    // "numbers: automatic": the headings are numbered by the writer, which the PDF prints and
+    // the Word files keep as numbering; they are compared without their numbers.
+    const bool IsAutomaticallyNumbered = !Expected.isEmpty() && Expected.first() == u"numbers: automatic";
+    if (IsAutomaticallyNumbered) {
+        Expected.removeFirst();
+    }
+    const auto compared = [IsAutomaticallyNumbered](QStringList Lines) {
+        static const QRegularExpression NUMBER(QStringLiteral(R"(^\d+(?:\.\d+)*\.?\s*)"));
+        if (IsAutomaticallyNumbered) {
+            for (QString& Line : Lines) {
+                Line.remove(NUMBER);
+            }
+        }
+        return Lines.join(u'\n').toStdString();
+    };
 
     TemporaryHome Home;
     QTemporaryDir NoTools;
@@ -120,12 +136,10 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     EXPECT_EQ((QStringLiteral("header: ") + Analysis.Imported.HeaderText).toStdString(), Header.toStdString());
     EXPECT_EQ((QStringLiteral("footer: ") + Analysis.Imported.FooterText).toStdString(), Footer.toStdString());
-    EXPECT_EQ(outline_lines(Analysis.Outline).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
-        << "outline";
+    EXPECT_EQ(compared(outline_lines(Analysis.Outline)), Expected.join(u'\n').toStdString()) << "outline";
 
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
-    EXPECT_EQ(landed_lines(Prepared.Build.Html).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
-        << "landed";
+    EXPECT_EQ(compared(landed_lines(Prepared.Build.Html)), Expected.join(u'\n').toStdString()) << "landed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadsGolden, ::testing::ValuesIn(road_cases()),
