@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include "models/proposal.h"
+#include "services/document/slot_anchors.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
@@ -77,7 +78,8 @@ QStringList outline_lines(const SourceOutline& Outline) {
     return Lines;
 }
 
-// "Heading @level" for every heading block of the landed document.
+// "Heading @level" for every section heading of the landed document (a heading with its
+// section anchor; the cover's lines are no sections), and every empty heading.
 QStringList landed_lines(const QString& Html) {
     QTextDocument Document;
     Document.setHtml(Html);
@@ -85,10 +87,16 @@ QStringList landed_lines(const QString& Html) {
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         const int Level = Block.blockFormat().headingLevel();
         const QString Text = Block.text().remove(QChar(0x200B)).trimmed();
-        if (Level > 0 && !Text.isEmpty()) {
-            Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
-        } else if (Level > 0) {
+        bool IsSection = false;
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            for (const QString& Name : Fragment.fragment().charFormat().anchorNames()) {
+                IsSection = IsSection || Name.startsWith(SECTION_ANCHOR_PREFIX);
+            }
+        }
+        if (Level > 0 && Text.isEmpty()) {
             Lines << QStringLiteral("(empty heading) @%1").arg(Level);
+        } else if (Level > 0 && IsSection) {
+            Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
         }
     }
     return Lines;
