@@ -187,3 +187,23 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
             << Imported.FooterText.toStdString();
     }
 }
+
+// A proposal whose sentences cite their sources in footnotes, read from Word files: each
+// note lands as a note at the end of the section that cites it.
+TEST(FootnotesReadBack, EachNoteEndsItsSection) {
+    const QString Case = FOLDER + QStringLiteral("footnotes/source.");
+    for (const char* Ending : {"docx", "doc"}) {
+        SCOPED_TRACE(Ending);
+        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Ending));
+        QStringList Texts;
+        for (const proposal_import::Block& Item : Imported.Blocks) {
+            Texts << Item.PlainText;
+        }
+        const qsizetype Budget = Texts.indexOf(QStringLiteral("Budget"));
+        ASSERT_GT(Budget, 0) << Texts.join(u'|').toStdString();
+        EXPECT_EQ(Texts.at(Budget - 1), QStringLiteral("Note 1: District water survey, March 2025, table 4."))
+            << Texts.join(u'|').toStdString();
+        EXPECT_EQ(Texts.last(), QStringLiteral("Note 2: Quotes from two licensed contractors, February 2026."))
+            << Texts.join(u'|').toStdString();
+    }
+}
