@@ -112,9 +112,40 @@ void settle_named_anchors(QTextDocument& Document) {
     Cursor.endEditBlock();
 }
 
+void join_split_surrogate_pairs(QTextDocument& Document) {
+    QList<std::pair<int, QTextCharFormat>> Changes;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        QTextFragment Previous;
+        for (auto Iterator = Block.begin(); !Iterator.atEnd(); ++Iterator) {
+            const QTextFragment Fragment = Iterator.fragment();
+            if (!Fragment.isValid()) {
+                continue;
+            }
+            const QString Text = Fragment.text();
+            if (Previous.isValid() && !Text.isEmpty() && Text.front().isLowSurrogate() &&
+                Previous.text().back().isHighSurrogate()) {
+                Changes.append({Fragment.position(), Previous.charFormat()});
+            }
+            Previous = Fragment;
+        }
+    }
+    if (Changes.isEmpty()) {
+        return;
+    }
+    QTextCursor Cursor(&Document);
+    Cursor.beginEditBlock();
+    for (const auto& [Position, Format] : Changes) {
+        Cursor.setPosition(Position);
+        Cursor.setPosition(Position + 1, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Format);
+    }
+    Cursor.endEditBlock();
+}
+
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html) {
     Document.setHtml(html_with_quick_anchors(Html));
     settle_named_anchors(Document);
+    join_split_surrogate_pairs(Document);
 }
 
 std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont) {

@@ -49,7 +49,11 @@ private:
 // text too. The document then reads, and is written out, as one loaded from Html.
 QString html_with_quick_anchors(const QString& Html);
 void settle_named_anchors(QTextDocument& Document);
-// Puts Html in as Document's whole text, as setHtml does, through the two steps above.
+// Qt's HTML reader gives an empty named anchor's format to the one code unit after it, which
+// splits a character outside the Basic Multilingual Plane (an emoji opening a heading) in
+// two, each half then written as "?": the second half takes the first half's format again.
+void join_split_surrogate_pairs(QTextDocument& Document);
+// Puts Html in as Document's whole text, as setHtml does, through the steps above.
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html);
 
 // A document of its own (no parent) holding Html as load_html_with_quick_anchors puts it

@@ -20,6 +20,7 @@
 #include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
 #include "services/document/cover_page.h"
+#include "services/document/document_anchors.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/import_frames.h"
 #include "services/document/template_document.h"
@@ -196,6 +197,7 @@ QSizeF export_content_size(const Proposal& Record) {
 
 void load_export_content(QTextDocument& Document, const Proposal& Record) {
     Document.setHtml(strip_editor_only_html(Record.ContentHtml));
+    join_split_surrogate_pairs(Document);
     remove_editor_markers(Document);
 }
 

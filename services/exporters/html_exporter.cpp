@@ -2,11 +2,15 @@
 
 #include <QFont>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <tuple>
 
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
+#include "services/document/slot_anchors.h"
 #include "services/exporters/export_file.h"
 #include "services/exporters/export_pictures.h"
 #include "utils/text_utils.h"
@@ -72,6 +76,35 @@ QString without_duplicate_attributes(const QString& Html) {
     return Result;
 }
 
+// A rebuilt Contents names each entry with its section's Contents anchor: on the page each
+// entry links to its section's heading.
+void link_contents_entries(QTextDocument& Document) {
+    QList<std::tuple<int, int, QTextCharFormat>> Links;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Iterator = Block.begin(); !Iterator.atEnd(); ++Iterator) {
+            const QTextFragment Fragment = Iterator.fragment();
+            if (!Fragment.isValid()) {
+                continue;
+            }
+            QTextCharFormat Format = Fragment.charFormat();
+            for (const QString& Name : Format.anchorNames()) {
+                if (Name.startsWith(TOC_ANCHOR_PREFIX) && Format.anchorHref().isEmpty()) {
+                    Format.setAnchor(true);
+                    Format.setAnchorHref(u'#' + SECTION_ANCHOR_PREFIX + Name.mid(TOC_ANCHOR_PREFIX.size()));
+                    Links.append({Fragment.position(), Fragment.length(), Format});
+                    break;
+                }
+            }
+        }
+    }
+    QTextCursor Cursor(&Document);
+    for (const auto& [Position, Length, Format] : Links) {
+        Cursor.setPosition(Position);
+        Cursor.setPosition(Position + Length, QTextCursor::KeepAnchor);
+        Cursor.setCharFormat(Format);
+    }
+}
+
 }  // namespace
 
 HtmlExporter::HtmlExporter()
@@ -81,6 +114,7 @@ HtmlExporter::HtmlExporter()
 void HtmlExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
     const auto Document = build_document(Record);
     plain_root_frame(*Document);
+    link_contents_entries(*Document);
     // The page carries its pictures, so it shows them wherever it is opened or sent.
     embed_local_pictures(*Document);
     // The page's own font is the one the PDF prints the body in: the theme's body family at

@@ -1,6 +1,7 @@
 #include "services/import/docx/docx_proposal_importer.h"
 
 #include <libxml/tree.h>
+#include <QHash>
 #include <exception>
 
 #include "services/import/build/block_renderer.h"
@@ -12,6 +13,7 @@
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/contents_entries.h"
 #include "services/import/outline/imported_heading_levels.h"
+#include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
 #include "utils/interruption.h"
 #include "utils/text_utils.h"
@@ -71,6 +73,42 @@ bool ends_in_page_break(xmlNode* Paragraph) {
     return HasBreak && HasWordsBefore && trim_unicode(After).isEmpty();
 }
 
+// The text of each footnote of the document by its id; none without a footnotes part.
+QHash<QString, QString> footnote_texts(const DocxDocument& Document) {
+    QHash<QString, QString> Texts;
+    XmlDocument Notes;
+    try {
+        Notes = parse_package_xml(Document.part_bytes(QStringLiteral("word/footnotes.xml")),
+                                  QStringLiteral("word/footnotes.xml"));
+    } catch (const std::exception&) {
+        return Texts;
+    }
+    xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
+    for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, "footnote") : QList<xmlNode*>()) {
+        if (docx_reader::w_attribute(Note, "type").has_value()) {
+            continue;  // the separators Word draws above the notes
+        }
+        QStringList Paragraphs;
+        for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
+            Paragraphs << trim_unicode(docx_reader::paragraph_text(Paragraph));
+        }
+        Texts.insert(docx_reader::w_attribute(Note, "id").value_or(QString()),
+                     collapse_whitespace(Paragraphs.join(u' ')));
+    }
+    return Texts;
+}
+
+// The ids of the footnotes Element refers to, in order.
+void collect_footnote_references(xmlNode* Element, QStringList& Ids) {
+    for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
+        if (docx_reader::is_w(Child, "footnoteReference")) {
+            Ids << docx_reader::w_attribute(Child, "id").value_or(QString());
+        } else if (Child->type == XML_ELEMENT_NODE) {
+            collect_footnote_references(Child, Ids);
+        }
+    }
+}
+
 }  // namespace
 
 ImportedProposal DocxProposalImporter::load() {
@@ -105,6 +143,23 @@ ImportedProposal DocxProposalImporter::load() {
     bool IsBreakPending = false;
     // The first paragraph in Word's Title style, the title when the file names none.
     QString TitleLine;
+    // Footnotes land as notes at the end of the section that refers to them.
+    const QHash<QString, QString> Footnotes = footnote_texts(Document);
+    QStringList PendingNotes;
+    int NoteNumber = 0;
+    const auto land_notes = [&](int Page) {
+        for (const QString& Id : std::as_const(PendingNotes)) {
+            const QString Text = Footnotes.value(Id);
+            if (Text.isEmpty()) {
+                continue;
+            }
+            Block Note = _text_block(QStringLiteral("paragraph"),
+                                     {Run{.Text = QStringLiteral("Note %1: %2").arg(++NoteNumber).arg(Text)}});
+            Note.SourcePage = Page;
+            Blocks.append(Note);
+        }
+        PendingNotes.clear();
+    };
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         throw_if_interrupted();
         QList<Block> NewBlocks;
@@ -144,12 +199,19 @@ ImportedProposal DocxProposalImporter::load() {
             NewBlocks.first().PageBreakBefore = true;
             IsBreakPending = false;
         }
+        if (NewBlocks.first().Kind == QStringLiteral("heading")) {
+            land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
+        }
+        if (!Footnotes.isEmpty()) {
+            collect_footnote_references(Element, PendingNotes);
+        }
         Blocks.append(NewBlocks);
         if (IsBreakAfter) {
             ++PageNumber;
             IsBreakPending = true;
         }
     }
+    land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
     _demote_contents_entries(Blocks);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "models/section_keys.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
@@ -425,16 +426,18 @@ ReplacedDates replace_dates(const QString& Text, const QDate& Today, bool IsDayF
 
 namespace {
 
-// Whether Name is one word of the standard section and sub-section names.
+// Whether Name is one word of the standard section and sub-section names or of their other
+// names ("Monitoring and Evaluation" for "M&E").
 bool is_heading_word(const QString& Name) {
     static const QSet<QString> WORDS = [] {
+        QStringList Names = proposal_import::STANDARD_SECTION_NAMES + proposal_import::STANDARD_SUBSECTION_NAMES;
+        for (const auto& [Key, Aliases] : SECTION_ALIASES) {
+            Names << Key << Aliases;
+        }
         QSet<QString> Words;
-        for (const QStringList* Names :
-             {&proposal_import::STANDARD_SECTION_NAMES, &proposal_import::STANDARD_SUBSECTION_NAMES}) {
-            for (const QString& Section : *Names) {
-                for (const QString& Word : split_whitespace(Section)) {
-                    Words.insert(lower_case(Word));
-                }
+        for (const QString& Section : Names) {
+            for (const QString& Word : split_whitespace(Section)) {
+                Words.insert(lower_case(Word));
             }
         }
         return Words;

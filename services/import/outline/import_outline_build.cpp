@@ -49,8 +49,8 @@ qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
 // so there page 1 alone is tested, and the body blocks after a passing page 1 go to an
 // untitled section.
 //
-// Either way the cover keeps no section: it ends at the first heading of page 1 that a
-// paragraph of prose follows (a cover's lines are short and end no sentence), and a title
+// Either way the cover keeps no section: it ends at the first heading of page 1 with a
+// paragraph of prose under it (a cover's lines are short and end no sentence), and a title
 // heading with nothing under it, which the first section's heading follows at its own rank,
 // stays on the cover.
 qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
@@ -71,8 +71,13 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
     if (import_outline_detail::_is_cover_page(Blocks)) {
         const qsizetype PageOneEnd = first_block_after_page_one(Blocks);
         for (qsizetype Index = 0; Index + 1 < PageOneEnd; ++Index) {
-            if (Blocks[Index].Kind == KIND_HEADING && import_outline_detail::_is_prose(Blocks[Index + 1])) {
-                return Index;
+            if (Blocks[Index].Kind != KIND_HEADING) {
+                continue;
+            }
+            for (qsizetype Body = Index + 1; Body < PageOneEnd && Blocks[Body].Kind != KIND_HEADING; ++Body) {
+                if (import_outline_detail::_is_prose(Blocks[Body])) {
+                    return Index;
+                }
             }
         }
         return PageOneEnd;

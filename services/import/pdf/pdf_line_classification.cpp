@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/document/contents_headings.h"
 #include "services/import/intake/import_result.h"
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
@@ -34,6 +35,21 @@ bool continues_paragraph(const proposal_import::PdfParagraph& Paragraph, const P
            Drop <= PARAGRAPH_LINE_PITCH * Size && Line.column_starts().size() <= 1;
 }
 
+// Whether the blocks end in a Contents page: a Contents heading, then nothing but its
+// entries (short paragraphs) so far.
+bool in_contents_list(const QList<proposal_import::Block>& Blocks) {
+    for (auto Item = Blocks.crbegin(); Item != Blocks.crend(); ++Item) {
+        if (Item->Kind == QStringLiteral("heading")) {
+            return CONTENTS_HEADINGS.contains(normalize_heading_text(Item->PlainText));
+        }
+        if (Item->Kind != QStringLiteral("paragraph") ||
+            split_whitespace(Item->PlainText).size() > proposal_import::HEADING_MAX_WORDS) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace proposal_import {
@@ -53,6 +69,14 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     const bool Bullet = BULLET_LINE_PATTERN->match(Text).hasMatch();
     const bool Numbered = NUMBERED_LINE_PATTERN->match(Text).hasMatch();
 
+    // Under a Contents heading each short line in body type is an entry of its own, whatever
+    // section it names; the Contents is rebuilt from them.
+    const bool IsBodyLook = !Line->IsAllBold() && Line->PointSize() < BodySize * PDF_HEADING_SIZE_RATIO;
+    if (IsBodyLook && split_whitespace(Text).size() <= HEADING_MAX_WORDS && in_contents_list(Blocks)) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
+        return Paragraph;
+    }
     std::optional<int> HeadingLevel;
     if (!continues_paragraph(Paragraph, *Line)) {
         HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);

@@ -235,7 +235,8 @@ TEST(Exports, KeepEachHeadingsDepth) {
     Proposal Record;
     Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
     Record.ContentHtml = QStringLiteral(
-        "<html><body><h1><a name=\"tm-sec-s1\"></a>Objectives</h1><p>The trust has one aim.</p>"
+        "<html><body><p><a name=\"tm-toc-s1\">Objectives</a></p><p><a name=\"tm-toc-s4\">Budget</a></p>"
+        "<h1><a name=\"tm-sec-s1\"></a>Objectives</h1><p>The trust has one aim.</p>"
         "<h2><a name=\"tm-sec-s2\"></a>General Objective</h2><p>Safe water for six villages.</p>"
         "<h3><a name=\"tm-sec-s3\"></a>\U0001F31F Specific Objective 1</h3><p>Eleven pumps repaired.</p>"
         "<h1><a name=\"tm-sec-s4\"></a>Budget</h1><p>54,600 pounds.</p></body></html>");
@@ -277,8 +278,16 @@ TEST(Exports, KeepEachHeadingsDepth) {
         EXPECT_TRUE(JsonText.contains(
             QStringLiteral("\"heading_level\": %1,\n      \"text\": \"%2\"").arg(Heading.Level, Heading.Name)))
             << JsonText.toStdString();
-        EXPECT_EQ(Body.text(QStringLiteral("string(//w:p[.//w:t[.='%1']]/w:pPr/w:pStyle/@w:val)").arg(Heading.Name)),
+        EXPECT_EQ(Body.text(QStringLiteral("string(//w:p[normalize-space(string(.))='%1']/w:pPr/w:pStyle/@w:val)")
+                                .arg(Heading.Name)),
                   QStringLiteral("Heading") + Heading.Level);
     }
     EXPECT_EQ(PageHeadings, Expected);
+    // The page's Contents entries link to their sections' headings.
+    const QString PageText = QString::fromUtf8(read_bytes(Html));
+    for (const char* Id : {"s1", "s4"}) {
+        EXPECT_TRUE(PageText.contains(QStringLiteral("href=\"#tm-sec-%1\"").arg(QLatin1String(Id))))
+            << PageText.toStdString();
+        EXPECT_TRUE(PageText.contains(QStringLiteral("name=\"tm-sec-%1\"").arg(QLatin1String(Id))));
+    }
 }

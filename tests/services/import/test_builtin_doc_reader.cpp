@@ -134,6 +134,16 @@ TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {
     EXPECT_EQ(Result.DocxPath, Empty.filePath("work/built-in/proposal.docx"));
 }
 
+// An RTF file read by the built-in reader is told as RTF, whatever its name.
+TEST_F(SofficeInputs, TheBuiltInReadersNoteNamesRtf) {
+    const QString Rtf = soffice_input("rtf");
+    ASSERT_FALSE(Rtf.isEmpty());
+    QTemporaryDir Work;
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Rtf, &BuiltIn, Work.path());
+    EXPECT_EQ(Result.Notes, QStringList({"Converted from RTF with the built-in reader \u2014 check the layout."}));
+}
+
 TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
     const QString Doc = soffice_input("doc");
     ASSERT_FALSE(Doc.isEmpty());

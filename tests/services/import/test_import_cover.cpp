@@ -122,7 +122,9 @@ TEST(ImportCover, ReplaceDatesInWholeLines) {
 
 TEST(ImportCover, ClassifiesByTheFirstTestThatHolds) {
     const QString Org = QStringLiteral("Asha Trust");
-    const QStringList Foreign = {QStringLiteral(""), QStringLiteral("Ranchi")};
+    // Names the masking guessed from the source, common heading words among them.
+    const QStringList Foreign = {QStringLiteral(""), QStringLiteral("Ranchi"), QStringLiteral("Summary"),
+                                 QStringLiteral("Evaluation")};
     struct Case {
         QString Line;
         bool IsTitle;
@@ -159,6 +161,9 @@ TEST(ImportCover, ClassifiesByTheFirstTestThatHolds) {
         {"One two three four five six seven eight Ranchi", false, LINE_OTHER},
         {"Clean water for every home", false, LINE_DONOR},
         {"Clean water in every home", false, LINE_OTHER},
+        // One word of the proposal's headings is no organisation's name.
+        {"Executive Summary", false, LINE_OTHER},
+        {"Monitoring and Evaluation", false, LINE_OTHER},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(classify_cover_line(Each.Line, Each.IsTitle, Org, Foreign), Each.Kind) << text(Each.Line);

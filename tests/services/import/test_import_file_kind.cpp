@@ -174,3 +174,20 @@ TEST(ImportFileCheck, AFileThatCannotBeReadIsNoDocument) {
 }
 
 }  // namespace
+
+// The Import dialog offers every kind the readers take: a proposal LibreOffice saved as
+// DOCX, DOC, RTF and PDF is accepted by the first checks, and the dialog's first filter and
+// the offered name endings list its ending.
+TEST(ImportDialogFilter, ListsEveryKindTheReadersTake) {
+    const QString Folder = QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/roads/sub_sections/");
+    const QString AllKinds = IMPORT_FILE_DIALOG_FILTER.section(QStringLiteral(";;"), 0, 0);
+    for (const char* Ending : {"docx", "doc", "rtf", "pdf"}) {
+        const QString Path = Folder + QStringLiteral("source.") + QLatin1String(Ending);
+        SCOPED_TRACE(Path.toStdString());
+        EXPECT_TRUE(check_import_file(Path).IsAccepted) << check_import_file(Path).Message.toStdString();
+        EXPECT_TRUE(SUPPORTED_IMPORT_EXTENSIONS.contains(u'.' + QLatin1String(Ending)));
+        EXPECT_TRUE(AllKinds.contains(QStringLiteral("*.") + QLatin1String(Ending) + u' ') ||
+                    AllKinds.contains(QStringLiteral("*.") + QLatin1String(Ending) + u')'))
+            << AllKinds.toStdString();
+    }
+}

@@ -302,6 +302,10 @@ TEST(OutlineNames, TheSourceOrganisationIsTheMostFrequentName) {
         {"spacing makes another candidate",
          {"Asha Trust and Delta Bank.", "Asha  Trust met Delta Bank."},
          "Delta Bank"},
+        // The name in a sentence with its article is the header's name without it.
+        {"the article is no part of the name",
+         {"The Kestrel Valley Water Trust repairs pumps.", "Kestrel Valley Water Trust \u00b7 Page 2 of 6"},
+         "Kestrel Valley Water Trust"},
     };
     for (const auto& Case : Cases) {
         QList<Block> Blocks;

@@ -126,11 +126,8 @@ TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
     ASSERT_TRUE(QDir().mkpath(Folder.filePath(QStringLiteral("plain"))));
     const QString Plain = BuiltInDocReader().convert(Doc, Folder.filePath(QStringLiteral("plain")));
     const std::string FromDoc = outline_lines(build_source_outline(DocxProposalImporter(Plain).load()));
-    // The built-in reader keeps text and structure only: without the cover's page break
-    // the Contents page opens the document and is no node.
-    std::string Expected = expected_lines();
-    Expected.erase(0, Expected.find('\n') + 1);
-    EXPECT_EQ(FromDoc, Expected) << "doc, built-in reader";
+    // The built-in reader reads the heading styles, the Contents heading's among them.
+    EXPECT_EQ(FromDoc, expected_lines()) << "doc, built-in reader";
 }
 
 // A file LibreOffice saves as RTF, lists and all, reads as its text: control words and

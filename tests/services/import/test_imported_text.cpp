@@ -166,6 +166,13 @@ TEST(ImportedHeadingLevels, PartsOfTheRule) {
     EXPECT_EQ(_numbering_depth(QStringLiteral("3.1 Scope")), 2);
     EXPECT_EQ(_numbering_depth(QStringLiteral("3.1.2 Scope")), 3);
     EXPECT_EQ(_numbering_depth(QStringLiteral("3 ")), std::nullopt);
+    // Automatic numbering as LibreOffice prints it, the number run and the name without a
+    // blank between them; a figure is no number run.
+    EXPECT_EQ(_numbering_depth(QStringLiteral("2.1.Context")), 2);
+    EXPECT_EQ(_numbering_depth(QStringLiteral("3.2.1.Risks")), 3);
+    EXPECT_EQ(_numbering_depth(QStringLiteral("4.Budget")), 1);
+    EXPECT_EQ(_numbering_depth(QStringLiteral("1.5m people")), std::nullopt);
+    EXPECT_EQ(_numbering_depth(QStringLiteral("2.5.")), std::nullopt);
 }
 
 TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {

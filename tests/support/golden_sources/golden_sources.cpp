@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <cstdio>
 
+#include "tests/support/external_tool.h"
 #include "tests/support/ole_fixture.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/picture_bytes.h"
@@ -398,6 +400,27 @@ void write_pdf_cases() {
     pdf_case(QStringLiteral("running_header_and_footer"), running_header_pdf());
 }
 
+// The proposals read on every road: each roads/<case>/source.fodt, written by hand as a
+// LibreOffice flat ODF document, saved by LibreOffice as DOCX, DOC, RTF and PDF beside it.
+void write_road_cases() {
+    const QDir Roads(QDir(OutputRoot).filePath(QStringLiteral("roads")));
+    for (const QString& Case : Roads.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString Source = Roads.filePath(Case + QStringLiteral("/source.fodt"));
+        if (!is_wanted(QStringLiteral("roads"), Case) || !QFile::exists(Source)) {
+            continue;
+        }
+        QTemporaryDir Profile;
+        for (const char* Format : {"docx", "doc", "rtf", "pdf"}) {
+            QString Error;
+            if (soffice_convert(Source, QString::fromLatin1(Format), Roads.filePath(Case), Profile.path(), &Error)
+                    .isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(Error));
+                std::exit(1);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -415,5 +438,6 @@ int main(int Argc, char** Argv) {
     write_docx_cases();
     write_doc_cases();
     write_pdf_cases();
+    write_road_cases();
     return 0;
 }

@@ -39,7 +39,7 @@ TEST(PdfRunningLines, RepeatedHeaderAndNumberedFooterBecomeTemplatesAndLeaveTheP
     }
     const PageFurniture Furniture = _extract_running_lines(Pages);
     EXPECT_EQ(Furniture.HeaderText, "Community Water Project");
-    EXPECT_EQ(Furniture.FooterText, "Page {page} of 12");
+    EXPECT_EQ(Furniture.FooterText, "Page {page} of {pages}");
     EXPECT_EQ(Furniture.ShowPageNumbers, false);
     EXPECT_DOUBLE_EQ(Furniture.HeaderTopPt, 810.0);
     EXPECT_DOUBLE_EQ(Furniture.FooterBottomPt, 40.0);

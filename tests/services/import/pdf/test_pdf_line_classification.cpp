@@ -11,6 +11,7 @@ struct LineSpec {
     QString Text;
     double Size = 11.0;
     bool Bold = false;
+    double SpaceBefore = 0.0;  // points above the line beyond the line pitch
 };
 
 // Each line through the classification, in order, on one page, then the buffer flushed;
@@ -21,6 +22,7 @@ QStringList classified(const QList<LineSpec>& Specs, double MedianLength = 0.0) 
     for (const LineSpec& Spec : Specs) {
         RunLook Look;
         Look.IsBold = Spec.Bold;
+        Y -= Spec.SpaceBefore;
         Lines.append(make_text_line(Spec.Text, 72, Y, Spec.Size, Look));
         Y -= 14.0;
     }
@@ -78,8 +80,12 @@ TEST(PdfLineClassification, ParagraphsBreakAtLookChangesShortLinesAndHeadings) {
     // With a median of 60 a line under 43.2 characters ends its paragraph.
     EXPECT_EQ(classified({{Line44}, {Line44}, {Line43}, {"next"}}, 60.0),
               (QStringList{"paragraph:" + Line44 + ' ' + Line44 + ' ' + Line43, "paragraph:next"}));
-    EXPECT_EQ(classified({{"above"}, {"Budget"}, {"Below"}}),
+    EXPECT_EQ(classified({{"above"}, {"Budget", 11.0, false, 12.0}, {"Below"}}),
               (QStringList{"paragraph:above", "heading1:Budget", "paragraph:Below"}));
+    // Within the paragraph's own line pitch, in its face and size, a section's name is a word
+    // the paragraph wrapped onto a line of its own.
+    EXPECT_EQ(classified({{"the first line of the"}, {"(problem statement)"}, {"Below"}}),
+              QStringList{"paragraph:the first line of the (problem statement) Below"});
     EXPECT_EQ(classified({{"\u2022 Train teachers in"}, {"the villages"}}),
               (QStringList{"bullet:Train teachers in", "paragraph:the villages"}));
     // A blank line changes nothing, not even in the middle of a paragraph.

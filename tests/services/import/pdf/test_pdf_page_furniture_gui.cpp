@@ -43,7 +43,7 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
 
     const PageFurniture Furniture = _extract_running_lines(Pages);
     EXPECT_EQ(Furniture.HeaderText.toStdString(), "Community Water Project");
-    EXPECT_EQ(Furniture.FooterText.toStdString(), "Page {page} of 10");
+    EXPECT_EQ(Furniture.FooterText.toStdString(), "Page {page} of {pages}");
     EXPECT_EQ(Furniture.ShowPageNumbers, false);
     const PdfMargins Margins = _pdf_margins(Pages, Furniture);
     EXPECT_EQ(Margins.MarginLeftCm, 2.54);

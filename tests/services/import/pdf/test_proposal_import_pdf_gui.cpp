@@ -241,7 +241,7 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     const ImportedProposal Result = PdfProposalImporter(Pdf).load();
 
     EXPECT_EQ(Result.HeaderText, QStringLiteral("Community Water Project"));
-    EXPECT_EQ(Result.FooterText, QStringLiteral("Page {page} of 10"));
+    EXPECT_EQ(Result.FooterText, QStringLiteral("Page {page} of {pages}"));
     EXPECT_EQ(Result.ShowPageNumbers, false);
     EXPECT_EQ(Result.MarginLeftCm, 2.54);
     EXPECT_EQ(Result.MarginRightCm, 2.54);

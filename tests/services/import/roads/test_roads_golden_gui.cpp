@@ -9,11 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include "models/proposal.h"
+#include "services/document/slot_anchors.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
@@ -76,7 +78,8 @@ QStringList outline_lines(const SourceOutline& Outline) {
     return Lines;
 }
 
-// "Heading @level" for every heading block of the landed document.
+// "Heading @level" for every section heading of the landed document (a heading with its
+// section anchor; the cover's lines are no sections), and every empty heading.
 QStringList landed_lines(const QString& Html) {
     QTextDocument Document;
     Document.setHtml(Html);
@@ -84,10 +87,16 @@ QStringList landed_lines(const QString& Html) {
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         const int Level = Block.blockFormat().headingLevel();
         const QString Text = Block.text().remove(QChar(0x200B)).trimmed();
-        if (Level > 0 && !Text.isEmpty()) {
-            Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
-        } else if (Level > 0) {
+        bool IsSection = false;
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            for (const QString& Name : Fragment.fragment().charFormat().anchorNames()) {
+                IsSection = IsSection || Name.startsWith(SECTION_ANCHOR_PREFIX);
+            }
+        }
+        if (Level > 0 && Text.isEmpty()) {
             Lines << QStringLiteral("(empty heading) @%1").arg(Level);
+        } else if (Level > 0 && IsSection) {
+            Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
         }
     }
     return Lines;
@@ -107,6 +116,21 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     ASSERT_GE(Expected.size(), 2);
     const QString Header = Expected.takeFirst();
     const QString Footer = Expected.takeFirst();
+    // "numbers: automatic": the headings are numbered by the writer, which the PDF prints and
+    // the Word files keep as numbering; they are compared without their numbers.
+    const bool IsAutomaticallyNumbered = !Expected.isEmpty() && Expected.first() == u"numbers: automatic";
+    if (IsAutomaticallyNumbered) {
+        Expected.removeFirst();
+    }
+    const auto compared = [IsAutomaticallyNumbered](QStringList Lines) {
+        static const QRegularExpression NUMBER(QStringLiteral(R"(^\d+(?:\.\d+)*\.?\s*)"));
+        if (IsAutomaticallyNumbered) {
+            for (QString& Line : Lines) {
+                Line.remove(NUMBER);
+            }
+        }
+        return Lines.join(u'\n').toStdString();
+    };
 
     TemporaryHome Home;
     QTemporaryDir NoTools;
@@ -120,12 +144,10 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     EXPECT_EQ((QStringLiteral("header: ") + Analysis.Imported.HeaderText).toStdString(), Header.toStdString());
     EXPECT_EQ((QStringLiteral("footer: ") + Analysis.Imported.FooterText).toStdString(), Footer.toStdString());
-    EXPECT_EQ(outline_lines(Analysis.Outline).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
-        << "outline";
+    EXPECT_EQ(compared(outline_lines(Analysis.Outline)), Expected.join(u'\n').toStdString()) << "outline";
 
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
-    EXPECT_EQ(landed_lines(Prepared.Build.Html).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
-        << "landed";
+    EXPECT_EQ(compared(landed_lines(Prepared.Build.Html)), Expected.join(u'\n').toStdString()) << "landed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadsGolden, ::testing::ValuesIn(road_cases()),
@@ -163,5 +185,25 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
         const ImportedProposal Imported = import_proposal_document(Path);
         EXPECT_TRUE(Imported.FooterText.endsWith(QStringLiteral("Page {page} of {pages}")))
             << Imported.FooterText.toStdString();
+    }
+}
+
+// A proposal whose sentences cite their sources in footnotes, read from Word files: each
+// note lands as a note at the end of the section that cites it.
+TEST(FootnotesReadBack, EachNoteEndsItsSection) {
+    const QString Case = FOLDER + QStringLiteral("footnotes/source.");
+    for (const char* Ending : {"docx", "doc"}) {
+        SCOPED_TRACE(Ending);
+        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Ending));
+        QStringList Texts;
+        for (const proposal_import::Block& Item : Imported.Blocks) {
+            Texts << Item.PlainText;
+        }
+        const qsizetype Budget = Texts.indexOf(QStringLiteral("Budget"));
+        ASSERT_GT(Budget, 0) << Texts.join(u'|').toStdString();
+        EXPECT_EQ(Texts.at(Budget - 1), QStringLiteral("Note 1: District water survey, March 2025, table 4."))
+            << Texts.join(u'|').toStdString();
+        EXPECT_EQ(Texts.last(), QStringLiteral("Note 2: Quotes from two licensed contractors, February 2026."))
+            << Texts.join(u'|').toStdString();
     }
 }
