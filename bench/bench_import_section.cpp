@@ -122,6 +122,37 @@ BENCHMARK(BM_PatternRetry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnswerClean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnswerRetry)->Unit(benchmark::kMillisecond);
 
+// The repeat check of a long import's writing run: one draft of two sentences per paragraph
+// checked against everything the sections before it said, then the section recorded, for
+// 500 to 5,000 paragraphs of 12 per section. The time should double, not quadruple, with the
+// paragraphs.
+void BM_SameMeaningAcrossALongRun(benchmark::State& State) {
+    const int Paragraphs = static_cast<int>(State.range(0));
+    for (auto _ : State) {
+        ImportSectionWriter Writer({}, {});
+        QStringList Section;
+        for (int Index = 0; Index < Paragraphs; ++Index) {
+            const QString Id = QStringLiteral("s%1").arg(Index / 12);
+            if (Index % 12 == 0) {
+                PlanItem Item;
+                Item.SourceId = Id;
+                Writer._begin(Item);
+            }
+            Validation Draft{QStringLiteral("Village committee %1 repairs its hand pumps every month. Committee %1 "
+                                            "keeps its own ledger of spare parts.")
+                                 .arg(Index)};
+            Writer._drop_same_meaning(Draft);
+            Section << split_sentences(Draft.Text);
+            if (Index % 12 == 11 || Index + 1 == Paragraphs) {
+                Writer._record_written(Id, Section);
+                Section.clear();
+            }
+        }
+    }
+    State.counters["paragraphs"] = Paragraphs;
+}
+BENCHMARK(BM_SameMeaningAcrossALongRun)->Arg(500)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 int main(int Argc, char** Argv) {
     return run_benchmarks<QCoreApplication>(Argc, Argv);
 }

@@ -43,6 +43,7 @@ void BM_OpenStoredProposal(benchmark::State& State) {
         // A fresh open each time: the empty state first, so nothing is stored between.
         Screen->close_after_reset();
         Screen->open_saved_proposal(static_cast<int>(Id));
+        ProposalMakerProbe::wait_until_opened(Screen.get());
         Editor->viewport()->repaint();
     }
     State.counters["pages"] = Editor->page_count();

@@ -105,9 +105,9 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         });
         State.ResumeTiming();
         Whole.start();
-        const std::optional<qint64> Stretch =
-            run_measuring_gui_stretch([&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
-                                      [&] {
+        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+            [&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
+            [&] {
                 return IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
                        Editor->is_page_count_settled();
             });

@@ -95,6 +95,7 @@ void BM_SectionLandsInAFortyPageProposal(benchmark::State& State) {
     Screen->resize(1280, 800);
     Screen->show();
     Screen->open_saved_proposal(static_cast<int>(stored_forty_page_proposal()));
+    ProposalMakerProbe::wait_until_opened(Screen.get());
     ProposalEditor* Editor = maker_editor(Screen.get());
     SectionsPanel& Panel = *maker_sections_panel(Screen.get());
     if (!QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 60000)) {

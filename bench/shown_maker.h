@@ -1,7 +1,7 @@
 #pragma once
 
 // The proposal maker as the benchmarks drive it: shown at a laptop's size, with nothing
-// opened on its own, and with a stored proposal open when one is named.
+// opened on its own, and with a stored proposal open (its opening ended) when one is named.
 
 #include <QApplication>
 #include <memory>
@@ -18,6 +18,8 @@ inline std::unique_ptr<ProposalMakerScreen> shown_maker(std::optional<qint64> St
     QApplication::processEvents();
     if (StoredId) {
         Screen->open_saved_proposal(static_cast<int>(*StoredId));
+        // A long proposal is read on a reading thread and opened step by step.
+        ProposalMakerProbe::wait_until_opened(Screen.get());
         QApplication::processEvents();
     }
     return Screen;

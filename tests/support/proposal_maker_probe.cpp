@@ -1,7 +1,5 @@
 #include "tests/support/proposal_maker_probe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
@@ -11,7 +9,6 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -122,13 +119,4 @@ QTimer* ProposalMakerProbe::panel_refresh_timer(const ProposalMakerScreen& Scree
 QList<ProposalVersion> ProposalMakerProbe::written_versions(ProposalMakerScreen* Screen, qint64 ProposalId) {
     saving(Screen).wait_for_pending_writes();
     return services(Screen).Proposals.list_versions(ProposalId);
-}
-
-bool ProposalMakerProbe::wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs) {
-    QElapsedTimer Waited;
-    Waited.start();
-    while (Screen->_lifecycle->is_opening() && Waited.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return !Screen->_lifecycle->is_opening();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -156,7 +159,14 @@ public:
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
     // Turns the event loop until the opening on its way has ended (a long stored proposal is
     // read on a reading thread, then opened step by step); whether it ended in time.
-    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000);
+    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000) {
+        QElapsedTimer Waited;
+        Waited.start();
+        while (Screen->_lifecycle->is_opening() && Waited.elapsed() < TimeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
+        return !Screen->_lifecycle->is_opening();
+    }
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
     static void show_editor(ProposalMakerScreen* Screen) { static_cast<MakerPanel&>(*Screen).show_editor(true); }
     // Whether the first show has had its chance to open the newest proposal; set, a later

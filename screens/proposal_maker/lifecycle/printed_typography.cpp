@@ -10,7 +10,7 @@
 #include "services/document/contents_fit.h"
 #include "services/document/print_layout.h"
 
-void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record) {
+void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record, bool IsTypeSet) {
     QTextDocument& Document = *Editor.document();
     const ThemeDefinition& Theme = theme_for(Record);
     // Set only when it differs: setting it lays the whole text out again, and a proposal
@@ -19,12 +19,20 @@ void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record) {
     if (Default.family() != Theme.BodyFontFamily || Default.pointSizeF() != BODY_POINT_SIZE) {
         Editor.set_body_font(Theme.BodyFontFamily, BODY_POINT_SIZE);
     }
-    if (Record.PreserveSourceFormatting) {
-        clear_heading_size_adjustments(Document);
-    } else {
-        apply_word_typography(Document, Theme);
+    if (!IsTypeSet) {
+        apply_printed_type(Document, Theme, Record.PreserveSourceFormatting);
     }
     settle_first_pages(Document, export_content_size(Record));
+}
+
+QFont page_view_font(const Proposal& Record) {
+    QFont Font(theme_for(Record).BodyFontFamily);
+    Font.setPointSizeF(BODY_POINT_SIZE);
+    return Font;
+}
+
+void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
+    apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
 }
 
 PrintedTypography::PrintedTypography(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
@@ -51,12 +59,12 @@ void PrintedTypography::_follow_document() {
     });
 }
 
-void PrintedTypography::typeset_loaded_document() {
+void PrintedTypography::typeset_loaded_document(bool IsTypeSet) {
     if (!_document.Open.record()) {
         return;
     }
     _follow_document();
-    typeset_for_page_view(_document.Editor, *_document.Open.record());
+    typeset_for_page_view(_document.Editor, *_document.Open.record(), IsTypeSet);
 }
 
 void PrintedTypography::typeset_last_change() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -14,8 +15,16 @@ struct Proposal;
 // export copy prints with: the theme's body font at the body size as the default font, the
 // typography on every block (for a proposal that keeps its source formatting, only the heading
 // size step taken off), then the cover and Contents settled on the printed text area. The
-// typography is one edit block; the caller decides what the load leaves undoable.
-void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record);
+// typography is one edit block; the caller decides what the load leaves undoable. With
+// IsTypeSet the document was built with that default font and given that typography already
+// (typeset_for_reading, on a reading thread): only what needs the editor is done.
+void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record, bool IsTypeSet = false);
+
+// The page view's font for Record: its theme's body font at the body size.
+QFont page_view_font(const Proposal& Record);
+// What typeset_for_page_view does to a document built for Record on a reading thread, with
+// page_view_font as its default font: the typography of every block. Touches no widget.
+void typeset_for_reading(QTextDocument& Document, const Proposal& Record);
 
 // The page view shows what prints: unless the open proposal keeps its source formatting, the
 // editor's document carries the export's typography (theme fonts, heading and body sizes,
@@ -35,7 +44,7 @@ public:
 
     // typeset_for_page_view on the open proposal, as part of its load: inside the loading
     // guard (no save is scheduled) and before the load clears the undo history.
-    void typeset_loaded_document();
+    void typeset_loaded_document(bool IsTypeSet = false);
 
     // Gives the blocks of the document's last change the typography, joined to that
     // change's undo step, so one undo takes back the content and its type together. Called

@@ -172,29 +172,36 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
     }
     _reading.advance();
     _is_reading = true;
-    // The document is built with the editor's default font, so the editor takes it in whole.
-    const QFont DocumentFont = _document.Editor.document()->defaultFont();
+    // Built in the page view's font with the printed type on every block, as the opening
+    // would set them on the GUI thread; the editor takes it in whole.
+    const QFont DocumentFont = page_view_font(ProposalModel);
     using BuiltDocument = std::shared_ptr<std::unique_ptr<QTextDocument>>;
     _read_run = run_in_background(
         this, BackgroundOptions{_reading.current_check(), {}},
-        [](const QString& Html, const QFont& Font) {
-            auto Built = std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Html, Font));
+        [](const Proposal& Record, const QFont& Font) {
+            auto Built =
+                std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Record.ContentHtml, Font));
+            typeset_for_reading(**Built, Record);
+            (*Built)->clearUndoRedoStacks();
             // It belongs to no thread until the editor pulls it to its own.
             (*Built)->moveToThread(nullptr);
             return Built;
         },
-        [this, ProposalModel, GrantCallModel](const std::optional<BuiltDocument>& Built) {
+        [this, ProposalModel, GrantCallModel, DocumentFont](const std::optional<BuiltDocument>& Built) {
             _is_reading = false;
             if (!_document.is_alive()) {
                 return;
             }
             if (Built && *Built && **Built) {
+                // The editor takes a document in only in its own default font.
+                _document.Editor.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
+                _typeset_document = (*Built)->get();
                 _document.Editor.offer_built_document(ProposalModel.ContentHtml, std::move(**Built));
             }
             // Step by step, so the window answers between the restyling steps.
             open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
         },
-        ProposalModel.ContentHtml, DocumentFont);
+        ProposalModel, DocumentFont);
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
@@ -254,10 +261,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     }
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
-    Steps.append([this, &Open] {
+    // The document built on a reading thread already has the printed type when the editor
+    // took it in.
+    const bool IsTypeSet = _typeset_document && Editor->document() == _typeset_document;
+    _typeset_document.clear();
+    Steps.append([this, &Open, IsTypeSet] {
         const OpenProposalLoading Loading(Open);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
-        _typography->typeset_loaded_document();
+        _typography->typeset_loaded_document(IsTypeSet);
     });
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);

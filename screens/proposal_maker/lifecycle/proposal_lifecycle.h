@@ -16,6 +16,7 @@ class PrintedTypography;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTextDocument;
 
 // How a proposal becomes the open one and how it stops being: the three ways in (a blank
 // proposal, a stored one, one for a grant call) and the one load they end in, the "Open:"
@@ -92,6 +93,8 @@ private:
     bool _is_reading = false;
     bool _steps_left = false;
     BackgroundRun _read_run;
+    // The document a read built and typeset, until the opening that takes it in.
+    QPointer<QTextDocument> _typeset_document;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };

@@ -208,10 +208,13 @@ TEST_F(ProposalLifecycleTest, AStoredProposalOpensWithItsOwnOrganisationAndLink)
 // A proposal of the length a long import stores is parsed on a reading thread: the call
 // returns before its text is in, the editor then takes the built document in whole, and a
 // proposal opened while one is read wins over it.
-TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALaterOpeningWins) {
+namespace {
+
+// A proposal as a long import stores it: one-sentence paragraphs, a heading every twelve.
+Proposal long_import(int Paragraphs) {
     Proposal Long = proposal_titled(QStringLiteral("Long"));
     Long.ContentHtml = QStringLiteral("<html><body>");
-    for (int Index = 0; Index < 3000; ++Index) {
+    for (int Index = 0; Index < Paragraphs; ++Index) {
         if (Index % 12 == 0) {
             Long.ContentHtml += QStringLiteral("<h1>Activities in block %1</h1>").arg(Index / 12 + 1);
         }
@@ -219,6 +222,13 @@ TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALa
             QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
     }
     Long.ContentHtml += QStringLiteral("</body></html>");
+    return Long;
+}
+
+}  // namespace
+
+TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALaterOpeningWins) {
+    const Proposal Long = long_import(3000);
     ASSERT_GE(Long.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
     const qint64 LongId = store_proposal(Long);
     const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
@@ -249,6 +259,19 @@ TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALa
     EXPECT_EQ(Open.id(), ShortId);
     EXPECT_EQ(Opened.count(), 2);
     EXPECT_FALSE(Editor->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
+}
+
+// The first show opens the newest proposal; a long one is read on a reading thread too.
+TEST_F(ProposalLifecycleTest, TheFirstShowReadsTheNewestLongProposalOffTheWindowsThread) {
+    store_proposal(proposal_titled(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
+    const qint64 LongId = store_proposal(long_import(3000), QStringLiteral("2026-12-01T09:00:00"));
+    ProposalMakerScreen* Screen = ProposalMakerScreensTest::make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), LongId);
+    EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
 }
 
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
