@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include <QDir>
 #include <QImage>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "config.h"
+#include "platform/locale/locale_service.h"
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/recording_paint_device.h"
 #include "tests/support/visual_specs.h"
@@ -16,6 +19,20 @@ using visual_specs::test_theme;
 using Kind = RecordedShape::Kind;
 
 namespace {
+
+// The charts' fixtures are an Indian organisation's figures, drawn as its region writes
+// them (lakh and crore); the region in use before comes back when the case ends.
+class IndianNumberFormat {
+public:
+    IndianNumberFormat() {
+        auto Config = std::make_shared<AppConfig>(AppConfig::load());
+        Config->number_format = QStringLiteral("INDIAN");
+        LocaleService::instance().reload(Config);
+    }
+    ~IndianNumberFormat() { LocaleService::instance().reload(); }
+    IndianNumberFormat(const IndianNumberFormat&) = delete;
+    IndianNumberFormat& operator=(const IndianNumberFormat&) = delete;
+};
 
 VisualSpec spec_of(const QString& Kind, const QList<QStringList>& Rows, const QStringList& Series = {},
                    const QString& Title = QString()) {
@@ -91,6 +108,7 @@ TEST(ChartFrame, NiceCeilingAndShortNumbers) {
 }
 
 TEST(ChartFrame, AxisLabelsFromTheBottomUpAndTheLegend) {
+    const IndianNumberFormat Region;
     const struct {
         double Largest;
         QStringList Labels;
@@ -113,6 +131,7 @@ TEST(ChartFrame, AxisLabelsFromTheBottomUpAndTheLegend) {
 }
 
 TEST(BarChart, WorkedNumbers) {
+    const IndianNumberFormat Region;
     const auto Two = drawn(spec_of(VISUAL_BAR, {{"2022", "120", "80"}}, {"A", "B"}));
     const QList<RecordedShape> Bars = filled_paths(*Two);
     ASSERT_EQ(Bars.size(), 4) << "two bars and two legend swatches";
@@ -169,7 +188,23 @@ TEST(LineChart, PointsSeriesAndEmptyTables) {
     EXPECT_NEAR(None->shapes_of(Kind::Ellipse)[0].Bounds.center().y(), 1 + 14 + 176, 1e-6);
 }
 
+// A Kenyan organisation's budget donut: thousands and millions, never lakh.
+TEST(DonutChart, AmountsOutsideTheIndianFormatReadInThousandsAndMillions) {
+    auto Config = std::make_shared<AppConfig>(AppConfig::load());
+    Config->number_format = QStringLiteral("US");
+    LocaleService::instance().reload(Config);
+    const auto Budget =
+        drawn(spec_of(VISUAL_DONUT, {{"Boreholes", "KSh 450,000"}, {"Training", "450,000"}, {"Pumps", "1,600,000"}}));
+    LocaleService::instance().reload();
+    const QStringList Texts = texts_of(*Budget);
+    EXPECT_TRUE(Texts.contains(QStringLiteral("2.5M"))) << Texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("450K  \u00b7  18%"))) << Texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("1.6M  \u00b7  64%")));
+    EXPECT_TRUE(Texts.filter(QStringLiteral("L")).filter(QRegularExpression(QStringLiteral("\\dL"))).isEmpty());
+}
+
 TEST(DonutChart, AmountsSharesColoursAndHeights) {
+    const IndianNumberFormat Region;
     const auto Budget = drawn(spec_of(VISUAL_DONUT, {{"Salaries", "₹ 4,50,000"}, {"Travel", "50,000"}}));
     const QStringList Texts = texts_of(*Budget);
     EXPECT_TRUE(Texts.contains(QStringLiteral("5L")));
@@ -368,6 +403,7 @@ TEST(Photos, CroppedToFillAndArtWhenThePhotoIsGone) {
 }
 
 TEST(VisualGoldens, EveryKindLooksAsItDidUnlessChangedOnPurpose) {
+    const IndianNumberFormat Region;
     // TALLOWMERE_UPDATE_GOLDENS=1 writes the pictures anew after a planned change.
     const QDir Goldens(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/visual_goldens"));
     const bool IsUpdating = qEnvironmentVariableIntValue("TALLOWMERE_UPDATE_GOLDENS") == 1;

@@ -5,10 +5,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "widgets/changes_dialog.h"
+#include "widgets/dialogs.h"
 
 namespace {
 
@@ -112,13 +115,22 @@ TEST(HeaderFooterDialog, SaveAndCancel) {
          "Cancel", QDialog::Rejected, QStringLiteral("A").repeated(150) + QStringLiteral("B").repeated(50), "typed",
          true},
     };
+    // Cancel after typing asks first; the answer here is to drop what was typed.
+    QStringList Asked;
+    const ScopedDialogHandlers Answers({.Exec = [&Asked](QDialog& Box) {
+        Asked.append(Box.windowTitle());
+        return static_cast<int>(QMessageBox::Discard);
+    }});
     for (const auto& Case : Cases) {
+        Asked.clear();
         HeaderFooterDialog Dialog(Case.Record);
         Dialog.show();
         Case.Edit(Dialog);
         QPushButton* Button = button(Dialog, QString::fromLatin1(Case.Button));
         ASSERT_NE(Button, nullptr) << Case.Name;
         QTest::mouseClick(Button, Qt::LeftButton);
+        EXPECT_EQ(Asked, Case.Result == QDialog::Rejected ? QStringList{DISCARD_CHANGES_TITLE} : QStringList())
+            << Case.Name;
         EXPECT_EQ(Dialog.result(), Case.Result) << Case.Name;
         EXPECT_FALSE(Dialog.isVisible()) << Case.Name;
         EXPECT_EQ(Dialog.header_text(), Case.Header) << Case.Name;

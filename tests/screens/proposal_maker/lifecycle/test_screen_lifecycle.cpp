@@ -43,6 +43,8 @@
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
+#include "widgets/feedback.h"
+#include "widgets/motion.h"
 
 namespace {
 
@@ -890,4 +892,23 @@ TEST_F(ProposalLifecycleTest, ShortcutsAreBoundByMeaningAndNamedInTheTooltips) {
     type(Screen, QStringLiteral("saved by the key"));
     QTest::keyClick(maker_editor(Screen), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("saved by the key")));
+}
+
+// A toast speaks of the proposal it was shown over: the warning of one import does not stay
+// over the proposal opened after it.
+TEST_F(ProposalLifecycleTest, AToastGoesWhenAnotherProposalOpens) {
+    MotionFactory::set_reduced_motion(true);
+    const qint64 PdfId = store_proposal(proposal_titled(QStringLiteral("From the PDF")));
+    const qint64 DocxId = store_proposal(proposal_titled(QStringLiteral("From the DOCX")));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(PdfId)));
+    show_toast(Screen, QStringLiteral("The PDF's layout was approximated; check the tables."),
+               QStringLiteral("warning"), QString(), {}, 0);
+    ASSERT_EQ(maker_toast_texts(Screen).size(), 1);
+    ASSERT_TRUE(Screen->open_saved_proposal(int(DocxId)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(
+        maker_toast_texts(Screen).contains(QStringLiteral("The PDF's layout was approximated; check the tables.")))
+        << maker_toast_texts(Screen).join(" | ").toStdString();
+    MotionFactory::set_reduced_motion(std::nullopt);
 }
