@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 #include <exception>
+#include <utility>
 
 #include "services/import/build/block_renderer.h"
 #include "services/import/docx/docx_reader.h"
@@ -105,6 +106,9 @@ ImportedProposal DocxProposalImporter::load() {
     bool IsBreakPending = false;
     // The first paragraph in Word's Title style, the title when the file names none.
     QString TitleLine;
+    // Past MAX_IMPORT_BLOCKS the blocks are only counted, so a document too long to import
+    // is refused with its size before its HTML or anything built from it is made.
+    qsizetype BlockCount = 0;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         throw_if_interrupted();
         QList<Block> NewBlocks;
@@ -144,11 +148,19 @@ ImportedProposal DocxProposalImporter::load() {
             NewBlocks.first().PageBreakBefore = true;
             IsBreakPending = false;
         }
-        Blocks.append(NewBlocks);
+        BlockCount += NewBlocks.size();
+        if (BlockCount <= MAX_IMPORT_BLOCKS) {
+            Blocks.append(std::move(NewBlocks));
+        } else if (!Blocks.isEmpty()) {
+            Blocks = {};
+        }
         if (IsBreakAfter) {
             ++PageNumber;
             IsBreakPending = true;
         }
+    }
+    if (BlockCount > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(BlockCount));
     }
     const QList<FormField> FormFields = _docx_content_controls(Body);
     _drop_leading_empty(Blocks);
