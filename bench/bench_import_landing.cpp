@@ -105,7 +105,12 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsRefused
 void BM_LandLongWordFile(benchmark::State& State) {
     land_long_word_file(State, static_cast<int>(State.range(0)), false);
 }
-BENCHMARK(BM_LandLongWordFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LandLongWordFile)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(static_cast<int>(MAX_IMPORT_BLOCKS))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RefuseWordFilePastTheBlockLimit(benchmark::State& State) {
     land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, true);
