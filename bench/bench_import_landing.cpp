@@ -6,10 +6,12 @@
 // file one block past the limit, from the click to the refusal.
 //
 // Memory, measured as the peak resident size of this program run for one size alone
-// (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000; about 113 MB of it is
-// the program and its screen before the import): the 20,000 paragraphs landed at 383 MB
-// (heap peak 273 MB by heaptrack) and land at 333 MB (heap peak under 200 MB); the file one
-// block past the limit was refused at 186 MB and now at 168 MB.
+// (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000/; about 113 MB of it is
+// the program and its screen before the import): the 20,000 paragraphs landed at 371-383 MB
+// (heap peak 273 MB by heaptrack) and land at 333-336 MB (heap peak 202 MB); the 50,000 at
+// 724 MB and now 625 MB; the file one block past the limit was refused at 186 MB and now at
+// 168 MB. What remains grows with the blocks: the editor's laid-out document, the outline's
+// JSON the writing run keeps, and the plan's JSON text, stored and saved with the document.
 
 #include <QApplication>
 #include <QDialog>
