@@ -2,7 +2,16 @@
 // chosen with Import, from the click to the built document in the editor with its pages
 // counted. Goals: the whole landing within 5 s, and the longest stretch the GUI thread is
 // busy without returning to its event loop within 100 ms. No model is running, so the
-// landing ends with the sections waiting for it.
+// landing ends with the sections waiting for it. BM_RefuseWordFilePastTheBlockLimit reads a
+// file one block past the limit, from the click to the refusal.
+//
+// Memory, measured as the peak resident size of this program run for one size alone
+// (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000/; about 113 MB of it is
+// the program and its screen before the import): the 20,000 paragraphs landed at 371-383 MB
+// (heap peak 273 MB by heaptrack) and land at 333-336 MB (heap peak 202 MB); the 50,000 at
+// 724 MB and now 625 MB; the file one block past the limit was refused at 186 MB and now at
+// 168 MB. What remains grows with the blocks: the editor's laid-out document, the outline's
+// JSON the writing run keeps, and the plan's JSON text, stored and saved with the document.
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +26,7 @@
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/import/intake/proposal_import_records.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
@@ -45,12 +55,13 @@ QString long_word_file(int Paragraphs) {
     return Path;
 }
 
-void BM_LandLongWordFile(benchmark::State& State) {
+// The landing of a file of Paragraphs, or its refusal when IsRefused.
+void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsRefused) {
     TemporaryHome Home;
     NGOProfile Profile = NGOProfileRepository().get_or_create();
     Profile.NGOName = QStringLiteral("Asha Trust");
     NGOProfileRepository().save(Profile);
-    const QString Path = long_word_file(static_cast<int>(State.range(0)));
+    const QString Path = long_word_file(Paragraphs);
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
@@ -83,8 +94,8 @@ void BM_LandLongWordFile(benchmark::State& State) {
         LongestStretchMs = std::max(LongestStretchMs, *Stretch);
 
         State.PauseTiming();
-        if (!ProposalMakerProbe::open(Screen.get()).import_plan()) {
-            State.SkipWithError("the file did not land");
+        if (static_cast<bool>(ProposalMakerProbe::open(Screen.get()).import_plan()) == IsRefused) {
+            State.SkipWithError(IsRefused ? "the file was not refused" : "the file did not land");
             break;
         }
         State.counters["blocks"] = Editor->document()->blockCount();
@@ -93,7 +104,20 @@ void BM_LandLongWordFile(benchmark::State& State) {
     }
     State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
 }
-BENCHMARK(BM_LandLongWordFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_LandLongWordFile(benchmark::State& State) {
+    land_long_word_file(State, static_cast<int>(State.range(0)), false);
+}
+BENCHMARK(BM_LandLongWordFile)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(static_cast<int>(MAX_IMPORT_BLOCKS))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_RefuseWordFilePastTheBlockLimit(benchmark::State& State) {
+    land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, true);
+}
+BENCHMARK(BM_RefuseWordFilePastTheBlockLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -604,6 +604,8 @@ QString write_json(const JsonValue& Value, JsonStyle Style) {
     }
     QString Out;
     write_value(Out, Value, Settings, 0);
+    // A long text grew by doubling: the room it did not fill goes back at once.
+    Out.squeeze();
     return Out;
 }
 

@@ -375,7 +375,9 @@ QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) cons
 QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
     static const QString COLUMNS =
         QStringLiteral("Id, ") +
-        QString(PROPOSAL_COLUMNS).replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml")) +
+        QString(PROPOSAL_COLUMNS)
+            .replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml"))
+            .replace(QStringLiteral("ImportPlanJson"), QStringLiteral("'' AS ImportPlanJson")) +
         QStringLiteral(", CreatedAt, UpdatedAt");
     return _list(OrganizationId, COLUMNS);
 }

@@ -59,8 +59,8 @@ public:
     // Newest UpdatedAt first; every organisation's when OrganizationId is empty. A row that
     // cannot be read is left out and recorded in the crash log.
     QList<Proposal> list_all(const QString& OrganizationId = QString()) const;
-    // list_all with every ContentHtml left empty and unread: for lists that show titles,
-    // dates and links, not the text.
+    // list_all with every ContentHtml and ImportPlanJson left empty and unread: for lists
+    // that show titles, dates and links, not the text or its import plan.
     QList<Proposal> list_all_without_content(const QString& OrganizationId = QString()) const;
     // Deletes the organisation's proposals with their versions in one transaction and
     // returns their ids (an empty id means the default organisation). Budgets are the

@@ -223,6 +223,7 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
     Proposal Tied = titled(QStringLiteral("Tied"));
     Tied.GrantCallId = 7;
     Tied.ContentHtml = QStringLiteral("<p>Wells for twelve villages.</p>");
+    Tied.ImportPlanJson = QStringLiteral("{\"items\":[]}");
     Proposal TiedLater = titled(QStringLiteral("Tied later"));
     TiedLater.GrantCallId = 7;
     Store.save(Tied);
@@ -233,10 +234,11 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
     EXPECT_EQ(Linked.value(5), *Store.get_by_grant_call_id(5));
     EXPECT_EQ(Linked.value(7).Title, QStringLiteral("Tied later"));
     EXPECT_EQ(Store.get_by_grant_call_id(7)->Title, QStringLiteral("Tied later"));
-    // The list without texts is the list with every text left empty.
+    // The list without texts is the list with every text and import plan left empty.
     QList<Proposal> WithoutTexts = Store.list_all();
     for (Proposal& Record : WithoutTexts) {
         Record.ContentHtml.clear();
+        Record.ImportPlanJson.clear();
     }
     EXPECT_EQ(Store.list_all_without_content(), WithoutTexts);
 }

@@ -262,7 +262,9 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     // Opened as stored, with the built document in the editor, in the next turn; the
     // landing's save writes it. Another proposal opened before that keeps the window.
     Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
+    // The texts just stored, shared with this landing rather than held twice as read back.
     Landed.ContentHtml = BuiltHtml;
+    Landed.ImportPlanJson = PlanJson;
     QTimer::singleShot(
         0, this,
         [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
@@ -137,6 +140,11 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Type.BodySizePt =
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
     }
+    // The blocks and the outline's tree are carried on by the built HTML, the plan and the
+    // outline's JSON: the landing reads none of them, so they go here, before it starts.
+    Analysis.Imported.Blocks = {};
+    Analysis.Outline.Cover.reset();
+    Analysis.Outline.Sections = {};
     return Result;
 }
 
@@ -171,6 +179,11 @@ void ProposalImportWorker::run() {
     const QString& Path = _request.FilePath;
     try {
         std::shared_ptr<ImportReadResult> Result = read_file();
+#if defined(__GLIBC__)
+        // What the reading let go stays in this thread's own heap unless handed back: the
+        // landing then builds on top of it on the GUI thread, and the program holds both.
+        malloc_trim(0);
+#endif
         if (Result->Document && Result->Document->thread() == QThread::currentThread()) {
             // Let go of this thread: the editor takes the document to its own, and a read
             // that was cancelled drops it here or there, safely, as it belongs to none.

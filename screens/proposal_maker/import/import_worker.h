@@ -74,6 +74,8 @@ struct BuiltDocumentType {
 // prepared from it, with the kind and title it was prepared for.
 struct ImportReadResult {
     ImportReadRequest Request;
+    // Its blocks and its outline's tree are let go once the document is prepared: the
+    // built HTML, the plan and OutlineJson carry what the landing needs of them.
     std::shared_ptr<ImportAnalysis> Analysis;
     std::shared_ptr<PreparedImport> Prepared;
     // The source outline as a JSON-ready map, taken once the preparing has dropped the

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QHash>
 #include <exception>
+#include <utility>
 
 #include "services/import/build/block_renderer.h"
 #include "services/import/docx/docx_reader.h"
@@ -160,6 +161,9 @@ ImportedProposal DocxProposalImporter::load() {
         }
         PendingNotes.clear();
     };
+    // Past MAX_IMPORT_BLOCKS the blocks are only counted, so a document too long to import
+    // is refused with its size before its HTML or anything built from it is made.
+    qsizetype BlockCount = 0;
     for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
         throw_if_interrupted();
         QList<Block> NewBlocks;
@@ -205,11 +209,19 @@ ImportedProposal DocxProposalImporter::load() {
         if (!Footnotes.isEmpty()) {
             collect_footnote_references(Element, PendingNotes);
         }
-        Blocks.append(NewBlocks);
+        BlockCount += NewBlocks.size();
+        if (BlockCount <= MAX_IMPORT_BLOCKS) {
+            Blocks.append(std::move(NewBlocks));
+        } else if (!Blocks.isEmpty()) {
+            Blocks = {};
+        }
         if (IsBreakAfter) {
             ++PageNumber;
             IsBreakPending = true;
         }
+    }
+    if (BlockCount > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(BlockCount));
     }
     land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
     const QList<FormField> FormFields = _docx_content_controls(Body);

@@ -89,6 +89,8 @@ ImportedProposal _build_result(const QList<Block>& Blocks, const QString& Title,
     ImportedProposal Result;
     Result.Title = Title;
     Result.ContentHtml = blocks_to_html(Blocks);
+    // Grown by doubling: the room it did not fill goes back before the result is kept.
+    Result.ContentHtml.squeeze();
     Result.SourceFileName = QFileInfo(QDir::cleanPath(FilePath)).fileName();
     int LastPage = 0;
     for (const Block& Item : Blocks) {

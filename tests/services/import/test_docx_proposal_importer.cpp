@@ -657,6 +657,44 @@ TEST_F(DocxImport, APartOfTooManyParagraphsOrElementsStopsWhileItIsRead) {
     EXPECT_EQ(import({.Body = word_paragraph("Text") + Under}).Blocks.size(), 1);
 }
 
+// A document of more blocks than an import brings is refused by the reader itself, with
+// its size, before any HTML is made from its blocks; one at the limit is read whole. The
+// files are shaped like a long report: numbered headings, bullets, a table and one-line
+// paragraphs.
+TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
+    const auto report = [](qsizetype Blocks) {
+        QByteArray Body =
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget line</w:t></w:r></w:p></w:tc>"
+            "<w:tc><w:p><w:r><w:t>Amount</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+        for (qsizetype Index = 1; Index < Blocks; ++Index) {
+            const QByteArray Number = QByteArray::number(Index);
+            Body += Index % 40 == 1  ? word_paragraph("Activity " + Number, "<w:pStyle w:val=\"Heading2\"/>")
+                    : Index % 7 == 0 ? word_paragraph("\u2022 Mentors visited village " + Number + ".")
+                                     : word_paragraph("Sentence " + Number + " tells what the mentors did this year.");
+        }
+        return Body;
+    };
+    struct Case {
+        qsizetype Blocks;
+        QString Refusal;  // empty when the file is read
+    };
+    const QList<Case> Cases = {
+        {MAX_IMPORT_BLOCKS + 1, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1)},
+        {MAX_IMPORT_BLOCKS + 5000, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000)},
+        {MAX_IMPORT_BLOCKS, QString()},
+    };
+    for (const Case& Item : Cases) {
+        const QString Path = write({.Body = report(Item.Blocks), .Styles = STYLES}, QStringLiteral("report.docx"));
+        if (!Item.Refusal.isEmpty()) {
+            EXPECT_EQ(failure(Path), Item.Refusal) << Item.Blocks;
+            continue;
+        }
+        const ImportedProposal Read = DocxProposalImporter(Path).load();
+        EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
+        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(MAX_IMPORT_BLOCKS - 1)));
+    }
+}
+
 TEST(DocxReading, PageBreakFlagsAndRowBoldness) {
     struct Case {
         QByteArray Paragraph;
