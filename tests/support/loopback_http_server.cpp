@@ -262,7 +262,7 @@ void LoopbackHttpServer::serve(int Socket) {
     }
     _changed.notify_all();
     const Reply Answer = _handler(Incoming);
-    if (!hold(Socket, Answer) || !pause(Answer.DelayMs)) {
+    if ((Answer.HeldAfterLines < 0 && !hold(Socket, Answer)) || !pause(Answer.DelayMs)) {
         return;
     }
     send_reply(Socket, Incoming, Answer);
@@ -297,6 +297,9 @@ void LoopbackHttpServer::send_reply(int Socket, const Request& Incoming, const R
         return;
     }
     for (qsizetype Index = 0; Index < Answer.Lines.size(); ++Index) {
+        if (Index == Answer.HeldAfterLines && !hold(Socket, Answer)) {
+            return;
+        }
         if ((Index > 0 && !pause(Answer.LineGapMs)) || !send_all(Socket, Answer.Lines[Index] + "\n")) {
             return;
         }

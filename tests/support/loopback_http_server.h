@@ -46,6 +46,9 @@ public:
         // While this answers true nothing is sent; a client that hangs up meanwhile gets
         // nothing and counts in hang_ups().
         std::function<bool()> IsHeld;
+        // With IsHeld: the hold comes after this many streamed lines instead of before the
+        // status line (a stream that stops mid-way until it is released); -1 holds first.
+        int HeldAfterLines = -1;
     };
 
     using Handler = std::function<Reply(const Request&)>;

@@ -50,6 +50,7 @@ LoopbackHttpServer::Reply to_server_reply(const ModelServerStub::Reply& Answer) 
     Sent.Lines = Answer.Lines;
     Sent.LineGapMs = Answer.LineGapMs;
     Sent.IsStalledAfterLines = Answer.IsStalledAfterLines;
+    Sent.HeldAfterLines = Answer.HeldAfterLines;
     return Sent;
 }
 

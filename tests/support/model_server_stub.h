@@ -40,7 +40,8 @@ public:
         int LineGapMs = 0;
         bool IsStalledAfterLines = false;
         QByteArray ContentType = "application/json";
-        bool IsHeld = false;  // silent until release_held(), like a model still writing
+        bool IsHeld = false;      // silent until release_held(), like a model still writing
+        int HeldAfterLines = -1;  // with IsHeld: the stream stops after this many lines until released
     };
 
     struct Request {
