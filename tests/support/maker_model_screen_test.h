@@ -39,15 +39,15 @@ protected:
 
     const QLabel* chip() const { return maker_widget<QLabel>(_screen.get(), "RibbonAiStatus"); }
 
-    // Stores a profile and a proposal with an empty "Executive Summary" (before the screen
-    // is made, which reads the profiles); returns the proposal's id.
-    static qint64 store_proposal() {
+    // Stores a profile and a proposal (by default only an empty "Executive Summary") before
+    // the screen is made, which reads the profiles; returns the proposal's id.
+    static qint64 store_proposal(const QString& ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p></p>")) {
         NGOProfile Profile = sample_ngo_profile();
         Profile.OrganizationId = DEFAULT_ORGANIZATION_ID;
         NGOProfileRepository().save(Profile);
         Proposal Record;
         Record.Title = QStringLiteral("Water");
-        Record.ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p></p>");
+        Record.ContentHtml = ContentHtml;
         return ProposalRepository().save(Record);
     }
 

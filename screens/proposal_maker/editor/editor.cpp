@@ -639,14 +639,16 @@ bool ProposalEditor::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void ProposalEditor::_extend_scroll_range_to_last_page(int Minimum, int Maximum) {
-    if (_is_extending_scroll_range || (!_is_page_view_active && _zoom == 1.0)) {
+    if (_is_extending_scroll_range || (!_is_page_view_active && _zoom == 1.0 && !_is_room_open())) {
         // Before the page view at 100 %, the text edit's own range is the column's; asking
         // for the column's size here would lay the whole document out at every change.
         return;
     }
-    // The view's height: the stacked sheets, or the zoomed column before the page view.
-    const double ViewHeight = _is_page_view_active ? _page_count * _page_pitch_px
-                                                   : document()->documentLayout()->documentSize().height() * _zoom;
+    // The view's height: the stacked sheets, or the zoomed column before the page view,
+    // and the room.
+    const double ViewHeight = (_is_page_view_active ? _page_count * _page_pitch_px
+                                                    : document()->documentLayout()->documentSize().height() * _zoom) +
+                              (_is_room_open() ? _room_px : 0);
     const int RequiredMaximum = std::max(static_cast<int>(ViewHeight - viewport()->height()), 0);
     if (RequiredMaximum == Maximum) {
         return;
@@ -679,8 +681,11 @@ void ProposalEditor::_fit_horizontal_scroll_range(int Minimum, int Maximum) {
 
 QRectF ProposalEditor::_sheet_rect(int PageIndex) const {
     const double Width = _page_width_px > 0 ? _page_width_px : viewport()->width();
-    return {-static_cast<double>(horizontalScrollBar()->value()),
-            PageIndex * _page_pitch_px - verticalScrollBar()->value(), Width, _page_height_px};
+    // The sheet that holds the room is that much longer; the sheets after it move down.
+    const double Top = _with_room(PageIndex * _page_pitch_px);
+    const double Bottom = _with_room(PageIndex * _page_pitch_px + _page_height_px);
+    return {-static_cast<double>(horizontalScrollBar()->value()), Top - verticalScrollBar()->value(), Width,
+            Bottom - Top};
 }
 
 int ProposalEditor::_page_index_of_document_y(double Y) const {
@@ -688,7 +693,7 @@ int ProposalEditor::_page_index_of_document_y(double Y) const {
     return std::max(static_cast<int>(After - _page_starts.begin()) - 1, 0);
 }
 
-QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
+QPointF ProposalEditor::_document_to_view_without_room(const QPointF& Point) const {
     if (!_is_page_view_active) {
         return Point * _zoom;
     }
@@ -697,7 +702,93 @@ QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
     return {Point.x() * _zoom, PageIndex * _page_pitch_px + Within * _zoom};
 }
 
-QPointF ProposalEditor::_view_to_document(const QPointF& Point) const {
+QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
+    const QPointF View = _document_to_view_without_room(Point);
+    if (!_is_room_open() || Point.y() < _room_document_y()) {
+        return View;
+    }
+    return {View.x(), View.y() + _room_px};
+}
+
+// ---------------------------------------------------------------------------------------
+// The room for text to come
+
+void ProposalEditor::open_room(const QTextCursor& Anchor, int HeightPx) {
+    const int Height = std::max(HeightPx, 0);
+    if (Anchor.isNull() || Anchor.document() != document() || Height == 0) {
+        close_room();
+        return;
+    }
+    if (_is_room_open() && _room_px == Height && _room_anchor.position() == Anchor.position()) {
+        return;
+    }
+    // A caret below the room the writer could see stays in sight as the room grows.
+    const bool WasCaretShown = viewport()->rect().intersects(caret_rect(textCursor()));
+    _room_anchor = Anchor;
+    _room_px = Height;
+    _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+    if (WasCaretShown && !viewport()->rect().contains(caret_rect(textCursor()))) {
+        ensure_caret_visible();
+    }
+    viewport()->update();
+}
+
+void ProposalEditor::close_room() {
+    if (_room_px == 0 && _room_anchor.isNull()) {
+        return;
+    }
+    _room_anchor = QTextCursor();
+    _room_px = 0;
+    _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+QRect ProposalEditor::room_rect() const {
+    if (!_is_room_open()) {
+        return {};
+    }
+    const double Top = _room_view_y() - verticalScrollBar()->value();
+    return QRectF(0.0, Top, viewport()->width(), _room_px).toAlignedRect();
+}
+
+bool ProposalEditor::_is_room_open() const {
+    return _room_px > 0 && !_room_anchor.isNull() && _room_anchor.document() == document();
+}
+
+double ProposalEditor::_room_document_y() const {
+    const QTextBlock Block = _room_anchor.block();
+    const QRectF Rect = document()->documentLayout()->blockBoundingRect(Block);
+    const bool IsBeforeBlock = _room_anchor.position() == Block.position() && Block.length() > 1;
+    return IsBeforeBlock ? Rect.top() : Rect.bottom();
+}
+
+double ProposalEditor::_room_view_y() const {
+    return _document_to_view_without_room(QPointF(0.0, _room_document_y())).y();
+}
+
+double ProposalEditor::_with_room(double ViewY) const {
+    if (!_is_room_open() || ViewY < _room_view_y()) {
+        return ViewY;
+    }
+    return ViewY + _room_px;
+}
+
+double ProposalEditor::_without_room(double ViewY) const {
+    if (!_is_room_open()) {
+        return ViewY;
+    }
+    const double RoomTop = _room_view_y();
+    if (ViewY < RoomTop) {
+        return ViewY;
+    }
+    if (ViewY < RoomTop + _room_px) {
+        return RoomTop - 1.0;
+    }
+    return ViewY - _room_px;
+}
+
+QPointF ProposalEditor::_view_to_document(const QPointF& ViewPoint) const {
+    const QPointF Point(ViewPoint.x(), _without_room(ViewPoint.y()));
     if (!_is_page_view_active || _page_pitch_px <= 0) {
         return Point / _zoom;
     }

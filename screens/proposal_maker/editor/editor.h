@@ -252,6 +252,16 @@ public:
     QTextCursor cursor_at(const QPoint& ViewportPoint) const;
     // Scrolls the page view so that the caret shows.
     void ensure_caret_visible();
+    // Opens a room of HeightPx viewport pixels in the page, below the block that holds
+    // Anchor (above it when Anchor starts a block with text): the text after it shows that
+    // much lower, its sheet that much longer, and a click in the room lands on the line
+    // above it. What a card standing for text still to come takes, so that it covers none
+    // of the page. The room follows edits to the text before it; one room at a time, and
+    // opening it again moves or resizes it. The document is not touched.
+    void open_room(const QTextCursor& Anchor, int HeightPx);
+    void close_room();
+    // The room in viewport pixels, across the viewport's width; empty when none is open.
+    QRect room_rect() const;
     // Undo and redo of one step, the caret left at the end of what the step changed (never
     // where the document's own undo puts it after a step that also touched the first pages)
     // and shown. What the ribbon, the keys and the menus call.
@@ -363,6 +373,16 @@ private:
     // stacked, scroll ignored) and back.
     QPointF _document_to_view(const QPointF& Point) const;
     QPointF _view_to_document(const QPointF& Point) const;
+    // The same before the room (see open_room) moves what follows it.
+    QPointF _document_to_view_without_room(const QPointF& Point) const;
+    bool _is_room_open() const;
+    // The document y where the room opens, and the view y it shows at.
+    double _room_document_y() const;
+    double _room_view_y() const;
+    // A view y with and without the room's height before it; a y in the room goes to the
+    // line above the room.
+    double _with_room(double ViewY) const;
+    double _without_room(double ViewY) const;
     int _page_index_of_document_y(double Y) const;
     // The layout's own point for a viewport point: what the text edit's base handlers read.
     QPoint _base_point(const QPointF& ViewportPoint) const;
@@ -481,6 +501,8 @@ private:
     QTimer* _selection_toolbar_timer = nullptr;
     QLabel* _ghost_label = nullptr;
     bool _is_over_strip = false;
+    QTextCursor _room_anchor;
+    int _room_px = 0;
     // (document revision, caret position) after the last typed key: the typing run.
     std::pair<int, int> _typing_run{-1, -1};
 };

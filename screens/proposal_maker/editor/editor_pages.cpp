@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -68,15 +69,27 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
                 continue;
             }
         }
-        Painter.save();
-        Painter.translate(-Scroll.x(), SliceView - Scroll.y() - SliceTop * _zoom);
-        Painter.scale(_zoom, _zoom);
-        // As wide as anything may be (the column's size would lay the whole text out).
-        const QRectF Clip(0.0, SliceTop, 1e6, std::min(SliceBottom, 1e7) - SliceTop);
-        Painter.setClipRect(Clip);
-        Context.clip = Clip;
-        Layout->draw(&Painter, Context);
-        Painter.restore();
+        // The text after the room shows the room's height lower.
+        const bool IsRoomOpen = _is_room_open();
+        const double RoomY = IsRoomOpen ? _room_document_y() : std::numeric_limits<double>::max();
+        const std::array<std::pair<double, double>, 2> Parts{std::make_pair(SliceTop, std::min(SliceBottom, RoomY)),
+                                                             std::make_pair(std::max(SliceTop, RoomY), SliceBottom)};
+        for (std::size_t Part = 0; Part < Parts.size(); ++Part) {
+            const auto [Top, Bottom] = Parts[Part];
+            if (Bottom <= Top) {
+                continue;
+            }
+            const double Shift = Part == 1 ? _room_px : 0.0;
+            Painter.save();
+            Painter.translate(-Scroll.x(), SliceView + Shift - Scroll.y() - SliceTop * _zoom);
+            Painter.scale(_zoom, _zoom);
+            // As wide as anything may be (the column's size would lay the whole text out).
+            const QRectF Clip(0.0, Top, 1e6, std::min(Bottom, 1e7) - Top);
+            Painter.setClipRect(Clip);
+            Context.clip = Clip;
+            Layout->draw(&Painter, Context);
+            Painter.restore();
+        }
     }
 }
 
@@ -270,7 +283,8 @@ QString ProposalEditor::strip_at(const QPoint& Position) const {
     if (!_is_page_view_active || _page_pitch_px <= 0 || !_header_footer_source) {
         return {};
     }
-    const int PageIndex = static_cast<int>(std::floor((Position.y() + verticalScrollBar()->value()) / _page_pitch_px));
+    const int PageIndex =
+        static_cast<int>(std::floor(_without_room(Position.y() + verticalScrollBar()->value()) / _page_pitch_px));
     if (PageIndex < 0 || PageIndex >= _page_count) {
         return {};
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-// Space between the heading and the card, and between the card and the viewport's edges.
+// Space above and below the card in its room, and between the card and the viewport's sides.
 constexpr int PREVIEW_GAP_PX = 6;
 // The card never covers more than this share of the viewport's height.
 constexpr double PREVIEW_MAX_HEIGHT_SHARE = 0.45;
@@ -107,6 +107,9 @@ void StreamingDraftPreview::finish(const QString& SectionName) {
 }
 
 void StreamingDraftPreview::clear() {
+    if (!_section_name.isEmpty()) {
+        _editor->close_room();
+    }
     _section_name.clear();
     _anchor = QTextCursor();
     _text->clear();
@@ -145,19 +148,18 @@ void StreamingDraftPreview::_reposition() {
     if (_section_name.isEmpty() || _anchor.isNull()) {
         return;
     }
-    const QRect Room =
+    const QRect Inside =
         parentWidget()->rect().adjusted(PREVIEW_GAP_PX, PREVIEW_GAP_PX, -PREVIEW_GAP_PX, -PREVIEW_GAP_PX);
-    const QRect Heading = _editor->caret_rect(_anchor);
     QTextCursor LineStart(_anchor);
     LineStart.movePosition(QTextCursor::StartOfBlock);
-    const int Left = std::clamp(_editor->caret_rect(LineStart).left(), Room.left(), Room.right());
+    const int Left = std::clamp(_editor->caret_rect(LineStart).left(), Inside.left(), Inside.right());
     // The text column's width: the heading's block is laid out across it.
     QTextDocument* Document = _editor->document();
     const QTextBlock Block = Document->findBlock(_anchor.position());
     const double ColumnWidth =
         Document->documentLayout()->blockBoundingRect(Block).width() * _editor->zoom_percent() / 100.0;
-    const int Width = std::clamp(static_cast<int>(ColumnWidth), std::min(PREVIEW_MIN_WIDTH_PX, Room.width()),
-                                 std::max(Room.right() - Left, 0));
+    const int Width = std::clamp(static_cast<int>(ColumnWidth), std::min(PREVIEW_MIN_WIDTH_PX, Inside.width()),
+                                 std::max(Inside.right() - Left, 0));
     // As tall as the text, the newest lines kept in view, up to a share of the viewport.
     const QMargins Margins = layout()->contentsMargins();
     QTextDocument Measure;
@@ -167,33 +169,12 @@ void StreamingDraftPreview::_reposition() {
     Measure.setTextWidth(std::max(Width - Margins.left() - Margins.right(), 1));
     const int TextHeight = static_cast<int>(std::ceil(Measure.size().height())) + 2;
     const int Chrome = Margins.top() + Margins.bottom() + layout()->spacing() + _title->sizeHint().height();
-    const int Height = std::min(static_cast<int>(Room.height() * PREVIEW_MAX_HEIGHT_SHARE), Chrome + TextHeight);
-    // A heading scrolled out of view leaves the card at the nearer edge, still readable,
-    // with an arrow towards the heading.
-    const int Wanted = Heading.bottom() + PREVIEW_GAP_PX;
-    int Top = std::clamp(Wanted, Room.top(), std::max(Room.bottom() - Height, Room.top()));
-    // The writer's line is never under the card: it goes below that line, or above it when
-    // there is no room below.
-    const QRect Caret = _editor->caret_rect(_editor->textCursor());
-    const QRect WritersLine(Room.left(), Caret.top() - PREVIEW_GAP_PX, Room.width(),
-                            Caret.height() + 2 * PREVIEW_GAP_PX);
-    if (QRect(Left, Top, Width, Height).intersects(WritersLine)) {
-        const int Below = WritersLine.bottom() + 1;
-        const int Above = WritersLine.top() - Height;
-        if (Below + Height <= Room.bottom() + 1) {
-            Top = Below;
-        } else if (Above >= Room.top()) {
-            Top = Above;
-        }
-    }
-    QString Arrow;
-    if (Wanted > Top) {
-        Arrow = QStringLiteral("\u2193 ");
-    } else if (Wanted < Top) {
-        Arrow = QStringLiteral("\u2191 ");
-    }
-    _title->setText(Arrow +
-                    QStringLiteral("Drafting \u201C%1\u201D \u00B7 %2").arg(_section_name, words_so_far(_words)));
+    const int Height = std::min(static_cast<int>(Inside.height() * PREVIEW_MAX_HEIGHT_SHARE), Chrome + TextHeight);
+    // The card takes room in the page below the heading: the text after it moves down, so
+    // the card covers none of it and no line under it can take the caret.
+    _editor->open_room(_anchor, Height + 2 * PREVIEW_GAP_PX);
+    const int Top = _editor->room_rect().top() + PREVIEW_GAP_PX;
+    _title->setText(QStringLiteral("Drafting \u201C%1\u201D \u00B7 %2").arg(_section_name, words_so_far(_words)));
     setGeometry(Left, Top, Width, Height);
     _text->verticalScrollBar()->setValue(_text->verticalScrollBar()->maximum());
 }

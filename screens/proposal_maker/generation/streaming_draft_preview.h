@@ -1,9 +1,11 @@
 #pragma once
 
 // The model's text of a section while it streams in, shown where the section's text goes:
-// a card laid over the page just below the section's heading, following it as the page
-// scrolls or zooms. The document itself is not touched until the finished draft has been
-// checked and placed, so undo, autosave and the writer's own text never see raw model text.
+// a card in a room the page opens just below the section's heading (the text after it
+// moves down while the draft streams, so the card covers none of it), following it as the
+// page scrolls or zooms. The document itself is not touched until the finished draft has
+// been checked and placed, so undo, autosave and the writer's own text never see raw model
+// text.
 // GUI thread only.
 
 #include <QFrame>
@@ -23,20 +25,20 @@ class StreamingDraftPreview : public QFrame {
     Q_OBJECT
 
 public:
-    // The card lies over the editor's viewport, which is its parent.
+    // The card lies in the editor's viewport, which is its parent.
     explicit StreamingDraftPreview(ProposalEditor* Editor);
 
     // Shows the text so far of SectionName below the given document position (the end of
     // the section's heading, or where the section will be inserted).
     void show_text(const QString& SectionName, int AnchorPosition, const QString& TextSoFar);
-    // The section's draft ended (placed, kept aside or failed): the card goes if it shows it.
+    // The section's draft ended (placed, kept aside or failed): the card and its room go if
+    // it shows it.
     void finish(const QString& SectionName);
     // Hides the card, whatever it shows.
     void clear();
 
     const QString& section_name() const { return _section_name; }
-    // The card's heading line: the section, its words so far, and an arrow towards the
-    // section's heading while that is scrolled out of view.
+    // The card's heading line: the section and its words so far.
     QString title() const;
     QString shown_text() const;
 

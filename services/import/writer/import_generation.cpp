@@ -172,10 +172,12 @@ std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit,
         } else {
             Result = Text.split(WHITE_SPACE(), Qt::SkipEmptyParts).mid(0, Maximum).join(QLatin1Char(' '));
         }
-        while (!Result.isEmpty() && QStringLiteral(",;:").contains(Result.back())) {
+        while (!Result.isEmpty() && QStringLiteral(",;: ").contains(Result.back())) {
             Result.chop(1);
         }
-        Result.append(QLatin1Char('.'));
+        // The sentence goes on past the limit: an ellipsis says so. A full stop would make
+        // the cut clause read as a sentence that ended there.
+        Result.append(QChar(0x2026));
     }
     return {Result, true};
 }

@@ -285,7 +285,8 @@ bool follows_sentence_plan(const QString& Draft, const QStringList& Plan);
 // Holds Text to a donor's limit of Maximum units ("words", "characters" as code points,
 // "sentences"; any other unit counts words; "pages" and "lines" are never trimmed). Whole
 // sentences go from the end; only a first sentence that alone is over the limit is cut
-// inside, at a word boundary, and ends with "."; a cut by characters stays within Maximum (a
-// first word longer than Maximum is cut at it, without a full stop). Returns the text and whether anything was cut; a
-// text within its limit comes back exactly as given.
+// inside, at a word boundary, and ends with an ellipsis (never a full stop: the clause did not
+// end there); a cut by characters stays within Maximum, the ellipsis included (a first word
+// longer than Maximum is cut at it, with no mark). Returns the text and whether anything was
+// cut; a text within its limit comes back exactly as given.
 std::pair<QString, bool> trim_to_limit(const QString& Text, const QString& Unit, int Maximum);

@@ -16,13 +16,18 @@ TEST(ImportGeneration, TrimToLimit) {
         {"One two.\n\n Three.", "", 2, "One two.\n\n Three.", false},
         {"A long text of many words.", "pages", 1, "A long text of many words.", false},
         {"Within\nlimit.", "words", 5, "Within\nlimit.", false},
-        {"One two three four five. Six.", "words", 3, "One two three.", true},
+        // A sentence cut at the limit says so; it never reads as a sentence that ended there.
+        {"One two three four five. Six.", "words", 3, "One two three\u2026", true},
         {"We train. We\nfeed.\n\nWe build. More here.", "words", 6, "We train. We feed.\n\nWe build.", true},
         {"First one. Second one.\n\nThird.", "sentences", 1, "First one.", true},
         // characters count the paragraph separator as well
         {"Abc. Def.\n\nGh.", "characters", 10, "Abc. Def.", true},
-        {"Abcdef ghijk, lmnop qrs.", "characters", 14, "Abcdef ghijk.", true},
-        {"One two, three four.", "words", 2, "One two.", true},
+        {"Abcdef ghijk, lmnop qrs.", "characters", 14, "Abcdef ghijk\u2026", true},
+        {"One two, three four.", "words", 2, "One two\u2026", true},
+        {"Our cluster school in Mulshi floods whenever the monsoon can be heavier than usual.", "words", 10,
+         "Our cluster school in Mulshi floods whenever the monsoon can\u2026", true},
+        {"The 2023 baseline surveyed 412 households; 38% had no toilet.", "characters", 40,
+         "The 2023 baseline surveyed 412\u2026", true},
     };
     for (const auto& Case : Cases) {
         const auto [Text, Trimmed] = trim_to_limit(Case.Text, Case.Unit, Case.Maximum);
@@ -148,8 +153,8 @@ TEST(ImportGeneration, TrimByCodePoints) {
     } Cases[] = {
         {Smiles + ".", 5, Smiles + ".", false},
         {Smiles + Smiles, 5, Smiles + QString::fromUcs4(U"\U0001F600"), true},
-        {"Hello world, again", 10, "Hello.", true},
-        {"Hello, world again", 7, "Hello.", true},
+        {"Hello world, again", 10, "Hello\u2026", true},
+        {"Hello, world again", 7, "Hello\u2026", true},
         // No word boundary: the word is cut at the limit, without a full stop.
         {"Unbreakableword", 6, "Unbrea", true},
         {"Double  spaced.", 14, "Double spaced.", true},

@@ -676,10 +676,10 @@ TEST(ImportSectionWriter, ModesWithoutUsableDraftFallBackToTheProfile) {
         EXPECT_TRUE(Section.Lint.isEmpty());
         EXPECT_TRUE(Section.Notes.isEmpty());
     }
-    // The answer's fallback stays within the donor's limit.
+    // The answer's fallback stays within the donor's limit, its cut sentence marked as cut.
     ScriptedModel Model{{QString()}};
     ImportSectionWriter Writer(Model.complete(), {});
-    EXPECT_EQ(Writer.write_answer(Item, Asked).Blocks[0].Text, QStringLiteral("We help girls in rural."));
+    EXPECT_EQ(Writer.write_answer(Item, Asked).Blocks[0].Text, QStringLiteral("We help girls in rural\u2026"));
 }
 
 TEST(ImportSectionWriter, AnswerAndBlueprintBlocks) {

@@ -23,57 +23,92 @@ using MakerDraftOnThePageTest = MakerModelScreenTest;
 
 }  // namespace
 
-TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItShowsUnderItsHeadingAndTheStatusLineCountsItsWords) {
+TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAndTheStatusLineCountsItsWords) {
     QStringList Pieces{QStringLiteral("Sure! Here is the Executive Summary:\n\n")};
     for (int Index = 0; Index < 40; ++Index) {
         Pieces.append(QStringLiteral("Girls in **Pune** finish school. "));
     }
-    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat(Pieces, "stop", 50));
-    const qint64 Id = store_proposal();
+    // The stream stops half-way until the test lets it go on: everything below is seen
+    // while the draft is still coming in.
+    ModelServerStub::Reply Streamed = ModelServerStub::streamed_chat(Pieces, "stop", 5);
+    Streamed.IsHeld = true;
+    Streamed.HeldBeforeLine = 21;
+    // The first chat is the model's warm-up.
+    Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(QStringLiteral("Hi.")), Streamed});
+    const qint64 Id = store_proposal(
+        QStringLiteral("<h1>Executive Summary</h1><p></p>"
+                       "<h1>Problem Statement</h1>"
+                       "<p>In the Mulshi block of Pune district, 38 of 112 girls who finished class 8 in 2023 did not "
+                       "enrol in class 9.</p>"
+                       "<p>Most of them live more than 6 km from the nearest secondary school.</p>"));
     checked_screen();
     SectionsPanel* Panel = generate_executive_summary(Id);
     ProposalEditor* Editor = maker_editor(_screen.get());
     const QString PageBefore = Editor->document()->toPlainText();
-    EXPECT_TRUE(wait_until(
+    auto* Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
+            return Preview != nullptr && Preview->shown_text().count(QStringLiteral("finish school")) == 20;
+        },
+        30000))
+        << (Preview == nullptr ? std::string("no card") : Preview->shown_text().toStdString());
+    ASSERT_TRUE(wait_until(
         [Panel] { return Panel->generation_status_label()->text().contains(QStringLiteral(" words so far")); }, 30000))
         << Panel->generation_status_label()->text().toStdString();
     EXPECT_TRUE(Panel->generation_status_label()->text().startsWith(
         QStringLiteral("Generating 1 of 1 \u00B7 \"Executive Summary\" \u00B7 ")));
-
-    auto* Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
-    ASSERT_NE(Preview, nullptr);
-    ASSERT_TRUE(
-        wait_until([Preview] { return Preview->shown_text().contains(QStringLiteral("finish school")); }, 30000));
+    EXPECT_TRUE(SectionsPanelProbe::is_generating(*Panel)) << "the stream is still open";
     EXPECT_TRUE(Preview->isVisible());
     EXPECT_EQ(Preview->section_name(), QStringLiteral("Executive Summary"));
     EXPECT_TRUE(Preview->shown_text().startsWith(QStringLiteral("Girls in Pune finish school.")))
         << Preview->shown_text().toStdString();
-    const QTextCursor Heading(Editor->document()->findBlockByNumber(0));
-    EXPECT_GE(Preview->geometry().top(), Editor->caret_rect(Heading).bottom());
     EXPECT_EQ(Editor->document()->toPlainText(), PageBefore) << "nothing unchecked reaches the page";
-    // A click on the card stays on the card: the caret keeps its place in the text.
-    QTextCursor Caret(Editor->document());
-    Editor->setTextCursor(Caret);
-    for (QWidget* Part : {static_cast<QWidget*>(Preview->findChild<QLabel*>()), static_cast<QWidget*>(Preview)}) {
-        ASSERT_NE(Part, nullptr);
-        QTest::mouseClick(Part, Qt::LeftButton, {}, QPoint(2, 2));
-        EXPECT_EQ(Editor->textCursor().position(), 0) << Part->metaObject()->className();
+    QTextDocument* Document = Editor->document();
+    EXPECT_GE(Preview->geometry().top(), Editor->caret_rect(QTextCursor(Document->firstBlock())).bottom());
+    // The card takes room in the page: every line below the heading is pushed below it,
+    // none lies under it.
+    const QRect Card = Preview->geometry();
+    for (QTextBlock Block = Document->firstBlock().next(); Block.isValid(); Block = Block.next()) {
+        QTextCursor Start(Block);
+        const QRect Line = Editor->caret_rect(Start);
+        EXPECT_GE(Line.top(), Card.bottom()) << Block.blockNumber() << ": " << Block.text().toStdString();
     }
-    // The writer's caret on a line under the card: the card steps off that line.
-    for (const int Block : {1, 2}) {
-        const QTextCursor Below(Editor->document()->findBlockByNumber(Block));
-        Editor->setTextCursor(Below);
-        const QRect Line = Editor->caret_rect(Below);
-        EXPECT_FALSE(Preview->isVisible() &&
-                     Preview->geometry().intersects(QRect(0, Line.top(), Editor->viewport()->width(), Line.height())))
-            << Block;
+    // Wherever the writer clicks, on the card, beside it or under it, the caret lands on a
+    // line they can see; a click on the card leaves the caret where it was.
+    QWidget* Viewport = Editor->viewport();
+    const QPoint Points[] = {Card.center(), Card.topLeft() + QPoint(2, 2), QPoint(Card.center().x(), Card.bottom() - 1),
+                             QPoint(std::max(Card.left() - 3, 0), Card.center().y()),
+                             QPoint(Card.center().x(), Card.bottom() + 4)};
+    for (const QPoint& Point : Points) {
+        Editor->setTextCursor(QTextCursor(Document));
+        QWidget* Target = Viewport->childAt(Point);
+        Target = Target == nullptr ? Viewport : Target;
+        QTest::mouseClick(Target, Qt::LeftButton, {}, Target->mapFrom(Viewport, Point));
+        const QRect Caret = Editor->caret_rect(Editor->textCursor());
+        EXPECT_FALSE(Preview->geometry().intersects(Caret))
+            << Point.x() << "," << Point.y() << " caret at " << Editor->textCursor().position();
+        if (Card.contains(Point)) {
+            EXPECT_EQ(Editor->textCursor().position(), 0) << Point.x() << "," << Point.y();
+        }
+    }
+    // The writer's caret on any line: the card never covers it.
+    for (QTextBlock Block = Document->firstBlock(); Block.isValid(); Block = Block.next()) {
+        Editor->setTextCursor(QTextCursor(Block));
+        EXPECT_FALSE(Preview->geometry().intersects(Editor->caret_rect(Editor->textCursor()))) << Block.blockNumber();
     }
 
+    Server.release_held();
     EXPECT_TRUE(wait_until([Panel] { return !SectionsPanelProbe::is_generating(*Panel); }, 30000));
     EXPECT_FALSE(Preview->isVisible());
     const QString Page = Editor->document()->toPlainText();
     EXPECT_TRUE(Page.contains(QStringLiteral("finish school"))) << Page.toStdString();
     EXPECT_FALSE(Page.contains(QStringLiteral("Sure!"))) << Page.toStdString();
+    EXPECT_TRUE(Page.contains(QStringLiteral("did not enrol in class 9"))) << Page.toStdString();
+    // With the card gone, its room closes: the heading's next line follows it again.
+    const QTextBlock Heading = Document->firstBlock();
+    EXPECT_LT(Editor->caret_rect(QTextCursor(Heading.next())).top() - Editor->caret_rect(QTextCursor(Heading)).bottom(),
+              Card.height());
 }
 
 // A model's draft with a figure nobody gave is placed as the model's, the figure marked to
