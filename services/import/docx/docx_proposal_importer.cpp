@@ -291,13 +291,17 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     Block Result;
     Result.Kind = QStringLiteral("table");
     const QList<QList<xmlNode*>> Grid = docx_table_grid(Table);
-    for (const QList<xmlNode*>& Row : Grid) {
+    for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
+        const QList<xmlNode*>& Row = Grid.at(RowIndex);
         QStringList Cells;
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             xmlNode* Cell = Row.at(Column);
-            // The grid repeats a cell for each column it spans; its text belongs in the first
-            // of them only, and the columns it covers stay empty.
-            if (Column > 0 && Row.at(Column - 1) == Cell) {
+            // The grid repeats a cell for each column it spans and each row it is merged
+            // down over; its text belongs in its first place only, and the places it covers
+            // stay empty (the editor's tables have no spans).
+            const bool IsMergedDown =
+                RowIndex > 0 && Column < Grid.at(RowIndex - 1).size() && Grid.at(RowIndex - 1).at(Column) == Cell;
+            if ((Column > 0 && Row.at(Column - 1) == Cell) || IsMergedDown) {
                 Cells.append(QString());
                 continue;
             }

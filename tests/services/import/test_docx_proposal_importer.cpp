@@ -212,7 +212,9 @@ TEST_F(DocxImport, OddAttributesCountAsUnsetInsteadOfFailingTheImport) {
         styled("NoBase", "Based on nothing named") + styled("Loop", "Based on itself");
     const QList<Block> Blocks = blocks(Body);
     ASSERT_EQ(Blocks.size(), 4);
-    EXPECT_EQ(Blocks[0].Rows, QList<QStringList>({{"Orphan", "B"}, {"C", "B"}}));
+    // A cell merged down over the next row shows its text once; the row below has an empty
+    // cell in its place.
+    EXPECT_EQ(Blocks[0].Rows, QList<QStringList>({{"Orphan", "B"}, {"C", ""}}));
     EXPECT_EQ(Blocks[1].Kind, "paragraph");
     EXPECT_EQ(Blocks[1].Html, "Odd bold value here today");
     EXPECT_EQ(Blocks[2].PlainText, "Based on nothing named");

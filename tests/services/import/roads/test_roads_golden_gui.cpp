@@ -107,6 +107,7 @@ class RoadsGolden : public ::testing::TestWithParam<RoadCase> {};
 }  // namespace
 
 TEST_P(RoadsGolden, LandsTheSourcesOutline) {
+    // The roads with converters run LibreOffice's soffice from the PATH.
     const RoadCase& Param = GetParam();
     const QString Case = FOLDER + QString::fromStdString(Param.Case);
     QFile ExpectedFile(Case + QStringLiteral("/expected.txt"));
@@ -191,6 +192,7 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
 // A proposal whose sentences cite their sources in footnotes, read from Word files: each
 // note lands as a note at the end of the section that cites it.
 TEST(FootnotesReadBack, EachNoteEndsItsSection) {
+    // The .doc goes through LibreOffice's soffice from the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
     for (const char* Ending : {"docx", "doc"}) {
         SCOPED_TRACE(Ending);
