@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "tests/support/profile_fixture.h"
 
@@ -415,6 +416,8 @@ TEST(ImportPipeline, AFormsFirstPageOfQuestionsIsPartOfTheForm) {
                                      "Part 3. Implementation"}));
     const QString& Html = Prepared.Build.Html;
     EXPECT_TRUE(Html.contains("Application Form \u2014 Call 2027")) << Html.toStdString();
+    // the title shares page 1 with the form's first part: no page break between them
+    EXPECT_FALSE(Html.left(Html.indexOf("Part 1. Applicant details")).contains(proposal_import::PAGE_BREAK_DIV));
     // the fields table takes the profile's values; the question has its slot
     EXPECT_TRUE(Html.contains("Asha Trust"));
     EXPECT_TRUE(Html.contains("office@asha.org"));
