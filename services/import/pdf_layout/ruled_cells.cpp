@@ -12,6 +12,9 @@ using namespace pdf_layout_reader;
 
 // The most a ruled line may slope and still count as horizontal or vertical.
 constexpr double STRAIGHT_SLACK = 1.0;
+// More straight strokes than this on a page are a drawing (a chart, a map, hatching), not
+// tables; reading them as a grid would also cost time that grows with their square.
+constexpr qsizetype MAX_RULED_PIECES = 3000;
 
 // A ruled line: its position across (y of a horizontal line, x of a vertical one) and the
 // stretch it covers along.
@@ -118,9 +121,13 @@ QList<QLineF> _ruled_pieces(const QList<QLineF>& Segments) {
 }
 
 QList<QList<PdfRect>> _cells_from_ruled_lines(const QList<QLineF>& Lines, const PdfPageLayout& Layout) {
+    const QList<QLineF> Pieces = _ruled_pieces(Lines);
+    if (Pieces.size() > MAX_RULED_PIECES) {
+        return {};
+    }
     QList<Ruled> Horizontals;
     QList<Ruled> Verticals;
-    for (const QLineF& Line : _ruled_pieces(Lines)) {
+    for (const QLineF& Line : Pieces) {
         if (std::abs(Line.dy()) <= STRAIGHT_SLACK) {
             Horizontals.append(
                 {(Line.y1() + Line.y2()) / 2.0, std::min(Line.x1(), Line.x2()), std::max(Line.x1(), Line.x2())});

@@ -106,6 +106,15 @@ TEST(RuledCells, BordersDrawnAsLinesCloseOneBoxPerCell) {
     for (const Case& Each : Cases) {
         EXPECT_EQ(boxes(_cells_from_ruled_lines(Each.Lines, a4_page())), boxes(Each.Tables)) << Each.What;
     }
+
+    // Hatching of thousands of strokes is a drawing, not a table of tiny cells.
+    QList<double> Xs;
+    QList<double> Ys;
+    for (int Step = 0; Step <= 1600; ++Step) {
+        Xs.append(20 + Step * 0.3);
+        Ys.append(20 + Step * 0.3);
+    }
+    EXPECT_TRUE(_cells_from_ruled_lines(grid({20, 40, 60}, {20, 30, 40}) + grid(Xs, Ys), a4_page()).isEmpty());
 }
 
 TEST(RuledCells, AStrokedGridReadsAsATableInReadingOrder) {
