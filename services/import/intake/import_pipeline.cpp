@@ -163,11 +163,16 @@ void write_plan_notes(ImportPlan& Plan, const BuildResult& Build, const OrgOutli
 namespace import_pipeline {
 
 QString _taken_out_note(const QMap<QString, int>& TakenOut) {
+    static const QList<std::pair<QString, QString>> KINDS = {
+        {QStringLiteral("paragraphs"), QStringLiteral("paragraph")},
+        {QStringLiteral("list items"), QStringLiteral("list item")},
+        {QStringLiteral("figures"), QStringLiteral("figure")},
+        {QStringLiteral("captions"), QStringLiteral("caption")},
+    };
     QStringList Parts;
-    for (const QString& Kind : {QStringLiteral("paragraphs"), QStringLiteral("list items"), QStringLiteral("figures"),
-                                QStringLiteral("captions")}) {
+    for (const auto& [Kind, One] : KINDS) {
         if (const int Count = TakenOut.value(Kind); Count > 0) {
-            Parts.append(QString::number(Count) + QLatin1Char(' ') + Kind);
+            Parts.append(QString::number(Count) + QLatin1Char(' ') + (Count == 1 ? One : Kind));
         }
     }
     return QStringLiteral("Left out of the new document as the donor's own text: ") + Parts.join(QStringLiteral(", ")) +

@@ -4,6 +4,7 @@
 
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/picture_data.h"
+#include "services/import/pdf_layout/ruled_cells.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
@@ -93,7 +94,9 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
         }
     } else if (Operator == u"l") {
         if (Operands.size() >= 2 && !Walk.Path.isEmpty()) {
+            const QPointF From = Walk.Path.last();
             Walk.Path.append(_point(Operands, Cm));
+            Walk.PendingSegments.append(QLineF(From, Walk.Path.last()));
         }
     } else if (Operator == u"re") {
         if (Operands.size() >= 4) {
@@ -107,6 +110,7 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
         }
     } else if (FILL_OPERATORS.contains(Operator)) {
         paint_fill(Walk);
+        Walk.PendingSegments.clear();
     } else if (Operator == u"S" || Operator == u"s" || Operator == u"n") {
         if (Operator != u"n") {
             if (const std::optional<PdfRule> Rule = _stroked_rule(Walk.Path, State, Walk.Layout)) {
@@ -119,9 +123,12 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
                     Walk.Layout.Rects.append(Candidate);
                 }
             }
+            // So does one drawn as lines along its borders.
+            Walk.RuledLines.append(_ruled_pieces(Walk.PendingSegments));
         }
         Walk.Path.clear();
         Walk.PendingRects.clear();
+        Walk.PendingSegments.clear();
     }
 }
 

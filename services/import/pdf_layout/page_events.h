@@ -5,6 +5,7 @@
 // drawing operator to operand_visitor and each piece of text to text_visitor, in drawing
 // order; collect_events then builds lines and pictures from the events.
 
+#include <QLineF>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -38,6 +39,10 @@ struct PdfPageWalk {
     QList<PdfPageEvent> Events;
     QList<QPointF> Path;
     QList<PdfRect> PendingRects;
+    // The straight pieces of the path being drawn, and the horizontal and vertical ones that
+    // were stroked: a ruled table's borders.
+    QList<QLineF> PendingSegments;
+    QList<QLineF> RuledLines;
 };
 
 // A page's pictures by resource name: the bytes as an image file and its file name.

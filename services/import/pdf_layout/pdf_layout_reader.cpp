@@ -22,6 +22,7 @@
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/pdf_layout/picture_data.h"
+#include "services/import/pdf_layout/ruled_cells.h"
 #include "utils/interruption.h"
 
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
@@ -1126,6 +1127,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 PlacesPictures ? page_image_data(Ctx, Page.Index, Result.Warnings) : PdfPageImageData();
             ImageBytesUsed = _collect_events(Walk.Events, Layout, PageIndex, ImageData, Result.Warnings, ImageBytesUsed,
                                              TotalImageBudget);
+            Layout.RuledTables = _cells_from_ruled_lines(Walk.RuledLines, Layout);
             Result.Pages.append(Layout);
         }
         for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {

@@ -119,6 +119,7 @@ struct PdfPageLayout {
     QList<PdfLinePtr> Lines;  // in the order they were completed
     QList<PdfImage> Images;   // from the top of the page down
     QList<PdfRect> Rects;
+    QList<QList<PdfRect>> RuledTables;  // the cell boxes of each table drawn as ruled lines
     QList<PdfRule> Rules;
 };
 

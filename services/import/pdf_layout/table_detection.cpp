@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "services/import/pdf_layout/layout_geometry.h"
+#include "services/import/pdf_layout/ruled_cells.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -41,7 +42,12 @@ PdfLinePtr new_cell_line(int PageIndex, const PdfRunPtr& Run) {
 
 QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
     QList<PdfTable> Tables;
-    for (const QList<PdfRect>& Cluster : _cluster_rects(Layout.Rects)) {
+    for (const QList<PdfRect>& Cells : Layout.RuledTables) {
+        if (std::optional<PdfTable> Table = _table_from_cluster(Cells, Layout, true)) {
+            Tables.append(*Table);
+        }
+    }
+    for (const QList<PdfRect>& Cluster : _cluster_rects(_boxes_outside(Layout.Rects, Layout.RuledTables))) {
         if (std::optional<PdfTable> Table = _table_from_cluster(Cluster, Layout)) {
             Tables.append(*Table);
         }
@@ -96,7 +102,7 @@ QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
     return Kept;
 }
 
-std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout) {
+std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout, bool Ruled) {
     QList<double> Xs;
     QList<double> Ys;
     for (const PdfRect& Box : Cluster) {
@@ -127,13 +133,17 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
         Bands.append({RowEdges[Index], RowEdges[Index + 1]});
     }
     const double BodySize = _body_point_size(Layout, Left, Right, RowEdges.first(), RowEdges.last());
+    // A ruled table closes every row with its lines: nothing above or below them is a row of it.
     const std::optional<PdfBand> HeaderBand =
-        _extension_band(Layout, Left, Right, ColumnEdges, RowEdges.last(), MedianRowHeight, BodySize, true);
+        Ruled ? std::nullopt
+              : _extension_band(Layout, Left, Right, ColumnEdges, RowEdges.last(), MedianRowHeight, BodySize, true);
     if (HeaderBand) {
         Bands.prepend(*HeaderBand);
     }
-    if (const std::optional<PdfBand> FooterBand =
-            _extension_band(Layout, Left, Right, ColumnEdges, RowEdges.first(), MedianRowHeight, BodySize, false)) {
+    const std::optional<PdfBand> FooterBand =
+        Ruled ? std::nullopt
+              : _extension_band(Layout, Left, Right, ColumnEdges, RowEdges.first(), MedianRowHeight, BodySize, false);
+    if (FooterBand) {
         Bands.append(*FooterBand);
     }
     const qsizetype ColumnCount = ColumnEdges.size() - 1;

@@ -1,9 +1,9 @@
 #pragma once
 
-// A page's tables, rebuilt on demand from its layout: first from clusters of filled cell
-// boxes, whose edges give exact borders, then from text that lines up in at least three
-// columns over at least three lines. The page is not changed; the tables' cells share the
-// page's run records.
+// A page's tables, rebuilt on demand from its layout: first from the cells of tables drawn
+// as ruled lines and from clusters of filled cell boxes, whose edges give exact borders, then from text that lines up
+// in at least three columns over at least three lines. The page is not changed; the tables' cells share the page's run
+// records.
 
 #include <QList>
 #include <optional>
@@ -28,7 +28,9 @@ struct PdfBand {
 };
 
 QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects);
-std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout);
+// Ruled: the cells of a table drawn as ruled lines, which has no unfilled rows beyond them.
+std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const PdfPageLayout& Layout,
+                                            bool Ruled = false);
 bool _row_is_header(const PdfRow& Row);
 double _body_point_size(const PdfPageLayout& Layout, double Left, double Right, double Bottom, double Top);
 std::optional<PdfBand> _extension_band(const PdfPageLayout& Layout, double Left, double Right,

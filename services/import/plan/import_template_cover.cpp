@@ -63,7 +63,13 @@ QString _template_cover_html(const SourceOutline& Outline, const BuildContext& C
         Html += Item.Kind == QLatin1String("cover-heading") ? _original_block_html(Context, Item.BlockIndex)
                                                             : _p(Text, Item.Style, Item.Align);
     }
-    return Html + proposal_import::PAGE_BREAK_DIV;
+    // A cover that shares its page with the form's first questions (a title and an
+    // instruction above them) ends without a page break: the form's page 1 stays one page.
+    const qsizetype End = Outline.Cover->BlockEnd;
+    const QList<proposal_import::Block>& Source = Context.Blocks;
+    const bool SharesItsPage = End > 0 && End < Source.size() && Source.at(End).SourcePage > 0 &&
+                               Source.at(End).SourcePage == Source.at(End - 1).SourcePage;
+    return SharesItsPage ? Html : Html + proposal_import::PAGE_BREAK_DIV;
 }
 
 }  // namespace import_document_builder

@@ -26,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextTable>
 
 #include "services/document/document_anchors.h"
@@ -66,6 +67,25 @@ QString plan_text(const ImportPlan& Plan) {
             Text += QStringLiteral(" | ") + Item.Notes.join(QStringLiteral("; "));
         }
         Text += QLatin1Char('\n');
+    }
+    return Text;
+}
+
+// The read's tables, one line per row, cells apart by " | ".
+QString tables_text(const ImportedProposal& Read) {
+    QString Text;
+    for (const proposal_import::Block& Block : Read.Blocks) {
+        if (Block.Kind != u"table") {
+            continue;
+        }
+        Text += QStringLiteral("Table\n");
+        for (const QStringList& Row : Block.Rows) {
+            QStringList Cells;
+            for (const QString& Cell : Row) {
+                Cells.append(QTextDocumentFragment::fromHtml(Cell).toPlainText().simplified());
+            }
+            Text += QStringLiteral("  ") + Cells.join(QStringLiteral(" | ")).trimmed() + QLatin1Char('\n');
+        }
     }
     return Text;
 }
@@ -229,7 +249,9 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
-    expect_golden(folder(), plan_text(Read.Prepared.Plan), QStringLiteral("expected_plan_pdf.txt"));
+    // Bordered tables arrive as tables, not as loose paragraphs.
+    expect_golden(folder(), plan_text(Read.Prepared.Plan) + tables_text(Read.Analysis.Imported),
+                  QStringLiteral("expected_plan_pdf.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, DonorFormRoad, ::testing::ValuesIn(golden_cases(FOLDER)),

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "tests/support/profile_fixture.h"
 
@@ -415,9 +416,27 @@ TEST(ImportPipeline, AFormsFirstPageOfQuestionsIsPartOfTheForm) {
                                      "Part 3. Implementation"}));
     const QString& Html = Prepared.Build.Html;
     EXPECT_TRUE(Html.contains("Application Form \u2014 Call 2027")) << Html.toStdString();
+    // the title shares page 1 with the form's first part: no page break between them
+    EXPECT_FALSE(Html.left(Html.indexOf("Part 1. Applicant details")).contains(proposal_import::PAGE_BREAK_DIV));
     // the fields table takes the profile's values; the question has its slot
     EXPECT_TRUE(Html.contains("Asha Trust"));
     EXPECT_TRUE(Html.contains("office@asha.org"));
     const QString Id = Prepared.Plan.Items[1].SourceId;
     EXPECT_TRUE(Html.contains(QStringLiteral("tm-slot-") + Id + "--1"));
+}
+
+TEST(ImportPipeline, WhatATemplateBuildLeavesOutIsListedWithTheWayToKeepIt) {
+    // A proposal read as a template: its prose and list items are not carried over, and the
+    // plan's notes say so, with the way to read it as a proposal.
+    Block Bullet{.Kind = QStringLiteral("bullet"), .PlainText = QStringLiteral("Seed bank in Junnar")};
+    ImportAnalysis Analysis = analysis_of(
+        {heading("1. What problem does the project address? (max. 300 words)"),
+         paragraph("Floods in 2024 and 2025 washed away the seed stores of 900 small farms in Junnar block."), Bullet,
+         heading("2. Budget"), paragraph("[Insert amount]")});
+    const PreparedImport Prepared = prepare_import(Analysis, KIND_TEMPLATE, small_org());
+    const QString Note = QStringLiteral(
+        "Left out of the new document as the donor's own text: 1 paragraph, 1 list item. If the file is a "
+        "filled proposal, read it as one to keep them: right-click the text, \U0001F4C4 Read as something else, "
+        "\u201CAn existing proposal \u2014 rewrite it for my organisation\u201D.");
+    EXPECT_TRUE(Prepared.Plan.Notes.contains(Note)) << Prepared.Plan.Notes.join("\n").toStdString();
 }

@@ -142,6 +142,24 @@ TEST(ReviewMarkers, EachSectionThatNeedsALookIsTintedAndChipped) {
     EXPECT_EQ(tagged_selections(*Fixture.Editor, OTHER_FEATURE_PROPERTY, 1).size(), 1);
 }
 
+TEST(ReviewMarkers, ASectionTheWriterTypedIntoIsNoLongerBadgedEmpty) {
+    MarkerFixture Fixture;
+    Fixture.repaint_now();
+    const auto has_empty_chip = [&] {
+        const auto Chips = Fixture.Painter->chips();
+        return std::any_of(Chips.cbegin(), Chips.cend(),
+                           [](const std::pair<int, QString>& Chip) { return Chip.second == MARKER_EMPTY; });
+    };
+    ASSERT_TRUE(has_empty_chip());
+    QTextCursor Cursor(Fixture.Editor->document()->findBlockByNumber(Fixture.range("s4").first));
+    Cursor.movePosition(QTextCursor::EndOfBlock);
+    Cursor.insertBlock();
+    Cursor.insertText(QStringLiteral("The village committees run the pumps."));
+    Fixture.settle();
+    Fixture.repaint_now();
+    EXPECT_FALSE(has_empty_chip());
+}
+
 TEST(ReviewMarkers, ABurstOfRequestsGivesOneRecomputationAfterTheLast) {
     MarkerFixture Fixture;
     for (int Request = 0; Request < 5; ++Request) {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "models/proposal.h"
@@ -72,12 +73,16 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     EXPECT_EQ(Tables[0].TableStyle, "leader");
     EXPECT_EQ(Tables[0].PlainText.split('\n'), QStringList({"1. Summary 2", "2. The need 3", "3. Activities 4",
                                                             "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
-    // Every row of the long table comes through in order, over its two pages.
-    const QList<QStringList> LongRows = Tables[1].Rows + Tables[2].Rows;
-    EXPECT_EQ(LongRows.size(), 40);
-    EXPECT_EQ(LongRows.first(), QStringList({"Item 1", "Month 2", "150"}));
+    // Every row of the long table comes through in order under its header row, one table
+    // over its two pages: its ruled borders hold the rows on both.
+    const QList<QStringList> LongRows = Tables[1].Rows;
+    ASSERT_EQ(LongRows.size(), 41);
+    EXPECT_TRUE(Tables[1].HasHeaderRow);
+    EXPECT_EQ(QString(LongRows.first().join(u'|')).remove(QRegularExpression(QStringLiteral(" ?<[^>]*>"))),
+              QStringLiteral("Item|Month|Cost"));
+    EXPECT_EQ(LongRows.at(1), QStringList({"Item 1", "Month 2", "150"}));
     EXPECT_EQ(LongRows.last(), QStringList({"Item 40", "Month 5", "6000"}));
-    EXPECT_EQ(Tables[3].Rows,
+    EXPECT_EQ(Tables[2].Rows,
               (QList<QStringList>{{"Region", "Team", "Cost"}, {"North", "Wells", "4800"}, {"West", "Tanks", "700"}}));
     // The row with an empty cell is no row of the table, and its text is not lost.
     QStringList Texts;

@@ -253,8 +253,8 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve Villages"));
 
     // Everything but the running text: headings, contents, pictures and tables, in order. The
-    // long table's parts stay two: the border drawn under each part lies more than 14 pt below
-    // its last row's text, so it stays a rule between them.
+    // long table's ruled borders close its rows on both pages, so its two parts join under
+    // its header row.
     QStringList Structure;
     for (const proposal_import::Block& Each : Result.Blocks) {
         if (Each.Kind == QStringLiteral("heading")) {
@@ -276,8 +276,7 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
                               "heading|1|1. Summary||3|1|0",
                               "heading|1|2. The need||4|1|0",
                               "heading|1|3. Activities||5|1|0",
-                              "table 20 rows 0 pictures, page 6",
-                              "table 20 rows 0 pictures, page 7",
+                              "table 41 rows 0 pictures, page 6",
                               "heading|1|4. Budget||8|1|0",
                               "table 3 rows 0 pictures, page 8",
                               "tableleader 1 rows 0 pictures, page 8",
