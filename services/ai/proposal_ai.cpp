@@ -153,7 +153,7 @@ QString section_template(const QString& SectionName, const NGOProfile& Profile, 
     if (SectionName == QStringLiteral("Project Overview")) {
         return QStringLiteral("This project is implemented by ") + V.NgoName + QStringLiteral(" in ") + V.Geography +
                QStringLiteral(", focused on ") + V.FocusAreas + QStringLiteral(". ") +
-               (V.KeyPoints.isEmpty() ? QString() : sentence(V.KeyPoints.left(220)));
+               (V.KeyPoints.isEmpty() ? QString() : proposal_ai_detail::sentences_within(V.KeyPoints, 220));
     }
     if (SectionName == QStringLiteral("Problem Statement")) {
         return QStringLiteral("Communities in ") + V.Geography +
@@ -312,6 +312,34 @@ QString sentence(const QString& Text) {
         Result += u'.';
     }
     return Result;
+}
+
+QString sentences_within(const QString& Text, int Maximum) {
+    const QString Trimmed = trim_unicode(Text);
+    if (code_point_count(Trimmed) <= Maximum) {
+        return sentence(Trimmed);
+    }
+    const QString Head = left_code_points(Trimmed, Maximum);
+    static const QRegularExpression SentenceEnd = unicode_pattern(QStringLiteral("[.!?](?=\\s|$)"));
+    qsizetype End = -1;
+    for (auto Matches = SentenceEnd.globalMatch(Trimmed); Matches.hasNext();) {
+        const qsizetype At = Matches.next().capturedEnd(0);
+        if (At > Head.size()) {
+            break;
+        }
+        End = At;
+    }
+    if (End > 0) {
+        return Trimmed.left(End);
+    }
+    // The first sentence alone is longer: it is cut at a word, and the ellipsis says that it
+    // goes on (a full stop would close the cut clause as if it ended there).
+    const qsizetype Space = Head.lastIndexOf(u' ');
+    QString Cut = Space > 0 ? Head.left(Space) : left_code_points(Head, std::max(Maximum - 1, 0));
+    while (!Cut.isEmpty() && QStringLiteral(",;: ").contains(Cut.back())) {
+        Cut.chop(1);
+    }
+    return Cut + QChar(0x2026);
 }
 
 QStringList supporting_paragraphs(const QString& SectionName, const NGOProfile& NgoProfile,

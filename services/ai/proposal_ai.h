@@ -65,6 +65,9 @@ namespace proposal_ai_detail {
 QString replace_map(const QString& Text, const PhraseTable& Mapping);
 // Trimmed and closed with a full stop unless it ends with ".", "!" or "?".
 QString sentence(const QString& Text);
+// Text as sentences of at most Maximum characters in all: the whole sentences that fit, or,
+// when the first alone is longer, its words that fit and an ellipsis.
+QString sentences_within(const QString& Text, int Maximum);
 // The six supporting paragraphs of the top-up, in order.
 QStringList supporting_paragraphs(const QString& SectionName, const NGOProfile& NgoProfile,
                                   const GrantCall* LinkedGrantCall);

@@ -748,7 +748,7 @@ QRect ProposalEditor::room_rect() const {
         return {};
     }
     const double Top = _room_view_y() - verticalScrollBar()->value();
-    return QRectF(0.0, Top, viewport()->width(), _room_px).toAlignedRect();
+    return {0, static_cast<int>(std::floor(Top)), viewport()->width(), _room_px};
 }
 
 bool ProposalEditor::_is_room_open() const {

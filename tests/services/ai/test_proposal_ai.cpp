@@ -243,12 +243,32 @@ TEST(ProposalAiDrafts, FallbacksWithoutProfileOrCall) {
                    "delivered in Karnataka in partnership with local stakeholders, with regular monitoring to ensure "
                    "quality and course-correction where needed."));
 
-    GrantCall LongPoints;
-    LongPoints.KeyPoints = QStringLiteral("  ") + QString(219, u'a') + QStringLiteral("bcdef");
-    EXPECT_EQ(generate_section_draft(QStringLiteral("Project Overview"), Empty, &LongPoints),
-              text("This project is implemented by our organization in the project geography, focused on our focus "
-                   "areas. ") +
-                  QString(219, u'a') + QStringLiteral("b."));
+    // The call's key points are cut to whole sentences; a first sentence too long for the
+    // draft is cut at a word and says so, never closed with a full stop where it was cut.
+    const QString Lead =
+        text("This project is implemented by our organization in the project geography, focused on our focus areas. ");
+    const struct {
+        QString KeyPoints, Shown;
+    } KeyPointCases[] = {
+        {QStringLiteral("  ") + QString(219, u'a') + QStringLiteral("bcdef"), QString(219, u'a') + u'\u2026'},
+        {QStringLiteral("Priority to adolescent girls in tribal blocks of Nandurbar and Dhule. Proposals must show "
+                        "how mentoring, life skills and return-to-school support reach girls who left school "
+                        "after class 8, and how the gram panchayat will carry the work on."),
+         QStringLiteral("Priority to adolescent girls in tribal blocks of Nandurbar and Dhule.")},
+        {QStringLiteral("Applicants working in flood-prone districts should describe how schooling continues in the "
+                        "months when roads close and when the monsoon can be heavier than usual, including the "
+                        "boats, hostels or learning camps they will use and who will run them"),
+         QStringLiteral("Applicants working in flood-prone districts should describe how schooling continues in the "
+                        "months when roads close and when the monsoon can be heavier than usual, including the "
+                        "boats, hostels or learning camps they will\u2026")},
+        {QStringLiteral("Girls' education in Pune district"), QStringLiteral("Girls' education in Pune district.")},
+    };
+    for (const auto& Case : KeyPointCases) {
+        GrantCall Call;
+        Call.KeyPoints = Case.KeyPoints;
+        EXPECT_EQ(generate_section_draft(QStringLiteral("Project Overview"), Empty, &Call), Lead + Case.Shown)
+            << Case.KeyPoints.toStdString();
+    }
 }
 
 TEST(ProposalAiDrafts, TopUpToTheSectionMinimum) {

@@ -799,3 +799,53 @@ TEST(EditorPagination, HeadingsAndRowsBreakWhereThePdfBreaksThem) {
         }
     }
 }
+
+// A room opened below a block (what a streaming draft's card stands in): what follows shows
+// that much lower, its sheet that much longer, a click in the room lands on the line above
+// it, and the page comes back as it was when the room closes; at every zoom.
+TEST(EditorRoom, TheTextAfterTheRoomMovesDownAndClicksInItLandAbove) {
+    for (const int Zoom : {100, 150}) {
+        auto Editor = shown_editor(1000, 700);
+        Editor->setHtml(QStringLiteral(
+            "<p>Executive Summary</p><p>Problem Statement</p><p style=\"page-break-before:always\">Budget</p>"));
+        set_up_example_page(*Editor);
+        Editor->set_zoom_percent(Zoom);
+        ASSERT_EQ(Editor->page_count(), 2);
+        QTextDocument* Document = Editor->document();
+        const QTextCursor First(Document->firstBlock());
+        const QTextCursor Second(Document->firstBlock().next());
+        const QRect FirstBefore = Editor->caret_rect(First);
+        const QRect SecondBefore = Editor->caret_rect(Second);
+        const QRectF Sheet0 = Editor->_sheet_rect(0);
+        const QRectF Sheet1 = Editor->_sheet_rect(1);
+        const int ScrollMaximum = Editor->verticalScrollBar()->maximum();
+        const QString Html = Editor->toHtml();
+
+        QTextCursor Anchor(First);
+        Anchor.movePosition(QTextCursor::EndOfBlock);
+        constexpr int ROOM = 200;
+        Editor->open_room(Anchor, ROOM);
+        const QRect Room = Editor->room_rect();
+        EXPECT_EQ(Room.height(), ROOM) << Zoom;
+        EXPECT_GE(Room.top(), FirstBefore.bottom()) << Zoom;
+        EXPECT_EQ(Editor->caret_rect(First), FirstBefore) << Zoom;
+        EXPECT_EQ(Editor->caret_rect(Second), SecondBefore.translated(0, ROOM)) << Zoom;
+        EXPECT_DOUBLE_EQ(Editor->_sheet_rect(0).height(), Sheet0.height() + ROOM) << Zoom;
+        EXPECT_DOUBLE_EQ(Editor->_sheet_rect(1).top(), Sheet1.top() + ROOM) << Zoom;
+        EXPECT_EQ(Editor->verticalScrollBar()->maximum(), ScrollMaximum + ROOM) << Zoom;
+        for (const int Y : {Room.top() + 1, Room.center().y(), Room.bottom() - 1}) {
+            EXPECT_EQ(Editor->cursor_at(QPoint(Room.center().x(), Y)).block(), First.block()) << Zoom << " " << Y;
+        }
+        const QRect SecondNow = Editor->caret_rect(Second);
+        EXPECT_EQ(Editor->cursor_at(SecondNow.center() + QPoint(2, 0)).block(), Second.block()) << Zoom;
+        QTest::mouseClick(Editor->viewport(), Qt::LeftButton, {}, QPoint(Room.center().x(), Room.center().y()));
+        EXPECT_EQ(Editor->textCursor().block(), First.block()) << Zoom;
+        EXPECT_EQ(Editor->toHtml(), Html) << "the room is no part of the document";
+
+        Editor->close_room();
+        EXPECT_TRUE(Editor->room_rect().isEmpty());
+        EXPECT_EQ(Editor->caret_rect(Second), SecondBefore) << Zoom;
+        EXPECT_EQ(Editor->_sheet_rect(1), Sheet1) << Zoom;
+        EXPECT_EQ(Editor->verticalScrollBar()->maximum(), ScrollMaximum) << Zoom;
+    }
+}
