@@ -2,6 +2,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -360,9 +361,15 @@ ProfileCard* NGOProfileScreen::_build_financials_card() {
                     (LatestAudit.FilePath.isEmpty() ? CROSS : TICK));
     }
     if (!_profile.AnnualBudget.isEmpty()) {
-        // Kept as typed; an amount reads in the region's money format ("₹86,00,000").
+        // A bare amount reads in the region's money format ("₹86,00,000"); anything with words
+        // ("₹ 45 lakh (approx.)") is the writer's own phrasing and is kept as typed.
         const LocaleService& Locale = LocaleService::instance();
-        const std::optional<double> Amount = Locale.parse_currency(_profile.AnnualBudget);
+        static const QRegularExpression WORDS(QStringLiteral("\\p{L}{2,}"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+        QString Bare = _profile.AnnualBudget.trimmed();
+        Bare.remove(QRegularExpression(QStringLiteral("^[A-Z]{3}\\s*|\\s*[A-Z]{3}$")));
+        const std::optional<double> Amount =
+            Bare.contains(WORDS) ? std::nullopt : Locale.parse_currency(_profile.AnnualBudget);
         Bits.append(QStringLiteral("Annual budget ") +
                     (Amount ? Locale.format_money(*Amount, QString()) : _profile.AnnualBudget));
     }

@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -49,6 +50,10 @@ std::unique_ptr<QWidget> pasted_form_sheet() {
         return static_cast<int>(QDialog::Accepted);
     }});
     paste_button(*Form)->click();
+    // The pasted text is read on a worker: the sheet shows the form once its fields are in.
+    if (!QTest::qWaitFor([&Form] { return !GrantCallFormProbe::is_reading_file(*Form); }, 60000)) {
+        qWarning("The pasted call was not read within a minute");
+    }
     return Form;
 }
 

@@ -247,43 +247,45 @@ CARD_TABLE(Team,
                     false});
 
 const QString FINANCIALS_FOOTER = QStringLiteral("\u2728 used in Track Record, budget credibility");
-CARD_TABLE(Financials,
-           CardCase{"Empty",
-                    FINANCIALS,
-                    nullptr,
-                    {QStringLiteral("Funding history: 0 grants")},
-                    QStringLiteral("Audit report missing"),
-                    true,
-                    false},
-           CardCase{
-               "Everything",
-               FINANCIALS,
-               [](NGOProfile& P) {
-                   P.AuditReports = {{"2023-24", "/audits/2023-24.pdf"}};
-                   P.AnnualBudget = QStringLiteral("12,00,000");
-                   P.FundingHistory = {{}, {}, {}};
-                   P.BankAccountNumber = QStringLiteral("50100234567890");
-                   P.BankIfsc = QStringLiteral("HDFC0001234");
-               },
-               {QStringLiteral("Audit 2023-24 \u2714 \u00B7 Annual budget 12,00,000 \u00B7 Funding history: 3 grants")},
-               FINANCIALS_FOOTER,
-               false,
-               true},
-           CardCase{"LastAuditWithoutFileAndNoAccount",
-                    FINANCIALS,
-                    [](NGOProfile& P) {
-                        P.AuditReports = {{"2022-23", "/audits/2022-23.pdf"}, {"2023-24", ""}};
-                        P.AnnualBudget = QStringLiteral("\u20B9 45 lakh (approx.)");
-                        P.FundingHistory = {{}};
-                        P.BankAccountNumber = QStringLiteral("  ");
-                        P.BankIfsc = QStringLiteral("HDFC0001234");
-                        P.FcraAccountNumber = QStringLiteral("FCRA-1");
-                    },
-                    {QStringLiteral("Audit 2023-24 \u2716 \u00B7 Annual budget \u20B9 45 lakh (approx.) \u00B7 Funding "
-                                    "history: 1 grants")},
-                    FINANCIALS_FOOTER,
-                    false,
-                    false});
+CARD_TABLE(
+    Financials,
+    CardCase{"Empty",
+             FINANCIALS,
+             nullptr,
+             {QStringLiteral("Funding history: 0 grants")},
+             QStringLiteral("Audit report missing"),
+             true,
+             false},
+    CardCase{"Everything",
+             FINANCIALS,
+             [](NGOProfile& P) {
+                 P.AuditReports = {{"2023-24", "/audits/2023-24.pdf"}};
+                 P.AnnualBudget = QStringLiteral("12,00,000");
+                 P.FundingHistory = {{}, {}, {}};
+                 P.BankAccountNumber = QStringLiteral("50100234567890");
+                 P.BankIfsc = QStringLiteral("HDFC0001234");
+             },
+             // A bare amount reads in the region's money format (here the program's first, US dollars);
+             // one in words stays as typed.
+             {QStringLiteral("Audit 2023-24 \u2714 \u00B7 Annual budget $1,200,000 \u00B7 Funding history: 3 grants")},
+             FINANCIALS_FOOTER,
+             false,
+             true},
+    CardCase{"LastAuditWithoutFileAndNoAccount",
+             FINANCIALS,
+             [](NGOProfile& P) {
+                 P.AuditReports = {{"2022-23", "/audits/2022-23.pdf"}, {"2023-24", ""}};
+                 P.AnnualBudget = QStringLiteral("\u20B9 45 lakh (approx.)");
+                 P.FundingHistory = {{}};
+                 P.BankAccountNumber = QStringLiteral("  ");
+                 P.BankIfsc = QStringLiteral("HDFC0001234");
+                 P.FcraAccountNumber = QStringLiteral("FCRA-1");
+             },
+             {QStringLiteral("Audit 2023-24 \u2716 \u00B7 Annual budget \u20B9 45 lakh (approx.) \u00B7 Funding "
+                             "history: 1 grants")},
+             FINANCIALS_FOOTER,
+             false,
+             false});
 
 const QString IMPACT_FOOTER = QStringLiteral("\u2728 auto-inserted in Executive Summary & Track Record");
 CARD_TABLE(Impact, CardCase{"Empty", IMPACT, nullptr, {QStringLiteral("0 success stories")}, NO_FOOTER, false, false},
