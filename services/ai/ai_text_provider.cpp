@@ -713,10 +713,10 @@ QString QwenTextProvider::_postprocess(const QString& RawText, const QString& Se
     Text = trim_unicode(strip_meta_talk(Text, SectionName));
     if (code_point_count(Text) > MAX_OUTPUT_CHARS) {
         const QString Truncated = left_code_points(Text, MAX_OUTPUT_CHARS);
-        const qsizetype LastSentenceEnd =
-            std::max({Truncated.lastIndexOf(QLatin1Char('.')), Truncated.lastIndexOf(QLatin1Char('!')),
-                      Truncated.lastIndexOf(QLatin1Char('?'))});
-        Text = LastSentenceEnd > 0 ? Truncated.left(LastSentenceEnd + 1) : Truncated;
+        // The last sentence that ends within the limit; the character after the limit is read
+        // too, so that a full stop the cut leaves at the end ("74." of "74.5") ends none.
+        const qsizetype LastSentenceEnd = last_sentence_end(Text.left(Truncated.size() + 1));
+        Text = LastSentenceEnd > 0 && LastSentenceEnd <= Truncated.size() ? Truncated.left(LastSentenceEnd) : Truncated;
     }
     Text = polished(Text, Preferences);
     Text = strip_closing_anywhere(Text, SectionName, IsContinuation);
