@@ -719,13 +719,13 @@ QString QwenTextProvider::_postprocess(const QString& RawText, const QString& Se
         // Whole sentences only: no broken paragraph is left at the cut. Without a whole
         // sentence the cut falls after the last full stop, or, without one, at the limit.
         const QString Truncated = left_code_points(Text, MAX_OUTPUT_CHARS);
-        const QString Whole = cut_to_last_whole_sentence(Truncated);
-        const qsizetype LastSentenceEnd =
-            std::max({Truncated.lastIndexOf(QLatin1Char('.')), Truncated.lastIndexOf(QLatin1Char('!')),
-                      Truncated.lastIndexOf(QLatin1Char('?'))});
-        Text = !trim_unicode(Whole).isEmpty() ? Whole
-               : LastSentenceEnd > 0          ? Truncated.left(LastSentenceEnd + 1)
-                                              : Truncated;
+        // The last sentence that ends within the limit; the character after the limit is read
+        // too, so that a full stop the cut leaves at the end ("74." of "74.5") ends none.
+        const qsizetype LastSentenceEnd = last_sentence_end(Text.left(Truncated.size() + 1));
+        const QString Cut =
+            LastSentenceEnd > 0 && LastSentenceEnd <= Truncated.size() ? Truncated.left(LastSentenceEnd) : Truncated;
+        const QString Whole = cut_to_last_whole_sentence(Cut);
+        Text = !trim_unicode(Whole).isEmpty() ? Whole : Cut;
     }
     Text = polished(Text, Preferences);
     Text = strip_closing_anywhere(Text, SectionName, IsContinuation);

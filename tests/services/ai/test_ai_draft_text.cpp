@@ -6,6 +6,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -162,4 +163,26 @@ TEST_F(DraftText, FiguresTheProposalAlreadyHoldsNeedNoConfirming) {
               QStringLiteral("We will spend \u20B918 lakh over three years to reach [confirm: 45] villages in Pune and "
                              "Nashik."));
     EXPECT_EQ(Provider.figures_to_confirm(), 1);
+}
+
+// A reply longer than a section may be is cut after its last whole sentence within the
+// limit: a full stop inside a figure ("74.5") that the limit falls just after ends none.
+TEST_F(DraftText, AnOverlongReplyIsCutAfterAWholeSentence) {
+    const QStringList Places{QStringLiteral("Mulshi"), QStringLiteral("Velhe"),  QStringLiteral("Bhor"),
+                             QStringLiteral("Maval"),  QStringLiteral("Junnar"), QStringLiteral("Ambegaon")};
+    QString Reply;
+    for (int Index = 0; code_point_count(Reply) < MAX_OUTPUT_CHARS - 200; ++Index) {
+        Reply += QStringLiteral("Mentors in %1 visit girl number %2 at home before each term. ")
+                     .arg(Places[Index % Places.size()])
+                     .arg(Index + 1);
+    }
+    const QString Last = QStringLiteral("In the pilot schools attendance rose from 61 to 74.");
+    Reply += QString(MAX_OUTPUT_CHARS - code_point_count(Reply) - Last.size(), u' ');
+    Reply += Last + QStringLiteral("5 percent, and parents now join the review every term.");
+    ASSERT_EQ(Reply.left(MAX_OUTPUT_CHARS).right(3), QStringLiteral("74."));
+    Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(Reply)});
+    QwenTextProvider Provider(SMALL);
+    const QString Draft = draft(Provider, QStringLiteral("Methodology"), short_section_profile());
+    EXPECT_FALSE(Draft.contains(QStringLiteral("attendance rose"))) << Draft.right(200).toStdString();
+    EXPECT_TRUE(Draft.endsWith(QStringLiteral("before each term."))) << Draft.right(200).toStdString();
 }

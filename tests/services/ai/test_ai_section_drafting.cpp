@@ -376,8 +376,9 @@ TEST(DraftCleanUp, FencesAndTheLengthCap) {
     const QString Inner = QwenTextProvider::_postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."));
     EXPECT_FALSE(Inner.contains(QLatin1Char('`'))) << Inner.toStdString();
     EXPECT_TRUE(Inner.contains(QStringLiteral("Our plan.")) && Inner.contains(QStringLiteral("More text here.")));
-    const QString Cut = QwenTextProvider::_postprocess(QString(5900, QLatin1Char('x')) + QLatin1Char('.') +
-                                                       QString(1099, QLatin1Char('y')));
+    // A sentence ends at a full stop and a space (one inside a word or figure ends none).
+    const QString Cut = QwenTextProvider::_postprocess(QString(5900, QLatin1Char('x')) + QStringLiteral(". ") +
+                                                       QString(1098, QLatin1Char('y')));
     EXPECT_FALSE(Cut.contains(QLatin1Char('y')));
     EXPECT_TRUE(Cut.endsWith(QLatin1Char('.')));
     EXPECT_EQ(QwenTextProvider::_postprocess(QString(7000, QLatin1Char('x'))).size(), 6000);
