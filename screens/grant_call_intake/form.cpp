@@ -618,6 +618,7 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
         _title_input->setText(GrantCallModel.Title);
         _title_input->setCursorPosition(0);
         _donor_combo->setCurrentText(GrantCallModel.DonorName);
+        _show_donor_from_start();
         _focus_areas_chip_field->set_values(GrantCallModel.FocusAreas);
         if (GrantCallModel.MaxFundingAmount) {
             _max_funding_input->set_amount(GrantCallModel.MaxFundingAmount);
@@ -988,6 +989,13 @@ bool GrantCallForm::_apply_extraction(const CallTextRead& Read) {
     return false;
 }
 
+void GrantCallForm::_show_donor_from_start() {
+    // A long name reads from its first word, as the title does.
+    if (_donor_combo->lineEdit() != nullptr) {
+        _donor_combo->lineEdit()->setCursorPosition(0);
+    }
+}
+
 void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
     if (!Fields.Title.isEmpty()) {
         _title_input->setText(Fields.Title);
@@ -996,6 +1004,7 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
     }
     if (!Fields.DonorName.isEmpty()) {
         _donor_combo->setCurrentText(Fields.DonorName);
+        _show_donor_from_start();
         _mark_autofilled(_donor_combo);
     }
     if (!Fields.FocusAreas.isEmpty()) {

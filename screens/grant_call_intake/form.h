@@ -221,6 +221,7 @@ private:
     enum class CallTextSource { File, Paste, Reextract };
     // Reads Path (when given) and extracts the fields of its text, or of Text, on a worker.
     void _start_extraction(CallTextSource Source, const QString& Path, const QString& Text);
+    void _show_donor_from_start();
     void _on_text_read(CallTextSource Source, const QString& FileName, const QString& StatusBefore,
                        const std::optional<CallTextRead>& Read);
     void _set_reading(bool IsReading);
