@@ -87,6 +87,16 @@ void ImportReview::open_report() {
             }
         },
         _document.Screen);
+    // What a template build left out is named in the report's notes; reading the kept copy
+    // as a filled proposal keeps it, offered beside them.
+    const bool ReadAsTemplate = _document.Open.record() && _document.Open.record()->ImportKind == KIND_TEMPLATE;
+    if (ReadAsTemplate && source_copy()) {
+        Dialog->offer_reading_as_proposal([Self] {
+            if (Self) {
+                emit Self->RereadRequested(KIND_PROPOSAL);
+            }
+        });
+    }
     // The report reads the open proposal's plan: it goes when another proposal is opened,
     // and holds that plan until then.
     connect(&_document.Open, &OpenProposal::Opened, Dialog, &QObject::deleteLater);

@@ -75,6 +75,15 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
         NoteLabel->setWordWrap(true);
         Layout->addWidget(NoteLabel);
     }
+    _read_as_proposal_button = new QPushButton(QStringLiteral("Read as a filled proposal"), this);
+    _read_as_proposal_button->setVisible(false);
+    connect(_read_as_proposal_button, &QPushButton::clicked, this, [this] {
+        close();
+        if (_on_read_as_proposal) {
+            _on_read_as_proposal();
+        }
+    });
+    Layout->addWidget(_read_as_proposal_button, 0, Qt::AlignLeft);
 
     _table = new QTableWidget(0, 4, this);
     _table->setHorizontalHeaderLabels(
@@ -123,6 +132,11 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
 
     resize(820, 520);
     refresh();
+}
+
+void ImportReportDialog::offer_reading_as_proposal(std::function<void()> OnRead) {
+    _on_read_as_proposal = std::move(OnRead);
+    _read_as_proposal_button->setVisible(true);
 }
 
 void ImportReportDialog::refresh() {

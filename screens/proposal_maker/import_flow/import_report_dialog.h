@@ -30,17 +30,23 @@ public:
     // Rebuilds the table from the plan as it stands; no row stays selected.
     void refresh();
 
+    // Shows "Read as a filled proposal" under the notes of a document read as a donor's
+    // template; a click closes the report and calls OnRead.
+    void offer_reading_as_proposal(std::function<void()> OnRead);
+
     // Its rows, one a source heading, and its three actions on the selected row.
     QTableWidget* table() const { return _table; }
     QPushButton* mark_button() const { return _mark_button; }
     QComboBox* change_combo() const { return _change_combo; }
     QPushButton* regenerate_button() const { return _regenerate_button; }
+    QPushButton* read_as_proposal_button() const { return _read_as_proposal_button; }
 
 private:
     QTableWidget* _table = nullptr;
     QPushButton* _mark_button = nullptr;
     QComboBox* _change_combo = nullptr;
     QPushButton* _regenerate_button = nullptr;
+    QPushButton* _read_as_proposal_button = nullptr;
 
     std::optional<QString> _selected() const;
     void _jump(int Row);
@@ -53,4 +59,5 @@ private:
     MatchAction _on_change;
     SourceAction _on_regenerate;
     SourceAction _on_jump;
+    std::function<void()> _on_read_as_proposal;
 };

@@ -174,3 +174,16 @@ TEST(ImportReportDialog, ActionsCallTheirOpenerAndRefreshAsNeeded) {
     EXPECT_TRUE(Dialog.isVisible());
     EXPECT_EQ(Fixture.Calls.size(), 4);
 }
+
+TEST(ImportReportDialog, ReadingAsAFilledProposalIsOfferedOnlyWhenAsked) {
+    ReportFixture Fixture;
+    ImportReportDialog& Dialog = *Fixture.Dialog;
+    EXPECT_FALSE(Dialog.read_as_proposal_button()->isVisible());
+
+    Dialog.offer_reading_as_proposal([&Fixture] { Fixture.Calls.append("read as proposal"); });
+    ASSERT_TRUE(Dialog.read_as_proposal_button()->isVisible());
+    EXPECT_EQ(Dialog.read_as_proposal_button()->text(), "Read as a filled proposal");
+    QTest::mouseClick(Dialog.read_as_proposal_button(), Qt::LeftButton);
+    EXPECT_EQ(Fixture.Calls, QStringList({"read as proposal"}));
+    EXPECT_FALSE(Dialog.isVisible());
+}

@@ -682,6 +682,49 @@ TEST_F(ImportReviewTest, ReadAsSubMenuOffersTheOtherKinds) {
     }
 }
 
+// A document read as a donor's template offers, in its report, to be read again as a filled
+// proposal: that reread keeps what the template build left out.
+TEST_F(ImportReviewTest, ReportOffersReadingATemplateAsAFilledProposal) {
+    write_test_file(home() + "/in/their plan.docx", "source bytes");
+    const QString Copy = save_source_copy(home() + "/in/their plan.docx");
+    struct Case {
+        const char* Name;
+        QString Kind;
+        QString Stored;
+        bool IsOffered;
+    };
+    const Case Cases[] = {
+        {"a template with its kept copy", KIND_TEMPLATE, Copy, true},
+        {"already a proposal", KIND_PROPOSAL, Copy, false},
+        {"an outline", KIND_OUTLINE, Copy, false},
+        {"a template whose copy is gone", KIND_TEMPLATE, "gone.docx", false},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        ImportController& Controller = open_import(
+            three_sections(),
+            [&](ImportPlan& Plan) {
+                Plan.Extra.append({QStringLiteral("source_copy"), JsonValue(Each.Stored)});
+            },
+            Each.Kind);
+        Controller.open_report();
+        QPointer<ImportReportDialog> Report = ProposalMakerProbe::import_report(Controller);
+        ASSERT_FALSE(Report.isNull());
+        EXPECT_EQ(Report->read_as_proposal_button()->isVisible(), Each.IsOffered);
+        if (Each.IsOffered) {
+            QStringList Rereads;
+            QObject::connect(&ImportProbe::review(Controller), &ImportReview::RereadRequested,
+                             &ImportProbe::review(Controller),
+                             [&Rereads](const QString& Kind) { Rereads.append(Kind); });
+            // The kept bytes are no document: the reread's failure is answered and dismissed.
+            const ScopedDialogHandlers Handlers({.Exec = [](QDialog&) { return static_cast<int>(QMessageBox::Ok); }});
+            QTest::mouseClick(Report->read_as_proposal_button(), Qt::LeftButton);
+            EXPECT_EQ(Rereads, QStringList({KIND_PROPOSAL}));
+        }
+        close_maker_screen(_screen);
+    }
+}
+
 // ---- Reading the kept copy again ----------------------------------------------------------
 
 TEST_F(ImportReviewTest, RereadNeedsTheKeptCopyAndOneReadAtATime) {
