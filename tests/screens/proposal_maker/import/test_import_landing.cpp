@@ -169,7 +169,8 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         const Proposal Stored = *ProposalRepository().get_by_id(*Open.record()->Id);
         EXPECT_EQ(Stored.ImportedFrom, Name);
         EXPECT_EQ(Stored.ImportKind, KIND_PROPOSAL);
-        EXPECT_EQ(Stored.Title, QStringLiteral("Asha Foundation \u2014 proposal"));
+        // Named after the document's own title.
+        EXPECT_EQ(Stored.Title, Source.Title);
         EXPECT_FALSE(Stored.GrantCallId);
         EXPECT_TRUE(Stored.DonorName.isEmpty());
 
@@ -292,7 +293,7 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
     }
 }
 
-TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
+TEST_F(ImportLandingTest, ALinkedGrantCallLinksTheNewProposalAndNamesItsDonor) {
     GrantCall Call;
     Call.Title = QStringLiteral("Wells for Schools");
     Call.DonorName = QStringLiteral("Northern Springs Foundation");
@@ -304,7 +305,8 @@ TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
 
     const Proposal Stored = *ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id);
     EXPECT_EQ(Stored.GrantCallId, CallId);
-    EXPECT_EQ(Stored.Title, QStringLiteral("Wells for Schools"));
+    // The proposal keeps its own title; the call names its donor.
+    EXPECT_EQ(Stored.Title, import_fixtures::other_organisation_proposal().Title);
     EXPECT_EQ(Stored.DonorName, QStringLiteral("Northern Springs Foundation"));
     EXPECT_FALSE(ProposalMakerProbe::status(*Maker).ai_action_label()->text().contains(
         QStringLiteral("No grant call selected")));
