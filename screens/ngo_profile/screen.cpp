@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSizePolicy>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -45,6 +46,11 @@ void NGOProfileScreen::_build_ui() {
     Outer->setContentsMargins(PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX, PAGE_MARGIN_PX);
     auto* Scroll = new QScrollArea;
     _page_scroll = Scroll;
+    connect(Scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int Maximum) {
+        if (_pending_scroll_value && Maximum >= *_pending_scroll_value) {
+            _page_scroll->verticalScrollBar()->setValue(*std::exchange(_pending_scroll_value, std::nullopt));
+        }
+    });
     Scroll->setWidgetResizable(true);
     Scroll->setFrameShape(QFrame::NoFrame);
     auto* Content = new QWidget;
@@ -85,17 +91,20 @@ void NGOProfileScreen::_add_dialog_edit_button(ProfileCard* Card, const ProfileD
     QPushButton* EditButton = make_button(profile_screen::EDIT_ACTION_TEXT, QStringLiteral("link"));
     // The button holds the factory only, never a profile: the dialog opens on the profile
     // the screen holds when it is clicked.
-    connect(EditButton, &QPushButton::clicked, this, [this, Factory] { _open_dialog_card(Factory); });
+    connect(EditButton, &QPushButton::clicked, this,
+            [this, Factory, Title = Card->key()] { _open_dialog_card(Factory, Title); });
     Card->set_header_actions({EditButton});
 }
 
-void NGOProfileScreen::_open_dialog_card(const ProfileDialogFactory& Factory) {
+void NGOProfileScreen::_open_dialog_card(const ProfileDialogFactory& Factory, const QString& CardTitle) {
     std::unique_ptr<ProfileEditDialog> Dialog = Factory(_profile, this);
     if (exec_dialog(*Dialog) != QDialog::Accepted) {
         return;
     }
     apply_profile_values(_profile, Dialog->get_values());
+    // The saved card stays where the person left it, the keys on its Edit again.
     _persist_and_refresh();
+    _focus_card_action(CardTitle, profile_screen::EDIT_ACTION_TEXT);
 }
 
 bool NGOProfileScreen::_take_open_editor_texts() {

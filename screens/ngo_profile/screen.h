@@ -138,8 +138,9 @@ private:
     // profile the screen holds at the moment of the click.
     void _add_dialog_edit_button(ProfileCard* Card, const ProfileDialogFactory& Factory);
     // Runs the dialog modally; accepted values are applied in order and saved once, a
-    // cancelled dialog changes nothing.
-    void _open_dialog_card(const ProfileDialogFactory& Factory);
+    // cancelled dialog changes nothing. After a Save the keys go back to the Edit of the
+    // card titled CardTitle.
+    void _open_dialog_card(const ProfileDialogFactory& Factory, const QString& CardTitle = QString());
 
     // The card builders, in grid order. Each reads the profile when called and returns a
     // new card.
@@ -196,6 +197,9 @@ private:
     bool _is_showing_unfilled_only = false;
 
     QScrollArea* _page_scroll = nullptr;
+    // Where a rebuild left the page, kept until the new cards have grown tall enough to
+    // scroll back there.
+    std::optional<int> _pending_scroll_value;
     QVBoxLayout* _scroll_layout = nullptr;
     QFrame* _header_frame = nullptr;
     QVBoxLayout* _header_layout = nullptr;

@@ -95,6 +95,12 @@ void NGOProfileScreen::_rebuild_cards() {
         _page_scroll->widget()->layout()->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         _page_scroll->verticalScrollBar()->setValue(Scrolled);
+        // Cards still growing to their height come back to the place once the page is tall
+        // enough.
+        _pending_scroll_value.reset();
+        if (_page_scroll->verticalScrollBar()->value() < Scrolled) {
+            _pending_scroll_value = Scrolled;
+        }
     }
 }
 

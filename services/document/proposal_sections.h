@@ -29,6 +29,8 @@ bool is_same_section(const QString& NameA, const QString& NameB);
 inline const QString ORIGIN_AUTO = QStringLiteral("auto");
 inline const QString ORIGIN_MANUAL = QStringLiteral("manual");
 inline const QString ORIGIN_GENERATED = QStringLiteral("generated");
+// A section the program drafted from the profile while the model was not there.
+inline const QString ORIGIN_OFFLINE = QStringLiteral("offline");
 
 // One checklist row. HeadingBlock is a copy taken when detection ran.
 struct SectionStatus {

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QTimer>
 #include <algorithm>
 #include <memory>
@@ -44,6 +45,34 @@ QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat) {
     Format.clearProperty(PLACEHOLDER_FORMAT_PROPERTY);
     Format.clearForeground();
     return Format;
+}
+
+// True for the italic caption under a picture or a table: a line wholly in italic right
+// after a block that holds an image or stands in a table.
+bool _is_caption_block(const QTextBlock& Block) {
+    // The empty line a table leaves behind it is stepped over.
+    QTextBlock Before = Block.previous();
+    while (Before.isValid() && Before.length() <= 1 && QTextCursor(Before).currentTable() == nullptr) {
+        Before = Before.previous();
+    }
+    if (!Before.isValid() || trim_unicode(Block.text()).isEmpty()) {
+        return false;
+    }
+    for (QTextBlock::iterator Each = Block.begin(); !Each.atEnd(); ++Each) {
+        const QTextFragment Fragment = Each.fragment();
+        if (Fragment.isValid() && !trim_unicode(Fragment.text()).isEmpty() && !Fragment.charFormat().fontItalic()) {
+            return false;
+        }
+    }
+    if (QTextCursor(Before).currentTable() != nullptr) {
+        return true;
+    }
+    for (QTextBlock::iterator Each = Before.begin(); !Each.atEnd(); ++Each) {
+        if (Each.fragment().isValid() && Each.fragment().charFormat().isImageFormat()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -430,17 +459,29 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
                            Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
     if (!IsTyping) {
         // A paragraph begun after a template's guide line is the writer's own: it starts in
-        // the body type, not in the guide's grey italic.
+        // the body type, not in the guide's grey italic. One begun after a caption starts
+        // as a plain paragraph: upright and at the body's alignment.
         const bool IsEnter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-        const bool IsAfterGuide = IsEnter && !isReadOnly() && !textCursor().hasSelection() &&
-                                  textCursor().atBlockEnd() &&
-                                  trim_unicode(textCursor().block().text()).startsWith(TEMPLATE_GUIDE_PREFIX);
+        const bool IsAtLineEnd = IsEnter && !isReadOnly() && !textCursor().hasSelection() && textCursor().atBlockEnd();
+        const bool IsAfterGuide =
+            IsAtLineEnd && trim_unicode(textCursor().block().text()).startsWith(TEMPLATE_GUIDE_PREFIX);
+        const bool IsAfterCaption = IsAtLineEnd && !IsAfterGuide && _is_caption_block(textCursor().block());
         QTextEdit::keyPressEvent(Event);
         if (IsAfterGuide && textCursor().block().text().isEmpty()) {
             QTextCursor Fresh = textCursor();
             Fresh.setBlockCharFormat(QTextCharFormat());
             setTextCursor(Fresh);
             setCurrentCharFormat(QTextCharFormat());
+        } else if (IsAfterCaption && textCursor().block().text().isEmpty()) {
+            QTextCursor Fresh = textCursor();
+            QTextBlockFormat Block = Fresh.blockFormat();
+            Block.clearProperty(QTextFormat::BlockAlignment);
+            Fresh.setBlockFormat(Block);
+            QTextCharFormat Upright;
+            Upright.setFontItalic(false);
+            Fresh.mergeBlockCharFormat(Upright);
+            setTextCursor(Fresh);
+            mergeCurrentCharFormat(Upright);
         }
         return;
     }

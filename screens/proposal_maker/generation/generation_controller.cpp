@@ -212,10 +212,10 @@ void GenerationController::on_queue_section_inserted(const QString& SectionName,
     OriginHintMap& Hints = _document.Open.origin_hints();
     if (!IsOffline) {
         Hints.insert(SectionName, ORIGIN_GENERATED);
-    } else if (Hints.value(SectionName) == ORIGIN_GENERATED) {
-        // Filled in from the profile, not written by the model: the row says "auto" again
-        // (a section the writer added keeps saying so).
-        Hints.remove(SectionName);
+    } else if (Hints.value(SectionName) != ORIGIN_MANUAL) {
+        // Filled in from the profile, not written by the model: the row says "auto", also
+        // where the model had written it before (a section the writer added keeps saying so).
+        Hints.insert(SectionName, ORIGIN_OFFLINE);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
+#include "services/document/proposal_sections.h"
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_import_records.h"
@@ -72,6 +73,25 @@ QString landing_kind(const QString& Detected, const QString& Forced) {
     return import_short_label(Detected).isEmpty() ? KIND_PROPOSAL : Detected;
 }
 
+namespace {
+
+// True when Title is the name of a standard section or sub-section.
+bool _names_a_section(const QString& Title) {
+    for (const SectionDefinition& Section : STANDARD_SECTIONS) {
+        if (is_same_section(Title, Section.Name)) {
+            return true;
+        }
+        for (const QString& Sub : Section.SubSections) {
+            if (is_same_section(Title, Sub)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle) {
     if (Request.RereadProposalId) {
         return Request.RereadTitle;
@@ -79,6 +99,12 @@ QString landing_title(const ImportReadRequest& Request, const QString& Kind, con
     const QString Stem = QFileInfo(Request.FilePath).completeBaseName();
     if (Kind == KIND_TEMPLATE) {
         return (DocumentTitle.isEmpty() ? Stem : DocumentTitle).trimmed();
+    }
+    // A filled proposal is named after its own title, so two written for one call show apart;
+    // a first heading that only names a section ("Executive Summary") is no title.
+    const QString OwnTitle = DocumentTitle.trimmed();
+    if (Kind == KIND_PROPOSAL && !OwnTitle.isEmpty() && !_names_a_section(OwnTitle)) {
+        return OwnTitle;
     }
     const std::optional<GrantCall>& Call = Request.Context->Call;
     if (Call && !Call->Title.isEmpty()) {

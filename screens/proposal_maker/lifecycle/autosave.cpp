@@ -134,7 +134,13 @@ void Autosave::flush_pending_save() {
 }
 
 void Autosave::ensure_saved() {
-    if (_document.Open.is_open()) {
+    if (!_document.Open.is_open()) {
+        return;
+    }
+    // A write that stores changes is a save like any other, and the label says when.
+    if (_has_unsaved_changes()) {
+        save_now();
+    } else {
         _store(std::nullopt);
     }
 }

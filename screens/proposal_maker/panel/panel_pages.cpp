@@ -966,7 +966,8 @@ std::pair<int, int> DonorReqsPanel::compliance_counts(const QList<QVariantMap>& 
 // The texts and tables the header declares, made once for the whole program.
 
 const QMap<QString, QString> ORIGIN_BADGE_TEXT{
-    {ORIGIN_AUTO, QStringLiteral("auto")},
+    // A heading the writer typed, imported or took from a template carries no badge.
+    {ORIGIN_OFFLINE, QStringLiteral("auto")},
     {ORIGIN_MANUAL, QStringLiteral("\u270E added")},
     {ORIGIN_GENERATED, QStringLiteral("\u26A1 generated")},
 };

@@ -239,6 +239,11 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
         _right_panel_rail->set_labels(tab_labels());
     }
     _apply_right_panel_floor();
+    // A label that grew widens the panel to the labels again, as a larger window does.
+    if (!_is_default_split_pending_flag) {
+        _widen_to_strip();
+        apply_tab_elide();
+    }
 }
 
 QStringList RightPanel::tab_labels() const {

@@ -1,7 +1,9 @@
 // Mission and Vision & Values written on their cards on a small screen: the editor opens
 // in view with the caret in it, and Save leaves the card where it was, the keyboard focus on
-// its Edit action.
+// its Edit action; so does the Save of a card's dialog.
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -57,6 +59,35 @@ TEST_F(InPlaceCardsInView, EditOpensInViewAndSaveKeepsThePlace) {
         EXPECT_EQ(_screen->window()->focusWidget(), Edit);
         EXPECT_TRUE(stored().Mission.endsWith(QStringLiteral(" More.")) ||
                     stored().VisionValues.endsWith(QStringLiteral(" More.")));
+    }
+}
+
+TEST_F(InPlaceCardsInView, ADialogsSaveKeepsThePlaceAndTheFocusOnItsEdit) {
+    NGOProfile Profile = every_card_filled_profile();
+    open_screen(Profile);
+    _screen->resize(1366, 768);
+    _answer_dialog = [](QDialog& Dialog) {
+        // A person changes a field, as a Save follows a change.
+        if (auto* Input = Dialog.findChild<QLineEdit*>(); Input && Input->text().isEmpty()) {
+            Input->setText(QStringLiteral("MH/2017/0123456"));
+        }
+        return int(QDialog::Accepted);
+    };
+    for (const QString& Title :
+         {QStringLiteral("Legal & Compliance"), QStringLiteral("Financials"),
+          QStringLiteral("\U0001F3C5 Recognition & Partnerships"), QStringLiteral("Contact & Identity")}) {
+        SCOPED_TRACE(Title.toStdString());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return page()->verticalScrollBar()->maximum() > 200; }));
+        scroll_to(Title);
+        const int Before = page()->verticalScrollBar()->value();
+        click(Title, EDIT);
+        // Once the rebuilt cards have their height, the page is where it was.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page()->verticalScrollBar()->value() == Before; }))
+            << page()->verticalScrollBar()->value() << " after " << Before;
+        QPushButton* Edit = button(card(Title), EDIT);
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_EQ(_screen->window()->focusWidget(), Edit);
+        EXPECT_TRUE(is_in_view(Edit));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -380,21 +381,54 @@ TEST(SaveToAnswerLibrary, DisabledUntilTheLibraryEnablesIt) {
     EXPECT_EQ(Actions.first().at(0).toString(), SAVE_SNIPPET_ACTION_KEY);
 }
 
-// Enter at the end of a template's guide line starts the writer's paragraph in the body type.
-TEST(GuideLine, AParagraphBegunAfterItIsInTheBodyType) {
-    ProposalEditor Editor;
-    Editor.setHtml(QStringLiteral("<h1>Beneficiaries</h1><p><span style=\"color:#6b7280; font-style:italic;\">") +
-                   TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 say who benefits</span></p>"));
-    QTextCursor End(Editor.document());
-    End.movePosition(QTextCursor::End);
-    Editor.setTextCursor(End);
-    QTest::keyClick(&Editor, Qt::Key_Return);
-    QTest::keyClicks(&Editor, QStringLiteral("Girls of 12 villages"));
-    const QTextCursor Typed = Editor.document()->find(QStringLiteral("Girls of 12 villages"));
-    ASSERT_FALSE(Typed.isNull());
-    EXPECT_FALSE(Typed.charFormat().fontItalic());
-    EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280")));
-    // The guide line itself keeps its look.
-    const QTextCursor Guide = Editor.document()->find(QStringLiteral("say who benefits"));
-    EXPECT_TRUE(Guide.charFormat().fontItalic());
+// Enter at the end of a template's guide line, or of the italic caption under a chart, a
+// photo or a table, starts the writer's paragraph in the body type; Enter inside an italic
+// passage of the writer's own keeps the italic going.
+TEST(GuideLine, AParagraphBegunAfterAGuideOrACaptionIsInTheBodyType) {
+    const QString Guide =
+        QStringLiteral("<h1>Beneficiaries</h1><p><span style=\"color:#6b7280; font-style:italic;\">") +
+        TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 say who benefits</span></p>");
+    const struct {
+        const char* What;
+        QString Html;
+        QString Last;
+        bool IsPlain;
+    } Cases[] = {
+        {"a template's guide line", Guide, QStringLiteral("say who benefits"), true},
+        {"the budget chart's caption",
+         QStringLiteral("<h1>Budget</h1><p align=\"center\"><img src=\"chart\" width=\"40\"></p>"
+                        "<p align=\"center\"><i>Grey slice: Unallocated 5% of total grant (\u20B945,000)</i></p>"),
+         QStringLiteral("of total grant"), true},
+        {"a photo's caption",
+         QStringLiteral("<h1>Our Work</h1><p><img src=\"chart\" width=\"40\"></p>"
+                        "<p><i>Figure 3: Women's self-help group meeting, Barmer district, March 2025</i></p>"),
+         QStringLiteral("Barmer district"), true},
+        {"a table's caption",
+         QStringLiteral("<h1>Results</h1><table border=\"1\"><tr><td>Indicator</td><td>Baseline</td></tr>"
+                        "<tr><td>Households with a latrine</td><td>41%</td></tr></table>"
+                        "<p><i>Table 2. Source: district WASH survey, 2024</i></p>"),
+         QStringLiteral("WASH survey"), true},
+        {"the writer's own italic passage",
+         QStringLiteral("<h1>Problem Statement</h1><p>A mother in Kibera told us:</p>"
+                        "<p><i>We walk two hours for water that makes the children sick.</i></p>"),
+         QStringLiteral("two hours"), false},
+    };
+    for (const auto& Case : Cases) {
+        ProposalEditor Editor;
+        Editor.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart")),
+                                       QImage(40, 40, QImage::Format_RGB32));
+        Editor.setHtml(Case.Html);
+        QTextCursor End(Editor.document());
+        End.movePosition(QTextCursor::End);
+        Editor.setTextCursor(End);
+        QTest::keyClick(&Editor, Qt::Key_Return);
+        QTest::keyClicks(&Editor, QStringLiteral("Girls of 12 villages"));
+        const QTextCursor Typed = Editor.document()->find(QStringLiteral("Girls of 12 villages"));
+        ASSERT_FALSE(Typed.isNull()) << Case.What;
+        EXPECT_EQ(Typed.charFormat().fontItalic(), !Case.IsPlain) << Case.What;
+        EXPECT_FALSE(Typed.block().blockFormat().alignment() & Qt::AlignHCenter) << Case.What;
+        EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280"))) << Case.What;
+        // The guide line or caption itself keeps its look.
+        EXPECT_TRUE(Editor.document()->find(Case.Last).charFormat().fontItalic()) << Case.What;
+    }
 }

@@ -240,7 +240,7 @@ TEST_F(MakerGenerationTest, AnOfflineDraftIsBadgedAutoAndNotGenerated) {
     ASSERT_TRUE(wait_for_batch_end());
     for (const QString& Name : Names) {
         EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted ") + Name)) << Name.toStdString();
-        EXPECT_EQ(checklist_badge(panel(), Name), ORIGIN_BADGE_TEXT.value(ORIGIN_AUTO)) << Name.toStdString();
+        EXPECT_EQ(checklist_badge(panel(), Name), QStringLiteral("auto")) << Name.toStdString();
     }
 }
 

@@ -169,7 +169,8 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         const Proposal Stored = *ProposalRepository().get_by_id(*Open.record()->Id);
         EXPECT_EQ(Stored.ImportedFrom, Name);
         EXPECT_EQ(Stored.ImportKind, KIND_PROPOSAL);
-        EXPECT_EQ(Stored.Title, QStringLiteral("Asha Foundation \u2014 proposal"));
+        // Named after the document's own title.
+        EXPECT_EQ(Stored.Title, Source.Title);
         EXPECT_FALSE(Stored.GrantCallId);
         EXPECT_TRUE(Stored.DonorName.isEmpty());
 
@@ -292,7 +293,7 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
     }
 }
 
-TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
+TEST_F(ImportLandingTest, ALinkedGrantCallLinksTheNewProposalAndNamesItsDonor) {
     GrantCall Call;
     Call.Title = QStringLiteral("Wells for Schools");
     Call.DonorName = QStringLiteral("Northern Springs Foundation");
@@ -304,7 +305,8 @@ TEST_F(ImportLandingTest, ALinkedGrantCallNamesTheNewProposalAndItsDonor) {
 
     const Proposal Stored = *ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id);
     EXPECT_EQ(Stored.GrantCallId, CallId);
-    EXPECT_EQ(Stored.Title, QStringLiteral("Wells for Schools"));
+    // The proposal keeps its own title; the call names its donor.
+    EXPECT_EQ(Stored.Title, import_fixtures::other_organisation_proposal().Title);
     EXPECT_EQ(Stored.DonorName, QStringLiteral("Northern Springs Foundation"));
     EXPECT_FALSE(ProposalMakerProbe::status(*Maker).ai_action_label()->text().contains(
         QStringLiteral("No grant call selected")));
@@ -340,7 +342,19 @@ TEST_F(ImportLandingTest, KindAndTitleFollowTheDocumentTheCallAndTheOrganisation
          QStringLiteral("  Call for Proposals 2026 "), KIND_TEMPLATE, QStringLiteral("Call for Proposals 2026")},
         {"untitled template takes the stem", Request("donor form.v2.docx", false), KIND_TEMPLATE, QString(), QString(),
          KIND_TEMPLATE, QStringLiteral("donor form.v2")},
-        {"proposal takes the call's title", Request("a.docx", true), KIND_PROPOSAL, QString(), QStringLiteral("Theirs"),
+        // Two proposals written for one call show apart in the Open list.
+        {"proposal keeps its own title over the call's", Request("a.docx", true), KIND_PROPOSAL, QString(),
+         QStringLiteral(" Safe Water for 40 Schools in Kajiado County "), KIND_PROPOSAL,
+         QStringLiteral("Safe Water for 40 Schools in Kajiado County")},
+        {"another proposal for the same call", Request("b.pdf", true), KIND_PROPOSAL, QString(),
+         QStringLiteral("Menstrual Hygiene Clubs — Narok Girls' Schools"), KIND_PROPOSAL,
+         QStringLiteral("Menstrual Hygiene Clubs — Narok Girls' Schools")},
+        {"proposal's own title without a call", Request("a.docx", false), KIND_PROPOSAL, QString(),
+         QStringLiteral("Solar Pumps for Barmer"), KIND_PROPOSAL, QStringLiteral("Solar Pumps for Barmer")},
+        // A first heading that only names a section is no title of the document.
+        {"a section name is no title", Request("a.docx", true), KIND_PROPOSAL, QString(),
+         QStringLiteral("Executive Summary"), KIND_PROPOSAL, QStringLiteral("Wells for Schools")},
+        {"untitled proposal takes the call's title", Request("a.docx", true), KIND_PROPOSAL, QString(), QString(),
          KIND_PROPOSAL, QStringLiteral("Wells for Schools")},
         {"proposal without a call", Request("a.docx", false), KIND_PROPOSAL, QString(), QString(), KIND_PROPOSAL,
          QStringLiteral("Asha Foundation \u2014 proposal")},

@@ -136,10 +136,11 @@ TEST_F(RightPanelTest, TheStripIsMeasuredAndTabsElideOnlyBelowIt) {
     Panel.apply_tab_elide(Strip - 1);
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
 
-    // A panel narrower than the strip stays elided when a new label re-measures it: the
-    // measurement puts the elided mode back.
+    // A panel dragged narrower than the strip stays elided when a new label re-measures it:
+    // the measurement puts the elided mode back.
     const int Total = Widgets.Splitter->width() - Widgets.Splitter->handleWidth();
     Widgets.Splitter->setSizes({Total - (Strip - 1), Strip - 1});
+    Panel.on_splitter_moved();
     ASSERT_EQ(Widgets.panel_width(), Strip - 1);
     Panel.set_tab_label(1, QStringLiteral("Donor Reqs"));
     EXPECT_EQ(Bar->elideMode(), Qt::ElideRight);
@@ -416,6 +417,39 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
     Screen->resize(1360, 768);
     QApplication::processEvents();
     EXPECT_LT(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));
+}
+
+// A label that grows after the window took the screen (the budget stops adding up once the
+// Budget Editor is closed, a requirement goes unmet) widens the panel to the labels again.
+TEST_F(RightPanelTest, AtLaptopSizeTheTabLabelsStayWholeWhenALabelChanges) {
+    ProposalMakerScreen* Screen = open_screen(QSize(700, 600));
+    const PanelWidgets Widgets(Screen);
+    ASSERT_TRUE(Widgets.Frame->isVisible());
+    Screen->resize(1366, 768);
+    QApplication::processEvents();
+    ASSERT_GE(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen));
+    RightPanel& Panel = ProposalMakerProbe::panel(*Screen);
+    const struct {
+        int Index;
+        const char* Label;
+    } Changes[] = {
+        {2, "Budget \u26A0"},
+        {1, "Donor Reqs (1/4)"},
+        {3, "Answers (0/3)"},
+        {2, "Budget (100%)"},
+    };
+    QTabBar* Bar = Widgets.Tabs->tabBar();
+    for (const auto& Change : Changes) {
+        Panel.set_tab_label(Change.Index, QString::fromUtf8(Change.Label));
+        QApplication::processEvents();
+        EXPECT_GE(Widgets.panel_width(), ProposalMakerProbe::tab_strip_width(*Screen)) << Change.Label;
+        EXPECT_EQ(Bar->elideMode(), Qt::ElideNone) << Change.Label;
+        for (int Index = 0; Index < Bar->count(); ++Index) {
+            EXPECT_LE(Bar->tabRect(Index).right(), Bar->width()) << Change.Label << " " << Index;
+            EXPECT_GE(Bar->tabRect(Index).width(), Bar->fontMetrics().horizontalAdvance(Bar->tabText(Index)))
+                << Change.Label << " " << Index;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -101,13 +103,25 @@ TEST_F(VersionCommandsTest, SaveVersionStoresAManualUnpinnedVersionUnderTheTrimm
 
 TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {
     ProposalMakerScreen* Maker = open_maker();
+    const QLabel* Saved = maker_widget<QLabel>(Maker, "ProposalAutosaveLabel");
+    // A save a minute ago, then more typing: the save on the way into History is the newest.
+    type(Maker, QStringLiteral(" Saved words."));
+    ProposalMakerProbe::saving(Maker).save_now();
+    ProposalMakerProbe::open(Maker).last_saved_at() = QDateTime::currentDateTime().addSecs(-65);
+    ProposalMakerProbe::refresh_autosave_label(Maker);
+    ASSERT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 1 min ago \u00B7 offline"));
     type(Maker, QStringLiteral(" Unsaved words."));
     VersionDialogScript Script;
     QString StoredWhileOpen;
-    Script.OnDialog = [&](QDialog&) { StoredWhileOpen = stored_html(); };
+    QString LabelWhileOpen;
+    Script.OnDialog = [&](QDialog&) {
+        StoredWhileOpen = stored_html();
+        LabelWhileOpen = Saved->text();
+    };
     maker_widget(Maker, "RibbonHistory")->click();
     EXPECT_EQ(Script.Seen, QStringList{QStringLiteral("\U0001F552 Version History & Compare")});
     EXPECT_TRUE(StoredWhileOpen.contains(QStringLiteral("Unsaved words.")));
+    EXPECT_EQ(LabelWhileOpen, QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
     EXPECT_TRUE(stored_versions().isEmpty());
 }
 
