@@ -29,8 +29,8 @@ std::unique_ptr<QWidget> gallery::shown_sheet(const std::string& Name) {
 
 void gallery::for_each_page(QWidget* Root, const std::function<void()>& Visit) {
     Visit();
-    for (QStackedWidget* Stack : Root->findChildren<QStackedWidget*>()) {
-        const QPointer<QStackedWidget> Held(Stack);
+    for (const QPointer<QStackedWidget>& Held : held_children<QStackedWidget>(Root)) {
+        QStackedWidget* Stack = Held.data();
         for (int Page = 0; Held && Page < Stack->count(); ++Page) {
             Stack->setCurrentIndex(Page);
             QApplication::processEvents();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,5 +20,16 @@ std::unique_ptr<QWidget> shown_sheet(const std::string& Name);
 // Calls Visit with the sheet as shown, then once with each page of each stack inside Root
 // (tabs, panes behind a rail) brought to the front in turn.
 void for_each_page(QWidget* Root, const std::function<void()>& Visit);
+// Root's children of type T, each held so that one a screen deletes while the walk runs
+// events (a panel rebuilding its rows, a toast going) reads as null, never as a dangling
+// pointer.
+template <typename T>
+QList<QPointer<T>> held_children(const QObject* Root) {
+    QList<QPointer<T>> Held;
+    for (T* Each : Root->findChildren<T*>()) {
+        Held.append(Each);
+    }
+    return Held;
+}
 
 }  // namespace gallery

@@ -43,8 +43,9 @@ TEST_P(AddRowFocus, TheCaretGoesToTheNewRow) {
     std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
     QList<QPointer<QAbstractButton>> Pressed;
     gallery::for_each_page(Widget.get(), [&] {
-        for (QAbstractButton* Button : Widget->findChildren<QAbstractButton*>()) {
-            if (!is_add_row_button(Button) || !Button->isVisible() || !Button->isEnabled() ||
+        for (const QPointer<QAbstractButton>& Held : gallery::held_children<QAbstractButton>(Widget.get())) {
+            QAbstractButton* Button = Held.data();
+            if (Button == nullptr || !is_add_row_button(Button) || !Button->isVisible() || !Button->isEnabled() ||
                 Pressed.contains(Button)) {
                 continue;
             }

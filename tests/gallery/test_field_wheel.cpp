@@ -114,8 +114,10 @@ protected:
 
     // Walks the fields shown now that were not walked before.
     void walk_shown_fields(QWidget* Sheet) {
-        for (QWidget* Field : Sheet->findChildren<QWidget*>()) {
-            if (!is_wheel_stepped_field(Field) || !Field->isVisible() || !Field->isEnabled() ||
+        // Events run between the notches: a field deleted meanwhile is passed over.
+        for (const QPointer<QWidget>& Held : gallery::held_children<QWidget>(Sheet)) {
+            QWidget* Field = Held.data();
+            if (Field == nullptr || !is_wheel_stepped_field(Field) || !Field->isVisible() || !Field->isEnabled() ||
                 _walked.contains(Field)) {
                 continue;
             }
