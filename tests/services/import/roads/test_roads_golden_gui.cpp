@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include "models/proposal.h"
 #include "services/document/slot_anchors.h"
@@ -207,5 +208,74 @@ TEST(FootnotesReadBack, EachNoteEndsItsSection) {
             << Texts.join(u'|').toStdString();
         EXPECT_EQ(Texts.last(), QStringLiteral("Note 2: Quotes from two licensed contractors, February 2026."))
             << Texts.join(u'|').toStdString();
+    }
+}
+
+// A proposal's objectives numbered with their activities bulleted under each (and steps
+// lettered under an activity), then a bulleted list with numbered points under it, read
+// from Word files: every item keeps its kind and depth, in the import and on the page.
+TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
+    // The .doc goes through LibreOffice's soffice from the PATH.
+    const QStringList Expected = {
+        QStringLiteral("number 1 Restore safe drinking water"), QStringLiteral("bullet 2 Repair the 14 broken"),
+        QStringLiteral("bullet 2 Drill two new boreholes"),     QStringLiteral("number 1 Train a water committee"),
+        QStringLiteral("bullet 2 Hold four training days"),     QStringLiteral("number 3 Greasing and changing the"),
+        QStringLiteral("number 3 Keeping the spare parts"),     QStringLiteral("bullet 2 Open a repair fund"),
+        QStringLiteral("number 1 Cut the time girls"),          QStringLiteral("bullet 1 Pumps working at the"),
+        QStringLiteral("number 2 Counted by the committee."),   QStringLiteral("number 2 Checked by the district"),
+        QStringLiteral("bullet 1 Minutes a day spent"),
+    };
+    const auto kind_of = [](const QTextList* List) {
+        return List->format().style() == QTextListFormat::ListDisc ||
+                       List->format().style() == QTextListFormat::ListCircle ||
+                       List->format().style() == QTextListFormat::ListSquare
+                   ? QStringLiteral("bullet")
+                   : QStringLiteral("number");
+    };
+    // "kind depth first words" for every list item of a page, the depth being the list's indent.
+    const auto page_items = [&kind_of](const QString& Html, bool WithText) {
+        QTextDocument Document;
+        Document.setHtml(Html);
+        QStringList Lines;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.textList() != nullptr) {
+                const QString Words = Block.text().remove(QChar(0x200B)).section(u' ', 0, 3);
+                Lines << QStringLiteral("%1 %2%3")
+                             .arg(kind_of(Block.textList()))
+                             .arg(Block.textList()->format().indent())
+                             .arg(WithText ? u' ' + Words : QString());
+            }
+        }
+        return Lines;
+    };
+    // On the landed page the items of one list at one depth share one place to write.
+    QStringList WithoutText;
+    for (const QString& Line : Expected) {
+        if (WithoutText.isEmpty() || WithoutText.last() != Line.section(u' ', 0, 1)) {
+            WithoutText << Line.section(u' ', 0, 1);
+        }
+    }
+    const QString Case = FOLDER + QStringLiteral("nested_lists/source.");
+    for (const char* Ending : {"docx", "doc"}) {
+        SCOPED_TRACE(Ending);
+        TemporaryHome Home;
+        ImportAnalysis Analysis = analyse_import(Case + QLatin1String(Ending));
+        QStringList Items;
+        for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
+            if (Item.Kind == u"bullet" || Item.Kind == u"number") {
+                Items << QStringLiteral("%1 %2 %3")
+                             .arg(Item.Kind)
+                             .arg(Item.ListLevel)
+                             .arg(Item.PlainText.section(u' ', 0, 3));
+            }
+        }
+        EXPECT_EQ(Items.join(u'\n').toStdString(), Expected.join(u'\n').toStdString()) << "blocks";
+        EXPECT_EQ(page_items(Analysis.Imported.ContentHtml, true).join(u'\n').toStdString(),
+                  Expected.join(u'\n').toStdString())
+            << "import's page";
+        const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
+        EXPECT_EQ(page_items(Prepared.Build.Html, false).join(u'\n').toStdString(),
+                  WithoutText.join(u'\n').toStdString())
+            << "landed";
     }
 }
