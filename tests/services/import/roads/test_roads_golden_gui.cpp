@@ -193,11 +193,17 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
 // A proposal whose sentences cite their sources in footnotes, read from Word files: each
 // note lands as a note at the end of the section that cites it.
 TEST(FootnotesReadBack, EachNoteEndsItsSection) {
-    // The .doc goes through LibreOffice's soffice from the PATH.
+    // The .doc goes through LibreOffice's soffice from the PATH, then through the program's
+    // own reader with no converter on the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
-    for (const char* Ending : {"docx", "doc"}) {
-        SCOPED_TRACE(Ending);
-        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Ending));
+    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2]}) {
+        SCOPED_TRACE(Way.Name);
+        TemporaryHome Home;
+        QTemporaryDir NoTools;
+        if (!Way.HasConverters) {
+            Home.set_env("PATH", NoTools.path().toUtf8());
+        }
+        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Way.Extension));
         QStringList Texts;
         for (const proposal_import::Block& Item : Imported.Blocks) {
             Texts << Item.PlainText;
