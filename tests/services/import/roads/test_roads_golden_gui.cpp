@@ -196,7 +196,7 @@ TEST(FootnotesReadBack, EachNoteEndsItsSection) {
     // The .doc goes through LibreOffice's soffice from the PATH, then through the program's
     // own reader with no converter on the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
-    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2]}) {
+    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[5]}) {
         SCOPED_TRACE(Way.Name);
         TemporaryHome Home;
         QTemporaryDir NoTools;
