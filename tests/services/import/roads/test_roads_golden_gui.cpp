@@ -20,6 +20,7 @@
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/plan/import_profile_sections.h"
@@ -285,3 +286,31 @@ TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
             << "landed";
     }
 }
+
+// Another organisation's proposal whose running lines carry its name without the article
+// the body writes it with ("The Kestrel Valley Water Trust"): on every road the name
+// leaves the header and the footer the new proposal is given, the rest of them stays.
+class RunningLinesWithoutTheSourcesName : public ::testing::TestWithParam<Road> {};
+
+TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
+    // The roads with converters run LibreOffice's soffice from the PATH.
+    const Road& Way = GetParam();
+    TemporaryHome Home;
+    QTemporaryDir NoTools;
+    if (!Way.HasConverters) {
+        Home.set_env("PATH", NoTools.path().toUtf8());
+    }
+    ImportAnalysis Analysis =
+        analyse_import(FOLDER + QStringLiteral("header_org_name/source.") + QLatin1String(Way.Extension));
+    prepare_import(Analysis, KIND_PROPOSAL, our_org());
+    const QStringList& Names = Analysis.Outline.ForeignNames;
+    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.HeaderText, Names).toStdString(),
+              "Page {page} of {pages}")
+        << Names.join(u'|').toStdString();
+    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.FooterText, Names).toStdString(),
+              "Registered charity 1187342")
+        << Names.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(ROADS),
+                         [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
