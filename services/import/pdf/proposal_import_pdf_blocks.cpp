@@ -290,7 +290,9 @@ void _land_footnotes(QList<Block>& Blocks, QStringList& Warnings) {
         }
     }
     if (Marks.size() > NoteOfMark.size()) {
-        Warnings.append(QStringLiteral("%1 footnotes could not be placed").arg(Marks.size() - NoteOfMark.size()));
+        const qsizetype Lost = Marks.size() - NoteOfMark.size();
+        Warnings.append(Lost == 1 ? QStringLiteral("1 footnote could not be placed")
+                                  : QStringLiteral("%1 footnotes could not be placed").arg(Lost));
     }
     if (NoteOfMark.isEmpty()) {
         return;
