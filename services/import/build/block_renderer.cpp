@@ -22,20 +22,30 @@ bool is_list_kind(const QString& Kind) {
     return Kind == u"bullet" || Kind == u"number";
 }
 
-// The blocks from Start that share its list kind, as one flat list; returns the index
-// after the last item.
+int list_level(const Block& Item) {
+    return std::max(Item.ListLevel, 1);
+}
+
+// The list items from Start at its depth and of its kind as one list, each deeper item
+// nested inside the item above it (a change of kind at a depth starts another list there);
+// returns the index after the last item.
 qsizetype write_list(const QList<Block>& Blocks, qsizetype Start, QString& Html) {
     const Block& First = Blocks.at(Start);
+    const int Level = list_level(First);
     if (First.PageBreakBefore) {
         Html += proposal_import::PAGE_BREAK_DIV;
     }
     const QString Tag = First.Kind == u"bullet" ? QStringLiteral("ul") : QStringLiteral("ol");
-    Html += QStringLiteral("<%1 style=\"%2\">").arg(Tag, LIST_STYLE);
+    Html += QStringLiteral("<%1 style=\"%2\">").arg(Tag, Level == 1 ? LIST_STYLE : NESTED_LIST_STYLE);
     qsizetype Index = Start;
-    for (; Index < Blocks.size() && Blocks.at(Index).Kind == First.Kind; ++Index) {
+    while (Index < Blocks.size() && Blocks.at(Index).Kind == First.Kind && list_level(Blocks.at(Index)) == Level) {
         const Block& Item = Blocks.at(Index);
-        Html += QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style + QStringLiteral("\">") + Item.Html +
-                QStringLiteral("</li>");
+        Html += QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style + QStringLiteral("\">") + Item.Html;
+        ++Index;
+        while (Index < Blocks.size() && is_list_kind(Blocks.at(Index).Kind) && list_level(Blocks.at(Index)) > Level) {
+            Index = write_list(Blocks, Index, Html);
+        }
+        Html += QStringLiteral("</li>");
     }
     Html += QStringLiteral("</%1>").arg(Tag);
     return Index;

@@ -181,9 +181,12 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
 
 QString _slot_list(const BodyItem& Item, const QString& Anchor) {
     const QString Tag = Item.Kind == QLatin1String("bullet") ? QStringLiteral("ul") : QStringLiteral("ol");
-    return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + LIST_STYLE + QStringLiteral("\"><li style=\"") +
-           LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") + anchor_html(Anchor, ZERO_WIDTH) +
-           QStringLiteral("</li></") + Tag + QLatin1Char('>');
+    // A nested list of the source keeps its depth as the list's indent.
+    const QString Indent =
+        Item.ListLevel > 1 ? QStringLiteral("-qt-list-indent:%1; ").arg(std::min(Item.ListLevel, 9)) : QString();
+    return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + Indent + LIST_STYLE +
+           QStringLiteral("\"><li style=\"") + LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") +
+           anchor_html(Anchor, ZERO_WIDTH) + QStringLiteral("</li></") + Tag + QLatin1Char('>');
 }
 
 QString _heading(const OutlineNode& Node, bool Break) {

@@ -135,7 +135,7 @@ ImportedProposal DocxProposalImporter::load() {
     }
     const DocxDocument& Document = *Opened;
     QStringList Warnings;
-    const QHash<int, QString> NumberingFormats = _docx_numbering_formats(Document);
+    const DocxListKinds NumberingFormats = _docx_numbering_formats(Document);
     DocxPictures Pictures;
     QList<Block> Blocks;
     xmlNode* Body = Document.body();
@@ -245,7 +245,7 @@ ImportedProposal DocxProposalImporter::load() {
 }
 
 QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
-                                                     const QHash<int, QString>& NumberingFormats, QStringList& Warnings,
+                                                     const DocxListKinds& NumberingFormats, QStringList& Warnings,
                                                      DocxPictures& Pictures) {
     QList<Block> Blocks;
     for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
@@ -275,12 +275,13 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
                                   _resolve_heading_level(Text, *SourceHeadingLevel, Source), Align));
         return Blocks;
     }
-    QString ListKind = _docx_list_kind(Paragraph, Document, NumberingFormats);
-    if (ListKind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch()) {
-        ListKind = QStringLiteral("bullet");
+    DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);
+    if (List.Kind.isEmpty() && BULLET_LINE_PATTERN->match(Text).hasMatch()) {
+        List.Kind = QStringLiteral("bullet");
     }
-    if (!ListKind.isEmpty()) {
-        Blocks.append(_text_block(ListKind, _strip_list_marker(Runs), 0, Align));
+    if (!List.Kind.isEmpty()) {
+        Blocks.append(_text_block(List.Kind, _strip_list_marker(Runs), 0, Align));
+        Blocks.last().ListLevel = List.Level;
     } else {
         Blocks.append(_text_block(QStringLiteral("paragraph"), Runs, 0, Align));
     }

@@ -56,7 +56,7 @@ public:
     // The blocks of one body paragraph: its pictures, then a heading, list item or
     // paragraph when it has text. Pictures left out are told in Warnings.
     static QList<proposal_import::Block> _paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
-                                                           const QHash<int, QString>& NumberingFormats,
+                                                           const QHash<int, QStringList>& NumberingFormats,
                                                            QStringList& Warnings,
                                                            proposal_import::DocxPictures& Pictures);
     // One table block: cells laid on the grid as inline HTML, a bold first row as header
@@ -101,12 +101,21 @@ QString _run_color(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument
 QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document);
 // w:numId to "bullet" or "number" by the first level of its abstract definition; never
 // throws (what cannot be read is left out and resolves as a bullet).
-QHash<int, QString> _docx_numbering_formats(const DocxDocument& Document);
+// Each numbering instance's kind per level ("bullet" or "number"), by w:numId; the index
+// is the paragraph's w:ilvl.
+using DocxListKinds = QHash<int, QStringList>;
+DocxListKinds _docx_numbering_formats(const DocxDocument& Document);
 // "{namespace}local" of a prefixed WordprocessingML name such as "w:numFmt".
 QString _qualified(const QString& Name);
 QString _qualified_attribute(const QString& Name);
 // "bullet", "number" or "" for a paragraph.
-QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const QHash<int, QString>& NumberingFormats);
+// A paragraph's list kind ("bullet", "number"; empty when it is no list item) and depth
+// (1 for an outermost item).
+struct DocxListItem {
+    QString Kind{};
+    int Level = 1;
+};
+DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& NumberingFormats);
 
 // Pictures, header row, margins, header and footer.
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,

@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 #include <QSet>
+#include <algorithm>
 
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
@@ -214,18 +215,30 @@ QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
     return Runs;
 }
 
-QHash<int, QString> _docx_numbering_formats(const DocxDocument& Document) {
-    QHash<int, QString> Formats;
+DocxListKinds _docx_numbering_formats(const DocxDocument& Document) {
+    DocxListKinds Formats;
     xmlNode* Root = Document.numbering_root();
     if (Root == nullptr) {
         return Formats;
     }
-    QHash<QString, QString> AbstractFormats;
+    QHash<QString, QStringList> AbstractFormats;
     for (xmlNode* Abstract : docx_reader::w_children(Root, "abstractNum")) {
         const QString Id = w_attribute(Abstract, "abstractNumId").value_or(QString());
-        const QString Format = w_child_value(w_child(Abstract, "lvl"), "numFmt").value_or(QString());
-        const bool IsBullet = Format.isEmpty() || Format == u"bullet" || Format == u"none";
-        AbstractFormats.insert(Id, IsBullet ? QStringLiteral("bullet") : QStringLiteral("number"));
+        QStringList Kinds;
+        for (xmlNode* Level : docx_reader::w_children(Abstract, "lvl")) {
+            bool IsNumber = false;
+            const int Depth = w_attribute(Level, "ilvl").value_or(QString()).toInt(&IsNumber);
+            if (!IsNumber || Depth < 0 || Depth > 8) {
+                continue;
+            }
+            while (Kinds.size() <= Depth) {
+                Kinds.append(QStringLiteral("bullet"));
+            }
+            const QString Format = w_child_value(Level, "numFmt").value_or(QString());
+            const bool IsBullet = Format.isEmpty() || Format == u"bullet" || Format == u"none";
+            Kinds[Depth] = IsBullet ? QStringLiteral("bullet") : QStringLiteral("number");
+        }
+        AbstractFormats.insert(Id, Kinds);
     }
     for (xmlNode* Instance : docx_reader::w_children(Root, "num")) {
         const std::optional<QString> Id = w_attribute(Instance, "numId");
@@ -239,8 +252,7 @@ QHash<int, QString> _docx_numbering_formats(const DocxDocument& Document) {
             break;
         }
         const std::optional<QString> AbstractId = w_child_value(Instance, "abstractNumId");
-        Formats.insert(Number, AbstractId ? AbstractFormats.value(*AbstractId, QStringLiteral("bullet"))
-                                          : QStringLiteral("bullet"));
+        Formats.insert(Number, AbstractId ? AbstractFormats.value(*AbstractId) : QStringList());
     }
     return Formats;
 }
@@ -253,22 +265,26 @@ QString _qualified_attribute(const QString& Name) {
     return _qualified(Name);
 }
 
-QString _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document,
-                        const QHash<int, QString>& NumberingFormats) {
+DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& NumberingFormats) {
     const QString StyleName = lower_case(trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph))));
+    xmlNode* Numbering = w_child(w_child(Paragraph, "pPr"), "numPr");
+    bool IsDepth = false;
+    const int Depth = std::clamp(w_child_value(Numbering, "ilvl").value_or(QString()).toInt(&IsDepth), 0, 8);
+    const int Level = IsDepth ? Depth + 1 : 1;
     if (StyleName.startsWith(u"list bullet")) {
-        return QStringLiteral("bullet");
+        return {QStringLiteral("bullet"), Level};
     }
     if (StyleName.startsWith(u"list number")) {
-        return QStringLiteral("number");
+        return {QStringLiteral("number"), Level};
     }
-    const std::optional<QString> NumberId = w_child_value(w_child(w_child(Paragraph, "pPr"), "numPr"), "numId");
+    const std::optional<QString> NumberId = w_child_value(Numbering, "numId");
     if (!NumberId) {
-        return StyleName.startsWith(u"list paragraph") ? QStringLiteral("bullet") : QString();
+        return {StyleName.startsWith(u"list paragraph") ? QStringLiteral("bullet") : QString(), Level};
     }
     bool IsNumber = false;
     const int Number = NumberId->toInt(&IsNumber);
-    return IsNumber ? NumberingFormats.value(Number, QStringLiteral("bullet")) : QStringLiteral("bullet");
+    const QStringList Kinds = IsNumber ? NumberingFormats.value(Number) : QStringList();
+    return {Kinds.value(Level - 1, Kinds.value(0, QStringLiteral("bullet"))), Level};
 }
 
 }  // namespace proposal_import

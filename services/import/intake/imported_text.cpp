@@ -130,12 +130,17 @@ QString _line_without_names(const QString& Line, const QStringList& Names) {
     QString Text = Line;
     bool IsChanged = false;
     for (const QString& Name : Names) {
-        const QString Trimmed = trim_unicode(Name);
+        // A name matches with or without its article: the body's "The Kestrel Valley Water
+        // Trust" is the header's "Kestrel Valley Water Trust".
+        static const QRegularExpression ARTICLE =
+            unicode_pattern(QStringLiteral("^the\\s+"), QRegularExpression::CaseInsensitiveOption);
+        const QString Trimmed = trim_unicode(Name).remove(ARTICLE);
         if (Trimmed.isEmpty()) {
             continue;
         }
         const QRegularExpression Pattern(
-            QStringLiteral("(?<![\\w])") + QRegularExpression::escape(Trimmed) + QStringLiteral("(?![\\w])"),
+            QStringLiteral("(?<![\\w])(?:the\\s+)?") + QRegularExpression::escape(Trimmed) +
+                QStringLiteral("(?![\\w])"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         const qsizetype Before = Text.size();
         Text.remove(Pattern);

@@ -69,6 +69,7 @@ struct Block {
     QString Html{};             // inline HTML of the runs, escaped
     QString PlainText{};        // trimmed text without markup
     int Level = 0;              // heading level 1..6
+    int ListLevel = 0;          // depth of a bullet or number, 1 for an outermost item
     QList<QStringList> Rows{};  // table rows, each cell its inline HTML
     bool HasHeaderRow = false;
     QList<double> ColumnWidths{};  // percent of the table width; empty when not known

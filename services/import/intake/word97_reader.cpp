@@ -368,34 +368,92 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
     return Marked;
 }
 
-std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table) {
+namespace {
+
+// The text between two character positions of the document's stories, read through the
+// piece table.
+QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 From, qint64 To) {
     QList<Word97Piece> Pieces =
         _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
     if (Pieces.isEmpty()) {
         Pieces.append({0, std::numeric_limits<qint32>::max(), field<quint32>(Word, 24), true});
     }
+    QString Text;
+    for (const Word97Piece& Piece : Pieces) {
+        const qint64 Start = std::max<qint64>(From, Piece.CpStart);
+        const qint64 End = std::min<qint64>(To, Piece.CpEnd);
+        if (End <= Start || End - Start > Word.size()) {
+            continue;
+        }
+        const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+        Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
+                                   : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
+    }
+    return Text;
+}
+
+}  // namespace
+
+std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table) {
     const QByteArrayView Plc = range(Table, field<quint32>(Word, FIB_PLCF_HDD), field<quint32>(Word, FIB_PLCF_HDD + 4));
     const qint64 Base = qint64(field<qint32>(Word, FIB_CCP_TEXT)) + field<qint32>(Word, FIB_CCP_FOOTNOTES);
     const auto story = [&](qint64 Story) -> QString {
         if (4 * (Story + 2) > Plc.size()) {
             return {};
         }
-        const qint64 From = Base + field<qint32>(Plc, 4 * Story);
-        const qint64 To = Base + field<qint32>(Plc, 4 * (Story + 1));
-        QString Text;
-        for (const Word97Piece& Piece : Pieces) {
-            const qint64 Start = std::max<qint64>(From, Piece.CpStart);
-            const qint64 End = std::min<qint64>(To, Piece.CpEnd);
-            if (End <= Start || End - Start > Word.size()) {
-                continue;
-            }
-            const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
-            Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
-                                       : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
-        }
-        return _running_line_text(Text);
+        return _running_line_text(text_between(Word, Table, Base + field<qint32>(Plc, 4 * Story),
+                                               Base + field<qint32>(Plc, 4 * (Story + 1))));
     };
     return {story(DEFAULT_HEADER_STORY), story(DEFAULT_FOOTER_STORY)};
+}
+
+QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table) {
+    const qint64 Start = field<qint32>(Word, FIB_CCP_TEXT);
+    const qint64 Length = field<qint32>(Word, FIB_CCP_FOOTNOTES);
+    if (Length <= 0) {
+        return {};
+    }
+    // Each note opens with its own reference mark.
+    QStringList Notes;
+    const QStringList Parts = text_between(Word, Table, Start, Start + Length).split(NOTE_REFERENCE);
+    for (qsizetype Index = 1; Index < Parts.size(); ++Index) {
+        Notes << _running_line_text(Parts.at(Index));
+    }
+    return Notes;
+}
+
+ImportItems _with_notes(ImportItems Items, const QStringList& Notes) {
+    ImportItems Result;
+    QStringList Pending;
+    qsizetype Cited = 0;
+    const auto place_pending = [&] {
+        for (const QString& Note : Pending) {
+            if (!Note.isEmpty()) {
+                Result.append(ImportItem::paragraph(QStringLiteral("Note %1: %2").arg(++Cited).arg(Note)));
+            } else {
+                ++Cited;
+            }
+        }
+        Pending.clear();
+    };
+    qsizetype Next = 0;
+    for (ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_HEADING) {
+            place_pending();
+        }
+        const qsizetype References = Item.Text.count(NOTE_PLACE);
+        Item.Text.remove(NOTE_PLACE);
+        for (qsizetype Reference = 0; Reference < References && Next < Notes.size(); ++Reference) {
+            Pending << Notes.at(Next++);
+        }
+        if (!(Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) || !Item.Text.trimmed().isEmpty()) {
+            Result.append(std::move(Item));
+        }
+    }
+    // Notes the text never cites close the document.
+    Pending << Notes.mid(Next);
+    place_pending();
+    return Result;
 }
 
 QString _running_line_text(const QString& Story) {
@@ -530,8 +588,12 @@ QString read_word97_text(const QString& FilePath) {
 
 ImportItems read_word97_items(const QString& FilePath) {
     const Streams Read = streams_of(OleFile(FilePath));
-    const ImportItems Items =
-        take_heading_marks(word97_reader::_scan_text(word97_reader::_text_with_heading_marks(Read.Word, Read.Table)));
+    // A note's reference mark in the text is a control character the scan drops; it keeps
+    // its place as a noncharacter until the notes are laid after their sections.
+    QString Marked = word97_reader::_text_with_heading_marks(Read.Word, Read.Table);
+    Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
+    const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked)),
+                                                         word97_reader::_footnote_texts(Read.Word, Read.Table));
     // A document that marks its headings by style says which lines are headings: a short
     // paragraph of its body text is no guess's heading.
     const bool HasStyledHeadings =

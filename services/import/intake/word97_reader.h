@@ -58,6 +58,15 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
 // The first section's default header and footer lines ("" where there is none), "{page}"
 // and "{pages}" standing for their page fields.
 std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table);
+// A footnote's reference mark, in the text and opening the note, and the place it keeps in
+// a paragraph's text between the scan and the laying of the notes (a noncharacter).
+inline constexpr QChar NOTE_REFERENCE{0x02};
+inline constexpr QChar NOTE_PLACE{0xFDEF};
+// The footnotes' texts in the order of their references, each as one line.
+QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table);
+// The items with each cited note as a paragraph "Note N: ..." at the end of the section
+// that cites it (before the next heading); notes never cited close the document.
+ImportItems _with_notes(ImportItems Items, const QStringList& Notes);
 // One header or footer story as its line: fields reduced to their results or tokens,
 // paragraphs joined by a blank, white space collapsed.
 QString _running_line_text(const QString& Story);

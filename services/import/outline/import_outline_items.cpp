@@ -104,6 +104,7 @@ BodyItem _describe_block(const proposal_import::Block& Block, int Index) {
     Item.Page = Block.SourcePage;
     Item.IsItalic = Block.IsItalic;
     Item.IsFormField = Block.IsFormField;
+    Item.ListLevel = Block.ListLevel;
     Item.Text = Block.PlainText;
     Item.Html = Block.Html;
     if (Block.Kind == KIND_TABLE) {
@@ -125,7 +126,8 @@ QList<BodyItem> _merge_list_items(QList<BodyItem> Items) {
             continue;
         }
         const QString Text = Item.Text.value_or(QString());
-        if (!Result.isEmpty() && Result.last().Kind == Item.Kind && Result.last().ListItems) {
+        if (!Result.isEmpty() && Result.last().Kind == Item.Kind && Result.last().ListLevel == Item.ListLevel &&
+            Result.last().ListItems) {
             *Result.last().ListItems << Text;
             ++Result.last().Items;
             continue;

@@ -218,6 +218,9 @@ JsonValue BodyItem::to_json() const {
     Data.insert(QStringLiteral("sentences"), Sentences);
     Data.insert(QStringLiteral("items"), Items);
     Data.insert(QStringLiteral("words_per_item"), WordsPerItem);
+    if (ListLevel > 1) {
+        Data.insert(QStringLiteral("list_level"), ListLevel);
+    }
     Data.insert(QStringLiteral("is_italic"), IsItalic);
     Data.insert(QStringLiteral("template_role"), TemplateRole);
     if (Pattern) {
@@ -253,6 +256,7 @@ BodyItem BodyItem::from_json(const JsonValue& Data) {
     Item.Sentences = int_at(Data, QStringLiteral("sentences"), 0);
     Item.Items = int_at(Data, QStringLiteral("items"), 0);
     Item.WordsPerItem = int_at(Data, QStringLiteral("words_per_item"), 0);
+    Item.ListLevel = int_at(Data, QStringLiteral("list_level"), 0);
     Item.IsItalic = flag_at(Data, QStringLiteral("is_italic"));
     Item.TemplateRole = text_at(Data, QStringLiteral("template_role"));
     if (const JsonValue* Masked = Data.find(QStringLiteral("masked"))) {

@@ -86,6 +86,7 @@ struct BodyItem {
     int Sentences = 0;
     int Items = 0;         // items of a merged list
     int WordsPerItem = 0;  // average words per item of a merged list
+    int ListLevel = 0;     // depth of a list, 1 for an outermost one
     MaskedText Masked{};
     std::optional<ParagraphPattern> Pattern{};
     std::optional<TableShell> Shell{};

@@ -57,6 +57,7 @@ ImportedProposal PdfProposalImporter::load() {
 
     QStringList Warnings = Layout.Warnings;
     Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);
+    _land_footnotes(Blocks, Warnings);
 
     QString Title;
     for (const Block& Each : Blocks) {

@@ -1,5 +1,8 @@
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -246,6 +249,79 @@ Block _pdf_image_block(const PdfImageRow& Row) {
         Result.ImageHeightPx = std::get<1>(Result.ImageSizes.first());
     }
     return Result;
+}
+
+namespace {
+
+double block_font_size(const Block& Item) {
+    static const QRegularExpression FONT_SIZE(QStringLiteral(R"(font-size:\s*([\d.]+)pt)"));
+    const QRegularExpressionMatch Match = FONT_SIZE.match(Item.Style);
+    return Match.hasMatch() ? Match.captured(1).toDouble() : 0.0;
+}
+
+}  // namespace
+
+void _land_footnotes(QList<Block>& Blocks, QStringList& Warnings) {
+    static const QRegularExpression MARK(QStringLiteral(R"(^\d{1,3}$)"));
+    static const QRegularExpression NOTE(QStringLiteral(R"(^(\d{1,3})\s*(\S.*)$)"));
+    // The marks, then for each the paragraph further down its page that opens with its number.
+    QList<qsizetype> Marks;
+    for (qsizetype Index = 0; Index + 1 < Blocks.size(); ++Index) {
+        const Block& Item = Blocks.at(Index);
+        const Block& Next = Blocks.at(Index + 1);
+        const double Size = block_font_size(Item);
+        if (Item.Kind == u"paragraph" && MARK.match(Item.PlainText).hasMatch() && Next.Kind == u"paragraph" &&
+            Size > 0 && Size < block_font_size(Next) && Next.SourcePage == Item.SourcePage) {
+            Marks.append(Index);
+        }
+    }
+    QHash<qsizetype, qsizetype> NoteOfMark;
+    QSet<qsizetype> Notes;
+    for (const qsizetype Mark : Marks) {
+        for (qsizetype Index = Mark + 2;
+             Index < Blocks.size() && Blocks.at(Index).SourcePage == Blocks.at(Mark).SourcePage; ++Index) {
+            const QRegularExpressionMatch Note = NOTE.match(Blocks.at(Index).PlainText);
+            if (Blocks.at(Index).Kind == u"paragraph" && !Notes.contains(Index) && Note.hasMatch() &&
+                Note.captured(1) == Blocks.at(Mark).PlainText) {
+                NoteOfMark.insert(Mark, Index);
+                Notes.insert(Index);
+                break;
+            }
+        }
+    }
+    if (Marks.size() > NoteOfMark.size()) {
+        const qsizetype Lost = Marks.size() - NoteOfMark.size();
+        Warnings.append(Lost == 1 ? QStringLiteral("1 footnote could not be placed")
+                                  : QStringLiteral("%1 footnotes could not be placed").arg(Lost));
+    }
+    if (NoteOfMark.isEmpty()) {
+        return;
+    }
+    // Each note closes its section, numbered in the order of its mark.
+    QList<Block> Result;
+    QList<Block> Pending;
+    int Placed = 0;
+    for (qsizetype Index = 0; Index < Blocks.size(); ++Index) {
+        Block& Item = Blocks[Index];
+        if (Item.Kind == u"heading") {
+            Result.append(Pending);
+            Pending.clear();
+        }
+        if (const auto Found = NoteOfMark.constFind(Index); Found != NoteOfMark.cend()) {
+            Block Note = Blocks.at(*Found);
+            const QString Text =
+                QStringLiteral("Note %1: %2").arg(++Placed).arg(NOTE.match(Note.PlainText).captured(2));
+            Note.PlainText = Text;
+            Note.Html = Text.toHtmlEscaped();
+            Pending.append(Note);
+            continue;
+        }
+        if (!Notes.contains(Index)) {
+            Result.append(std::move(Item));
+        }
+    }
+    Result.append(Pending);
+    Blocks = std::move(Result);
 }
 
 }  // namespace proposal_import

@@ -6,6 +6,7 @@
 // list they are handed.
 
 #include <QList>
+#include <QStringList>
 #include <optional>
 
 #include "services/import/intake/proposal_import_records.h"
@@ -62,5 +63,11 @@ QList<PdfImageRow> _image_rows(const QList<PdfImage>& Images);
 // MAX_IMAGE_WIDTH_PX wide, DEFAULT_IMAGE_WIDTH_PX when the drawn width rounds to 0) with
 // its drop below the row's top.
 Block _pdf_image_block(const PdfImageRow& Row);
+
+// Footnotes of a page: a reference mark read as a line of its own (a number in a smaller
+// face than the paragraph under it) is dropped, and the paragraph on the same page that
+// opens with that number becomes "Note N: ..." at the end of its section. A mark whose
+// note is not found is told in Warnings ("N footnotes could not be placed").
+void _land_footnotes(QList<Block>& Blocks, QStringList& Warnings);
 
 }  // namespace proposal_import

@@ -242,3 +242,32 @@ TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
 }
 
 }  // namespace
+
+TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) {
+    const QString Cite(NOTE_PLACE);
+    const ImportItems Items = {
+        ImportItem::heading(1, QStringLiteral("Problem Statement")),
+        ImportItem::paragraph(QStringLiteral("Half of the pumps are broken.") + Cite +
+                              QStringLiteral(" The wells dry up.")),
+        ImportItem::paragraph(QStringLiteral("Girls walk two hours a day.")),
+        ImportItem::heading(1, QStringLiteral("Budget") + Cite),
+        ImportItem::paragraph(QStringLiteral("The two years cost 54,600 pounds.")),
+    };
+    const QStringList Notes = {QStringLiteral("District water survey, March 2025."),
+                               QStringLiteral("Quotes from two contractors."), QStringLiteral("Board minutes, 2026.")};
+    QStringList Texts;
+    for (const ImportItem& Item : _with_notes(Items, Notes)) {
+        Texts << Item.Kind + u' ' + Item.Text;
+    }
+    const QStringList Expected = {
+        ITEM_HEADING + QStringLiteral(" Problem Statement"),
+        ITEM_PARAGRAPH + QStringLiteral(" Half of the pumps are broken. The wells dry up."),
+        ITEM_PARAGRAPH + QStringLiteral(" Girls walk two hours a day."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 1: District water survey, March 2025."),
+        ITEM_HEADING + QStringLiteral(" Budget"),
+        ITEM_PARAGRAPH + QStringLiteral(" The two years cost 54,600 pounds."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 2: Quotes from two contractors."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 3: Board minutes, 2026."),
+    };
+    EXPECT_EQ(Texts, Expected);
+}

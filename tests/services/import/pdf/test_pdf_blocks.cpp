@@ -353,3 +353,61 @@ TEST(PdfImageRows, BlockGivesDrawnSizesInPixelsAndDrops) {
     EXPECT_EQ(Empty.ImageWidthPx, 0);
     EXPECT_EQ(Empty.ImageHeightPx, 0);
 }
+
+namespace {
+
+Block text_at(const char* Kind, const char* Text, double SizePt, int Page) {
+    Block Made;
+    Made.Kind = QString::fromUtf8(Kind);
+    Made.PlainText = QString::fromUtf8(Text);
+    Made.Html = Made.PlainText.toHtmlEscaped();
+    Made.Style = QStringLiteral("font-size:%1pt;").arg(SizePt);
+    Made.SourcePage = Page;
+    return Made;
+}
+
+QStringList texts_of(const QList<Block>& Blocks) {
+    QStringList Texts;
+    for (const Block& Item : Blocks) {
+        Texts << Item.PlainText;
+    }
+    return Texts;
+}
+
+}  // namespace
+
+TEST(PdfFootnotes, AMarksNoteOnItsPageClosesTheSectionAndALostNoteIsTold) {
+    struct Case {
+        const char* Name;
+        QList<Block> Blocks;
+        QStringList Expected;
+        QStringList Warnings;
+    };
+    const QList<Case> Cases = {
+        {"the note at the page's foot, the section running on",
+         {text_at("heading", "Problem Statement", 16, 1), text_at("paragraph", "1", 7, 1),
+          text_at("paragraph", "Half of the pumps are broken.", 11, 1),
+          text_at("paragraph", "1District water survey, March 2025.", 9, 1),
+          text_at("paragraph", "The wells dry up by April.", 11, 2), text_at("heading", "Budget", 16, 2)},
+         {"Problem Statement", "Half of the pumps are broken.", "The wells dry up by April.",
+          "Note 1: District water survey, March 2025.", "Budget"},
+         {}},
+        {"a mark whose note is on no page stays and is told",
+         {text_at("paragraph", "2", 7, 1), text_at("paragraph", "The two years cost 54,600 pounds.", 11, 1),
+          text_at("paragraph", "Every payment is read out.", 11, 2)},
+         {"2", "The two years cost 54,600 pounds.", "Every payment is read out."},
+         {"1 footnote could not be placed"}},
+        {"a number in the paragraph's own size is no mark",
+         {text_at("paragraph", "2026", 11, 1), text_at("paragraph", "2026 was a dry year.", 11, 1)},
+         {"2026", "2026 was a dry year."},
+         {}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QList<Block> Blocks = Each.Blocks;
+        QStringList Warnings;
+        _land_footnotes(Blocks, Warnings);
+        EXPECT_EQ(texts_of(Blocks), Each.Expected);
+        EXPECT_EQ(Warnings, Each.Warnings);
+    }
+}

@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 
 #include "models/proposal.h"
 #include "services/document/slot_anchors.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/plan/import_profile_sections.h"
@@ -192,11 +194,17 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
 // A proposal whose sentences cite their sources in footnotes, read from Word files: each
 // note lands as a note at the end of the section that cites it.
 TEST(FootnotesReadBack, EachNoteEndsItsSection) {
-    // The .doc goes through LibreOffice's soffice from the PATH.
+    // The .doc goes through LibreOffice's soffice from the PATH, then through the program's
+    // own reader with no converter on the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
-    for (const char* Ending : {"docx", "doc"}) {
-        SCOPED_TRACE(Ending);
-        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Ending));
+    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[5]}) {
+        SCOPED_TRACE(Way.Name);
+        TemporaryHome Home;
+        QTemporaryDir NoTools;
+        if (!Way.HasConverters) {
+            Home.set_env("PATH", NoTools.path().toUtf8());
+        }
+        const ImportedProposal Imported = import_proposal_document(Case + QLatin1String(Way.Extension));
         QStringList Texts;
         for (const proposal_import::Block& Item : Imported.Blocks) {
             Texts << Item.PlainText;
@@ -209,3 +217,100 @@ TEST(FootnotesReadBack, EachNoteEndsItsSection) {
             << Texts.join(u'|').toStdString();
     }
 }
+
+// A proposal's objectives numbered with their activities bulleted under each (and steps
+// lettered under an activity), then a bulleted list with numbered points under it, read
+// from Word files: every item keeps its kind and depth, in the import and on the page.
+TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
+    // The .doc goes through LibreOffice's soffice from the PATH.
+    const QStringList Expected = {
+        QStringLiteral("number 1 Restore safe drinking water"), QStringLiteral("bullet 2 Repair the 14 broken"),
+        QStringLiteral("bullet 2 Drill two new boreholes"),     QStringLiteral("number 1 Train a water committee"),
+        QStringLiteral("bullet 2 Hold four training days"),     QStringLiteral("number 3 Greasing and changing the"),
+        QStringLiteral("number 3 Keeping the spare parts"),     QStringLiteral("bullet 2 Open a repair fund"),
+        QStringLiteral("number 1 Cut the time girls"),          QStringLiteral("bullet 1 Pumps working at the"),
+        QStringLiteral("number 2 Counted by the committee."),   QStringLiteral("number 2 Checked by the district"),
+        QStringLiteral("bullet 1 Minutes a day spent"),
+    };
+    const auto kind_of = [](const QTextList* List) {
+        return List->format().style() == QTextListFormat::ListDisc ||
+                       List->format().style() == QTextListFormat::ListCircle ||
+                       List->format().style() == QTextListFormat::ListSquare
+                   ? QStringLiteral("bullet")
+                   : QStringLiteral("number");
+    };
+    // "kind depth first words" for every list item of a page, the depth being the list's indent.
+    const auto page_items = [&kind_of](const QString& Html, bool WithText) {
+        QTextDocument Document;
+        Document.setHtml(Html);
+        QStringList Lines;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.textList() != nullptr) {
+                const QString Words = Block.text().remove(QChar(0x200B)).section(u' ', 0, 3);
+                Lines << QStringLiteral("%1 %2%3")
+                             .arg(kind_of(Block.textList()))
+                             .arg(Block.textList()->format().indent())
+                             .arg(WithText ? u' ' + Words : QString());
+            }
+        }
+        return Lines;
+    };
+    // On the landed page the items of one list at one depth share one place to write.
+    QStringList WithoutText;
+    for (const QString& Line : Expected) {
+        if (WithoutText.isEmpty() || WithoutText.last() != Line.section(u' ', 0, 1)) {
+            WithoutText << Line.section(u' ', 0, 1);
+        }
+    }
+    const QString Case = FOLDER + QStringLiteral("nested_lists/source.");
+    for (const char* Ending : {"docx", "doc"}) {
+        SCOPED_TRACE(Ending);
+        TemporaryHome Home;
+        ImportAnalysis Analysis = analyse_import(Case + QLatin1String(Ending));
+        QStringList Items;
+        for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
+            if (Item.Kind == u"bullet" || Item.Kind == u"number") {
+                Items << QStringLiteral("%1 %2 %3")
+                             .arg(Item.Kind)
+                             .arg(Item.ListLevel)
+                             .arg(Item.PlainText.section(u' ', 0, 3));
+            }
+        }
+        EXPECT_EQ(Items.join(u'\n').toStdString(), Expected.join(u'\n').toStdString()) << "blocks";
+        EXPECT_EQ(page_items(Analysis.Imported.ContentHtml, true).join(u'\n').toStdString(),
+                  Expected.join(u'\n').toStdString())
+            << "import's page";
+        const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
+        EXPECT_EQ(page_items(Prepared.Build.Html, false).join(u'\n').toStdString(),
+                  WithoutText.join(u'\n').toStdString())
+            << "landed";
+    }
+}
+
+// Another organisation's proposal whose running lines carry its name without the article
+// the body writes it with ("The Kestrel Valley Water Trust"): on every road the name
+// leaves the header and the footer the new proposal is given, the rest of them stays.
+class RunningLinesWithoutTheSourcesName : public ::testing::TestWithParam<Road> {};
+
+TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
+    // The roads with converters run LibreOffice's soffice from the PATH.
+    const Road& Way = GetParam();
+    TemporaryHome Home;
+    QTemporaryDir NoTools;
+    if (!Way.HasConverters) {
+        Home.set_env("PATH", NoTools.path().toUtf8());
+    }
+    ImportAnalysis Analysis =
+        analyse_import(FOLDER + QStringLiteral("header_org_name/source.") + QLatin1String(Way.Extension));
+    prepare_import(Analysis, KIND_PROPOSAL, our_org());
+    const QStringList& Names = Analysis.Outline.ForeignNames;
+    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.HeaderText, Names).toStdString(),
+              "Page {page} of {pages}")
+        << Names.join(u'|').toStdString();
+    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.FooterText, Names).toStdString(),
+              "Registered charity 1187342")
+        << Names.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(ROADS),
+                         [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
