@@ -44,3 +44,8 @@ std::pair<QString, bool> trim_to_limit(const QString& Text, const QString&, int 
 QString funding_text(const GrantCall&) {
     return {};
 }
+
+// How an answer without a place is named; the fills only collect these.
+QString donor_template_exporter::_unplaced_entry(const QString& Heading, const QString& Text) {
+    return Heading + QLatin1Char(':') + Text.left(40);
+}

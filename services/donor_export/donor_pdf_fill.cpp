@@ -293,12 +293,13 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     }
     // A text field that holds nothing after the fill is named, so the writer knows the form
     // is not complete.
-    for (const auto& [Name, Label] : TextFields) {
-        const bool IsEmpty = std::none_of(Readings.cbegin(), Readings.cend(), [&](const auto& Entry) {
-            return Entry.first == Name && !Entry.second.Value.trimmed().isEmpty();
+    for (const auto& Field : TextFields) {
+        const QString& FieldName = Field.first;
+        const bool IsEmpty = std::none_of(Readings.cbegin(), Readings.cend(), [&FieldName](const auto& Entry) {
+            return Entry.first == FieldName && !Entry.second.Value.trimmed().isEmpty();
         });
-        if (IsEmpty && Unplaced != nullptr && !Unplaced->contains(Label)) {
-            Unplaced->append(Label);
+        if (IsEmpty && Unplaced != nullptr && !Unplaced->contains(Field.second)) {
+            Unplaced->append(Field.second);
         }
     }
     for (const auto& [Name, Value] : Values) {
