@@ -43,6 +43,24 @@ const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
 
 // Whether the group opening at Open ("{") is one whose whole content is dropped.
+// The index of the brace that closes the group opened at Open (escaped characters skipped),
+// or past the text's end when the group is never closed.
+qsizetype group_end(const QString& Text, qsizetype Open) {
+    qsizetype Depth = 0;
+    qsizetype End = Open;
+    for (; End < Text.size(); ++End) {
+        const QChar C = Text.at(End);
+        if (C == u'\\') {
+            ++End;
+        } else if (C == u'{') {
+            ++Depth;
+        } else if (C == u'}' && --Depth == 0) {
+            break;
+        }
+    }
+    return End;
+}
+
 bool is_skipped_group(const QString& Text, qsizetype Open) {
     const QStringView After = QStringView(Text).mid(Open + 1);
     if (After.startsWith(u"\\*")) {
@@ -74,18 +92,7 @@ QString without_skipped_groups(const QString& Text) {
             continue;
         }
         Out += QStringView(Text).mid(Copied, I - Copied);
-        qsizetype Depth = 0;
-        qsizetype End = I;
-        for (; End < Text.size(); ++End) {
-            const QChar C = Text.at(End);
-            if (C == u'\\') {
-                ++End;
-            } else if (C == u'{') {
-                ++Depth;
-            } else if (C == u'}' && --Depth == 0) {
-                break;
-            }
-        }
+        const qsizetype End = group_end(Text, I);
         I = qMin(End, Text.size());
         Copied = I + 1;
     }
@@ -286,18 +293,7 @@ QString rtf_running_line(const QString& Source, bool IsFooter) {
     if (!Open.hasMatch()) {
         return {};
     }
-    qsizetype Depth = 0;
-    qsizetype End = Open.capturedStart();
-    for (; End < Source.size(); ++End) {
-        const QChar C = Source.at(End);
-        if (C == u'\\') {
-            ++End;
-        } else if (C == u'{') {
-            ++Depth;
-        } else if (C == u'}' && --Depth == 0) {
-            break;
-        }
-    }
+    const qsizetype End = group_end(Source, Open.capturedStart());
     QString Group = Source.mid(Open.capturedEnd(), End - Open.capturedEnd());
     static const QRegularExpression FIELD = unicode_pattern(QStringLiteral(
         "\\{\\\\field[^{}]*\\{\\\\\\*\\\\fldinst\\s*([A-Za-z]+)[^{}]*\\}\\s*\\{\\\\fldrslt([^{}]*)\\}\\s*\\}"));
