@@ -29,7 +29,10 @@ Targets=(fund_page fund_feed import_check word97_reader rtf_paragraphs html_item
   pdf_import docx_import docx_parts cover_text call_document import_plan fund_cache local_files json_columns
   donor_pdf_fill donor_docx_fill)
 
+# Line tables are enough for a crash's stack to name file and line, and keep the sanitized
+# programs (each holds its own copy of the PDF library) small on disk.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -gz -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTALLOWMERE_BUILD_FUZZ=ON -DTALLOWMERE_BUILD_TESTS=OFF -DTALLOWMERE_BUILD_BENCH=OFF >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${Targets[@]/#/fuzz_}"
