@@ -141,6 +141,8 @@ bool GenerationQueueController::_is_current_batch() {
     try {
         return _is_batch_current();
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: checking the batch is still current"),
+                      std::current_exception());
         return false;
     }
 }
@@ -280,6 +282,7 @@ void GenerationQueueController::_process_next() {
     try {
         _process_next_inner();
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: starting the next section"), std::current_exception());
         if (!Self.isNull() && _is_alive()) {
             _finish_queue();
         }
@@ -381,6 +384,7 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
         try {
             Hint = _get_section_hint(SectionName);
         } catch (...) {
+            log_exception(QStringLiteral("section drafting: the hint for a section"), std::current_exception());
             Hint.clear();
         }
     }
@@ -431,7 +435,8 @@ void GenerationQueueController::_generate_one(const QString& SectionName) {
                 Provider->set_partial_text_handler({});
                 return DraftResult{Text, Provider->last_section_origin(), Provider->last_long_reply_chars()};
             } catch (...) {
-                // The failure carries the section's name only; its cause is not kept.
+                // The failure the writer sees carries the section's name only; its cause goes to the log.
+                log_exception(QStringLiteral("section drafting: asking the model"), std::current_exception());
                 return std::nullopt;
             }
         },
@@ -523,6 +528,7 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
         }
         emit SectionFellBack(SectionName, Placed + QLatin1Char(' ') + failure_text(*Origin.Failure) + QLatin1Char('.'));
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: placing a draft"), std::current_exception());
     }
 }
 
@@ -540,6 +546,7 @@ QString GenerationQueueController::_section_extras_html(const QString& SectionNa
         }
         return _build_section_extras(SectionName);
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: the section's charts and tables"), std::current_exception());
         return {};
     }
 }
@@ -627,10 +634,13 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
     } catch (...) {
         // Text placed before the failing step stays; the silent retry replaces it, as it is
         // this queue's text, not the writer's.
+        log_exception(QStringLiteral("section drafting: placing a draft"), std::current_exception());
         if (!Self.isNull() && _is_alive()) {
             try {
                 _body_when_asked.insert(SectionName, _body_text(SectionName, _flat_sections()));
             } catch (...) {
+                log_exception(QStringLiteral("section drafting: reading the section after a failed placing"),
+                              std::current_exception());
                 _body_when_asked.remove(SectionName);
             }
             _handle_failure(SectionName);
@@ -671,6 +681,7 @@ void GenerationQueueController::_on_draft_failed(const QString& SectionName) {
         }
         _handle_failure(SectionName);
     } catch (...) {
+        log_exception(QStringLiteral("section drafting: after a failed draft"), std::current_exception());
     }
 }
 
@@ -705,6 +716,7 @@ void GenerationQueueController::_end_batch_off_thread() {
                 Provider->end_batch();
             } catch (...) {
                 // A model that could not be unloaded is unloaded by its keep-alive later.
+                log_exception(QStringLiteral("section drafting: unloading the model"), std::current_exception());
             }
             return true;
         },

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTextDocument>
@@ -306,6 +307,7 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
         std::function<void(GenerationQueueController&, int&)> Arrange;
         QStringList Outcome;  // events after the progress report
         bool IsTextPlaced;
+        const char* Logged;  // what the error log must hold afterwards
     };
     const Case Cases[] = {
         {"hint",
@@ -313,19 +315,22 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
              Queue.set_section_hint_source([](const QString&) -> QString { throw std::runtime_error("no template"); });
          },
          {"completed Conclusion", "finished"},
-         true},
+         true,
+         "no template"},
         {"visuals",
          [](GenerationQueueController& Queue, int&) {
              Queue.set_section_extras_builder([](const QString&) -> QString { throw std::runtime_error("no chart"); });
          },
          {"completed Conclusion", "finished"},
-         true},
+         true,
+         "no chart"},
         {"page break",
          [](GenerationQueueController& Queue, int&) {
              Queue.set_page_break_decider([](int) -> bool { throw std::runtime_error("no layout"); });
          },
          {"1/1 Conclusion", "failed Conclusion", "finished"},
-         false},
+         false,
+         "no layout"},
         {"section inserted, once",
          [](GenerationQueueController& Queue, int& Calls) {
              Queue.set_on_section_inserted([&Calls](const QString&, bool) {
@@ -335,7 +340,15 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
              });
          },
          {"1/1 Conclusion", "regenerated Conclusion", "finished"},
-         true},
+         true,
+         "no hints"},
+        {"the model, once",
+         [this](GenerationQueueController&, int&) {
+             _s->FailuresLeft = {{"Conclusion", 1}};
+         },
+         {"1/1 Conclusion", "completed Conclusion", "finished"},
+         true,
+         "scripted failure"},
     };
     for (const Case& Row : Cases) {
         _editor->clear();
@@ -353,6 +366,12 @@ TEST_F(GenerationQueue, ScreenCallbacksThatRaise) {
         EXPECT_EQ(text().contains("Draft of Conclusion."), Row.IsTextPlaced) << Row.Name;
         // Placed once, even after the retry replaced what the failed attempt left.
         EXPECT_LE(text().count("Draft of Conclusion."), 1) << Row.Name;
+        // What was swallowed is kept for whoever reads the log.
+        QFile Log(crash_log_file());
+        ASSERT_TRUE(Log.open(QIODevice::ReadOnly)) << Row.Name;
+        EXPECT_TRUE(QString::fromUtf8(Log.readAll()).contains(QLatin1String(Row.Logged))) << Row.Name;
+        Log.close();
+        Log.remove();
     }
     EXPECT_EQ(_s->SkillTexts.first(), QStringLiteral("Skill"));
 }
