@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The public surface of the screen classes: for every class and struct declared in a header
-under screens/, and for MainWindow in views/main_window.h, the number of public methods and
+under screens/ or views/, the number of public methods and
 public data members, largest first.
 
 Usage: public_surface.py <source root> [--top N] [--qobject-only] [--names]
@@ -243,20 +243,16 @@ def classes_in_text(Source):
 
 
 def surface(Root):
-    """(path, record) for each class in screens/**/*.h and for MainWindow."""
+    """(path, record) for each class in screens/**/*.h and views/**/*.h."""
     Found = []
-    for Folder, Dirs, Files in os.walk(os.path.join(Root, 'screens')):
-        Dirs.sort()
-        for FileName in sorted(Files):
-            if FileName.endswith('.h'):
-                Path = os.path.join(Folder, FileName)
-                for Record in classes_in(Path):
-                    Found.append((os.path.relpath(Path, Root), Record))
-    MainHeader = os.path.join(Root, 'views', 'main_window.h')
-    if os.path.exists(MainHeader):
-        for Record in classes_in(MainHeader):
-            if Record['name'] == 'MainWindow':
-                Found.append(('views/main_window.h', Record))
+    for Top in ('screens', 'views'):
+        for Folder, Dirs, Files in os.walk(os.path.join(Root, Top)):
+            Dirs.sort()
+            for FileName in sorted(Files):
+                if FileName.endswith('.h'):
+                    Path = os.path.join(Folder, FileName)
+                    for Record in classes_in(Path):
+                        Found.append((os.path.relpath(Path, Root), Record))
     Found.sort(key=lambda Item: (-(Item[1]['methods'] + Item[1]['data']), Item[1]['name']))
     return Found
 
@@ -267,7 +263,7 @@ def check_private(Found, Names):
     for Name in Names:
         Matches = [Item for Item in Found if Item[1]['name'] == Name]
         if not Matches:
-            print(f'{Name}: no such class under screens/ or in views/main_window.h')
+            print(f'{Name}: no such class under screens/ or views/')
         Exposing = [Item for Item in Matches if Item[1]['data']]
         for Path, Record in Exposing:
             print(f"{Path}: {Name} has {Record['data']} public data member(s): {', '.join(Record['data_names'])}")

@@ -114,6 +114,7 @@ PermissionPage::PermissionPage(const QString& Title, const QString& Explanation,
     connect(_request_button, &QPushButton::clicked, this, &PermissionPage::_on_request_clicked);
     Layout->addWidget(_request_button, 0, Qt::AlignLeft);
     _result_label = new QLabel(QString(), this);
+    _result_label->setObjectName(QStringLiteral("permission_outcome"));
     _result_label->setWordWrap(true);
     Layout->addWidget(_result_label);
     Layout->addStretch(1);
@@ -121,7 +122,7 @@ PermissionPage::PermissionPage(const QString& Title, const QString& Explanation,
 
 void PermissionPage::_on_request_clicked() {
     _request_button->setEnabled(false);
-    WasAttempted = true;
+    _was_attempted = true;
     // The request may wait on the disk or the network: it runs off the GUI thread, and its
     // outcome is shown once it comes back (never when the page has gone meanwhile).
     run_in_background(this, _request_fn, [this](const std::optional<PermissionResult>& Outcome) {

@@ -52,15 +52,18 @@ public:
     PermissionPage(const QString& Title, const QString& Explanation, PermissionRequestFn RequestFn,
                    const QString& ButtonText, QWidget* Parent = nullptr);
 
-    PermissionRequestFn _request_fn;
-    bool WasAttempted = false;
-    QPushButton* _request_button = nullptr;
-    QLabel* _result_label = nullptr;
+    // Whether the request has been run (its button then stays off).
+    bool was_attempted() const { return _was_attempted; }
 
-public slots:
+private:
     // Runs the request off the GUI thread; the outcome shows when it returns.
     void _on_request_clicked();
     void _show_outcome(const PermissionResult& Outcome);
+
+    PermissionRequestFn _request_fn;
+    bool _was_attempted = false;
+    QPushButton* _request_button = nullptr;
+    QLabel* _result_label = nullptr;
 };
 
 // An acknowledgement page: a title and bullet lines.
@@ -78,18 +81,15 @@ public:
     explicit PermissionWizardDialog(QWidget* Parent = nullptr, const QString& OsName = operating_system_name(),
                                     NetworkProbes Probes = default_network_probes());
 
+private:
     QList<QWidget*> _build_pages();
-
-    QStackedWidget* _stack = nullptr;
-    QPushButton* _skip_button = nullptr;
-    QPushButton* _next_button = nullptr;
-
-public slots:
     void _on_next_clicked();
     void _finish();
     void _update_next_button_text();
 
-private:
+    QStackedWidget* _stack = nullptr;
+    QPushButton* _skip_button = nullptr;
+    QPushButton* _next_button = nullptr;
     QString _os_name;
     NetworkProbes _probes;
 };

@@ -53,6 +53,7 @@
 #include "startup/app_launch.h"
 #include "startup/application.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/permission_wizard_view.h"
 #include "views/permission_wizard.h"
 #include "views/splash_screen.h"
 #include "widgets/accessibility.h"
@@ -102,9 +103,9 @@ std::unique_ptr<QWidget> build_unexpected_error_sheet() {
 
 std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
     auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"), NetworkProbes{});
-    auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(0));
-    Page->_request_button->click();
-    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
+    PermissionPage* Page = wizard_permission_page(*Dialog, 0);
+    request_button(*Page)->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !outcome_label(*Page)->text().isEmpty(); }, 10000));
     return Dialog;
 }
 
@@ -114,11 +115,11 @@ std::unique_ptr<QWidget> build_permission_wizard_files_sheet() {
 std::unique_ptr<QWidget> build_permission_wizard_network_sheet() {
     auto Dialog = std::make_unique<PermissionWizardDialog>(nullptr, QStringLiteral("Darwin"),
                                                            NetworkProbes{[] { return false; }, [] { return true; }});
-    Dialog->_next_button->click();
-    Dialog->_next_button->click();
-    auto* Page = dynamic_cast<PermissionPage*>(Dialog->_stack->widget(2));
-    Page->_request_button->click();
-    EXPECT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
+    wizard_next_button(*Dialog)->click();
+    wizard_next_button(*Dialog)->click();
+    PermissionPage* Page = wizard_permission_page(*Dialog, 2);
+    request_button(*Page)->click();
+    EXPECT_TRUE(QTest::qWaitFor([Page] { return !outcome_label(*Page)->text().isEmpty(); }, 10000));
     return Dialog;
 }
 

@@ -8,6 +8,7 @@
 
 #include "config.h"
 #include "desktop/look/theme.h"
+#include "tests/support/permission_wizard_view.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"
 #include "views/permission_wizard.h"
@@ -60,7 +61,7 @@ TEST_F(PermissionWizard, TheFlagIsSetBySkipOrFinishOnlyAndKeepsOtherSettings) {
                                AppConfig Other = AppConfig::load();
                                Other.base_font_tier = QStringLiteral("large");
                                Other.save();
-                               Dialog._skip_button->click();
+                               wizard_skip_button(Dialog)->click();
                            }),
               1);
     EXPECT_TRUE(stored_flag());
@@ -71,20 +72,21 @@ TEST_F(PermissionWizard, TheFlagIsSetBySkipOrFinishOnlyAndKeepsOtherSettings) {
 TEST_F(PermissionWizard, PagesAndButtonsFollowTheSystem) {
     PermissionWizardDialog Mac(nullptr, QStringLiteral("Darwin"), OFFLINE);
     EXPECT_EQ(Mac.windowTitle(), QStringLiteral("Tallowmere Setup"));
-    ASSERT_EQ(Mac._stack->count(), 3);
+    ASSERT_EQ(wizard_pages(Mac)->count(), 3);
     QStringList Labels;
     for (int Page = 0; Page < 3; ++Page) {
-        Labels << Mac._next_button->text();
-        Mac._next_button->click();
+        Labels << wizard_next_button(Mac)->text();
+        wizard_next_button(Mac)->click();
     }
     EXPECT_EQ(Labels, QStringList({QStringLiteral("Next"), QStringLiteral("Next"), QStringLiteral("Finish")}));
+    EXPECT_EQ(wizard_skip_button(Mac)->text(), QStringLiteral("Skip Setup"));
     EXPECT_EQ(Mac.result(), QDialog::Accepted);
     EXPECT_TRUE(stored_flag());
 
     PermissionWizardDialog Windows(nullptr, QStringLiteral("Windows"), OFFLINE);
-    ASSERT_EQ(Windows._stack->count(), 1);
-    EXPECT_EQ(Windows._next_button->text(), QStringLiteral("Finish"));
-    const QList<QLabel*> Lines = Windows._stack->widget(0)->findChildren<QLabel*>();
+    ASSERT_EQ(wizard_pages(Windows)->count(), 1);
+    EXPECT_EQ(wizard_next_button(Windows)->text(), QStringLiteral("Finish"));
+    const QList<QLabel*> Lines = wizard_pages(Windows)->widget(0)->findChildren<QLabel*>();
     EXPECT_EQ(Lines.size(), 7);
     EXPECT_EQ(Lines.last()->text(), QStringLiteral("• Local notifications for grant deadline reminders."));
 }
@@ -107,16 +109,16 @@ TEST_F(PermissionWizard, EachRequestRunsOnceAndShowsItsOutcome) {
                QStringLiteral("✓ Internet: not reachable right now (fine — the app works fully offline) · Local AI "
                               "engine: not running yet (fine — AI features fall back to offline drafting)"),
                QStringLiteral("success")}}) {
-        auto* Page = dynamic_cast<PermissionPage*>(Mac._stack->widget(Item.Page));
+        PermissionPage* Page = wizard_permission_page(Mac, Item.Page);
         ASSERT_NE(Page, nullptr);
-        EXPECT_TRUE(Page->_result_label->text().isEmpty());
-        Page->_request_button->click();
-        EXPECT_TRUE(Page->WasAttempted);
-        EXPECT_FALSE(Page->_request_button->isEnabled());
+        EXPECT_TRUE(outcome_label(*Page)->text().isEmpty());
+        request_button(*Page)->click();
+        EXPECT_TRUE(Page->was_attempted());
+        EXPECT_FALSE(request_button(*Page)->isEnabled());
         // The request runs off the GUI thread; its outcome follows.
-        ASSERT_TRUE(QTest::qWaitFor([Page] { return !Page->_result_label->text().isEmpty(); }, 10000));
-        EXPECT_EQ(Page->_result_label->text(), Item.Result);
-        EXPECT_EQ(Page->_result_label->styleSheet(), QStringLiteral("color:") + COLORS[Item.Token] + QLatin1Char(';'));
+        ASSERT_TRUE(QTest::qWaitFor([Page] { return !outcome_label(*Page)->text().isEmpty(); }, 10000));
+        EXPECT_EQ(outcome_label(*Page)->text(), Item.Result);
+        EXPECT_EQ(outcome_label(*Page)->styleSheet(), QStringLiteral("color:") + COLORS[Item.Token] + QLatin1Char(';'));
     }
     // The probe made the missing Documents folder and left nothing in it.
     EXPECT_TRUE(QFileInfo(Documents).isDir());
