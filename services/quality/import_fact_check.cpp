@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "services/quality/outline_text.h"
+#include "services/quality/word_runs.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
@@ -356,22 +357,13 @@ ShingleHashes shingle_hashes(const QString& Text, int Size) {
     // Each word is hashed once; a run's value mixes the values of its words in order.
     const QString Lower = lower_case(Text);
     QList<quint64> Words;
-    qsizetype Index = 0;
     const auto IsWordCharacter = [](QChar Character) {
         const char16_t Code = Character.unicode();
         return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9') || Code == u'\'';
     };
-    while (Index < Lower.size()) {
-        if (!IsWordCharacter(Lower.at(Index))) {
-            ++Index;
-            continue;
-        }
-        const qsizetype Start = Index;
-        while (Index < Lower.size() && IsWordCharacter(Lower.at(Index))) {
-            ++Index;
-        }
-        Words << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Index - Start), 0));
-    }
+    for_each_word_run(Lower, IsWordCharacter, [&](qsizetype Start, qsizetype Length) {
+        Words << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
+    });
     return fact_check_detail::hash_runs(Words, Size);
 }
 

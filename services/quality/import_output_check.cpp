@@ -8,6 +8,7 @@
 #include "services/document/proposal_text_format.h"
 #include "services/quality/proposal_house_rules.h"
 #include "services/quality/sentence_meaning.h"
+#include "services/quality/word_runs.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -76,19 +77,7 @@ bool is_word_character(QChar Character) {
 // Calls Visit(Start, Length) for every word of Text, in order.
 template <typename Visitor>
 void for_each_word(const QString& Text, Visitor Visit) {
-    const qsizetype Size = Text.size();
-    qsizetype Index = 0;
-    while (Index < Size) {
-        if (!is_word_character(Text.at(Index))) {
-            ++Index;
-            continue;
-        }
-        const qsizetype Start = Index;
-        while (Index < Size && is_word_character(Text.at(Index))) {
-            ++Index;
-        }
-        Visit(Start, Index - Start);
-    }
+    for_each_word_run(Text, is_word_character, Visit);
 }
 
 QStringList words_of(const QString& Text) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "services/document/section_closing.h"
+#include "services/quality/word_runs.h"
 #include "utils/sorted_overlap.h"
 #include "utils/text_utils.h"
 
@@ -445,20 +446,11 @@ void for_each_word(QStringView Lower, Visitor&& Visit) {
         const char16_t Code = Character.unicode();
         return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9');
     };
-    qsizetype Index = 0;
-    while (Index < Lower.size()) {
-        if (!IsWordCharacter(Lower.at(Index))) {
-            ++Index;
-            continue;
+    for_each_word_run(Lower, IsWordCharacter, [&](qsizetype Start, qsizetype Length) {
+        if (Length > 1) {
+            Visit(Lower.mid(Start, Length));
         }
-        const qsizetype Start = Index;
-        while (Index < Lower.size() && IsWordCharacter(Lower.at(Index))) {
-            ++Index;
-        }
-        if (Index - Start > 1) {
-            Visit(Lower.mid(Start, Index - Start));
-        }
-    }
+    });
 }
 
 }  // namespace
