@@ -18,8 +18,14 @@
 
 enum class StartingDatabase { ChainAtHead, NoFileYet };
 
+inline const char* starting_database_text(StartingDatabase Kind) {
+    return Kind == StartingDatabase::ChainAtHead ? "ChainAtHead" : "NoFileYet";
+}
 inline std::string starting_database_name(const ::testing::TestParamInfo<StartingDatabase>& Info) {
-    return Info.param == StartingDatabase::ChainAtHead ? "ChainAtHead" : "NoFileYet";
+    return starting_database_text(Info.param);
+}
+inline void PrintTo(StartingDatabase Kind, std::ostream* Out) {
+    *Out << starting_database_text(Kind);
 }
 
 class StoreTest : public TempHomeTest, public ::testing::WithParamInterface<StartingDatabase> {

@@ -48,6 +48,10 @@ struct AiStateCase {
     bool HasDetail;
 };
 
+void PrintTo(const AiStateCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class AiCardStates : public AiCard, public ::testing::WithParamInterface<AiStateCase> {};
 
 TEST_P(AiCardStates, StatusButtonsAndDiagnosisFollowTheManager) {

@@ -57,6 +57,11 @@ QList<ComplianceRow> rows(std::initializer_list<ComplianceRow> List) {
 
 }  // namespace
 
+void PrintTo(const ComplianceRow& Row, std::ostream* Out) {
+    *Out << '{' << Row.Label.toStdString() << " | " << Row.DetailText.toStdString() << " | " << Row.Kind.toStdString()
+         << '}';
+}
+
 TEST(DashboardRules, DaysKindsAndTheirWords) {
     struct Case {
         std::optional<int> Days;

@@ -23,6 +23,9 @@ using proposal_import::PAGE_BREAK_STYLE;
 namespace {
 
 enum class Road { Load, Reload, Insert };
+void PrintTo(Road Via, std::ostream* Out) {
+    *Out << (Via == Road::Load ? "load" : Via == Road::Reload ? "reload" : "insert");
+}
 
 const QString LEAD = QStringLiteral("<p>Lead</p>");
 const QString ZW = QString(ZERO_WIDTH);

@@ -23,6 +23,10 @@ struct DateCase {
     const char* OnJanuary22;
 };
 
+void PrintTo(const DateCase& Case, std::ostream* Out) {
+    *Out << Case.Source;
+}
+
 class FormatLikeTable : public testing::TestWithParam<DateCase> {};
 
 TEST_P(FormatLikeTable, WritesTodayInTheSourcesFormat) {

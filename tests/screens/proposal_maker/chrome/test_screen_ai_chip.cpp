@@ -45,6 +45,10 @@ struct ChipCase {
     bool IsReady;
 };
 
+void PrintTo(const ChipCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 class MakerAiChipStates : public MakerAiChipTest, public ::testing::WithParamInterface<ChipCase> {};
 
 TEST_P(MakerAiChipStates, ChipNamesThePublicModelAndTurnsGreenOnlyWhenReady) {

@@ -43,10 +43,17 @@ constexpr Road ROADS[] = {
     {"rtf", "rtf", true},   {"rtf_built_in", "rtf", false}, {"pdf", "pdf", true},
 };
 
+void PrintTo(const Road& Way, std::ostream* Out) {
+    *Out << Way.Name;
+}
+
 struct RoadCase {
     std::string Case;
     Road Way;
 };
+void PrintTo(const RoadCase& Each, std::ostream* Out) {
+    *Out << Each.Case << " by " << Each.Way.Name;
+}
 
 std::vector<RoadCase> road_cases() {
     std::vector<RoadCase> Cases;
