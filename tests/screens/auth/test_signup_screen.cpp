@@ -18,6 +18,7 @@
 #include "screens/auth/widgets_common.h"
 #include "storage/repositories/user_repository.h"
 #include "tests/support/auth_probe.h"
+#include "tests/support/destroy_while_typing.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -446,4 +447,15 @@ TEST_F(SignUpScreenTest, RegisteredUnderItsScreenKey) {
     register_signup_screen();
     const std::unique_ptr<QWidget> Made = ScreenFactory::create(QStringLiteral("SignUp"));
     EXPECT_NE(qobject_cast<SignUpScreen*>(Made.get()), nullptr);
+}
+
+TEST_F(SignUpScreenTest, GoesDownWholeWithThePasswordConfirmationHalfTyped) {
+    // The confirmation's check reads the page's other password box.
+    QLineEdit* Confirmation = nullptr;
+    for (QLineEdit* Field : _page->findChildren<QLineEdit*>()) {
+        if (Field->echoMode() == QLineEdit::Password) {
+            Confirmation = Field;
+        }
+    }
+    destroy_while_typing(std::move(_page), Confirmation, QStringLiteral("25"));
 }

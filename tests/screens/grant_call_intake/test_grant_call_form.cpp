@@ -26,6 +26,7 @@
 #include "services/eligibility/eligibility_check.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/package/docx_package.h"
+#include "tests/support/destroy_while_typing.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/sample_call_texts.h"
 #include "tests/support/temp_home.h"
@@ -790,4 +791,9 @@ TEST_F(GrantCallFormTest, AFormClosedWhileItsDialogIsOpenStopsQuietly) {
     QMetaObject::invokeMethod(Pasting, [Pasting] { GrantCallFormProbe::on_paste_clicked(*Pasting); });
     EXPECT_EQ(_form, nullptr);
     EXPECT_TRUE(Script.Boxes.isEmpty());
+}
+
+TEST_F(GrantCallFormTest, GoesDownWholeWithACeilingHalfTyped) {
+    QLineEdit* Ceiling = max_funding_input(*_form);
+    destroy_while_typing(std::move(_form), Ceiling, QStringLiteral("25"));
 }

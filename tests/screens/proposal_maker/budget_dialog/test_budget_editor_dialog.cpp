@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "tests/support/budget_editor_dialog_probe.h"
 #include "tests/support/budget_records.h"
+#include "tests/support/destroy_while_typing.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
@@ -482,4 +483,16 @@ TEST_F(BudgetEditorDialogTest, EditingCellsWithTheKeysLeavesNoStrayEditor) {
     for (const QString& Message : Capture.messages()) {
         EXPECT_FALSE(Message.contains(QStringLiteral("does not belong to this view"))) << Message.toStdString();
     }
+}
+
+TEST_F(BudgetEditorDialogTest, GoingDownWhileATotalIsHalfTypedCommitsNothing) {
+    ProposalBudget Budget;
+    Budget.TotalAmount = 1000.0;
+    Budget.Lines = {budget_line(1, QStringLiteral("Staff"), 600.0), budget_line(2, QStringLiteral("Rent"), 400.0)};
+    auto Dialog = std::make_unique<BudgetEditorDialog>(Budget, QList<BudgetTemplate>{}, 2);
+    QLineEdit* Total = BudgetEditorDialogProbe::total_input(*Dialog);
+    destroy_while_typing(std::move(Dialog), Total, QStringLiteral("2500"));
+    EXPECT_DOUBLE_EQ(Budget.TotalAmount, 1000.0);
+    EXPECT_DOUBLE_EQ(Budget.Lines[0].Amount, 600.0);
+    EXPECT_DOUBLE_EQ(Budget.Lines[1].Amount, 400.0);
 }

@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "tests/support/budget_panel_probe.h"
 #include "tests/support/budget_records.h"
+#include "tests/support/destroy_while_typing.h"
 #include "tests/support/temp_home.h"
 
 using namespace budget_panel;
@@ -236,4 +237,12 @@ TEST_F(BudgetPanelTest, TheTotalBoxSendsOnlyAmountsItCanRead) {
     const ProposalBudget Empty;
     _panel->set_budget(&Empty, &money);
     EXPECT_TRUE(BudgetPanelProbe::total_input(*_panel)->text().isEmpty());
+}
+
+TEST_F(BudgetPanelTest, GoingDownWhileATotalIsHalfTypedSendsNoTotal) {
+    auto Panel = std::make_unique<BudgetPanel>();
+    QSignalSpy Sent(Panel.get(), &BudgetPanel::TotalEdited);
+    QLineEdit* Total = BudgetPanelProbe::total_input(*Panel);
+    destroy_while_typing(std::move(Panel), Total, QStringLiteral("2500"));
+    EXPECT_EQ(Sent.count(), 0);
 }

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
+#include "tests/support/destroy_while_typing.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
@@ -206,4 +207,15 @@ TEST(VisualEditorDialog, APhotoStaysAPhotoAndCancelKeepsTheCallersRecord) {
     VisualSpec Unknown;
     Unknown.Kind = QStringLiteral("sketch");
     EXPECT_EQ(VisualEditorDialog(Unknown).windowTitle(), QStringLiteral("Edit visual"));
+}
+
+TEST(VisualEditorDialog, GoesDownWholeWithASeriesNameHalfTyped) {
+    VisualSpec Spec;
+    Spec.Kind = VISUAL_BAR;
+    Spec.Title = QStringLiteral("Households reached");
+    Spec.Series = {QStringLiteral("Project area")};
+    Spec.Rows = {{QStringLiteral("2024"), QStringLiteral("180")}};
+    auto Dialog = std::make_unique<VisualEditorDialog>(Spec);
+    QLineEdit* Series = Dialog->series_field();
+    destroy_while_typing(std::move(Dialog), Series, QStringLiteral("25"));
 }
