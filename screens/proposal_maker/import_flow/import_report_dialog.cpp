@@ -71,6 +71,9 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     prefer_colour_emoji(*SummaryLabel);
     Layout->addWidget(SummaryLabel);
     for (const QString& Note : Plan.Notes) {
+        if (Note.trimmed().isEmpty()) {
+            continue;  // a bullet with nothing after it tells the writer nothing
+        }
         auto* NoteLabel = new QLabel(QStringLiteral("\u2022 ") + Note, this);
         NoteLabel->setWordWrap(true);
         Layout->addWidget(NoteLabel);

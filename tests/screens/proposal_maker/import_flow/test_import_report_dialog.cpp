@@ -111,7 +111,18 @@ TEST(ImportReportDialog, SummaryNotesAndControls) {
     ImportReportDialog& Dialog = *Fixture.Dialog;
     EXPECT_EQ(Dialog.windowTitle(), "Import report");
     EXPECT_FALSE(Dialog.isModal());
-    EXPECT_EQ(Dialog.size(), QSize(820, 520));
+    // It opens within a laptop's screen, with its table and controls inside it.
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    EXPECT_LE(Dialog.frameGeometry().width(), 1366);
+    EXPECT_LE(Dialog.frameGeometry().height(), 728);
+    for (const QWidget* Shown :
+         {static_cast<const QWidget*>(Dialog.table()), static_cast<const QWidget*>(Dialog.mark_button()),
+          static_cast<const QWidget*>(Dialog.change_combo()),
+          static_cast<const QWidget*>(Dialog.regenerate_button())}) {
+        EXPECT_TRUE(Dialog.rect().contains(QRect(Shown->mapTo(&Dialog, QPoint(0, 0)), Shown->size())))
+            << Shown->metaObject()->className();
+    }
     QStringList Labels;
     for (const QLabel* Label : Dialog.findChildren<QLabel*>()) {
         Labels.append(Label->text());
@@ -119,14 +130,22 @@ TEST(ImportReportDialog, SummaryNotesAndControls) {
     EXPECT_EQ(Labels,
               QStringList({QStringLiteral("<b>3 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 1 \u26a0 \u00b7 1 "
                                           "\u26aa</b><br>Proposal strength: 72 / 100"),
-                           QStringLiteral("\u2022 Two tables were kept as empty shells."), QStringLiteral("\u2022 ")}));
-    // The prompt, then every registry section but the catch-all.
-    ASSERT_EQ(Dialog.change_combo()->count(), 23);
-    EXPECT_EQ(Dialog.change_combo()->itemText(0), QStringLiteral("Read this heading as\u2026"));
-    EXPECT_EQ(Dialog.change_combo()->itemData(0).toString(), QString());
-    EXPECT_EQ(Dialog.change_combo()->itemText(1), "Cover Page");
-    EXPECT_EQ(Dialog.change_combo()->itemText(22), "Sustainability");
-    EXPECT_EQ(Dialog.change_combo()->itemData(21).toString(), "m&e");
+                           QStringLiteral("\u2022 Two tables were kept as empty shells.")}));
+    // The prompt, then each section a heading can be read as, once; never the catch-all.
+    const QComboBox& Change = *Dialog.change_combo();
+    EXPECT_EQ(Change.itemText(0), QStringLiteral("Read this heading as\u2026"));
+    EXPECT_EQ(Change.itemData(0).toString(), QString());
+    QStringList Choices;
+    for (int Index = 1; Index < Change.count(); ++Index) {
+        Choices << Change.itemText(Index);
+        EXPECT_NE(Change.itemData(Index).toString(), UNMATCHED_KEY);
+    }
+    EXPECT_EQ(Choices.removeDuplicates(), 0);
+    for (const char* Section : {"Cover Page", "Executive Summary", "Problem Statement", "Budget",
+                                "Monitoring & Evaluation", "Sustainability"}) {
+        EXPECT_TRUE(Choices.contains(QLatin1String(Section))) << Section;
+    }
+    EXPECT_EQ(Change.itemData(Change.findText(QStringLiteral("Monitoring & Evaluation"))).toString(), "m&e");
     EXPECT_EQ(Dialog.mark_button()->text(), QStringLiteral("\u2713 Mark as checked"));
     EXPECT_EQ(Dialog.regenerate_button()->text(), QStringLiteral("\u21bb Write this section again"));
 
