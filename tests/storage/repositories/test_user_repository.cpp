@@ -2,7 +2,7 @@
 #include <QDateTime>
 
 #include "storage/repositories/user_repository.h"
-#include "tests/repositories/store_test_support.h"
+#include "tests/storage/repositories/store_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "storage/repositories/grant_call_repository.h"
-#include "tests/repositories/store_test_support.h"
+#include "tests/storage/repositories/store_test_support.h"
 
 namespace {
 

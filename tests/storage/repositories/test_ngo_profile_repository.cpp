@@ -3,7 +3,7 @@
 
 #include "config.h"
 #include "storage/repositories/ngo_profile_repository.h"
-#include "tests/repositories/store_test_support.h"
+#include "tests/storage/repositories/store_test_support.h"
 #include "utils/json_text.h"
 
 namespace {

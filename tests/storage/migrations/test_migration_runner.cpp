@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "storage/migrations/migration_runner.h"
-#include "tests/migrations/head_schema.h"
+#include "tests/storage/migrations/head_schema.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/crash_logger.h"
 #include "storage/migrations/migration_runner.h"
-#include "tests/migrations/head_schema.h"
+#include "tests/storage/migrations/head_schema.h"
 #include "utils/sqlite_db.h"
 
 // A database brought to the newest revision by the chain, or a new file on which the

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/repositories/budget_repository.h"
-#include "tests/repositories/store_test_support.h"
+#include "tests/storage/repositories/store_test_support.h"
 
 namespace {
 

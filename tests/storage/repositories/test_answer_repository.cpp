@@ -2,8 +2,8 @@
 #include <QDateTime>
 
 #include "storage/repositories/answer_repository.h"
-#include "tests/migrations/head_schema.h"
-#include "tests/repositories/store_database.h"
+#include "tests/storage/migrations/head_schema.h"
+#include "tests/storage/repositories/store_database.h"
 #include "tests/support/temp_home.h"
 
 namespace {

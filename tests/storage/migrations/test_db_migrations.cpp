@@ -6,7 +6,7 @@
 #include "platform/db_backup.h"
 #include "storage/migrations/db_migrations.h"
 #include "storage/migrations/migration_runner.h"
-#include "tests/migrations/head_schema.h"
+#include "tests/storage/migrations/head_schema.h"
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 

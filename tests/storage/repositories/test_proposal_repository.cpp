@@ -5,8 +5,8 @@
 
 #include "config.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/migrations/head_schema.h"
-#include "tests/repositories/store_database.h"
+#include "tests/storage/migrations/head_schema.h"
+#include "tests/storage/repositories/store_database.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
 
