@@ -7,7 +7,7 @@
 #include "bench/bench_main.h"
 #include "platform/ai/ai_model_manager.h"
 #include "platform/locale/locale_service.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 #include "tests/support/settings_screen_probe.h"
 
 namespace {

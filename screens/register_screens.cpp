@@ -9,7 +9,7 @@
 #include "screens/grant_call_intake/screen.h"
 #include "screens/ngo_profile/screen.h"
 #include "screens/proposal_maker/screen.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 
 void register_content_screens(const AppContext& Context) {
     register_dashboard_screen(Context);

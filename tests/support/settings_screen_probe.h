@@ -7,7 +7,7 @@
 
 #include "config.h"
 #include "platform/ai/ai_model_manager.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 
 // What tests see of the settings screen that a person cannot: the held settings record,
 // the workers it started and the busy line they set, the slots of the writing assistant's

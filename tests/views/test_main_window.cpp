@@ -44,7 +44,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/register_screens.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 #include "services/local/connectivity_monitor.h"
 #include "storage/context/app_context.h"
 #include "storage/repositories/grant_call_repository.h"

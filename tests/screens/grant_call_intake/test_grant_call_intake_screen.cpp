@@ -14,12 +14,14 @@
 #include <functional>
 
 #include "desktop/registry/screen_factory.h"
+#include "screens/grant_call_intake/form.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
-#include "screens/grant_call_intake_screen.h"
+#include "screens/grant_call_intake/screen.h"
 #include "screens/register_screens.h"
 #include "storage/context/app_context.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/temp_home.h"
+#include "views/navigation_table.h"
 #include "widgets/close_tab_button.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"

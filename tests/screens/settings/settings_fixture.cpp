@@ -1,4 +1,4 @@
-#include "tests/screens/settings_screen/settings_fixture.h"
+#include "tests/screens/settings/settings_fixture.h"
 
 #include <QLabel>
 

@@ -10,8 +10,8 @@
 
 #include "config.h"
 #include "platform/locale/locale_service.h"
-#include "screens/settings_screen/card_body.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/card_body.h"
+#include "screens/settings/screen.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"

@@ -16,7 +16,7 @@
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/locale/locale_service.h"
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"
 #include "tests/support/settings_screen_probe.h"

@@ -23,7 +23,7 @@
 #include "desktop/look/font_manager.h"
 #include "platform/app_paths.h"
 #include "platform/thread_keeper.h"
-#include "tests/screens/settings_screen/settings_fixture.h"
+#include "tests/screens/settings/settings_fixture.h"
 #include "tests/support/url_catcher.h"
 #include "widgets/choice_field.h"
 #include "widgets/searchable_combo_box.h"

@@ -1,5 +1,5 @@
 // The settings screen's frame, its about cards and its font card.
-#include "screens/settings_screen/screen.h"
+#include "screens/settings/screen.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -20,7 +20,7 @@
 #include "platform/app_paths.h"
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
-#include "screens/settings_screen/card_body.h"
+#include "screens/settings/card_body.h"
 #include "storage/context/app_context.h"
 #include "views/permission_wizard.h"
 #include "widgets/choice_field.h"

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "config.h"
-#include "tests/screens/settings_screen/settings_fixture.h"
+#include "tests/screens/settings/settings_fixture.h"
 #include "widgets/choice_field.h"
 
 namespace {
