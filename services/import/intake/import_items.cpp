@@ -24,6 +24,12 @@ namespace {
 
 constexpr char16_t HEADING_MARK_BASE = 0xFDD0;
 constexpr int MARKED_LEVELS = 9;
+constexpr char16_t BULLET_MARK = 0xFDDA;
+constexpr char16_t NUMBER_MARK = 0xFDDB;
+
+bool is_list_mark(QChar Char) {
+    return Char.unicode() == BULLET_MARK || Char.unicode() == NUMBER_MARK;
+}
 
 }  // namespace
 
@@ -35,17 +41,29 @@ bool is_heading_mark(QChar Char) {
     return Char.unicode() > HEADING_MARK_BASE && Char.unicode() <= HEADING_MARK_BASE + MARKED_LEVELS;
 }
 
+QString list_mark(const QString& Kind, int Level) {
+    return QString(std::clamp(Level, 1, MARKED_LEVELS), QChar(Kind == u"number" ? NUMBER_MARK : BULLET_MARK));
+}
+
 ImportItems take_heading_marks(const ImportItems& Items) {
     ImportItems Result;
     Result.reserve(Items.size());
     const auto strip = [](QString Text) {
-        Text.removeIf(is_heading_mark);
+        Text.removeIf([](QChar Char) { return is_heading_mark(Char) || is_list_mark(Char); });
         return trim_unicode(Text);
     };
     for (ImportItem Item : Items) {
         const auto Mark = std::find_if(Item.Text.cbegin(), Item.Text.cend(), is_heading_mark);
+        const auto ListMarks = std::count_if(Item.Text.cbegin(), Item.Text.cend(), is_list_mark);
+        if (Item.Kind == ITEM_PARAGRAPH && Mark == Item.Text.cend() && ListMarks > 0) {
+            const bool IsNumber = Item.Text.contains(QChar(NUMBER_MARK));
+            Item.ListKind = IsNumber ? QStringLiteral("number") : QStringLiteral("bullet");
+            Item.ListLevel = int(std::min<qsizetype>(ListMarks, MARKED_LEVELS));
+        }
         if (Item.Kind == ITEM_PARAGRAPH && Mark != Item.Text.cend()) {
+            const QString Number = Item.Number;
             Item = ImportItem::heading(std::min(int(Mark->unicode() - HEADING_MARK_BASE), 6), strip(Item.Text));
+            Item.Number = Number;
         } else {
             Item.Text = strip(Item.Text);
             for (QStringList& Row : Item.Rows) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -109,6 +110,11 @@ constexpr qint64 DEFAULT_FOOTER_STORY = 9;
 constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
 constexpr qint64 FKP_SIZE = 512;
 constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
+constexpr quint16 SPRM_LIST_DEPTH = 0x260A;
+constexpr quint16 SPRM_LIST_FORMAT = 0x460B;
+// The list table and the list formats (their pairs of offset and length).
+constexpr qint64 FIB_PLF_LST = 738;
+constexpr qint64 FIB_PLF_LFO = 746;
 constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
 constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
@@ -167,13 +173,21 @@ qint64 sprm_operand_size(QByteArrayView Grpprl, qint64 Offset, quint16 Sprm) {
     return Length + 1;
 }
 
-// The heading level (1 to 9) of one paragraph's properties, 0 for body text: its own outline
-// level when it sets one, else its style's.
-int papx_level(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+// What one paragraph's properties make of it: a heading of a level (1 to 9; 0 for body
+// text), its own outline level when it sets one, else its style's; and an item of a list
+// (the 1-based index of its list format, 0 for none) at a depth (0 for the outermost).
+struct ParagraphMarks {
+    int Level = 0;
+    int ListIndex = 0;
+    int ListDepth = 0;
+};
+
+ParagraphMarks papx_marks(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+    ParagraphMarks Marks;
     if (Papx.size() < 2) {
-        return 0;
+        return Marks;
     }
-    int Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
+    Marks.Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
     for (qint64 Offset = 2; Offset + 2 <= Papx.size();) {
         const auto Sprm = field<quint16>(Papx, Offset);
         const qint64 Size = sprm_operand_size(Papx, Offset, Sprm);
@@ -182,19 +196,65 @@ int papx_level(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
         }
         if (Sprm == SPRM_OUTLINE_LEVEL) {
             const int Outline = quint8(Papx.at(Offset + 2));
-            Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+            Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+        } else if (Sprm == SPRM_LIST_DEPTH) {
+            Marks.ListDepth = std::min<int>(quint8(Papx.at(Offset + 2)), 8);
+        } else if (Sprm == SPRM_LIST_FORMAT) {
+            const auto Index = field<qint16>(Papx, Offset + 2);
+            Marks.ListIndex = Index > 0 && Index < 0x07FF ? Index : 0;
         }
         Offset += 2 + Size;
     }
-    return Level;
+    return Marks;
 }
 
-// The heading paragraphs of the document: the stream offset range [start, end) of each run of
-// paragraph properties whose paragraphs are headings, with its level.
+// Whether each level of each list format is bulleted, by the format's 1-based index: the
+// list formats name their lists by id, each list's levels (one or nine) follow the list
+// table, and a level whose number format is a bullet or none draws no number.
+QList<QList<bool>> list_bullets(QByteArrayView Word, QByteArrayView Table) {
+    const QByteArrayView Lists = range(Table, field<quint32>(Word, FIB_PLF_LST), field<quint32>(Word, FIB_PLF_LST + 4));
+    const QByteArrayView Formats =
+        range(Table, field<quint32>(Word, FIB_PLF_LFO), field<quint32>(Word, FIB_PLF_LFO + 4));
+    if (Lists.size() < 2 || Formats.size() < 4) {
+        return {};
+    }
+    constexpr qint64 LIST_SIZE = 28;
+    constexpr qint64 LEVEL_SIZE = 28;
+    constexpr qint64 FORMAT_SIZE = 16;
+    constexpr quint8 BULLET = 0x17;
+    constexpr quint8 NO_NUMBER = 0xFF;
+    const qint64 ListCount = std::max<qint16>(field<qint16>(Lists, 0), 0);
+    // The levels follow the list table in the table stream, in the lists' order.
+    qint64 At = qint64(field<quint32>(Word, FIB_PLF_LST)) + 2 + LIST_SIZE * ListCount;
+    QHash<qint32, QList<bool>> ById;
+    for (qint64 Index = 0; Index < ListCount && 2 + LIST_SIZE * (Index + 1) <= Lists.size(); ++Index) {
+        const qint64 List = 2 + LIST_SIZE * Index;
+        const bool IsSimple = (quint8(Lists.at(List + 26)) & 0x01) != 0;
+        QList<bool> Bullets;
+        for (int Level = 0; Level < (IsSimple ? 1 : 9); ++Level) {
+            const quint8 Format = field<quint8>(Table, At + 4);
+            Bullets.append(Format == BULLET || Format == NO_NUMBER);
+            const qint64 Properties = field<quint8>(Table, At + 25);
+            const qint64 Characters = field<quint8>(Table, At + 24);
+            const qint64 Text = At + LEVEL_SIZE + Properties + Characters;
+            At = Text + 2 + 2 * qint64(field<quint16>(Table, Text));
+        }
+        ById.insert(field<qint32>(Lists, List), Bullets);
+    }
+    QList<QList<bool>> ByFormat;
+    const qint64 FormatCount = std::min<qint64>(field<qint32>(Formats, 0), (Formats.size() - 4) / FORMAT_SIZE);
+    for (qint64 Index = 0; Index < FormatCount; ++Index) {
+        ByFormat.append(ById.value(field<qint32>(Formats, 4 + FORMAT_SIZE * Index)));
+    }
+    return ByFormat;
+}
+
+// The marked paragraphs of the document: the stream offset range [start, end) of each run of
+// paragraph properties whose paragraphs are headings or list items, with their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
-    int Level;
+    ParagraphMarks Marks;
 };
 
 QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
@@ -222,8 +282,8 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
             const int Cb = quint8(Fkp.at(At));
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
-            if (const int Level = papx_level(Papx, HeadingStyles); Level > 0) {
-                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Level});
+            if (const ParagraphMarks Marks = papx_marks(Papx, HeadingStyles); Marks.Level > 0 || Marks.ListIndex > 0) {
+                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Marks});
             }
         }
     }
@@ -331,15 +391,22 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
         const Word97Piece& Piece = Pieces[PieceIndex];
         return qint64(Piece.Fc) + (Cp - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
     };
-    const auto level_at = [&Runs](qint64 Offset) {
+    const auto marks_at = [&Runs](qint64 Offset) {
         auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
                                       [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
         if (After == Runs.cbegin()) {
-            return 0;
+            return ParagraphMarks{};
         }
         --After;
-        return Offset < qint64(After->End) ? After->Level : 0;
+        return Offset < qint64(After->End) ? After->Marks : ParagraphMarks{};
     };
+    // A list whose formats cannot be read still keeps its items' depth, as bullets.
+    QList<QList<bool>> Bullets;
+    try {
+        Bullets = list_bullets(Word, Table);
+    } catch (const Word97FormatError&) {
+        Bullets.clear();
+    }
     QString Marked;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
@@ -354,12 +421,20 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
-        if (const int Level = Offset ? level_at(*Offset) : 0; Level > 0) {
+        if (const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
+            Marks.Level > 0 || Marks.ListIndex > 0) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
             }
-            Marked += heading_mark(Level);
+            if (Marks.Level > 0) {
+                Marked += heading_mark(Marks.Level);
+            } else {
+                const QList<bool> Levels = Bullets.value(Marks.ListIndex - 1);
+                const bool IsBullet = Levels.value(Marks.ListDepth, Levels.value(0, true));
+                Marked +=
+                    list_mark(IsBullet ? QStringLiteral("bullet") : QStringLiteral("number"), Marks.ListDepth + 1);
+            }
         }
         Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
         Start = Cp + 1;
