@@ -7,6 +7,7 @@
 
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
+#include "services/import/intake/import_items.h"
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
@@ -289,34 +290,6 @@ DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, 
 
 namespace {
 
-// A count as a level's format writes it: 3, "03", "c", "C", "iii", "III".
-QString formatted_count(int Count, const QString& Format) {
-    if (Format == u"lowerLetter" || Format == u"upperLetter") {
-        QString Letters;
-        for (int Left = Count; Left > 0; Left = (Left - 1) / 26) {
-            Letters.prepend(QChar(u'a' + (Left - 1) % 26));
-        }
-        return Format == u"upperLetter" ? Letters.toUpper() : Letters;
-    }
-    if ((Format == u"lowerRoman" || Format == u"upperRoman") && Count > 0 && Count < 4000) {
-        static const std::pair<int, const char*> NUMERALS[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
-        QString Roman;
-        int Left = Count;
-        for (const auto& [Value, Numeral] : NUMERALS) {
-            for (; Left >= Value; Left -= Value) {
-                Roman += QLatin1String(Numeral);
-            }
-        }
-        return Format == u"upperRoman" ? Roman.toUpper() : Roman;
-    }
-    if (Format == u"decimalZero") {
-        return QStringLiteral("%1").arg(Count, 2, 10, QLatin1Char('0'));
-    }
-    return QString::number(Count);
-}
-
 int level_number(xmlNode* Numbering, int Otherwise) {
     bool IsNumber = false;
     const int Depth = w_child_value(Numbering, "ilvl").value_or(QString()).toInt(&IsNumber);
@@ -412,7 +385,7 @@ QString DocxNumbering::next(_xmlNode* Paragraph) {
         if (Drawn.Text.at(At) == u'%' && Digit >= u'1' && Digit <= u'9') {
             const int Referred = Digit.unicode() - u'1';
             const Level& Each = Numbering.Levels[Referred];
-            Number += formatted_count(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Each.Format);
+            Number += list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Each.Format);
             ++At;
         } else {
             Number += Drawn.Text.at(At);

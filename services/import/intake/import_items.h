@@ -58,10 +58,21 @@ bool is_heading_mark(QChar Char);
 // way: the noncharacter of its kind, once for each level of its depth (1 to 9).
 QString list_mark(const QString& Kind, int Level);
 // The items with their marks taken out: a paragraph that holds a mark becomes a heading of
-// that mark's level (at most 6) and keeps its number, a paragraph that holds list marks a
+// that mark's level (at most 6) and keeps its number (the one between NUMBER_OPEN and
+// NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a
 // list item of their kind and depth, every other text loses its marks, and an item left
 // without text goes.
 ImportItems take_heading_marks(const ImportItems& Items);
+
+// A list level's count as its number format writes it (Word's names: "decimal",
+// "decimalZero", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman"; any other as
+// decimal): 3, "03", "c", "C", "iii", "III".
+QString list_count_text(int Count, const QString& Format);
+
+// A heading's number (ImportItem::Number) carried in its text between two steps of a reader,
+// between these two noncharacters.
+inline constexpr QChar NUMBER_OPEN{0xFDDC};
+inline constexpr QChar NUMBER_CLOSE{0xFDDD};
 
 // Bytes decoded as Windows code page 1252; its five undefined bytes become U+FFFD.
 QString decode_windows_1252(QByteArrayView Bytes);

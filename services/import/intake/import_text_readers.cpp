@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "services/import/intake/word97_reader.h"
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
@@ -346,6 +347,30 @@ QString with_list_labels_marked(const QString& Text) {
     return Out;
 }
 
+// The text with each footnote group ({\\*\\footnote ...}) replaced by the place of its
+// reference, and the notes' texts in order, each as one line.
+std::pair<QString, QStringList> with_notes_taken_out(const QString& Text) {
+    static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\footnote(?![a-z])"));
+    QString Out;
+    QStringList Notes;
+    qsizetype Done = 0;
+    for (auto Found = NOTE.globalMatch(Text); Found.hasNext();) {
+        const QRegularExpressionMatch Note = Found.next();
+        if (Note.capturedStart() < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Note.capturedStart()), Text.size());
+        Out += QStringView(Text).mid(Done, Note.capturedStart() - Done);
+        Out += word97_reader::NOTE_PLACE;
+        QString Line = rtf_text(without_skipped_groups(Text.mid(Note.capturedEnd(), End - Note.capturedEnd())));
+        Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
+        Notes << collapse_whitespace(Line);
+        Done = End + 1;
+    }
+    Out += QStringView(Text).mid(Done);
+    return {Out, Notes};
+}
+
 // One line of the marked text as its item: a list item of the kind its label draws (a
 // letter or digit numbers it) at its depth, a heading with its label as its number, or a
 // paragraph.
@@ -435,11 +460,14 @@ ImportItems _rtf_items(const QByteArray& Data) {
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
     const QString Source = QString::fromLatin1(Body);
     ImportItems Items;
-    const QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(Source)));
+    // Footnotes land as notes at the end of the section that cites them, as the old Word
+    // reader lands them.
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
+    const QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)));
     for (const QStringView Line : QStringView(Text).split(u'\n')) {
         Items.append(line_item(Line.toString()));
     }
-    Items = take_heading_marks(Items);
+    Items = word97_reader::_with_notes(take_heading_marks(Items), Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

@@ -208,10 +208,23 @@ ParagraphMarks papx_marks(QByteArrayView Papx, const QMap<quint16, int>& Heading
     return Marks;
 }
 
-// Whether each level of each list format is bulleted, by the format's 1-based index: the
-// list formats name their lists by id, each list's levels (one or nine) follow the list
-// table, and a level whose number format is a bullet or none draws no number.
-QList<QList<bool>> list_bullets(QByteArrayView Word, QByteArrayView Table) {
+// One level of a list: its number format (Word's code: 0x17 a bullet, 0xFF none), the count
+// it starts at, and the text it draws, the levels' counts standing as characters 0 to 8.
+struct ListLevel {
+    quint8 Format = 0x17;
+    qint32 Start = 1;
+    QString Text{};
+};
+
+// One list format: the list's id and its levels (one or nine).
+struct ListFormat {
+    qint32 ListId = 0;
+    QList<ListLevel> Levels{};
+};
+
+// The list formats by their 1-based index: the formats name their lists by id, and each
+// list's levels follow the list table, in the lists' order.
+QList<ListFormat> list_formats(QByteArrayView Word, QByteArrayView Table) {
     const QByteArrayView Lists = range(Table, field<quint32>(Word, FIB_PLF_LST), field<quint32>(Word, FIB_PLF_LST + 4));
     const QByteArrayView Formats =
         range(Table, field<quint32>(Word, FIB_PLF_LFO), field<quint32>(Word, FIB_PLF_LFO + 4));
@@ -221,33 +234,96 @@ QList<QList<bool>> list_bullets(QByteArrayView Word, QByteArrayView Table) {
     constexpr qint64 LIST_SIZE = 28;
     constexpr qint64 LEVEL_SIZE = 28;
     constexpr qint64 FORMAT_SIZE = 16;
-    constexpr quint8 BULLET = 0x17;
-    constexpr quint8 NO_NUMBER = 0xFF;
     const qint64 ListCount = std::max<qint16>(field<qint16>(Lists, 0), 0);
-    // The levels follow the list table in the table stream, in the lists' order.
     qint64 At = qint64(field<quint32>(Word, FIB_PLF_LST)) + 2 + LIST_SIZE * ListCount;
-    QHash<qint32, QList<bool>> ById;
+    QHash<qint32, QList<ListLevel>> ById;
     for (qint64 Index = 0; Index < ListCount && 2 + LIST_SIZE * (Index + 1) <= Lists.size(); ++Index) {
         const qint64 List = 2 + LIST_SIZE * Index;
         const bool IsSimple = (quint8(Lists.at(List + 26)) & 0x01) != 0;
-        QList<bool> Bullets;
+        QList<ListLevel> Levels;
         for (int Level = 0; Level < (IsSimple ? 1 : 9); ++Level) {
-            const quint8 Format = field<quint8>(Table, At + 4);
-            Bullets.append(Format == BULLET || Format == NO_NUMBER);
             const qint64 Properties = field<quint8>(Table, At + 25);
             const qint64 Characters = field<quint8>(Table, At + 24);
             const qint64 Text = At + LEVEL_SIZE + Properties + Characters;
-            At = Text + 2 + 2 * qint64(field<quint16>(Table, Text));
+            const qint64 Units = field<quint16>(Table, Text);
+            Levels.append({field<quint8>(Table, At + 4), field<qint32>(Table, At),
+                           decode_utf16le(range(Table, Text + 2, 2 * Units))});
+            At = Text + 2 + 2 * Units;
         }
-        ById.insert(field<qint32>(Lists, List), Bullets);
+        ById.insert(field<qint32>(Lists, List), Levels);
     }
-    QList<QList<bool>> ByFormat;
+    QList<ListFormat> ByFormat;
     const qint64 FormatCount = std::min<qint64>(field<qint32>(Formats, 0), (Formats.size() - 4) / FORMAT_SIZE);
     for (qint64 Index = 0; Index < FormatCount; ++Index) {
-        ByFormat.append(ById.value(field<qint32>(Formats, 4 + FORMAT_SIZE * Index)));
+        const qint32 Id = field<qint32>(Formats, 4 + FORMAT_SIZE * Index);
+        ByFormat.append({Id, ById.value(Id)});
     }
     return ByFormat;
 }
+
+// Word's list counts in document order, each list's levels counting on from their start
+// and resetting the levels below them.
+class ListCounter {
+public:
+    explicit ListCounter(QList<ListFormat> Formats) : _formats(std::move(Formats)) {}
+
+    // Counts the item at Depth of the format at Index (1-based); its kind, and the number it
+    // draws ("2.1."; empty for a bullet or a level that draws none).
+    std::pair<QString, QString> next(int Index, int Depth) {
+        if (Index < 1 || Index > _formats.size() || _formats.at(Index - 1).Levels.isEmpty()) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        const ListFormat& Format = _formats.at(Index - 1);
+        const QList<ListLevel>& Levels = Format.Levels;
+        const int At = std::clamp(Depth, 0, int(Levels.size()) - 1);
+        QList<int>& Counts = _counts[Format.ListId];
+        Counts.resize(9);
+        Counts[At] = Counts[At] == 0 ? Levels.at(At).Start : Counts[At] + 1;
+        for (int Below = At + 1; Below < 9; ++Below) {
+            Counts[Below] = 0;
+        }
+        const ListLevel& Drawn = Levels.at(At);
+        if (Drawn.Format == BULLET || Drawn.Format == NO_NUMBER) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        QString Number;
+        for (const QChar Unit : Drawn.Text) {
+            const int Referred = Unit.unicode();
+            if (Referred < 9 && Referred < Levels.size()) {
+                const ListLevel& Each = Levels.at(Referred);
+                Number +=
+                    list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], format_name(Each.Format));
+            } else if (Referred >= 9) {
+                Number += Unit;
+            }
+        }
+        return {QStringLiteral("number"), trim_unicode(Number)};
+    }
+
+private:
+    static constexpr quint8 BULLET = 0x17;
+    static constexpr quint8 NO_NUMBER = 0xFF;
+
+    static QString format_name(quint8 Format) {
+        switch (Format) {
+            case 1:
+                return QStringLiteral("upperRoman");
+            case 2:
+                return QStringLiteral("lowerRoman");
+            case 3:
+                return QStringLiteral("upperLetter");
+            case 4:
+                return QStringLiteral("lowerLetter");
+            case 22:
+                return QStringLiteral("decimalZero");
+            default:
+                return QStringLiteral("decimal");
+        }
+    }
+
+    QList<ListFormat> _formats;
+    QHash<qint32, QList<int>> _counts;
+};
 
 // The marked paragraphs of the document: the stream offset range [start, end) of each run of
 // paragraph properties whose paragraphs are headings or list items, with their marks.
@@ -401,12 +477,13 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
         return Offset < qint64(After->End) ? After->Marks : ParagraphMarks{};
     };
     // A list whose formats cannot be read still keeps its items' depth, as bullets.
-    QList<QList<bool>> Bullets;
+    QList<ListFormat> Formats;
     try {
-        Bullets = list_bullets(Word, Table);
+        Formats = list_formats(Word, Table);
     } catch (const Word97FormatError&) {
-        Bullets.clear();
+        Formats.clear();
     }
+    ListCounter Counter(std::move(Formats));
     QString Marked;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
@@ -427,13 +504,15 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
             }
+            const auto [Kind, Number] =
+                Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
             if (Marks.Level > 0) {
                 Marked += heading_mark(Marks.Level);
+                if (!Number.isEmpty()) {
+                    Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
+                }
             } else {
-                const QList<bool> Levels = Bullets.value(Marks.ListIndex - 1);
-                const bool IsBullet = Levels.value(Marks.ListDepth, Levels.value(0, true));
-                Marked +=
-                    list_mark(IsBullet ? QStringLiteral("bullet") : QStringLiteral("number"), Marks.ListDepth + 1);
+                Marked += list_mark(Kind, Marks.ListDepth + 1);
             }
         }
         Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
@@ -602,6 +681,15 @@ ImportItems _scan_text(const QString& Source) {
     bool PreviousWasCellMark = false;
     qsizetype ExpectedColumns = 0;
     const auto FlushTable = [&] {
+        // A last row that the cell count did not close (its cells merged across) is a row
+        // all the same, its text kept.
+        if (!Row.isEmpty()) {
+            while (Row.size() < ExpectedColumns) {
+                Row.append(QString());
+            }
+            Rows.append(Row);
+            Row.clear();
+        }
         if (!Rows.isEmpty()) {
             Items.append(ImportItem::table(Rows));
             Rows.clear();

@@ -332,8 +332,8 @@ TEST(DocConversion, WordsOfParagraphsAndGridCells) {
                            Paragraph("two words") + "</w:tc></w:tr></w:tbl></w:body></w:document>");
     const QString Path = Folder.filePath("count.docx");
     Package.save(Path);
-    // The cell spans two grid columns and counts for each.
-    EXPECT_EQ(docx_word_count(Path), 7);
+    // The cell spans two grid columns and counts once, as the source's reading counts it.
+    EXPECT_EQ(docx_word_count(Path), 5);
     EXPECT_THROW(docx_word_count(Folder.filePath("missing.docx")), std::exception);
 }
 

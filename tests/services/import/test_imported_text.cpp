@@ -173,6 +173,11 @@ TEST(ImportedHeadingLevels, PartsOfTheRule) {
     EXPECT_EQ(_numbering_depth(QStringLiteral("4.Budget")), 1);
     EXPECT_EQ(_numbering_depth(QStringLiteral("1.5m people")), std::nullopt);
     EXPECT_EQ(_numbering_depth(QStringLiteral("2.5.")), std::nullopt);
+    // Such a heading reads with a blank after its number.
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("2.1.Context")), QStringLiteral("2.1. Context"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("4.Budget")), QStringLiteral("4. Budget"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("3.1 Scope")), QStringLiteral("3.1 Scope"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("1.5m people")), QStringLiteral("1.5m people"));
 }
 
 TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {

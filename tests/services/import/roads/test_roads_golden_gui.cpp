@@ -176,9 +176,10 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
     ImportAnalysis Analysis = analyse_import(Source);
-    if (!Param.Way.HasConverters) {
-        EXPECT_EQ(Analysis.Imported.ConverterName.toStdString(), "built-in reader");
-    }
+    // With LibreOffice on the PATH its faithful reading is taken, never passed over for the
+    // built-in one.
+    EXPECT_EQ(Analysis.Imported.ConverterName == u"built-in reader", !Param.Way.HasConverters)
+        << Analysis.Imported.ConverterName.toStdString();
     EXPECT_EQ((QStringLiteral("header: ") + Analysis.Imported.HeaderText).toStdString(), Header.toStdString());
     EXPECT_EQ((QStringLiteral("footer: ") + Analysis.Imported.FooterText).toStdString(), Footer.toStdString());
     EXPECT_EQ(compared(outline_lines(Analysis.Outline)), Expected.join(u'\n').toStdString()) << "outline";
@@ -242,13 +243,13 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
     }
 }
 
-// A proposal whose sentences cite their sources in footnotes, read from Word files: each
-// note lands as a note at the end of the section that cites it.
+// A proposal whose sentences cite their sources in footnotes, read on every road: each note
+// lands as a note at the end of the section that cites it.
 TEST(FootnotesReadBack, EachNoteEndsItsSection) {
-    // The .doc goes through LibreOffice's soffice from the PATH, then through the program's
-    // own reader with no converter on the PATH.
+    // The .doc and .rtf go through LibreOffice's soffice from the PATH, then through the
+    // program's own readers with no converter on the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
-    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[5]}) {
+    for (const Road& Way : ROADS) {
         SCOPED_TRACE(Way.Name);
         TemporaryHome Home;
         QTemporaryDir NoTools;
