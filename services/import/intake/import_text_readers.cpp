@@ -39,8 +39,10 @@ const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
                                           QStringLiteral("datastore"),
                                           QStringLiteral("colorschememapping")};
 
-// A paragraph ends at a paragraph mark, a line break and a table cell's or row's end.
-const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line|cell|row)\\b ?"));
+// A paragraph ends at a paragraph mark and a line break; a table cell's and a row's end are
+// Word's cell mark, as the old Word reader's scan reads a table.
+const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
+const QRegularExpression RTF_CELL_END = unicode_pattern(QStringLiteral("\\\\(?:cell|row)\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
 
@@ -311,6 +313,7 @@ QString rtf_text(QString Text) {
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
+    Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);
     Text.remove(u'{').remove(u'}');
@@ -437,6 +440,7 @@ QString rtf_running_line(const QString& Source, bool IsFooter) {
     Line.removeIf([](QChar C) {
         return is_heading_mark(C) || (C.unicode() >= DEPTH_MARK && C.unicode() < DEPTH_MARK + MARKED_DEPTHS);
     });
+    Line.replace(u'\x07', u' ');
     Line.replace(PAGE_STAND_IN, QStringLiteral("{page}")).replace(PAGES_STAND_IN, QStringLiteral("{pages}"));
     return collapse_whitespace(Line);
 }
@@ -463,9 +467,18 @@ ImportItems _rtf_items(const QByteArray& Data) {
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.
     const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
-    const QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)));
-    for (const QStringView Line : QStringView(Text).split(u'\n')) {
-        Items.append(line_item(Line.toString()));
+    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)));
+    // Paragraphs and tables as the old Word reader's scan finds them in its text.
+    for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'))) {
+        if (Item.Kind == ITEM_PARAGRAPH) {
+            Item = line_item(Item.Text);
+        }
+        for (QStringList& Row : Item.Rows) {
+            for (QString& Cell : Row) {
+                Cell = line_item(Cell).Text;
+            }
+        }
+        Items.append(Item);
     }
     Items = word97_reader::_with_notes(take_heading_marks(Items), Notes);
     for (const bool IsFooter : {false, true}) {
