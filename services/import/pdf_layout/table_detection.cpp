@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "services/import/pdf_layout/layout_geometry.h"
 #include "services/import/pdf_layout/ruled_cells.h"
@@ -152,12 +153,40 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
         if (!within_left_right(*Line, Left, Right)) {
             continue;
         }
-        const std::optional<int> RowIndex = _band_index(Bands, text_middle(*Line));
-        if (!RowIndex) {
+        const double Middle = text_middle(*Line);
+        if (!_band_index(Bands, Middle)) {
             continue;
         }
         for (const PdfRunPtr& Run : Line->Runs) {
             if (is_blank(Run->Text)) {
+                continue;
+            }
+            // A cell merged down over several rows holds all its lines in its first row: the
+            // wrapped end of "2. Teachers lead the reading hour on their own" is no row below.
+            // The cell is the smallest box around the run; a frame around the whole table is none.
+            std::optional<double> BoxTop;
+            double Smallest = std::numeric_limits<double>::max();
+            for (const PdfRect& Box : Cluster) {
+                const double Top = std::max(Box.Y0, Box.Y1);
+                const double Bottom = std::min(Box.Y0, Box.Y1);
+                const double Area = std::abs(Box.Width() * Box.Height());
+                const bool IsFrame = Top >= RowEdges.last() - 1.0 && Bottom <= RowEdges.first() + 1.0;
+                if (!IsFrame && Area < Smallest && Run->X >= std::min(Box.X0, Box.X1) - 0.5 &&
+                    Run->X <= std::max(Box.X0, Box.X1) && Middle <= Top && Middle >= Bottom) {
+                    Smallest = Area;
+                    BoxTop = Top;
+                }
+            }
+            std::optional<int> RowIndex = _band_index(Bands, Middle);
+            if (BoxTop) {
+                // The row whose top is the box's top.
+                for (qsizetype Band = 0; Band < Bands.size(); ++Band) {
+                    if (std::abs(Bands[Band].High - *BoxTop) < std::abs(Bands[*RowIndex].High - *BoxTop)) {
+                        RowIndex = static_cast<int>(Band);
+                    }
+                }
+            }
+            if (!RowIndex) {
                 continue;
             }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];
