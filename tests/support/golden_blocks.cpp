@@ -50,6 +50,9 @@ QString block_head(int Index, const proposal_import::Block& Each) {
     if (Each.Kind == QStringLiteral("heading")) {
         Facts.append(QStringLiteral("level %1").arg(Each.Level));
     }
+    if ((Each.Kind == QStringLiteral("bullet") || Each.Kind == QStringLiteral("number")) && Each.ListLevel > 1) {
+        Facts.append(QStringLiteral("depth %1").arg(Each.ListLevel));
+    }
     if (!Each.Align.isEmpty()) {
         Facts.append(QStringLiteral("align %1").arg(Each.Align));
     }

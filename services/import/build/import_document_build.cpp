@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <functional>
 
 #include "services/import/build/import_document_builder.h"
 #include "services/import/outline/import_outline_internal.h"
@@ -180,7 +181,36 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         !Templated.isEmpty() && (Item.OrgKey == QStringLiteral("budget") || Item.OrgKey == QStringLiteral("contents"));
     const bool MakesSlots = Templated.isEmpty() && Item.Action == ACTION_FILL_AI;
     QString Html = Templated;
+    const auto is_list_slot = [&Node, MakesSlots](qsizetype Index) {
+        return MakesSlots && Index < Node.Body.size() &&
+               (Node.Body.at(Index).Kind == BULLET_KIND || Node.Body.at(Index).Kind == QLatin1String("number"));
+    };
+    // The list slot at Start and the slots of its kind at its depth after it, each holding the
+    // deeper list slots that follow it, as one list: numbered objectives with their bullets
+    // between them count on (1., 2., 3.) as in the source. Returns the index after the list.
+    const std::function<qsizetype(qsizetype)> write_list = [&](qsizetype Start) {
+        const BodyItem& First = Node.Body.at(Start);
+        const int Depth = std::max(First.ListLevel, 1);
+        Html += _slot_list_open(First);
+        qsizetype Index = Start;
+        while (is_list_slot(Index) && Node.Body.at(Index).Kind == First.Kind &&
+               std::max(Node.Body.at(Index).ListLevel, 1) == Depth) {
+            const BodyItem& Body = Node.Body.at(Index);
+            Html += _slot_list_item(Body, add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind));
+            ++Index;
+            while (is_list_slot(Index) && std::max(Node.Body.at(Index).ListLevel, 1) > Depth) {
+                Index = write_list(Index);
+            }
+            Html += QStringLiteral("</li>");
+        }
+        Html += _slot_list_close(First);
+        return Index;
+    };
     for (qsizetype Index = 0; Index < Node.Body.size(); ++Index) {
+        if (is_list_slot(Index)) {
+            Index = write_list(Index) - 1;
+            continue;
+        }
         const BodyItem& Body = Node.Body.at(Index);
         if (Body.Kind == QLatin1String("table")) {
             if (Body.Shell && !IsReplacedTable) {
@@ -188,10 +218,9 @@ QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
             }
         } else if (Body.Kind == QLatin1String("image")) {
             Html += _image(Body, Node.Id + QLatin1Char('-') + QString::number(Index), Context, false, Result);
-        } else if (MakesSlots &&
-                   (Body.Kind == PARAGRAPH_KIND || Body.Kind == BULLET_KIND || Body.Kind == QLatin1String("number"))) {
+        } else if (MakesSlots && Body.Kind == PARAGRAPH_KIND) {
             const QString Anchor = add_slot(Slots, Node.Id, static_cast<int>(Index), Body.Kind);
-            Html += Body.Kind == PARAGRAPH_KIND ? _slot_paragraph(Body, Anchor) : _slot_list(Body, Anchor);
+            Html += _slot_paragraph(Body, Anchor);
         }
     }
     if (Item.Action == ACTION_FILL_AI && Slots.isEmpty()) {

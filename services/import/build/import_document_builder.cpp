@@ -179,14 +179,25 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
     return _p(QString(), Style, Item.Align, Anchor);
 }
 
-QString _slot_list(const BodyItem& Item, const QString& Anchor) {
+QString _slot_list_open(const BodyItem& Item) {
     const QString Tag = Item.Kind == QLatin1String("bullet") ? QStringLiteral("ul") : QStringLiteral("ol");
     // A nested list of the source keeps its depth as the list's indent.
     const QString Indent =
         Item.ListLevel > 1 ? QStringLiteral("-qt-list-indent:%1; ").arg(std::min(Item.ListLevel, 9)) : QString();
-    return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + Indent + LIST_STYLE +
-           QStringLiteral("\"><li style=\"") + LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") +
-           anchor_html(Anchor, ZERO_WIDTH) + QStringLiteral("</li></") + Tag + QLatin1Char('>');
+    return QLatin1Char('<') + Tag + QStringLiteral(" style=\"") + Indent + LIST_STYLE + QStringLiteral("\">");
+}
+
+QString _slot_list_item(const BodyItem& Item, const QString& Anchor) {
+    return QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style.toHtmlEscaped() + QStringLiteral("\">") +
+           anchor_html(Anchor, ZERO_WIDTH);
+}
+
+QString _slot_list_close(const BodyItem& Item) {
+    return Item.Kind == QLatin1String("bullet") ? QStringLiteral("</ul>") : QStringLiteral("</ol>");
+}
+
+QString _slot_list(const BodyItem& Item, const QString& Anchor) {
+    return _slot_list_open(Item) + _slot_list_item(Item, Anchor) + QStringLiteral("</li>") + _slot_list_close(Item);
 }
 
 QString _heading(const OutlineNode& Node, bool Break) {

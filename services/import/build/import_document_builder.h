@@ -139,6 +139,11 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor);
 // An empty one-item list slot: "ul" for a bullet item, "ol" for every other kind; the
 // item's own style after the shared list item style.
 QString _slot_list(const BodyItem& Item, const QString& Anchor);
+// The same slot's pieces, for lists that hold more than one slot: the list's opening tag,
+// one open item with its anchor ("</li>" closes it), and the list's closing tag.
+QString _slot_list_open(const BodyItem& Item);
+QString _slot_list_item(const BodyItem& Item, const QString& Anchor);
+QString _slot_list_close(const BodyItem& Item);
 
 // The node's heading at its level (0 counts as 1; at most 6) with the empty section anchor
 // before its content: HeadingHtml as it is, else the escaped heading text.

@@ -136,6 +136,7 @@ ImportedProposal DocxProposalImporter::load() {
     const DocxDocument& Document = *Opened;
     QStringList Warnings;
     const DocxListKinds NumberingFormats = _docx_numbering_formats(Document);
+    DocxNumbering Numbers(Document);
     DocxPictures Pictures;
     QList<Block> Blocks;
     xmlNode* Body = Document.body();
@@ -176,7 +177,8 @@ ImportedProposal DocxProposalImporter::load() {
             if ((IsExplicitBreak || IsRendered) && !Blocks.isEmpty()) {
                 ++PageNumber;
             }
-            NewBlocks = _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures);
+            NewBlocks =
+                _paragraph_blocks(Element, Document, NumberingFormats, Warnings, Pictures, Numbers.next(Element));
             const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Element)));
             if (TitleLine.isEmpty() && StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
                 TitleLine = trim_unicode(docx_reader::paragraph_text(Element));
@@ -246,7 +248,7 @@ ImportedProposal DocxProposalImporter::load() {
 
 QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
                                                      const DocxListKinds& NumberingFormats, QStringList& Warnings,
-                                                     DocxPictures& Pictures) {
+                                                     DocxPictures& Pictures, const QString& ListNumber) {
     QList<Block> Blocks;
     for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
         Block Picture;
@@ -271,8 +273,18 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
         Source = HeadingSource::Guess;
     }
     if (SourceHeadingLevel) {
-        Blocks.append(_text_block(QStringLiteral("heading"), Runs,
-                                  _resolve_heading_level(Text, *SourceHeadingLevel, Source), Align));
+        // The number Word draws from its numbering is the heading's own ("3.2 Approach"),
+        // and sets its depth as a typed number would.
+        QList<Run> Numbered = Runs;
+        QString Heading = Text;
+        if (!ListNumber.isEmpty() && !Text.startsWith(ListNumber)) {
+            Run Number = Runs.isEmpty() ? Run{} : Runs.first();
+            Number.Text = ListNumber + u' ';
+            Numbered.prepend(Number);
+            Heading = ListNumber + u' ' + Text;
+        }
+        Blocks.append(_text_block(QStringLiteral("heading"), Numbered,
+                                  _resolve_heading_level(Heading, *SourceHeadingLevel, Source), Align));
         return Blocks;
     }
     DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);

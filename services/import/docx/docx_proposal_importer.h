@@ -54,11 +54,13 @@ public:
     ImportedProposal load() override;
 
     // The blocks of one body paragraph: its pictures, then a heading, list item or
-    // paragraph when it has text. Pictures left out are told in Warnings.
+    // paragraph when it has text. Pictures left out are told in Warnings. ListNumber is the
+    // number Word draws before the paragraph (DocxNumbering), which a heading keeps.
     static QList<proposal_import::Block> _paragraph_blocks(_xmlNode* Paragraph, const DocxDocument& Document,
                                                            const QHash<int, QStringList>& NumberingFormats,
                                                            QStringList& Warnings,
-                                                           proposal_import::DocxPictures& Pictures);
+                                                           proposal_import::DocxPictures& Pictures,
+                                                           const QString& ListNumber = {});
     // One table block: cells laid on the grid as inline HTML, a bold first row as header
     // row, grid column widths as percentages.
     static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
@@ -116,6 +118,33 @@ struct DocxListItem {
     int Level = 1;
 };
 DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& NumberingFormats);
+
+// Word's automatic numbers ("3.2." before a heading numbered from the numbering part, not
+// in its text), counted paragraph by paragraph in document order: each numbering's levels
+// count on from their start, a level resets the levels below it, and numberings of one
+// definition share their counts. Overrides of a start are not read.
+class DocxNumbering {
+public:
+    explicit DocxNumbering(const DocxDocument& Document);
+    // The number Word draws before Paragraph, which the call counts; empty for a paragraph
+    // without numbering (its own or its style's) and for a level that draws no number.
+    QString next(_xmlNode* Paragraph);
+
+private:
+    struct Level {
+        int Start = 1;
+        QString Format{};
+        QString Text{};
+        QString StyleId{};  // the paragraph style whose paragraphs take this level
+    };
+    struct Definition {
+        QString AbstractId{};
+        QList<Level> Levels{};
+    };
+    const DocxDocument& _document;
+    QHash<QString, Definition> _numberings;  // by w:numId
+    QHash<QString, QList<int>> _counts;      // by w:abstractNumId, 0 for a level not yet counted
+};
 
 // Pictures, header row, margins, header and footer.
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,

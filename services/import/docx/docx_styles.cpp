@@ -7,6 +7,7 @@
 
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
+#include "services/import/intake/import_items.h"
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
@@ -285,6 +286,112 @@ DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, 
     const int Number = NumberId->toInt(&IsNumber);
     const QStringList Kinds = IsNumber ? NumberingFormats.value(Number) : QStringList();
     return {Kinds.value(Level - 1, Kinds.value(0, QStringLiteral("bullet"))), Level};
+}
+
+namespace {
+
+int level_number(xmlNode* Numbering, int Otherwise) {
+    bool IsNumber = false;
+    const int Depth = w_child_value(Numbering, "ilvl").value_or(QString()).toInt(&IsNumber);
+    return IsNumber ? std::clamp(Depth, 0, 8) : Otherwise;
+}
+
+}  // namespace
+
+DocxNumbering::DocxNumbering(const DocxDocument& Document) : _document(Document) {
+    xmlNode* Root = Document.numbering_root();
+    if (Root == nullptr) {
+        return;
+    }
+    QHash<QString, QList<Level>> Abstracts;
+    for (xmlNode* Abstract : docx_reader::w_children(Root, "abstractNum")) {
+        QList<Level> Levels(9);
+        for (xmlNode* Each : docx_reader::w_children(Abstract, "lvl")) {
+            bool IsNumber = false;
+            const int Depth = w_attribute(Each, "ilvl").value_or(QString()).toInt(&IsNumber);
+            if (!IsNumber || Depth < 0 || Depth > 8) {
+                continue;
+            }
+            bool IsStart = false;
+            const int Start = w_child_value(Each, "start").value_or(QString()).toInt(&IsStart);
+            Levels[Depth] = Level{.Start = IsStart ? Start : 1,
+                                  .Format = w_child_value(Each, "numFmt").value_or(QString()),
+                                  .Text = w_child_value(Each, "lvlText").value_or(QString()),
+                                  .StyleId = w_child_value(Each, "pStyle").value_or(QString())};
+        }
+        Abstracts.insert(w_attribute(Abstract, "abstractNumId").value_or(QString()), Levels);
+    }
+    for (xmlNode* Instance : docx_reader::w_children(Root, "num")) {
+        const QString AbstractId = w_child_value(Instance, "abstractNumId").value_or(QString());
+        const auto Found = Abstracts.constFind(AbstractId);
+        if (Found != Abstracts.cend()) {
+            _numberings.insert(w_attribute(Instance, "numId").value_or(QString()), {AbstractId, *Found});
+        }
+    }
+}
+
+QString DocxNumbering::next(_xmlNode* Paragraph) {
+    if (_numberings.isEmpty()) {
+        return {};
+    }
+    // The paragraph's own numbering, else the first its style chain sets; a style's level
+    // is its own, else the level that names the style.
+    xmlNode* Own = w_child(w_child(Paragraph, "pPr"), "numPr");
+    std::optional<QString> Id = w_child_value(Own, "numId");
+    int Depth = level_number(Own, -1);
+    xmlNode* Style = _document.paragraph_style(Paragraph);
+    for (xmlNode* Each : _style_chain(Style, _document)) {
+        xmlNode* Styled = w_child(w_child(Each, "pPr"), "numPr");
+        if (Styled == nullptr) {
+            continue;
+        }
+        if (!Id) {
+            Id = w_child_value(Styled, "numId");
+        }
+        if (Depth < 0) {
+            Depth = level_number(Styled, -1);
+        }
+        if (Id && Depth >= 0) {
+            break;
+        }
+    }
+    const auto Found = Id ? _numberings.constFind(*Id) : _numberings.cend();
+    if (Found == _numberings.cend()) {
+        return {};
+    }
+    const Definition& Numbering = *Found;
+    if (Depth < 0) {
+        const QString StyleId = w_attribute(Style, "styleId").value_or(QString());
+        const auto Named =
+            std::find_if(Numbering.Levels.cbegin(), Numbering.Levels.cend(),
+                         [&StyleId](const Level& Each) { return !StyleId.isEmpty() && Each.StyleId == StyleId; });
+        Depth = Named == Numbering.Levels.cend() ? 0 : int(Named - Numbering.Levels.cbegin());
+    }
+    QList<int>& Counts = _counts[Numbering.AbstractId];
+    Counts.resize(9);
+    Counts[Depth] = Counts[Depth] == 0 ? Numbering.Levels[Depth].Start : Counts[Depth] + 1;
+    for (int Below = Depth + 1; Below < 9; ++Below) {
+        Counts[Below] = 0;
+    }
+    const Level& Drawn = Numbering.Levels[Depth];
+    if (Drawn.Format == u"bullet" || Drawn.Format == u"none" || Drawn.Text.isEmpty()) {
+        return {};
+    }
+    // "%1.%2." holds each level's count in that level's format; a level above not yet
+    // counted stands at its start.
+    QString Number;
+    for (qsizetype At = 0; At < Drawn.Text.size(); ++At) {
+        const QChar Digit = At + 1 < Drawn.Text.size() ? Drawn.Text.at(At + 1) : QChar();
+        if (Drawn.Text.at(At) == u'%' && Digit >= u'1' && Digit <= u'9') {
+            const int Referred = Digit.unicode() - u'1';
+            const Level& Each = Numbering.Levels[Referred];
+            Number += list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], Each.Format);
+            ++At;
+        } else {
+            Number += Drawn.Text.at(At);
+        }
+    }
+    return trim_unicode(Number);
 }
 
 }  // namespace proposal_import

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include "services/import/docx/docx_reader.h"
@@ -188,9 +189,30 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
         if (is_w(Element, "p")) {
             Words += split_whitespace(paragraph_text(Element)).size();
         } else if (is_w(Element, "tbl")) {
+            // A merged cell is one cell, as the reference counts it, however many grid
+            // places it covers: a logical framework of merged objectives would otherwise
+            // count its objectives twice and fail a faithful reading.
+            QSet<xmlNode*> Counted;
             for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
                 for (xmlNode* Cell : Row) {
-                    Words += split_whitespace(cell_text(Cell, u"\n")).size();
+                    if (!Counted.contains(Cell)) {
+                        Counted.insert(Cell);
+                        Words += split_whitespace(cell_text(Cell, u"\n")).size();
+                    }
+                }
+            }
+        }
+    }
+    // The footnotes, which the import lands as notes and the source's reading counts.
+    const QString NOTES_PART = QStringLiteral("word/footnotes.xml");
+    if (Package.has_part(NOTES_PART)) {
+        const XmlDocument Notes = parse_package_xml(Package.read_part(NOTES_PART), NOTES_PART);
+        xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
+        for (xmlNode* Note = Root == nullptr ? nullptr : Root->children; Note != nullptr; Note = Note->next) {
+            // Notes with a type are the separators Word draws above the notes.
+            if (is_w(Note, "footnote") && !docx_reader::w_attribute(Note, "type")) {
+                for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
+                    Words += split_whitespace(paragraph_text(Paragraph)).size();
                 }
             }
         }

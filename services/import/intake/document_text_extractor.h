@@ -33,8 +33,8 @@ namespace document_text_extractor {
 // row on one line, its cells trimmed and joined by a tab (a cell spanning columns once).
 QString _extract_from_docx(const QString& FilePath);
 QString docx_text_of_bytes(const QByteArray& Bytes);
-// The words of the body's paragraphs and of every table cell once per grid column it
-// covers: what a conversion of the same document is compared by.
+// The words of the body's paragraphs, of every table cell (a merged cell once) and of the
+// footnotes: what a conversion of the same document is compared by.
 qsizetype docx_grid_word_count(const QString& FilePath);
 
 // Each page's plain text in page order, the first MaxPages pages at most, joined by "\n"; a

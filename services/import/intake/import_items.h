@@ -23,10 +23,20 @@ struct ImportItem {
     QString Text;             // a paragraph's or a heading's text, trimmed and never empty
     int Level = 0;            // a heading's level, 1 (top) to 6
     QList<QStringList> Rows;  // a table's rows of cell texts; rows may differ in length
+    // A list item's kind ("bullet" or "number") and depth (1 for an outermost item); empty
+    // and 0 for every other paragraph.
+    QString ListKind{};
+    int ListLevel = 0;
+    // The number the writer's list numbering draws before a heading ("2.1."), which is no
+    // text of the file and no word of it; empty when none.
+    QString Number{};
 
     static ImportItem paragraph(const QString& Text) { return {ITEM_PARAGRAPH, Text, 0, {}}; }
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }
     static ImportItem table(const QList<QStringList>& Rows) { return {ITEM_TABLE, QString(), 0, Rows}; }
+    static ImportItem list_item(const QString& Kind, int Level, const QString& Text) {
+        return {ITEM_PARAGRAPH, Text, 0, {}, Kind, Level};
+    }
     static ImportItem page_break() { return {ITEM_BREAK, QString(), 0, {}}; }
     static ImportItem running_line(bool IsFooter, const QString& Text) {
         return {IsFooter ? ITEM_FOOTER : ITEM_HEADER, Text, 0, {}};
@@ -44,10 +54,25 @@ qsizetype item_word_count(const ImportItems& Items);
 // noncharacter (U+FDD0 plus the level, 1 to 9), which no document holds as text.
 QChar heading_mark(int Level);
 bool is_heading_mark(QChar Char);
+// A paragraph's list kind ("bullet" or "number") and depth carried in its text the same
+// way: the noncharacter of its kind, once for each level of its depth (1 to 9).
+QString list_mark(const QString& Kind, int Level);
 // The items with their marks taken out: a paragraph that holds a mark becomes a heading of
-// that mark's level (at most 6), every other text loses its marks, and an item left without
-// text goes.
+// that mark's level (at most 6) and keeps its number (the one between NUMBER_OPEN and
+// NUMBER_CLOSE in its text, else the one it has), a paragraph that holds list marks a
+// list item of their kind and depth, every other text loses its marks, and an item left
+// without text goes.
 ImportItems take_heading_marks(const ImportItems& Items);
+
+// A list level's count as its number format writes it (Word's names: "decimal",
+// "decimalZero", "lowerLetter", "upperLetter", "lowerRoman", "upperRoman"; any other as
+// decimal): 3, "03", "c", "C", "iii", "III".
+QString list_count_text(int Count, const QString& Format);
+
+// A heading's number (ImportItem::Number) carried in its text between two steps of a reader,
+// between these two noncharacters.
+inline constexpr QChar NUMBER_OPEN{0xFDDC};
+inline constexpr QChar NUMBER_CLOSE{0xFDDD};
 
 // Bytes decoded as Windows code page 1252; its five undefined bytes become U+FFFD.
 QString decode_windows_1252(QByteArrayView Bytes);

@@ -4,8 +4,10 @@
 #include <libxml/tree.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <memory>
 
+#include "services/import/intake/word97_reader.h"
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
@@ -37,8 +39,10 @@ const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
                                           QStringLiteral("datastore"),
                                           QStringLiteral("colorschememapping")};
 
-// A paragraph ends at a paragraph mark, a line break and a table cell's or row's end.
-const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line|cell|row)\\b ?"));
+// A paragraph ends at a paragraph mark and a line break; a table cell's and a row's end are
+// Word's cell mark, as the old Word reader's scan reads a table.
+const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
+const QRegularExpression RTF_CELL_END = unicode_pattern(QStringLiteral("\\\\(?:cell|row)\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
 
@@ -132,6 +136,17 @@ qsizetype number_end(QStringView Text, qsizetype At) {
     return End == Digits ? At : End;
 }
 
+// Stand-ins for an escaped backslash, opening brace and closing brace (in that order) from
+// the decoding of escapes until the markup is gone; noncharacters, which no document holds.
+constexpr char16_t ESCAPED_STAND_IN = 0xFDE0;
+// Noncharacters around the label a list draws before its item ("1.", "•", "a)", "2.1." of
+// a numbered heading), and before a paragraph's list depth (the mark plus its \ilvl, 0 to 7),
+// from the markup to the items.
+constexpr QChar LABEL_OPEN{0xFDE4};
+constexpr QChar LABEL_CLOSE{0xFDE5};
+constexpr char16_t DEPTH_MARK = 0xFDE6;
+constexpr int MARKED_DEPTHS = 8;
+
 // Hex escapes as Windows-1252 characters and \u escapes as UTF-16 code units (a surrogate
 // pair written as two escapes gives its character). Each \u escape is followed in the
 // file by a stand-in for readers without Unicode, as many units as the last \uc word says
@@ -164,6 +179,21 @@ QString with_escapes_decoded(const QString& Text) {
                 continue;
             }
             Out += C;
+            continue;
+        }
+        // Escaped characters are text: the braces and the backslash stand in for themselves
+        // until the markup is gone, so that no later step reads them as markup.
+        if (const qsizetype Symbol = QStringView(u"\\{}").indexOf(Next); Symbol >= 0) {
+            Out += QChar(char16_t(ESCAPED_STAND_IN + Symbol));
+            ++I;
+            continue;
+        }
+        if (Next == u'~' || Next == u'_' || Next == u'-') {
+            // A non-breaking space, a non-breaking hyphen, an optional hyphen (no character).
+            if (Next != u'-') {
+                Out += Next == u'~' ? QChar(0x00A0) : QChar(0x2011);
+            }
+            ++I;
             continue;
         }
         const qsizetype End = Next == u'u' ? number_end(Text, I + 2) : I + 2;
@@ -270,14 +300,111 @@ QString rtf_text(QString Text) {
     }
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
+    // A list item's depth, 0 for the outermost.
+    static const QRegularExpression LIST_DEPTH = unicode_pattern(QStringLiteral("\\\\ilvl(\\d+) ?"));
+    Marked.clear();
+    Done = 0;
+    for (auto Depths = LIST_DEPTH.globalMatch(Text); Depths.hasNext();) {
+        const QRegularExpressionMatch Depth = Depths.next();
+        Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
+        Marked += QChar(char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1)));
+        Done = Depth.capturedEnd();
+    }
+    Marked += QStringView(Text).mid(Done);
+    Text = Marked;
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
+    Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);
-    Text.replace(QStringLiteral("\\{"), QStringLiteral("{"));
-    Text.replace(QStringLiteral("\\}"), QStringLiteral("}"));
-    Text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
     Text.remove(u'{').remove(u'}');
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text.at(At).unicode();
+        if (Unit >= ESCAPED_STAND_IN && Unit < ESCAPED_STAND_IN + 3) {
+            Text[At] = QStringView(u"\\{}").at(Unit - ESCAPED_STAND_IN);
+        }
+    }
     return Text;
+}
+
+// The text with each list label group ({\\listtext ...}, {\\pntext ...} of older writers)
+// kept between LABEL_OPEN and LABEL_CLOSE instead of dropped, so that the items can tell a
+// list item's kind and a numbered heading's number.
+QString with_list_labels_marked(const QString& Text) {
+    static const QRegularExpression LABEL = unicode_pattern(QStringLiteral("\\{\\\\(?:listtext|pntext)(?![a-z])"));
+    QString Out;
+    qsizetype Done = 0;
+    for (auto Labels = LABEL.globalMatch(Text); Labels.hasNext();) {
+        const QRegularExpressionMatch Label = Labels.next();
+        if (Label.capturedStart() < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Label.capturedStart()), Text.size());
+        Out += QStringView(Text).mid(Done, Label.capturedStart() - Done);
+        Out += u'{';
+        Out += LABEL_OPEN;
+        Out += QStringView(Text).mid(Label.capturedEnd(), End - Label.capturedEnd());
+        Out += LABEL_CLOSE;
+        Done = End;
+    }
+    Out += QStringView(Text).mid(Done);
+    return Out;
+}
+
+// The text with each footnote group ({\\*\\footnote ...}) replaced by the place of its
+// reference, and the notes' texts in order, each as one line.
+std::pair<QString, QStringList> with_notes_taken_out(const QString& Text) {
+    static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\footnote(?![a-z])"));
+    QString Out;
+    QStringList Notes;
+    qsizetype Done = 0;
+    for (auto Found = NOTE.globalMatch(Text); Found.hasNext();) {
+        const QRegularExpressionMatch Note = Found.next();
+        if (Note.capturedStart() < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Note.capturedStart()), Text.size());
+        Out += QStringView(Text).mid(Done, Note.capturedStart() - Done);
+        Out += word97_reader::NOTE_PLACE;
+        QString Line = rtf_text(without_skipped_groups(Text.mid(Note.capturedEnd(), End - Note.capturedEnd())));
+        Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
+        Notes << collapse_whitespace(Line);
+        Done = End + 1;
+    }
+    Out += QStringView(Text).mid(Done);
+    return {Out, Notes};
+}
+
+// One line of the marked text as its item: a list item of the kind its label draws (a
+// letter or digit numbers it) at its depth, a heading with its label as its number, or a
+// paragraph.
+ImportItem line_item(QString Line) {
+    QString Label;
+    const qsizetype Open = Line.indexOf(LABEL_OPEN);
+    if (const qsizetype Close = Line.indexOf(LABEL_CLOSE, Open + 1); Open >= 0 && Close > Open) {
+        Label = trim_unicode(Line.mid(Open + 1, Close - Open - 1));
+        Line.remove(Open, Close - Open + 1);
+    }
+    int Depth = -1;
+    for (qsizetype At = Line.size() - 1; At >= 0; --At) {
+        const char16_t Unit = Line.at(At).unicode();
+        if (Unit >= DEPTH_MARK && Unit < DEPTH_MARK + MARKED_DEPTHS) {
+            Depth = Unit - DEPTH_MARK;
+            Line.remove(At, 1);
+        }
+    }
+    Line.remove(LABEL_OPEN).remove(LABEL_CLOSE);
+    ImportItem Item = ImportItem::paragraph(Line);
+    if (Label.isEmpty()) {
+        return Item;
+    }
+    const bool IsNumbered = std::any_of(Label.cbegin(), Label.cend(), [](QChar C) { return C.isLetterOrNumber(); });
+    if (std::any_of(Line.cbegin(), Line.cend(), is_heading_mark)) {
+        Item.Number = IsNumbered ? Label : QString();
+        return Item;
+    }
+    Item.ListKind = IsNumbered ? QStringLiteral("number") : QStringLiteral("bullet");
+    Item.ListLevel = std::max(Depth, 0) + 1;
+    return Item;
 }
 
 // Stand-ins for the page tokens while the braces of the RTF are taken out.
@@ -310,7 +437,10 @@ QString rtf_running_line(const QString& Source, bool IsFooter) {
     }
     Fielded += QStringView(Group).mid(Done);
     QString Line = rtf_text(without_skipped_groups(Fielded));
-    Line.removeIf(is_heading_mark);
+    Line.removeIf([](QChar C) {
+        return is_heading_mark(C) || (C.unicode() >= DEPTH_MARK && C.unicode() < DEPTH_MARK + MARKED_DEPTHS);
+    });
+    Line.replace(u'\x07', u' ');
     Line.replace(PAGE_STAND_IN, QStringLiteral("{page}")).replace(PAGES_STAND_IN, QStringLiteral("{pages}"));
     return collapse_whitespace(Line);
 }
@@ -334,11 +464,23 @@ ImportItems _rtf_items(const QByteArray& Data) {
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
     const QString Source = QString::fromLatin1(Body);
     ImportItems Items;
-    const QString Text = rtf_text(without_skipped_groups(Source));
-    for (const QStringView Line : QStringView(Text).split(u'\n')) {
-        Items.append(ImportItem::paragraph(Line.toString()));
+    // Footnotes land as notes at the end of the section that cites them, as the old Word
+    // reader lands them.
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
+    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)));
+    // Paragraphs and tables as the old Word reader's scan finds them in its text.
+    for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'))) {
+        if (Item.Kind == ITEM_PARAGRAPH) {
+            Item = line_item(Item.Text);
+        }
+        for (QStringList& Row : Item.Rows) {
+            for (QString& Cell : Row) {
+                Cell = line_item(Cell).Text;
+            }
+        }
+        Items.append(Item);
     }
-    Items = take_heading_marks(Items);
+    Items = word97_reader::_with_notes(take_heading_marks(Items), Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

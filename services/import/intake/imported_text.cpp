@@ -118,6 +118,33 @@ Block _text_block(const QString& Kind, const QList<Run>& Runs, int Level, const 
     return Made;
 }
 
+QRegularExpression name_mention_pattern(const QString& Name) {
+    static const QRegularExpression ARTICLE =
+        unicode_pattern(QStringLiteral("^the\\s+"), QRegularExpression::CaseInsensitiveOption);
+    const QString Trimmed = trim_unicode(Name).remove(ARTICLE);
+    if (Trimmed.isEmpty()) {
+        return QRegularExpression(QStringLiteral("("));
+    }
+    const auto words = [](const QString& Text) {
+        QStringList Words;
+        for (const QString& Word : split_whitespace(Text)) {
+            Words << QRegularExpression::escape(Word);
+        }
+        return Words.join(QStringLiteral("\\s+"));
+    };
+    // A running line set in capitals writes the name in capitals.
+    QString Forms = QStringLiteral("(?:[Tt]he\\s+)?") + words(Trimmed);
+    if (const QString Capitals = Trimmed.toUpper(); Capitals != Trimmed) {
+        Forms += QStringLiteral("|(?:THE\\s+)?") + words(Capitals);
+    }
+    return unicode_pattern(QStringLiteral("(?<![\\w])(?:") + Forms + QStringLiteral(")(?![\\w])"));
+}
+
+bool mentions_name(const QString& Text, const QString& Name) {
+    const QRegularExpression Pattern = name_mention_pattern(Name);
+    return Pattern.isValid() && Pattern.match(Text).hasMatch();
+}
+
 QString _line_without_names(const QString& Line, const QStringList& Names) {
     static const QString SEPARATORS = QStringLiteral("\u00B7\u2022|,:;\u2013\u2014-");
     static const QRegularExpression DANGLING_START =
@@ -130,18 +157,10 @@ QString _line_without_names(const QString& Line, const QStringList& Names) {
     QString Text = Line;
     bool IsChanged = false;
     for (const QString& Name : Names) {
-        // A name matches with or without its article: the body's "The Kestrel Valley Water
-        // Trust" is the header's "Kestrel Valley Water Trust".
-        static const QRegularExpression ARTICLE =
-            unicode_pattern(QStringLiteral("^the\\s+"), QRegularExpression::CaseInsensitiveOption);
-        const QString Trimmed = trim_unicode(Name).remove(ARTICLE);
-        if (Trimmed.isEmpty()) {
+        const QRegularExpression Pattern = name_mention_pattern(Name);
+        if (!Pattern.isValid()) {
             continue;
         }
-        const QRegularExpression Pattern(
-            QStringLiteral("(?<![\\w])(?:the\\s+)?") + QRegularExpression::escape(Trimmed) +
-                QStringLiteral("(?![\\w])"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
         const qsizetype Before = Text.size();
         Text.remove(Pattern);
         IsChanged = IsChanged || Text.size() != Before;

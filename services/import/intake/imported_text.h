@@ -26,10 +26,18 @@ QString _replace_ligatures(const QString& Text);
 // comes back unchanged.
 QString _rejoin_split_words(const QString& Text);
 
+// Where a name (another organisation's, a person's, a place's) is written: as written, whole
+// words only, with or without a "The" before it ("The Kestrel Valley Water Trust" is the
+// "Kestrel Valley Water Trust"). Case counts: "Water for People" is no "water for people",
+// but a running line set in capitals may write it so. Invalid for an empty name.
+QRegularExpression name_mention_pattern(const QString& Name);
+// Whether Text mentions Name as name_mention_pattern finds it.
+bool mentions_name(const QString& Text, const QString& Name);
+
 // A running header or footer line without the given names (another organisation's, as the
-// import masks them): each name goes wherever it stands, whole words only and in any case,
-// with the separators ("·", "|", "-", ",", ":") it leaves dangling; page tokens and the
-// other words stay. A line that held nothing else comes back empty.
+// import masks them): each name goes wherever name_mention_pattern finds it, with the
+// separators ("·", "|", "-", ",", ":") it leaves dangling; page tokens and the other words
+// stay. A line that held nothing else comes back empty.
 QString _line_without_names(const QString& Line, const QStringList& Names);
 
 // The block of one paragraph, heading or list item: its runs' HTML against their dominant

@@ -30,6 +30,18 @@ public:
         return Paragraph;
     }
 
+    // A list item in Word's list style of its kind, at its depth (1 for the outermost).
+    xmlNodePtr add_list_item(const QString& Text, const QString& Kind, int Level) {
+        xmlNodePtr Paragraph = xmlNewNode(_ns, BAD_CAST "p");
+        xmlAddPrevSibling(_document.section(), Paragraph);
+        xmlNodePtr Properties = properties(Paragraph);
+        set_val(child(Properties, "pStyle"),
+                _document.style_id(Kind == u"number" ? QStringLiteral("List Number") : QStringLiteral("List Bullet")));
+        set_val(child(child(Properties, "numPr"), "ilvl"), QString::number(qBound(1, Level, 9) - 1));
+        fill(Paragraph, Text);
+        return Paragraph;
+    }
+
     void break_before(xmlNodePtr Paragraph) { child(properties(Paragraph), "pageBreakBefore"); }
 
     void add_table(const QList<QStringList>& Rows) {
@@ -155,7 +167,9 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
             continue;
         }
         const int Level = Item.Kind == ITEM_HEADING ? qBound(1, Item.Level, 6) : 0;
-        xmlNodePtr Paragraph = Writer.add_paragraph(Item.Text, Level);
+        const QString Text = Item.Number.isEmpty() ? Item.Text : Item.Number + u' ' + Item.Text;
+        xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Text, Level)
+                                                       : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
         if (PendingBreak) {
             Writer.break_before(Paragraph);
             PendingBreak = false;

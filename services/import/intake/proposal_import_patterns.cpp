@@ -32,7 +32,9 @@ namespace patterns_detail {
     }
 
 IMPORT_PATTERN(bullet_line, uR"re(^\s*(?:[•·‣▪◦]\s*|[-*–—]\s+)(\S.*)$)re", CASE_SENSITIVE)
-IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2})[.)](?=\s|[A-Z(])\s*(\S.*)$)re", CASE_SENSITIVE)
+// "3." or "3)", and the lettered or Roman steps of a nested list: "a)", "iv)".
+IMPORT_PATTERN(numbered_line, uR"re(^\s*(\d{1,2}[.)]|[a-z]\)|(?:i{1,3}|iv|vi{0,3}|ix|x)\))(?=\s|[A-Z(])\s*(\S.*)$)re",
+               CASE_SENSITIVE)
 // "2.1 Context", "2.1. Context" and, as automatic numbering often prints it, "2.1.Context"; a
 // figure such as "1.5m" is no number run.
 IMPORT_PATTERN(section_number, uR"re(^\s*(\d{1,2}(?:\.\d{1,2})*)(?:\.?\s+|\.(?=[^\d\s]))(\S.*)$)re", CASE_SENSITIVE)

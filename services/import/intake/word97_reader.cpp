@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -109,6 +110,11 @@ constexpr qint64 DEFAULT_FOOTER_STORY = 9;
 constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
 constexpr qint64 FKP_SIZE = 512;
 constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
+constexpr quint16 SPRM_LIST_DEPTH = 0x260A;
+constexpr quint16 SPRM_LIST_FORMAT = 0x460B;
+// The list table and the list formats (their pairs of offset and length).
+constexpr qint64 FIB_PLF_LST = 738;
+constexpr qint64 FIB_PLF_LFO = 746;
 constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
 constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
@@ -167,13 +173,21 @@ qint64 sprm_operand_size(QByteArrayView Grpprl, qint64 Offset, quint16 Sprm) {
     return Length + 1;
 }
 
-// The heading level (1 to 9) of one paragraph's properties, 0 for body text: its own outline
-// level when it sets one, else its style's.
-int papx_level(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+// What one paragraph's properties make of it: a heading of a level (1 to 9; 0 for body
+// text), its own outline level when it sets one, else its style's; and an item of a list
+// (the 1-based index of its list format, 0 for none) at a depth (0 for the outermost).
+struct ParagraphMarks {
+    int Level = 0;
+    int ListIndex = 0;
+    int ListDepth = 0;
+};
+
+ParagraphMarks papx_marks(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+    ParagraphMarks Marks;
     if (Papx.size() < 2) {
-        return 0;
+        return Marks;
     }
-    int Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
+    Marks.Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
     for (qint64 Offset = 2; Offset + 2 <= Papx.size();) {
         const auto Sprm = field<quint16>(Papx, Offset);
         const qint64 Size = sprm_operand_size(Papx, Offset, Sprm);
@@ -182,19 +196,141 @@ int papx_level(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
         }
         if (Sprm == SPRM_OUTLINE_LEVEL) {
             const int Outline = quint8(Papx.at(Offset + 2));
-            Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+            Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+        } else if (Sprm == SPRM_LIST_DEPTH) {
+            Marks.ListDepth = std::min<int>(quint8(Papx.at(Offset + 2)), 8);
+        } else if (Sprm == SPRM_LIST_FORMAT) {
+            const auto Index = field<qint16>(Papx, Offset + 2);
+            Marks.ListIndex = Index > 0 && Index < 0x07FF ? Index : 0;
         }
         Offset += 2 + Size;
     }
-    return Level;
+    return Marks;
 }
 
-// The heading paragraphs of the document: the stream offset range [start, end) of each run of
-// paragraph properties whose paragraphs are headings, with its level.
+// One level of a list: its number format (Word's code: 0x17 a bullet, 0xFF none), the count
+// it starts at, and the text it draws, the levels' counts standing as characters 0 to 8.
+struct ListLevel {
+    quint8 Format = 0x17;
+    qint32 Start = 1;
+    QString Text{};
+};
+
+// One list format: the list's id and its levels (one or nine).
+struct ListFormat {
+    qint32 ListId = 0;
+    QList<ListLevel> Levels{};
+};
+
+// The list formats by their 1-based index: the formats name their lists by id, and each
+// list's levels follow the list table, in the lists' order.
+QList<ListFormat> list_formats(QByteArrayView Word, QByteArrayView Table) {
+    const QByteArrayView Lists = range(Table, field<quint32>(Word, FIB_PLF_LST), field<quint32>(Word, FIB_PLF_LST + 4));
+    const QByteArrayView Formats =
+        range(Table, field<quint32>(Word, FIB_PLF_LFO), field<quint32>(Word, FIB_PLF_LFO + 4));
+    if (Lists.size() < 2 || Formats.size() < 4) {
+        return {};
+    }
+    constexpr qint64 LIST_SIZE = 28;
+    constexpr qint64 LEVEL_SIZE = 28;
+    constexpr qint64 FORMAT_SIZE = 16;
+    const qint64 ListCount = std::max<qint16>(field<qint16>(Lists, 0), 0);
+    qint64 At = qint64(field<quint32>(Word, FIB_PLF_LST)) + 2 + LIST_SIZE * ListCount;
+    QHash<qint32, QList<ListLevel>> ById;
+    for (qint64 Index = 0; Index < ListCount && 2 + LIST_SIZE * (Index + 1) <= Lists.size(); ++Index) {
+        const qint64 List = 2 + LIST_SIZE * Index;
+        const bool IsSimple = (quint8(Lists.at(List + 26)) & 0x01) != 0;
+        QList<ListLevel> Levels;
+        for (int Level = 0; Level < (IsSimple ? 1 : 9); ++Level) {
+            const qint64 Properties = field<quint8>(Table, At + 25);
+            const qint64 Characters = field<quint8>(Table, At + 24);
+            const qint64 Text = At + LEVEL_SIZE + Properties + Characters;
+            const qint64 Units = field<quint16>(Table, Text);
+            Levels.append({field<quint8>(Table, At + 4), field<qint32>(Table, At),
+                           decode_utf16le(range(Table, Text + 2, 2 * Units))});
+            At = Text + 2 + 2 * Units;
+        }
+        ById.insert(field<qint32>(Lists, List), Levels);
+    }
+    QList<ListFormat> ByFormat;
+    const qint64 FormatCount = std::min<qint64>(field<qint32>(Formats, 0), (Formats.size() - 4) / FORMAT_SIZE);
+    for (qint64 Index = 0; Index < FormatCount; ++Index) {
+        const qint32 Id = field<qint32>(Formats, 4 + FORMAT_SIZE * Index);
+        ByFormat.append({Id, ById.value(Id)});
+    }
+    return ByFormat;
+}
+
+// Word's list counts in document order, each list's levels counting on from their start
+// and resetting the levels below them.
+class ListCounter {
+public:
+    explicit ListCounter(QList<ListFormat> Formats) : _formats(std::move(Formats)) {}
+
+    // Counts the item at Depth of the format at Index (1-based); its kind, and the number it
+    // draws ("2.1."; empty for a bullet or a level that draws none).
+    std::pair<QString, QString> next(int Index, int Depth) {
+        if (Index < 1 || Index > _formats.size() || _formats.at(Index - 1).Levels.isEmpty()) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        const ListFormat& Format = _formats.at(Index - 1);
+        const QList<ListLevel>& Levels = Format.Levels;
+        const int At = std::clamp(Depth, 0, int(Levels.size()) - 1);
+        QList<int>& Counts = _counts[Format.ListId];
+        Counts.resize(9);
+        Counts[At] = Counts[At] == 0 ? Levels.at(At).Start : Counts[At] + 1;
+        for (int Below = At + 1; Below < 9; ++Below) {
+            Counts[Below] = 0;
+        }
+        const ListLevel& Drawn = Levels.at(At);
+        if (Drawn.Format == BULLET || Drawn.Format == NO_NUMBER) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        QString Number;
+        for (const QChar Unit : Drawn.Text) {
+            const int Referred = Unit.unicode();
+            if (Referred < 9 && Referred < Levels.size()) {
+                const ListLevel& Each = Levels.at(Referred);
+                Number +=
+                    list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], format_name(Each.Format));
+            } else if (Referred >= 9) {
+                Number += Unit;
+            }
+        }
+        return {QStringLiteral("number"), trim_unicode(Number)};
+    }
+
+private:
+    static constexpr quint8 BULLET = 0x17;
+    static constexpr quint8 NO_NUMBER = 0xFF;
+
+    static QString format_name(quint8 Format) {
+        switch (Format) {
+            case 1:
+                return QStringLiteral("upperRoman");
+            case 2:
+                return QStringLiteral("lowerRoman");
+            case 3:
+                return QStringLiteral("upperLetter");
+            case 4:
+                return QStringLiteral("lowerLetter");
+            case 22:
+                return QStringLiteral("decimalZero");
+            default:
+                return QStringLiteral("decimal");
+        }
+    }
+
+    QList<ListFormat> _formats;
+    QHash<qint32, QList<int>> _counts;
+};
+
+// The marked paragraphs of the document: the stream offset range [start, end) of each run of
+// paragraph properties whose paragraphs are headings or list items, with their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
-    int Level;
+    ParagraphMarks Marks;
 };
 
 QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
@@ -222,8 +358,8 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
             const int Cb = quint8(Fkp.at(At));
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
-            if (const int Level = papx_level(Papx, HeadingStyles); Level > 0) {
-                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Level});
+            if (const ParagraphMarks Marks = papx_marks(Papx, HeadingStyles); Marks.Level > 0 || Marks.ListIndex > 0) {
+                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Marks});
             }
         }
     }
@@ -331,15 +467,23 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
         const Word97Piece& Piece = Pieces[PieceIndex];
         return qint64(Piece.Fc) + (Cp - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
     };
-    const auto level_at = [&Runs](qint64 Offset) {
+    const auto marks_at = [&Runs](qint64 Offset) {
         auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
                                       [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
         if (After == Runs.cbegin()) {
-            return 0;
+            return ParagraphMarks{};
         }
         --After;
-        return Offset < qint64(After->End) ? After->Level : 0;
+        return Offset < qint64(After->End) ? After->Marks : ParagraphMarks{};
     };
+    // A list whose formats cannot be read still keeps its items' depth, as bullets.
+    QList<ListFormat> Formats;
+    try {
+        Formats = list_formats(Word, Table);
+    } catch (const Word97FormatError&) {
+        Formats.clear();
+    }
+    ListCounter Counter(std::move(Formats));
     QString Marked;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
@@ -354,12 +498,22 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
-        if (const int Level = Offset ? level_at(*Offset) : 0; Level > 0) {
+        if (const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
+            Marks.Level > 0 || Marks.ListIndex > 0) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
             }
-            Marked += heading_mark(Level);
+            const auto [Kind, Number] =
+                Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
+            if (Marks.Level > 0) {
+                Marked += heading_mark(Marks.Level);
+                if (!Number.isEmpty()) {
+                    Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
+                }
+            } else {
+                Marked += list_mark(Kind, Marks.ListDepth + 1);
+            }
         }
         Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
         Start = Cp + 1;
@@ -527,6 +681,15 @@ ImportItems _scan_text(const QString& Source) {
     bool PreviousWasCellMark = false;
     qsizetype ExpectedColumns = 0;
     const auto FlushTable = [&] {
+        // A last row that the cell count did not close (its cells merged across) is a row
+        // all the same, its text kept.
+        if (!Row.isEmpty()) {
+            while (Row.size() < ExpectedColumns) {
+                Row.append(QString());
+            }
+            Rows.append(Row);
+            Row.clear();
+        }
         if (!Rows.isEmpty()) {
             Items.append(ImportItem::table(Rows));
             Rows.clear();

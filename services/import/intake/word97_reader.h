@@ -2,7 +2,8 @@
 
 // The built-in reader of Word 97-2003 documents: the main text through the piece table,
 // fields reduced to their results, split into paragraphs, tables and page breaks, with the
-// headings its styles and outline levels mark and its default header and footer lines.
+// headings its styles and outline levels mark, its list items' kinds and depths, and its
+// default header and footer lines.
 // Nothing else of the document (formatting, pictures, notes) is read. No state; any thread.
 
 #include <QByteArray>
@@ -53,7 +54,8 @@ QString _strip_fields(const QString& Text);
 // The items of a main text (fields still in it), before the heading guess.
 ImportItems _scan_text(const QString& Text);
 // The main text with a mark before each paragraph that a heading style or an outline level
-// of its own makes a heading (heading_mark of its level).
+// of its own makes a heading (heading_mark of its level), and before each item of a list
+// (list_mark of its kind and depth).
 QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table);
 // The first section's default header and footer lines ("" where there is none), "{page}"
 // and "{pages}" standing for their page fields.

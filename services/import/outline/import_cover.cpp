@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "models/section_keys.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
@@ -424,30 +424,6 @@ ReplacedDates replace_dates(const QString& Text, const QDate& Today, bool IsDayF
 
 // ---- Cover lines -----------------------------------------------------------------------
 
-namespace {
-
-// Whether Name is one word of the standard section and sub-section names or of their other
-// names ("Monitoring and Evaluation" for "M&E").
-bool is_heading_word(const QString& Name) {
-    static const QSet<QString> WORDS = [] {
-        QStringList Names = proposal_import::STANDARD_SECTION_NAMES + proposal_import::STANDARD_SUBSECTION_NAMES;
-        for (const auto& [Key, Aliases] : SECTION_ALIASES) {
-            Names << Key << Aliases;
-        }
-        QSet<QString> Words;
-        for (const QString& Section : Names) {
-            for (const QString& Word : split_whitespace(Section)) {
-                Words.insert(lower_case(Word));
-            }
-        }
-        return Words;
-    }();
-    const QStringList Words = split_whitespace(Name);
-    return Words.size() == 1 && WORDS.contains(lower_case(Words.first()));
-}
-
-}  // namespace
-
 QString classify_cover_line(const QString& Text, bool IsTitle, const QString& SourceOrgName,
                             const QStringList& ForeignNames) {
     const QString Stripped = trim_unicode(Text);
@@ -481,25 +457,31 @@ QString classify_cover_line(const QString& Text, bool IsTitle, const QString& So
         (found(PIN(), Stripped) && Stripped.contains(QLatin1Char(',')))) {
         return LINE_CONTACT;
     }
-    const QString Lower = Stripped.toLower();
     const bool IsBy = found(SUBMITTED_BY(), Stripped);
     if (!SourceOrgName.isEmpty()) {
-        const qsizetype At = Lower.indexOf(SourceOrgName.toLower());
-        if (At >= 0) {
-            return found(SUBMITTED_TO(), Lower.left(At)) && !IsBy ? LINE_DONOR : LINE_ORGANISATION;
+        const QRegularExpressionMatch At = proposal_import::name_mention_pattern(SourceOrgName).match(Stripped);
+        if (At.hasMatch()) {
+            return found(SUBMITTED_TO(), Stripped.left(At.capturedStart())) && !IsBy ? LINE_DONOR : LINE_ORGANISATION;
         }
     }
-    if (found(SUBMITTED_TO(), Stripped) && !IsBy) {
+    // One common word ("Summary", "Evaluation", "Water") is no one's name, and a name is found
+    // only as it is written; the "for" inside a name ("Water for People") is no donor's cue.
+    QString Unnamed = Stripped;
+    bool IsNamed = false;
+    for (const QString& Name : ForeignNames) {
+        if (!trim_unicode(Name).isEmpty() && !is_common_lone_word(Name)) {
+            IsNamed = IsNamed || proposal_import::mentions_name(Stripped, Name);
+            Unnamed.replace(proposal_import::name_mention_pattern(Name), QStringLiteral(" "));
+        }
+    }
+    if (found(SUBMITTED_TO(), Unnamed) && !IsBy) {
         return LINE_DONOR;
     }
     if (IsBy || found(PROPOSAL_BY(), Stripped)) {
         return LINE_ORGANISATION;
     }
-    for (const QString& Name : ForeignNames) {
-        // One common word of a proposal's headings ("Summary", "Evaluation") is no one's name.
-        if (!Name.isEmpty() && !is_heading_word(Name) && Lower.contains(Name.toLower())) {
-            return Words <= 8 ? LINE_ORGANISATION : LINE_OTHER;
-        }
+    if (IsNamed) {
+        return Words <= 8 ? LINE_ORGANISATION : LINE_OTHER;
     }
     return LINE_OTHER;
 }
@@ -579,10 +561,10 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
             Line.NewText = New;
             Line.Marker = QStringLiteral("REVIEW");
             Line.Reason = REASON_OTHER;
-            const QString Lower = New.toLower();
-            const auto Mentioned = std::find_if(
-                ForeignNames.cbegin(), ForeignNames.cend(),
-                [&Lower](const QString& Name) { return !Name.isEmpty() && Lower.contains(Name.toLower()); });
+            const auto Mentioned =
+                std::find_if(ForeignNames.cbegin(), ForeignNames.cend(), [&New](const QString& Name) {
+                    return !is_common_lone_word(Name) && proposal_import::mentions_name(New, Name);
+                });
             if (Mentioned != ForeignNames.cend()) {
                 Line.Reason += QStringLiteral(" (mentions ") + *Mentioned + QLatin1Char(')');
             }

@@ -63,31 +63,68 @@ QString replace_matches(const QString& Text, const QRegularExpression& Pattern, 
 }
 
 // Masks the proper names of one sentence after its first word. The search runs on the
-// whole sentence from the rest's offset, so the look-behind guards see the first word.
+// whole sentence from the rest's offset, so the look-behind guards see the first word. One
+// word joined by "for" or "of" to a further run is one name ("Water for People", "Ministry
+// of Rural Development"); one common word alone ("Safe Water") is no name.
 QString mask_proper_names(const QString& Sentence, QStringList& Names) {
     const qsizetype Blank = Sentence.indexOf(u' ');
     if (Blank < 0) {
         return Sentence;
     }
+    static const QRegularExpression JOINER = text_pattern(u"^\\s+(?:for|of)(?:\\s+the)?\\s+$");
     const qsizetype RestStart = Blank + 1;
     QString Rest;
     qsizetype Last = RestStart;
-    QRegularExpressionMatchIterator Runs =
-        import_outline_detail::PROPER_NOUN_PATTERN().globalMatch(Sentence, RestStart);
-    while (Runs.hasNext()) {
-        const QRegularExpressionMatch Run = Runs.next();
-        const QString Name = Run.captured(1);
-        Rest += QStringView(Sentence).mid(Last, Run.capturedStart(0) - Last);
-        if (COMMON_CAPITALISED().contains(split_whitespace(Name).constFirst())) {
-            Rest += Run.captured(0);
+    // The name being gathered, as its start and end in Sentence; none while Start < 0.
+    qsizetype Start = -1;
+    qsizetype End = -1;
+    const auto close_name = [&] {
+        if (Start < 0) {
+            return;
+        }
+        const QString Name = Sentence.mid(Start, End - Start);
+        if (is_common_lone_word(Name)) {
+            Rest += Name;
         } else {
             Names << Name;
             Rest += QStringLiteral("[NAME]");
         }
-        Last = Run.capturedEnd(0);
+        Start = -1;
+        Last = End;
+    };
+    QRegularExpressionMatchIterator Runs =
+        import_outline_detail::PROPER_NOUN_PATTERN().globalMatch(Sentence, RestStart);
+    while (Runs.hasNext()) {
+        const QRegularExpressionMatch Run = Runs.next();
+        // Only one word joins a further name ("Water for People"): a person's name before
+        // "for" or "of" ("Ravi Kel for India") stays the person's.
+        const bool IsJoined = Start >= 0 && !Sentence.mid(Start, End - Start).contains(u' ') &&
+                              !COMMON_CAPITALISED().contains(split_whitespace(Run.captured(1)).constFirst()) &&
+                              JOINER.match(QStringView(Sentence).mid(End, Run.capturedStart(1) - End)).hasMatch();
+        if (IsJoined) {
+            End = Run.capturedEnd(1);
+            continue;
+        }
+        close_name();
+        Rest += QStringView(Sentence).mid(Last, Run.capturedStart(1) - Last);
+        if (COMMON_CAPITALISED().contains(split_whitespace(Run.captured(1)).constFirst())) {
+            Rest += Run.captured(1);
+            Last = Run.capturedEnd(1);
+        } else {
+            Start = Run.capturedStart(1);
+            End = Run.capturedEnd(1);
+        }
     }
+    close_name();
     Rest += QStringView(Sentence).mid(Last);
     return trim_unicode(Sentence.left(Blank) + u' ' + Rest);
+}
+
+// A word with capitals inside it ("WaterAid", "GiveDirectly") is a name wherever it stands,
+// a sentence's first word too.
+const QRegularExpression& INNER_CAPITALS_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(u"\\b[A-Z][a-z]+(?:[A-Z][a-z]+)+\\b");
+    return Pattern;
 }
 
 }  // namespace
@@ -153,6 +190,10 @@ MaskResult mask_source_text(const QString& Text) {
             Result.Names << Name;
             return QStringLiteral("[NAME]");
         });
+    Out = replace_each_match(Out, INNER_CAPITALS_PATTERN(), [&Result](const QRegularExpressionMatch& Match) {
+        Result.Names << Match.captured(0);
+        return QStringLiteral("[NAME]");
+    });
     Out = replace_each_match(Out, PLACE_CUE_PATTERN(), [&Result](const QRegularExpressionMatch& Match) {
         Result.Places << Match.captured(1);
         return QStringLiteral("[PLACE] ") + Match.captured(2);

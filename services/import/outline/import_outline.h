@@ -46,6 +46,13 @@ QString strip_numbers(const QString& Text);
 // proper names inside a sentence to "[NAME]". The sentences come back joined by one blank.
 MaskResult mask_source_text(const QString& Text);
 
+// Whether Name is one common word, which is never an organisation's, a person's or a place's
+// name however it is capitalised ("Water", "Summary", "Evaluation"): a word of the standard
+// section names or their other names, a common word of proposals and their titles, or a
+// word the source itself writes in lower case (SourceWords, lower-cased). A name of more
+// than one word, or one word such as "WaterAid" or "Pune", is no common word.
+bool is_common_lone_word(const QString& Name, const QSet<QString>& SourceWords = {});
+
 // ---- Paragraph patterns -----------------------------------------------------------------
 
 // The sentence labels, in this order: "context", "evidence", "cause", "effect", "contrast",

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "models/section_keys.h"
+#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/quality/import_fact_check.h"
 #include "utils/text_utils.h"
@@ -22,6 +24,39 @@ const QSet<QString>& GENERIC_TOPICS() {
         "services",     "should",       "support",    "their",      "there",       "these",         "those",
         "through",      "total",        "training",   "under",      "village",     "villages",      "where",
         "which",        "while",        "within",     "women",      "would",       "years"};
+    return Words;
+}
+
+// Common words of proposals' titles and running lines that a title capitalises ("Safe Water
+// for the Kestrel Valley"), beyond the topics above; none is a name on its own.
+const QSet<QString>& TITLE_WORDS() {
+    static const QSet<QString> Words = {
+        "access",      "action",   "agriculture", "aid",    "better",   "brighter", "care",       "change",
+        "clean",       "climate",  "energy",      "every",  "family",   "farmers",  "farming",    "food",
+        "forest",      "future",   "girls",       "green",  "growth",   "health",   "healthy",    "hope",
+        "hygiene",     "justice",  "learning",    "life",   "literacy", "lives",    "livelihood", "livelihoods",
+        "nutrition",   "peace",    "relief",      "rights", "river",    "safe",     "sanitation", "skills",
+        "solar",       "together", "urban",       "valley", "water",    "youth",    "home",       "homes",
+        "empowerment", "new",      "all",         "safety", "welfare",  "wells",    "pumps",      "trust"};
+    return Words;
+}
+
+// The words of the standard section and sub-section names and of their other names
+// ("Monitoring and Evaluation" for "M&E"), lower-cased.
+const QSet<QString>& HEADING_WORDS() {
+    static const QSet<QString> Words = [] {
+        QStringList Names = proposal_import::STANDARD_SECTION_NAMES + proposal_import::STANDARD_SUBSECTION_NAMES;
+        for (const auto& [Key, Aliases] : SECTION_ALIASES) {
+            Names << Key << Aliases;
+        }
+        QSet<QString> Found;
+        for (const QString& Section : Names) {
+            for (const QString& Word : split_whitespace(Section)) {
+                Found.insert(lower_case(Word));
+            }
+        }
+        return Found;
+    }();
     return Words;
 }
 
@@ -72,6 +107,18 @@ std::vector<OutlineNode*> nodes_of(SourceOutline& Outline) {
     return Nodes;
 }
 
+// The words the text writes in lower case, lower-cased: what the source itself uses as
+// ordinary words.
+void add_lower_case_words(const QString& Text, QSet<QString>& Words) {
+    QRegularExpressionMatchIterator Found = import_outline::WORD().globalMatch(Text);
+    while (Found.hasNext()) {
+        const QString Word = Found.next().captured(0);
+        if (Word.at(0).isLower()) {
+            Words.insert(lower_case(Word));
+        }
+    }
+}
+
 void add_mask(const QString& Text, QStringList& Names, MaskedText* Into = nullptr) {
     const MaskResult Mask = mask_source_text(Text);
     Names << Mask.Names << Mask.Places;
@@ -119,6 +166,7 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
 void _build_patterns_and_terms(SourceOutline& Outline) {
     const QStringList OrgNames = Outline.SourceOrgName.isEmpty() ? QStringList() : QStringList{Outline.SourceOrgName};
     QStringList AllNames;
+    QSet<QString> SourceWords;
     OrderedCounter Topics;
     for (OutlineNode* Node : nodes_of(Outline)) {
         QList<BodyItem*> Prose;
@@ -153,9 +201,24 @@ void _build_patterns_and_terms(SourceOutline& Outline) {
             if (Item.Kind == QStringLiteral("table") && !Item.Text.value_or(QString()).isEmpty()) {
                 add_mask(QString(*Item.Text).replace(u'|', u'.'), NodeNames);
             }
+            add_lower_case_words(prose_text(Item), SourceWords);
         }
-        Node->ForeignNames = _dedupe(NodeNames);
-        AllNames << NodeNames;
+        Node->ForeignNames = NodeNames;
+    }
+    // A word the source writes in lower case anywhere ("carry water") is no name where a
+    // title capitalises it ("Safe Water").
+    const auto names_only = [&SourceWords](const QStringList& Names) {
+        QStringList Kept;
+        for (const QString& Name : Names) {
+            if (!is_common_lone_word(Name, SourceWords)) {
+                Kept << Name;
+            }
+        }
+        return _dedupe(Kept);
+    };
+    for (OutlineNode* Node : nodes_of(Outline)) {
+        Node->ForeignNames = names_only(Node->ForeignNames);
+        AllNames << Node->ForeignNames;
     }
     if (!Outline.SourceOrgName.isEmpty()) {
         AllNames.prepend(Outline.SourceOrgName);
@@ -186,6 +249,16 @@ QStringList _dedupe(const QStringList& Items) {
 }
 
 }  // namespace import_outline_detail
+
+bool is_common_lone_word(const QString& Name, const QSet<QString>& SourceWords) {
+    const QStringList Words = split_whitespace(Name);
+    if (Words.size() != 1) {
+        return false;
+    }
+    const QString Word = lower_case(Words.first());
+    return HEADING_WORDS().contains(Word) || GENERIC_TOPICS().contains(Word) || TITLE_WORDS().contains(Word) ||
+           SourceWords.contains(Word) || COMMON_CAPITALISED().contains(Words.first());
+}
 
 void drop_source_text(SourceOutline& Outline) {
     const std::vector<OutlineNode*> Nodes = nodes_of(Outline);

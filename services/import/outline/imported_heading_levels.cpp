@@ -44,6 +44,13 @@ std::optional<int> _numbering_depth(const QString& Text) {
     return std::min(static_cast<int>(Match.capturedView(1).count(u'.')) + 1, 6);
 }
 
+QString _with_number_spaced(const QString& Text) {
+    static const QRegularExpression GLUED =
+        unicode_pattern(QStringLiteral("^(\\s*\\d{1,3}(?:\\.\\d{1,3})*\\.)(?=\\p{L})"));
+    QString Spaced = Text;
+    return Spaced.replace(GLUED, QStringLiteral("\\1 "));
+}
+
 int _resolve_heading_level(const QString& Text, int SourceLevel, HeadingSource Source) {
     if (const std::optional<int> Numbered = _numbering_depth(Text)) {
         return *Numbered;

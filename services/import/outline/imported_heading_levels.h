@@ -18,6 +18,9 @@ std::optional<int> _standard_heading_level(const QString& Text);
 
 // The depth (1..6) of the section number typed at the start of the text, none without one.
 std::optional<int> _numbering_depth(const QString& Text);
+// The text with a blank after a leading number run that its name follows without one, as
+// automatic numbering prints it ("2.1.Context" reads "2.1. Context"); other texts unchanged.
+QString _with_number_spaced(const QString& Text);
 
 // Where a source level comes from: a Word heading style, or a guess (a heading typed by hand).
 enum class HeadingSource { Guess, Style };

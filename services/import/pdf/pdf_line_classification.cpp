@@ -7,6 +7,7 @@
 #include "services/import/intake/import_result.h"
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "utils/text_utils.h"
 
@@ -86,8 +87,11 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     }
     if (HeadingLevel) {
         Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
-        Blocks.append(_text_block(QStringLiteral("heading"), _pdf_runs(*Line, Faces), *HeadingLevel,
-                                  _pdf_alignment(*Line, Page)));
+        QList<Run> Runs = _pdf_runs(*Line, Faces);
+        if (!Runs.isEmpty()) {
+            Runs.first().Text = _with_number_spaced(Runs.first().Text);
+        }
+        Blocks.append(_text_block(QStringLiteral("heading"), Runs, *HeadingLevel, _pdf_alignment(*Line, Page)));
         return Paragraph;
     }
     if (Bullet || Numbered) {

@@ -1,5 +1,6 @@
 #include "services/import/pdf/pdf_page_assembly.h"
 
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,31 @@
 #include "utils/numeric.h"
 
 namespace {
+
+// Two list items whose lines start this far apart or less stand at one depth.
+constexpr double LIST_INDENT_TOLERANCE_PT = 3.0;
+
+// The depth of each list item from where its line starts: a run of list items (nothing
+// else between them) nests an item that starts further right than the one before under it,
+// and an item back at an earlier item's start returns to that item's depth.
+void set_list_depths(QList<proposal_import::Block>& Blocks, const QHash<qsizetype, double>& Indents) {
+    QList<double> Starts;
+    for (qsizetype Index = 0; Index < Blocks.size(); ++Index) {
+        const auto Found = Indents.constFind(Index);
+        if (Found == Indents.cend()) {
+            Starts.clear();
+            continue;
+        }
+        const double X = *Found;
+        while (!Starts.isEmpty() && Starts.last() > X + LIST_INDENT_TOLERANCE_PT) {
+            Starts.removeLast();
+        }
+        if (Starts.isEmpty() || X > Starts.last() + LIST_INDENT_TOLERANCE_PT) {
+            Starts.append(X);
+        }
+        Blocks[Index].ListLevel = static_cast<int>(Starts.size());
+    }
+}
 
 using namespace proposal_import;
 
@@ -259,6 +285,8 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
     const HeadingSizeLevels HeadingLevels = _heading_size_levels(Pages, BodySize);
     QList<Block> Blocks;
     PdfParagraph Paragraph;
+    // Where each list item's line starts, by its block: the depths of nested lists.
+    QHash<qsizetype, double> ListIndents;
     for (qsizetype PageOrdinal = 0; PageOrdinal < Pages.size(); ++PageOrdinal) {
         PdfPageLayout& Page = Pages[PageOrdinal];
         // Tables are found on the lines as read, before lone markers join their items.
@@ -288,8 +316,14 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
                 }
                 PreviousBottom = std::min(*PreviousBottom, Extent.Bottom);
             }
+            const qsizetype Before = Blocks.size();
             Paragraph = _place_element(Blocks, std::move(Paragraph), Element, BodySize, HeadingLevels, MedianLength,
                                        Page, Faces);
+            if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload);
+                Line != nullptr && Blocks.size() > Before &&
+                (Blocks.last().Kind == u"bullet" || Blocks.last().Kind == u"number")) {
+                ListIndents.insert(Blocks.size() - 1, (*Line)->X());
+            }
             Pending = _apply_gap(Blocks, Pending);
         }
         Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
@@ -303,6 +337,7 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
             Blocks[BlockCountAtPageStart].PageBreakBefore = true;
         }
     }
+    set_list_depths(Blocks, ListIndents);
     return _merge_leader_rows(_merge_wrapped_headings(Blocks));
 }
 

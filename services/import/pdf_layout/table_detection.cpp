@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "services/import/pdf_layout/layout_geometry.h"
 #include "services/import/pdf_layout/ruled_cells.h"
@@ -148,16 +149,52 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
     }
     const qsizetype ColumnCount = ColumnEdges.size() - 1;
     QList<PdfRow> Grid(Bands.size(), PdfRow(ColumnCount));
+    // The cells that cover more than one row, each with the row its top stands at; a frame
+    // around the whole table is no cell.
+    struct MergedBox {
+        double Left;
+        double Right;
+        double Top;
+        double Bottom;
+        double Area;
+        int FirstRow;
+    };
+    QList<MergedBox> MergedBoxes;
+    for (const PdfRect& Box : Cluster) {
+        const double Top = std::max(Box.Y0, Box.Y1);
+        const double Bottom = std::min(Box.Y0, Box.Y1);
+        const bool IsFrame = Top >= RowEdges.last() - 1.0 && Bottom <= RowEdges.first() + 1.0;
+        const std::optional<int> FirstRow = _band_index(Bands, Top - 2.0 * EDGE_TOLERANCE);
+        const std::optional<int> LastRow = _band_index(Bands, Bottom + 2.0 * EDGE_TOLERANCE);
+        if (!IsFrame && FirstRow && LastRow && *FirstRow != *LastRow) {
+            MergedBoxes.append({std::min(Box.X0, Box.X1), std::max(Box.X0, Box.X1), Top, Bottom,
+                                std::abs(Box.Width() * Box.Height()), *FirstRow});
+        }
+    }
     for (const PdfLinePtr& Line : Layout.Lines) {
         if (!within_left_right(*Line, Left, Right)) {
             continue;
         }
-        const std::optional<int> RowIndex = _band_index(Bands, text_middle(*Line));
-        if (!RowIndex) {
+        const double Middle = text_middle(*Line);
+        if (!_band_index(Bands, Middle)) {
             continue;
         }
         for (const PdfRunPtr& Run : Line->Runs) {
             if (is_blank(Run->Text)) {
+                continue;
+            }
+            // A cell merged down over several rows holds all its lines in its first row: the
+            // wrapped end of "2. Teachers lead the reading hour on their own" is no row below.
+            std::optional<int> RowIndex = _band_index(Bands, Middle);
+            double Smallest = std::numeric_limits<double>::max();
+            for (const MergedBox& Box : MergedBoxes) {
+                if (Box.Area < Smallest && Run->X >= Box.Left - 0.5 && Run->X <= Box.Right && Middle <= Box.Top &&
+                    Middle >= Box.Bottom) {
+                    Smallest = Box.Area;
+                    RowIndex = Box.FirstRow;
+                }
+            }
+            if (!RowIndex) {
                 continue;
             }
             PdfCell& Cell = Grid[*RowIndex][_column_index(ColumnEdges, Run->X)];

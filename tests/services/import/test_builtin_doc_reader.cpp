@@ -115,10 +115,14 @@ TEST_F(SofficeInputs, RtfAndHtmlSavedAsDocAreReadByKind) {
     }
     QFile File(soffice_input("rtf"));
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-    const QStringList Paragraphs = import_text_readers::_rtf_paragraphs(File.readAll());
-    // LibreOffice follows each Unicode escape with a one-byte stand-in, which is left out.
-    EXPECT_EQ(Paragraphs,
-              QStringList({"Project summary", SUMMARY, "Item", "Cost", "Tents", "2.1 Budget notes", CLOSING}));
+    const QByteArray Rtf = File.readAll();
+    // LibreOffice follows each Unicode escape with a one-byte stand-in, which is left out; the
+    // table is read as a table.
+    EXPECT_EQ(import_text_readers::_rtf_paragraphs(Rtf),
+              QStringList({"Project summary", SUMMARY, "2.1 Budget notes", CLOSING}));
+    ImportItems Tables = import_text_readers::_rtf_items(Rtf);
+    Tables.removeIf([](const ImportItem& Item) { return Item.Kind != ITEM_TABLE; });
+    EXPECT_EQ(Tables, ImportItems({ImportItem::table(Rows{{"Item", "Cost"}, {"Tents", ""}})}));
 }
 
 TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {

@@ -269,6 +269,48 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
     EXPECT_EQ(Aligns, QStringList({"center", "", "justify", ""}));
 }
 
+// Headings numbered by Word's list numbering carry no number in their text: the number
+// comes from the numbering part, set on the paragraph (a multilevel list applied to the
+// headings) or on its style (heading numbering), and is the heading's own, setting its depth.
+TEST_F(DocxImport, AHeadingKeepsTheNumberWordDrawsForIt) {
+    const QByteArray Numbering =
+        "<w:abstractNum w:abstractNumId=\"7\">"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>"
+        "<w:pStyle w:val=\"Heading1\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2\"/>"
+        "<w:pStyle w:val=\"Heading2\"/></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"8\">"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"upperLetter\"/>"
+        "<w:lvlText w:val=\"Annex %1:\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"7\"/></w:num>"
+        "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"8\"/></w:num>";
+    const auto listed = [](const QByteArray& Style, int Depth, const QByteArray& Text, const QByteArray& Id = "5") {
+        return styled(
+            Style, Text,
+            "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Depth) + "\"/><w:numId w:val=\"" + Id + "\"/></w:numPr>");
+    };
+    const QByteArray Body = listed("Heading1", 0, "Executive Summary") + word_paragraph("We ask for two years.") +
+                            listed("Heading1", 0, "Problem Statement") + listed("Heading2", 1, "Context") +
+                            listed("Heading2", 1, "Approach") + listed("Heading1", 0, "Methodology") +
+                            listed("Heading2", 1, "Activities") + listed("Heading1", 0, "Budget", "6");
+    const QStringList Expected = {"heading:1:1. Executive Summary", "paragraph:We ask for two years.",
+                                  "heading:1:2. Problem Statement", "heading:2:2.1 Context",
+                                  "heading:2:2.2 Approach",         "heading:1:3. Methodology",
+                                  "heading:2:3.1 Activities",       "heading:1:Annex A: Budget"};
+    EXPECT_EQ(kinds_and_texts(import({.Body = Body, .Styles = STYLES, .Numbering = Numbering}).Blocks), Expected);
+
+    // The same numbers set on the heading styles, the level found by the style it names.
+    const QByteArray Styles = STYLES.chopped(0).replace(
+        "<w:name w:val=\"heading 1\"/>",
+        "<w:name w:val=\"heading 1\"/><w:pPr><w:numPr><w:numId w:val=\"5\"/></w:numPr></w:pPr>");
+    const QByteArray ByStyle =
+        styled("Heading1", "Executive Summary") + styled("Heading1", "Problem Statement") +
+        styled("Heading2", "Context", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"5\"/></w:numPr>");
+    EXPECT_EQ(
+        kinds_and_texts(import({.Body = ByStyle, .Styles = Styles, .Numbering = Numbering}).Blocks),
+        (QStringList{"heading:1:1. Executive Summary", "heading:1:2. Problem Statement", "heading:2:2.1 Context"}));
+}
+
 TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
     const QByteArray Body =
         styled("Heading1", "Heading size") +

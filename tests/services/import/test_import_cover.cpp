@@ -127,8 +127,13 @@ TEST(ImportCover, ReplaceDatesInWholeLines) {
 TEST(ImportCover, ClassifiesByTheFirstTestThatHolds) {
     const QString Org = QStringLiteral("Asha Trust");
     // Names the masking guessed from the source, common heading words among them.
-    const QStringList Foreign = {QStringLiteral(""), QStringLiteral("Ranchi"), QStringLiteral("Summary"),
-                                 QStringLiteral("Evaluation")};
+    const QStringList Foreign = {QStringLiteral(""),
+                                 QStringLiteral("Ranchi"),
+                                 QStringLiteral("Summary"),
+                                 QStringLiteral("Evaluation"),
+                                 QStringLiteral("Water"),
+                                 QStringLiteral("WaterAid"),
+                                 QStringLiteral("Water for People")};
     struct Case {
         QString Line;
         bool IsTitle;
@@ -168,6 +173,11 @@ TEST(ImportCover, ClassifiesByTheFirstTestThatHolds) {
         // One word of the proposal's headings is no organisation's name.
         {"Executive Summary", false, LINE_OTHER},
         {"Monitoring and Evaluation", false, LINE_OTHER},
+        // Nor is any common word, and a name is found only as it is written.
+        {"Water in every home", false, LINE_OTHER},
+        {"With WaterAid Ghana", false, LINE_ORGANISATION},
+        {"Water for People Rwanda", false, LINE_ORGANISATION},
+        {"Safe water and people in every home", false, LINE_OTHER},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(classify_cover_line(Each.Line, Each.IsTitle, Org, Foreign), Each.Kind) << text(Each.Line);

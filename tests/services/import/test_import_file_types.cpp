@@ -148,6 +148,29 @@ TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
     }
 }
 
+// The built-in reading of an RTF is the word count a converter's reading is held to, unless
+// it still holds control words: a shared-drive path the text writes with escaped backslashes
+// reads as "\\finance\\budget2026", and such a reading measures nothing.
+TEST(DocConversion, AReadingThatHoldsControlWordsIsNoMeasure) {
+    QTemporaryDir Folder;
+    const QString Plain = Folder.filePath("plain.rtf");
+    write_test_file(Plain, "{\\rtf1\\ansi The budget sheets are kept on the shared drive of the trust.\\par}");
+    EXPECT_EQ(raw_word_count(Plain), 12);
+    const QString WithPath = Folder.filePath("path.rtf");
+    write_test_file(WithPath,
+                    "{\\rtf1\\ansi The budget sheets are kept in S:\\\\finance\\\\budget2026 on the shared drive "
+                    "of the trust.\\par}");
+    EXPECT_EQ(raw_word_count(WithPath), 0);
+    // A converter's reading far from the built-in count is then taken as it is.
+    const auto Reader = std::make_shared<TextConverter>(
+        "Reader", QStringLiteral("The budget sheets are kept in S:\\finance\\budget2026 on the shared drive of the "
+                                 "trust, the finance committee's folder since the floods of 2024."));
+    const DocConverterChain Chain = {Reader};
+    EXPECT_EQ(convert_doc_to_docx(WithPath, &Chain, Folder.filePath("work")).ConverterName, "Reader");
+    EXPECT_EQ(failure_of(Chain, Plain, Folder.filePath("again")).section(u'(', 1).section(u')', 0, 0),
+              "Reader: word count 23 vs 12");
+}
+
 // The working folder a conversion makes for itself lives as long as its result and no
 // longer; a failed conversion leaves none behind.
 TEST(DocConversion, ItsOwnWorkFolderGoesWithTheResult) {
@@ -309,8 +332,8 @@ TEST(DocConversion, WordsOfParagraphsAndGridCells) {
                            Paragraph("two words") + "</w:tc></w:tr></w:tbl></w:body></w:document>");
     const QString Path = Folder.filePath("count.docx");
     Package.save(Path);
-    // The cell spans two grid columns and counts for each.
-    EXPECT_EQ(docx_word_count(Path), 7);
+    // The cell spans two grid columns and counts once, as the source's reading counts it.
+    EXPECT_EQ(docx_word_count(Path), 5);
     EXPECT_THROW(docx_word_count(Folder.filePath("missing.docx")), std::exception);
 }
 

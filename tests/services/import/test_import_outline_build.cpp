@@ -352,6 +352,60 @@ TEST(OutlineNames, NamesAndTopicsAreGatheredPerSectionAndForTheFile) {
     EXPECT_FALSE(Intro.Body[2].Pattern);
 }
 
+// Other organisations' proposals as they are written: their own name, their partners' and
+// their places are names, written with or without capitals inside a word or joined by "for"
+// and "of"; a common word that a title, a heading or a sentence's capitals happen to
+// capitalise ("Water", "Summary", "Education") is nobody's name.
+TEST(OutlineNames, ANameIsNeverALoneCommonWord) {
+    const struct {
+        const char* Name;
+        QStringList Texts;
+        QStringList Names;
+        QStringList NotNames;
+    } Cases[] = {
+        {"a title capitalises the word the body writes in lower case",
+         {"Safe Water for the Kestrel Valley", "A proposal by The Kestrel Valley Water Trust to the Harlow Foundation",
+          "Girls walk two hours a day to carry water from the river."},
+         {"Kestrel Valley Water Trust", "Harlow Foundation"},
+         {"Water"}},
+        {"a name with capitals inside it",
+         {"Submitted by: WaterAid Ghana",
+          "Since 2015 WaterAid has repaired 40 pumps with the Ministry of Sanitation "
+          "in Tamale."},
+         {"WaterAid", "Ministry of Sanitation", "Tamale"},
+         {"Ministry", "Sanitation"}},
+        {"a name joined by \"for\"",
+         {"Since 2018, Water for People has drilled wells in Kamonyi with Nyota Health."},
+         {"Water for People", "Kamonyi", "Nyota Health"},
+         {"Water", "People"}},
+        {"a name with a suffix and one of its words alone",
+         {"In 2022 Pratham Education Foundation tested reading in 600 schools of Jaipur district.",
+          "Each year our Education team reads with the children of Jaipur."},
+         {"Pratham Education Foundation", "Jaipur"},
+         {"Education"}},
+        {"the words of a Contents and its headings",
+         {"Contents", "Executive Summary", "Problem Statement", "Monitoring and Evaluation",
+          "The Board read the Summary, then the Evaluation, with Meera Joshi."},
+         {"Meera Joshi"},
+         {"Summary", "Evaluation", "Statement"}},
+    };
+    for (const auto& Case : Cases) {
+        QList<Block> Blocks;
+        for (const QString& Text : Case.Texts) {
+            Blocks << block("paragraph", Text);
+        }
+        const SourceOutline Outline = build_source_outline(imported(Blocks));
+        for (const QString& Name : Case.Names) {
+            EXPECT_TRUE(Outline.ForeignNames.contains(Name))
+                << Case.Name << ": " << Name.toStdString() << " in " << Outline.ForeignNames.join(u'|').toStdString();
+        }
+        for (const QString& Word : Case.NotNames) {
+            EXPECT_FALSE(Outline.ForeignNames.contains(Word))
+                << Case.Name << ": " << Word.toStdString() << " in " << Outline.ForeignNames.join(u'|').toStdString();
+        }
+    }
+}
+
 TEST(OutlineNames, TablesListsAndTheCoverAddNamesInTheirPlace) {
     SourceOutline Outline;
     Outline.SourceOrgName = QStringLiteral("Asha Trust");

@@ -79,9 +79,9 @@ TEST(OutlineOfWordFile, ASavedProposalGivesItsTreeShapesAndTheOtherOrganisations
     EXPECT_EQ(Budget.Shell->columns(), (QStringList{"Item", "Cost"}));
 
     EXPECT_EQ(Outline.SourceOrgName, QStringLiteral("Green Valley Trust"));
-    // The table's cells are read for names as one text, so a capitalised word after its
-    // first word counts as a name too.
-    EXPECT_EQ(Outline.ForeignNames, (QStringList{"Green Valley Trust", "Pune", "Medicines"}));
+    // The table's cells are read for names as one text; "Medicines", capitalised in its cell,
+    // is a word the body writes in lower case and no name.
+    EXPECT_EQ(Outline.ForeignNames, (QStringList{"Green Valley Trust", "Pune"}));
     EXPECT_EQ(Outline.ForeignTopics, (QStringList{"clinics", "every"}));
 
     // What is stored afterwards keeps the tree and none of the wording.

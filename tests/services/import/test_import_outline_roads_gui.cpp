@@ -252,7 +252,11 @@ TEST(ImportOutlineRoads, RtfWithListsTableAndPictureKeepsItsHeadings) {
 
     const QString Paragraphs = import_text_readers::_rtf_paragraphs(Bytes).join(u'|');
     EXPECT_FALSE(Paragraphs.contains(u'\\')) << Paragraphs.left(800).toStdString();
-    EXPECT_TRUE(Paragraphs.contains(QStringLiteral("|Pump|400|"))) << Paragraphs.left(800).toStdString();
+    // The built-in reader reads the table as a table.
+    const ImportItems Items = import_text_readers::_rtf_items(Bytes);
+    EXPECT_TRUE(std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) {
+        return Item.Kind == ITEM_TABLE && Item.Rows.contains(QStringList{"Pump", "400"});
+    })) << Paragraphs.left(800).toStdString();
 }
 
 // A Word file whose first paragraph is set in Word's Title style: that paragraph is the

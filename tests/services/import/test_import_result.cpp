@@ -58,7 +58,10 @@ TEST(ImportResult, StripListMarkerTakesTheTypedMarkerOffTheCopies) {
         {"amount", {"3.5 million"}, {"3.5 million"}},
         {"three digits", {"100. Results"}, {"100. Results"}},
         {"lower-case after the point", {"1.introduction"}, {"1.introduction"}},
-        {"lettered item", {"a) Item"}, {"a) Item"}},
+        // Lettered and Roman steps of a nested list are list markers too.
+        {"lettered item", {"a) Item"}, {"Item"}},
+        {"roman item", {"iv) Item"}, {"Item"}},
+        {"a word in brackets", {"(a) Item"}, {"(a) Item"}},
         {"two bullets", {"\u2022 \u2022 Twice"}, {"\u2022 Twice"}},
         {"inner line feed", {"\u2022 Two\nlines"}, {"\u2022 Two\nlines"}},
         {"no runs", {}, {}},

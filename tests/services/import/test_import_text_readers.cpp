@@ -39,7 +39,13 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
         // word they end it, as a blank would.
         {"source line ends are no text", "{\\rtf1 one\r\ntwo\\b\r\nthree\\par four}", {"onetwothree", "four"}},
-        {"escapes", "{\\rtf1 a\\{b\\}c \\\\ d\\~e}", {"abc \\ d\\~e"}},
+        // Escaped characters are text, a backslash before letters too (a shared drive's path).
+        {"escapes",
+         "{\\rtf1 a\\{b\\}c \\\\ d\\~e f\\-g h\\_i}",
+         {QString::fromUtf16(u"a{b}c \\ d\u00A0e fg h\u2011i")}},
+        {"escaped backslashes before letters",
+         "{\\rtf1 S:\\\\finance\\\\budget2026\\par}",
+         {"S:\\finance\\budget2026"}},
         {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},
         {"only groups and control words", "{\\rtf1\\ansi{\\fonttbl}\\b\\i0}", {}},
         {"unterminated ignorable group", "{\\rtf1 Kept{\\*\\generator never closed", {"Kept"}},

@@ -173,17 +173,27 @@ TEST(ImportedHeadingLevels, PartsOfTheRule) {
     EXPECT_EQ(_numbering_depth(QStringLiteral("4.Budget")), 1);
     EXPECT_EQ(_numbering_depth(QStringLiteral("1.5m people")), std::nullopt);
     EXPECT_EQ(_numbering_depth(QStringLiteral("2.5.")), std::nullopt);
+    // Such a heading reads with a blank after its number.
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("2.1.Context")), QStringLiteral("2.1. Context"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("4.Budget")), QStringLiteral("4. Budget"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("3.1 Scope")), QStringLiteral("3.1 Scope"));
+    EXPECT_EQ(_with_number_spaced(QStringLiteral("1.5m people")), QStringLiteral("1.5m people"));
 }
 
 TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {
-    const QStringList Names = {QStringLiteral("Riverbend Water Trust"), QStringLiteral("Millbrook"), QString()};
+    const QStringList Names = {QStringLiteral("Riverbend Water Trust"), QStringLiteral("Millbrook"),
+                               QStringLiteral("Water for People"), QString()};
     const struct {
         const char* Line;
         const char* Expected;
     } Cases[] = {
         {"Riverbend Water Trust \u00b7 Page {page}", "Page {page}"},
         {"Page {page} | Riverbend Water Trust | Confidential", "Page {page} | Confidential"},
-        {"riverbend water trust \u2014 Annual plan, Millbrook", "Annual plan"},
+        // A name goes as it is written, or set in capitals; the same words in lower case are
+        // ordinary words.
+        {"RIVERBEND WATER TRUST \u2014 Annual plan, Millbrook", "Annual plan"},
+        {"Safe water for people \u00b7 Page {page}", "Safe water for people \u00b7 Page {page}"},
+        {"A proposal of Water for People \u00b7 Page {page}", "A proposal of \u00b7 Page {page}"},
         {"Riverbend Water Trust", ""},
         {"Riverbend Water Trustees \u00b7 Page {page}", "Riverbend Water Trustees \u00b7 Page {page}"},
         {"Page {page} of {pages}", "Page {page} of {pages}"},

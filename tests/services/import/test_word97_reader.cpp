@@ -226,7 +226,10 @@ TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
         {"A~B", {P("A"), Break, P("B")}},
         {"A^~B", {P("A"), Break, P("B")}},
         {"a|b||~c", {T(Rows{{"a", "b"}}), Break, P("c")}},
-        {"a|b||c|", {T(Rows{{"a", "b"}})}},
+        // A last row the cell count does not close keeps its text: an unfinished row, and a
+        // total row whose cells are merged into one.
+        {"a|b||c|", {T(Rows{{"a", "b"}, {"c", ""}})}},
+        {"a|b|c||Total||^After^", {T(Rows{{"a", "b", "c"}, {"Total", "", ""}}), P("After")}},
         {"a|b||after", {T(Rows{{"a", "b"}}), P("after")}},
         {"line\x0b"
          "break non\x1e"

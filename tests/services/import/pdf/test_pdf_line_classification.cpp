@@ -60,7 +60,8 @@ TEST(PdfLineClassification, OneLineIsAListItemHeadingOrText) {
         {{"1.train teachers"}, "paragraph:1.train teachers"},
         {{"12.5 million people"}, "paragraph:12.5 million people"},
         {{"100. Train"}, "paragraph:100. Train"},
-        {{"a) Train teachers"}, "paragraph:a) Train teachers"},
+        // The lettered steps of a nested list are items too.
+        {{"a) Train teachers"}, "number:Train teachers"},
         // A numbered line in body type stays an item of the list, full stop or not.
         {{"1. Train teachers."}, "number:Train teachers."},
         {{"1. Train teachers", 11.0, true}, "heading1:1. Train teachers"},

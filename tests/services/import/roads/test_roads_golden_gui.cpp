@@ -16,6 +16,7 @@
 #include <QTextList>
 
 #include "models/proposal.h"
+#include "services/document/proposal_sections.h"
 #include "services/document/slot_anchors.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
@@ -23,6 +24,7 @@
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "services/import/plan/import_profile_sections.h"
 #include "tests/support/golden_blocks.h"
 #include "tests/support/profile_fixture.h"
@@ -111,6 +113,30 @@ QStringList landed_lines(const QString& Html) {
     return Lines;
 }
 
+// "list: kind depth first words" for every list item, "table:" before each table and
+// "row: cell | cell" for each of its rows, in the import's order.
+QStringList list_and_table_lines(const QList<proposal_import::Block>& Blocks) {
+    QStringList Lines;
+    for (const proposal_import::Block& Item : Blocks) {
+        if (Item.Kind == u"bullet" || Item.Kind == u"number") {
+            Lines << QStringLiteral("list: %1 %2 %3")
+                         .arg(Item.Kind)
+                         .arg(std::max(Item.ListLevel, 1))
+                         .arg(Item.PlainText.section(u' ', 0, 3));
+        } else if (Item.Kind == u"table") {
+            Lines << QStringLiteral("table:");
+            for (const QStringList& Row : Item.Rows) {
+                QStringList Cells;
+                for (const QString& Cell : Row) {
+                    Cells << import_outline_detail::_cell_text(Cell);
+                }
+                Lines << QStringLiteral("row: ") + Cells.join(QStringLiteral(" | "));
+            }
+        }
+    }
+    return Lines;
+}
+
 class RoadsGolden : public ::testing::TestWithParam<RoadCase> {};
 
 }  // namespace
@@ -121,9 +147,17 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     const QString Case = FOLDER + QString::fromStdString(Param.Case);
     QFile ExpectedFile(Case + QStringLiteral("/expected.txt"));
     ASSERT_TRUE(ExpectedFile.open(QIODevice::ReadOnly)) << ExpectedFile.fileName().toStdString();
-    // expected.txt: "header: ...", "footer: ...", then one "Heading @level" a line.
+    // expected.txt: "header: ...", "footer: ...", then one "Heading @level" a line, then the
+    // list items and tables ("list: ...", "table:", "row: ...").
     QStringList Expected = QString::fromUtf8(ExpectedFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(Expected.size(), 2);
+    QStringList ExpectedLists;
+    for (qsizetype Index = Expected.size() - 1; Index >= 2; --Index) {
+        if (Expected.at(Index).startsWith(u"list: ") || Expected.at(Index).startsWith(u"table:") ||
+            Expected.at(Index).startsWith(u"row: ")) {
+            ExpectedLists.prepend(Expected.takeAt(Index));
+        }
+    }
     const QString Header = Expected.takeFirst();
     const QString Footer = Expected.takeFirst();
     // "numbers: automatic": the headings are numbered by the writer, which the PDF prints and
@@ -149,15 +183,33 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     }
     const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
     ImportAnalysis Analysis = analyse_import(Source);
-    if (!Param.Way.HasConverters) {
-        EXPECT_EQ(Analysis.Imported.ConverterName.toStdString(), "built-in reader");
-    }
+    // With LibreOffice on the PATH its faithful reading is taken, never passed over for the
+    // built-in one.
+    EXPECT_EQ(Analysis.Imported.ConverterName == u"built-in reader", !Param.Way.HasConverters)
+        << Analysis.Imported.ConverterName.toStdString();
     EXPECT_EQ((QStringLiteral("header: ") + Analysis.Imported.HeaderText).toStdString(), Header.toStdString());
     EXPECT_EQ((QStringLiteral("footer: ") + Analysis.Imported.FooterText).toStdString(), Footer.toStdString());
     EXPECT_EQ(compared(outline_lines(Analysis.Outline)), Expected.join(u'\n').toStdString()) << "outline";
+    EXPECT_EQ(list_and_table_lines(Analysis.Imported.Blocks).join(u'\n').toStdString(),
+              ExpectedLists.join(u'\n').toStdString())
+        << "lists and tables";
 
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
-    EXPECT_EQ(compared(landed_lines(Prepared.Build.Html)), Expected.join(u'\n').toStdString()) << "landed";
+    const QStringList Landed = landed_lines(Prepared.Build.Html);
+    EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
+    if (IsAutomaticallyNumbered) {
+        // The writer's numbers are the headings' own: a sub-section lands as "2.2 Approach",
+        // never as a bare "Approach" that the Sections panel would take for Methodology.
+        static const QRegularExpression NUMBERED(QStringLiteral(R"(^\d+(?:\.\d+)*\.?\s*\S)"));
+        for (const QString& Line : Landed) {
+            EXPECT_TRUE(NUMBERED.match(Line).hasMatch()) << Line.toStdString();
+        }
+        QTextDocument Document;
+        Document.setHtml(Prepared.Build.Html);
+        for (const SectionStatus& Row : detect_sections(Document)) {
+            EXPECT_LE(Row.DuplicateCount, 1) << Row.Name.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RoadsGolden, ::testing::ValuesIn(road_cases()),
@@ -198,13 +250,13 @@ TEST(OwnExportsReadBack, ThePageTotalRunsOn) {
     }
 }
 
-// A proposal whose sentences cite their sources in footnotes, read from Word files: each
-// note lands as a note at the end of the section that cites it.
+// A proposal whose sentences cite their sources in footnotes, read on every road: each note
+// lands as a note at the end of the section that cites it.
 TEST(FootnotesReadBack, EachNoteEndsItsSection) {
-    // The .doc goes through LibreOffice's soffice from the PATH, then through the program's
-    // own reader with no converter on the PATH.
+    // The .doc and .rtf go through LibreOffice's soffice from the PATH, then through the
+    // program's own readers with no converter on the PATH.
     const QString Case = FOLDER + QStringLiteral("footnotes/source.");
-    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[5]}) {
+    for (const Road& Way : ROADS) {
         SCOPED_TRACE(Way.Name);
         TemporaryHome Home;
         QTemporaryDir NoTools;
@@ -229,7 +281,8 @@ TEST(FootnotesReadBack, EachNoteEndsItsSection) {
 // lettered under an activity), then a bulleted list with numbered points under it, read
 // from Word files: every item keeps its kind and depth, in the import and on the page.
 TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
-    // The .doc goes through LibreOffice's soffice from the PATH.
+    // The .doc and .rtf go through LibreOffice's soffice from the PATH, then through the
+    // program's own readers with no converter on the PATH.
     const QStringList Expected = {
         QStringLiteral("number 1 Restore safe drinking water"), QStringLiteral("bullet 2 Repair the 14 broken"),
         QStringLiteral("bullet 2 Drill two new boreholes"),     QStringLiteral("number 1 Train a water committee"),
@@ -270,10 +323,14 @@ TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
         }
     }
     const QString Case = FOLDER + QStringLiteral("nested_lists/source.");
-    for (const char* Ending : {"docx", "doc"}) {
-        SCOPED_TRACE(Ending);
+    for (const Road& Way : {ROADS[0], ROADS[1], ROADS[2], ROADS[3], ROADS[4]}) {
+        SCOPED_TRACE(Way.Name);
         TemporaryHome Home;
-        ImportAnalysis Analysis = analyse_import(Case + QLatin1String(Ending));
+        QTemporaryDir NoTools;
+        if (!Way.HasConverters) {
+            Home.set_env("PATH", NoTools.path().toUtf8());
+        }
+        ImportAnalysis Analysis = analyse_import(Case + QLatin1String(Way.Extension));
         QStringList Items;
         for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
             if (Item.Kind == u"bullet" || Item.Kind == u"number") {
@@ -291,6 +348,17 @@ TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
         EXPECT_EQ(page_items(Prepared.Build.Html, false).join(u'\n').toStdString(),
                   WithoutText.join(u'\n').toStdString())
             << "landed";
+        // The three objectives count on past the activities between them.
+        QTextDocument Landed;
+        Landed.setHtml(Prepared.Build.Html);
+        QStringList Objectives;
+        for (QTextBlock Block = Landed.begin(); Block.isValid(); Block = Block.next()) {
+            const QTextList* List = Block.textList();
+            if (List != nullptr && List->format().indent() == 1 && kind_of(List) == u"number") {
+                Objectives << List->itemText(Block);
+            }
+        }
+        EXPECT_EQ(Objectives, (QStringList{"1.", "2.", "3."}));
     }
 }
 
