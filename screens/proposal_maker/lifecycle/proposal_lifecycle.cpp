@@ -28,6 +28,8 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/templates/template_apply.h"
+#include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
@@ -65,6 +67,18 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
         }
     };
     QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
+}
+
+// The tidy-up the opening gives a proposal's pages (one Contents page, each repeated
+// top-level section merged into its first copy), on a document that no editor shows yet.
+// What fails is left for the opening's own tidy-up to try again.
+void tidy_read_document(QTextDocument& Document) {
+    try {
+        keep_one_contents_page(Document);
+        template_apply::_merge_duplicate_sections(Document);
+    } catch (...) {
+        log_exception(QStringLiteral("tidy read proposal"), std::current_exception());
+    }
 }
 
 }  // namespace
@@ -182,6 +196,10 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             auto Built =
                 std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Record.ContentHtml, Font));
             typeset_for_reading(**Built, Record);
+            // The opening's tidy-up, here rather than on the GUI thread: the first pages the
+            // editor settles are then those of the tidied body, and the tidy-up there finds
+            // nothing left to do.
+            tidy_read_document(**Built);
             (*Built)->clearUndoRedoStacks();
             // It belongs to no thread until the editor pulls it to its own.
             (*Built)->moveToThread(nullptr);
@@ -259,6 +277,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         const OpenProposalLoading Loading(Open);
         Editor->load_html(ProposalModel.ContentHtml);
     }
+    // What the writer types while the later steps are still to come is hers, not the load's:
+    // the settling below leaves it to be saved.
+    auto IsTypedMeanwhile = std::make_shared<bool>(false);
+    auto Typing = std::make_shared<QMetaObject::Connection>(
+        connect(&Open, &OpenProposal::Changed, this, [IsTypedMeanwhile] { *IsTypedMeanwhile = true; }));
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
     // The document built on a reading thread already has the printed type when the editor
@@ -279,13 +302,17 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         const OpenProposalLoading Loading(Open);
         _sections.adopt_document_sections();
     });
-    Steps.append([this, &Open, IsNew] {
+    Steps.append([this, &Open, IsNew, IsTypedMeanwhile, Typing] {
+        disconnect(*Typing);
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
             Open.record()->Id = _document.Services.Proposals.save(*Open.record());
             Open.mark_saved();
         } else {
             Open.settle_loaded();
+            if (*IsTypedMeanwhile) {
+                Open.mark_changed();
+            }
         }
         _title_input->setText(Open.record()->Title);
         _title_input->setCursorPosition(0);
@@ -332,12 +359,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         return _document.is_alive() && IsSameDocument();
     };
     _steps_left = true;
-    run_steps_in_turns(this, std::move(Steps), IsCurrent, [this, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
-        if (IsOpened || !_document.Open.is_open()) {
-            _steps_left = false;
-        }
-        WhenOpened(IsOpened);
-    });
+    run_steps_in_turns(this, std::move(Steps), IsCurrent,
+                       [this, Typing, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+                           disconnect(*Typing);
+                           if (IsOpened || !_document.Open.is_open()) {
+                               _steps_left = false;
+                           }
+                           WhenOpened(IsOpened);
+                       });
     return true;
 }
 
