@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
@@ -238,10 +239,39 @@ QString _text_between(const QTextDocument& Document, int StartPosition, int EndP
         return {};
     }
     const int Last = last_position(Document);
-    QTextCursor Cursor(Document.firstBlock());
-    Cursor.setPosition(std::clamp(StartPosition, 0, Last));
-    Cursor.setPosition(std::min(EndPosition, Last), QTextCursor::KeepAnchor);
-    return trim_unicode(Cursor.selectedText());
+    const int Start = std::clamp(StartPosition, 0, Last);
+    const int End = std::min(EndPosition, Last);
+    if (End <= Start) {
+        return {};
+    }
+    const QTextFrame* Root = Document.rootFrame();
+    if (Document.frameAt(Start) != Root || Document.frameAt(End) != Root) {
+        // A selection that starts or ends in a table takes in the whole table: the cursor
+        // knows how.
+        QTextCursor Cursor(Document.firstBlock());
+        Cursor.setPosition(Start);
+        Cursor.setPosition(End, QTextCursor::KeepAnchor);
+        return trim_unicode(Cursor.selectedText());
+    }
+    // The document's own characters, block by block, each block with the separator that
+    // ends it (a paragraph separator, or a table's frame mark): what a cursor's selection
+    // reads, without the cursor, whose every move lays its block out.
+    QString Text;
+    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
+         Block = Block.next()) {
+        const int BlockStart = Block.position();
+        const int SeparatorAt = BlockStart + Block.length() - 1;
+        const QString Own = Block.text();
+        const int From = std::max(Start - BlockStart, 0);
+        const int To = std::min(End, SeparatorAt) - BlockStart;
+        if (To > From) {
+            Text += QStringView(Own).mid(From, To - From);
+        }
+        if (SeparatorAt < End && SeparatorAt >= Start) {
+            Text += Document.characterAt(SeparatorAt);
+        }
+    }
+    return trim_unicode(Text);
 }
 
 QString _written_text(const QString& Text) {
