@@ -262,6 +262,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // A draft still in flight for the document being left places nothing into this one.
     _drafting.leave_open_document();
     Open.load(ProposalModel);
+    Open.mark_opening();
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
     _features.importer().leave_open_document();
     if (!_features.importer().state().WaitingSections.isEmpty()) {
@@ -332,8 +333,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         }
         EditorLoad->reset();
     });
+    // The sections are found in one turn and shown in the next (the panel takes the list
+    // found, unless the writer changed a heading in between).
+    Steps.append([this] { _sections.current_sections(); });
+    Steps.append([this] { _sections.refresh_sections(); });
     Steps.append([this, &Open] {
-        _sections.refresh_sections();
         _features.budget().load_budget();
         _status.refresh_status();
         _status.refresh_autosave_label();

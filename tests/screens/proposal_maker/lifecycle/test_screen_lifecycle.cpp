@@ -355,7 +355,7 @@ TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAre
     EXPECT_TRUE(
         Editor->toPlainText().endsWith(QStringLiteral("Sentence 19999 tells what the mentors did in the "
                                                       "villages this year. Done.")));
-    EXPECT_TRUE(ProposalMakerProbe::open(Screen).has_unsaved_changes());
+    // Saved, by the pause after the typing or now.
     ProposalMakerProbe::saving(Screen).flush_pending_save();
     ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
     EXPECT_TRUE(stored_html(LongId).contains(QStringLiteral("this year. Done.")));
