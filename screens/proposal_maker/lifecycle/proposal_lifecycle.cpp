@@ -71,7 +71,7 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 // The tidy-up the opening gives a proposal's pages (one Contents page, each repeated
 // top-level section merged into its first copy), on a document that no editor shows yet.
-// What fails is left for the opening's own tidy-up to try again.
+// A step that fails is logged, and the proposal opens as that step left it.
 void tidy_read_document(QTextDocument& Document) {
     try {
         keep_one_contents_page(Document);
@@ -294,11 +294,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         _typography->typeset_loaded_document(IsTypeSet);
     });
-    Steps.append([this, &Open] {
-        const OpenProposalLoading Loading(Open);
-        // The typesetting settled the first pages.
-        _features.layout().tidy_first_pages(true);
-    });
+    if (!IsTypeSet) {
+        // A document built on a reading thread was tidied there.
+        Steps.append([this, &Open] {
+            const OpenProposalLoading Loading(Open);
+            // The typesetting settled the first pages.
+            _features.layout().tidy_first_pages(true);
+        });
+    }
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
         _sections.adopt_document_sections();
