@@ -1,5 +1,6 @@
 // Reopening a stored proposal in the shown maker, chosen as from the proposal list: from the
-// choice to the proposal open with its pages counted. Beside it, in the same run, its peer: a
+// choice to the proposal open with its pages counted (the whole open), and on through the
+// timers the opening leaves behind, for a second and a half. Beside it, in the same run, its peer: a
 // bare QTextEdit given the same HTML with setHtml (one turn of the GUI thread). The sizes:
 // the 100-page proposal, the 1 MB proposal, and imports of 5,000, 10,000 and 20,000
 // one-sentence paragraphs with a heading every 12 paragraphs or none. Goals: the longest
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTextEdit>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "bench/bench_main.h"
@@ -26,6 +28,9 @@
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {
+
+// How long after the opening the GUI thread is still watched.
+constexpr qint64 AFTER_OPENING_MS = 1500;
 
 enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
 
@@ -105,13 +110,19 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         });
         State.ResumeTiming();
         Whole.start();
+        // The opening ends with its pages counted; what it left to timers (the Contents
+        // refresh, the panel, the status band) runs in the second after, measured too.
+        std::optional<qint64> OpenedAt;
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
             [&] { return Screen->open_saved_proposal(static_cast<int>(Id)); },
             [&] {
-                return IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
-                       Editor->is_page_count_settled();
+                if (!OpenedAt && IsOpened && !ProposalMakerProbe::lifecycle(Screen.get()).is_opening() &&
+                    Editor->is_page_count_settled()) {
+                    OpenedAt = Whole.elapsed();
+                    WholeMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+                }
+                return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
             });
-        WholeMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
         QObject::disconnect(Told);
         if (!Stretch) {
             State.SkipWithError("the proposal did not open");
@@ -129,6 +140,14 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
+    // The figure beside its peer, as the closing note quotes it.
+    static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
+    std::printf(
+        "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
+        "load average %.1f / %.1f\n",
+        SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
+        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average());
+    std::fflush(stdout);
     close_maker_screen(Screen);
 }
 BENCHMARK(BM_ReopenStoredProposal)

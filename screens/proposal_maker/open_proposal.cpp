@@ -12,12 +12,17 @@ void OpenProposal::load(const Proposal& Record) {
     _is_changed = false;
 }
 
+void OpenProposal::mark_opening() {
+    _is_opened = false;
+}
+
 void OpenProposal::settle_loaded() {
     _last_saved_record = _record;
     _is_changed = false;
 }
 
 void OpenProposal::mark_opened() {
+    _is_opened = true;
     emit Opened();
 }
 

@@ -73,8 +73,13 @@ public:
     // not the writer's change: it is stored with the writer's next save, never by the
     // opening itself.
     void settle_loaded();
+    // An opening of the loaded record has begun, in steps that end with mark_opened.
+    void mark_opening();
     // The page shows the open proposal: Opened.
     void mark_opened();
+    // Whether no opening is on its way (none begun, or mark_opened since); an opening still
+    // on its way refreshes what shows the document at its own end.
+    bool is_opened() const { return _is_opened; }
     // Nothing is open any more: the record, its call, budget, import plan and save state go.
     void close();
     // The record (as it is now) is what the store holds; At, when given, is the save's time.
@@ -126,6 +131,7 @@ private:
     std::optional<QDateTime> _last_saved_at;
     bool _is_changed = false;
     bool _is_loading = false;
+    bool _is_opened = true;
     OriginHintMap _origin_hints;
     BackgroundEpoch _epoch;
 };

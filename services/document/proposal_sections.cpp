@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
@@ -190,9 +191,7 @@ void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>
         const int BodyStart = Block.position() + Block.length();
         const auto Next = std::upper_bound(HeadingStarts.cbegin(), HeadingStarts.cend(), Start);
         const int NextHeadingStart = Next != HeadingStarts.cend() ? *Next : DocumentEnd;
-        Row.HasBodyContent =
-            !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, NextHeadingStart))
-                 .isEmpty();
+        Row.HasBodyContent = proposal_sections::_has_written_text(Document, BodyStart, NextHeadingStart);
     };
     for (SectionStatus& Row : Sections) {
         Flag(Row);
@@ -233,15 +232,108 @@ std::optional<SectionStatus> find_status_by_key(const QList<SectionStatus>& Sect
 
 namespace proposal_sections {
 
-QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition) {
-    if (EndPosition <= StartPosition) {
-        return {};
+namespace {
+
+// The document's own characters in [Start, End) (already moved into the document), piece by
+// piece: each block's part of the range, then the separator that ends it (a paragraph
+// separator, or a table's frame mark), as a cursor's selection reads them but without a
+// cursor, whose every move lays its block out. Visit returns false to stop. False, with
+// nothing visited, where a selection would take in a whole table instead: the range starts
+// or ends inside one.
+template <typename Visit>
+bool for_each_text_piece(const QTextDocument& Document, int Start, int End, const Visit& Each) {
+    const QTextFrame* Root = Document.rootFrame();
+    if (Document.frameAt(Start) != Root || Document.frameAt(End) != Root) {
+        return false;
+    }
+    for (QTextBlock Block = Document.findBlock(Start); Block.isValid() && Block.position() < End;
+         Block = Block.next()) {
+        const int BlockStart = Block.position();
+        const int SeparatorAt = BlockStart + Block.length() - 1;
+        const QString Own = Block.text();
+        const int From = std::max(Start - BlockStart, 0);
+        const int To = std::min(End, SeparatorAt) - BlockStart;
+        if (To > From && !Each(QStringView(Own).mid(From, To - From))) {
+            return true;
+        }
+        if (SeparatorAt < End && SeparatorAt >= Start) {
+            const QChar Separator = Document.characterAt(SeparatorAt);
+            if (!Each(QStringView(&Separator, 1))) {
+                return true;
+            }
+        }
+    }
+    return true;
+}
+
+// The range moved into the document; false for one that is empty there.
+bool clamp_range(const QTextDocument& Document, int& Start, int& End) {
+    if (End <= Start) {
+        return false;
     }
     const int Last = last_position(Document);
+    Start = std::clamp(Start, 0, Last);
+    End = std::min(End, Last);
+    return End > Start;
+}
+
+QString selected_text(const QTextDocument& Document, int Start, int End) {
     QTextCursor Cursor(Document.firstBlock());
-    Cursor.setPosition(std::clamp(StartPosition, 0, Last));
-    Cursor.setPosition(std::min(EndPosition, Last), QTextCursor::KeepAnchor);
-    return trim_unicode(Cursor.selectedText());
+    Cursor.setPosition(Start);
+    Cursor.setPosition(End, QTextCursor::KeepAnchor);
+    return Cursor.selectedText();
+}
+
+// Whether a line of the text between two headings counts as written (see _written_text).
+bool is_written_line(QString Line) {
+    Line.remove(QChar::ObjectReplacementCharacter);
+    const QString Trimmed = trim_unicode(Line);
+    return !Trimmed.isEmpty() && !Trimmed.startsWith(TEMPLATE_GUIDE_PREFIX);
+}
+
+}  // namespace
+
+QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition) {
+    int Start = StartPosition;
+    int End = EndPosition;
+    if (!clamp_range(Document, Start, End)) {
+        return {};
+    }
+    QString Text;
+    const bool IsWalked = for_each_text_piece(Document, Start, End, [&Text](QStringView Piece) {
+        Text += Piece;
+        return true;
+    });
+    return trim_unicode(IsWalked ? Text : selected_text(Document, Start, End));
+}
+
+bool _has_written_text(const QTextDocument& Document, int StartPosition, int EndPosition) {
+    int Start = StartPosition;
+    int End = EndPosition;
+    if (!clamp_range(Document, Start, End)) {
+        return false;
+    }
+    // Line by line, up to the first written one.
+    bool IsWritten = false;
+    QString Line;
+    const auto Take = [&](QStringView Piece) {
+        for (const QChar Character : Piece) {
+            if (Character == QChar::ParagraphSeparator || Character == u'\n') {
+                IsWritten = is_written_line(Line);
+                Line.clear();
+                if (IsWritten) {
+                    return false;
+                }
+            } else {
+                Line += Character;
+            }
+        }
+        return true;
+    };
+    if (!for_each_text_piece(Document, Start, End, Take)) {
+        return !_written_text(trim_unicode(selected_text(Document, Start, End))).isEmpty();
+    }
+    return IsWritten || is_written_line(Line);
 }
 
 QString _written_text(const QString& Text) {

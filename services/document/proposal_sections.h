@@ -96,6 +96,9 @@ std::optional<DocumentBlock> _find_heading_block(const QList<DocumentBlock>& Hea
 // The trimmed plain text between two positions (blocks separated by U+2029, objects as
 // U+FFFC); "" for an empty or reversed range. The end is clamped to the document.
 QString _text_between(const QTextDocument& Document, int StartPosition, int EndPosition);
+// Whether the text between two positions holds anything really written (_written_text of
+// _text_between is not empty), read only up to the first written line.
+bool _has_written_text(const QTextDocument& Document, int StartPosition, int EndPosition);
 // What was really written: pictures and template guide lines left out, trimmed.
 QString _written_text(const QString& Text);
 // The end of the text of the block above the block at BlockStartPosition, or 0.

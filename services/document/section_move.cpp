@@ -59,6 +59,21 @@ int section_end(const QTextDocument& Document, const QTextBlock& Heading) {
     return document_end(Document);
 }
 
+QTextCursor cursor_in_fresh_block(QTextDocument& Document, int Position) {
+    QTextCursor Cursor(&Document);
+    Cursor.setPosition(std::clamp(Position, 0, std::max(Document.characterCount() - 1, 0)));
+    if (!Cursor.atBlockStart()) {
+        Cursor.insertBlock();
+    }
+    if (!Cursor.block().text().isEmpty()) {
+        Cursor.insertBlock();
+        Cursor.movePosition(QTextCursor::PreviousBlock);
+    }
+    Cursor.setBlockFormat(QTextBlockFormat());
+    Cursor.setCharFormat(QTextCharFormat());
+    return Cursor;
+}
+
 void remove_range(QTextDocument& Document, int Start, int End) {
     const int Last = document_end(Document);
     const bool ReachesEnd = End >= Last;

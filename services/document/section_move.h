@@ -3,6 +3,7 @@
 #include <QList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextCursor>
 #include <functional>
 #include <optional>
 
@@ -25,6 +26,10 @@ int section_end(const QTextDocument& Document, const QTextBlock& Heading);
 // Removes [Start, End). A range that reaches the document end also takes the separator in
 // front of Start, so no empty heading block is left at the end.
 void remove_range(QTextDocument& Document, int Start, int End);
+// A cursor in an empty block of plain block and character format at Position (moved into
+// the document): the block there is split when Position stands inside it, and an empty one
+// opened in front of it when it holds text. No edit block.
+QTextCursor cursor_in_fresh_block(QTextDocument& Document, int Position);
 
 // Non-blank headings from the body start on, Contents headings left out. BodyStart: the
 // body_start_position a caller has read already for the document as it is.

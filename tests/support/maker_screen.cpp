@@ -40,13 +40,8 @@ QStringList checklist_row_names(const SectionsPanel& Panel) {
 QString checklist_badge(const SectionsPanel& Panel, const QString& Name) {
     for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
          ++Row) {
-        QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
-        const auto* RowWidget =
-            qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(Panel)->itemWidget(Item));
-        if (RowWidget != nullptr && RowWidget->name() == Name) {
-            return RowWidget->badge_label()->isVisible() || !RowWidget->badge_label()->isHidden()
-                       ? RowWidget->badge_label()->text()
-                       : QString();
+        if (SectionsPanelProbe::row(Panel, Row).Name == Name) {
+            return SectionsPanelProbe::row_face(Panel, Row).BadgeText;
         }
     }
     return {};

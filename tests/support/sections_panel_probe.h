@@ -51,6 +51,25 @@ public:
         return Panel.selected_generatable_names();
     }
 
+    // What row Row shows, as its delegate paints it; a default face for no such row.
+    static SectionRowFace row_face(const SectionsPanel& Panel, int Row) {
+        const QListWidgetItem* Item = Panel._list_widget ? Panel._list_widget->item(Row) : nullptr;
+        return Item ? section_row_face(Item->data(SECTION_ROW_ROLE).value<SectionRow>()) : SectionRowFace();
+    }
+    // The state row Row was rendered with.
+    static SectionRow row(const SectionsPanel& Panel, int Row) {
+        const QListWidgetItem* Item = Panel._list_widget ? Panel._list_widget->item(Row) : nullptr;
+        return Item ? Item->data(SECTION_ROW_ROLE).value<SectionRow>() : SectionRow();
+    }
+    // The centre of Part of row Row in the list's viewport.
+    static QPoint part_centre(const SectionsPanel& Panel, int Row, SectionRowPart Part) {
+        return Panel._list_widget->part_rect(Row, Part).center();
+    }
+    // A left press on Part of row Row, also on a row scrolled out of sight.
+    static void press_part(const SectionsPanel& Panel, int Row, SectionRowPart Part) {
+        emit Panel._list_widget->PartPressed(Row, Part);
+    }
+
     // SectionsListWidget: the section whose drag the list started.
     static QString& dragged_name(SectionsListWidget& List) { return List._dragged_name; }
 

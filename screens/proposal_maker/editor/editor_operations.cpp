@@ -205,19 +205,7 @@ QString ProposalEditor::_body_html(const QString& BodyPlainText, bool IsAiGenera
 }
 
 QTextCursor ProposalEditor::_cursor_in_fresh_block(int Position) {
-    QTextDocument* Document = document();
-    QTextCursor Cursor(Document);
-    Cursor.setPosition(clamped_position(*Document, Position));
-    if (!Cursor.atBlockStart()) {
-        Cursor.insertBlock();
-    }
-    if (!Cursor.block().text().isEmpty()) {
-        Cursor.insertBlock();
-        Cursor.movePosition(QTextCursor::PreviousBlock);
-    }
-    Cursor.setBlockFormat(QTextBlockFormat());
-    Cursor.setCharFormat(QTextCharFormat());
-    return Cursor;
+    return cursor_in_fresh_block(*document(), Position);
 }
 
 std::pair<QTextBlockFormat, QTextCharFormat> ProposalEditor::_heading_formats(int HeadingLevel) {

@@ -28,6 +28,8 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/templates/template_apply.h"
+#include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
@@ -65,6 +67,18 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
         }
     };
     QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
+}
+
+// The tidy-up the opening gives a proposal's pages (one Contents page, each repeated
+// top-level section merged into its first copy), on a document that no editor shows yet.
+// A step that fails is logged, and the proposal opens as that step left it.
+void tidy_read_document(QTextDocument& Document) {
+    try {
+        keep_one_contents_page(Document);
+        template_apply::_merge_duplicate_sections(Document);
+    } catch (...) {
+        log_exception(QStringLiteral("tidy read proposal"), std::current_exception());
+    }
 }
 
 }  // namespace
@@ -182,6 +196,10 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             auto Built =
                 std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Record.ContentHtml, Font));
             typeset_for_reading(**Built, Record);
+            // The opening's tidy-up, here rather than on the GUI thread: the first pages the
+            // editor settles are then those of the tidied body, and the tidy-up there finds
+            // nothing left to do.
+            tidy_read_document(**Built);
             (*Built)->clearUndoRedoStacks();
             // It belongs to no thread until the editor pulls it to its own.
             (*Built)->moveToThread(nullptr);
@@ -244,6 +262,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // A draft still in flight for the document being left places nothing into this one.
     _drafting.leave_open_document();
     Open.load(ProposalModel);
+    Open.mark_opening();
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
     _features.importer().leave_open_document();
     if (!_features.importer().state().WaitingSections.isEmpty()) {
@@ -259,6 +278,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         const OpenProposalLoading Loading(Open);
         Editor->load_html(ProposalModel.ContentHtml);
     }
+    // What the writer types while the later steps are still to come is hers, not the load's:
+    // the settling below leaves it to be saved.
+    auto IsTypedMeanwhile = std::make_shared<bool>(false);
+    auto Typing = std::make_shared<QMetaObject::Connection>(
+        connect(&Open, &OpenProposal::Changed, this, [IsTypedMeanwhile] { *IsTypedMeanwhile = true; }));
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
     // The document built on a reading thread already has the printed type when the editor
@@ -270,22 +294,29 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
         _typography->typeset_loaded_document(IsTypeSet);
     });
-    Steps.append([this, &Open] {
-        const OpenProposalLoading Loading(Open);
-        // The typesetting settled the first pages.
-        _features.layout().tidy_first_pages(true);
-    });
+    if (!IsTypeSet) {
+        // A document built on a reading thread was tidied there.
+        Steps.append([this, &Open] {
+            const OpenProposalLoading Loading(Open);
+            // The typesetting settled the first pages.
+            _features.layout().tidy_first_pages(true);
+        });
+    }
     Steps.append([this, &Open] {
         const OpenProposalLoading Loading(Open);
         _sections.adopt_document_sections();
     });
-    Steps.append([this, &Open, IsNew] {
+    Steps.append([this, &Open, IsNew, IsTypedMeanwhile, Typing] {
+        disconnect(*Typing);
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
             Open.record()->Id = _document.Services.Proposals.save(*Open.record());
             Open.mark_saved();
         } else {
             Open.settle_loaded();
+            if (*IsTypedMeanwhile) {
+                Open.mark_changed();
+            }
         }
         _title_input->setText(Open.record()->Title);
         _title_input->setCursorPosition(0);
@@ -305,8 +336,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         }
         EditorLoad->reset();
     });
+    // The sections are found in one turn and shown in the next (the panel takes the list
+    // found, unless the writer changed a heading in between).
+    Steps.append([this] { _sections.current_sections(); });
+    Steps.append([this] { _sections.refresh_sections(); });
     Steps.append([this, &Open] {
-        _sections.refresh_sections();
         _features.budget().load_budget();
         _status.refresh_status();
         _status.refresh_autosave_label();
@@ -332,12 +366,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         return _document.is_alive() && IsSameDocument();
     };
     _steps_left = true;
-    run_steps_in_turns(this, std::move(Steps), IsCurrent, [this, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
-        if (IsOpened || !_document.Open.is_open()) {
-            _steps_left = false;
-        }
-        WhenOpened(IsOpened);
-    });
+    run_steps_in_turns(this, std::move(Steps), IsCurrent,
+                       [this, Typing, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+                           disconnect(*Typing);
+                           if (IsOpened || !_document.Open.is_open()) {
+                               _steps_left = false;
+                           }
+                           WhenOpened(IsOpened);
+                       });
     return true;
 }
 

@@ -5,15 +5,18 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,14 +27,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
-
-namespace {
-
-QString px(int Size) {
-    return QString::number(Size) + QStringLiteral("px;");
-}
-
-}  // namespace
 
 // ---- Texts ----------------------------------------------------------------------------
 
@@ -73,165 +68,314 @@ QString _thin_progress_stylesheet() {
 
 }  // namespace
 
-// ---- Row widget -----------------------------------------------------------------------
+// ---- Rows -----------------------------------------------------------------------------
 
-ClickableLabel::ClickableLabel(QWidget* Parent) : QLabel(Parent) {}
-
-void ClickableLabel::mousePressEvent(QMouseEvent* Event) {
-    if (Event->button() == Qt::LeftButton) {
-        emit Clicked();
+SectionRowFace section_row_face(const SectionRow& Row) {
+    SectionRowFace Face;
+    Face.LeftMarginPx = Row.IsSubSection ? 18 : 4;
+    if (Row.IsDraggable) {
+        Face.HandleText = DRAG_HANDLE_TEXT;
+        Face.HandleTooltip = DRAG_HANDLE_TOOLTIP;
     }
-    QLabel::mousePressEvent(Event);
-}
-
-SectionRowWidget::SectionRowWidget(const QString& SectionName, bool IsSubSection, bool IsDraggable, QWidget* parent)
-    : QWidget(parent), _is_sub_section(IsSubSection) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    auto* Layout = new QHBoxLayout(this);
-    Layout->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
-    Layout->setSpacing(6);
-
-    _drag_handle_label = new QLabel;
-    _drag_handle_label->setFixedWidth(10);
-    _drag_handle_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                                      px(FONTS["medium"]));
-    Layout->addWidget(_drag_handle_label);
-
-    _checkbox_label = new ClickableLabel;
-    _checkbox_label->setFixedSize(14, 14);
-    _checkbox_label->setCursor(Qt::PointingHandCursor);
-    Layout->addWidget(_checkbox_label);
-
-    _name_label = new QLabel;
-    // A long name wraps onto a second line rather than widening the list.
-    _name_label->setWordWrap(true);
-    _name_label->setStyleSheet(QStringLiteral("font-size:") + px(IsSubSection ? FONTS["small"] : FONTS["medium"]));
-    Layout->addWidget(_name_label, 1);
-
-    _badge_label = new ClickableLabel;
-    _badge_label->setStyleSheet(QStringLiteral("color:") + PALETTE["muted"] + QStringLiteral("; font-size:") +
-                                px(FONTS["small"]));
-    Layout->addWidget(_badge_label);
-
-    set_section(SectionName, IsSubSection, IsDraggable);
-}
-
-void SectionRowWidget::set_section(const QString& SectionName, bool IsSubSection, bool IsDraggable) {
-    _name = SectionName;
-    if (_name_label->text() != _name) {
-        _name_label->setText(_name);
+    if (Row.IsPresent) {
+        const bool IsOwnHeading = Row.Origin == ORIGIN_MANUAL || Row.Origin == ORIGIN_GENERATED;
+        Face.CheckboxText = QStringLiteral("\u2713");
+        Face.CheckboxFill = QColor(PALETTE[IsOwnHeading ? "accent" : "ok"]);
     }
-    if (IsSubSection != _is_sub_section) {
-        // The name's size follows in set_state.
-        _is_sub_section = IsSubSection;
-        layout()->setContentsMargins(IsSubSection ? 18 : 4, 2, 4, 2);
-    }
-    const QString Handle = IsDraggable ? DRAG_HANDLE_TEXT : QString();
-    if (_drag_handle_label->text() != Handle) {
-        _drag_handle_label->setText(Handle);
-        _drag_handle_label->setToolTip(IsDraggable ? DRAG_HANDLE_TOOLTIP : QString());
-        if (IsDraggable) {
-            _drag_handle_label->setCursor(Qt::OpenHandCursor);
+    if (!Row.GenerationBadge.isEmpty()) {
+        Face.BadgeText = Row.GenerationBadge;
+        if (Row.GenerationBadge == GENERATION_BADGE_DONE) {
+            Face.BadgeColour = QColor(PALETTE["ok"]);
+        } else if (Row.GenerationBadge == GENERATION_BADGE_GENERATING ||
+                   Row.GenerationBadge == GENERATION_BADGE_REGENERATED) {
+            Face.BadgeColour = QColor(PALETTE["accent"]);
+        } else if (Row.GenerationBadge == GENERATION_BADGE_RETRY) {
+            Face.BadgeColour = QColor(PALETTE["warn"]);
+            Face.BadgeTooltip = QStringLiteral("Click to write this section again");
+            Face.IsBadgeClickable = true;
         } else {
-            _drag_handle_label->unsetCursor();
+            Face.BadgeColour = QColor(PALETTE["muted"]);
         }
+    } else if (Row.IsDuplicate) {
+        Face.BadgeText = DUPLICATE_BADGE_TEXT;
+        Face.BadgeTooltip = DUPLICATE_BADGE_TOOLTIP;
+        Face.BadgeColour = QColor(PALETTE["warn"]);
+    } else if (Row.IsPresent && !Row.HasBodyContent) {
+        Face.BadgeText = EMPTY_BADGE_TEXT;
+        Face.BadgeTooltip = EMPTY_BADGE_TOOLTIP;
+        Face.BadgeColour = QColor(PALETTE["muted"]);
+    } else if (Row.IsPresent) {
+        Face.BadgeText = ORIGIN_BADGE_TEXT.value(Row.Origin);
+        Face.BadgeColour = QColor(PALETTE["muted"]);
     }
-}
-
-int SectionRowWidget::height_for_width(int Width) const {
-    const QLayout* Row = layout();
-    const QMargins Margins = Row->contentsMargins();
-    int Others = Margins.left() + Margins.right();
-    int Gaps = 0;
-    for (const QWidget* Part :
-         {static_cast<const QWidget*>(_drag_handle_label), static_cast<const QWidget*>(_checkbox_label),
-          static_cast<const QWidget*>(_badge_label)}) {
-        Others += Part->isHidden() ? 0 : Part->sizeHint().width();
-        Gaps += Part->isHidden() ? 0 : Row->spacing();
+    if (Row.IsCurrent) {
+        Face.Background = QColor(PALETTE["accent_soft"]);
     }
-    const int NameWidth = std::max(Width - Others - Gaps, _name_label->minimumSizeHint().width());
-    const int NameHeight = _name_label->heightForWidth(NameWidth);
-    // (The row's own size hint wraps the name at a guessed width: it is not used.)
-    const int Tallest = std::max({NameHeight, _drag_handle_label->sizeHint().height(),
-                                  _checkbox_label->sizeHint().height(), _badge_label->sizeHint().height()});
-    return Tallest + Margins.top() + Margins.bottom();
+    Face.NameFontPx = Row.IsSubSection ? FONTS["small"] : FONTS["medium"];
+    Face.IsNameBold = Row.IsCurrent;
+    return Face;
 }
 
 namespace {
 
-// A style sheet is only set when it differs: every setting restyles the widget and its
-// children, which a refresh of the whole checklist would pay for every row.
-void restyle(QWidget* Widget, const QString& Sheet) {
-    if (Widget->styleSheet() != Sheet) {
-        Widget->setStyleSheet(Sheet);
+constexpr int ROW_TOP_PX = 2;
+constexpr int ROW_RIGHT_PX = 4;
+constexpr int ROW_BOTTOM_PX = 2;
+constexpr int ROW_SPACING_PX = 6;
+constexpr int HANDLE_WIDTH_PX = 10;
+constexpr int CHECKBOX_SIDE_PX = 14;
+// The narrowest the name is squeezed to, however long the badge.
+constexpr int NAME_MIN_WIDTH_PX = 24;
+
+QFont sized(const QFont& Base, int Px, bool IsBold = false) {
+    QFont Font(Base);
+    Font.setPixelSize(std::max(Px, 1));
+    Font.setWeight(IsBold ? QFont::DemiBold : QFont::Normal);
+    return Font;
+}
+
+int wrapped_height(const QFont& Font, const QString& Text, int Width) {
+    const QFontMetrics Metrics(Font);
+    if (Text.isEmpty() || Metrics.horizontalAdvance(Text) <= Width) {
+        return Metrics.height();
     }
+    return std::max(Metrics.height(),
+                    Metrics.boundingRect(QRect(0, 0, std::max(Width, 1), 1 << 20), Qt::TextWordWrap, Text).height());
+}
+
+// The row's inner rectangle: inside the item's outline.
+QRect row_rect(const QRect& ItemRect) {
+    return ItemRect.adjusted(ROW_ITEM_BORDER_PX, ROW_ITEM_BORDER_PX, -ROW_ITEM_BORDER_PX, -ROW_ITEM_BORDER_PX);
+}
+
+// The name's width in a row of that inner width.
+int name_width(const SectionRowFace& Face, int RowWidth, const QFont& Base) {
+    const int Badge = QFontMetrics(section_row_badge_font(Base)).horizontalAdvance(Face.BadgeText);
+    const int Others = Face.LeftMarginPx + ROW_RIGHT_PX + HANDLE_WIDTH_PX + CHECKBOX_SIDE_PX + Badge;
+    return std::max(RowWidth - Others - 3 * ROW_SPACING_PX, NAME_MIN_WIDTH_PX);
 }
 
 }  // namespace
 
-void SectionRowWidget::set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge, bool IsCurrent,
-                                 bool IsDuplicate, bool HasBodyContent) {
-    const int Small = FONTS["small"];
-    if (IsPresent) {
-        const bool IsOwnHeading = Origin == ORIGIN_MANUAL || Origin == ORIGIN_GENERATED;
-        _checkbox_label->setText(QStringLiteral("\u2713"));
-        restyle(_checkbox_label, QStringLiteral("background:") + PALETTE[IsOwnHeading ? "accent" : "ok"] +
-                                     QStringLiteral("; color:white; border-radius:3px; font-size:") +
-                                     QString::number(Small) + QStringLiteral("px; qproperty-alignment:AlignCenter;"));
-    } else {
-        _checkbox_label->setText(QString());
-        restyle(_checkbox_label,
-                QStringLiteral("border:1.5px solid ") + PALETTE["border"] + QStringLiteral("; border-radius:3px;"));
-    }
+QFont section_row_name_font(const SectionRowFace& Face, const QFont& Base) {
+    return sized(Base, Face.NameFontPx, Face.IsNameBold);
+}
 
-    // A row is refreshed in place too: what an earlier badge set goes first.
-    _badge_label->setToolTip(QString());
-    _badge_label->unsetCursor();
-    std::optional<QString> BadgeColor;
-    if (!GenerationBadge.isEmpty()) {
-        _badge_label->setText(GenerationBadge);
-        if (GenerationBadge == GENERATION_BADGE_DONE) {
-            BadgeColor = PALETTE["ok"];
-        } else if (GenerationBadge == GENERATION_BADGE_GENERATING || GenerationBadge == GENERATION_BADGE_REGENERATED) {
-            BadgeColor = PALETTE["accent"];
-        } else if (GenerationBadge == GENERATION_BADGE_RETRY) {
-            BadgeColor = PALETTE["warn"];
-            _badge_label->setToolTip(QStringLiteral("Click to write this section again"));
-            _badge_label->setCursor(Qt::PointingHandCursor);
-        } else {
-            BadgeColor = PALETTE["muted"];
-        }
-    } else if (IsDuplicate) {
-        _badge_label->setText(DUPLICATE_BADGE_TEXT);
-        _badge_label->setToolTip(DUPLICATE_BADGE_TOOLTIP);
-        BadgeColor = PALETTE["warn"];
-    } else if (IsPresent && !HasBodyContent) {
-        _badge_label->setText(EMPTY_BADGE_TEXT);
-        _badge_label->setToolTip(EMPTY_BADGE_TOOLTIP);
-        BadgeColor = PALETTE["muted"];
-    } else if (IsPresent) {
-        _badge_label->setText(ORIGIN_BADGE_TEXT.value(Origin));
-        BadgeColor = PALETTE["muted"];
-    } else {
-        _badge_label->setText(QString());
-    }
-    restyle(_badge_label, BadgeColor
-                              ? QStringLiteral("color:") + *BadgeColor + QStringLiteral("; font-size:") + px(Small)
-                              : QString());
+QFont section_row_badge_font(const QFont& Base) {
+    return sized(Base, FONTS["small"]);
+}
 
-    // Scoped to the row itself: a bare declaration would also box every label in it.
-    restyle(this, IsCurrent ? QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] +
-                                  QStringLiteral("; border-radius:4px;}")
-                            : QString());
-    const int BaseFontSize = _is_sub_section ? Small : FONTS["medium"];
-    restyle(_name_label, (IsCurrent ? QStringLiteral("font-weight:600; ") : QString()) + QStringLiteral("font-size:") +
-                             px(BaseFontSize));
+QFont section_row_handle_font(const QFont& Base) {
+    return sized(Base, FONTS["medium"]);
+}
+
+SectionRowGeometry section_row_geometry(const SectionRowFace& Face, const QString& Name, const QRect& ItemRect,
+                                        const QFont& Base) {
+    Q_UNUSED(Name);
+    const QRect Row = row_rect(ItemRect).adjusted(Face.LeftMarginPx, ROW_TOP_PX, -ROW_RIGHT_PX, -ROW_BOTTOM_PX);
+    SectionRowGeometry Geometry;
+    int Left = Row.left();
+    Geometry.Handle = QRect(Left, Row.top(), HANDLE_WIDTH_PX, Row.height());
+    Left += HANDLE_WIDTH_PX + ROW_SPACING_PX;
+    Geometry.Checkbox =
+        QRect(Left, Row.top() + (Row.height() - CHECKBOX_SIDE_PX) / 2, CHECKBOX_SIDE_PX, CHECKBOX_SIDE_PX);
+    Left += CHECKBOX_SIDE_PX + ROW_SPACING_PX;
+    const int NameWidth = name_width(Face, row_rect(ItemRect).width(), Base);
+    Geometry.Name = QRect(Left, Row.top(), NameWidth, Row.height());
+    Left += NameWidth + ROW_SPACING_PX;
+    Geometry.Badge = QRect(Left, Row.top(), std::max(Row.right() + 1 - Left, 0), Row.height());
+    return Geometry;
+}
+
+SectionRowDelegate::SectionRowDelegate(QObject* Parent) : QStyledItemDelegate(Parent) {}
+
+namespace {
+
+SectionRow row_of(const QModelIndex& Index) {
+    return Index.data(SECTION_ROW_ROLE).value<SectionRow>();
+}
+
+}  // namespace
+
+void SectionRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+    // The item's own panel first (the list's style sheet draws the chosen rows' outline),
+    // without its text: the parts are drawn below.
+    QStyleOptionViewItem Panel(Option);
+    initStyleOption(&Panel, Index);
+    Panel.text.clear();
+    Panel.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* Widget = Option.widget;
+    QStyle* Style = Widget ? Widget->style() : QApplication::style();
+    Style->drawControl(QStyle::CE_ItemViewItem, &Panel, Painter, Widget);
+
+    const SectionRow Row = row_of(Index);
+    const SectionRowFace Face = section_row_face(Row);
+    const QFont Base = Option.font;
+    const SectionRowGeometry Geometry = section_row_geometry(Face, Row.Name, Option.rect, Base);
+    Painter->save();
+    Painter->setRenderHint(QPainter::Antialiasing, true);
+    if (Face.Background.isValid()) {
+        Painter->setPen(Qt::NoPen);
+        Painter->setBrush(Face.Background);
+        Painter->drawRoundedRect(row_rect(Option.rect), 4, 4);
+    }
+    if (!Face.HandleText.isEmpty()) {
+        Painter->setPen(QColor(PALETTE["muted"]));
+        Painter->setFont(section_row_handle_font(Base));
+        Painter->drawText(Geometry.Handle, Qt::AlignLeft | Qt::AlignVCenter, Face.HandleText);
+    }
+    if (Face.CheckboxFill.isValid()) {
+        Painter->setPen(Qt::NoPen);
+        Painter->setBrush(Face.CheckboxFill);
+        Painter->drawRoundedRect(Geometry.Checkbox, 3, 3);
+        Painter->setPen(QColor(Qt::white));
+        Painter->setFont(section_row_badge_font(Base));
+        Painter->drawText(Geometry.Checkbox, Qt::AlignCenter, Face.CheckboxText);
+    } else {
+        Painter->setPen(QPen(QColor(PALETTE["border"]), 1.5));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRoundedRect(QRectF(Geometry.Checkbox).adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
+    }
+    Painter->setPen(QColor(COLORS["text"]));
+    Painter->setFont(section_row_name_font(Face, Base));
+    Painter->drawText(Geometry.Name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, Row.Name);
+    if (!Face.BadgeText.isEmpty()) {
+        Painter->setPen(Face.BadgeColour.isValid() ? Face.BadgeColour : QColor(PALETTE["muted"]));
+        Painter->setFont(section_row_badge_font(Base));
+        Painter->drawText(Geometry.Badge, Qt::AlignLeft | Qt::AlignVCenter, Face.BadgeText);
+    }
+    Painter->restore();
+}
+
+QSize SectionRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+    const auto* View = qobject_cast<const QAbstractItemView*>(Option.widget);
+    const int ItemWidth = View ? View->viewport()->width() : Option.rect.width();
+    if (ItemWidth != _measured_width) {
+        _name_heights.clear();
+        _measured_width = ItemWidth;
+    }
+    const SectionRow Row = row_of(Index);
+    const SectionRowFace Face = section_row_face(Row);
+    const QFont& Base = Option.font;
+    const QString Key = Row.Name + QChar(0x1F) + QString::number(Face.NameFontPx) + (Face.IsNameBold ? u'b' : u'n') +
+                        QString::number(Face.LeftMarginPx) + QChar(0x1F) + Face.BadgeText;
+    auto Found = _name_heights.constFind(Key);
+    if (Found == _name_heights.constEnd()) {
+        const int Width = name_width(Face, ItemWidth - 2 * ROW_ITEM_BORDER_PX, Base);
+        Found = _name_heights.insert(Key, wrapped_height(section_row_name_font(Face, Base), Row.Name, Width));
+    }
+    const int Tallest = std::max({*Found, QFontMetrics(section_row_handle_font(Base)).height(), CHECKBOX_SIDE_PX,
+                                  QFontMetrics(section_row_badge_font(Base)).height()});
+    return {0, Tallest + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX};
+}
+
+bool SectionRowDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                                   const QModelIndex& Index) {
+    if (Event == nullptr || Event->type() != QEvent::ToolTip || !Index.isValid()) {
+        return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
+    }
+    const SectionRow Row = row_of(Index);
+    const SectionRowFace Face = section_row_face(Row);
+    const SectionRowGeometry Geometry = section_row_geometry(Face, Row.Name, Option.rect, Option.font);
+    QString Tip;
+    if (Geometry.Handle.contains(Event->pos())) {
+        Tip = Face.HandleTooltip;
+    } else if (Geometry.Badge.contains(Event->pos())) {
+        Tip = Face.BadgeTooltip;
+    }
+    if (Tip.isEmpty()) {
+        QToolTip::hideText();
+        Event->ignore();
+        return false;
+    }
+    QToolTip::showText(Event->globalPos(), Tip, View);
+    return true;
 }
 
 // ---- Drag list ------------------------------------------------------------------------
 
 SectionsListWidget::SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
+    setItemDelegate(new SectionRowDelegate(this));
+    // The pointer's shape follows the row's parts.
+    setMouseTracking(true);
     set_reorder_enabled(true);
+}
+
+std::pair<int, SectionRowPart> SectionsListWidget::part_at(const QPoint& Position) const {
+    const QModelIndex Index = indexAt(Position);
+    if (!Index.isValid()) {
+        return {-1, SectionRowPart::NONE};
+    }
+    const SectionRow Row = row_of(Index);
+    const SectionRowGeometry Geometry =
+        section_row_geometry(section_row_face(Row), Row.Name, visualRect(Index), font());
+    const std::pair<QRect, SectionRowPart> Parts[] = {{Geometry.Handle, SectionRowPart::HANDLE},
+                                                      {Geometry.Checkbox, SectionRowPart::CHECKBOX},
+                                                      {Geometry.Name, SectionRowPart::NAME},
+                                                      {Geometry.Badge, SectionRowPart::BADGE}};
+    for (const auto& [Rect, Part] : Parts) {
+        if (Rect.contains(Position)) {
+            return {Index.row(), Part};
+        }
+    }
+    return {Index.row(), SectionRowPart::NONE};
+}
+
+QRect SectionsListWidget::part_rect(int Row, SectionRowPart Part) const {
+    const QListWidgetItem* Item = item(Row);
+    if (Item == nullptr) {
+        return {};
+    }
+    const SectionRow Data = Item->data(SECTION_ROW_ROLE).value<SectionRow>();
+    const SectionRowGeometry Geometry =
+        section_row_geometry(section_row_face(Data), Data.Name, visualItemRect(Item), font());
+    switch (Part) {
+        case SectionRowPart::HANDLE:
+            return Geometry.Handle;
+        case SectionRowPart::CHECKBOX:
+            return Geometry.Checkbox;
+        case SectionRowPart::NAME:
+            return Geometry.Name;
+        case SectionRowPart::BADGE:
+            return Geometry.Badge;
+        case SectionRowPart::NONE:
+            break;
+    }
+    return {};
+}
+
+void SectionsListWidget::relayout_rows() {
+    doItemsLayout();
+}
+
+void SectionsListWidget::mousePressEvent(QMouseEvent* Event) {
+    if (Event->button() == Qt::LeftButton) {
+        const auto [Row, Part] = part_at(Event->position().toPoint());
+        if (Part == SectionRowPart::CHECKBOX || Part == SectionRowPart::BADGE) {
+            // What answers may render the list again: the press goes on only to a list
+            // that is still there.
+            const QPointer<SectionsListWidget> Self(this);
+            emit PartPressed(Row, Part);
+            if (!Self) {
+                return;
+            }
+        }
+    }
+    QListWidget::mousePressEvent(Event);
+}
+
+void SectionsListWidget::mouseMoveEvent(QMouseEvent* Event) {
+    const auto [Row, Part] = part_at(Event->position().toPoint());
+    const SectionRow Data = Row >= 0 ? item(Row)->data(SECTION_ROW_ROLE).value<SectionRow>() : SectionRow();
+    const SectionRowFace Face = section_row_face(Data);
+    if (Part == SectionRowPart::CHECKBOX || (Part == SectionRowPart::BADGE && Face.IsBadgeClickable)) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else if (Part == SectionRowPart::HANDLE && Data.IsDraggable) {
+        viewport()->setCursor(Qt::OpenHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+    QListWidget::mouseMoveEvent(Event);
 }
 
 void SectionsListWidget::set_reorder_enabled(bool IsEnabled) {
@@ -337,6 +481,7 @@ void SectionsPanel::_build_ui() {
     _list_widget->installEventFilter(this);
     _list_widget->viewport()->installEventFilter(this);
     connect(_list_widget, &SectionsListWidget::SectionDropped, this, &SectionsPanel::_on_section_dropped);
+    connect(_list_widget, &SectionsListWidget::PartPressed, this, &SectionsPanel::_on_part_pressed);
     connect(_list_widget, &QListWidget::itemSelectionChanged, this, &SectionsPanel::_refresh_generate_button_text);
     connect(_list_widget, &QListWidget::itemClicked, this, &SectionsPanel::_on_item_clicked);
     connect(_list_widget, &QListWidget::itemDoubleClicked, this, &SectionsPanel::_on_item_double_clicked);
@@ -441,30 +586,6 @@ void SectionsPanel::_release_held_rendering() {
     render_sections(Held.Sections, Held.CurrentSectionName, Held.GenerationBadges, Held.DraggableNames);
 }
 
-void SectionsPanel::_fit_rows() {
-    if (!_list_widget) {
-        return;
-    }
-    // A row widget stands inside its item's border, on every side.
-    const int Border = 2 * ROW_ITEM_BORDER_PX;
-    const int Width = _list_widget->viewport()->width() - Border;
-    for (int Row = 0; Row < _list_widget->count(); ++Row) {
-        QListWidgetItem* Item = _list_widget->item(Row);
-        QWidget* RowWidget = _list_widget->itemWidget(Item);
-        if (!RowWidget) {
-            continue;
-        }
-        // Measured in the fonts the style sheets give the row's labels.
-        RowWidget->ensurePolished();
-        const auto* SectionRow = qobject_cast<const SectionRowWidget*>(RowWidget);
-        const int Height = SectionRow ? SectionRow->height_for_width(Width) : RowWidget->sizeHint().height();
-        const QSize Hint(0, std::max(Height, RowWidget->minimumSizeHint().height()) + Border);
-        if (Item->sizeHint() != Hint) {
-            Item->setSizeHint(Hint);
-        }
-    }
-}
-
 void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
                                  const QMap<QString, QString>& GenerationBadges,
                                  const std::optional<QSet<QString>>& DraggableNames) {
@@ -474,13 +595,19 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
     }
     int PresentCount = 0;
     int TotalCount = 0;
-    // Each row in list order, with what its widget is built from.
-    struct Wanted {
-        const SectionStatus* Status;
-        bool IsSubSection;
-        bool IsDraggable;
+    // Each row in list order, with its state.
+    QList<std::pair<const SectionStatus*, SectionRow>> Rows;
+    const auto Row = [&](const SectionStatus& Section, bool IsSubSection, bool IsDraggable) {
+        return SectionRow{Section.Name,
+                          IsSubSection,
+                          IsDraggable,
+                          Section.IsPresent,
+                          Section.Origin,
+                          GenerationBadges.value(Section.Name),
+                          Section.Name == CurrentSectionName,
+                          Section.DuplicateCount > 1,
+                          Section.HasBodyContent};
     };
-    QList<Wanted> Rows;
     for (const SectionStatus& Section : Sections) {
         if (!Section.IsCustom) {
             ++TotalCount;
@@ -489,32 +616,24 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             }
         }
         const bool IsDraggable = Section.IsPresent && (!DraggableNames || DraggableNames->contains(Section.Name));
-        Rows.append({&Section, false, IsDraggable});
+        Rows.append({&Section, Row(Section, false, IsDraggable)});
         for (const SectionStatus& Sub : Section.SubSections) {
-            Rows.append({&Sub, true, false});
+            Rows.append({&Sub, Row(Sub, true, false)});
         }
     }
-    // As many rows as shown (a badge, a tick or the current section changed, or a section
-    // was written in and took its place, as while a batch runs): the rows' widgets take
-    // the sections in their new order, and the list keeps its items, its current row and
-    // its scroll position. Building the rows anew costs a styled widget each.
-    bool IsSameCount = _list_widget->count() == Rows.size();
-    for (int Index = 0; IsSameCount && Index < Rows.size(); ++Index) {
-        IsSameCount = qobject_cast<SectionRowWidget*>(_list_widget->itemWidget(_list_widget->item(Index))) != nullptr;
-    }
-    if (IsSameCount) {
+    if (_list_widget->count() == Rows.size()) {
+        // As many rows as shown (a badge, a tick or the current section changed, or a
+        // section was written in and took its place, as while a batch runs): the items
+        // take the sections in their new order, and the list keeps its current row and its
+        // scroll position.
         const QString CurrentName =
             _list_widget->currentItem() ? _list_widget->currentItem()->data(SECTION_NAME_ROLE).toString() : QString();
         _row_state.clear();
         QListWidgetItem* Current = nullptr;
         for (int Index = 0; Index < Rows.size(); ++Index) {
             QListWidgetItem* Item = _list_widget->item(Index);
-            auto* Row = qobject_cast<SectionRowWidget*>(_list_widget->itemWidget(Item));
-            const SectionStatus& Section = *Rows.at(Index).Status;
-            _bind_item(*Item, Section.Name, Rows.at(Index).IsDraggable);
-            Row->set_section(Section.Name, Rows.at(Index).IsSubSection, Rows.at(Index).IsDraggable);
-            Row->set_state(Section.IsPresent, Section.Origin, GenerationBadges.value(Section.Name),
-                           Section.Name == CurrentSectionName, Section.DuplicateCount > 1, Section.HasBodyContent);
+            const SectionStatus& Section = *Rows.at(Index).first;
+            _bind_item(*Item, Rows.at(Index).second);
             _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
             if (!CurrentName.isEmpty() && Section.Name == CurrentName) {
                 Current = Item;
@@ -527,7 +646,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         const QPointer<SectionsListWidget> List = _list_widget;
         for (int Index = 0; List && Index < Rows.size(); ++Index) {
             QListWidgetItem* Item = List->item(Index);
-            const bool IsSelected = SelectedNames.contains(Rows.at(Index).Status->Name);
+            const bool IsSelected = SelectedNames.contains(Rows.at(Index).first->Name);
             if (Item && Item->isSelected() != IsSelected) {
                 Item->setSelected(IsSelected);
             }
@@ -535,22 +654,20 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
         if (!List) {
             return;
         }
-        _fit_rows();
+        // A name now bold, or at another level, may wrap otherwise.
+        _list_widget->relayout_rows();
     } else {
         // The rows come back where they stood: the list keeps its scroll position.
         const int ScrollPosition = _list_widget->verticalScrollBar()->value();
         _list_widget->clear();
         _row_state.clear();
-        for (const Wanted& Row : Rows) {
-            const SectionStatus& Section = *Row.Status;
-            if (!_add_row(Section, Row.IsSubSection, Section.Name == CurrentSectionName,
-                          GenerationBadges.value(Section.Name), SelectedNames.contains(Section.Name),
-                          Row.IsDraggable)) {
+        for (const auto& [Section, Shown] : Rows) {
+            if (!_add_row(*Section, Shown.IsSubSection, Shown.IsCurrent, Shown.GenerationBadge,
+                          SelectedNames.contains(Section->Name), Shown.IsDraggable)) {
                 return;
             }
         }
-        _fit_rows();
-        _list_widget->doItemsLayout();
+        _list_widget->relayout_rows();
         _list_widget->verticalScrollBar()->setValue(ScrollPosition);
     }
     if (!_count_label || !_progress_bar) {
@@ -569,41 +686,27 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
         return false;
     }
     auto* Item = new QListWidgetItem;
-    _bind_item(*Item, Section.Name, IsDraggable);
-
-    QPointer<SectionRowWidget> Row = new SectionRowWidget(Section.Name, IsSubSection, IsDraggable);
-    Row->set_state(Section.IsPresent, Section.Origin, GenerationBadge, IsCurrent, Section.DuplicateCount > 1,
-                   Section.HasBodyContent);
-    // The row may show another section after a later rendering: a click asks for the one
-    // it shows then.
-    connect(Row->checkbox_label(), &ClickableLabel::Clicked, this, [this, Row] {
-        if (Row) {
-            _on_checkbox_clicked(Row->name());
-        }
-    });
-    connect(Row->badge_label(), &ClickableLabel::Clicked, this, [this, Row] {
-        if (Row && Row->badge_label()->text() == GENERATION_BADGE_RETRY) {
-            emit RetryRequested(Row->name());
-        }
-    });
-
-    Item->setSizeHint(QSize(0, Row->sizeHint().height() + 2 * ROW_ITEM_BORDER_PX));
+    _bind_item(*Item, SectionRow{Section.Name, IsSubSection, IsDraggable, Section.IsPresent, Section.Origin,
+                                 GenerationBadge, IsCurrent, Section.DuplicateCount > 1, Section.HasBodyContent});
     _list_widget->addItem(Item);
-    _list_widget->setItemWidget(Item, Row);
-    Item->setSelected(Selected);
+    if (Selected) {
+        Item->setSelected(true);
+    }
     // Selecting runs the list's selection reactions, which may tear the panel down.
-    if (!_list_widget || !Row) {
+    if (!_list_widget) {
         return false;
     }
     _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
     return true;
 }
 
-void SectionsPanel::_bind_item(QListWidgetItem& Item, const QString& Name, bool IsDraggable) {
-    Item.setData(SECTION_NAME_ROLE, Name);
-    Item.setData(SECTION_DRAGGABLE_ROLE, IsDraggable);
+void SectionsPanel::_bind_item(QListWidgetItem& Item, const SectionRow& Row) {
+    Item.setData(Qt::DisplayRole, Row.Name);
+    Item.setData(SECTION_NAME_ROLE, Row.Name);
+    Item.setData(SECTION_DRAGGABLE_ROLE, Row.IsDraggable);
+    Item.setData(SECTION_ROW_ROLE, QVariant::fromValue(Row));
     Qt::ItemFlags Flags = Item.flags() & ~Qt::ItemIsDropEnabled;
-    Flags.setFlag(Qt::ItemIsDragEnabled, IsDraggable);
+    Flags.setFlag(Qt::ItemIsDragEnabled, Row.IsDraggable);
     if (Flags != Item.flags()) {
         Item.setFlags(Flags);
     }
@@ -641,6 +744,20 @@ void SectionsPanel::_on_section_dropped(const QString& Name, const QString& Befo
 }
 
 // ---- Activation and context menu ------------------------------------------------------
+
+void SectionsPanel::_on_part_pressed(int Row, SectionRowPart Part) {
+    const QListWidgetItem* Item = _list_widget ? _list_widget->item(Row) : nullptr;
+    if (Item == nullptr) {
+        return;
+    }
+    // The row as it shows now: a later rendering may have given it another section.
+    const SectionRow Shown = Item->data(SECTION_ROW_ROLE).value<SectionRow>();
+    if (Part == SectionRowPart::CHECKBOX) {
+        _on_checkbox_clicked(Shown.Name);
+    } else if (Part == SectionRowPart::BADGE && section_row_face(Shown).IsBadgeClickable) {
+        emit RetryRequested(Shown.Name);
+    }
+}
 
 void SectionsPanel::_on_checkbox_clicked(const QString& Name) {
     _activate(Name);
@@ -698,9 +815,7 @@ bool SectionsPanel::eventFilter(QObject* Watched, QEvent* Event) {
             default:
                 break;
         }
-        if (Event->type() == QEvent::Resize) {
-            _fit_rows();
-        } else if ((Event->type() == QEvent::Leave || Event->type() == QEvent::Hide) && _held_rendering) {
+        if ((Event->type() == QEvent::Leave || Event->type() == QEvent::Hide) && _held_rendering) {
             // After the leave has been handled, so the pointer no longer counts as over it.
             QPointer<SectionsPanel> Self(this);
             QTimer::singleShot(0, this, [Self] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QLabel>
@@ -7,9 +8,11 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QVariantMap>
 #include <QWidget>
 #include <memory>
@@ -23,7 +26,9 @@ class QDropEvent;
 class QEvent;
 class QInputDialog;
 class QMenu;
+class QHelpEvent;
 class QMouseEvent;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QResizeEvent;
@@ -49,7 +54,7 @@ extern const QString EMPTY_BADGE_TEXT;
 // Item data roles of a checklist row: its section name, and whether it may be dragged.
 inline constexpr int SECTION_NAME_ROLE = Qt::UserRole;
 inline constexpr int SECTION_DRAGGABLE_ROLE = Qt::UserRole + 1;
-// The outline of a checklist row, drawn around its row widget.
+// The outline of a checklist row, drawn around what the row shows.
 inline constexpr int ROW_ITEM_BORDER_PX = 1;
 
 extern const QString GENERATE_LABEL_NONE;
@@ -89,64 +94,88 @@ extern const QString NO_REQUIREMENTS_LISTED_TEXT;
 std::pair<QString, QString> generate_button_text(const QStringList& Names, int WidthPx,
                                                  const std::optional<QFont>& Font);
 
-// ---- Row widget -----------------------------------------------------------------------
+// ---- Rows -----------------------------------------------------------------------------
 
-// A label that reports a left-button press; the checklist's checkbox glyph.
-class ClickableLabel : public QLabel {
-    Q_OBJECT
+// What one checklist row stands for: its section's name and level and the state the last
+// rendering gave it. Its list item holds it under SECTION_ROW_ROLE; the list's delegate
+// paints the row from it, so a long list costs no widget per row.
+struct SectionRow {
+    QString Name;
+    bool IsSubSection = false;
+    bool IsDraggable = false;
+    bool IsPresent = false;
+    QString Origin;
+    QString GenerationBadge;
+    bool IsCurrent = false;
+    bool IsDuplicate = false;
+    bool HasBodyContent = true;
 
-public:
-    explicit ClickableLabel(QWidget* Parent = nullptr);
-
-signals:
-    void Clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* Event) override;
+    bool operator==(const SectionRow&) const = default;
 };
+Q_DECLARE_METATYPE(SectionRow)
 
-// One checklist row: drag handle, checkbox glyph, the section's name and one badge.
-class SectionRowWidget : public QWidget {
+inline constexpr int SECTION_ROW_ROLE = Qt::UserRole + 2;
+
+// What a row shows, left to right: a drag handle, a checkbox glyph, the section's name
+// and one badge. The badge shown is the first that holds of: the generation badge, the
+// duplicate warning, the empty warning (present without text), the origin badge (present).
+struct SectionRowFace {
+    int LeftMarginPx = 4;   // 18 for a sub-section
+    QString HandleText;     // DRAG_HANDLE_TEXT on a row that may be dragged
+    QString HandleTooltip;  // DRAG_HANDLE_TOOLTIP then
+    QString CheckboxText;   // a tick when the heading is in the document
+    QColor CheckboxFill;    // the tick's square; invalid: an empty outlined box
+    QString BadgeText;
+    QColor BadgeColour;  // invalid while no badge rule holds
+    QString BadgeTooltip;
+    bool IsBadgeClickable = false;  // the retry badge asks for its section again
+    QColor Background;              // the current row's soft fill; invalid on every other row
+    int NameFontPx = 0;
+    bool IsNameBold = false;  // on the current row
+};
+SectionRowFace section_row_face(const SectionRow& Row);
+
+// The parts of a row a press or the pointer can meet.
+enum class SectionRowPart { NONE, HANDLE, CHECKBOX, NAME, BADGE };
+Q_DECLARE_METATYPE(SectionRowPart)
+
+// Where each part of a row stands inside its item's rectangle, with Base the list's font.
+struct SectionRowGeometry {
+    QRect Handle;
+    QRect Checkbox;
+    QRect Name;
+    QRect Badge;
+};
+SectionRowGeometry section_row_geometry(const SectionRowFace& Face, const QString& Name, const QRect& ItemRect,
+                                        const QFont& Base);
+// The fonts of a row's parts: the name's by the face, the badge's, the handle's.
+QFont section_row_name_font(const SectionRowFace& Face, const QFont& Base);
+QFont section_row_badge_font(const QFont& Base);
+QFont section_row_handle_font(const QFont& Base);
+
+// Paints the checklist's rows from their SectionRow data and answers their tooltips.
+class SectionRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    explicit SectionRowWidget(const QString& SectionName, bool IsSubSection = false, bool IsDraggable = false,
-                              QWidget* parent = nullptr);
+    explicit SectionRowDelegate(QObject* Parent = nullptr);
 
-    // Paints the section's state onto the row. The badge shown is the first that holds
-    // of: the generation badge, the duplicate warning, the empty warning (present
-    // without text), the origin badge (present).
-    void set_state(bool IsPresent, const QString& Origin, const QString& GenerationBadge = QString(),
-                   bool IsCurrent = false, bool IsDuplicate = false, bool HasBodyContent = true);
-
-    // Makes the row stand for another section (or the same one at another level), keeping
-    // its widgets; set_state paints its state afterwards.
-    void set_section(const QString& SectionName, bool IsSubSection, bool IsDraggable);
-
-    // The height the row needs at Width: its name wrapped into what the other parts leave.
-    int height_for_width(int Width) const;
-
-    // The section the row stands for.
-    const QString& name() const { return _name; }
-    QLabel* drag_handle_label() const { return _drag_handle_label; }
-    ClickableLabel* checkbox_label() const { return _checkbox_label; }
-    QLabel* name_label() const { return _name_label; }
-    // Clicking it asks for the section again while it reads GENERATION_BADGE_RETRY.
-    ClickableLabel* badge_label() const { return _badge_label; }
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    // The row as wide as the view's viewport, as high as its name needs wrapped there.
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override;
 
 private:
-    QString _name;
-    bool _is_sub_section = false;
-    QLabel* _drag_handle_label = nullptr;
-    ClickableLabel* _checkbox_label = nullptr;
-    QLabel* _name_label = nullptr;
-    ClickableLabel* _badge_label = nullptr;
+    // Wrapped heights of names already measured, for the width they were measured at.
+    mutable QHash<QString, int> _name_heights;
+    mutable int _measured_width = -1;
 };
 
 // ---- Drag list ------------------------------------------------------------------------
 
-// The checklist's list. Qt never moves a dropped row: a drop becomes SectionDropped(X, Y),
-// "move X in front of Y" ("" for after the last section), and the screen moves the text.
+// The checklist's list: one item per row, painted by SectionRowDelegate. Qt never moves a dropped row: a drop becomes
+// SectionDropped(X, Y), "move X in front of Y" ("" for after the last section), and the screen moves the text.
 class SectionsListWidget : public QListWidget {
     Q_OBJECT
 
@@ -156,13 +185,24 @@ public:
     void set_reorder_enabled(bool IsEnabled);
     // The name of the first draggable row from Row down; "" when none (after the last).
     QString before_name_for_row(int Row) const;
+    // The part of a row at Position in the viewport, and that row (-1 for none).
+    std::pair<int, SectionRowPart> part_at(const QPoint& Position) const;
+    // Where Part of Row stands in the viewport; empty for a row without that part.
+    QRect part_rect(int Row, SectionRowPart Part) const;
+    // Lays the rows out again at once (their heights follow their names and states).
+    void relayout_rows();
 
 signals:
     void SectionDropped(const QString& Name, const QString& BeforeName);
+    // A left-button press on a row's checkbox glyph or badge, before the list's own handling.
+    void PartPressed(int Row, SectionRowPart Part);
 
 protected:
     void startDrag(Qt::DropActions SupportedActions) override;
     void dropEvent(QDropEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    // The pointer's shape follows the part under it.
+    void mouseMoveEvent(QMouseEvent* Event) override;
     // Where the drag of a drop event came from, and where the view's indicator stands;
     // overridable so that a drop can be replayed without a platform drag.
     virtual QObject* _drop_source(const QDropEvent* Event) const;
@@ -261,8 +301,8 @@ private:
     QLabel* _hint_label = nullptr;
 
     void _build_ui();
-    // The item's section name, drag role and flags.
-    static void _bind_item(QListWidgetItem& Item, const QString& Name, bool IsDraggable);
+    // The item's section name, drag role, flags and what its row shows.
+    static void _bind_item(QListWidgetItem& Item, const SectionRow& Row);
     void _render_rows(const QList<SectionStatus>& Sections, const QString& CurrentSectionName,
                       const QMap<QString, QString>& GenerationBadges,
                       const std::optional<QSet<QString>>& DraggableNames);
@@ -270,8 +310,6 @@ private:
     // Sections in the order their rows stand now; sections without a row go last.
     QList<SectionStatus> _in_shown_order(const QList<SectionStatus>& Sections) const;
     void _release_held_rendering();
-    // Gives every row the list's width and the height its wrapped name needs there.
-    void _fit_rows();
     bool _add_row(const SectionStatus& Section, bool IsSubSection, bool IsCurrent, const QString& GenerationBadge,
                   bool Selected = false, bool IsDraggable = false);
     bool _is_present(const QString& Name) const;
@@ -281,6 +319,7 @@ private:
     void _on_section_dropped(const QString& Name, const QString& BeforeName);
 
     // Activation and the context menu.
+    void _on_part_pressed(int Row, SectionRowPart Part);
     void _on_checkbox_clicked(const QString& Name);
     void _on_item_clicked(QListWidgetItem* Item);
     void _on_item_double_clicked(QListWidgetItem* Item);

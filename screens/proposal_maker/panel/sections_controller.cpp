@@ -324,6 +324,11 @@ void SectionsController::_perform_panel_refresh() {
     if (!_is_alive()) {
         return;
     }
+    // A caret move while an opening's steps run asks for nothing its last step does not
+    // render anyway (a long document's sections would be found twice).
+    if (_document.Open.is_open() && !_document.Open.is_opened()) {
+        return;
+    }
     refresh_sections();
     _status.refresh_status();
 }

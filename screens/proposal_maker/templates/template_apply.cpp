@@ -335,7 +335,7 @@ std::optional<std::pair<QTextBlock, QTextBlock>> _find_duplicate_pair(const QTex
     return std::nullopt;
 }
 
-QStringList _merge_duplicate_sections(ProposalEditor& Editor, QTextDocument& Document) {
+QStringList _merge_duplicate_sections(QTextDocument& Document) {
     QStringList Merged;
     const qsizetype MaxPasses = _top_level_blocks(Document).size();
     for (qsizetype Pass = 0; Pass < MaxPasses; ++Pass) {
@@ -361,7 +361,7 @@ QStringList _merge_duplicate_sections(ProposalEditor& Editor, QTextDocument& Doc
         remove_range(Document, Duplicate.position(), DuplicateEnd);
         if (!Fragment.isEmpty()) {
             const int KeeperEnd = section_end(Document, Document.findBlock(KeeperPosition));
-            Editor._cursor_in_fresh_block(KeeperEnd).insertFragment(Fragment);
+            cursor_in_fresh_block(Document, KeeperEnd).insertFragment(Fragment);
         }
     }
     return Merged;
@@ -488,7 +488,7 @@ ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Templ
         // One undo step: every operation below joins this block, closed also on an error.
         const EditBlockGuard Block{QTextCursor(&Document)};
         Result.RemovedSectionNames = _remove_untouched_sections(Document, Template);
-        Result.MergedSectionNames = _merge_duplicate_sections(Editor, Document);
+        Result.MergedSectionNames = _merge_duplicate_sections(Document);
         Result.AddedSectionNames = add_missing_sections(Editor, Document, Template, Visuals);
         Result.MovedSectionNames = _reorder_sections(Document, Template);
         number_headings(Document, Template);
@@ -555,5 +555,5 @@ QStringList merge_duplicate_sections(ProposalEditor& Editor) {
     if (_find_duplicate_pair(Document)) {
         Block.open();
     }
-    return _merge_duplicate_sections(Editor, Document);
+    return _merge_duplicate_sections(Document);
 }

@@ -124,8 +124,9 @@ QList<QTextBlock> _top_level_blocks(const QTextDocument& Document);
 // The first top-level heading that repeats an earlier one, with the earliest it repeats.
 std::optional<std::pair<QTextBlock, QTextBlock>> _find_duplicate_pair(const QTextDocument& Document);
 // Merges repeated top-level sections into their first copy, at most one pass per top-level
-// heading; the names merged away. No edit block of its own.
-QStringList _merge_duplicate_sections(ProposalEditor& Editor, QTextDocument& Document);
+// heading; the names merged away. No edit block of its own. Touches no widget: a document
+// being built on a reading thread may be merged there.
+QStringList _merge_duplicate_sections(QTextDocument& Document);
 
 // The template index (from 1) of the section the heading is, or none for the writer's own.
 std::optional<int> _template_index_of(const ProposalTemplate& Template, const QString& HeadingText);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
 
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/support/document_builder.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -190,6 +193,43 @@ TEST(SectionDetection, WrittenTextAndTextBetween) {
     EXPECT_EQ(proposal_sections::_text_between(Document, 4, 4), QString());
     EXPECT_EQ(proposal_sections::_text_between(Document, 5, 2), QString());
     EXPECT_EQ(proposal_sections::_text_between(Document, 8, 500), QStringLiteral("world"));
+}
+
+// The text between two positions reads what a cursor's selection of that range reads, for
+// every pair of places in a proposal with a list, a budget table, a picture, a page break,
+// a template's guide line and empty lines (the sections' body checks read it for every
+// section, without a cursor); and whether it holds written text is told alike.
+TEST(SectionText, EveryRangeReadsAsTheCursorsSelection) {
+    QTextDocument Document;
+    Document.setHtml(
+        QStringLiteral(
+            "<h1>Problem Statement</h1><p>Girls in Turkana walk 9 km for water.</p>"
+            "<ul><li>Wells broken</li><li>No storage</li></ul>"
+            "<h1>Budget</h1><p>Costs in KES:</p>"
+            "<table border=\"1\"><tr><td>Item</td><td>Amount</td></tr><tr><td>Pumps</td><td>1,200,000</td></tr></table>"
+            "<p><img "
+            "src=\"data:image/"
+            "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg="
+            "=\">"
+            " "
+            "Figure 1</p><p style=\"page-break-before:always\">Annex A</p><p></p>") +
+        QStringLiteral("<h1>Sustainability</h1><p>") + TEMPLATE_GUIDE_PREFIX +
+        QStringLiteral(" Say who carries the work on.</p><p>   </p><h1>Annexes</h1><p></p>"));
+    const int Count = Document.characterCount();
+    for (int Start = -1; Start <= Count + 1; ++Start) {
+        for (int End = Start + 1; End <= Count + 1; ++End) {
+            const int Last = Count - 1;
+            QTextCursor Cursor(&Document);
+            Cursor.setPosition(std::clamp(Start, 0, Last));
+            Cursor.setPosition(std::min(End, Last), QTextCursor::KeepAnchor);
+            ASSERT_EQ(proposal_sections::_text_between(Document, Start, End), trim_unicode(Cursor.selectedText()))
+                << Start << " " << End;
+            // Whether anything is written there, read only up to the first written line.
+            ASSERT_EQ(proposal_sections::_has_written_text(Document, Start, End),
+                      !proposal_sections::_written_text(trim_unicode(Cursor.selectedText())).isEmpty())
+                << Start << " " << End;
+        }
+    }
 }
 
 TEST(SectionInsertion, CanonicalPlaceIsBeforeTheNextPresentSection) {

@@ -49,14 +49,13 @@ protected:
         QStringList Rows;
         const SectionsPanel* Panel = maker_sections_panel(_screen.get());
         for (int Row = 0; Panel && Row < SectionsPanelProbe::list_widget(*Panel)->count(); ++Row) {
-            const auto* Widget =
-                qobject_cast<const SectionRowWidget*>(SectionsPanelProbe::list_widget(*Panel)->itemWidget(
-                    SectionsPanelProbe::list_widget(*Panel)->item(Row)));
-            if (Widget == nullptr || (IsPresentOnly && Widget->checkbox_label()->text().isEmpty())) {
+            const SectionRowFace Face = SectionsPanelProbe::row_face(*Panel, Row);
+            const QString Name = SectionsPanelProbe::row(*Panel, Row).Name;
+            if (IsPresentOnly && Face.CheckboxText.isEmpty()) {
                 continue;
             }
-            const QString Badge = IsPresentOnly ? QString() : Widget->badge_label()->text();
-            Rows << (Badge.isEmpty() ? Widget->name() : Widget->name() + QStringLiteral(" \u00B7 ") + Badge);
+            const QString Badge = IsPresentOnly ? QString() : Face.BadgeText;
+            Rows << (Badge.isEmpty() ? Name : Name + QStringLiteral(" \u00B7 ") + Badge);
         }
         return Rows;
     }

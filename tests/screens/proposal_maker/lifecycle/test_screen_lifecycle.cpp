@@ -276,6 +276,91 @@ TEST_F(ProposalLifecycleTest, TheFirstShowReadsTheNewestLongProposalOffTheWindow
     EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
 }
 
+// A funder's form filled twice over (a colleague's draft pasted under the first): each
+// section twice, long enough to be read on a reading thread. The repeats are merged into
+// the first copies there, exactly as an opening in one turn merges them.
+TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsReadAsInOneTurn) {
+    const QStringList Headings{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
+                               QStringLiteral("Monitoring and Evaluation")};
+    Proposal Twice = proposal_titled(QStringLiteral("Clean water for Kisumu"));
+    Twice.ContentHtml = QStringLiteral("<html><body>");
+    for (const QString& Draft : {QStringLiteral("first"), QStringLiteral("second")}) {
+        for (const QString& Heading : Headings) {
+            Twice.ContentHtml += QStringLiteral("<h1>") + Heading + QStringLiteral("</h1>");
+            for (int Line = 0; Line < 130; ++Line) {
+                Twice.ContentHtml +=
+                    QStringLiteral("<p>The %1 draft of %2, line %3: households walk far for water.</p>")
+                        .arg(Draft, Heading)
+                        .arg(Line);
+            }
+        }
+    }
+    Twice.ContentHtml += QStringLiteral("</body></html>");
+    ASSERT_GE(Twice.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+    const qint64 Id = store_proposal(Twice);
+    ProposalMakerScreen* Screen = make_screen();
+    ProposalEditor* Editor = maker_editor(Screen);
+
+    ASSERT_TRUE(Screen->open_saved_proposal(Id));
+    EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    const QString Read = Editor->toPlainText();
+    for (const QString& Heading : Headings) {
+        int Copies = 0;
+        for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+            Copies += Block.blockFormat().headingLevel() > 0 && Block.text().trimmed() == Heading ? 1 : 0;
+        }
+        EXPECT_EQ(Copies, 1) << Heading.toStdString();
+        // The second draft's words follow the first's under the one heading.
+        const qsizetype First =
+            Read.indexOf(QStringLiteral("The first draft of ") + Heading + QStringLiteral(", line 129"));
+        const qsizetype Second =
+            Read.indexOf(QStringLiteral("The second draft of ") + Heading + QStringLiteral(", line 0"));
+        ASSERT_GE(First, 0) << Heading.toStdString();
+        EXPECT_GT(Second, First) << Heading.toStdString();
+    }
+
+    ProposalMakerProbe::lifecycle(Screen).open_proposal(*ProposalRepository().get_by_id(Id), std::nullopt, false);
+    EXPECT_EQ(Editor->toPlainText(), Read);
+}
+
+// The walk of a writer who opens a 20,000-paragraph import from the "Open:" list and types
+// the moment its text shows, while the rest of the opening goes on: the keys land where the
+// caret stands in that text, stay there when the opening ends and are saved.
+TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAreSaved) {
+    const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
+    const qint64 LongId = store_proposal(long_import(20000));
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    ProposalEditor* Editor = maker_editor(Screen);
+    ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
+    bool WasOpening = false;
+    // The first turn after the editor takes the read document in: before any later step.
+    QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+        QTimer::singleShot(0, Screen, [&] {
+            WasOpening = Lifecycle.is_opening();
+            Editor->setFocus();
+            Editor->moveCursor(QTextCursor::End);
+            QTest::keyClicks(Editor, QStringLiteral(" Done."));
+        });
+    });
+    choose_data(maker_open_chooser(Screen), LongId);
+    ASSERT_TRUE(Lifecycle.is_reading_proposal());
+    QTRY_VERIFY_WITH_TIMEOUT(WasOpening, 60000);
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), LongId);
+    EXPECT_TRUE(
+        Editor->toPlainText().endsWith(QStringLiteral("Sentence 19999 tells what the mentors did in the "
+                                                      "villages this year. Done.")));
+    // Saved, by the pause after the typing or now.
+    ProposalMakerProbe::saving(Screen).flush_pending_save();
+    ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+    EXPECT_TRUE(stored_html(LongId).contains(QStringLiteral("this year. Done.")));
+}
+
 TEST_F(ProposalLifecycleTest, OpeningEmptiesTheUndoHistoryAndTheOpenChooserListsEveryProposal) {
     const qint64 Untitled = store_proposal(proposal_titled(QString()), QStringLiteral("2026-12-02T09:00:00"));
     const qint64 Named =

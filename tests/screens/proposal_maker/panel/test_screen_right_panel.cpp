@@ -384,21 +384,24 @@ TEST_F(RightPanelTest, AtLaptopSizeEveryTabLabelAndSectionNameIsWhole) {
 
     EXPECT_FALSE(List->horizontalScrollBar()->isVisible());
     for (int Row = 0; Row < List->count(); ++Row) {
-        QWidget* RowWidget = List->itemWidget(List->item(Row));
-        ASSERT_NE(RowWidget, nullptr);
-        EXPECT_LE(RowWidget->geometry().right(), List->viewport()->width()) << Row;
-        const auto* SectionRow = qobject_cast<SectionRowWidget*>(RowWidget);
-        ASSERT_NE(SectionRow, nullptr);
-        for (const QLabel* Label : {SectionRow->name_label(), static_cast<QLabel*>(SectionRow->badge_label())}) {
-            if (Label->text().isEmpty()) {
-                continue;
-            }
-            // A label shows its whole text: wide enough, or wrapped into its height.
-            const bool IsWhole = Label->width() >= Label->sizeHint().width() ||
-                                 (Label->wordWrap() && Label->height() >= Label->heightForWidth(Label->width()));
-            EXPECT_TRUE(IsWhole) << Label->text().toStdString() << " " << Label->width() << "x" << Label->height()
-                                 << " needs " << Label->sizeHint().width() << " or "
-                                 << Label->heightForWidth(Label->width());
+        const QRect ItemRect = List->visualItemRect(List->item(Row));
+        EXPECT_LE(ItemRect.right(), List->viewport()->width()) << Row;
+        const SectionRow Shown = List->item(Row)->data(SECTION_ROW_ROLE).value<SectionRow>();
+        const SectionRowFace Face = section_row_face(Shown);
+        const SectionRowGeometry Geometry = section_row_geometry(Face, Shown.Name, ItemRect, List->font());
+        // The name shows whole: wide enough, or wrapped into its height.
+        const QFontMetrics Name(section_row_name_font(Face, List->font()));
+        const int NameNeeds =
+            Name.boundingRect(QRect(0, 0, Geometry.Name.width(), 1 << 20), Qt::TextWordWrap, Shown.Name).height();
+        EXPECT_GE(Geometry.Name.height(), NameNeeds)
+            << Shown.Name.toStdString() << " " << Geometry.Name.width() << "x" << Geometry.Name.height();
+        EXPECT_LE(Geometry.Name.right(), List->viewport()->width()) << Row;
+        // The badge shows whole on one line.
+        if (!Face.BadgeText.isEmpty()) {
+            EXPECT_GE(Geometry.Badge.width(),
+                      QFontMetrics(section_row_badge_font(List->font())).horizontalAdvance(Face.BadgeText))
+                << Face.BadgeText.toStdString();
+            EXPECT_LE(Geometry.Badge.right(), List->viewport()->width()) << Row;
         }
     }
 

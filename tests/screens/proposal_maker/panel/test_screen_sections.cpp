@@ -658,10 +658,8 @@ QString described(const QList<SectionStatus>& Sections) {
 QString checkbox_glyph(const SectionsPanel& Panel, const QString& Name) {
     for (int Row = 0; SectionsPanelProbe::list_widget(Panel) && Row < SectionsPanelProbe::list_widget(Panel)->count();
          ++Row) {
-        const auto* RowWidget = qobject_cast<const SectionRowWidget*>(
-            SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
-        if (RowWidget != nullptr && RowWidget->name() == Name) {
-            return RowWidget->checkbox_label()->text();
+        if (SectionsPanelProbe::row(Panel, Row).Name == Name) {
+            return SectionsPanelProbe::row_face(Panel, Row).CheckboxText;
         }
     }
     return {};

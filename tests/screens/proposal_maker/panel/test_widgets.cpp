@@ -50,9 +50,20 @@ QStringList row_names(const SectionsPanel& Panel) {
     return Names;
 }
 
-SectionRowWidget* row_widget(const SectionsPanel& Panel, int Row) {
-    return qobject_cast<SectionRowWidget*>(
-        SectionsPanelProbe::list_widget(Panel)->itemWidget(SectionsPanelProbe::list_widget(Panel)->item(Row)));
+SectionRowFace face(const SectionsPanel& Panel, int Row) {
+    return SectionsPanelProbe::row_face(Panel, Row);
+}
+
+// A left click on Part of row Row, where the list shows it.
+void click_part(const SectionsPanel& Panel, int Row, SectionRowPart Part,
+                Qt::KeyboardModifiers Modifiers = Qt::NoModifier, bool IsPressOnly = false) {
+    QWidget* Viewport = SectionsPanelProbe::list_widget(Panel)->viewport();
+    const QPoint At = SectionsPanelProbe::part_centre(Panel, Row, Part);
+    if (IsPressOnly) {
+        QTest::mousePress(Viewport, Qt::LeftButton, Modifiers, At);
+    } else {
+        QTest::mouseClick(Viewport, Qt::LeftButton, Modifiers, At);
+    }
 }
 
 QStringList selected_names(const SectionsPanel& Panel) {
@@ -124,9 +135,15 @@ TEST(GenerateButtonText, LabelsAndTooltipsForAnyChoiceAndWidth) {
     EXPECT_EQ(generate_button_text(Two, 1, Font).first, QStringLiteral("\u2026"));
 }
 
-// ---- Row widget -----------------------------------------------------------------------
+// ---- Row face -------------------------------------------------------------------------
 
-TEST(SectionRowWidget, BadgePrecedenceAndColours) {
+SectionRow budget_row(bool IsPresent, const QString& Origin, const QString& Generation = QString(),
+                      bool IsCurrent = false, bool IsDuplicate = false, bool HasBody = true) {
+    return SectionRow{
+        QStringLiteral("Budget"), false, false, IsPresent, Origin, Generation, IsCurrent, IsDuplicate, HasBody};
+}
+
+TEST(SectionRowFace, BadgePrecedenceAndColours) {
     struct Case {
         const char* What;
         bool IsPresent;
@@ -166,29 +183,22 @@ TEST(SectionRowWidget, BadgePrecedenceAndColours) {
         {"an unknown origin", true, QStringLiteral("pasted"), QString(), false, true, QString(), Muted, QString()},
         {"absent", false, QString(), QString(), false, false, QString(), QString(), QString()},
     };
-    // The checklist refreshes its rows in place too: one row taken through every state in
-    // turn shows each as a fresh row does.
-    SectionRowWidget Refreshed(QStringLiteral("Budget"));
     for (const Case& Each : Cases) {
-        SectionRowWidget Row(QStringLiteral("Budget"));
-        Row.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
-        EXPECT_EQ(Row.badge_label()->text(), Each.Badge) << Each.What;
-        EXPECT_EQ(Row.badge_label()->toolTip(), Each.Tooltip) << Each.What;
-        Refreshed.set_state(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody);
-        EXPECT_EQ(Refreshed.badge_label()->text(), Each.Badge) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label()->toolTip(), Each.Tooltip) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label()->styleSheet(), Row.badge_label()->styleSheet()) << Each.What;
-        EXPECT_EQ(Refreshed.badge_label()->testAttribute(Qt::WA_SetCursor),
-                  Row.badge_label()->testAttribute(Qt::WA_SetCursor))
-            << Each.What;
-        if (!Each.Colour.isEmpty()) {
-            EXPECT_TRUE(Row.badge_label()->styleSheet().startsWith(QStringLiteral("color:") + Each.Colour + ";"))
-                << Each.What << " " << Row.badge_label()->styleSheet().toStdString();
+        const SectionRowFace Face = section_row_face(
+            budget_row(Each.IsPresent, Each.Origin, Each.Generation, false, Each.IsDuplicate, Each.HasBody));
+        EXPECT_EQ(Face.BadgeText, Each.Badge) << Each.What;
+        EXPECT_EQ(Face.BadgeTooltip, Each.Tooltip) << Each.What;
+        // Only the retry badge takes a click (and shows the pointing hand).
+        EXPECT_EQ(Face.IsBadgeClickable, Each.Generation == GENERATION_BADGE_RETRY) << Each.What;
+        if (Each.Colour.isEmpty()) {
+            EXPECT_FALSE(Face.BadgeColour.isValid()) << Each.What;
+        } else {
+            EXPECT_EQ(Face.BadgeColour, QColor(Each.Colour)) << Each.What;
         }
     }
 }
 
-TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
+TEST(SectionRowFace, CheckboxCurrentMarkAndSubSectionLayout) {
     struct Case {
         bool IsPresent;
         QString Origin;
@@ -202,45 +212,84 @@ TEST(SectionRowWidget, CheckboxCurrentMarkAndSubSectionLayout) {
         {true, QStringLiteral("other"), QStringLiteral("\u2713"), PALETTE["ok"]},
     };
     for (const Case& Each : Cases) {
-        SectionRowWidget Row(QStringLiteral("Budget"));
-        Row.set_state(Each.IsPresent, Each.Origin);
-        EXPECT_EQ(Row.checkbox_label()->text(), Each.Text);
-        EXPECT_TRUE(Row.checkbox_label()->styleSheet().startsWith(QStringLiteral("background:") + Each.Fill))
-            << Each.Origin.toStdString();
+        const SectionRowFace Face = section_row_face(budget_row(Each.IsPresent, Each.Origin));
+        EXPECT_EQ(Face.CheckboxText, Each.Text);
+        EXPECT_EQ(Face.CheckboxFill, QColor(Each.Fill)) << Each.Origin.toStdString();
     }
-    SectionRowWidget Absent(QStringLiteral("Budget"), false, true);
-    Absent.set_state(false, QString());
-    EXPECT_EQ(Absent.checkbox_label()->text(), QString());
-    EXPECT_TRUE(Absent.checkbox_label()->styleSheet().contains(QStringLiteral("border:1.5px solid ")));
-    EXPECT_EQ(Absent.drag_handle_label()->text(), DRAG_HANDLE_TEXT);
-    EXPECT_EQ(Absent.drag_handle_label()->toolTip(), DRAG_HANDLE_TOOLTIP);
-    EXPECT_EQ(Absent.layout()->contentsMargins().left(), 4);
+    SectionRow Absent = budget_row(false, QString());
+    Absent.IsDraggable = true;
+    const SectionRowFace AbsentFace = section_row_face(Absent);
+    EXPECT_EQ(AbsentFace.CheckboxText, QString());
+    EXPECT_FALSE(AbsentFace.CheckboxFill.isValid());  // the empty outlined box
+    EXPECT_EQ(AbsentFace.HandleText, DRAG_HANDLE_TEXT);
+    EXPECT_EQ(AbsentFace.HandleTooltip, DRAG_HANDLE_TOOLTIP);
+    EXPECT_EQ(AbsentFace.LeftMarginPx, 4);
+    EXPECT_EQ(AbsentFace.NameFontPx, FONTS["medium"]);
 
-    SectionRowWidget Sub(QStringLiteral("Root Causes"), true, false);
-    Sub.set_state(true, ORIGIN_AUTO, QString(), true);
-    EXPECT_EQ(Sub.layout()->contentsMargins().left(), 18);
-    EXPECT_EQ(Sub.drag_handle_label()->width(), 10);
-    EXPECT_EQ(Sub.drag_handle_label()->text(), QString());
-    EXPECT_EQ(Sub.drag_handle_label()->toolTip(), QString());
-    EXPECT_FALSE(Sub.drag_handle_label()->testAttribute(Qt::WA_SetCursor));
-    EXPECT_EQ(Sub.name_label()->styleSheet(),
-              QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["small"]) + "px;");
-    EXPECT_EQ(Sub.styleSheet(),
-              QStringLiteral("SectionRowWidget{background:") + PALETTE["accent_soft"] + "; border-radius:4px;}");
-    Sub.set_state(true, ORIGIN_AUTO, QString(), false);
-    EXPECT_EQ(Sub.styleSheet(), QString());
-    EXPECT_EQ(Sub.name_label()->styleSheet(), QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
+    SectionRow Sub{QStringLiteral("Root Causes"), true, false, true, ORIGIN_AUTO, QString(), true};
+    SectionRowFace SubFace = section_row_face(Sub);
+    EXPECT_EQ(SubFace.LeftMarginPx, 18);
+    EXPECT_EQ(SubFace.HandleText, QString());
+    EXPECT_EQ(SubFace.HandleTooltip, QString());
+    EXPECT_EQ(SubFace.NameFontPx, FONTS["small"]);
+    EXPECT_TRUE(SubFace.IsNameBold);
+    EXPECT_EQ(SubFace.Background, QColor(PALETTE["accent_soft"]));
+    Sub.IsCurrent = false;
+    SubFace = section_row_face(Sub);
+    EXPECT_FALSE(SubFace.Background.isValid());
+    EXPECT_FALSE(SubFace.IsNameBold);
+
+    // The handle column is there on every row, so that the names line up.
+    const QFont Base = QApplication::font();
+    const SectionRowGeometry Draggable = section_row_geometry(AbsentFace, Absent.Name, QRect(0, 0, 300, 30), Base);
+    const SectionRowGeometry Plain =
+        section_row_geometry(section_row_face(budget_row(true, ORIGIN_AUTO)), Absent.Name, QRect(0, 0, 300, 30), Base);
+    EXPECT_EQ(Draggable.Handle.width(), 10);
+    EXPECT_EQ(Draggable.Name.left(), Plain.Name.left());
 }
 
-TEST(SectionRowWidget, OnlyALeftPressOnTheBoxClicks) {
-    SectionRowWidget Row(QStringLiteral("Budget"));
-    Row.set_state(false, QString());
-    QSignalSpy Clicked(Row.checkbox_label(), &ClickableLabel::Clicked);
-    QTest::mousePress(Row.checkbox_label(), Qt::RightButton);
-    QTest::mousePress(Row.checkbox_label(), Qt::MiddleButton);
-    EXPECT_EQ(Clicked.count(), 0);
-    QTest::mousePress(Row.checkbox_label(), Qt::LeftButton);
-    EXPECT_EQ(Clicked.count(), 1);
+TEST(SectionRowFace, OnlyALeftPressOnTheBoxOrBadgeClicksAndThePointerShowsWhatTakesAClick) {
+    SectionsPanel Panel;
+    Panel.resize(360, 300);
+    Panel.show();
+    Panel.render_sections({section("A", true), section("B", false)}, QString(),
+                          {{QStringLiteral("B"), GENERATION_BADGE_RETRY}});
+    SectionsListWidget* List = SectionsPanelProbe::list_widget(Panel);
+    QSignalSpy Pressed(List, &SectionsListWidget::PartPressed);
+    const QPoint Box = SectionsPanelProbe::part_centre(Panel, 1, SectionRowPart::CHECKBOX);
+    QTest::mousePress(List->viewport(), Qt::RightButton, Qt::NoModifier, Box);
+    QTest::mouseRelease(List->viewport(), Qt::RightButton, Qt::NoModifier, Box);
+    QTest::mousePress(List->viewport(), Qt::MiddleButton, Qt::NoModifier, Box);
+    QTest::mouseRelease(List->viewport(), Qt::MiddleButton, Qt::NoModifier, Box);
+    EXPECT_EQ(Pressed.count(), 0);
+    click_part(Panel, 1, SectionRowPart::CHECKBOX);
+    click_part(Panel, 0, SectionRowPart::NAME);
+    click_part(Panel, 1, SectionRowPart::BADGE);
+    ASSERT_EQ(Pressed.count(), 2);
+    EXPECT_EQ(Pressed.at(0).at(1).value<SectionRowPart>(), SectionRowPart::CHECKBOX);
+    EXPECT_EQ(Pressed.at(1).at(1).value<SectionRowPart>(), SectionRowPart::BADGE);
+
+    struct Case {
+        int Row;
+        SectionRowPart Part;
+        std::optional<Qt::CursorShape> Shape;  // none: the ordinary pointer
+    };
+    const Case Cases[] = {
+        {0, SectionRowPart::HANDLE, Qt::OpenHandCursor},       {1, SectionRowPart::HANDLE, std::nullopt},
+        {0, SectionRowPart::CHECKBOX, Qt::PointingHandCursor}, {0, SectionRowPart::NAME, std::nullopt},
+        {1, SectionRowPart::BADGE, Qt::PointingHandCursor},    {0, SectionRowPart::BADGE, std::nullopt},
+    };
+    for (const Case& Each : Cases) {
+        const QPoint At = SectionsPanelProbe::part_centre(Panel, Each.Row, Each.Part);
+        QMouseEvent Move(QEvent::MouseMove, At, List->viewport()->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(List->viewport(), &Move);
+        EXPECT_EQ(List->viewport()->testAttribute(Qt::WA_SetCursor), Each.Shape.has_value())
+            << Each.Row << " " << static_cast<int>(Each.Part);
+        if (Each.Shape) {
+            EXPECT_EQ(List->viewport()->cursor().shape(), *Each.Shape);
+        }
+    }
 }
 
 // ---- Rendering ------------------------------------------------------------------------
@@ -280,7 +329,7 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "D"));
     EXPECT_TRUE(SectionsPanelProbe::is_present(Panel, "D.1"));
     EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "never rendered"));
-    EXPECT_EQ(row_widget(Panel, 4)->layout()->contentsMargins().left(), 18);
+    EXPECT_EQ(face(Panel, 4).LeftMarginPx, 18);
 
     Panel.render_sections({custom("Own 1")});
     EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->count(), 1);
@@ -290,13 +339,15 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
 
 TEST(SectionsPanel, OnlyTheRetryBadgeAsksForItsSectionAgain) {
     SectionsPanel Panel;
+    Panel.resize(360, 300);
+    Panel.show();
     QStringList Asked;
     QObject::connect(&Panel, &SectionsPanel::RetryRequested, [&Asked](const QString& Name) { Asked << Name; });
     Panel.render_sections(
         {section("A", true), section("B", false)}, QString(),
         {{QStringLiteral("A"), GENERATION_BADGE_DONE}, {QStringLiteral("B"), GENERATION_BADGE_RETRY}});
     for (int Row = 0; Row < 2; ++Row) {
-        QTest::mouseClick(row_widget(Panel, Row)->badge_label(), Qt::LeftButton);
+        click_part(Panel, Row, SectionRowPart::BADGE);
     }
     EXPECT_EQ(Asked, QStringList{"B"});
 }
@@ -323,7 +374,7 @@ TEST(SectionsPanel, DraggableFlagsFollowPresenceLevelAndTheScreensSet) {
             EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Each.Expected[Row]) << Each.What << " " << Row;
             EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Each.Expected[Row]) << Each.What;
             EXPECT_FALSE(Item->flags().testFlag(Qt::ItemIsDropEnabled));
-            EXPECT_EQ(row_widget(Panel, Row)->drag_handle_label()->text().isEmpty(), !Each.Expected[Row]);
+            EXPECT_EQ(face(Panel, Row).HandleText.isEmpty(), !Each.Expected[Row]);
         }
     }
 }
@@ -342,9 +393,9 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     EXPECT_EQ(row_names(Panel), (QStringList{"Annexes", "Objectives", "Budget", "Problem Statement", "Root Causes"}));
     EXPECT_EQ(selected_names(Panel), (QStringList{"Annexes", "Objectives"}));
     // The sub-section holding the caret is marked, not its parent.
-    EXPECT_FALSE(row_widget(Panel, 4)->styleSheet().isEmpty());
-    EXPECT_TRUE(row_widget(Panel, 3)->styleSheet().isEmpty());
-    EXPECT_EQ(row_widget(Panel, 4)->badge_label()->text(), GENERATION_BADGE_QUEUED);
+    EXPECT_TRUE(face(Panel, 4).Background.isValid());
+    EXPECT_FALSE(face(Panel, 3).Background.isValid());
+    EXPECT_EQ(face(Panel, 4).BadgeText, GENERATION_BADGE_QUEUED);
 
     // Annexes leaves; when it comes back it is not selected again.
     Panel.render_sections({Sections[1], Sections[2], Sections[3]});
@@ -354,7 +405,7 @@ TEST(SectionsPanel, SelectionSurvivesByNameAndCurrentAndBadgesLandOnTheirRows) {
     // The duplicate badge comes from DuplicateCount.
     Sections[1].DuplicateCount = 2;
     Panel.render_sections(Sections);
-    EXPECT_EQ(row_widget(Panel, 1)->badge_label()->text(), DUPLICATE_BADGE_TEXT);
+    EXPECT_EQ(face(Panel, 1).BadgeText, DUPLICATE_BADGE_TEXT);
 }
 
 TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersForItsOwnName) {
@@ -380,25 +431,23 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
     ASSERT_EQ(row_names(Panel), Names);
     for (int Row = 0; Row < Names.size(); ++Row) {
         const QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(Row);
-        SectionRowWidget* Widget = row_widget(Panel, Row);
-        ASSERT_NE(Widget, nullptr);
-        EXPECT_EQ(Widget->name(), Names[Row]);
-        EXPECT_EQ(Widget->name_label()->text(), Names[Row]);
-        EXPECT_EQ(Widget->layout()->contentsMargins().left(), Row == 1 ? 18 : 4) << Row;
+        const SectionRowFace Face = face(Panel, Row);
+        EXPECT_EQ(SectionsPanelProbe::row(Panel, Row).Name, Names[Row]);
+        EXPECT_EQ(Item->text(), Names[Row]);
+        EXPECT_EQ(Face.LeftMarginPx, Row == 1 ? 18 : 4) << Row;
         EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Draggable[Row]) << Row;
         EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label()->text().isEmpty(), !Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label()->toolTip().isEmpty(), !Draggable[Row]) << Row;
-        EXPECT_EQ(Widget->drag_handle_label()->testAttribute(Qt::WA_SetCursor), Draggable[Row]) << Row;
+        EXPECT_EQ(Face.HandleText.isEmpty(), !Draggable[Row]) << Row;
+        EXPECT_EQ(Face.HandleTooltip.isEmpty(), !Draggable[Row]) << Row;
         // The current section is marked on its own row only.
-        EXPECT_EQ(Widget->styleSheet().isEmpty(), Names[Row] != QStringLiteral("Budget")) << Row;
+        EXPECT_EQ(!Face.Background.isValid(), Names[Row] != QStringLiteral("Budget")) << Row;
     }
-    EXPECT_EQ(row_widget(Panel, 2)->checkbox_label()->text(), QStringLiteral("\u2713"));
-    EXPECT_EQ(row_widget(Panel, 2)->badge_label()->text(), ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
-    EXPECT_EQ(row_widget(Panel, 1)->name_label()->styleSheet(),
-              QStringLiteral("font-size:") + QString::number(FONTS["small"]) + "px;");
-    EXPECT_EQ(row_widget(Panel, 2)->name_label()->styleSheet(),
-              QStringLiteral("font-weight:600; font-size:") + QString::number(FONTS["medium"]) + "px;");
+    EXPECT_EQ(face(Panel, 2).CheckboxText, QStringLiteral("\u2713"));
+    EXPECT_EQ(face(Panel, 2).BadgeText, ORIGIN_BADGE_TEXT.value(ORIGIN_GENERATED));
+    EXPECT_EQ(face(Panel, 1).NameFontPx, FONTS["small"]);
+    EXPECT_FALSE(face(Panel, 1).IsNameBold);
+    EXPECT_EQ(face(Panel, 2).NameFontPx, FONTS["medium"]);
+    EXPECT_TRUE(face(Panel, 2).IsNameBold);
     // The selection, the current row and the scroll position stay with what they were on.
     EXPECT_EQ(selected_names(Panel), QStringList{"Budget"});
     ASSERT_NE(SectionsPanelProbe::list_widget(Panel)->currentItem(), nullptr);
@@ -419,11 +468,11 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
                      [&Inserted](const QString& Name) { Inserted << Name; });
     // (Some rows are scrolled out of sight: the labels' own clicks stand for the pointer's.)
     for (int Row = 0; Row < Names.size(); ++Row) {
-        emit row_widget(Panel, Row)->badge_label()->Clicked();
+        SectionsPanelProbe::press_part(Panel, Row, SectionRowPart::BADGE);
     }
     EXPECT_EQ(Retried, QStringList{"Annexes"});
-    emit row_widget(Panel, 2)->checkbox_label()->Clicked();
-    emit row_widget(Panel, 4)->checkbox_label()->Clicked();
+    SectionsPanelProbe::press_part(Panel, 2, SectionRowPart::CHECKBOX);
+    SectionsPanelProbe::press_part(Panel, 4, SectionRowPart::CHECKBOX);
     QTRY_COMPARE(Jumped.size() + Inserted.size(), 2);
     EXPECT_EQ(Jumped, QStringList{"Budget"});
     EXPECT_EQ(Inserted, QStringList{"Annexes"});
@@ -497,20 +546,17 @@ TEST(SectionActivation, ClicksDeferAndInsertAnAbsentSectionOnce) {
         {"double-click on an absent row: the box press, the click and the double-click",
          [](SectionsPanel& Panel) {
              QListWidgetItem* Item = SectionsPanelProbe::list_widget(Panel)->item(3);
-             QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton);
+             click_part(Panel, 3, SectionRowPart::CHECKBOX, Qt::NoModifier, true);
              emit SectionsPanelProbe::list_widget(Panel)->itemClicked(Item);
              emit SectionsPanelProbe::list_widget(Panel)->itemDoubleClicked(Item);
          },
          1, 2},
         {"click on an absent row's box",
-         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton); }, 1, 0},
+         [](SectionsPanel& Panel) { click_part(Panel, 3, SectionRowPart::CHECKBOX, Qt::NoModifier, true); }, 1, 0},
         {"click on a present row's box jumps",
-         [](SectionsPanel& Panel) { QTest::mousePress(row_widget(Panel, 2)->checkbox_label(), Qt::LeftButton); }, 0, 1},
+         [](SectionsPanel& Panel) { click_part(Panel, 2, SectionRowPart::CHECKBOX, Qt::NoModifier, true); }, 0, 1},
         {"Ctrl-click on the box still activates",
-         [](SectionsPanel& Panel) {
-             QTest::mousePress(row_widget(Panel, 3)->checkbox_label(), Qt::LeftButton, Qt::ControlModifier);
-         },
-         1, 0},
+         [](SectionsPanel& Panel) { click_part(Panel, 3, SectionRowPart::CHECKBOX, Qt::ControlModifier, true); }, 1, 0},
         {"Ctrl-click on a row only selects",
          [](SectionsPanel& Panel) {
              QTest::mouseClick(SectionsPanelProbe::list_widget(Panel)->viewport(), Qt::LeftButton, Qt::ControlModifier,

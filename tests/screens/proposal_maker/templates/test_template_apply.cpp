@@ -414,7 +414,7 @@ TEST_F(TemplateApply, ThreeCopiesMergeIntoTheFirstWithTableAndPicture) {
                                     picture_html() + QStringLiteral("<h1>Executive Summary</h1>") + GUIDE +
                                     QStringLiteral("<h1>Budget</h1>"));
     QTextDocument& Document = *Editor->document();
-    const QStringList Merged = _merge_duplicate_sections(*Editor, Document);
+    const QStringList Merged = _merge_duplicate_sections(Document);
     EXPECT_EQ(Merged, (QStringList{QStringLiteral("Problem statement & need"), QStringLiteral("Problem"),
                                    QStringLiteral("Executive Summary"), QStringLiteral("Budget")}));
     EXPECT_EQ(heading_texts(Document, 1), (QStringList{QStringLiteral("Problem Statement"), QStringLiteral("Budget"),
@@ -449,7 +449,7 @@ TEST_F(TemplateApply, HeadingsWithDifferentNumbersAreNeverMerged) {
                                    "<h1>2.2. Approach</h1><p>Again.</p>"
                                    "<h1>Approach</h1><p>Unnumbered.</p>"));
     QTextDocument& Document = *Editor->document();
-    EXPECT_EQ(_merge_duplicate_sections(*Editor, Document), (QStringList{"Approach", "Approach"}));
+    EXPECT_EQ(_merge_duplicate_sections(Document), (QStringList{"Approach", "Approach"}));
     EXPECT_EQ(heading_texts(Document, 1), (QStringList{"1.2 Approach", "2.2 Approach"}));
     const QString Text = Document.toPlainText();
     EXPECT_LT(Text.indexOf("Second."), Text.indexOf("Again."));
