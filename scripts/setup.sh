@@ -22,6 +22,8 @@ PACKAGES=(
   fonts-symbola fonts-droid-fallback
   # Colour emoji: the icons of the section banners and the headings of the section tables.
   fonts-noto-color-emoji
+  # Devanagari letters for Hindi text, which the PDF export embeds and its tests read back.
+  fonts-lohit-deva
   # Image readers beyond Qt's own: the photo chooser offers WebP, and a chosen photo must decode.
   qt6-image-formats-plugins
   # soffice for the PDF export benchmark and the Word-format tests.

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <QFont>
+#include <QMap>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "models/proposal.h"
+#include "services/exporters/pdf_exporter.h"
+#include "tests/support/pdf_reader.h"
+#include "utils/text_utils.h"
+
+// The fonts of an exported PDF: every face it prints is embedded, and only with the glyphs
+// the proposal uses, while its text still reads back word for word, accents and Devanagari
+// included.
+
+namespace {
+
+// Words of partners and places as funders' forms spell them, accents kept.
+const QString LATIN_WORDS = QStringLiteral(
+    "La Coopérative Agricole de Thiès, Señora Núñez of Fundación Agua Viva, Herr Müller of Brot für die Welt, "
+    "the Łódź façade of the naïve Øresund pilot, São Tomé and Príncipe");
+// Hindi as a district officer's letter writes it, in words that Qt's writer can map back
+// glyph by glyph (no conjuncts, no vowel sign drawn before its consonant).
+const QString HINDI_WORDS = QStringLiteral("पानी समुदाय अनुदान योजना जल गाँव");
+
+Proposal mixed_script_proposal() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Jal Jeevan Partners");
+    Record.DonorName = QStringLiteral("Fundación Agua Viva");
+    Record.HeaderText = QStringLiteral("{title}\t{donor}");
+    Record.FooterText = QStringLiteral("Asha Foundation, Pune");
+    QString Html = QStringLiteral("<h1>Partners and letters of support</h1>");
+    for (int Index = 0; Index < 40; ++Index) {
+        Html += QStringLiteral("<p>") + LATIN_WORDS + QStringLiteral("</p><p>") + HINDI_WORDS + QStringLiteral("</p>");
+    }
+    Record.ContentHtml = Html;
+    return Record;
+}
+
+// The glyph count a maxp table holds; -1 for a table too short.
+int maxp_glyph_count(const QByteArray& Maxp) {
+    return Maxp.size() < 6 ? -1 : qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(Maxp.constData()) + 4);
+}
+
+// The glyph count of a TrueType program, from its maxp table; -1 when it has none.
+int glyph_count(const QByteArray& Program) {
+    if (Program.size() < 12) {
+        return -1;
+    }
+    const auto* Bytes = reinterpret_cast<const uchar*>(Program.constData());
+    const int Tables = qFromBigEndian<quint16>(Bytes + 4);
+    for (int Index = 0; Index < Tables && 12 + 16 * (Index + 1) <= Program.size(); ++Index) {
+        const uchar* Entry = Bytes + 12 + 16 * Index;
+        const quint32 Offset = qFromBigEndian<quint32>(Entry + 8);
+        if (QByteArray(reinterpret_cast<const char*>(Entry), 4) == "maxp") {
+            return maxp_glyph_count(Program.mid(Offset, 6));
+        }
+    }
+    return -1;
+}
+
+struct ExportedFonts {
+    PdfDocumentText Text;
+    QMap<QString, QByteArray> Programs;
+};
+
+ExportedFonts export_mixed_script(QTemporaryDir& Dir) {
+    const QString File = Dir.filePath(QStringLiteral("partners.pdf"));
+    PdfExporter().export_proposal(mixed_script_proposal(), File);
+    return {read_pdf(File), read_pdf_truetype_programs(File)};
+}
+
+}  // namespace
+
+TEST(PdfFonts, EveryPrintedFaceIsEmbeddedAsASubset) {
+    QTemporaryDir Dir;
+    const ExportedFonts Pdf = export_mixed_script(Dir);
+    ASSERT_TRUE(Pdf.Text.Error.isEmpty()) << Pdf.Text.Error.toStdString();
+    ASSERT_FALSE(Pdf.Programs.isEmpty());
+
+    const QRegularExpression SubsetTag(QStringLiteral("^[A-Z]{6}\\+(.+)$"));
+    QSet<QString> Embedded;
+    for (auto It = Pdf.Programs.cbegin(); It != Pdf.Programs.cend(); ++It) {
+        const QRegularExpressionMatch Tag = SubsetTag.match(It.key());
+        ASSERT_TRUE(Tag.hasMatch()) << "no subset tag: " << It.key().toStdString();
+        Embedded.insert(Tag.captured(1));
+        // The whole face the program was cut from, as the system has it.
+        const QRawFont Program(It.value(), 12);
+        ASSERT_TRUE(Program.isValid()) << It.key().toStdString();
+        const int Full = maxp_glyph_count(QRawFont::fromFont(QFont(Program.familyName())).fontTable("maxp"));
+        const int Glyphs = glyph_count(It.value());
+        // A few dozen letters of each face print; the faces hold hundreds or thousands.
+        EXPECT_GT(Glyphs, 0) << It.key().toStdString();
+        EXPECT_LT(Glyphs * 4, Full) << It.key().toStdString() << ": " << Glyphs << " of " << Full << " glyphs";
+        EXPECT_LT(It.value().size(), 64 * 1024) << It.key().toStdString();
+    }
+    // Every face a line is printed in is one of them: none is left out or drawn as outlines.
+    for (const PdfPage& Page : Pdf.Text.Pages) {
+        for (const PdfTextLine& Line : Page.Lines) {
+            EXPECT_TRUE(Embedded.contains(Line.Font)) << Line.Font.toStdString() << ": " << Line.Text.toStdString();
+        }
+    }
+}
+
+TEST(PdfFonts, AccentedAndDevanagariWordsReadBack) {
+    QTemporaryDir Dir;
+    const ExportedFonts Pdf = export_mixed_script(Dir);
+    ASSERT_TRUE(Pdf.Text.Error.isEmpty()) << Pdf.Text.Error.toStdString();
+    QStringList Printed;
+    for (const PdfPage& Page : Pdf.Text.Pages) {
+        Printed += split_whitespace(Page.text());
+    }
+    for (const QString& Words : {LATIN_WORDS, HINDI_WORDS}) {
+        for (const QString& Word : split_whitespace(Words)) {
+            EXPECT_GE(Printed.count(Word), 40) << Word.toStdString();
+        }
+    }
+}
