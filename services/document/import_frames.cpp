@@ -1,5 +1,8 @@
 #include "services/document/import_frames.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 #include <zlib.h>
 #include <QRegularExpression>
 #include <cmath>
@@ -120,6 +123,20 @@ QString frame_img_html(std::optional<double> WidthPx, std::optional<double> Heig
 
 bool is_frame_name(const QString& Name) {
     return Name == frame_data_uri();
+}
+
+int frame_count(const QTextDocument& Document) {
+    int Count = 0;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            const QTextCharFormat Format = Fragment.fragment().charFormat();
+            if (Format.isImageFormat() && is_frame_name(Format.toImageFormat().name())) {
+                // Each picture is one character; a fragment may hold several alike.
+                Count += Fragment.fragment().length();
+            }
+        }
+    }
+    return Count;
 }
 
 QString strip_editor_only_html(const QString& Html) {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class QTextDocument;
+
 // Empty image frames: the dashed box an import leaves where a source picture was dropped.
 // The frame picture is encoded here byte for byte, so its data URI is one constant text
 // that stored HTML keeps and other code recognises by exact comparison. A frame never
@@ -27,6 +29,9 @@ QString frame_img_html(std::optional<double> WidthPx, std::optional<double> Heig
 
 // True exactly when Name is the frame's data URI.
 bool is_frame_name(const QString& Name);
+
+// The empty frames standing in Document, read from its characters without writing its HTML.
+int frame_count(const QTextDocument& Document);
 
 // Html with every frame picture replaced by the transparent one; the img elements keep their
 // size, alt and title. Html without a frame comes back untouched.

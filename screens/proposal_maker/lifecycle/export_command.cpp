@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/document_anchors.h"
+#include "services/document/import_frames.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_exporters.h"
@@ -196,7 +197,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             const auto Range = find_section_range(Ranges, Item.SourceId);
             Empty += Item.Marker == MARKER_EMPTY && !(Range && section_has_text(*Editor.document(), *Range)) ? 1 : 0;
         }
-        const int Frames = static_cast<int>(Editor.toHtml().count(QStringLiteral("tm-frame:")));
+        const int Frames = frame_count(*Editor.document());
         if (Review + Empty + Frames > 0) {
             QStringList Parts;
             if (Review != 0) {

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -190,4 +191,18 @@ TEST(ImageFrames, NothingChangesWhenNoPictureIsChosen) {
         EXPECT_FALSE(Editor->document()->isUndoAvailable());
         EXPECT_FALSE(QDir(Dir.filePath("images")).exists());
     }
+}
+
+TEST(ImageFrames, TheFramesOfADocumentAreCountedFromItsPictures) {
+    QTextDocument Document;
+    // Two frames side by side in one paragraph, one in a table cell, the writer's own
+    // picture and a caption that only names a frame.
+    Document.setHtml(QStringLiteral("<p>Site visit</p><p>") + frame_img_html(300, 200, QStringLiteral("2-1")) +
+                     frame_img_html(300, 200, QStringLiteral("2-2")) +
+                     QStringLiteral("</p><table><tr><td>Map</td><td>") +
+                     frame_img_html(std::nullopt, std::nullopt, QStringLiteral("4-1")) +
+                     QStringLiteral("</td></tr></table><p><img src=\"") + blank_data_uri() +
+                     QStringLiteral("\" width=\"40\" height=\"40\"></p><p>tm-frame: see the annex</p>"));
+    EXPECT_EQ(frame_count(Document), 3);
+    EXPECT_EQ(frame_count(QTextDocument()), 0);
 }
