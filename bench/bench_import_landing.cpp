@@ -8,8 +8,8 @@
 // busy without returning to its event loop within 100 ms; each doubling of the paragraphs
 // grows the landing and the writing by at most 2.3x (printed as "..._growth", per doubling
 // from the size before). Peers in the same run: pandoc reading the same file into HTML as a
-// process of its own, and a bare QTextEdit given the landed document's HTML (setHtml, one
-// turn of the GUI thread); the load average stands beside them, and the label names the
+// process of its own, and a bare QTextEdit given pandoc's HTML (setHtml, one turn of the GUI
+// thread); the load average stands beside them, and the label names the
 // events that held the longest stretches. BM_RefuseWordFilePastTheBlockLimit reads a file
 // one block past the limit, from the click to the refusal.
 //
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -90,33 +91,42 @@ QString long_word_file(int Paragraphs, bool IsHeaded) {
     return Path;
 }
 
-// The peer of the road: pandoc reading the same file into HTML, as a process of its own;
+// The peers of the road: pandoc reading the same file into HTML, as a process of its own,
+// and a bare text edit shown with pandoc's HTML (setHtml, one turn of the GUI thread).
 // -1 when pandoc is not installed or failed.
-double pandoc_ms(const QString& Path) {
+struct Peers {
+    double PandocMs = -1.0;
+    double SetHtmlMs = -1.0;
+};
+Peers peers_of(const QString& Path) {
+    Peers Result;
     if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) {
-        return -1.0;
+        return Result;
     }
+    QTemporaryDir Folder;
+    const QString Html = Folder.filePath(QStringLiteral("pandoc.html"));
     QProcess Pandoc;
     QElapsedTimer Clock;
     Clock.start();
-    Pandoc.start(QStringLiteral("pandoc"), {"-f", "docx", "-t", "html", "-o", "/dev/null", Path});
+    Pandoc.start(QStringLiteral("pandoc"), {"-f", "docx", "-t", "html", "-o", Html, Path});
     if (!Pandoc.waitForFinished(ROAD_LIMIT_MS) || Pandoc.exitCode() != 0) {
-        return -1.0;
+        return Result;
     }
-    return static_cast<double>(Clock.nsecsElapsed()) / 1e6;
-}
-
-// The peer on the GUI thread: a bare text edit shown with the landed HTML.
-double bare_set_html_ms(const QString& Html) {
+    Result.PandocMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    QFile File(Html);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return Result;
+    }
+    const QString Text = QString::fromUtf8(File.readAll());
     QTextEdit Bare;
     Bare.resize(1280, 800);
     Bare.show();
     QApplication::processEvents();
-    QElapsedTimer Clock;
-    Clock.start();
-    Bare.setHtml(Html);
+    Clock.restart();
+    Bare.setHtml(Text);
     Bare.viewport()->repaint();
-    return static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    Result.SetHtmlMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    return Result;
 }
 
 // How much Value grew per doubling of the paragraphs since the last size measured under
@@ -152,7 +162,6 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
     double WritingStretchMs = 0;
     double WritingWholeMs = 0;
     int Sections = 0;
-    QString LandedHtml;
     std::string Turns;
     for (auto _ : State) {
         State.PauseTiming();
@@ -225,7 +234,6 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         }
         State.counters["blocks"] = Editor->document()->blockCount();
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
-        LandedHtml = Kind == Road::REFUSE ? QString() : Editor->document()->toHtml();
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
         close_maker_screen(Screen);
@@ -240,8 +248,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             growth_per_doubling(Key + "landing_stretch", Paragraphs, LandingStretchMs);
         State.counters["landing_whole_growth"] = growth_per_doubling(Key + "landing_whole", Paragraphs, LandingWholeMs);
         State.counters["sections"] = Sections;
-        State.counters["peer_sethtml_ms"] = bare_set_html_ms(LandedHtml);
-        State.counters["peer_pandoc_ms"] = pandoc_ms(Path);
+        const Peers Peer = peers_of(Path);
+        State.counters["peer_pandoc_ms"] = Peer.PandocMs;
+        State.counters["peer_sethtml_ms"] = Peer.SetHtmlMs;
         State.counters["peer_load_avg"] = load_average();
     }
     if (Kind == Road::LAND_AND_WRITE) {

@@ -167,6 +167,8 @@ private:
     // Takes back what the writer put into the section's slots, as one undo step; false when
     // the plan records no slot for it or its heading is gone.
     bool _reset_import_section(const QString& SourceId);
+    // The same for several sections of the open import at once, as one pass over the document.
+    void _reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots);
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
     // Writes one section again (asked first unless IsConfirmed), after a version; nothing
