@@ -1,14 +1,15 @@
-// A writer typing on page 1 of a proposal of about 1 MB in the shown maker (its panel, status
-// band, page view and timers running), beside a bare QTextEdit on the same HTML in the same
-// run. The keys come as a keyboard gives them: a typist thread hands each key to the GUI
-// thread at its own time, whatever the GUI thread is doing then (bursts at a typist's pace,
-// then pauses of 0.6 to 2.6 s in which the debounced work of the maker runs), and the key
-// goes through the event loop and the shortcut map into the focused editor. A key's time is
-// what the writer waits for: from the moment it was handed over to the end of the window's
-// first repaint after it was handled. Goal: the maker's worst key within 1.5x the bare
-// widget's worst. Beside it: the median and the 90th percentile, each key's own handling,
-// the longest stretch the GUI thread was busy while typing, the events that held the
-// longest stretches, and the load average.
+// A writer typing on page 1 (the cover), and in the middle of the body, of a proposal of about
+// 1 MB in the shown maker (its panel, status band, page view and timers running), beside a
+// bare QTextEdit on the same HTML in the same run. The keys come as a keyboard gives them: a
+// typist thread hands each key to the GUI thread at its own time, whatever the GUI thread is
+// doing then (bursts of keys 55-175 ms apart, then pauses of 250-1150 ms, so that keys meet
+// every moment of the maker's debounced work), and the key goes through the event loop and
+// the shortcut map into the focused editor. A key's time is what the writer waits for: from
+// the moment it was handed over to the end of the window's first repaint after it was
+// handled. Goal: the maker's worst key within 1.5x the bare widget's worst. Beside it: the
+// median and the 90th percentile, each key's own handling, the longest stretch the GUI
+// thread was busy while typing, the events that held the longest stretches, and the load
+// average.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,12 +110,14 @@ private:
     int _next = 0;
 };
 
-// Types Bursts bursts of keys on the second line of page 1 of Editor, shown in Window, and waits until
+// Types Bursts bursts of keys on the second line of page 1 of Editor (the cover), or in the
+// middle of the body when IsInTheBody, shown in Window, and waits until
 // the last one is painted and the debounced work after it has run.
-TypingFigures type_into(QTextEdit& Editor, QWidget& Window, int Bursts) {
+TypingFigures type_into(QTextEdit& Editor, QWidget& Window, int Bursts, bool IsInTheBody) {
     TimedApplication& App = *TimedApplication::instance();
     QTextCursor Cursor(Editor.document());
-    Cursor.setPosition(Editor.document()->findBlockByNumber(1).position() + 3);
+    const int Block = IsInTheBody ? Editor.document()->blockCount() / 2 : 1;
+    Cursor.setPosition(Editor.document()->findBlockByNumber(Block).position() + 3);
     Editor.setTextCursor(Cursor);
     Window.activateWindow();
     QApplication::setActiveWindow(&Window);
@@ -210,6 +213,7 @@ void put(benchmark::State& State, const std::string& Prefix, const TypingFigures
 constexpr int BURSTS = 40;
 
 void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
+    const bool IsInTheBody = State.range(0) == 1;
     const Proposal& Record = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     static const qint64 Id = ProposalRepository().save(Record);
     for (auto _ : State) {
@@ -223,7 +227,7 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
             // Laid out to its end before the first key, as the maker's pages are counted.
             benchmark::DoNotOptimize(Editor.document()->pageCount());
             QApplication::processEvents();
-            Bare = type_into(Editor, Editor, BURSTS);
+            Bare = type_into(Editor, Editor, BURSTS, IsInTheBody);
         }
         auto Screen = shown_maker(Id);
         ProposalEditor* Editor = maker_editor(Screen.get());
@@ -232,7 +236,7 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
         while (!Editor->is_page_count_settled() && Settling.elapsed() < 60000) {
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        const TypingFigures Maker = type_into(*Editor, *Screen, BURSTS);
+        const TypingFigures Maker = type_into(*Editor, *Screen, BURSTS, IsInTheBody);
         State.SetIterationTime(Maker.WorstMs / 1000.0);
         put(State, "maker_", Maker);
         put(State, "bare_", Bare);
@@ -244,7 +248,14 @@ void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
         close_maker_screen(Screen);
     }
 }
-BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+// 0: on the cover (page 1), 1: in the middle of the body.
+BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
+    ->ArgName("in_body")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
