@@ -4,6 +4,7 @@
 // rewrite of an imported proposal through the shared generation queue.
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -379,6 +380,11 @@ void ImportRun::_reset_import_sections(const QStringList& SourceIds, const Slots
     }
     std::sort(Ordered.begin(), Ordered.end(),
               [](const auto& Left, const auto& Right) { return Left.first > Right.first; });
+    // One edit for the whole pass, one undo step: the layout follows once, at its end, not
+    // after each section.
+    QTextCursor Pass(&Document);
+    Pass.beginEditBlock();
+    const auto EndPass = qScopeGuard([&Pass] { Pass.endEditBlock(); });
     for (const auto& [Start, SourceId] : Ordered) {
         reset_section_slots(Document, SourceId, section_slots(Slots, SourceId), Ranges, Anchors);
     }
