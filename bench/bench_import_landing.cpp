@@ -1,9 +1,17 @@
-// Landing a long Word file in the proposal maker: a DOCX of 20,000 one-sentence paragraphs
-// chosen with Import, from the click to the built document in the editor with its pages
-// counted. Goals: the whole landing within 5 s, and the longest stretch the GUI thread is
-// busy without returning to its event loop within 100 ms. No model is running, so the
-// landing ends with the sections waiting for it. BM_RefuseWordFilePastTheBlockLimit reads a
-// file one block past the limit, from the click to the refusal.
+// Landing a long Word file in the shown proposal maker: a DOCX of one-sentence paragraphs,
+// with a level-one heading before every twelfth (the shape of a long proposal) or none,
+// chosen with Import, the stand-in model server answering at once. The landing is timed
+// from the click until its last turn has run: the built document in the editor, the first
+// section with the model and the landing's save stored. Up to 5,000 headed paragraphs the
+// writing follows, from there to the end of the run and its output check. Goals: at 20,000
+// headed paragraphs the whole landing within 5 s and the longest stretch the GUI thread is
+// busy without returning to its event loop within 100 ms; each doubling of the paragraphs
+// grows the landing and the writing by at most 2.3x (printed as "..._growth", per doubling
+// from the size before). Peers in the same run: pandoc reading the same file into HTML as a
+// process of its own, and a bare QTextEdit given pandoc's HTML (setHtml, one turn of the GUI
+// thread); the load average stands beside them, and the label names the
+// events that held the longest stretches. BM_RefuseWordFilePastTheBlockLimit reads a file
+// one block past the limit, from the click to the refusal.
 //
 // Memory, measured as the peak resident size of this program run for one size alone
 // (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000/; about 113 MB of it is
@@ -15,36 +23,64 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
+#include "bench/long_turns.h"
+#include "bench/machine_load.h"
+#include "bench/ready_model.h"
+#include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/intake/proposal_import_records.h"
-#include "storage/repositories/ngo_profile_repository.h"
+#include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
-#include "tests/support/temp_home.h"
 #include "tests/support/word_fixture.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
-// The long file, written once per process.
-QString long_word_file(int Paragraphs) {
+constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
+constexpr int WAIT_MS = 120000;        // for the threads of a run let go
+
+// The long file, written once per process: Paragraphs one-sentence paragraphs, with a
+// level-one heading before every twelfth when IsHeaded.
+QString long_word_file(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("long%1.docx").arg(Paragraphs));
+    const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "long").arg(Paragraphs));
     if (!QFileInfo::exists(Path)) {
         WordFixture Fixture;
+        if (IsHeaded) {
+            Fixture.Styles =
+                "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+                "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+        }
         for (int Index = 0; Index < Paragraphs; ++Index) {
+            if (IsHeaded && Index % 12 == 0) {
+                Fixture.Body +=
+                    word_paragraph(QStringLiteral("Part %1 of the work in the villages").arg(Index / 12 + 1).toUtf8(),
+                                   "<w:pStyle w:val=\"Heading1\"/>");
+            }
             Fixture.Body +=
                 word_paragraph(QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.")
                                    .arg(Index)
@@ -55,57 +91,182 @@ QString long_word_file(int Paragraphs) {
     return Path;
 }
 
-// The landing of a file of Paragraphs, or its refusal when IsRefused.
-void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsRefused) {
-    TemporaryHome Home;
-    NGOProfile Profile = NGOProfileRepository().get_or_create();
-    Profile.NGOName = QStringLiteral("Asha Trust");
-    NGOProfileRepository().save(Profile);
-    const QString Path = long_word_file(Paragraphs);
+// The peers of the road: pandoc reading the same file into HTML, as a process of its own,
+// and a bare text edit shown with pandoc's HTML (setHtml, one turn of the GUI thread).
+// -1 when pandoc is not installed or failed.
+struct Peers {
+    double PandocMs = -1.0;
+    double SetHtmlMs = -1.0;
+};
+Peers peers_of(const QString& Path) {
+    Peers Result;
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) {
+        return Result;
+    }
+    QTemporaryDir Folder;
+    const QString Html = Folder.filePath(QStringLiteral("pandoc.html"));
+    QProcess Pandoc;
+    QElapsedTimer Clock;
+    Clock.start();
+    Pandoc.start(QStringLiteral("pandoc"), {"-f", "docx", "-t", "html", "-o", Html, Path});
+    if (!Pandoc.waitForFinished(ROAD_LIMIT_MS) || Pandoc.exitCode() != 0) {
+        return Result;
+    }
+    Result.PandocMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    QFile File(Html);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return Result;
+    }
+    const QString Text = QString::fromUtf8(File.readAll());
+    QTextEdit Bare;
+    Bare.resize(1280, 800);
+    Bare.show();
+    QApplication::processEvents();
+    Clock.restart();
+    Bare.setHtml(Text);
+    Bare.viewport()->repaint();
+    Result.SetHtmlMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    return Result;
+}
+
+// How much Value grew per doubling of the paragraphs since the last size measured under
+// Key in this process (0 for the first size).
+double growth_per_doubling(const std::string& Key, int Paragraphs, double Value) {
+    static std::map<std::string, std::pair<int, double>> Last;
+    const auto [LastParagraphs, LastValue] = Last[Key];
+    Last[Key] = {Paragraphs, Value};
+    if (LastParagraphs <= 0 || LastParagraphs >= Paragraphs || LastValue <= 0 || Value <= 0) {
+        return 0.0;
+    }
+    return std::pow(Value / LastValue, 1.0 / std::log2(double(Paragraphs) / double(LastParagraphs)));
+}
+
+enum class Road { LAND, LAND_AND_WRITE, REFUSE };
+
+// The landing of a file of Paragraphs (headed or not), then its writing, or its refusal.
+void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded, Road Kind) {
+    ReadyModel Model;
+    if (!Model.is_ready()) {
+        State.SkipWithError("the stand-in model is not ready");
+        return;
+    }
+    const QString Path = long_word_file(Paragraphs, IsHeaded);
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
     const ScopedDialogHandlers Answered(Handlers);
-    qint64 LongestStretchMs = 0;
+    TimedApplication& App = *TimedApplication::instance();
 
+    double LandingStretchMs = 0;
+    double LandingWholeMs = 0;
+    double WritingStretchMs = 0;
+    double WritingWholeMs = 0;
+    int Sections = 0;
+    std::string Turns;
     for (auto _ : State) {
         State.PauseTiming();
-        auto Screen = std::make_unique<ProposalMakerScreen>();
-        ProposalMakerProbe::skip_auto_open(Screen.get());
-        Screen->resize(1280, 800);
-        Screen->show();
-        auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
+        auto Screen = shown_maker();
+        ImportController& Import = ImportProbe::controller(*Screen);
+        const ImportLanding& Landing = ImportProbe::landing(Import);
         ProposalEditor* Editor = maker_editor(Screen.get());
+        OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+        // The landing's own save is the first to end after its last turn.
+        int SavesAfterLanding = 0;
+        const QMetaObject::Connection Counted = QObject::connect(&Open, &OpenProposal::Saved, [&] {
+            if (!Landing.is_unfinished() && Open.import_plan()) {
+                ++SavesAfterLanding;
+            }
+        });
+        QElapsedTimer Clock;
+        const auto IsOverdue = [&Clock] { return Clock.elapsed() > ROAD_LIMIT_MS; };
         State.ResumeTiming();
 
-        const std::optional<qint64> Stretch = run_measuring_gui_stretch(
+        App.start_recording(30);
+        Clock.start();
+        const std::optional<qint64> Landed = run_measuring_gui_stretch(
             [&] { return Import.import_existing_proposal(); },
             [&] {
-                const bool IsLanded = !ImportProbe::is_reading(Import) &&
-                                      ProposalMakerProbe::open(Screen.get()).import_plan() &&
-                                      Editor->is_page_count_settled();
-                return IsLanded ||
-                       (!ImportProbe::is_reading(Import) && !ProposalMakerProbe::open(Screen.get()).record());
+                if (IsOverdue()) {
+                    return true;
+                }
+                if (Kind == Road::REFUSE) {
+                    return !ImportProbe::is_reading(Import) && !Open.record();
+                }
+                const ImportGenerationController* Run = ImportProbe::import_generation(Import);
+                const bool IsRunStarted = Run && (!Run->active_ids().isEmpty() || !Run->is_running());
+                return IsRunStarted && !ImportProbe::is_reading(Import) && !Landing.is_unfinished() &&
+                       SavesAfterLanding > 0;
             });
-        if (!Stretch) {
-            State.SkipWithError("Import did not start");
+        LandingWholeMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        QObject::disconnect(Counted);
+        if (!Landed || IsOverdue()) {
+            State.SkipWithError(!Landed ? "Import did not start" : "the landing did not end");
             break;
         }
-        LongestStretchMs = std::max(LongestStretchMs, *Stretch);
+        LandingStretchMs = static_cast<double>(*Landed);
+        Turns = "landing: " + App.longest_text(4);
+
+        if (Kind == Road::LAND_AND_WRITE) {
+            App.start_recording(30);
+            Clock.start();
+            const std::optional<qint64> Written = run_measuring_gui_stretch(
+                [] { return true; },
+                [&] {
+                    const QPointer<ImportProgressOverlay>& Overlay = ImportProbe::progress(Import);
+                    return IsOverdue() ||
+                           (!ImportProbe::is_import_writing(Import) && !ImportProbe::is_import_checking(Import) &&
+                            (!Overlay || !Overlay->isVisible()));
+                });
+            WritingWholeMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+            if (IsOverdue()) {
+                State.SkipWithError("the writing did not end");
+                break;
+            }
+            WritingStretchMs = static_cast<double>(Written.value_or(0));
+            Turns += " | writing: " + App.longest_text(4);
+        }
+        App.stop_recording();
 
         State.PauseTiming();
-        if (static_cast<bool>(ProposalMakerProbe::open(Screen.get()).import_plan()) == IsRefused) {
-            State.SkipWithError(IsRefused ? "the file was not refused" : "the file did not land");
+        if (static_cast<bool>(Open.import_plan()) == (Kind == Road::REFUSE)) {
+            State.SkipWithError(Kind == Road::REFUSE ? "the file was not refused" : "the file did not land");
             break;
         }
         State.counters["blocks"] = Editor->document()->blockCount();
+        Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
+        ImportProbe::retire_import_generation(Import);
+        wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
         close_maker_screen(Screen);
         State.ResumeTiming();
     }
-    State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    const std::string Key = (IsHeaded ? "headed_" : "plain_");
+    State.counters["landing_stretch_ms"] = LandingStretchMs;
+    State.counters["landing_whole_ms"] = LandingWholeMs;
+    State.counters["load_avg"] = load_average();
+    if (Kind != Road::REFUSE) {
+        State.counters["landing_stretch_growth"] =
+            growth_per_doubling(Key + "landing_stretch", Paragraphs, LandingStretchMs);
+        State.counters["landing_whole_growth"] = growth_per_doubling(Key + "landing_whole", Paragraphs, LandingWholeMs);
+        State.counters["sections"] = Sections;
+        const Peers Peer = peers_of(Path);
+        State.counters["peer_pandoc_ms"] = Peer.PandocMs;
+        State.counters["peer_sethtml_ms"] = Peer.SetHtmlMs;
+        State.counters["peer_load_avg"] = load_average();
+    }
+    if (Kind == Road::LAND_AND_WRITE) {
+        State.counters["writing_stretch_ms"] = WritingStretchMs;
+        State.counters["writing_whole_ms"] = WritingWholeMs;
+        State.counters["writing_stretch_growth"] =
+            growth_per_doubling(Key + "writing_stretch", Paragraphs, WritingStretchMs);
+        State.counters["writing_whole_growth"] = growth_per_doubling(Key + "writing_whole", Paragraphs, WritingWholeMs);
+        State.counters["writing_ms_per_section"] = Sections > 0 ? WritingWholeMs / Sections : 0.0;
+    }
+    State.SetLabel(Turns);
 }
+
+// One-sentence paragraphs without headings, up to the most an import takes.
 void BM_LandLongWordFile(benchmark::State& State) {
-    land_long_word_file(State, static_cast<int>(State.range(0)), false);
+    land_long_word_file(State, static_cast<int>(State.range(0)), false, Road::LAND);
 }
 BENCHMARK(BM_LandLongWordFile)
     ->Arg(5000)
@@ -114,13 +275,29 @@ BENCHMARK(BM_LandLongWordFile)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// A heading every twelve paragraphs: landed and written up to 5,000 paragraphs, landed
+// beyond.
+void BM_LandHeadedWordFile(benchmark::State& State) {
+    const int Paragraphs = static_cast<int>(State.range(0));
+    land_long_word_file(State, Paragraphs, true, Paragraphs <= 5000 ? Road::LAND_AND_WRITE : Road::LAND);
+}
+BENCHMARK(BM_LandHeadedWordFile)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 void BM_RefuseWordFilePastTheBlockLimit(benchmark::State& State) {
-    land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, true);
+    land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, false, Road::REFUSE);
 }
 BENCHMARK(BM_RefuseWordFilePastTheBlockLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int Argc, char** Argv) {
-    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+    return run_benchmarks<TimedApplication>(Argc, Argv, BenchHome::Private);
 }

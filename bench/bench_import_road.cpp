@@ -1,93 +1,108 @@
-// The import road in the proposal maker, on the fifty-page proposal saved as Word and as
-// PDF: from the file chosen with Import to the first section with the model, the stand-in
-// model server answering at once and three sections allowed at once. Goal: under 2 s.
-// Reported beside it: the longest stretch the GUI thread was busy without returning to its
-// event loop (goal: under 0.5 s).
+// The import road in the shown proposal maker, on the fifty-page proposal as another
+// organisation would send it: saved by LibreOffice as Word and as PDF (a re-save of our own
+// export, so the files carry an office program's styles, numbering and layout), chosen with
+// Import, from the click to the first section with the model, the stand-in model server
+// answering at once and three sections allowed at once. Goal: under 2 s. Reported beside
+// it: the longest stretch the GUI thread was busy without returning to its event loop (goal:
+// under 0.5 s) and the events that held the longest ones. Peers in the same run, each a
+// process of its own reading the same file: pandoc (Word into HTML) and mutool (the PDF into
+// HTML); a peer that is not installed is left out (-1). The load average stands beside them.
+// Without LibreOffice the benchmark is skipped.
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
+#include "bench/long_turns.h"
+#include "bench/machine_load.h"
+#include "bench/ready_model.h"
+#include "bench/shown_maker.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/screen.h"
-#include "storage/repositories/ngo_profile_repository.h"
-#include "tests/support/ai_provider_fixture.h"
+#include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
-#include "tests/support/model_server_stub.h"
 #include "tests/support/proposal_maker_probe.h"
-#include "tests/support/temp_home.h"
 #include "widgets/dialogs.h"
 
 namespace {
 
 constexpr int WAIT_MS = 120000;  // for the threads of a run let go
 
-// The fifty-page proposal of another organisation in both formats, written once per process.
-QString fifty_page_file(bool IsPdf) {
+// The fifty-page proposal of another organisation as LibreOffice saves it, as Word or as
+// PDF, written once per process; empty (with Error) without LibreOffice.
+QString fifty_page_file(bool IsPdf, QString* Error) {
     static QTemporaryDir Folder;
-    static const Proposal Source = import_fixtures::fifty_page_proposal();
-    if (IsPdf) {
-        static const QString Pdf = import_fixtures::write_pdf(Source, Folder.filePath(QStringLiteral("fifty.pdf")));
-        return Pdf;
-    }
-    static const QString Docx = import_fixtures::write_docx(Source, Folder.filePath(QStringLiteral("fifty.docx")));
-    return Docx;
+    static QString ConversionError;
+    static const QString Docx = [] {
+        const QString Ours = import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                                         Folder.filePath(QStringLiteral("ours.docx")));
+        QDir(Folder.path()).mkpath(QStringLiteral("office"));
+        return soffice_convert(Ours, QStringLiteral("docx:MS Word 2007 XML"), Folder.filePath(QStringLiteral("office")),
+                               Folder.path(), &ConversionError);
+    }();
+    static const QString Pdf =
+        Docx.isEmpty() ? QString()
+                       : soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &ConversionError);
+    *Error = ConversionError;
+    return IsPdf ? Pdf : Docx;
 }
 
-// The model server, the model and the machine as an import meets them: ready, with memory
-// for three sections at once.
-struct ReadyModel {
-    TemporaryHome Home;
-    ModelServerStub Server;
-    std::unique_ptr<AiModelManager> Manager;
-
-    ReadyModel() {
-        Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
-        Server.set_chat_text(QStringLiteral("Girls stay in school longer when mentors visit their families."));
-        Home.set_env("OLLAMA_HOST", Server.host_value());
-        HostProbes Probes;
-        Probes.TotalRamMb = [] { return std::optional<qint64>(16384); };
-        Probes.AvailableRamMb = [] { return std::optional<qint64>(8000); };
-        set_host_probes_for_tests(Probes);
-        Manager = std::make_unique<AiModelManager>(QString::fromLatin1(MODEL_TAG_SMALL));
-        AiModelManager::set_instance_for_tests(Manager.get());
-        run_off_gui_thread([this] { Manager->ensure_ready(); });
-        NGOProfile Profile = NGOProfileRepository().get_or_create();
-        Profile.NGOName = QStringLiteral("Asha Trust");
-        NGOProfileRepository().save(Profile);
+// The peer reading Path in a process of its own; -1 when it is not installed or failed.
+double peer_ms(bool IsPdf, const QString& Path) {
+    const QString Program = IsPdf ? QStringLiteral("mutool") : QStringLiteral("pandoc");
+    if (QStandardPaths::findExecutable(Program).isEmpty()) {
+        return -1.0;
     }
-    ~ReadyModel() {
-        AiModelManager::set_instance_for_tests(nullptr);
-        Manager->shutdown();
-        set_host_probes_for_tests(HostProbes());
+    const QStringList Arguments = IsPdf ? QStringList{"draw", "-q", "-F", "html", "-o", "/dev/null", Path}
+                                        : QStringList{"-f", "docx", "-t", "html", "-o", "/dev/null", Path};
+    QProcess Peer;
+    QElapsedTimer Clock;
+    Clock.start();
+    Peer.start(Program, Arguments);
+    if (!Peer.waitForFinished(WAIT_MS) || Peer.exitCode() != 0) {
+        return -1.0;
     }
-};
+    return static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+}
 
 void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
+    QString Error;
+    const QString Path = fifty_page_file(IsPdf, &Error);
+    if (Path.isEmpty()) {
+        const std::string Why = ("LibreOffice did not save the file: " + Error).toStdString();
+        State.SkipWithError(Why.c_str());
+        return;
+    }
     ReadyModel Model;
-    if (Model.Manager->state() != AiModelState::READY) {
+    if (!Model.is_ready()) {
         State.SkipWithError("the stand-in model is not ready");
         return;
     }
-    const QString Path = fifty_page_file(IsPdf);
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
     const ScopedDialogHandlers Answered(Handlers);
+    TimedApplication& App = *TimedApplication::instance();
     qint64 LongestStretchMs = 0;
+    double Load = 0;
 
     for (auto _ : State) {
         State.PauseTiming();
-        auto Screen = std::make_unique<ProposalMakerScreen>();
-        ProposalMakerProbe::skip_auto_open(Screen.get());
-        auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
+        auto Screen = shown_maker();
+        ImportController& Import = ImportProbe::controller(*Screen);
+        App.start_recording(30);
         State.ResumeTiming();
 
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
@@ -106,6 +121,9 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         LongestStretchMs = std::max(LongestStretchMs, *Stretch);
 
         State.PauseTiming();
+        Load = load_average();
+        App.stop_recording();
+        State.SetLabel(App.longest_text(3));
         if (!ImportProbe::import_generation(Import)) {
             State.SkipWithError("no section went to the model");
             break;
@@ -116,6 +134,9 @@ void BM_ImportToFirstSection(benchmark::State& State, bool IsPdf) {
         State.ResumeTiming();
     }
     State.counters["longest_gui_stretch_ms"] = static_cast<double>(LongestStretchMs);
+    State.counters["load_avg"] = Load;
+    State.counters[IsPdf ? "peer_mutool_ms" : "peer_pandoc_ms"] = peer_ms(IsPdf, Path);
+    State.counters["peer_load_avg"] = load_average();
 }
 BENCHMARK_CAPTURE(BM_ImportToFirstSection, docx, false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ImportToFirstSection, pdf, true)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -123,5 +144,5 @@ BENCHMARK_CAPTURE(BM_ImportToFirstSection, pdf, true)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int Argc, char** Argv) {
-    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+    return run_benchmarks<TimedApplication>(Argc, Argv, BenchHome::Private);
 }

@@ -44,18 +44,27 @@ bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const
     if (Slots.isEmpty()) {
         return false;
     }
-    const std::optional<std::pair<int, int>> Range = find_section_range(section_ranges(Document), SourceId);
+    return reset_section_slots(Document, SourceId, Slots, section_ranges(Document), anchor_map(Document));
+}
+
+bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,
+                         const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                         const QHash<QString, QTextBlock>& Anchors) {
+    if (Slots.isEmpty()) {
+        return false;
+    }
+    const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, SourceId);
     if (!Range) {
         return false;
     }
     const int SectionEnd = Range->second;
     QTextCursor Cursor(&Document);
     const EditBlockGuard Block(Cursor);
-    // Last slot first: a reset changes the block numbers only after the slot it clears.
+    // Last slot first: a reset changes the block numbers only after the slot it clears, and
+    // the blocks before it stay where the anchors were read.
     for (auto Slot = Slots.crbegin(); Slot != Slots.crend(); ++Slot) {
-        const auto Anchors = anchor_map(Document);
         const auto Found = Anchors.constFind(Slot->Anchor);
-        if (Found == Anchors.constEnd()) {
+        if (Found == Anchors.constEnd() || !Found->isValid()) {
             continue;
         }
         const QTextBlock SlotBlock = *Found;

@@ -3,8 +3,11 @@
 // Taking back what the section writer put into an imported section, so that its answer
 // slots can be written again.
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QTextBlock>
+#include <utility>
 
 #include "services/document/slot_anchors.h"
 
@@ -19,3 +22,9 @@ class QTextDocument;
 // undo step. False, with nothing changed, when Slots is empty or the document has no
 // heading for SourceId. GUI thread (the document's).
 bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots);
+// The same with the document's section ranges and anchors as they were read before a pass of
+// resets: a pass resets its sections from the last in the document to the first, so what was
+// read stays true for each section it comes to.
+bool reset_section_slots(QTextDocument& Document, const QString& SourceId, const QList<SlotInfo>& Slots,
+                         const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
+                         const QHash<QString, QTextBlock>& Anchors);

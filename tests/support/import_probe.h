@@ -40,6 +40,8 @@ public:
     static QStringList waiting_import_sections(const ImportController& Import) {
         return Import._run._waiting_import_sections();
     }
+    // The output check that closes a run is on its way.
+    static bool is_import_checking(const ImportController& Import) { return Import._check.is_running(); }
 
     // The writing run: its controller, the runs let go of, its timers and its steps.
     static ImportRun& run(ImportController& Import) { return Import._run; }

@@ -4,10 +4,12 @@
 // rewrite of an imported proposal through the shared generation queue.
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
@@ -23,6 +25,7 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "services/document/document_anchors.h"
 #include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_kinds.h"
@@ -177,14 +180,22 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     // A section waiting for the model is written when it answers again, not in this round.
     const QStringList Waiting = waiting_import_sections(Plan);
     const QTextDocument& Editor = *_document.Editor.document();
+    // What every failing section holds now, read in one pass over the document.
+    SlotsBySection FailingSlots;
+    for (const QString& SourceId : Failing) {
+        FailingSlots.append({SourceId, section_slots(Slots, SourceId)});
+    }
+    QHash<QString, QStringList> Held;
+    for (const auto& [SourceId, Texts] : written_slot_texts(Editor, FailingSlots)) {
+        Held.insert(SourceId, Texts);
+    }
     DocumentCheck OfTheWriter;
     Failing.removeIf([&](const QString& SourceId) {
         const PlanItem* Item = Plan.item(SourceId);
         if (Waiting.contains(SourceId)) {
             return true;
         }
-        const QStringList Texts =
-            written_slot_texts(Editor, {{SourceId, section_slots(Slots, SourceId)}}).value(0).second;
+        const QStringList Texts = Held.value(SourceId);
         if ((Item != nullptr && is_kept_as_typed(Item->Reason)) || !holds_only_program_text(Plan, SourceId, Texts)) {
             for (const QString& Problem : Check.problems_of(SourceId)) {
                 OfTheWriter.add(SourceId, Problem);
@@ -201,9 +212,9 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
         QHash<QString, QStringList> Feedback;
         for (const QString& SourceId : Failing) {
             _import_retries->add(SourceId);
-            _reset_import_section(SourceId);
             Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
         }
+        _reset_import_sections(Failing, Slots);
         _status.show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
                                             "writing them again\u2026")
                                  .arg(Failing.size()),
@@ -353,6 +364,30 @@ bool ImportRun::_reset_import_section(const QString& SourceId) {
     }
     return reset_section_slots(*_document.Editor.document(), SourceId,
                                section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
+}
+
+void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots) {
+    QTextDocument& Document = *_document.Editor.document();
+    // The document is read once for the whole pass; the sections are reset from the last in
+    // the document to the first, so what was read stays true for each.
+    const auto Ranges = section_ranges(Document);
+    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
+    QList<std::pair<int, QString>> Ordered;
+    for (const QString& SourceId : SourceIds) {
+        if (const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, SourceId)) {
+            Ordered.append({Range->first, SourceId});
+        }
+    }
+    std::sort(Ordered.begin(), Ordered.end(),
+              [](const auto& Left, const auto& Right) { return Left.first > Right.first; });
+    // One edit for the whole pass, one undo step: the layout follows once, at its end, not
+    // after each section.
+    QTextCursor Pass(&Document);
+    Pass.beginEditBlock();
+    const auto EndPass = qScopeGuard([&Pass] { Pass.endEditBlock(); });
+    for (const auto& [Start, SourceId] : Ordered) {
+        reset_section_slots(Document, SourceId, section_slots(Slots, SourceId), Ranges, Anchors);
+    }
 }
 
 bool ImportRun::_is_import_rewrite_blocked() const {

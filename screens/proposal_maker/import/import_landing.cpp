@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -31,6 +32,7 @@
 #include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_records.h"
 #include "services/quality/import_output_check.h"
+#include "storage/repositories/proposal_repository.h"
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"
 
@@ -41,28 +43,7 @@ const QString REREAD_ELSEWHERE_MESSAGE =
 constexpr int REREAD_ELSEWHERE_MS = 8000;
 const QString NO_GRANT_CALL_WARNING = QStringLiteral(
     "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
-const QString COPY_FAILED_NOTE =
-    QStringLiteral("The donor's original file could not be kept \u2014 export as DOCX or PDF.");
 constexpr int SUMMARY_TOAST_MS = 9000;
-
-// The built document's slots, section by section in the plan's order.
-SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, QList<SlotInfo>>& Slots) {
-    SlotsBySection Sections;
-    QSet<QString> Placed;
-    for (const PlanItem& Item : Plan.Items) {
-        const auto Found = Slots.constFind(Item.SourceId);
-        if (Found != Slots.cend() && !Placed.contains(Item.SourceId)) {
-            Sections.append({Item.SourceId, *Found});
-            Placed.insert(Item.SourceId);
-        }
-    }
-    for (auto It = Slots.cbegin(); It != Slots.cend(); ++It) {
-        if (!Placed.contains(It.key())) {
-            Sections.append({It.key(), It.value()});
-        }
-    }
-    return Sections;
-}
 
 }  // namespace
 
@@ -102,50 +83,12 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
 
     emit DocumentStarted();
 
-    // What a later run needs, taken now that the source's text has left the outline.
+    // The plan as the reading thread kept it: its notes, the private copy of the file and
+    // what a later run needs, with its JSON text.
     const JsonValue::Object& OutlineJson = Result->OutlineJson;
-    JsonValue Requirements = JsonValue::object();
-    for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
-        Requirements.insert(SourceId, Value.to_json());
-    }
-    if (!Imported.ReadablePath.isEmpty()) {
-        QString Copy;
-        try {
-            Copy = save_source_copy(Imported.ReadablePath);
-        } catch (const AppError&) {
-            Copy.clear();
-        }
-        if (!Copy.isEmpty()) {
-            set_plan_extra(Plan, QStringLiteral("source_copy"), Copy);
-        } else if (Kind == KIND_TEMPLATE) {
-            // Only a donor's template needs its own file back, for the export into it.
-            Plan.Notes.append(COPY_FAILED_NOTE);
-        }
-    }
-    const QString Description = Analysis.Classification.Description;
-    Plan.Notes.prepend(
-        Request.ForcedKind.isEmpty()
-            ? QStringLiteral("Read as ") + ShortLabel +
-                  (Description.isEmpty() ? QString() : QStringLiteral(" (") + Description + QStringLiteral(")")) +
-                  QStringLiteral(".")
-            : QStringLiteral("Read as ") + ShortLabel + QStringLiteral(" (chosen from the right-click menu)."));
-    const SlotsBySection Slots = slots_in_plan_order(Plan, Prepared.Build.Slots);
-    store_plan_extras(Plan, OutlineJson, std::move(Requirements).members(), Slots);
+    const SlotsBySection& Slots = Result->Slots;
     const QStringList ForeignNames = Analysis.Outline.ForeignNames;
-    JsonValue Names = JsonValue::array();
-    for (const QString& Name : ForeignNames) {
-        Names.append(Name);
-    }
-    set_plan_extra(Plan, QStringLiteral("foreign_names"), Names);
-
-    // What the reading changed or could not read belongs to the plan's notes, so the import
-    // report lists it with the rest.
-    const QStringList ReadWarnings = Analysis.Warnings + Imported.Warnings;
-    for (const QString& Warning : ReadWarnings) {
-        if (!Plan.Notes.contains(Warning)) {
-            Plan.Notes.append(Warning);
-        }
-    }
+    const QStringList& ReadWarnings = Result->ReadWarnings;
 
     const QString ImportHtml = _resolve_imported_fonts(Imported);
     const QString BuiltHtml = _resolve_fonts_in(Prepared.Build.Html, Imported);
@@ -167,11 +110,13 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         IsBuiltTaken = Type.ThemeName == ThemeName && Type.PreserveSourceFormatting == Preserves;
         BuiltBodySize = IsBuiltTaken ? Type.BodySizePt : std::nullopt;
     }
-    // Stored with the plan from the start when the built document brings it.
-    if (BuiltBodySize) {
-        set_plan_extra(Plan, QStringLiteral("body_size_pt"), *BuiltBodySize);
+    // The reading thread stored the built document's body size with the plan; a document it
+    // built for another type is not taken, and the plan's text is made again without it.
+    QString PlanJson = Result->PlanJson;
+    if (Result->Document && !IsBuiltTaken) {
+        Plan.Extra.removeIf([](const JsonValue::Member& Entry) { return Entry.first == u"body_size_pt"; });
+        PlanJson = Plan.to_json();
     }
-    const QString PlanJson = Plan.to_json();
 
     // The rest of the landing, each part in a turn of the event loop of its own, so the
     // window answers in between; the read counts as running until the writing run has
@@ -254,21 +199,42 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     // A donor's template keeps its own running lines; another organisation's proposal
     // loses its names there as everywhere else.
     apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
-    auto& Proposals = _document.Services.Proposals;
-    NewProposal.Id = Proposals.save(NewProposal);
-    // The snapshot is written on a worker while the built document lands.
-    _saving.store_version_in_background(NewProposal, QStringLiteral("Imported original \u00b7 ") + FileName,
-                                        VERSION_TRIGGER_AUTO_POLISH);
-    // Opened as stored, with the built document in the editor, in the next turn; the
-    // landing's save writes it. Another proposal opened before that keeps the window.
-    Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
-    // The texts just stored, shared with this landing rather than held twice as read back.
-    Landed.ContentHtml = BuiltHtml;
-    Landed.ImportPlanJson = PlanJson;
-    QTimer::singleShot(
-        0, this,
-        [this, Result, Landed = std::move(Landed), Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
-         ShownDocument] {
+    // The new proposal, its untouched import kept as a version and the record read back are
+    // written on a worker: the texts grow with the document. The store is a copy: it holds
+    // only the file's path and opens its own connection.
+    const ProposalRepository Store = _document.Services.Proposals;
+    const QString VersionLabel = QStringLiteral("Imported original \u00b7 ") + FileName;
+    run_in_background(
+        this, BackgroundOptions{},
+        [Store, NewProposal, VersionLabel]() -> std::pair<std::optional<Proposal>, QString> {
+            try {
+                Proposal Stored = NewProposal;
+                Stored.Id = Store.save(Stored);
+                Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
+                Proposal ReadBack = Store.get_by_id(*Stored.Id).value_or(Stored);
+                // Only the stored texts' places: the landing holds them already.
+                ReadBack.ContentHtml.clear();
+                ReadBack.ImportPlanJson.clear();
+                return {std::move(ReadBack), QString()};
+            } catch (const std::exception& Error) {
+                return {std::nullopt, QString::fromUtf8(Error.what())};
+            }
+        },
+        [this, Result, BuiltHtml, PlanJson, Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
+         ShownDocument](const std::optional<std::pair<std::optional<Proposal>, QString>>& Stored) {
+            if (!Stored || !Stored->first) {
+                _is_landing_unfinished = false;
+                const QString Why = Stored ? Stored->second : QString();
+                log_exception(QStringLiteral("import landing"), Why);
+                _status.show_message(
+                    QStringLiteral("The imported proposal could not be stored (") + Why + QStringLiteral(")."), 0);
+                return;
+            }
+            // Opened as stored, with the built document in the editor; the landing's save
+            // writes it. Another proposal opened before that keeps the window.
+            Proposal Landed = *Stored->first;
+            Landed.ContentHtml = BuiltHtml;
+            Landed.ImportPlanJson = PlanJson;
             ProposalEditor& Shown = _document.Editor;
             if (!_document.is_alive() || _document.Open.id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;

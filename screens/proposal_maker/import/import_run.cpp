@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
@@ -182,6 +183,12 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
             [this](const QString& SourceId) { _import_run_unwritten.removeAll(SourceId); });
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
+    connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
+        if (_import_store_timer->isActive()) {
+            _import_store_timer->stop();
+            _store_written_sections(true);
+        }
+    });
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportRun::_schedule_import_finish);
     connect(Controller, &ImportGenerationController::SectionKeptAside, this,
             [this](const QString& /*SourceId*/, const QString& Heading, const QString& Text) {
@@ -421,12 +428,28 @@ void ImportRun::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
 // ---- After each written section -------------------------------------------------------------
 
 void ImportRun::_on_import_section_written() {
-    if (!_document.is_alive()) {
+    if (!_document.is_alive() || _import_store_timer->isActive()) {
         return;
     }
+    const qint64 SinceLast = _since_import_store.isValid() ? _since_import_store.elapsed() : IMPORT_STORE_INTERVAL_MS;
+    _import_store_timer->start(static_cast<int>(std::max<qint64>(0, IMPORT_STORE_INTERVAL_MS - SinceLast)));
+}
+
+void ImportRun::_store_written_sections(bool IsAtOnce) {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
+        return;
+    }
+    _since_import_store.start();
     _landing.refresh_contents();
-    _landing.save_plan();
-    _saving.save_now();
+    // The plan goes with the record, both written on the worker.
+    if (_document.Open.import_plan()) {
+        _document.Open.record()->ImportPlanJson = _document.Open.import_plan()->to_json();
+    }
+    if (IsAtOnce) {
+        _saving.save_now();
+    } else {
+        _saving.save_in_background();
+    }
     _review.repaint_markers();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -28,6 +29,8 @@ class ImportReview;
 class MeaningChecker;
 class QTimer;
 
+// The least time between two stores of written sections while a run writes.
+inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 // How many times sections refused for memory are tried again without the writer asking.
@@ -119,8 +122,14 @@ private:
     void _release_retired_import_generations();
     void _on_import_section_started(const QString& SourceId, int Position, int Total);
     void _schedule_import_resume();
-    // After each written section: Contents numbers, plan and proposal stored, markers.
+    // After written sections: Contents numbers, plan and proposal stored (on a worker),
+    // markers. Sections that land in one turn share one pass, and while sections keep
+    // landing the pass runs at most every IMPORT_STORE_INTERVAL_MS: each pass reads the whole
+    // document, so a long run pays for it in time, not once per section.
+    // The run's end stores what is still to be stored at once (IsAtOnce: written on the
+    // GUI thread, as the end of the run stores it too).
     void _on_import_section_written();
+    void _store_written_sections(bool IsAtOnce = false);
     // Section visuals follow written sections, from the event loop, each section once.
     void _queue_import_section_visuals(const QString& SourceId);
     QString _import_visuals_name(const PlanItem& Item) const;
@@ -158,6 +167,8 @@ private:
     // Takes back what the writer put into the section's slots, as one undo step; false when
     // the plan records no slot for it or its heading is gone.
     bool _reset_import_section(const QString& SourceId);
+    // The same for several sections of the open import at once, as one pass over the document.
+    void _reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots);
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
     // Writes one section again (asked first unless IsConfirmed), after a version; nothing
@@ -219,6 +230,9 @@ private:
                                                      [this] { _resume_import_if_model_ready(false); });
     QTimer* _import_visuals_timer =
         single_shot_timer(this, QStringLiteral("import_visuals_timer"), [this] { _insert_pending_import_visuals(); });
+    QTimer* _import_store_timer =
+        single_shot_timer(this, QStringLiteral("import_store_timer"), [this] { _store_written_sections(); });
+    QElapsedTimer _since_import_store;
     QTimer* _import_wait_poll_timer = nullptr;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;

@@ -8,14 +8,17 @@
 #endif
 
 #include "platform/imported_fonts.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
+#include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_import_records.h"
+#include "utils/app_error.h"
 #include "utils/interruption.h"
 
 OrgContext ImportContext::org_context() const {
@@ -88,6 +91,87 @@ bool _names_a_section(const QString& Title) {
         }
     }
     return false;
+}
+
+const QString COPY_FAILED_NOTE =
+    QStringLiteral("The donor's original file could not be kept \u2014 export as DOCX or PDF.");
+
+// The built document's slots, section by section in the plan's order.
+SlotsBySection slots_in_plan_order(const ImportPlan& Plan, const QMap<QString, QList<SlotInfo>>& Slots) {
+    SlotsBySection Sections;
+    QSet<QString> Placed;
+    for (const PlanItem& Item : Plan.Items) {
+        const auto Found = Slots.constFind(Item.SourceId);
+        if (Found != Slots.cend() && !Placed.contains(Item.SourceId)) {
+            Sections.append({Item.SourceId, *Found});
+            Placed.insert(Item.SourceId);
+        }
+    }
+    for (auto It = Slots.cbegin(); It != Slots.cend(); ++It) {
+        if (!Placed.contains(It.key())) {
+            Sections.append({It.key(), It.value()});
+        }
+    }
+    return Sections;
+}
+
+// What the landing keeps on the prepared plan: the note that names the kind first, the
+// private copy of the file (a donor's template notes when it could not be kept), the
+// outline, requirements and slots a later run needs, the other organisation's names, the
+// reading's warnings among the notes, and the body size of the built document; then the
+// plan's JSON text. All of it grows with the document, so it is made here, not on the GUI
+// thread.
+void keep_on_plan(ImportReadResult& Result) {
+    const ImportAnalysis& Analysis = *Result.Analysis;
+    const ImportedProposal& Imported = Analysis.Imported;
+    PreparedImport& Prepared = *Result.Prepared;
+    ImportPlan& Plan = Prepared.Plan;
+    JsonValue Requirements = JsonValue::object();
+    for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
+        Requirements.insert(SourceId, Value.to_json());
+    }
+    if (!Imported.ReadablePath.isEmpty()) {
+        QString Copy;
+        try {
+            Copy = save_source_copy(Imported.ReadablePath);
+        } catch (const AppError&) {
+            Copy.clear();
+        }
+        if (!Copy.isEmpty()) {
+            set_plan_extra(Plan, QStringLiteral("source_copy"), Copy);
+        } else if (Result.Kind == KIND_TEMPLATE) {
+            // Only a donor's template needs its own file back, for the export into it.
+            Plan.Notes.append(COPY_FAILED_NOTE);
+        }
+    }
+    const QString ShortLabel = import_short_label(Result.Kind);
+    const QString Description = Analysis.Classification.Description;
+    Plan.Notes.prepend(
+        Result.Request.ForcedKind.isEmpty()
+            ? QStringLiteral("Read as ") + ShortLabel +
+                  (Description.isEmpty() ? QString() : QStringLiteral(" (") + Description + QStringLiteral(")")) +
+                  QStringLiteral(".")
+            : QStringLiteral("Read as ") + ShortLabel + QStringLiteral(" (chosen from the right-click menu)."));
+    Result.Slots = slots_in_plan_order(Plan, Prepared.Build.Slots);
+    store_plan_extras(Plan, Result.OutlineJson, std::move(Requirements).members(), Result.Slots);
+    JsonValue Names = JsonValue::array();
+    for (const QString& Name : Analysis.Outline.ForeignNames) {
+        Names.append(Name);
+    }
+    set_plan_extra(Plan, QStringLiteral("foreign_names"), Names);
+    // What the reading changed or could not read belongs to the plan's notes, so the import
+    // report lists it with the rest.
+    Result.ReadWarnings = Analysis.Warnings + Imported.Warnings;
+    for (const QString& Warning : Result.ReadWarnings) {
+        if (!Plan.Notes.contains(Warning)) {
+            Plan.Notes.append(Warning);
+        }
+    }
+    // Stored with the plan from the start when the built document brings its size.
+    if (Result.Document && Result.DocumentType.BodySizePt) {
+        set_plan_extra(Plan, QStringLiteral("body_size_pt"), *Result.DocumentType.BodySizePt);
+    }
+    Result.PlanJson = Plan.to_json();
 }
 
 }  // namespace
@@ -166,6 +250,8 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Type.BodySizePt =
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
     }
+    throw_if_interrupted();
+    keep_on_plan(*Result);
     // The blocks and the outline's tree are carried on by the built HTML, the plan and the
     // outline's JSON: the landing reads none of them, so they go here, before it starts.
     Analysis.Imported.Blocks = {};

@@ -11,6 +11,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
+#include "services/document/document_anchors.h"
 #include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
 
@@ -83,6 +84,14 @@ struct ImportReadResult {
     JsonValue::Object OutlineJson;
     QString Kind;
     QString Title;
+    // What the landing keeps on Prepared's plan is put there on the reading thread: the note
+    // naming the kind, the private copy of the file, the extras a later run needs, the other
+    // organisation's names and the reading's warnings (ReadWarnings, the analysis's then the
+    // reader's), and, with a Document, the body size it was given. PlanJson is that plan's
+    // JSON text and Slots the built document's slots in the plan's order.
+    QString PlanJson;
+    SlotsBySection Slots;
+    QStringList ReadWarnings;
     // The editor's document built from Prepared's HTML, when that HTML needs no decision
     // of the font database: the landing takes it in without parsing the HTML again. Made
     // on the reading thread and handed over with Ready belonging to no thread, so that

@@ -777,11 +777,15 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
             }
         };
         // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
-        // runs before the landing's next turn, or passed on as many turns as the case says.
+        // runs before the landing's next turn, or passed on as many turns as the case says;
+        // a case that acts while the proposal is being opened passes it on until the landed
+        // plan is in place, as the store before it runs on a worker.
         std::function<void(int)> Relay = [&](int Left) {
             QTimer::singleShot(0, Maker, [&, Left] {
-                if (Left > 0) {
-                    Relay(Left - 1);
+                const bool IsWaitingForOpening =
+                    Each.IsBeingOpened && !IsShown && ProposalMakerProbe::open(Maker).import_plan() == nullptr;
+                if (Left > 0 || IsWaitingForOpening) {
+                    Relay(std::max(Left - 1, 0));
                 } else {
                     Act();
                 }

@@ -1,0 +1,264 @@
+// A writer typing on page 1 (the cover), and in the middle of the body, of a proposal of about
+// 1 MB in the shown maker (its panel, status band, page view and timers running), beside a
+// bare QTextEdit on the same HTML in the same run. The keys come as a keyboard gives them: a
+// typist thread hands each key to the GUI thread at its own time, whatever the GUI thread is
+// doing then (bursts of keys 55-175 ms apart, then pauses of 250-1150 ms, so that keys meet
+// every moment of the maker's debounced work), and the key goes through the event loop and
+// the shortcut map into the focused editor. A key's time is what the writer waits for: from
+// the moment it was handed over to the end of the window's first repaint after it was
+// handled. Goal: the maker's worst key within 1.5x the bare widget's worst. Beside it: the
+// median and the 90th percentile, each key's own handling, the longest stretch the GUI
+// thread was busy while typing, the events that held the longest stretches, and the load
+// average.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_main.h"
+#include "bench/long_turns.h"
+#include "bench/machine_load.h"
+#include "bench/shown_maker.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
+
+namespace {
+
+const QEvent::Type KEY_DUE = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr char TYPED[] = "the mentors visit every family twice a term ";
+
+// When each key is handed over, in milliseconds from the start: bursts of 6 keys, then a
+// pause. The gaps inside a burst sweep 55-175 ms and the pauses 250-1150 ms, so that keys
+// come at every moment of the maker's debounced work (60 ms to 900 ms after a key) as well as
+// in a writer's pauses. The same for every editor.
+std::vector<int> key_schedule(int Bursts) {
+    constexpr int KEYS_PER_BURST = 6;
+    std::vector<int> Times;
+    int At = 300;
+    for (int Burst = 0; Burst < Bursts; ++Burst) {
+        for (int Index = 0; Index < KEYS_PER_BURST; ++Index) {
+            Times.push_back(At);
+            At += 55 + (Burst * KEYS_PER_BURST + Index) * 7 % 121;
+        }
+        At += 250 + Burst * 900 / std::max(Bursts - 1, 1);
+    }
+    return Times;
+}
+
+struct KeyTimes {
+    qint64 HandedNs = 0;
+    qint64 HandledStartNs = -1;
+    qint64 HandledEndNs = -1;
+    qint64 PaintedNs = -1;
+};
+
+struct TypingFigures {
+    double WorstMs = 0;
+    double MedianMs = 0;
+    double P90Ms = 0;
+    double OwnWorstMs = 0;
+    double LongestStretchMs = 0;
+    double LoadAverage = 0;
+    int Keys = 0;
+    std::string LongestTurns;
+};
+
+double at(const std::vector<double>& Sorted, double Fraction) {
+    if (Sorted.empty()) {
+        return 0.0;
+    }
+    return Sorted.at(std::min(Sorted.size() - 1, static_cast<size_t>(Fraction * double(Sorted.size()))));
+}
+
+// The keys arrive at the editor through this object, in the GUI thread's event loop.
+class Keyboard : public QObject {
+public:
+    Keyboard(QWidget& Editor, std::vector<KeyTimes>& Keys) : _editor(Editor), _keys(Keys) {}
+
+    bool event(QEvent* Event) override {
+        if (Event->type() != KEY_DUE) {
+            return QObject::event(Event);
+        }
+        TimedApplication& App = *TimedApplication::instance();
+        const int Index = _next++;
+        KeyTimes& Key = _keys.at(static_cast<size_t>(Index));
+        Key.HandledStartNs = App.now_ns();
+        // Press and release, with the shortcut map asked first, as a key from the keyboard.
+        QTest::keyClick(&_editor, TYPED[static_cast<size_t>(Index) % (sizeof(TYPED) - 1)]);
+        Key.HandledEndNs = App.now_ns();
+        return true;
+    }
+
+private:
+    QWidget& _editor;
+    std::vector<KeyTimes>& _keys;
+    int _next = 0;
+};
+
+// Types Bursts bursts of keys on the second line of page 1 of Editor (the cover), or in the
+// middle of the body when IsInTheBody, shown in Window, and waits until
+// the last one is painted and the debounced work after it has run.
+TypingFigures type_into(QTextEdit& Editor, QWidget& Window, int Bursts, bool IsInTheBody) {
+    TimedApplication& App = *TimedApplication::instance();
+    QTextCursor Cursor(Editor.document());
+    const int Block = IsInTheBody ? Editor.document()->blockCount() / 2 : 1;
+    Cursor.setPosition(Editor.document()->findBlockByNumber(Block).position() + 3);
+    Editor.setTextCursor(Cursor);
+    Window.activateWindow();
+    QApplication::setActiveWindow(&Window);
+    Editor.setFocus();
+    QApplication::processEvents();
+
+    const std::vector<int> Schedule = key_schedule(Bursts);
+    std::vector<KeyTimes> Times(Schedule.size());
+    Keyboard Board(Editor, Times);
+    // Any of the window's repaints counts as the one that shows a key handled before it.
+    const QObject* WindowHandle = Window.windowHandle();
+    qint64 LongestNs = 0;
+    bool IsTyping = true;
+    size_t FirstUnpainted = 0;
+    App.AfterDispatch = [&](QObject* Receiver, QEvent::Type Type, qint64 Start, qint64 End) {
+        if (IsTyping) {
+            LongestNs = std::max(LongestNs, End - Start);
+        }
+        const bool IsRepaint = (Type == QEvent::UpdateRequest || Type == QEvent::Paint) &&
+                               (Receiver == &Window || Receiver == WindowHandle);
+        if (!IsRepaint) {
+            return;
+        }
+        for (; FirstUnpainted < Times.size() && Times[FirstUnpainted].HandledEndNs >= 0 &&
+               Times[FirstUnpainted].HandledEndNs <= Start;
+             ++FirstUnpainted) {
+            Times[FirstUnpainted].PaintedNs = End;
+        }
+    };
+    App.start_recording(8);
+
+    std::atomic<bool> IsStopped = false;
+    const qint64 StartNs = App.now_ns();
+    std::thread Typist([&] {
+        for (size_t Index = 0; Index < Schedule.size() && !IsStopped; ++Index) {
+            const qint64 DueNs = StartNs + qint64(Schedule[Index]) * 1000000;
+            const qint64 Now = App.now_ns();
+            if (DueNs > Now) {
+                std::this_thread::sleep_for(std::chrono::nanoseconds(DueNs - Now));
+            }
+            Times[Index].HandedNs = App.now_ns();
+            QCoreApplication::postEvent(&Board, new QEvent(KEY_DUE));
+        }
+    });
+    QElapsedTimer Deadline;
+    Deadline.start();
+    while ((FirstUnpainted < Times.size()) && Deadline.elapsed() < Schedule.back() + 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    IsStopped = true;
+    Typist.join();
+    IsTyping = false;
+    // The work the last keys left for the next pause runs before the next editor types.
+    QElapsedTimer Settle;
+    Settle.start();
+    while (Settle.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    App.stop_recording();
+    App.AfterDispatch = nullptr;
+
+    std::vector<double> Waits;
+    std::vector<double> Own;
+    for (const KeyTimes& Key : Times) {
+        if (Key.PaintedNs >= 0) {
+            Waits.push_back(double(Key.PaintedNs - Key.HandedNs) / 1e6);
+            Own.push_back(double(Key.HandledEndNs - Key.HandledStartNs) / 1e6);
+        }
+    }
+    std::sort(Waits.begin(), Waits.end());
+    std::sort(Own.begin(), Own.end());
+    TypingFigures Figures;
+    Figures.Keys = static_cast<int>(Waits.size());
+    Figures.WorstMs = Waits.empty() ? 0.0 : Waits.back();
+    Figures.MedianMs = at(Waits, 0.5);
+    Figures.P90Ms = at(Waits, 0.9);
+    Figures.OwnWorstMs = Own.empty() ? 0.0 : Own.back();
+    Figures.LongestStretchMs = double(LongestNs) / 1e6;
+    Figures.LoadAverage = load_average();
+    Figures.LongestTurns = App.longest_text(5);
+    return Figures;
+}
+
+void put(benchmark::State& State, const std::string& Prefix, const TypingFigures& Figures) {
+    State.counters[Prefix + "worst_ms"] = Figures.WorstMs;
+    State.counters[Prefix + "median_ms"] = Figures.MedianMs;
+    State.counters[Prefix + "p90_ms"] = Figures.P90Ms;
+    State.counters[Prefix + "own_worst_ms"] = Figures.OwnWorstMs;
+    State.counters[Prefix + "stretch_ms"] = Figures.LongestStretchMs;
+    State.counters[Prefix + "load_avg"] = Figures.LoadAverage;
+}
+
+constexpr int BURSTS = 40;
+
+void BM_TypingInTheShownMakerAtOneMegabyte(benchmark::State& State) {
+    const bool IsInTheBody = State.range(0) == 1;
+    const Proposal& Record = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    static const qint64 Id = ProposalRepository().save(Record);
+    for (auto _ : State) {
+        // The peer first, on the same HTML, then the maker.
+        TypingFigures Bare;
+        {
+            QTextEdit Editor;
+            Editor.resize(1280, 800);
+            Editor.show();
+            Editor.setHtml(Record.ContentHtml);
+            // Laid out to its end before the first key, as the maker's pages are counted.
+            benchmark::DoNotOptimize(Editor.document()->pageCount());
+            QApplication::processEvents();
+            Bare = type_into(Editor, Editor, BURSTS, IsInTheBody);
+        }
+        auto Screen = shown_maker(Id);
+        ProposalEditor* Editor = maker_editor(Screen.get());
+        QElapsedTimer Settling;
+        Settling.start();
+        while (!Editor->is_page_count_settled() && Settling.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        const TypingFigures Maker = type_into(*Editor, *Screen, BURSTS, IsInTheBody);
+        State.SetIterationTime(Maker.WorstMs / 1000.0);
+        put(State, "maker_", Maker);
+        put(State, "bare_", Bare);
+        State.counters["keys"] = Maker.Keys;
+        State.counters["worst_per_bare"] = Bare.WorstMs > 0 ? Maker.WorstMs / Bare.WorstMs : 0.0;
+        State.counters["pages"] = Editor->page_count();
+        State.SetLabel("maker's longest: " + Maker.LongestTurns + " | bare's longest: " + Bare.LongestTurns);
+        ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
+        close_maker_screen(Screen);
+    }
+}
+// 0: on the cover (page 1), 1: in the middle of the body.
+BENCHMARK(BM_TypingInTheShownMakerAtOneMegabyte)
+    ->ArgName("in_body")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    return run_benchmarks<TimedApplication>(Argc, Argv, BenchHome::Private);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// The application of the benchmarks that time what the writer waits for: every event the
+// GUI thread dispatches from its event loop is timed, so a benchmark can say which events
+// held the longest stretches of a road (the receiver's class and name and the event's
+// type) and when each one ended. Nested dispatches count in the one that holds them.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaEnum>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct LongTurn {
+    qint64 Ms = 0;
+    QString What;
+};
+
+class TimedApplication : public QApplication {
+public:
+    TimedApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) { _clock.start(); }
+
+    static TimedApplication* instance() { return dynamic_cast<TimedApplication*>(QCoreApplication::instance()); }
+
+    // Starts keeping the dispatches of MinMs or longer (the list emptied).
+    void start_recording(qint64 MinMs) {
+        _min_ns = MinMs * 1000000;
+        _turns.clear();
+        _is_recording = true;
+    }
+    void stop_recording() { _is_recording = false; }
+    // The kept dispatches, longest first.
+    std::vector<LongTurn> longest(size_t Count) const {
+        std::vector<LongTurn> Sorted = _turns;
+        std::sort(Sorted.begin(), Sorted.end(), [](const LongTurn& A, const LongTurn& B) { return A.Ms > B.Ms; });
+        if (Sorted.size() > Count) {
+            Sorted.resize(Count);
+        }
+        return Sorted;
+    }
+    // One line: "12 ms QTimer 'tone' Timer; 9 ms ...".
+    std::string longest_text(size_t Count) const {
+        QStringList Parts;
+        for (const LongTurn& Turn : longest(Count)) {
+            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+        }
+        return Parts.join(QStringLiteral("; ")).toStdString();
+    }
+    // Called after every outermost dispatch with the receiver, the event's type and when it
+    // started and ended (nanoseconds on this application's clock).
+    std::function<void(QObject*, QEvent::Type, qint64, qint64)> AfterDispatch;
+    qint64 now_ns() const { return _clock.nsecsElapsed(); }
+
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        if (_depth > 0 || QThread::currentThread() != thread()) {
+            ++_depth;
+            const bool Result = QApplication::notify(Receiver, Event);
+            --_depth;
+            return Result;
+        }
+        const QEvent::Type Type = Event->type();
+        const qint64 Start = _clock.nsecsElapsed();
+        // What the receiver is, taken before the dispatch, which may delete it.
+        QString What;
+        if (_is_recording) {
+            What = describe(Receiver, Type);
+        }
+        ++_depth;
+        const bool Result = QApplication::notify(Receiver, Event);
+        --_depth;
+        const qint64 End = _clock.nsecsElapsed();
+        if (_is_recording && End - Start >= _min_ns) {
+            _turns.push_back({(End - Start) / 1000000, What});
+        }
+        if (AfterDispatch) {
+            AfterDispatch(Receiver, Type, Start, End);
+        }
+        return Result;
+    }
+
+private:
+    static QString describe(QObject* Receiver, QEvent::Type Type) {
+        QString Text = QString::fromLatin1(Receiver->metaObject()->className());
+        if (!Receiver->objectName().isEmpty()) {
+            Text += QStringLiteral(" '") + Receiver->objectName() + QStringLiteral("'");
+        }
+        if (const auto* Timer = qobject_cast<const QTimer*>(Receiver)) {
+            Text += QStringLiteral("(%1 ms)").arg(Timer->interval());
+        }
+        if (QObject* Parent = Receiver->parent()) {
+            Text += QStringLiteral(" in ") + QString::fromLatin1(Parent->metaObject()->className());
+            if (!Parent->objectName().isEmpty()) {
+                Text += QStringLiteral(" '") + Parent->objectName() + QStringLiteral("'");
+            }
+        }
+        const QMetaEnum Types = QMetaEnum::fromType<QEvent::Type>();
+        const char* Name = Types.valueToKey(Type);
+        return Text + QStringLiteral(" ") + (Name ? QString::fromLatin1(Name) : QString::number(int(Type)));
+    }
+
+    QElapsedTimer _clock;
+    int _depth = 0;
+    bool _is_recording = false;
+    qint64 _min_ns = 0;
+    std::vector<LongTurn> _turns;
+};
