@@ -1,6 +1,7 @@
 #include "utils/text_utils.h"
 
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 
 bool is_unicode_space(QChar Character) {
@@ -329,4 +330,22 @@ QString lower_extension(const QString& FilePath) {
         return QString();
     }
     return Name.mid(Dot).toLower();
+}
+
+QByteArray utf8_exact(QStringView Text) {
+    qsizetype Size = 0;
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text[At].unicode();
+        if (QChar::isHighSurrogate(Unit) && At + 1 < Text.size() && QChar::isLowSurrogate(Text[At + 1].unicode())) {
+            Size += 4;
+            ++At;
+        } else {
+            Size += Unit < 0x80 ? 1 : Unit < 0x800 ? 2 : 3;
+        }
+    }
+    QByteArray Utf8(Size, Qt::Uninitialized);
+    QStringEncoder Encoder(QStringEncoder::Utf8);
+    const char* End = Encoder.appendToBuffer(Utf8.data(), Text);
+    Utf8.truncate(End - Utf8.constData());
+    return Utf8;
 }
