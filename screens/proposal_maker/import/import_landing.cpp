@@ -103,7 +103,6 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     emit DocumentStarted();
 
     // What a later run needs, taken now that the source's text has left the outline.
-    const JsonValue::Object& OutlineJson = Result->OutlineJson;
     JsonValue Requirements = JsonValue::object();
     for (const auto& [SourceId, Value] : Prepared.Requirements.Entries) {
         Requirements.insert(SourceId, Value.to_json());
@@ -130,7 +129,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                   QStringLiteral(".")
             : QStringLiteral("Read as ") + ShortLabel + QStringLiteral(" (chosen from the right-click menu)."));
     const SlotsBySection Slots = slots_in_plan_order(Plan, Prepared.Build.Slots);
-    store_plan_extras(Plan, OutlineJson, std::move(Requirements).members(), Slots);
+    Plan.set_packed_outline(Result->PackedOutline);
+    store_plan_extras(Plan, std::nullopt, std::move(Requirements).members(), Slots);
     const QStringList ForeignNames = Analysis.Outline.ForeignNames;
     JsonValue Names = JsonValue::array();
     for (const QString& Name : ForeignNames) {
@@ -178,11 +178,11 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
     // dropped.
     const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                              ShortLabel, IsReread, HasCall = Context->Call.has_value(), Slots,
-                              OutlineJson](std::optional<qint64> LandedId) {
+                              ShortLabel, IsReread, HasCall = Context->Call.has_value(),
+                              Slots](std::optional<qint64> LandedId) {
         QTimer::singleShot(0, this,
                            [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                            ShortLabel, IsReread, HasCall, Slots, OutlineJson, LandedId,
+                            ShortLabel, IsReread, HasCall, Slots, LandedId,
                             LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
                                if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                    _document.Editor.document() != LandedDocument) {
@@ -191,7 +191,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                                }
                                _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
                                                ShortLabel, IsReread);
-                               _start_landed_run(*Result, Slots, OutlineJson, ForeignNames);
+                               _start_landed_run(*Result, Slots, ForeignNames);
                            });
     };
     _is_landing_unfinished = true;
@@ -353,12 +353,12 @@ void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& 
 }
 
 void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                      const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
+                                      const QStringList& ForeignNames) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
     QTimer::singleShot(0, this,
                        [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
-                        Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
+                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames] {
                            if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                _document.Open.import_plan() != LandedPlan) {
                                _is_landing_unfinished = false;
@@ -369,7 +369,8 @@ void ImportLanding::_start_landed_run(const ImportReadResult& Result, const Slot
                                // has started: it is not written a second time, on the GUI thread, here.
                                _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
                                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                               // No outline given: the run unpacks the plan's own for its jobs alone.
+                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(), ForeignNames,
                                                  _source_hashes);
                            }
                            // The save follows in a turn of its own, so the stored plan is the one the run
@@ -542,7 +543,6 @@ void ImportLanding::save_plan() {
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
-    Open.record()->ImportPlanJson = Open.import_plan()->to_json();
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);

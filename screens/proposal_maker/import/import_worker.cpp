@@ -148,7 +148,10 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
-    Result->OutlineJson = Analysis.Outline.to_json().members();
+    // The blocks are carried on by the built HTML and the outline: they go before the
+    // outline's JSON is made.
+    Analysis.Imported.Blocks = {};
+    Result->PackedOutline = pack_json(Analysis.Outline.to_json());
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -166,9 +169,8 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Type.BodySizePt =
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
     }
-    // The blocks and the outline's tree are carried on by the built HTML, the plan and the
-    // outline's JSON: the landing reads none of them, so they go here, before it starts.
-    Analysis.Imported.Blocks = {};
+    // The outline's tree is carried on by the built HTML, the plan and the outline's JSON:
+    // the landing reads none of it, so it goes here, before it starts.
     Analysis.Outline.Cover.reset();
     Analysis.Outline.Sections = {};
     return Result;
