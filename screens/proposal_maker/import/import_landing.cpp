@@ -543,8 +543,20 @@ void ImportLanding::save_plan() {
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
+    // The record as last stored lets go of its copy of the plan's text from before, which a
+    // long import's outline makes large: without it, the proposal only counts as changed until
+    // the plan is stored, below or by the whole record's save that follows.
+    std::optional<Proposal>& Stored = Open.last_saved_record();
+    if (Stored) {
+        Stored->ImportPlanJson.clear();
+    }
+    Open.record()->ImportPlanJson = Open.import_plan()->to_json();
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
+        // The stored row holds this plan now, and so does the record as last stored.
+        if (Stored) {
+            Stored->ImportPlanJson = Open.record()->ImportPlanJson;
+        }
     }
 }
