@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -37,6 +38,28 @@
 #include "widgets/dialogs.h"
 
 namespace {
+
+// A figure of this process from /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unread.
+double process_mb(const QByteArray& Name) {
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly)) {
+        return 0.0;
+    }
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith(Name + ':')) {
+            return Line.mid(Name.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Starts the peak resident size again from the present one (Linux: "5" to clear_refs).
+void reset_peak_memory() {
+    QFile Refs(QStringLiteral("/proc/self/clear_refs"));
+    if (Refs.open(QIODevice::WriteOnly)) {
+        Refs.write("5");
+    }
+}
 
 // The long file, written once per process.
 QString long_word_file(int Paragraphs) {
@@ -76,6 +99,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsRefused
         Screen->show();
         auto& Import = dynamic_cast<ImportController&>(ProposalMakerProbe::import_feature(*Screen));
         ProposalEditor* Editor = maker_editor(Screen.get());
+        // What the program and its screen hold before the import, and the peak from here.
+        State.counters["rss_before_mb"] = process_mb("VmRSS");
+        reset_peak_memory();
         State.ResumeTiming();
 
         const std::optional<qint64> Stretch = run_measuring_gui_stretch(
@@ -99,6 +125,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsRefused
             break;
         }
         State.counters["blocks"] = Editor->document()->blockCount();
+        State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();
     }
