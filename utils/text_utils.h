@@ -74,8 +74,8 @@ QRegularExpression text_pattern(QStringView Pattern, QRegularExpression::Pattern
 QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
                            const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount = -1);
 
-// Text as UTF-8 in a buffer of its exact size (a lone surrogate becomes U+FFFD, as
-// QString::toUtf8 makes it), where toUtf8 asks for three bytes a character of a long text.
+// Text as QString::toUtf8 gives it (a lone surrogate as "?"), in a buffer of its exact
+// size, where toUtf8 asks for three bytes a character of a long text.
 QByteArray utf8_exact(QStringView Text);
 
 // The number of code points of Text: a surrogate pair counts once.
