@@ -5,13 +5,16 @@
 // landing ends with the sections waiting for it. BM_RefuseWordFilePastTheBlockLimit reads a
 // file one block past the limit, from the click to the refusal.
 //
-// Memory, measured as the peak resident size of this program run for one size alone
-// (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000/; about 113 MB of it is
-// the program and its screen before the import): the 20,000 paragraphs landed at 371-383 MB
-// (heap peak 273 MB by heaptrack) and land at 333-336 MB (heap peak 202 MB); the 50,000 at
-// 724 MB and now 625 MB; the file one block past the limit was refused at 186 MB and now at
-// 168 MB. What remains grows with the blocks: the editor's laid-out document, the outline's
-// JSON the writing run keeps, and the plan's JSON text, stored and saved with the document.
+// Memory: the counters rss_before_mb (what the program and its screen hold before the
+// import) and peak_rss_mb (the peak resident size from there to the landed document), for
+// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 50,000
+// paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
+// it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
+// /usr/bin/time -v, about 113 MB of it the benchmark before the import) and now 251 MB;
+// 50,000 (the block limit) 724, then 625 and now 457 MB. The file one block past the limit
+// was refused at 186 MB and then at 168 MB. What is left grows with the blocks: the editor's
+// laid-out document and its stored HTML, the plan's text, and the reading thread's outline
+// while its JSON is made.
 
 #include <QApplication>
 #include <QDialog>

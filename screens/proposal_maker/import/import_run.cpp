@@ -128,7 +128,10 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     }
     // The same budget, not a copy: retries spent in this run count in the next.
     Writer->RetryBudget = _import_retries;
-    QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds);
+    // Without a model the jobs only name the sections that wait: they are made without the
+    // source outline, which a long document's would unpack for nothing.
+    QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements,
+                                          Writer->CompleteCall ? OutlineJson : JsonValue::object(), Writer, OnlyIds);
     if (Jobs.isEmpty()) {
         _finish_import_generation();
         return;
