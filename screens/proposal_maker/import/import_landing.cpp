@@ -261,8 +261,8 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                                         VERSION_TRIGGER_AUTO_POLISH);
     // Opened as stored, with the built document in the editor, in the next turn; the
     // landing's save writes it. Another proposal opened before that keeps the window.
-    Proposal Landed = Proposals.get_by_id(*NewProposal.Id).value_or(NewProposal);
-    // The texts just stored, shared with this landing rather than held twice as read back.
+    Proposal Landed = Proposals.get_by_id_without_content(*NewProposal.Id).value_or(NewProposal);
+    // The texts just stored, shared with this landing rather than read back and held twice.
     Landed.ContentHtml = BuiltHtml;
     Landed.ImportPlanJson = PlanJson;
     QTimer::singleShot(
