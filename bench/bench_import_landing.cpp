@@ -13,13 +13,16 @@
 // events that held the longest stretches. BM_RefuseWordFilePastTheBlockLimit reads a file
 // one block past the limit, from the click to the refusal.
 //
-// Memory, measured as the peak resident size of this program run for one size alone
-// (/usr/bin/time -v, --benchmark_filter=BM_LandLongWordFile/20000/; about 113 MB of it is
-// the program and its screen before the import): the 20,000 paragraphs landed at 371-383 MB
-// (heap peak 273 MB by heaptrack) and land at 333-336 MB (heap peak 202 MB); the 50,000 at
-// 724 MB and now 625 MB; the file one block past the limit was refused at 186 MB and now at
-// 168 MB. What remains grows with the blocks: the editor's laid-out document, the outline's
-// JSON the writing run keeps, and the plan's JSON text, stored and saved with the document.
+// Memory: the counters rss_before_mb (what the program and its screen hold before the
+// import) and peak_rss_mb (the peak resident size from there to the landed document), for
+// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 50,000
+// paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
+// it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
+// /usr/bin/time -v, about 113 MB of it the benchmark before the import) and now 251 MB;
+// 50,000 (the block limit) 724, then 625 and now 457 MB. The file one block past the limit
+// was refused at 186 MB and then at 168 MB. What is left grows with the blocks: the editor's
+// laid-out document and its stored HTML, the plan's text, and the reading thread's outline
+// while its JSON is made.
 
 #include <QApplication>
 #include <QDialog>
@@ -59,6 +62,28 @@
 #include "widgets/dialogs.h"
 
 namespace {
+
+// A figure of this process from /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unread.
+double process_mb(const QByteArray& Name) {
+    QFile Status(QStringLiteral("/proc/self/status"));
+    if (!Status.open(QIODevice::ReadOnly)) {
+        return 0.0;
+    }
+    for (const QByteArray& Line : Status.readAll().split('\n')) {
+        if (Line.startsWith(Name + ':')) {
+            return Line.mid(Name.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+// Starts the peak resident size again from the present one (Linux: "5" to clear_refs).
+void reset_peak_memory() {
+    QFile Refs(QStringLiteral("/proc/self/clear_refs"));
+    if (Refs.open(QIODevice::WriteOnly)) {
+        Refs.write("5");
+    }
+}
 
 constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
@@ -179,6 +204,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         });
         QElapsedTimer Clock;
         const auto IsOverdue = [&Clock] { return Clock.elapsed() > ROAD_LIMIT_MS; };
+        // What the program and its screen hold before the import, and the peak from here.
+        State.counters["rss_before_mb"] = process_mb("VmRSS");
+        reset_peak_memory();
         State.ResumeTiming();
 
         App.start_recording(30);
@@ -236,6 +264,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
+        State.counters["peak_rss_mb"] = process_mb("VmHWM");
         close_maker_screen(Screen);
         State.ResumeTiming();
     }

@@ -1,5 +1,6 @@
 #include "utils/json_text.h"
 
+#include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
@@ -35,6 +36,23 @@ private:
     const QString& _text;
     qsizetype _pos = 0;
     int _depth = 0;
+    // Short texts met before (member names above all), shared instead of made again: a long
+    // document's tree repeats a few names thousands of times.
+    QHash<QString, QString> _seen;
+    static constexpr qsizetype SHARED_TEXT_MAX = 32;
+
+    QString shared_text(QString Text) {
+        if (Text.size() > SHARED_TEXT_MAX) {
+            return Text;
+        }
+        const auto Found = _seen.constFind(Text);
+        if (Found != _seen.cend()) {
+            return *Found;
+        }
+        Text.squeeze();
+        _seen.insert(Text, Text);
+        return Text;
+    }
 
     [[noreturn]] void fail(const QString& What) const {
         throw JsonParseError(QStringLiteral("%1 at character %2").arg(What).arg(_pos), _pos);
@@ -66,7 +84,7 @@ private:
             return parse_array();
         }
         if (C == u'"') {
-            return JsonValue(parse_string());
+            return JsonValue(shared_text(parse_string()));
         }
         if (take_literal(u"null")) {
             return JsonValue();
@@ -113,7 +131,7 @@ private:
             if (_pos >= _text.size() || _text.at(_pos) != u'"') {
                 fail(QStringLiteral("Expecting a property name in double quotes"));
             }
-            const QString Key = parse_string();
+            const QString Key = shared_text(parse_string());
             skip_space();
             if (_pos >= _text.size() || _text.at(_pos) != u':') {
                 fail(QStringLiteral("Expecting ':' delimiter"));
@@ -133,6 +151,8 @@ private:
             fail(QStringLiteral("Expecting ',' delimiter"));
         }
         --_depth;
+        // The members grew by doubling: the room they did not fill goes back.
+        Result.members().squeeze();
         return Result;
     }
 
@@ -161,6 +181,7 @@ private:
             fail(QStringLiteral("Expecting ',' delimiter"));
         }
         --_depth;
+        Result.items().squeeze();
         return Result;
     }
 

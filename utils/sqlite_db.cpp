@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <utility>
 
+#include "utils/text_utils.h"
+
 SqliteError::SqliteError(const QString& Message, int ResultCode) : AppError(Message), _code(ResultCode) {}
 
 SqliteConnection::SqliteConnection(const QString& DbPath, OpenMode Mode) : _path(DbPath) {
@@ -118,7 +120,10 @@ SqliteStatement::~SqliteStatement() {
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& Other) noexcept
-    : _connection(Other._connection), _stmt(Other._stmt), _columns(std::move(Other._columns)) {
+    : _connection(Other._connection),
+      _stmt(Other._stmt),
+      _columns(std::move(Other._columns)),
+      _bound_texts(std::move(Other._bound_texts)) {
     Other._stmt = nullptr;
 }
 
@@ -152,9 +157,12 @@ void SqliteStatement::bind(int Index, const QVariant& Value) {
                 break;
             }
             default: {
-                const QByteArray Text = Value.toString().toUtf8();
+                // Made at its exact size and kept by the statement until it is reset, so the
+                // database reads it in place: a long document's text is not held three times.
+                _bound_texts.append(utf8_exact(Value.toString()));
+                const QByteArray& Text = _bound_texts.constLast();
                 Rc = sqlite3_bind_text64(_stmt, Index, Text.constData(), static_cast<sqlite3_uint64>(Text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                                         SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
         }
@@ -184,6 +192,7 @@ bool SqliteStatement::step() {
 void SqliteStatement::reset() {
     sqlite3_reset(_stmt);
     sqlite3_clear_bindings(_stmt);
+    _bound_texts.clear();
 }
 
 int SqliteStatement::column_count() const {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -104,6 +105,8 @@ private:
     SqliteConnection* _connection;
     sqlite3_stmt* _stmt = nullptr;
     mutable QHash<QString, int> _columns;
+    // The texts bound to the statement, which reads them in place until it is reset or ends.
+    QList<QByteArray> _bound_texts;
 };
 
 // Begins a transaction on construction; rolls it back on destruction unless commit()

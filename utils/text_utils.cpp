@@ -330,3 +330,48 @@ QString lower_extension(const QString& FilePath) {
     }
     return Name.mid(Dot).toLower();
 }
+
+QByteArray utf8_exact(QStringView Text) {
+    const auto IsPairAt = [&Text](qsizetype At) {
+        return QChar::isHighSurrogate(Text[At].unicode()) && At + 1 < Text.size() &&
+               QChar::isLowSurrogate(Text[At + 1].unicode());
+    };
+    qsizetype Size = 0;
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text[At].unicode();
+        if (IsPairAt(At)) {
+            Size += 4;
+            ++At;
+        } else if (QChar::isSurrogate(Unit)) {
+            Size += 1;
+        } else {
+            Size += Unit < 0x80 ? 1 : Unit < 0x800 ? 2 : 3;
+        }
+    }
+    QByteArray Utf8(Size, Qt::Uninitialized);
+    char* Out = Utf8.data();
+    const auto Put = [&Out](unsigned Byte) { *Out++ = static_cast<char>(Byte); };
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text[At].unicode();
+        if (IsPairAt(At)) {
+            const char32_t Point = QChar::surrogateToUcs4(Unit, Text[At + 1].unicode());
+            Put(0xF0 | (Point >> 18));
+            Put(0x80 | ((Point >> 12) & 0x3F));
+            Put(0x80 | ((Point >> 6) & 0x3F));
+            Put(0x80 | (Point & 0x3F));
+            ++At;
+        } else if (QChar::isSurrogate(Unit)) {
+            Put('?');
+        } else if (Unit < 0x80) {
+            Put(Unit);
+        } else if (Unit < 0x800) {
+            Put(0xC0 | (Unit >> 6));
+            Put(0x80 | (Unit & 0x3F));
+        } else {
+            Put(0xE0 | (Unit >> 12));
+            Put(0x80 | ((Unit >> 6) & 0x3F));
+            Put(0x80 | (Unit & 0x3F));
+        }
+    }
+    return Utf8;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,10 @@ QRegularExpression text_pattern(QStringView Pattern, QRegularExpression::Pattern
 // QString::replace, "\1" or "$" in it have no special meaning.
 QString replace_each_match(const QString& Text, const QRegularExpression& Expression,
                            const std::function<QString(const QRegularExpressionMatch&)>& Replace, int MaxCount = -1);
+
+// Text as QString::toUtf8 gives it (a lone surrogate as "?"), in a buffer of its exact
+// size, where toUtf8 asks for three bytes a character of a long text.
+QByteArray utf8_exact(QStringView Text);
 
 // The number of code points of Text: a surrogate pair counts once.
 qsizetype code_point_count(const QString& Text);

@@ -372,14 +372,33 @@ QList<Proposal> ProposalRepository::list_all(const QString& OrganizationId) cons
     return _list(OrganizationId, QStringLiteral("*"));
 }
 
-QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
+namespace {
+
+// Every column, with the document and the import plan read as empty texts.
+const QString& columns_without_content() {
     static const QString COLUMNS =
         QStringLiteral("Id, ") +
         QString(PROPOSAL_COLUMNS)
             .replace(QStringLiteral("ContentHtml"), QStringLiteral("'' AS ContentHtml"))
             .replace(QStringLiteral("ImportPlanJson"), QStringLiteral("'' AS ImportPlanJson")) +
         QStringLiteral(", CreatedAt, UpdatedAt");
-    return _list(OrganizationId, COLUMNS);
+    return COLUMNS;
+}
+
+}  // namespace
+
+QList<Proposal> ProposalRepository::list_all_without_content(const QString& OrganizationId) const {
+    return _list(OrganizationId, columns_without_content());
+}
+
+std::optional<Proposal> ProposalRepository::get_by_id_without_content(qint64 Id) const {
+    SqliteConnection Connection = open_store_connection(_db_path);
+    SqliteStatement Row =
+        Connection.query(QStringLiteral("SELECT %1 FROM proposals WHERE Id=?").arg(columns_without_content()), {Id});
+    if (!Row.step()) {
+        return std::nullopt;
+    }
+    return row_to_proposal(Row);
 }
 
 QList<Proposal> ProposalRepository::_list(const QString& OrganizationId, const QString& Columns) const {

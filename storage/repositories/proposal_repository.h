@@ -51,6 +51,9 @@ public:
     qint64 save(const Proposal& Record) const;
     // Throws UnreadableRowError when the row cannot be read.
     std::optional<Proposal> get_by_id(qint64 Id) const;
+    // get_by_id with ContentHtml and ImportPlanJson left empty and unread: for a caller that
+    // holds both texts already.
+    std::optional<Proposal> get_by_id_without_content(qint64 Id) const;
     // The proposal linked to the grant call that was saved last.
     std::optional<Proposal> get_by_grant_call_id(qint64 GrantCallId) const;
     // get_by_grant_call_id for many calls in one read: each call that has a linked

@@ -36,3 +36,23 @@ TEST(SplitLines, EveryListedBreakEndsALineAndCrLfCountsOnce) {
         EXPECT_EQ(split_lines(Each.Text), Each.Lines) << Each.Name;
     }
 }
+
+TEST(Utf8Exact, GivesWhatToUtf8GivesAtItsExactSize) {
+    const QList<QString> Cases = {
+        QString(),
+        QStringLiteral("Sentence 12 tells what the mentors did."),
+        QStringLiteral("Pr\u00e9sentation \u2014 \u20ac 12\u00a0000 \u2018quoted\u2019"),
+        QStringLiteral("Water \U0001F4A7 for schools \U0001F3EB"),
+        // A lone surrogate of either half, at the end and in the middle.
+        QString(QChar(0xD83D)),
+        QStringLiteral("a") + QChar(0xDCA7) + QStringLiteral("b") + QChar(0xD83D),
+    };
+    for (const QString& Text : Cases) {
+        EXPECT_EQ(utf8_exact(Text), Text.toUtf8()) << Text.toStdString();
+    }
+    // A long text takes no more room than its bytes.
+    const QString Long = Cases[2].repeated(20000);
+    const QByteArray Made = utf8_exact(Long);
+    EXPECT_EQ(Made, Long.toUtf8());
+    EXPECT_LT(Made.capacity(), Made.size() + 64);
+}

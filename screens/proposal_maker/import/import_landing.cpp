@@ -83,9 +83,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
 
     emit DocumentStarted();
 
-    // The plan as the reading thread kept it: its notes, the private copy of the file and
-    // what a later run needs, with its JSON text.
-    const JsonValue::Object& OutlineJson = Result->OutlineJson;
+    // The plan as the reading thread kept it: its notes, the private copy of the file, what a
+    // later run needs and the outline's packed text, with its JSON text.
     const SlotsBySection& Slots = Result->Slots;
     const QStringList ForeignNames = Analysis.Outline.ForeignNames;
     const QStringList& ReadWarnings = Result->ReadWarnings;
@@ -123,11 +122,11 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
     // dropped.
     const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                              ShortLabel, IsReread, HasCall = Context->Call.has_value(), Slots,
-                              OutlineJson](std::optional<qint64> LandedId) {
+                              ShortLabel, IsReread, HasCall = Context->Call.has_value(),
+                              Slots](std::optional<qint64> LandedId) {
         QTimer::singleShot(0, this,
                            [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                            ShortLabel, IsReread, HasCall, Slots, OutlineJson, LandedId,
+                            ShortLabel, IsReread, HasCall, Slots, LandedId,
                             LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
                                if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                    _document.Editor.document() != LandedDocument) {
@@ -136,7 +135,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                                }
                                _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
                                                ShortLabel, IsReread);
-                               _start_landed_run(*Result, Slots, OutlineJson, ForeignNames);
+                               _start_landed_run(*Result, Slots, ForeignNames);
                            });
     };
     _is_landing_unfinished = true;
@@ -211,8 +210,9 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 Proposal Stored = NewProposal;
                 Stored.Id = Store.save(Stored);
                 Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
-                Proposal ReadBack = Store.get_by_id(*Stored.Id).value_or(Stored);
-                // Only the stored texts' places: the landing holds them already.
+                // Only the stored texts' places: the landing holds the texts already, and
+                // reading them back would hold them twice.
+                Proposal ReadBack = Store.get_by_id_without_content(*Stored.Id).value_or(Stored);
                 ReadBack.ContentHtml.clear();
                 ReadBack.ImportPlanJson.clear();
                 return {std::move(ReadBack), QString()};
@@ -319,12 +319,12 @@ void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& 
 }
 
 void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                      const JsonValue::Object& OutlineJson, const QStringList& ForeignNames) {
+                                      const QStringList& ForeignNames) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
     QTimer::singleShot(0, this,
                        [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
-                        Requirements = job_requirements(Result.Prepared->Requirements), OutlineJson, ForeignNames] {
+                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames] {
                            if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                _document.Open.import_plan() != LandedPlan) {
                                _is_landing_unfinished = false;
@@ -335,7 +335,8 @@ void ImportLanding::_start_landed_run(const ImportReadResult& Result, const Slot
                                // has started: it is not written a second time, on the GUI thread, here.
                                _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
                                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(OutlineJson), ForeignNames,
+                               // No outline given: the run unpacks the plan's own for its jobs alone.
+                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(), ForeignNames,
                                                  _source_hashes);
                            }
                            // The save follows in a turn of its own, so the stored plan is the one the run
@@ -508,9 +509,20 @@ void ImportLanding::save_plan() {
     if (!Open.record() || !Open.import_plan()) {
         return;
     }
+    // The record as last stored lets go of its copy of the plan's text from before, which a
+    // long import's outline makes large: without it, the proposal only counts as changed until
+    // the plan is stored, below or by the whole record's save that follows.
+    std::optional<Proposal>& Stored = Open.last_saved_record();
+    if (Stored) {
+        Stored->ImportPlanJson.clear();
+    }
     Open.record()->ImportPlanJson = Open.import_plan()->to_json();
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
+        // The stored row holds this plan now, and so does the record as last stored.
+        if (Stored) {
+            Stored->ImportPlanJson = Open.record()->ImportPlanJson;
+        }
     }
 }

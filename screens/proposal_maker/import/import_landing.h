@@ -58,7 +58,7 @@ signals:
     void DocumentStarted();
     // The landed document is shown: the writing of its sections starts afresh.
     void RunReset();
-    // Writes the landed import's sections.
+    // Writes the landed import's sections; the outline is the plan's own (OutlineJson null).
     void RunRequested(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
                       const JobRequirements& Requirements, const JsonValue& OutlineJson,
                       const QStringList& ForeignNames, const QSet<quint64>& SourceHashes);
@@ -85,7 +85,7 @@ private:
                          std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
                          const QString& FileName, const QString& ShortLabel, bool IsReread);
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                           const JsonValue::Object& OutlineJson, const QStringList& ForeignNames);
+                           const QStringList& ForeignNames);
 
     MakerDocument& _document;
     MakerStatus& _status;

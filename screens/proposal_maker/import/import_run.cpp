@@ -104,15 +104,7 @@ ImportProgressOverlay* ImportRun::_import_progress_overlay() {
 
 void ImportRun::regenerate() {
     const std::shared_ptr<ImportPlan>& Plan = _document.Open.import_plan();
-    const bool HasOutline = Plan != nullptr && [&Plan] {
-        for (const auto& [Key, Value] : Plan->Extra) {
-            if (Key == QLatin1String("outline")) {
-                return Value.is_truthy();
-            }
-        }
-        return false;
-    }();
-    if (HasOutline) {
+    if (Plan != nullptr && Plan->has_outline()) {
         _regenerate_all_import_sections();
     } else {
         _regenerate_imported_proposal();
@@ -137,7 +129,10 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     }
     // The same budget, not a copy: retries spent in this run count in the next.
     Writer->RetryBudget = _import_retries;
-    const QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds);
+    // Without a model the jobs only name the sections that wait: they are made without the
+    // source outline, which a long document's would unpack for nothing.
+    QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements,
+                                          Writer->CompleteCall ? OutlineJson : JsonValue::object(), Writer, OnlyIds);
     if (Jobs.isEmpty()) {
         _finish_import_generation();
         return;
@@ -146,9 +141,11 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     if (!Writer->CompleteCall) {
         _stop_import_progress();
         QStringList Ids;
-        for (const SectionJob& Job : Jobs) {
+        for (const SectionJob& Job : std::as_const(Jobs)) {
             Ids.append(Job.Item.SourceId);
         }
+        // The jobs hold the sections' source outlines: they go before the plan is stored.
+        Jobs.clear();
         mark_sections_waiting(*Plan, Ids, !_is_ai_on());
         _landing.save_plan();
         _review.repaint_markers();
@@ -175,7 +172,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     _import_run_plan = Plan;
     _import_run_proposal_id = _document.Open.id();
     _import_run_unwritten.clear();
-    for (const SectionJob& Job : Jobs) {
+    for (const SectionJob& Job : std::as_const(Jobs)) {
         _import_run_unwritten.append(Job.Item.SourceId);
     }
     connect(Controller, &ImportGenerationController::SectionStarted, this, &ImportRun::_on_import_section_started);
@@ -225,8 +222,9 @@ QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsByS
                                           const JobRequirements& Requirements, const JsonValue& OutlineJson,
                                           const std::shared_ptr<ImportSectionWriter>& Writer,
                                           const std::optional<QSet<QString>>& OnlyIds) {
-    return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds,
-                             _document.Open.profile().AIPreferences);
+    // The plan's packed outline is unpacked for the jobs alone: its tree goes once they are made.
+    return build_import_jobs(Plan, Slots, Requirements, OutlineJson.is_null() ? Plan.outline() : OutlineJson, Writer,
+                             OnlyIds, _document.Open.profile().AIPreferences);
 }
 
 int ImportRun::_import_parallelism() const {
@@ -420,9 +418,8 @@ void ImportRun::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
                                                    const std::optional<QHash<QString, QStringList>>& Feedback) {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     _start_import_generation(Plan, slots_from_plan(*Plan),
-                             job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))),
-                             plan_extra(*Plan, QStringLiteral("outline")), plan_foreign_names(*Plan),
-                             _landing.source_hashes(), OnlyIds, Feedback);
+                             job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))), JsonValue(),
+                             plan_foreign_names(*Plan), _landing.source_hashes(), OnlyIds, Feedback);
 }
 
 // ---- After each written section -------------------------------------------------------------

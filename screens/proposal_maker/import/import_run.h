@@ -92,8 +92,8 @@ private:
     // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
     // names (every section the model writes when none) with the model, several at once;
     // without a ready model marks them as waiting, stores the plan and gets the model
-    // started. An empty SourceHashes means the import's own. Jobs that find nothing to write
-    // finish the run at once.
+    // started. An empty SourceHashes means the import's own, a null OutlineJson the plan's
+    // own outline. Jobs that find nothing to write finish the run at once.
     void _start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
                                   const JobRequirements& Requirements, const JsonValue& OutlineJson,
                                   const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,

@@ -153,7 +153,8 @@ void keep_on_plan(ImportReadResult& Result) {
                   QStringLiteral(".")
             : QStringLiteral("Read as ") + ShortLabel + QStringLiteral(" (chosen from the right-click menu)."));
     Result.Slots = slots_in_plan_order(Plan, Prepared.Build.Slots);
-    store_plan_extras(Plan, Result.OutlineJson, std::move(Requirements).members(), Result.Slots);
+    Plan.set_packed_outline(Result.PackedOutline);
+    store_plan_extras(Plan, std::nullopt, std::move(Requirements).members(), Result.Slots);
     JsonValue Names = JsonValue::array();
     for (const QString& Name : Analysis.Outline.ForeignNames) {
         Names.append(Name);
@@ -232,7 +233,10 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Prepared = std::make_shared<PreparedImport>(prepare_import(
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
-    Result->OutlineJson = Analysis.Outline.to_json().members();
+    // The blocks are carried on by the built HTML and the outline: they go before the
+    // outline's JSON is made.
+    Analysis.Imported.Blocks = {};
+    Result->PackedOutline = pack_json(Analysis.Outline.to_json());
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -252,9 +256,8 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     }
     throw_if_interrupted();
     keep_on_plan(*Result);
-    // The blocks and the outline's tree are carried on by the built HTML, the plan and the
-    // outline's JSON: the landing reads none of them, so they go here, before it starts.
-    Analysis.Imported.Blocks = {};
+    // The outline's tree is carried on by the built HTML, the plan and its packed text: the
+    // landing reads none of it, so it goes here, before it starts.
     Analysis.Outline.Cover.reset();
     Analysis.Outline.Sections = {};
     return Result;

@@ -76,12 +76,12 @@ struct BuiltDocumentType {
 struct ImportReadResult {
     ImportReadRequest Request;
     // Its blocks and its outline's tree are let go once the document is prepared: the
-    // built HTML, the plan and OutlineJson carry what the landing needs of them.
+    // built HTML, the plan and PackedOutline carry what the landing needs of them.
     std::shared_ptr<ImportAnalysis> Analysis;
     std::shared_ptr<PreparedImport> Prepared;
-    // The source outline as a JSON-ready map, taken once the preparing has dropped the
-    // source's text from it: what the plan and a later writing run keep of it.
-    JsonValue::Object OutlineJson;
+    // The source outline's JSON, packed (pack_json), taken once the preparing has dropped
+    // the source's text from it: what the plan and a later writing run keep of it.
+    QByteArray PackedOutline;
     QString Kind;
     QString Title;
     // What the landing keeps on Prepared's plan is put there on the reading thread: the note

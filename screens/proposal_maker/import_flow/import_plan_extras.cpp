@@ -8,6 +8,7 @@
 
 namespace {
 
+const QString OUTLINE_KEY = QStringLiteral("outline");
 const QString SLOTS_KEY = QStringLiteral("slots");
 const QString WRITTEN_SLOTS_KEY = QStringLiteral("written_slots");
 
@@ -21,10 +22,10 @@ QString slot_texts_digest(const QStringList& Texts) {
 void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>& OutlineJson,
                        const std::optional<JsonValue::Object>& Requirements,
                        const std::optional<SlotsBySection>& Slots) {
-    JsonValue Extra(Plan.Extra);
     if (OutlineJson) {
-        Extra.insert(QStringLiteral("outline"), *OutlineJson);
+        Plan.set_outline(*OutlineJson);
     }
+    JsonValue Extra(Plan.Extra);
     if (Requirements) {
         Extra.insert(QStringLiteral("requirements"), *Requirements);
     }
@@ -43,10 +44,17 @@ void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>&
 }
 
 JsonValue plan_extra(const ImportPlan& Plan, const QString& Key) {
+    if (Key == OUTLINE_KEY) {
+        return Plan.outline();
+    }
     return JsonValue(Plan.Extra).value(Key);
 }
 
 void set_plan_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value) {
+    if (Key == OUTLINE_KEY) {
+        Plan.set_outline(Value);
+        return;
+    }
     JsonValue Extra(Plan.Extra);
     Extra.insert(Key, Value);
     Plan.Extra = std::move(Extra).members();

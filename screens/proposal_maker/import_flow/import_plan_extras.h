@@ -20,10 +20,10 @@ void store_plan_extras(ImportPlan& Plan, const std::optional<JsonValue::Object>&
                        const std::optional<JsonValue::Object>& Requirements = std::nullopt,
                        const std::optional<SlotsBySection>& Slots = std::nullopt);
 
-// Extra's member Key; null when the plan has none.
+// Extra's member Key; null when the plan has none. The outline comes unpacked, a new tree.
 JsonValue plan_extra(const ImportPlan& Plan, const QString& Key);
 
-// Sets Extra's member Key to Value, replacing the one there.
+// Sets Extra's member Key to Value, replacing the one there (the outline packed).
 void set_plan_extra(ImportPlan& Plan, const QString& Key, const JsonValue& Value);
 
 // The other organisations' names the import found in the source, kept for later rewrites.

@@ -149,6 +149,8 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
                                     std::function<void()> OnWritten) {
     std::optional<Proposal>& Record = _document.Open.record();
     Record->ContentHtml = _document.Editor.toHtml();
+    // The text grew as it was written: the room it did not fill goes back before it is stored.
+    Record->ContentHtml.squeeze();
     // A copy of the store: it holds only the file's path and opens its own connection.
     const ProposalRepository Store = _document.Services.Proposals;
     const Proposal Copy = *Record;
@@ -241,6 +243,8 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     wait_for_pending_writes();
     std::optional<Proposal>& Record = _document.Open.record();
     Record->ContentHtml = _document.Editor.toHtml();
+    // The text grew as it was written: the room it did not fill goes back before it is stored.
+    Record->ContentHtml.squeeze();
     Record->Id = _document.Services.Proposals.save(*Record);
     // Only a write that succeeded clears the mark.
     _document.Open.mark_saved(At);

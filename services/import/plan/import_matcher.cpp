@@ -1,7 +1,9 @@
 #include "services/import/plan/import_matcher.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <algorithm>
 #include <array>
 
@@ -11,6 +13,11 @@
 #include "utils/text_utils.h"
 
 namespace {
+
+const QString OUTLINE_KEY = QStringLiteral("outline");
+// zlib's fastest level: an outline's text repeats its few member names, so even this packs
+// it to a small share of its size.
+constexpr int PACK_LEVEL = 1;
 
 QStringList similarity_tokens(const QString& Text) {
     static const QRegularExpression WhiteSpace(QStringLiteral("\\s+"));
@@ -404,6 +411,9 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
             Plan.Extra.append(Member);
         }
     }
+    if (const JsonValue* Outline = Root.find(OUTLINE_KEY)) {
+        Plan.set_outline(*Outline);
+    }
     Plan.File = Root.value(QStringLiteral("file")).to_string();
     if (const JsonValue* Kind = Root.find(QStringLiteral("kind"))) {
         Plan.Kind = Kind->to_string();
@@ -521,7 +531,94 @@ QString ImportPlan::to_json() const {
     }
     Root.insert(QStringLiteral("items"), ItemData);
     Root.insert(QStringLiteral("notes"), JsonValue::Array(Notes.cbegin(), Notes.cend()));
-    return write_json(Root, JsonStyle::Plan);
+    if (PackedOutline.isEmpty() || !Root.contains(OUTLINE_KEY)) {
+        return write_json(Root, JsonStyle::Plan);
+    }
+    // Written member by member, as write_json would, with the packed outline's text put in
+    // its place as it is: the outline never becomes a tree here.
+    QString Head = QStringLiteral("{");
+    QString Tail;
+    bool IsAfterOutline = false;
+    for (const auto& [Key, Value] : std::as_const(Root).members()) {
+        QString& Out = IsAfterOutline ? Tail : Head;
+        if (Out.size() > 1 || IsAfterOutline) {
+            Out += QStringLiteral(", ");
+        }
+        Out += write_json(JsonValue(Key), JsonStyle::Plan) + QStringLiteral(": ");
+        if (Key == OUTLINE_KEY) {
+            IsAfterOutline = true;
+        } else {
+            Out += write_json(Value, JsonStyle::Plan);
+        }
+    }
+    Tail += QLatin1Char('}');
+    const QByteArray Outline = qUncompress(PackedOutline);
+    if (Outline.isEmpty()) {
+        throw ImportPlanError(QStringLiteral("The plan's outline is damaged."));
+    }
+    QString Text;
+    // A UTF-8 text never has fewer bytes than UTF-16 units.
+    Text.reserve(Head.size() + Outline.size() + Tail.size());
+    Text += Head;
+    const qsizetype At = Text.size();
+    Text.resize(At + Outline.size());
+    QStringDecoder Decoder(QStringDecoder::Utf8);
+    const QChar* End = Decoder.appendToBuffer(Text.data() + At, Outline);
+    Text.resize(End - Text.constData());
+    Text += Tail;
+    Text.squeeze();
+    return Text;
+}
+
+QByteArray pack_json(JsonValue Value) {
+    // Each form goes as soon as the next is made: the tree, its text, the text's UTF-8.
+    QString Text = write_json(Value, JsonStyle::Plan);
+    Value = JsonValue();
+    const QByteArray Utf8 = utf8_exact(Text);
+    Text = QString();
+    return qCompress(Utf8, PACK_LEVEL);
+}
+
+JsonValue unpack_json(const QByteArray& Packed) {
+    if (Packed.isEmpty()) {
+        return JsonValue();
+    }
+    // The UTF-8 goes before the tree is made of the text.
+    const QString Text = QString::fromUtf8(qUncompress(Packed));
+    if (Text.isEmpty()) {
+        throw JsonParseError(QStringLiteral("The packed text is damaged"), 0);
+    }
+    return parse_json(Text);
+}
+
+JsonValue ImportPlan::outline() const {
+    if (!PackedOutline.isEmpty()) {
+        return unpack_json(PackedOutline);
+    }
+    return JsonValue(Extra).value(OUTLINE_KEY);
+}
+
+bool ImportPlan::has_outline() const {
+    // A packed outline is never empty: set_outline keeps an empty one as it is.
+    return !PackedOutline.isEmpty() || JsonValue(Extra).value(OUTLINE_KEY).is_truthy();
+}
+
+void ImportPlan::set_outline(const JsonValue& Outline) {
+    if (!Outline.is_truthy()) {
+        PackedOutline.clear();
+        JsonValue Members(Extra);
+        Members.insert(OUTLINE_KEY, Outline);
+        Extra = std::move(Members).members();
+        return;
+    }
+    set_packed_outline(pack_json(Outline));
+}
+
+void ImportPlan::set_packed_outline(const QByteArray& Packed) {
+    PackedOutline = Packed;
+    JsonValue Members(Extra);
+    Members.insert(OUTLINE_KEY, JsonValue());
+    Extra = std::move(Members).members();
 }
 
 namespace {

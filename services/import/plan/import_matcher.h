@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
@@ -124,6 +125,19 @@ struct ImportPlan {
     QList<PlanItem> Items;
     QStringList Notes;
     JsonValue::Object Extra;  // entries other parts keep with the plan, in order
+    // Extra's "outline" (the source outline's map), held as its text packed by pack_json
+    // when set through set_outline: a long document's outline as a tree takes many times its
+    // text. Extra then keeps the entry's place with a null, and to_json writes it there.
+    QByteArray PackedOutline;
+
+    // Extra's "outline", unpacked: a new tree on every call; null when there is none.
+    JsonValue outline() const;
+    // Whether Extra's "outline" holds anything (is truthy).
+    bool has_outline() const;
+    // Sets Extra's "outline" (in its place, or appended), packed unless it is empty.
+    void set_outline(const JsonValue& Outline);
+    // Sets it from a pack_json text, made where the outline was read.
+    void set_packed_outline(const QByteArray& Packed);
 
     // The first item with SourceId, or none. The plan's own item: changes through it stay.
     PlanItem* item(const QString& SourceId);
@@ -145,6 +159,11 @@ struct ImportPlan {
     // or a null "items", "notes", "facts_used" or "missing" throws ImportPlanError.
     static std::optional<ImportPlan> from_json(const QString& Text);
 };
+
+// A JSON value's text as a plan writes it, compressed; how a plan holds its outline.
+QByteArray pack_json(JsonValue Value);
+// The value of a pack_json text; null for an empty one. Throws JsonParseError for a damaged one.
+JsonValue unpack_json(const QByteArray& Packed);
 
 class ImportPlanError : public AppError {
 public:

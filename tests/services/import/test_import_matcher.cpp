@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "services/import/plan/import_matcher.h"
+#include "utils/json_text.h"
 
 TEST(ImportMatcher, Similarity) {
     const struct {
@@ -235,4 +236,82 @@ TEST(ImportMatcher, CountsAndSummary) {
               QString::fromUtf8("5 sections \u00b7 1 \u2705 \u00b7 0 \u25d0 \u00b7 2 \u26a0 \u00b7 0 \u26aa"));
     EXPECT_EQ(Plan.Items[0].icon(), QString::fromUtf8("\u26a0"));
     EXPECT_EQ(Plan.Items[1].icon(), QString());
+}
+
+namespace {
+
+// A source outline's map as the import stores it: a section whose body items carry their
+// paragraph patterns, with text outside ASCII.
+JsonValue stored_outline() {
+    JsonValue Pattern = parse_json(
+        QStringLiteral(R"({"role": "context", "sentence_plan": ["claim", "evidence"], "sentences": 2, "words": 31, )"
+                       R"("avg_sentence_words": 15, "stance": "neutral", "voice": "we", "register": "formal", )"
+                       R"("connectives": ["however"]})"));
+    JsonValue Body = JsonValue::array();
+    for (int Index = 0; Index < 40; ++Index) {
+        Body.append(JsonValue(JsonValue::Object{{"kind", "paragraph"},
+                                                {"style", QStringLiteral("Corps de texte — %1").arg(Index)},
+                                                {"line_height", 1.15},
+                                                {"pattern", Pattern}}));
+    }
+    JsonValue Section(JsonValue::Object{{"id", "s1"},
+                                        {"heading", QStringLiteral("Contexte et justification 💧")},
+                                        {"level", 1},
+                                        {"body", Body},
+                                        {"children", JsonValue::array()}});
+    return JsonValue(JsonValue::Object{{"schema", "tallowmere.import.source_outline/2"},
+                                       {"file", QStringLiteral("Rapport annuel.docx")},
+                                       {"sections", JsonValue(JsonValue::Array{Section})}});
+}
+
+}  // namespace
+
+TEST(ImportMatcher, APlanKeepsItsOutlinePackedAndWritesItAsStoredPlansHoldIt) {
+    const JsonValue Outline = stored_outline();
+    // The form every stored plan has: the outline a tree among the extras.
+    ImportPlan AsTree;
+    AsTree.Items = {marked("s1", MARKER_EMPTY)};
+    AsTree.Extra = {{"source_copy", "kept/Rapport annuel.docx"}, {"outline", Outline}, {"slots", JsonValue::object()}};
+    const QString Stored = AsTree.to_json();
+
+    ImportPlan Packed = AsTree;
+    Packed.set_outline(Outline);
+    EXPECT_TRUE(JsonValue(Packed.Extra).value("outline").is_null());
+    EXPECT_FALSE(Packed.PackedOutline.isEmpty());
+    EXPECT_LT(Packed.PackedOutline.size(), Stored.toUtf8().size() / 4);
+    EXPECT_EQ(Packed.outline(), Outline);
+    EXPECT_TRUE(Packed.has_outline());
+    EXPECT_EQ(Packed.to_json(), Stored);
+
+    // A plan stored in the old form reads with its outline packed and writes back unchanged.
+    const std::optional<ImportPlan> Read = ImportPlan::from_json(Stored);
+    ASSERT_TRUE(Read.has_value());
+    EXPECT_FALSE(Read->PackedOutline.isEmpty());
+    EXPECT_EQ(Read->outline(), Outline);
+    EXPECT_EQ(Read->to_json(), Stored);
+    EXPECT_EQ(Read->Items, AsTree.Items);
+
+    // An outline added to a plan without one goes last among its extras.
+    ImportPlan Added;
+    Added.Extra = {{"slots", JsonValue::object()}};
+    Added.set_packed_outline(pack_json(Outline));
+    EXPECT_EQ(Added.Extra.last().first, QStringLiteral("outline"));
+    EXPECT_EQ(parse_json(Added.to_json()).value("outline"), Outline);
+}
+
+TEST(ImportMatcher, AnEmptyOutlineStaysAsItIsAndCountsAsNone) {
+    for (const QString& Text :
+         {QStringLiteral(R"({"outline": {}, "items": []})"), QStringLiteral(R"({"outline": null, "items": []})"),
+          QStringLiteral(R"({"items": []})")}) {
+        const std::optional<ImportPlan> Read = ImportPlan::from_json(Text);
+        ASSERT_TRUE(Read.has_value()) << Text.toStdString();
+        EXPECT_TRUE(Read->PackedOutline.isEmpty()) << Text.toStdString();
+        EXPECT_FALSE(Read->has_outline()) << Text.toStdString();
+        EXPECT_EQ(parse_json(Read->to_json()).value("outline"), parse_json(Text).value("outline"));
+    }
+    ImportPlan Plan;
+    Plan.set_outline(stored_outline());
+    Plan.set_outline(JsonValue::object());
+    EXPECT_FALSE(Plan.has_outline());
+    EXPECT_EQ(parse_json(Plan.to_json()).value("outline"), JsonValue::object());
 }

@@ -241,6 +241,11 @@ TEST_P(ProposalStore, ReadsByGrantCallAndOrganisation) {
         Record.ImportPlanJson.clear();
     }
     EXPECT_EQ(Store.list_all_without_content(), WithoutTexts);
+    // So is one proposal read without them; a missing one is none.
+    for (const Proposal& Record : WithoutTexts) {
+        EXPECT_EQ(Store.get_by_id_without_content(*Record.Id), Record);
+    }
+    EXPECT_FALSE(Store.get_by_id_without_content(999));
 }
 
 TEST_P(ProposalStore, DeletesOneOrganisationWithItsVersionsOnly) {

@@ -9,6 +9,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
@@ -233,6 +234,24 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     EXPECT_EQ(Open.record()->ImportPlanJson, Open.import_plan()->to_json());
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->ImportPlanJson, Expected.ImportPlanJson);
     EXPECT_EQ(ProposalRepository().list_all().size(), 1);
+}
+
+TEST_F(ImportDocumentTest, APlanStoredAloneLeavesTheProposalSavedAndAnEditStillCounts) {
+    ProposalMakerScreen* Maker =
+        open_imported(section(QStringLiteral("s1"), QStringLiteral("Summary"), QStringLiteral("<p>text</p>")),
+                      {QStringLiteral("s1")});
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ProposalMakerProbe::saving(Maker).save_now();
+    ASSERT_FALSE(Open.has_unsaved_changes());
+    // The row holds the new plan, and so does the record as last stored: nothing is left to
+    // save, and no copy of the plan before is kept.
+    Open.import_plan()->Items[0].Marker = MARKER_FILLED;
+    import_part().save_plan();
+    EXPECT_FALSE(Open.has_unsaved_changes());
+    EXPECT_EQ(Open.last_saved_record()->ImportPlanJson, Open.import_plan()->to_json());
+    EXPECT_EQ(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson, Open.import_plan()->to_json());
+    maker_editor(Maker)->append(QStringLiteral("typed after the marker"));
+    EXPECT_TRUE(Open.has_unsaved_changes());
 }
 
 TEST_F(ImportDocumentTest, OneMarkerPainterServesEveryImportAndHooksTheEditorMenu) {

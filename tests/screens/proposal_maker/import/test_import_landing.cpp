@@ -34,6 +34,7 @@
 #include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_importer_factory.h"
+#include "services/import/outline/import_outline_records.h"
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
@@ -920,4 +921,23 @@ TEST_F(ImportLandingTest, TheLandingsSaveStoresThePlanTheWritingRunLeft) {
     ASSERT_TRUE(Plan.contains(WAITING_FOR_MODEL_REASON));
     const qint64 Id = *Open.record()->Id;
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Plan, 10000);
+}
+
+TEST_F(ImportLandingTest, TheLandedPlanHoldsItsOutlinePackedAndStoresItWhole) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    ASSERT_TRUE(_boxes.isEmpty());
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    // The writing run has started: the open plan keeps the outline as packed text, no tree.
+    const ImportPlan& Plan = *Open.import_plan();
+    EXPECT_FALSE(Plan.PackedOutline.isEmpty());
+    EXPECT_TRUE(JsonValue(Plan.Extra).value(QStringLiteral("outline")).is_null());
+    const JsonValue Outline = Plan.outline();
+    EXPECT_FALSE(nodes_by_id(Outline).isEmpty());
+    // The stored plan holds it as a tree, as every stored plan does.
+    const qint64 Id = *Open.record()->Id;
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Plan.to_json(), 10000);
+    EXPECT_EQ(parse_json(ProposalRepository().get_by_id(Id)->ImportPlanJson).value(QStringLiteral("outline")), Outline);
 }

@@ -36,7 +36,7 @@ TEST(ImportPlanExtras, SlotsTravelThroughTheStoredPlan) {
     const auto Read = ImportPlan::from_json(Plan.to_json());
     ASSERT_TRUE(Read);
     EXPECT_EQ(slots_from_plan(*Read), Slots);
-    EXPECT_EQ(JsonValue(Read->Extra).value("outline"), JsonValue(Outline));
+    EXPECT_EQ(plan_extra(*Read, "outline"), JsonValue(Outline));
     EXPECT_EQ(JsonValue(Read->Extra).value("requirements"), JsonValue::object());
     EXPECT_EQ(JsonValue(Read->Extra).value("source_copy"), JsonValue("copy.docx"));
 
@@ -45,7 +45,7 @@ TEST(ImportPlanExtras, SlotsTravelThroughTheStoredPlan) {
     EXPECT_EQ(slots_from_plan(Plan), Replaced);
     store_plan_extras(Plan, std::nullopt, std::nullopt, SlotsBySection{});
     EXPECT_TRUE(slots_from_plan(Plan).isEmpty());
-    EXPECT_EQ(JsonValue(Plan.Extra).value("outline"), JsonValue(Outline));
+    EXPECT_EQ(plan_extra(Plan, "outline"), JsonValue(Outline));
 
     for (const JsonValue& Raw : {JsonValue(), JsonValue(JsonValue::Array{})}) {
         ImportPlan Other;
