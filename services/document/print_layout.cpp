@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QLocale>
+#include <QPageSize>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -36,6 +37,25 @@ std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
 double header_footer_height_cm(const Proposal& Record) {
     const auto [Header, Footer] = header_footer_heights_pt(Record);
     return (Header + Footer) / POINTS_PER_INCH * CM_PER_INCH;
+}
+
+QSizeF PageGeometry::content_px() const {
+    return content_size_px(SheetWidthCm, SheetHeightCm, MarginLeftCm, MarginRightCm, MarginTopCm, MarginBottomCm,
+                           header_footer_cm());
+}
+
+QMarginsF PageGeometry::margins_mm() const {
+    return {MarginLeftCm * 10, MarginTopCm * 10, MarginRightCm * 10, MarginBottomCm * 10};
+}
+
+PageGeometry page_geometry(const Proposal& Record) {
+    PageGeometry Geometry;
+    Geometry.MarginTopCm = Record.MarginTopCm;
+    Geometry.MarginBottomCm = Record.MarginBottomCm;
+    Geometry.MarginLeftCm = Record.MarginLeftCm;
+    Geometry.MarginRightCm = Record.MarginRightCm;
+    std::tie(Geometry.HeaderPt, Geometry.FooterPt) = header_footer_heights_pt(Record);
+    return Geometry;
 }
 
 double header_height_cm(const Proposal& Record) {
@@ -191,8 +211,7 @@ const ThemeDefinition& theme_for(const Proposal& Record) {
 }
 
 QSizeF export_content_size(const Proposal& Record) {
-    return content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginLeftCm, Record.MarginRightCm, Record.MarginTopCm,
-                           Record.MarginBottomCm, header_footer_height_cm(Record));
+    return page_geometry(Record).content_px();
 }
 
 void load_export_content(QTextDocument& Document, const Proposal& Record) {

@@ -157,17 +157,21 @@ void PageLayout::_retype_tidied_span(int From, int To) {
     // A section moved into another leaves the block it was put into behind, empty and still
     // formatted as the next heading: blank space on paper that the Word file has no line
     // for. Such blocks go; a heading's own text never does.
-    QList<int> Empty;
+    QList<QTextBlock> Empty;
     for (QTextBlock Block = Document.findBlock(From); Block.isValid() && Block.position() <= To; Block = Block.next()) {
-        if (Block.blockFormat().headingLevel() != 0 && Block.next().isValid() && is_blank_text(Block.text()) &&
-            Document.frameAt(Block.position()) == Document.rootFrame()) {
-            Empty.append(Block.position());
+        // Taken out with the paragraph end before it, so the block before keeps its own format.
+        const QTextBlock Before = Block.previous();
+        if (Block.blockFormat().headingLevel() != 0 && is_blank_text(Block.text()) && Before.isValid() &&
+            Before.position() + Before.length() == Block.position() &&
+            Document.frameAt(Block.position()) == Document.rootFrame() &&
+            Document.frameAt(Before.position()) == Document.rootFrame()) {
+            Empty.append(Block);
         }
     }
     QTextCursor Cursor(&Document);
     for (auto It = Empty.crbegin(); It != Empty.crend(); ++It) {
-        Cursor.setPosition(*It);
-        Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        Cursor.setPosition(It->position() - 1);
+        Cursor.setPosition(It->position() + It->length() - 1, QTextCursor::KeepAnchor);
         Cursor.removeSelectedText();
     }
     const std::optional<Proposal>& Record = _document.Open.record();

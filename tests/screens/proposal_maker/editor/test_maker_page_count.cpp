@@ -12,6 +12,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
@@ -123,6 +124,9 @@ TEST_F(MakerPageCount, ThePdfAndTheWordFilePrintThePageViewsSheets) {
         SCOPED_TRACE(Case.Name);
         ProposalEditor* Editor = open_stored(Case.Record);
         ASSERT_NE(Editor, nullptr);
+        // The opening moves a section's twin into it and drops nothing.
+        const QString Sentence = QStringLiteral("Twelve villages of the block still draw");
+        EXPECT_EQ(Editor->toPlainText().count(Sentence), Case.Record.ContentHtml.count(Sentence));
         QTemporaryDir Folder;
         const QString PdfFile = Folder.filePath(QStringLiteral("maker.pdf"));
         const QString DocxFile = Folder.filePath(QStringLiteral("maker.docx"));
@@ -143,5 +147,38 @@ TEST_F(MakerPageCount, ThePdfAndTheWordFilePrintThePageViewsSheets) {
             ASSERT_TRUE(Office.Error.isEmpty()) << Office.Error.toStdString();
             EXPECT_EQ(Office.Pages.size(), Editor->page_count());
         }
+    }
+}
+
+// The page view's text area is the printed one to a fraction of a pixel, whatever the margins
+// and strips: the same width, so every line wraps where it wraps on paper, and the same
+// height, so every sheet ends where the printed page ends.
+TEST(PageGeometryOnTheSheets, ThePageViewHoldsThePrintedTextArea) {
+    const struct {
+        double Top, Bottom, Left, Right;
+        QString Header;
+        QString Footer;
+        bool PageNumbers;
+    } Cases[] = {
+        {2.5, 2.5, 2.5, 2.5, QString(), QString(), true},
+        {2.0, 2.0, 2.0, 2.0, QStringLiteral("{title}"), QStringLiteral("Asha Foundation"), true},
+        {1.8, 3.2, 3.0, 1.7, QStringLiteral("Water plan"), QString(), false},
+    };
+    for (const auto& Case : Cases) {
+        Proposal Record;
+        Record.MarginTopCm = Case.Top;
+        Record.MarginBottomCm = Case.Bottom;
+        Record.MarginLeftCm = Case.Left;
+        Record.MarginRightCm = Case.Right;
+        Record.HeaderText = Case.Header;
+        Record.FooterText = Case.Footer;
+        Record.ShowPageNumbers = Case.PageNumbers;
+        SCOPED_TRACE(Case.Left);
+        ProposalEditor Editor;
+        Editor.resize(1000, 700);
+        Editor.set_page_geometry(page_geometry(Record));
+        const QSizeF Printed = export_content_size(Record);
+        EXPECT_NEAR(Editor.text_area_px().width(), Printed.width(), 1e-6);
+        EXPECT_NEAR(Editor.text_area_px().height(), Printed.height(), 1e-6);
     }
 }
