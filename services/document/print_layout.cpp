@@ -58,6 +58,14 @@ PageGeometry page_geometry(const Proposal& Record) {
     return Geometry;
 }
 
+bool is_donor_form(const Proposal* Record) {
+    return Record != nullptr && Record->ImportKind == DONOR_FORM_IMPORT_KIND;
+}
+
+int printed_cover_pages(const QTextDocument& Document, const Proposal* Record) {
+    return is_donor_form(Record) ? 0 : cover_page_count(Document);
+}
+
 double header_height_cm(const Proposal& Record) {
     return header_footer_heights_pt(Record).first / POINTS_PER_INCH * CM_PER_INCH;
 }
@@ -583,9 +591,10 @@ PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSiz
     return build_page_map(Document, 0.0, ContentSize.height());
 }
 
-PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages) {
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages,
+                              const Proposal* Record) {
     PageMap Sheets = lay_out_printed_sheets(Document, ContentSize);
-    CoverPages = Sheets.sheet_count() > 1 ? cover_page_count(Document) : 0;
+    CoverPages = Sheets.sheet_count() > 1 ? printed_cover_pages(Document, Record) : 0;
     if (refresh_export_contents_numbers(Document, Sheets, CoverPages) > 0) {
         // A number of another width can wrap its row anew.
         Sheets = build_page_map(Document, 0.0, ContentSize.height());
@@ -597,7 +606,7 @@ std::pair<int, int> printed_page_count(const Proposal& Record) {
     const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
     Document->documentLayout()->setPaintDevice(&layout_paint_device());
     int CoverPages = 0;
-    const PageMap Sheets = lay_out_printed_pages(*Document, export_content_size(Record), CoverPages);
+    const PageMap Sheets = lay_out_printed_pages(*Document, export_content_size(Record), CoverPages, &Record);
     return {std::max(Sheets.sheet_count(), 1), CoverPages};
 }
 
@@ -621,7 +630,7 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const double Scale = Printer.resolution() / LAYOUT_DPI;
     const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
     int CoverPages = 0;
-    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages);
+    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
     const int PageCount = Sheets.sheet_count();
 
     const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Sheets);

@@ -89,6 +89,16 @@ struct PageGeometry {
     QMarginsF margins_mm() const;
 };
 PageGeometry page_geometry(const Proposal& Record);
+
+// The import kind of a proposal read from a donor's own form to fill in.
+inline const QString DONOR_FORM_IMPORT_KIND = QStringLiteral("template");
+// Whether Record was read from a donor's own form; false without a record.
+bool is_donor_form(const Proposal* Record);
+
+// The sheets at the head of Record's printed Document that carry no number, header or
+// footer: its cover (cover_page_count), but never in a donor's own form, whose first page
+// is the form's and is numbered as the form numbers it. Without a record, the cover.
+int printed_cover_pages(const QTextDocument& Document, const Proposal* Record);
 // The header strip alone, in centimetres.
 double header_height_cm(const Proposal& Record);
 
@@ -193,7 +203,8 @@ void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
 // Lays Document out as lay_out_printed_sheets does, with its Contents numbers written from
 // those sheets (and the sheets counted again when a number wraps a row anew); CoverPages
 // takes the cover's sheets.
-PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages);
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages,
+                              const Proposal* Record = nullptr);
 
 // The sheets the PDF export of Record prints (at least 1) and how many of them are its cover,
 // laid out exactly as the export lays them out.

@@ -1077,7 +1077,7 @@ ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Rec
     // follow the page and its type.
     Document.documentLayout()->setPaintDevice(&layout_paint_device());
     const PageMap Sheets = lay_out_printed_sheets(Document, export_content_size(Record));
-    const int CoverPages = cover_page_count(Document);
+    const int CoverPages = printed_cover_pages(Document, &Record);
     // The numbering asks for the page of each row's heading in row order, skipping rows
     // whose heading is gone: the headings it asked for pair up with the rows again below.
     QList<QTextBlock> Asked;
@@ -1400,7 +1400,7 @@ QList<xmlNodePtr> _written_since(WordDocument& Output, xmlNodePtr Last) {
 int lay_out_printed_pages(QTextDocument& Source, const Proposal& Record) {
     Source.documentLayout()->setPaintDevice(&layout_paint_device());
     const PageMap Sheets = lay_out_printed_sheets(Source, export_content_size(Record));
-    return std::max(Sheets.sheet_count() - cover_page_count(Source), 1);
+    return std::max(Sheets.sheet_count() - printed_cover_pages(Source, &Record), 1);
 }
 
 // An empty bookmark at the very end of the body, so that a page reference to it gives the
@@ -1425,16 +1425,13 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
     _apply_normal_style(*Output, Theme);
     docx_exporter::_set_page_margins(*Output, Record);
-    const bool HasCover = Blocks.size() > 1 && cover_page_count(*Source) > 0;
+    const bool HasCover = Blocks.size() > 1 && printed_cover_pages(*Source, &Record) > 0;
     // The total's first guess, and the line and row heights the paragraphs and tables carry,
     // come from this layout.
     const int PrintedPages = lay_out_printed_pages(*Source, Record);
     docx_exporter::_write_header_and_footer(*Output, Record, HasCover, PrintedPages);
-    if (!Record.Title.isEmpty() && !Record.PreserveSourceFormatting && !HasCover) {
-        xmlNodePtr Title = append_heading(*Output, 0);
-        add_mixed_text(w_new(Title, "r"), Record.Title);
-        _apply_font(Title, Theme.HeaderFontFamily);
-    }
+    // The body is the printed page's, line for line: no title of its own above it, which the
+    // page view and the PDF do not print either.
     const bool Preserve = Record.PreserveSourceFormatting;
     FirstPages Settled = _first_pages(*Source);
     Settled.TextWidthTwips = Output->text_width_twips();

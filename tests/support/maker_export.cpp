@@ -44,12 +44,16 @@ MakerExport export_from_maker(ProposalMakerScreen& Screen, const QString& Format
         return Result;
     }
     QTest::mouseClick(Export, Qt::LeftButton);
+    // A check that stops the export before the file was told in a box already.
+    if (running_export_count() == 0 && !QFileInfo::exists(Path)) {
+        return Result;
+    }
     // The file is written on a worker and moved into place whole; a failure is told in a box.
     const qsizetype BoxesBefore = Result.Boxes.size();
     const bool IsDone = QTest::qWaitFor(
         [&] {
-            const bool IsTold = Result.Boxes.size() > BoxesBefore &&
-                                Result.Boxes.constLast().startsWith(QStringLiteral("Export"));
+            const bool IsTold =
+                Result.Boxes.size() > BoxesBefore && Result.Boxes.constLast().startsWith(QStringLiteral("Export"));
             return running_export_count() == 0 && (QFileInfo::exists(Path) || IsTold);
         },
         300000);

@@ -182,3 +182,73 @@ TEST(PageGeometryOnTheSheets, ThePageViewHoldsThePrintedTextArea) {
         EXPECT_NEAR(Editor.text_area_px().height(), Printed.height(), 1e-6);
     }
 }
+
+namespace {
+
+// The "Page N of M" a page prints, or "" when it prints none.
+QString printed_page_label(const PdfPage& Page) {
+    for (const PdfTextLine& Line : Page.Lines) {
+        const qsizetype At = Line.Text.indexOf(QStringLiteral("Page "));
+        if (At >= 0 && Line.Text.contains(QStringLiteral(" of "))) {
+            return Line.Text.mid(At).trimmed();
+        }
+    }
+    return {};
+}
+
+// A donor's two-page application form read as a template: a short first page (title, an
+// instruction, the applicant table and two questions) closed by the form's own page break.
+Proposal donor_form() {
+    Proposal Record;
+    Record.Title = QStringLiteral("Application Form \u2014 Call 2027");
+    Record.ImportKind = QStringLiteral("template");
+    Record.ShowPageNumbers = true;
+    Record.ContentHtml =
+        QStringLiteral(
+            "<h1>Application Form \u2014 Call 2027</h1><p>Answer every question in English.</p>"
+            "<h2>Part 1. Applicant details</h2><table border=\"1\">"
+            "<tr><td>Organisation name</td><td>Asha Foundation</td></tr>"
+            "<tr><td>Registration number</td><td>MH/2011/0042</td></tr>"
+            "<tr><td>Amount requested (EUR)</td><td>40,000</td></tr></table>"
+            "<h2>Part 2</h2><h3>2.1 Describe the problem</h3><p>Twelve villages draw water from open wells.</p>"
+            "<h3>2.2 Describe the people who benefit</h3><p>9,400 people, half of them women.</p>"
+            "<h2 style=\"page-break-before:always;\">Part 3. The project</h2>"
+            "<h3>3.1 Activities (maximum 300 words)</h3><p>") +
+        QStringLiteral("We drill one deep tube well in every village. ").repeated(120) +
+        QStringLiteral("</p><h2>Part 5. Declaration</h2><p>Name of authorised signatory: ____</p>");
+    return Record;
+}
+
+}  // namespace
+
+// A donor's form numbers its pages from its first: the page view labels its first sheet
+// "Page 1 of N", and the maker's PDF and LibreOffice's reading of its Word file print
+// "Page k of N" on every page k.
+TEST_F(MakerPageCount, ADonorsFormIsNumberedFromItsFirstPage) {
+    ProposalEditor* Editor = open_stored(donor_form());
+    ASSERT_NE(Editor, nullptr);
+    const int Pages = Editor->page_count();
+    ASSERT_GE(Pages, 3);
+    for (int Sheet = 0; Sheet < Pages; ++Sheet) {
+        EXPECT_EQ(Editor->display_page_number(Sheet), std::make_pair(Sheet + 1, Pages)) << Sheet;
+    }
+    QTemporaryDir Folder;
+    const QString PdfFile = Folder.filePath(QStringLiteral("form.pdf"));
+    const QString DocxFile = Folder.filePath(QStringLiteral("form.docx"));
+    const MakerExport Printed = export_from_maker(*_screen, QStringLiteral("pdf"), PdfFile);
+    ASSERT_TRUE(Printed.IsWritten) << Printed.Boxes.join(u'\n').toStdString();
+    ASSERT_TRUE(export_from_maker(*_screen, QStringLiteral("docx"), DocxFile).IsWritten);
+    const auto expect_numbered = [Pages](const PdfDocumentText& File) {
+        ASSERT_TRUE(File.Error.isEmpty()) << File.Error.toStdString();
+        ASSERT_EQ(File.Pages.size(), Pages);
+        for (int Page = 0; Page < Pages; ++Page) {
+            EXPECT_EQ(printed_page_label(File.Pages.at(Page)), QStringLiteral("Page %1 of %2").arg(Page + 1).arg(Pages))
+                << Page;
+        }
+    };
+    expect_numbered(read_pdf(PdfFile));
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        GTEST_SKIP() << "soffice is not installed";
+    }
+    expect_numbered(read_office_rendering(DocxFile, Folder.path()));
+}
