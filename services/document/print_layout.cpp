@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QLocale>
+#include <QPageSize>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -36,6 +37,33 @@ std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
 double header_footer_height_cm(const Proposal& Record) {
     const auto [Header, Footer] = header_footer_heights_pt(Record);
     return (Header + Footer) / POINTS_PER_INCH * CM_PER_INCH;
+}
+
+QSizeF PageGeometry::content_px() const {
+    return content_size_px(SheetWidthCm, SheetHeightCm, MarginLeftCm, MarginRightCm, MarginTopCm, MarginBottomCm,
+                           header_footer_cm());
+}
+
+QMarginsF PageGeometry::margins_mm() const {
+    return {MarginLeftCm * 10, MarginTopCm * 10, MarginRightCm * 10, MarginBottomCm * 10};
+}
+
+PageGeometry page_geometry(const Proposal& Record) {
+    PageGeometry Geometry;
+    Geometry.MarginTopCm = Record.MarginTopCm;
+    Geometry.MarginBottomCm = Record.MarginBottomCm;
+    Geometry.MarginLeftCm = Record.MarginLeftCm;
+    Geometry.MarginRightCm = Record.MarginRightCm;
+    std::tie(Geometry.HeaderPt, Geometry.FooterPt) = header_footer_heights_pt(Record);
+    return Geometry;
+}
+
+bool is_donor_form(const Proposal* Record) {
+    return Record != nullptr && Record->ImportKind == DONOR_FORM_IMPORT_KIND;
+}
+
+int printed_cover_pages(const QTextDocument& Document, const Proposal* Record) {
+    return is_donor_form(Record) ? 0 : cover_page_count(Document);
 }
 
 double header_height_cm(const Proposal& Record) {
@@ -191,8 +219,7 @@ const ThemeDefinition& theme_for(const Proposal& Record) {
 }
 
 QSizeF export_content_size(const Proposal& Record) {
-    return content_size_px(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginLeftCm, Record.MarginRightCm, Record.MarginTopCm,
-                           Record.MarginBottomCm, header_footer_height_cm(Record));
+    return page_geometry(Record).content_px();
 }
 
 void load_export_content(QTextDocument& Document, const Proposal& Record) {
@@ -564,9 +591,10 @@ PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSiz
     return build_page_map(Document, 0.0, ContentSize.height());
 }
 
-PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages) {
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages,
+                              const Proposal* Record) {
     PageMap Sheets = lay_out_printed_sheets(Document, ContentSize);
-    CoverPages = Sheets.sheet_count() > 1 ? cover_page_count(Document) : 0;
+    CoverPages = Sheets.sheet_count() > 1 ? printed_cover_pages(Document, Record) : 0;
     if (refresh_export_contents_numbers(Document, Sheets, CoverPages) > 0) {
         // A number of another width can wrap its row anew.
         Sheets = build_page_map(Document, 0.0, ContentSize.height());
@@ -578,7 +606,7 @@ std::pair<int, int> printed_page_count(const Proposal& Record) {
     const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
     Document->documentLayout()->setPaintDevice(&layout_paint_device());
     int CoverPages = 0;
-    const PageMap Sheets = lay_out_printed_pages(*Document, export_content_size(Record), CoverPages);
+    const PageMap Sheets = lay_out_printed_pages(*Document, export_content_size(Record), CoverPages, &Record);
     return {std::max(Sheets.sheet_count(), 1), CoverPages};
 }
 
@@ -602,7 +630,7 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const double Scale = Printer.resolution() / LAYOUT_DPI;
     const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
     int CoverPages = 0;
-    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages);
+    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
     const int PageCount = Sheets.sheet_count();
 
     const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Sheets);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QMarginsF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,38 @@ inline const QString NO_ROOM_FOR_TEXT_MESSAGE =
 std::pair<double, double> header_footer_heights_pt(const Proposal& Record);
 // Both strips together, in centimetres.
 double header_footer_height_cm(const Proposal& Record);
+
+// The printed page of one proposal, decided here once for the page view, the preview, the
+// PDF printer, the Word section and every measure of the first pages: the A4 sheet, the
+// proposal's four margins and the strips its header and footer reserve inside them.
+struct PageGeometry {
+    double SheetWidthCm = PAGE_WIDTH_CM;
+    double SheetHeightCm = PAGE_HEIGHT_CM;
+    double MarginTopCm = 0.0;
+    double MarginBottomCm = 0.0;
+    double MarginLeftCm = 0.0;
+    double MarginRightCm = 0.0;
+    double HeaderPt = 0.0;  // the header strip, 0 without one
+    double FooterPt = 0.0;  // the footer strip, 0 without one
+
+    double header_cm() const { return HeaderPt / POINTS_PER_INCH * CM_PER_INCH; }
+    double header_footer_cm() const { return (HeaderPt + FooterPt) / POINTS_PER_INCH * CM_PER_INCH; }
+    // The text area of one sheet in layout px: the sheet less the margins and the strips.
+    QSizeF content_px() const;
+    // The four margins in millimetres, left, top, right, bottom, as a printer takes them.
+    QMarginsF margins_mm() const;
+};
+PageGeometry page_geometry(const Proposal& Record);
+
+// The import kind of a proposal read from a donor's own form to fill in.
+inline const QString DONOR_FORM_IMPORT_KIND = QStringLiteral("template");
+// Whether Record was read from a donor's own form; false without a record.
+bool is_donor_form(const Proposal* Record);
+
+// The sheets at the head of Record's printed Document that carry no number, header or
+// footer: its cover (cover_page_count), but never in a donor's own form, whose first page
+// is the form's and is numbered as the form numbers it. Without a record, the cover.
+int printed_cover_pages(const QTextDocument& Document, const Proposal* Record);
 // The header strip alone, in centimetres.
 double header_height_cm(const Proposal& Record);
 
@@ -117,8 +150,7 @@ std::pair<QString, QString> _split_strip_text(const QString& Text);
 // The proposal's document theme; the default theme for a name the program does not know.
 const ThemeDefinition& theme_for(const Proposal& Record);
 
-// The printed text area of one page in layout px: the A4 sheet less the proposal's margins
-// and its header and footer strips.
+// The printed text area of one page in layout px: page_geometry(Record).content_px().
 QSizeF export_content_size(const Proposal& Record);
 
 // Loads the stored HTML into Document as every export starts: empty picture frames turned
@@ -171,7 +203,8 @@ void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
 // Lays Document out as lay_out_printed_sheets does, with its Contents numbers written from
 // those sheets (and the sheets counted again when a number wraps a row anew); CoverPages
 // takes the cover's sheets.
-PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages);
+PageMap lay_out_printed_pages(QTextDocument& Document, const QSizeF& ContentSize, int& CoverPages,
+                              const Proposal* Record = nullptr);
 
 // The sheets the PDF export of Record prints (at least 1) and how many of them are its cover,
 // laid out exactly as the export lays them out.

@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
-#include <QPageSize>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSizeF>
@@ -904,22 +903,27 @@ StripPlacement _strip_placement(const Proposal& Record) {
 }
 
 void _set_page_margins(WordDocument& Output, const Proposal& Record) {
-    const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
+    const PageGeometry Geometry = page_geometry(Record);
     const StripPlacement Placement = _strip_placement(Record);
-    xmlNodePtr Margins = w_ordered(Output.section(), "pgMar",
-                                   {"headerReference", "footerReference", "footnotePr", "endnotePr", "type", "pgSz",
-                                    "pgMar", "paperSrc", "pgBorders", "lnNumType", "pgNumType", "cols"});
+    const QList<const char*> Order = {
+        "headerReference", "footerReference", "footnotePr", "endnotePr", "type",      "pgSz",
+        "pgMar",           "paperSrc",        "pgBorders",  "lnNumType", "pgNumType", "cols"};
     auto twips = [](double Cm, double Pt) {
         return QString::number(std::lround(Cm / CM_PER_INCH * 1440.0 + Pt * 20.0));
     };
+    // The sheet the page view shows and the PDF prints.
+    xmlNodePtr Size = w_ordered(Output.section(), "pgSz", Order);
+    w_set(Size, "w", twips(Geometry.SheetWidthCm, 0.0));
+    w_set(Size, "h", twips(Geometry.SheetHeightCm, 0.0));
+    xmlNodePtr Margins = w_ordered(Output.section(), "pgMar", Order);
     // The body keeps the printed text area: the strips lie inside the top and bottom
     // margins, each line of strip text where the printed strip has it.
-    w_set(Margins, "top", twips(Record.MarginTopCm, HeaderPt));
-    w_set(Margins, "bottom", twips(Record.MarginBottomCm, FooterPt));
-    w_set(Margins, "left", twips(Record.MarginLeftCm, 0.0));
-    w_set(Margins, "right", twips(Record.MarginRightCm, 0.0));
-    w_set(Margins, "header", twips(Record.MarginTopCm, Placement.HeaderTextPt));
-    w_set(Margins, "footer", twips(Record.MarginBottomCm, Placement.FooterTextPt));
+    w_set(Margins, "top", twips(Geometry.MarginTopCm, Geometry.HeaderPt));
+    w_set(Margins, "bottom", twips(Geometry.MarginBottomCm, Geometry.FooterPt));
+    w_set(Margins, "left", twips(Geometry.MarginLeftCm, 0.0));
+    w_set(Margins, "right", twips(Geometry.MarginRightCm, 0.0));
+    w_set(Margins, "header", twips(Geometry.MarginTopCm, Placement.HeaderTextPt));
+    w_set(Margins, "footer", twips(Geometry.MarginBottomCm, Placement.FooterTextPt));
 }
 
 void _write_header_and_footer(WordDocument& Output, const Proposal& Record, bool HasCover, int PrintedPages) {
@@ -1069,19 +1073,11 @@ namespace docx_exporter {
 ContentsLinks _number_contents_page(QTextDocument& Document, const Proposal& Record) {
     ContentsLinks Links;
     if (!has_contents_table(Document)) return Links;
-    const auto [HeaderPt, FooterPt] = header_footer_heights_pt(Record);
-    // The A4 sheet, 21.0 x 29.7 cm.
-    const QSizeF SheetMm = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
-    const double SheetWidthCm = SheetMm.width() / 10.0;
-    const double SheetHeightCm = SheetMm.height() / 10.0;
-    const double Width = (SheetWidthCm - Record.MarginLeftCm - Record.MarginRightCm) / CM_PER_INCH * LAYOUT_DPI;
-    const double Height = (SheetHeightCm - Record.MarginTopCm - Record.MarginBottomCm) / CM_PER_INCH * LAYOUT_DPI -
-                          (HeaderPt + FooterPt) / POINTS_PER_INCH * LAYOUT_DPI;
     // Laid out at exactly 96 dpi, whatever the screen's resolution, so the numbers only
     // follow the page and its type.
     Document.documentLayout()->setPaintDevice(&layout_paint_device());
-    const PageMap Sheets = lay_out_printed_sheets(Document, QSizeF(Width, Height));
-    const int CoverPages = cover_page_count(Document);
+    const PageMap Sheets = lay_out_printed_sheets(Document, export_content_size(Record));
+    const int CoverPages = printed_cover_pages(Document, &Record);
     // The numbering asks for the page of each row's heading in row order, skipping rows
     // whose heading is gone: the headings it asked for pair up with the rows again below.
     QList<QTextBlock> Asked;
@@ -1404,7 +1400,7 @@ QList<xmlNodePtr> _written_since(WordDocument& Output, xmlNodePtr Last) {
 int lay_out_printed_pages(QTextDocument& Source, const Proposal& Record) {
     Source.documentLayout()->setPaintDevice(&layout_paint_device());
     const PageMap Sheets = lay_out_printed_sheets(Source, export_content_size(Record));
-    return std::max(Sheets.sheet_count() - cover_page_count(Source), 1);
+    return std::max(Sheets.sheet_count() - printed_cover_pages(Source, &Record), 1);
 }
 
 // An empty bookmark at the very end of the body, so that a page reference to it gives the
@@ -1429,16 +1425,13 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
     _apply_normal_style(*Output, Theme);
     docx_exporter::_set_page_margins(*Output, Record);
-    const bool HasCover = Blocks.size() > 1 && cover_page_count(*Source) > 0;
+    const bool HasCover = Blocks.size() > 1 && printed_cover_pages(*Source, &Record) > 0;
     // The total's first guess, and the line and row heights the paragraphs and tables carry,
     // come from this layout.
     const int PrintedPages = lay_out_printed_pages(*Source, Record);
     docx_exporter::_write_header_and_footer(*Output, Record, HasCover, PrintedPages);
-    if (!Record.Title.isEmpty() && !Record.PreserveSourceFormatting && !HasCover) {
-        xmlNodePtr Title = append_heading(*Output, 0);
-        add_mixed_text(w_new(Title, "r"), Record.Title);
-        _apply_font(Title, Theme.HeaderFontFamily);
-    }
+    // The body is the printed page's, line for line: no title of its own above it, which the
+    // page view and the PDF do not print either.
     const bool Preserve = Record.PreserveSourceFormatting;
     FirstPages Settled = _first_pages(*Source);
     Settled.TextWidthTwips = Output->text_width_twips();

@@ -28,13 +28,14 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
 
     QPrinter Printer(QPrinter::HighResolution);
     Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setPageSize(QPageSize(QPageSize::A4));
+    // The sheet and margins the page view shows.
+    const PageGeometry Geometry = page_geometry(Record);
+    Printer.setPageSize(QPageSize(
+        QPageSize::id(QSizeF(Geometry.SheetWidthCm * 10, Geometry.SheetHeightCm * 10), QPageSize::Millimeter)));
     // The document information a reader shows in its title bar and file properties.
     Printer.setDocName(Record.Title);
     Printer.setCreator(QString::fromLatin1(APP_DISPLAY_NAME));
-    Printer.setPageMargins(QMarginsF(Record.MarginLeftCm * 10, Record.MarginTopCm * 10, Record.MarginRightCm * 10,
-                                     Record.MarginBottomCm * 10),
-                           QPageLayout::Millimeter);
+    Printer.setPageMargins(Geometry.margins_mm(), QPageLayout::Millimeter);
     // Refused before any file is touched.
     ensure_room_for_text(Printer, &Record);
 

@@ -151,6 +151,16 @@ void ProposalEditor::set_page_setup(double PageWidthCm, double PageHeightCm, dou
     set_page_metrics(PageWidthCm, PageHeightCm, TopMarginCm, BottomMarginCm, HeaderFooterCm, HeaderCm);
 }
 
+void ProposalEditor::set_page_geometry(const PageGeometry& Geometry) {
+    set_page_setup(Geometry.SheetWidthCm, Geometry.SheetHeightCm, Geometry.MarginTopCm, Geometry.MarginBottomCm,
+                   Geometry.MarginLeftCm, Geometry.MarginRightCm, Geometry.header_footer_cm(), Geometry.header_cm());
+}
+
+QSizeF ProposalEditor::text_area_px() const {
+    const QTextFrameFormat Root = document()->rootFrame()->frameFormat();
+    return {document()->textWidth() - Root.leftMargin() - Root.rightMargin(), _content_height_px()};
+}
+
 void ProposalEditor::apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm) {
     _margin_top_cm = TopCm;
     _margin_bottom_cm = BottomCm;
@@ -268,7 +278,11 @@ void ProposalEditor::_apply_page_layout_now() {
     // The document is laid out at 100 % whatever the zoom; its root frame holds the
     // margins of the first sheet (the stored form) and the column is the text's width.
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
-    const auto [TopPx, BottomPx, LeftPx, RightPx] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
+    // The text edit wraps at whole pixels: the column is the sheet's width rounded up, and the
+    // right margin takes the rounding, so the text is exactly as wide as on the printed page.
+    const int WrapWidth = static_cast<int>(std::ceil(Sheet100 - 1e-9));
+    const auto [TopPx, BottomPx, LeftPx, SheetRightPx] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
+    const double RightPx = SheetRightPx + (_is_page_view_active ? WrapWidth - Sheet100 : 0.0);
     QTextFrame* RootFrame = document()->rootFrame();
     QTextFrameFormat Format = RootFrame->frameFormat();
     // Setting the frame format lays the whole document out again: only on a real change.
@@ -287,9 +301,9 @@ void ProposalEditor::_apply_page_layout_now() {
     _page_width_px = _sheet_width_px();
     _page_height_px = std::max(_page_height_cm * _px_per_cm(), 1.0);
     _page_pitch_px = _page_height_px + PAGE_GAP_PX;
-    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != static_cast<int>(Sheet100)) {
+    if (lineWrapMode() != QTextEdit::FixedPixelWidth || lineWrapColumnOrWidth() != WrapWidth) {
         setLineWrapMode(QTextEdit::FixedPixelWidth);
-        setLineWrapColumnOrWidth(static_cast<int>(Sheet100));
+        setLineWrapColumnOrWidth(WrapWidth);
     }
     _sync_page_insets();
     _recompute_page_breaks();

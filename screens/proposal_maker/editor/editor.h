@@ -183,6 +183,11 @@ public:
     void set_page_metrics(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,
                           double HeaderFooterCm = 0.0, std::optional<double> HeaderCm = std::nullopt);
     void apply_document_margins_cm(double TopCm, double BottomCm, double LeftCm, double RightCm);
+    // The printed page of the open proposal (page_geometry): the sheet, the four margins and
+    // the strips, laid out at once. What the maker hands the page view.
+    void set_page_geometry(const PageGeometry& Geometry);
+    // The text area of one sheet at 100 %, in document px: what one printed page holds.
+    QSizeF text_area_px() const;
     // The page metrics and the side margins laid out at once: no sheet in between mixes the
     // old set-up with the new.
     void set_page_setup(double PageWidthCm, double PageHeightCm, double TopMarginCm, double BottomMarginCm,

@@ -206,7 +206,8 @@ void ProposalEditor::_paint_page_labels() {
 }
 
 int ProposalEditor::cover_page_count() {
-    if (!_is_page_view_active || _page_count < 2) {
+    // A donor's form is numbered from its first page, as its print is.
+    if (!_is_page_view_active || _page_count < 2 || is_donor_form(header_footer_proposal())) {
         return 0;
     }
     const int Revision = document()->revision();

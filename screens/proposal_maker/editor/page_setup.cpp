@@ -53,9 +53,8 @@ void PageSetup::apply_page_metrics() {
         return;
     }
     const Proposal& Record = *_document.Open.record();
-    // The header's share is always given: the strips are the export's, never split evenly.
-    _document.Editor.set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
-                                      header_footer_height_cm(Record), header_height_cm(Record));
+    // The page the exports print, strips and all.
+    _document.Editor.set_page_geometry(page_geometry(Record));
 }
 
 const Proposal* PageSetup::header_footer_proposal() const {
@@ -170,9 +169,7 @@ void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
         // The sheets already show these margins: pushed all at once, they change no undo step.
         ProposalEditor* Editor = &_document.Editor;
         Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
-        Editor->set_page_setup(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record->MarginTopCm, Record->MarginBottomCm,
-                               Record->MarginLeftCm, Record->MarginRightCm, header_footer_height_cm(*Record),
-                               header_height_cm(*Record));
+        Editor->set_page_geometry(page_geometry(*Record));
         Editor->refresh_placeholder_highlights();
         _document.Editor.viewport()->update();
         _saving.save_now();

@@ -81,10 +81,7 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
     const Proposal* Shown = &Record;
     _viewer->set_header_footer_source([Shown] { return Shown; });
     _viewer->set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);
-    _viewer->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
-                                       Record.MarginRightCm);
-    _viewer->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
-                              header_footer_height_cm(Record), header_height_cm(Record));
+    _viewer->set_page_geometry(page_geometry(Record));
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -173,14 +172,20 @@ bool CompareDialog::eventFilter(QObject* Watched, QEvent* Event) {
 
 bool CompareDialog::show_section(const QString& Name, bool IsInEarlier) {
     QTextEdit* Pane = IsInEarlier ? _left_pane : _right_pane;
-    // The heading stands on a line of its own (lines are separated by U+2028 in a block).
-    const QRegularExpression Heading(QStringLiteral("(?:^|\\x{2028})") + QRegularExpression::escape(Name) +
-                                     QStringLiteral("(?=\\x{2028}|$)"));
-    QTextCursor Found = Pane->document()->find(Heading);
-    if (Found.isNull()) {
+    const std::optional<VersionReading>& Reading = _readings[IsInEarlier ? 0 : 1];
+    // The pane shows the version's lines one for one: the heading's line, never a Contents
+    // row or a sentence that happens to read the same.
+    const int Line = Reading ? Reading->HeadingLines.value(Name, -1) : -1;
+    const qsizetype Start = start_of_word_line(Pane->document()->toPlainText(), Line);
+    if (Start < 0) {
         return false;
     }
-    Found.setPosition(Found.selectionEnd() - static_cast<int>(Name.size()));
+    QTextCursor Found(Pane->document());
+    Found.setPosition(static_cast<int>(Start));
+    // The line may begin with blanks before the heading's first word.
+    while (!Found.atEnd() && Pane->document()->characterAt(Found.position()).isSpace()) {
+        Found.movePosition(QTextCursor::NextCharacter);
+    }
     Pane->setTextCursor(Found);
     QScrollBar* Bar = Pane->verticalScrollBar();
     Bar->setValue(Bar->value() + Pane->cursorRect(Found).top());

@@ -35,8 +35,8 @@ public:
     // bar says it could not be made.
     bool is_comparison_shown() const { return _comparison_shown; }
     // Scrolls the later version's pane (the earlier one's when IsInEarlier) to the heading
-    // Name at its top, the caret on it; the other pane follows. False when no line is Name.
-    // A click on a section's chip does this.
+    // Name at its top, the caret on it; the other pane follows. False when that version has
+    // no heading Name (a Contents row is none). A click on a section's chip does this.
     bool show_section(const QString& Name, bool IsInEarlier);
 
 protected:

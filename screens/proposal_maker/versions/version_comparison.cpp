@@ -36,9 +36,51 @@ QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const S
     return Changes;
 }
 
+namespace {
+
+bool is_line_break(QChar Character) {
+    return Character == u'\n' || Character == QChar::LineSeparator || Character == QChar::ParagraphSeparator;
+}
+
+// The lines of Text that hold words, each as (start, end) in Text's characters.
+QList<std::pair<qsizetype, qsizetype>> word_lines(const QString& Text) {
+    QList<std::pair<qsizetype, qsizetype>> Lines;
+    qsizetype Start = 0;
+    for (qsizetype At = 0; At <= Text.size(); ++At) {
+        if (At < Text.size() && !is_line_break(Text.at(At))) {
+            continue;
+        }
+        if (!split_whitespace(Text.mid(Start, At - Start)).isEmpty()) {
+            Lines.append({Start, At});
+        }
+        Start = At + 1;
+    }
+    return Lines;
+}
+
+}  // namespace
+
+qsizetype start_of_word_line(const QString& Text, int Line) {
+    const auto Lines = word_lines(Text);
+    return Line >= 0 && Line < Lines.size() ? Lines.at(Line).first : -1;
+}
+
 VersionReading read_version(const QString& ContentHtml) {
     const std::unique_ptr<QTextDocument> Document = version_dialogs::_build_document(ContentHtml);
-    return {Document->toPlainText(), version_dialogs::_section_body_map(*Document)};
+    VersionReading Reading{Document->toPlainText(), version_dialogs::_section_body_map(*Document), {}};
+    // A document position is the index of its character in the plain text.
+    const auto Lines = word_lines(Reading.PlainText);
+    qsizetype Line = 0;
+    for (const DocumentBlock& Block : walk_document_blocks(*Document)) {
+        if (Block.Kind != QStringLiteral("heading") || Reading.HeadingLines.contains(Block.Text)) {
+            continue;
+        }
+        while (Line < Lines.size() && Lines.at(Line).second <= Block.StartPosition) {
+            ++Line;
+        }
+        Reading.HeadingLines.insert(Block.Text, static_cast<int>(Line));
+    }
+    return Reading;
 }
 
 namespace version_dialogs {

@@ -48,9 +48,17 @@ QList<SectionChange> compute_section_changes(const SectionBodyMap& MapA, const S
 struct VersionReading {
     QString PlainText;
     SectionBodyMap Sections;
+    // Where each section's heading stands in the plain text: the number of lines holding
+    // words before it (the compared panes show those lines, one each). A name that heads
+    // several sections gives its first heading; a Contents row that names it is no heading.
+    QHash<QString, int> HeadingLines;
 };
 // Builds its own document and keeps nothing: it may run on any thread, one call per thread.
 VersionReading read_version(const QString& ContentHtml);
+
+// The start of the line (of the lines of Text that hold words, counted from 0) Line, in
+// Text's characters, where lines end at a line or paragraph break; -1 when Text has fewer.
+qsizetype start_of_word_line(const QString& Text, int Line);
 
 namespace version_dialogs {
 // A fresh document with Qt's defaults holding ContentHtml; the caller owns it.

@@ -550,13 +550,14 @@ TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
         QString Title;
         QString Html;
         bool Preserve;
-        bool WantTitle;
     };
+    // The body is the printed page's: no title paragraph of its own above it, with or
+    // without a cover, as the page view and the PDF print none.
     const QList<Case> Cases = {
-        {"a title and no cover", "Wells", Body, false, true},
-        {"no title", "", Body, false, false},
-        {"a cover", "Wells", Cover, false, false},
-        {"preserve mode", "Wells", Body, true, false},
+        {"a title and no cover", "Wells", Body, false},
+        {"no title", "", Body, false},
+        {"a cover", "Wells", Cover, false},
+        {"preserve mode", "Wells", Body, true},
     };
     for (const Case& C : Cases) {
         Proposal Record;
@@ -570,12 +571,7 @@ TEST(DocxDocument, TitleHeadingNormalStyleAndMargins) {
         Record.MarginRightCm = 2.7;
         const auto Output = build_docx(Record);
         XmlQuery Doc(Output->Main.get());
-        EXPECT_EQ(Doc.count(QStringLiteral("//w:p/w:pPr/w:pStyle[@w:val='Title']")), C.WantTitle ? 1 : 0) << C.Name;
-        if (C.WantTitle) {
-            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1]/w:pPr/w:pStyle/@w:val)")), "Title");
-            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1])")), "Wells");
-            EXPECT_EQ(Doc.text(QStringLiteral("string(//w:body/w:p[1]/w:r/w:rPr/w:rFonts/@w:ascii)")), "Georgia");
-        }
+        EXPECT_EQ(Doc.count(QStringLiteral("//w:p/w:pPr/w:pStyle[@w:val='Title']")), 0) << C.Name;
         // The body keeps the printed text area: no header strip, and the footer strip (26 pt,
         // page numbers are on) inside the bottom margin, its line above the margin's edge.
         EXPECT_EQ(Doc.text(QStringLiteral("string(//w:pgMar/@w:top)")), "850") << C.Name;

@@ -160,7 +160,8 @@ TEST(DocExport, TheWordPackageUnderADocName) {
         EXPECT_EQ(Old.read_part(Part), New.read_part(Part)) << Part.toStdString();
     }
     XmlQuery Body(Old.read_part(QStringLiteral("word/document.xml")));
-    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[2])")), "Summary");
+    // The body opens with the printed page's first line (no title paragraph above it).
+    EXPECT_EQ(Body.text(QStringLiteral("string(//w:body/w:p[1])")), "Summary");
 }
 
 // A page or Markdown file opened after it was moved to another folder, with the picture's

@@ -105,7 +105,13 @@ TEST(EditorGeometry, RootMarginsStripsAndShrinks) {
         EXPECT_NEAR(Format.topMargin(), Case.Top, 0.001) << Case.Name;
         EXPECT_NEAR(Format.bottomMargin(), Case.Bottom, 0.001) << Case.Name;
         EXPECT_NEAR(Format.leftMargin(), Case.Side, 0.001) << Case.Name;
-        EXPECT_NEAR(Format.rightMargin(), Case.Side, 0.001) << Case.Name;
+        // The column wraps at whole pixels; the right margin takes the rounding, so the text is
+        // exactly as wide as the sheet less its two margins.
+        const double Sheet = std::max(Case.PageWidthCm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
+        EXPECT_NEAR(Editor->document()->textWidth() - Format.leftMargin() - Format.rightMargin(), Sheet - 2 * Case.Side,
+                    0.001)
+            << Case.Name;
+        EXPECT_LT(Format.rightMargin() - Case.Side, 1.0) << Case.Name;
     }
 }
 
@@ -211,7 +217,7 @@ TEST(EditorStoredHtml, SameTextAtEveryZoom) {
     EXPECT_EQ(At100, Editor->QTextEdit::toHtml());
     EXPECT_TRUE(
         At100.contains(QStringLiteral("-qt-table-type: root; margin-top:132.283px; margin-bottom:158.283px; "
-                                      "margin-left:75.5906px; margin-right:75.5906px;")))
+                                      "margin-left:75.5906px; margin-right:75.8898px;")))
         << At100.toStdString();
     for (const int Percent : {50, 150}) {
         Editor->set_zoom_percent(Percent);

@@ -133,7 +133,10 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
         ProposalMakerProbe::pages(*Maker).apply_document_margins();
         const QTextFrameFormat Frame = sheet_frame(Maker);
         EXPECT_NEAR(Frame.leftMargin(), 1.5 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
-        EXPECT_NEAR(Frame.rightMargin(), 2.5 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
+        // The text is the printed width; the right margin takes the column's whole-pixel wrap.
+        EXPECT_NEAR(maker_editor(Maker)->document()->textWidth() - Frame.leftMargin() - Frame.rightMargin(),
+                    (21.0 - 1.5 - 2.5) * DOCUMENT_PX_PER_CM, 1e-6)
+            << Each.ThemeName.toStdString();
         EXPECT_NEAR(Frame.topMargin(), 3.0 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
         EXPECT_NEAR(Frame.bottomMargin(), 2.0 * DOCUMENT_PX_PER_CM + PAGE_GAP_PX, 1e-6) << Each.ThemeName.toStdString();
         const QFont Body = maker_editor(Maker)->document()->defaultFont();

@@ -219,3 +219,50 @@ TEST(CompareDialog, PanesKeepTheParagraphsAndAChipShowsItsSection) {
             << Top;
     }
 }
+
+// A proposal with a Contents page names every section twice: in a Contents row and in its
+// heading. A chip brings the heading in the body to the top, never the Contents row, in both
+// panes, and so does a section whose name also opens a sentence in an earlier paragraph.
+TEST(CompareDialog, AChipShowsTheSectionsHeadingNotItsContentsRow) {
+    const QString Filler =
+        QStringLiteral("<p>") + QStringLiteral("words of a long paragraph ").repeated(300) + QStringLiteral("</p>");
+    const auto contents = [](const QStringList& Names) {
+        QString Rows;
+        for (int Index = 0; Index < Names.size(); ++Index) {
+            Rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(Names.at(Index)).arg(Index + 2);
+        }
+        return QStringLiteral("<h1>Contents</h1><table>") + Rows + QStringLiteral("</table>");
+    };
+    const QString Earlier = contents({QStringLiteral("Budget"), QStringLiteral("Risks")}) + Filler +
+                            QStringLiteral("<h1>Budget</h1><p>Pumps cost 100.</p>") + Filler +
+                            QStringLiteral("<h1>Risks</h1><p>Drought.</p>") + Filler;
+    const QString Later = contents({QStringLiteral("Budget"), QStringLiteral("Annex")}) + Filler +
+                          QStringLiteral("<p>Annex</p>") + Filler +
+                          QStringLiteral("<h1>Budget</h1><p>Pumps cost 120.</p>") + Filler +
+                          QStringLiteral("<h1>Annex</h1><p>Maps.</p>") + Filler;
+    CompareDialog Dialog(version_of(1, 1, Earlier), version_of(2, 2, Later));
+    Dialog.show();
+    ASSERT_TRUE(compared(Dialog));
+    QApplication::processEvents();
+    const struct {
+        QString Name;
+        QString Body;
+        bool IsInEarlier;
+    } Cases[] = {
+        {QStringLiteral("Annex"), QStringLiteral("Maps."), false},
+        {QStringLiteral("Risks"), QStringLiteral("Drought."), true},
+        {QStringLiteral("Budget"), QStringLiteral("Pumps cost 120."), false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        QTextEdit* Pane = Case.IsInEarlier ? Dialog.left_pane() : Dialog.right_pane();
+        Pane->verticalScrollBar()->setValue(0);
+        ASSERT_TRUE(Dialog.show_section(Case.Name, Case.IsInEarlier));
+        // The caret stands on the heading's line, and the line after it is the section's text.
+        QTextCursor Caret = Pane->textCursor();
+        Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor,
+                           static_cast<int>(Case.Name.size() + 1 + Case.Body.size()));
+        EXPECT_EQ(Caret.selectedText(), Case.Name + QChar(QChar::LineSeparator) + Case.Body);
+        EXPECT_GT(Pane->verticalScrollBar()->value(), 0);
+    }
+}
