@@ -69,18 +69,6 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
     QTimer::singleShot(0, Context, [Turn] { (*Turn)(); });
 }
 
-// The tidy-up the opening gives a proposal's pages (one Contents page, each repeated
-// top-level section merged into its first copy), on a document that no editor shows yet.
-// A step that fails is logged, and the proposal opens as that step left it.
-void tidy_read_document(QTextDocument& Document) {
-    try {
-        keep_one_contents_page(Document);
-        template_apply::_merge_duplicate_sections(Document);
-    } catch (...) {
-        log_exception(QStringLiteral("tidy read proposal"), std::current_exception());
-    }
-}
-
 }  // namespace
 
 ProposalLifecycle::ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
@@ -199,7 +187,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             // The opening's tidy-up, here rather than on the GUI thread: the first pages the
             // editor settles are then those of the tidied body, and the tidy-up there finds
             // nothing left to do.
-            tidy_read_document(**Built);
+            tidy_opened_pages(**Built, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
             (*Built)->clearUndoRedoStacks();
             // It belongs to no thread until the editor pulls it to its own.
             (*Built)->moveToThread(nullptr);

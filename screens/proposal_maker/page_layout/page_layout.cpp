@@ -113,71 +113,12 @@ void PageLayout::tidy_first_pages(bool IsSettled) {
     if (!_document.Open.is_open()) {
         return;
     }
-    QTextDocument& Document = *_document.Editor.document();
-    // What the tidy-up moves lands in blocks of its own, whose formats are not the printed
-    // type: the span it touched takes the type again, or the sheets would not break where
-    // the print does.
-    int TouchedFrom = -1;
-    int TouchedTo = -1;
-    const QMetaObject::Connection Touches =
-        connect(&Document, &QTextDocument::contentsChange, this, [&](int Position, int, int Added) {
-            TouchedFrom = TouchedFrom < 0 ? Position : std::min(TouchedFrom, Position);
-            TouchedTo = std::max(TouchedTo, Position + Added);
-        });
-    // A step that fails may have changed something before it failed.
-    bool IsChanged = false;
-    try {
-        IsChanged = keep_one_contents_page(Document) > 0;
-    } catch (...) {
-        IsChanged = true;
-        log_exception(QStringLiteral("dedupe contents"), std::current_exception());
-    }
-    try {
-        IsChanged = !merge_duplicate_sections(_document.Editor).isEmpty() || IsChanged;
-    } catch (...) {
-        IsChanged = true;
-        log_exception(QStringLiteral("merge duplicate sections"), std::current_exception());
-    }
-    disconnect(Touches);
-    if (TouchedFrom >= 0) {
-        _retype_tidied_span(TouchedFrom, TouchedTo);
-        IsChanged = true;
-    }
+    const std::optional<Proposal>& Record = _document.Open.record();
+    const ThemeDefinition* Theme = Record && !Record->PreserveSourceFormatting ? &theme_for(*Record) : nullptr;
+    const bool IsChanged = tidy_opened_pages(*_document.Editor.document(), Theme);
     // Settling walks the whole document; settled pages left as they were need no second pass.
     if (!IsSettled || IsChanged) {
         settle_first_pages(false);
-    }
-}
-
-void PageLayout::_retype_tidied_span(int From, int To) {
-    QTextDocument& Document = *_document.Editor.document();
-    const int Last = std::max(Document.characterCount() - 1, 0);
-    From = std::clamp(From, 0, Last);
-    To = std::clamp(To, From, Last);
-    // A section moved into another leaves the block it was put into behind, empty and still
-    // formatted as the next heading: blank space on paper that the Word file has no line
-    // for. Such blocks go; a heading's own text never does.
-    QList<QTextBlock> Empty;
-    for (QTextBlock Block = Document.findBlock(From); Block.isValid() && Block.position() <= To; Block = Block.next()) {
-        // Taken out with the paragraph end before it, so the block before keeps its own format.
-        const QTextBlock Before = Block.previous();
-        if (Block.blockFormat().headingLevel() != 0 && is_blank_text(Block.text()) && Before.isValid() &&
-            Before.position() + Before.length() == Block.position() &&
-            Document.frameAt(Block.position()) == Document.rootFrame() &&
-            Document.frameAt(Before.position()) == Document.rootFrame()) {
-            Empty.append(Block);
-        }
-    }
-    QTextCursor Cursor(&Document);
-    for (auto It = Empty.crbegin(); It != Empty.crend(); ++It) {
-        Cursor.setPosition(It->position() - 1);
-        Cursor.setPosition(It->position() + It->length() - 1, QTextCursor::KeepAnchor);
-        Cursor.removeSelectedText();
-    }
-    const std::optional<Proposal>& Record = _document.Open.record();
-    if (Record && !Record->PreserveSourceFormatting) {
-        apply_word_typography(Document, theme_for(*Record), From,
-                              std::clamp(To, From, std::max(Document.characterCount() - 1, 0)));
     }
 }
 

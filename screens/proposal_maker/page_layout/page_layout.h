@@ -44,9 +44,6 @@ private:
 
     // Follows the edits of the editor's document (it may be given another one).
     void _follow_document();
-    // Gives the span From..To that the tidy-up changed the printed type again, without the
-    // empty heading blocks a moved section leaves behind.
-    void _retype_tidied_span(int From, int To);
     // After a pause in the edits: settles the cover when its text changed since last time.
     void _settle_edited_cover();
 

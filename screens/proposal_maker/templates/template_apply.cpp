@@ -6,15 +6,18 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextImageFormat>
 #include <QTextTable>
 #include <algorithm>
 #include <numeric>
 #include <optional>
 
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
@@ -548,12 +551,66 @@ bool refill_template_contents(ProposalEditor& Editor) {
     return true;
 }
 
-QStringList merge_duplicate_sections(ProposalEditor& Editor) {
-    QTextDocument& Document = *Editor.document();
-    // Opened only when a section repeats: a tidy proposal is left without a trace.
-    EditBlockGuard Block{QTextCursor(&Document), false};
-    if (_find_duplicate_pair(Document)) {
-        Block.open();
+bool tidy_opened_pages(QTextDocument& Document, const ThemeDefinition* Theme) {
+    // What the tidy-up moves lands in blocks of its own, whose formats are not the printed
+    // type: the span it touched takes the type again, or the sheets would not break where
+    // the print does. The touched blocks carry a newer revision (a document that no editor
+    // shows has no layout to tell its changes).
+    const int RevisionBefore = Document.revision();
+    // A step that fails may have changed something before it failed.
+    bool IsChanged = false;
+    try {
+        IsChanged = keep_one_contents_page(Document) > 0;
+    } catch (...) {
+        IsChanged = true;
+        log_exception(QStringLiteral("dedupe contents"), std::current_exception());
     }
-    return _merge_duplicate_sections(Document);
+    try {
+        // Opened only when a section repeats: a tidy proposal is left without a trace.
+        EditBlockGuard Block{QTextCursor(&Document), false};
+        if (template_apply::_find_duplicate_pair(Document)) {
+            Block.open();
+        }
+        IsChanged = !template_apply::_merge_duplicate_sections(Document).isEmpty() || IsChanged;
+    } catch (...) {
+        IsChanged = true;
+        log_exception(QStringLiteral("merge duplicate sections"), std::current_exception());
+    }
+    if (Document.revision() == RevisionBefore) {
+        return IsChanged;
+    }
+    int From = -1;
+    int To = -1;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.revision() > RevisionBefore) {
+            From = From < 0 ? Block.position() : From;
+            To = Block.position() + Block.length();
+        }
+    }
+    if (From < 0) {
+        return IsChanged;
+    }
+    const int Last = std::max(Document.characterCount() - 1, 0);
+    From = std::clamp(From, 0, Last);
+    To = std::clamp(To, From, Last);
+    // A section moved into another leaves the block it was put into behind, empty and still
+    // formatted as the next heading: blank space on paper that the Word file has no line
+    // for. Such blocks go; a heading's own text never does.
+    QList<int> Empty;
+    for (QTextBlock Block = Document.findBlock(From); Block.isValid() && Block.position() <= To; Block = Block.next()) {
+        if (Block.blockFormat().headingLevel() != 0 && Block.next().isValid() && is_blank_text(Block.text()) &&
+            Document.frameAt(Block.position()) == Document.rootFrame()) {
+            Empty.append(Block.position());
+        }
+    }
+    QTextCursor Cursor(&Document);
+    for (auto It = Empty.crbegin(); It != Empty.crend(); ++It) {
+        Cursor.setPosition(*It);
+        Cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        Cursor.removeSelectedText();
+    }
+    if (Theme != nullptr) {
+        apply_word_typography(Document, *Theme, From, std::clamp(To, From, std::max(Document.characterCount() - 1, 0)));
+    }
+    return true;
 }

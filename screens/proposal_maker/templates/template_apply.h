@@ -25,6 +25,7 @@
 #include "services/visuals/document_visuals.h"
 
 class ProposalEditor;
+struct ThemeDefinition;
 class QTextDocument;
 
 // What applying a template did, for the screen's report.
@@ -85,9 +86,13 @@ QStringList template_custom_names(const QTextDocument& Document, const ProposalT
 // untouched, without one. Joins the caller's edit block.
 bool refill_template_contents(ProposalEditor& Editor);
 
-// Merges every repeated top-level section into its first copy as one undo step; the names
-// merged away.
-QStringList merge_duplicate_sections(ProposalEditor& Editor);
+// The tidy-up an opened proposal's pages get, on the editor's document or on one a reading
+// thread built: one Contents page kept, each repeated top-level section merged into its
+// first copy (one undo step), the empty heading blocks a moved section leaves behind
+// removed, and the span the tidy-up touched given Theme's printed type again (none when
+// Theme is null: the source's own formatting is kept). A step that fails is logged and the
+// pages stay as it left them. True when anything may have changed.
+bool tidy_opened_pages(QTextDocument& Document, const ThemeDefinition* Theme);
 
 namespace template_apply {
 

@@ -335,7 +335,10 @@ TEST_F(MakerThemeTest, EveryUndoAndRedoLeavesTheSheetsAndTheRecordAgreeing) {
             const double Footer = header_footer_height_cm(Now) - Header;
             const QTextFrameFormat Sheet = document().rootFrame()->frameFormat();
             EXPECT_NEAR(Sheet.leftMargin(), Now.MarginLeftCm * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
-            EXPECT_NEAR(Sheet.rightMargin(), Now.MarginRightCm * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
+            // The text column is the printed one; the right margin also takes the wrap's whole pixel.
+            EXPECT_NEAR(document().textWidth() - Sheet.leftMargin() - Sheet.rightMargin(),
+                        page_geometry(Now).content_px().width(), 0.01)
+                << Step << Index;
             EXPECT_NEAR(Sheet.topMargin(), (Now.MarginTopCm + Header) * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
             EXPECT_NEAR(Sheet.bottomMargin(), (Now.MarginBottomCm + Footer) * DOCUMENT_PX_PER_CM + PAGE_GAP_PX, 0.01)
                 << Step << Index;

@@ -437,7 +437,7 @@ TEST_F(TemplateApply, ThreeCopiesMergeIntoTheFirstWithTableAndPicture) {
     }
     EXPECT_TRUE(HasTable);
     EXPECT_EQ(Document.lastBlock().blockFormat().headingLevel(), 0);
-    EXPECT_TRUE(merge_duplicate_sections(*Editor).isEmpty());
+    EXPECT_TRUE(_merge_duplicate_sections(Document).isEmpty());
 }
 
 // Top-level headings of one name under different section numbers are different sections
