@@ -506,11 +506,12 @@ QList<SectionStatus> order_for_panel(const QList<SectionStatus>& Sections) {
     return Ordered;
 }
 
-QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing) {
+QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing, int SkippedHeading) {
     const int Start = body_start_position(Document);
     QList<DocumentBlock> Body;
     for (const DocumentBlock& Heading : extract_headings(Document)) {
-        if (Heading.StartPosition >= Start && !is_blank_text(Heading.Text) && !is_contents_heading_text(Heading.Text)) {
+        if (Heading.StartPosition >= Start && Heading.StartPosition != SkippedHeading && !is_blank_text(Heading.Text) &&
+            !is_contents_heading_text(Heading.Text)) {
             Body.append(Heading);
         }
     }

@@ -109,8 +109,10 @@ std::optional<int> _panel_position(const SectionStatus& Section);
 }  // namespace proposal_sections
 
 // The body's top-level headings that have no checklist row yet, as they read in the
-// document (white space collapsed), in document order.
-QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {});
+// document (white space collapsed), in document order. The heading block that starts at
+// SkippedHeading (the proposal's title, say) is read as no heading at all.
+QStringList document_custom_names(const QTextDocument& Document, const QStringList& Existing = {},
+                                  int SkippedHeading = -1);
 // Existing as it is, followed by each name of Added that is no section already listed
 // (is_same_section, names appended before it included), in Added's order.
 QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added);

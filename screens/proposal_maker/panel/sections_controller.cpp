@@ -384,20 +384,10 @@ bool SectionsController::adopt_document_sections() {
     }
     QStringList Added;
     try {
-        const QTextDocument& Document = *_document.Editor.document();
-        const int TitleStart = _title_heading_position();
-        if (TitleStart < 0) {
-            Added = document_custom_names(Document, _document.Open.record()->CustomSectionNames);
-        } else {
-            // The title block reads as a heading of the body but is no section, nor does
-            // it set the body's top heading level: the headings are read without it.
-            const std::unique_ptr<QTextDocument> Body(Document.clone());
-            QTextCursor Title(Body->findBlock(TitleStart));
-            Title.select(QTextCursor::BlockUnderCursor);
-            Title.removeSelectedText();
-            Title.setBlockFormat(QTextBlockFormat());
-            Added = document_custom_names(*Body, _document.Open.record()->CustomSectionNames);
-        }
+        // The title block reads as a heading of the body but is no section, nor does it set
+        // the body's top heading level: the headings are read without it.
+        Added = document_custom_names(*_document.Editor.document(), _document.Open.record()->CustomSectionNames,
+                                      _title_heading_position());
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
         return false;

@@ -383,6 +383,15 @@ TEST(SectionsPanel, DocumentCustomNamesAreTheBodysOwnTopLevelHeadings) {
     Build2.heading(QStringLiteral("Who We Are"), 2);
     Build2.heading(QStringLiteral("Detail"), 3);
     EXPECT_EQ(document_custom_names(Level2), QStringList({"Who We Are"}));
+    // A title heading above the level-2 sections sets no level and is no section.
+    QTextDocument Titled;
+    DocumentBuilder Build3(Titled);
+    Build3.heading(QStringLiteral("Safe Water for Kisumu"), 1);
+    const int Title = Titled.firstBlock().position();
+    Build3.heading(QStringLiteral("Who We Are"), 2);
+    Build3.heading(QStringLiteral("Detail"), 3);
+    EXPECT_EQ(document_custom_names(Titled), QStringList({"Safe Water for Kisumu"}));
+    EXPECT_EQ(document_custom_names(Titled, {}, Title), QStringList({"Who We Are"}));
     QTextDocument None;
     DocumentBuilder(None).paragraph(QStringLiteral("No headings"));
     EXPECT_TRUE(document_custom_names(None).isEmpty());
