@@ -174,6 +174,9 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
     }
     _reading.advance();
     _is_reading = true;
+    // The proposal on the page stays until the one asked for is read: the band says which
+    // one is on its way, so the chooser's name and the page never disagree unexplained.
+    _status.show_message(QStringLiteral("Opening \u201C") + ProposalModel.Title + QStringLiteral("\u201D\u2026"), 0);
     // Built in the page view's font with the printed type on every block, as the opening
     // would set them on the GUI thread; the editor takes it in whole.
     const QFont DocumentFont = page_view_font(ProposalModel);
@@ -198,6 +201,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             if (!_document.is_alive()) {
                 return;
             }
+            _status.clear_message();
             if (Built && *Built && **Built) {
                 // The editor takes a document in only in its own default font.
                 _document.Editor.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
@@ -236,6 +240,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     ProposalEditor* Editor = &_document.Editor;
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
+    if (_is_reading) {
+        _status.clear_message();  // its "Opening …" line goes with it
+    }
     _is_reading = false;
     _saving.flush_pending_save();
     // A toast speaks of the proposal it was shown over: it goes with that proposal.

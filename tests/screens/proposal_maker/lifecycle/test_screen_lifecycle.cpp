@@ -303,7 +303,12 @@ TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsRe
 
     ASSERT_TRUE(Screen->open_saved_proposal(Id));
     EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    // The band says which proposal is on its way while the page still shows the last one.
+    const auto* Band = Screen->findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
+    ASSERT_NE(Band, nullptr);
+    EXPECT_EQ(Band->text(), QStringLiteral("Opening \u201CClean water for Kisumu\u201D\u2026"));
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    EXPECT_FALSE(Band->text().startsWith(QStringLiteral("Opening")));
     const QString Read = Editor->toPlainText();
     for (const QString& Heading : Headings) {
         int Copies = 0;
