@@ -93,7 +93,9 @@ std::optional<QSizeF> natural_size(const QVariant& Resource) {
 
 QSizeF content_size_px(double PageWidthCm, double PageHeightCm, double LeftCm, double RightCm, double TopCm,
                        double BottomCm, double HeaderFooterCm) {
-    const double Width = std::max(PageWidthCm - LeftCm - RightCm, 1.0) * PX_PER_CM;
+    // Whole pixels wide: the page view lays its text out at whole pixels, and every line
+    // must end on paper where it ends on the sheet.
+    const double Width = std::floor(std::max(PageWidthCm - LeftCm - RightCm, 1.0) * PX_PER_CM + 1e-6);
     const double Height = std::max(PageHeightCm - TopCm - BottomCm - HeaderFooterCm, 1.0) * PX_PER_CM;
     return {Width, Height};
 }

@@ -278,11 +278,15 @@ void ProposalEditor::_apply_page_layout_now() {
     // The document is laid out at 100 % whatever the zoom; its root frame holds the
     // margins of the first sheet (the stored form) and the column is the text's width.
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
-    // The text edit wraps at whole pixels: the column is the sheet's width rounded up, and the
-    // right margin takes the rounding, so the text is exactly as wide as on the printed page.
+    // The text edit wraps at whole pixels and lays its margins out at whole pixels: the
+    // sheet is its width rounded up, the left margin a whole pixel and the right margin what
+    // is left, so the text column is the printed one (a whole pixel wide too, see
+    // content_size_px) and every line ends where it ends on paper.
     const int WrapWidth = static_cast<int>(std::ceil(Sheet100 - 1e-9));
-    const auto [TopPx, BottomPx, LeftPx, SheetRightPx] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
-    const double RightPx = SheetRightPx + (_is_page_view_active ? WrapWidth - Sheet100 : 0.0);
+    const auto [TopPx, BottomPx, SheetLeftPx, SheetRightPx] = _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100);
+    const double Column = std::floor(Sheet100 - SheetLeftPx - SheetRightPx + 1e-6);
+    const double LeftPx = _is_page_view_active ? std::round(SheetLeftPx) : SheetLeftPx;
+    const double RightPx = _is_page_view_active ? WrapWidth - LeftPx - Column : SheetRightPx;
     QTextFrame* RootFrame = document()->rootFrame();
     QTextFrameFormat Format = RootFrame->frameFormat();
     // Setting the frame format lays the whole document out again: only on a real change.

@@ -69,13 +69,14 @@ TEST(CoverFit, ContentSizeAndPictureSize) {
     struct SizeCase {
         double Margin, Strips, Width, Height;
     };
-    for (const SizeCase& Case : {SizeCase{2.54, 0.0, 601.70, 930.52}, SizeCase{2.0, 1.5, 642.52, 914.65}}) {
+    // A whole pixel wide, as the page view lays its column out.
+    for (const SizeCase& Case : {SizeCase{2.54, 0.0, 601.0, 930.52}, SizeCase{2.0, 1.5, 642.0, 914.65}}) {
         const QSizeF Size =
             content_size_px(21.0, 29.7, Case.Margin, Case.Margin, Case.Margin, Case.Margin, Case.Strips);
         EXPECT_NEAR(Size.width(), Case.Width, 0.01);
         EXPECT_NEAR(Size.height(), Case.Height, 0.01);
     }
-    EXPECT_EQ(content_size_px(21.0, 29.7, 15.0, 15.0, 20.0, 20.0, 0.0), QSizeF(PX_PER_CM, PX_PER_CM));
+    EXPECT_EQ(content_size_px(21.0, 29.7, 15.0, 15.0, 20.0, 20.0, 0.0), QSizeF(std::floor(PX_PER_CM), PX_PER_CM));
 
     QTextDocument Document;
     add_image(Document, QStringLiteral("photo.png"), 600, 400);

@@ -1,5 +1,6 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <libxml/tree.h>
 #include <QBuffer>
@@ -634,7 +635,8 @@ TEST(DocxDocument, ContentsPageLaidOutOnTheBodyOfAnA4Sheet) {
         Record.MarginBottomCm = C.MarginsCm.bottom();
         const std::unique_ptr<QTextDocument> Copy = build_print_document(Record);
         docx_exporter::_number_contents_page(*Copy, Record);
-        EXPECT_NEAR(Copy->pageSize().width(), C.Width, 0.005) << C.Name;
+        // A whole pixel wide, as the page view lays its column out.
+        EXPECT_NEAR(Copy->pageSize().width(), std::floor(C.Width + 1e-6), 0.005) << C.Name;
         // One column: the sheets are cut from it by the page map, C.Height each.
         EXPECT_LT(Copy->pageSize().height(), 0.0) << C.Name;
         EXPECT_NEAR(export_content_size(Record).height(), C.Height, 0.005) << C.Name;

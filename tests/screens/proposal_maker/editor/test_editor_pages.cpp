@@ -16,6 +16,7 @@
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,14 +105,14 @@ TEST(EditorGeometry, RootMarginsStripsAndShrinks) {
         const QTextFrameFormat Format = root_format(*Editor);
         EXPECT_NEAR(Format.topMargin(), Case.Top, 0.001) << Case.Name;
         EXPECT_NEAR(Format.bottomMargin(), Case.Bottom, 0.001) << Case.Name;
-        EXPECT_NEAR(Format.leftMargin(), Case.Side, 0.001) << Case.Name;
-        // The column wraps at whole pixels; the right margin takes the rounding, so the text is
-        // exactly as wide as the sheet less its two margins.
+        // The margins are laid out at whole pixels: the left one the nearest, the right one what
+        // is left of the sheet beside the printed column, itself a whole pixel wide.
+        EXPECT_NEAR(Format.leftMargin(), std::round(Case.Side), 0.001) << Case.Name;
         const double Sheet = std::max(Case.PageWidthCm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
-        EXPECT_NEAR(Editor->document()->textWidth() - Format.leftMargin() - Format.rightMargin(), Sheet - 2 * Case.Side,
-                    0.001)
+        EXPECT_NEAR(Editor->document()->textWidth() - Format.leftMargin() - Format.rightMargin(),
+                    std::floor(Sheet - 2 * Case.Side + 1e-6), 0.001)
             << Case.Name;
-        EXPECT_LT(Format.rightMargin() - Case.Side, 1.0) << Case.Name;
+        EXPECT_LT(std::abs(Format.rightMargin() - Case.Side), 2.0) << Case.Name;
     }
 }
 
@@ -217,7 +218,7 @@ TEST(EditorStoredHtml, SameTextAtEveryZoom) {
     EXPECT_EQ(At100, Editor->QTextEdit::toHtml());
     EXPECT_TRUE(
         At100.contains(QStringLiteral("-qt-table-type: root; margin-top:132.283px; margin-bottom:158.283px; "
-                                      "margin-left:75.5906px; margin-right:75.8898px;")))
+                                      "margin-left:76px; margin-right:76px;")))
         << At100.toStdString();
     for (const int Percent : {50, 150}) {
         Editor->set_zoom_percent(Percent);

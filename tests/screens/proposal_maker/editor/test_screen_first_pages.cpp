@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <QApplication>
 #include <QLabel>
@@ -105,7 +106,8 @@ TEST_F(ScreenFirstPagesTest, MeasuresThePrintedTextAreaOfTheGivenOrTheOpenPropos
         Record.ShowPageNumbers = Each.ShowPageNumbers;
         const std::optional<QSizeF> Size = Pages.page_content_size(&Record);
         ASSERT_TRUE(Size) << Each.Name;
-        EXPECT_NEAR(Size->width(), Each.WidthPx, 0.01) << Each.Name;
+        // A whole pixel wide, as the page view lays its column out.
+        EXPECT_NEAR(Size->width(), std::floor(Each.WidthPx + 1e-6), 0.01) << Each.Name;
         EXPECT_NEAR(Size->height(), Each.HeightPx, 0.01) << Each.Name;
     }
     // Nothing open and no proposal given: no page to measure.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <QApplication>
 #include <QDialog>
@@ -132,10 +133,10 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
         Open.MarginRightCm = 2.5;
         ProposalMakerProbe::pages(*Maker).apply_document_margins();
         const QTextFrameFormat Frame = sheet_frame(Maker);
-        EXPECT_NEAR(Frame.leftMargin(), 1.5 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
-        // The text is the printed width; the right margin takes the column's whole-pixel wrap.
+        EXPECT_NEAR(Frame.leftMargin(), std::round(1.5 * DOCUMENT_PX_PER_CM), 1e-6) << Each.ThemeName.toStdString();
+        // The text is the printed width, a whole pixel; the right margin takes the rest.
         EXPECT_NEAR(maker_editor(Maker)->document()->textWidth() - Frame.leftMargin() - Frame.rightMargin(),
-                    (21.0 - 1.5 - 2.5) * DOCUMENT_PX_PER_CM, 1e-6)
+                    std::floor((21.0 - 1.5 - 2.5) * DOCUMENT_PX_PER_CM), 1e-6)
             << Each.ThemeName.toStdString();
         EXPECT_NEAR(Frame.topMargin(), 3.0 * DOCUMENT_PX_PER_CM, 1e-6) << Each.ThemeName.toStdString();
         EXPECT_NEAR(Frame.bottomMargin(), 2.0 * DOCUMENT_PX_PER_CM + PAGE_GAP_PX, 1e-6) << Each.ThemeName.toStdString();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <QCryptographicHash>
@@ -211,8 +212,9 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         EXPECT_NEAR(Stored.MarginRightCm, import_fixtures::SOURCE_MARGIN_CM, 0.3);
         // The page view sets the text inside those margins, as it does when the proposal is opened.
         const QTextFrameFormat Page = Editor->document()->rootFrame()->frameFormat();
+        // At whole pixels: the left margin the nearest, the right one beside a whole-pixel column.
         EXPECT_NEAR(Page.leftMargin(), Stored.MarginLeftCm * DOCUMENT_PX_PER_CM, 0.5);
-        EXPECT_NEAR(Page.rightMargin(), Stored.MarginRightCm * DOCUMENT_PX_PER_CM, 0.5);
+        EXPECT_NEAR(Page.rightMargin(), Stored.MarginRightCm * DOCUMENT_PX_PER_CM, 2.0);
         EXPECT_GT(Page.topMargin(), Stored.MarginTopCm * DOCUMENT_PX_PER_CM - 0.5);
         if (Name.endsWith(QStringLiteral(".pdf"))) {
             // The faces the PDF was set in are named in the built document when they can

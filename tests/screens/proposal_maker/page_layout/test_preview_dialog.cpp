@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include <QApplication>
 #include <QClipboard>
@@ -362,10 +363,10 @@ TEST(PreviewDialog, MarginsStripsAndAnUnknownThemeComeFromTheRecord) {
         const QTextFrameFormat Frame = Dialog.viewer()->document()->rootFrame()->frameFormat();
         EXPECT_NEAR(Frame.topMargin(), Row.TopPx, 0.01) << Row.Name;
         EXPECT_NEAR(Frame.bottomMargin(), Row.BottomPx, 0.01) << Row.Name;
-        EXPECT_NEAR(Frame.leftMargin(), 2.5 * DOCUMENT_PX_PER_CM, 0.01) << Row.Name;
-        // The text is as wide as on paper; the right margin takes the column's whole-pixel wrap.
+        EXPECT_NEAR(Frame.leftMargin(), std::round(2.5 * DOCUMENT_PX_PER_CM), 0.01) << Row.Name;
+        // The text is as wide as on paper, a whole pixel; the right margin takes the rest.
         EXPECT_NEAR(Dialog.viewer()->document()->textWidth() - Frame.leftMargin() - Frame.rightMargin(),
-                    (21.0 - 2.5 - 1.5) * DOCUMENT_PX_PER_CM, 0.01)
+                    std::floor((21.0 - 2.5 - 1.5) * DOCUMENT_PX_PER_CM), 0.01)
             << Row.Name;
         // The title keeps the stored name; the type is the default theme's.
         EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("\U0001F441 Preview \u00B7 Neon")) << Row.Name;

@@ -2,6 +2,7 @@
 // its colours in every chart, its margins, saved at once and undone in two steps; an imported
 // proposal that keeps its own fonts; pictures that are not charts left alone.
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QImage>
@@ -233,7 +234,7 @@ TEST_F(MakerThemeTest, AThemeRestylesRedrawsTheChartsAndSetsMarginsWithoutChangi
     EXPECT_EQ(record().ThemeName, FORMAL_TENDER);
     EXPECT_EQ(margins_of(record()), (Margins{3.0, 2.5, 3.0, 2.5}));
     // The sheets keep the margins the proposal keeps.
-    EXPECT_NEAR(document().rootFrame()->frameFormat().leftMargin(), 3.0 * DOCUMENT_PX_PER_CM, 0.01);
+    EXPECT_NEAR(document().rootFrame()->frameFormat().leftMargin(), std::round(3.0 * DOCUMENT_PX_PER_CM), 0.01);
 
     // Another theme: its margins, the chart's next revision.
     run_theme_command(apply(MODERN_BLUE));
@@ -334,7 +335,7 @@ TEST_F(MakerThemeTest, EveryUndoAndRedoLeavesTheSheetsAndTheRecordAgreeing) {
             const double Header = header_height_cm(Now);
             const double Footer = header_footer_height_cm(Now) - Header;
             const QTextFrameFormat Sheet = document().rootFrame()->frameFormat();
-            EXPECT_NEAR(Sheet.leftMargin(), Now.MarginLeftCm * DOCUMENT_PX_PER_CM, 0.01) << Step << Index;
+            EXPECT_NEAR(Sheet.leftMargin(), std::round(Now.MarginLeftCm * DOCUMENT_PX_PER_CM), 0.01) << Step << Index;
             // The text column is the printed one; the right margin also takes the wrap's whole pixel.
             EXPECT_NEAR(document().textWidth() - Sheet.leftMargin() - Sheet.rightMargin(),
                         page_geometry(Now).content_px().width(), 0.01)

@@ -373,7 +373,15 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     // The PDF prints the cover on one sheet, as the page view settles it.
     Proposal Copy = *open_record();
     Copy.ContentHtml = Editor->toHtml();
-    EXPECT_EQ(printed_page_count(Copy).second, 1);
+    const auto [Printed, PrintedCover] = printed_page_count(Copy);
+    EXPECT_EQ(PrintedCover, 1);
+    // And the page view shows the sheets the PDF prints, the cover on one of them: a line
+    // that fills the printed width wraps alike on the sheet.
+    ASSERT_TRUE(
+        QTest::qWaitFor([Editor] { return Editor->is_page_count_settled() && !Editor->is_page_recount_due(); }, 10000));
+    Editor->finish_page_count();
+    EXPECT_EQ(Editor->cover_page_count(), 1);
+    EXPECT_EQ(Editor->page_count(), Printed);
     // One Ctrl+Z takes back the last typing together with the fit made for it.
     const QString Settled = Editor->toHtml();
     Editor->document()->undo();

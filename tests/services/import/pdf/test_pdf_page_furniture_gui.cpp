@@ -96,7 +96,7 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     const Block Pictures = _pdf_image_block(Rows.first());
     ASSERT_EQ(Pictures.ImageSizes.size(), 3);
     for (const ImageSize& Size : Pictures.ImageSizes) {
-        EXPECT_EQ(Size, ImageSize(195, 146, 0));
+        EXPECT_EQ(Size, ImageSize(194, 145, 0));
     }
 }
 

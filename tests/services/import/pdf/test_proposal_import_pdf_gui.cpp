@@ -270,7 +270,7 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     EXPECT_EQ(Structure.join(u'\n').toStdString(),
               QStringList({
                               "image 0 rows 3 pictures, page 1",
-                              "heading|1|Clean Water for Twelve Villages||1|0|211.1",
+                              "heading|1|Clean Water for Twelve Villages||1|0|211.2",
                               "heading|1|Contents||2|1|0",
                               "tableleader 6 rows 0 pictures, page 2",
                               "heading|1|1. Summary||3|1|0",
