@@ -6,7 +6,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <algorithm>
 
+#include "services/document/document_anchors.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -44,6 +46,13 @@ bool _has_text_from(QTextFrame::iterator It) {
     return false;
 }
 
+// A section's heading: an imported document's sections carry their anchor, its cover none.
+bool _opens_section(const QTextBlock& Block) {
+    const QStringList Names = block_anchor_names(Block);
+    return std::any_of(Names.cbegin(), Names.cend(),
+                       [](const QString& Name) { return Name.startsWith(SECTION_ANCHOR_PREFIX); });
+}
+
 }  // namespace
 
 int cover_page_count(const QTextDocument& Document) {
@@ -56,6 +65,11 @@ int cover_page_count(const QTextDocument& Document) {
         const int ItemWords = Frame != nullptr ? _frame_words(Document, *Frame) : count_words(It.currentBlock().text());
         if (!IsFirst && _page_break_before(Format)) {
             return Words > 0 && Words <= COVER_MAX_WORDS && _has_text_from(It) ? 1 : 0;
+        }
+        // A first page that holds a section (a form's first questions, a short summary) is
+        // part of the body, however few its words.
+        if (Frame == nullptr && _opens_section(It.currentBlock())) {
+            return 0;
         }
         Words += ItemWords;
         if (Words > COVER_MAX_WORDS) {

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <QRegularExpression>
+#include <QSet>
+
+#include "models/section_keys.h"
 #include "services/document/contents_headings.h"
+#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 
@@ -35,6 +40,33 @@ SourceOutline outline_with_page_setup(const ImportedProposal& Imported) {
     return Outline;
 }
 
+// A heading that names a section of a proposal: numbered as sections are ("1.", "2.1",
+// "IV.") or one of the standard section names or their other names. A cover's lines are
+// neither: a title, the call, the organisation, a year ("2027 Water Appeal").
+bool _names_a_section(const Block& Heading) {
+    static const QRegularExpression NUMBERED(QStringLiteral(R"(^\s*(\d{1,2}(\.\d{1,2})*\.?|[IVX]{1,4}\.)\s+\p{L})"));
+    static const QSet<QString> KEYS = [] {
+        QSet<QString> Keys;
+        for (const QString& Name :
+             proposal_import::STANDARD_SECTION_NAMES + proposal_import::STANDARD_SUBSECTION_NAMES) {
+            Keys.unite(section_keys(Name));
+        }
+        for (const auto& [Key, Aliases] : SECTION_ALIASES) {
+            Keys.insert(Key);
+            for (const QString& Alias : Aliases) {
+                Keys.unite(section_keys(Alias));
+            }
+        }
+        return Keys;
+    }();
+    return NUMBERED.match(Heading.PlainText).hasMatch() || section_keys(Heading.PlainText).intersects(KEYS);
+}
+
+bool _ends_a_sentence(const Block& Item) {
+    const QString Text = trim_unicode(Item.PlainText);
+    return Item.Kind == QStringLiteral("paragraph") && !Text.isEmpty() && QStringView(u".!?").contains(Text.back());
+}
+
 qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
     const auto Found =
         std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.SourcePage > 1; });
@@ -50,7 +82,8 @@ qsizetype first_block_after_page_one(const QList<Block>& Blocks) {
 // untitled section.
 //
 // Either way the cover keeps no section: it ends at the first heading of page 1 with a
-// paragraph of prose under it (a cover's lines are short and end no sentence), and a title
+// paragraph of prose under it (a cover's lines are short and end no sentence), or with a
+// sentence under it when the heading names a section ("1. Executive Summary"), and a title
 // heading with nothing under it, which the first section's heading follows at its own rank,
 // stays on the cover.
 qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
@@ -74,8 +107,9 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
             if (Blocks[Index].Kind != KIND_HEADING) {
                 continue;
             }
+            const bool IsSection = _names_a_section(Blocks[Index]);
             for (qsizetype Body = Index + 1; Body < PageOneEnd && Blocks[Body].Kind != KIND_HEADING; ++Body) {
-                if (import_outline_detail::_is_prose(Blocks[Body])) {
+                if (import_outline_detail::_is_prose(Blocks[Body]) || (IsSection && _ends_a_sentence(Blocks[Body]))) {
                     return Index;
                 }
             }

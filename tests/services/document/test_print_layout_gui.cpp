@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
@@ -91,6 +92,27 @@ TEST(CoverPage, LeadingBlanksTablesAndPictures) {
     const int After = PictureBuild.paragraph(QStringLiteral("Body"), QTextFormat::PageBreak_AlwaysBefore);
     EXPECT_EQ(cover_page_count(Picture), 1);
     EXPECT_EQ(cover_end_position(Picture), After);
+}
+
+// An imported document's sections carry their anchors and its cover none: a short first
+// page that holds a section (a form's first questions, a one-paragraph summary) is body.
+TEST(CoverPage, AFirstPageHoldingASectionIsNoCover) {
+    for (const bool IsAnchored : {false, true}) {
+        QTextDocument Document;
+        DocumentBuilder Build(Document);
+        Build.paragraph(QStringLiteral("Application Form 2027"));
+        QTextCursor Cursor = Build.cursor();
+        Cursor.insertBlock();
+        QTextCharFormat Heading;
+        if (IsAnchored) {
+            Heading.setAnchor(true);
+            Heading.setAnchorNames({QStringLiteral("tm-sec-s2")});
+        }
+        Cursor.insertText(QStringLiteral("2.1 What problem does the project address?"), Heading);
+        Build.paragraph(QStringLiteral("Part 3"), QTextFormat::PageBreak_AlwaysBefore);
+        EXPECT_EQ(cover_page_count(Document), IsAnchored ? 0 : 1) << IsAnchored;
+        EXPECT_EQ(cover_end_position(Document) > 0, !IsAnchored) << IsAnchored;
+    }
 }
 
 TEST(PageNumbers, CoverIsNotNumbered) {
