@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include "services/import/intake/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"
@@ -84,8 +85,9 @@ std::optional<QString> certificate_number(const BuildContext& Context, const QSt
 
 std::optional<QString> resolve_key(const QString& Key, const QString& LowerLabel, const BuildContext& Context) {
     if (Key == QLatin1String("@title")) {
+        // A donor's form carries its own title or its file's name, never the project's.
         const QString Title = fact_value(Context.Facts, QStringLiteral("GrantCall.Title"));
-        return non_empty(Title.isEmpty() ? Context.ProposalTitle : Title);
+        return non_empty(Title.isEmpty() && Context.Kind != KIND_TEMPLATE ? Context.ProposalTitle : Title);
     }
     if (Key == TODAY_KEY) {
         if (OTHER_DATE_PATTERN.match(LowerLabel).hasMatch()) {

@@ -184,8 +184,10 @@ TEST(ImportOutlineBody, OneSlotOrTheOrganisationsContent) {
 
 TEST(ImportTemplateBody, PlaceholdersTakeTheirValueLiterally) {
     BuildContext Context{.Kind = KIND_TEMPLATE};
-    Context.Facts = {{QStringLiteral("NGOName"), QStringLiteral("Asha & <Sons>")}};
-    Context.ProposalTitle = QStringLiteral("Water \\1 $1");
+    // A donor's form takes the project's title from the call, never from its own name.
+    Context.Facts = {{QStringLiteral("NGOName"), QStringLiteral("Asha & <Sons>")},
+                     {QStringLiteral("GrantCall.Title"), QStringLiteral("Water \\1 $1")}};
+    Context.ProposalTitle = QStringLiteral("Application Form 2027");
     const QString Style = QStringLiteral("font-size:11pt;");
     const QString Align = QStringLiteral("center");
     const QList<std::pair<const char*, QString>> Cases = {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "services/import/intake/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_profile_sections.h"
 #include "tests/support/profile_fixture.h"
@@ -107,6 +108,11 @@ TEST(ImportLabelFields, TitleDateOrderAndMissingData) {
     EXPECT_EQ(label_value(Label, Context), QStringLiteral("Clean Water"));
     Context.Facts.removeIf([](const auto& Fact) { return Fact.first == QLatin1String("GrantCall.Title"); });
     EXPECT_EQ(label_value(Label, Context), QStringLiteral("Our proposal"));
+    // A donor's form is named after its own title ("Application Form \u2014 Call 2027") or its
+    // file: neither is the project's title.
+    Context.Kind = KIND_TEMPLATE;
+    EXPECT_EQ(label_value(Label, Context), std::nullopt);
+    Context.Kind = KIND_PROPOSAL;
     Context.ProposalTitle.clear();
     EXPECT_EQ(label_value(Label, Context), std::nullopt);
 
