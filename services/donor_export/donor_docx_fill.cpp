@@ -238,6 +238,63 @@ bool cell_has_content_beyond_text(xmlNode* Cell) {
     return HasPicture(Cell);
 }
 
+// A break that starts a new page or column, wherever it stands in the paragraph.
+bool is_layout_break(xmlNode* Node) {
+    if (!is_w(Node, "br")) {
+        return false;
+    }
+    xmlChar* Type = xmlGetNsProp(Node, BAD_CAST "type", BAD_CAST W_NS);
+    const bool IsLayout =
+        Type != nullptr && (xmlStrEqual(Type, BAD_CAST "page") || xmlStrEqual(Type, BAD_CAST "column"));
+    xmlFree(Type);
+    return IsLayout;
+}
+
+bool holds_layout_break(xmlNode* Node) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (Child->type == XML_ELEMENT_NODE && (is_layout_break(Child) || holds_layout_break(Child))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes a donor's line out of the file. A line that also lays the pages out (a page or
+// column break among its runs, or the end of a section in its properties) keeps that part
+// in an empty paragraph, so the donor's pages still break where the blank form's do.
+void remove_donor_line(xmlNode* Paragraph) {
+    xmlNode* Properties = w_child(Paragraph, "pPr");
+    const bool EndsSection = Properties != nullptr && w_child(Properties, "sectPr") != nullptr;
+    if (!EndsSection && !holds_layout_break(Paragraph)) {
+        xmlUnlinkNode(Paragraph);
+        xmlFreeNode(Paragraph);
+        return;
+    }
+    xmlNode* Child = Paragraph->children;
+    while (Child != nullptr) {
+        xmlNode* Next = Child->next;
+        if (Child == Properties) {
+            Child = Next;
+            continue;
+        }
+        if (is_w(Child, "r") && holds_layout_break(Child)) {
+            xmlNode* Part = Child->children;
+            while (Part != nullptr) {
+                xmlNode* After = Part->next;
+                if (!is_w(Part, "rPr") && !is_layout_break(Part)) {
+                    xmlUnlinkNode(Part);
+                    xmlFreeNode(Part);
+                }
+                Part = After;
+            }
+        } else {
+            xmlUnlinkNode(Child);
+            xmlFreeNode(Child);
+        }
+        Child = Next;
+    }
+}
+
 void write_cell_text(xmlNode* Cell, const QString& Text) {
     remove_children_except(Cell, "tcPr");
     xmlNode* Paragraph = new_w_node(Cell, "p");
@@ -447,8 +504,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     }
     for (xmlNode* Element : ToRemove) {
         if (Element->parent != nullptr) {
-            xmlUnlinkNode(Element);
-            xmlFreeNode(Element);
+            remove_donor_line(Element);
         }
     }
     if (Unplaced != nullptr) {

@@ -120,6 +120,28 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_FALSE(Xml.contains("Logo"));
 }
 
+// A guidance line that ends a section of the file (a landscape budget page after it) and a
+// placeholder that carries the page break go as text; the break and the section end stay.
+TEST_F(DonorDocxFill, RemovedLinesLeaveTheDonorsPageAndSectionBreaks) {
+    DocxPackage Source = DocxPackage::open(_source);
+    QString Xml = QString::fromUtf8(Source.read_part("word/document.xml"));
+    Xml.replace(QStringLiteral("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"),
+                QStringLiteral("<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                               "</w:sectPr></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"));
+    Xml.replace(QStringLiteral("<w:t>[Insert summary here]</w:t></w:r>"),
+                QStringLiteral("<w:t>[Insert summary here]</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r>"));
+    Source.write_part("word/document.xml", Xml.toUtf8());
+    Source.save(_source);
+    const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    const QString Written = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_FALSE(Written.contains(QStringLiteral("Tell us in brief")));
+    EXPECT_FALSE(Written.contains(QStringLiteral("[Insert summary here]")));
+    EXPECT_EQ(Written.count(QStringLiteral("w:orient=\"landscape\"")), 1) << Written.toStdString();
+    EXPECT_EQ(Written.count(QStringLiteral("<w:br w:type=\"page\"/>")), 1) << Written.toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("We train farmers.")));
+}
+
 TEST_F(DonorDocxFill, AnswersWithoutAPlaceAreNamedAndTheRestStillGoIn) {
     // The second question is not in the donor's file and the last section is the editor's
     // own: the third question is still found, and the answers of the other two are named.

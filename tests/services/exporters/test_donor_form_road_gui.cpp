@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +35,7 @@
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/package/docx_package.h"
 #include "services/profile/import_section_map.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/golden_blocks.h"
@@ -183,6 +185,18 @@ QStringList run_fill_script(QTextDocument& Document, const ImportPlan& Plan, con
     return Failed;
 }
 
+// What lays the pages of a Word file out: its page breaks, the paragraphs that start a page
+// and its section breaks, counted in the body's XML.
+int page_layout_marks(const QString& Path) {
+    const QString Xml = QString::fromUtf8(DocxPackage::open(Path).read_part(QStringLiteral("word/document.xml")));
+    static const QRegularExpression Marks(QStringLiteral(R"(w:type="page"|<w:pageBreakBefore|<w:sectPr)"));
+    int Count = 0;
+    for (QRegularExpressionMatchIterator It = Marks.globalMatch(Xml); It.hasNext(); It.next()) {
+        ++Count;
+    }
+    return Count;
+}
+
 struct Imported {
     ImportAnalysis Analysis;
     PreparedImport Prepared;
@@ -239,6 +253,8 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
     const Proposal Item = filled_proposal(folder(), Form, Read.Prepared);
     const QString Filled = home() + QStringLiteral("/filled.docx");
     DonorDocxTemplateExporter().export_proposal(Item, Filled);
+    // The donor's pages break where the blank form's do.
+    EXPECT_EQ(page_layout_marks(Filled), page_layout_marks(Form));
 
     QString Error;
     const QString Plain =
