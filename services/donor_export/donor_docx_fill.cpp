@@ -295,11 +295,35 @@ void remove_donor_line(xmlNode* Paragraph) {
     }
 }
 
+// The typed value goes into the cell's first paragraph, which keeps the donor's paragraph
+// properties (style, alignment); text typed into an empty paragraph takes the look of its
+// paragraph mark, as it would in Word.
 void write_cell_text(xmlNode* Cell, const QString& Text) {
-    remove_children_except(Cell, "tcPr");
-    xmlNode* Paragraph = new_w_node(Cell, "p");
-    xmlAddChild(Cell, Paragraph);
-    append_run(Paragraph, Text);
+    const QList<xmlNode*> Paragraphs = w_children(Cell, "p");
+    xmlNode* Paragraph = Paragraphs.isEmpty() ? nullptr : Paragraphs.first();
+    for (xmlNode* Child = Cell->children; Child != nullptr;) {
+        xmlNode* Next = Child->next;
+        if (Child != Paragraph && !is_w(Child, "tcPr")) {
+            xmlUnlinkNode(Child);
+            xmlFreeNode(Child);
+        }
+        Child = Next;
+    }
+    if (Paragraph == nullptr) {
+        Paragraph = new_w_node(Cell, "p");
+        xmlAddChild(Cell, Paragraph);
+    }
+    if (!w_children(Paragraph, "r").isEmpty()) {
+        set_paragraph_text(Paragraph, Text);
+        return;
+    }
+    xmlNode* Run = new_w_node(Paragraph, "r");
+    xmlNode* Properties = w_child(Paragraph, "pPr");
+    if (xmlNode* Mark = Properties != nullptr ? w_child(Properties, "rPr") : nullptr; Mark != nullptr) {
+        xmlAddChild(Run, xmlDocCopyNode(Mark, Paragraph->doc, 1));
+    }
+    xmlAddChild(Paragraph, Run);
+    write_run_text(Run, Text);
 }
 
 int style_count(const DocxPackage& Package) {

@@ -142,6 +142,26 @@ TEST_F(DonorDocxFill, RemovedLinesLeaveTheDonorsPageAndSectionBreaks) {
     EXPECT_TRUE(Written.contains(QStringLiteral("We train farmers.")));
 }
 
+// A value typed into an empty cell keeps the cell's paragraph style and alignment, and takes
+// the look of its paragraph mark.
+TEST_F(DonorDocxFill, ACellsValueKeepsTheCellsParagraphLook) {
+    DocxPackage Source = DocxPackage::open(_source);
+    QString Xml = QString::fromUtf8(Source.read_part("word/document.xml"));
+    Xml.replace(QStringLiteral("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p/>"),
+                QStringLiteral("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"TableContents\"/>"
+                               "<w:jc w:val=\"center\"/><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:pPr></w:p>"));
+    Source.write_part("word/document.xml", Xml.toUtf8());
+    Source.save(_source);
+    EXPECT_EQ(fill_docx_template(_source, _output, proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML)),
+              QStringList());
+    const QString Written = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    const qsizetype Value = Written.indexOf(QStringLiteral("<w:sz w:val=\"20\"/></w:rPr><w:t>Span value</w:t>"));
+    const qsizetype Look = Written.indexOf(QStringLiteral(
+        "<w:pStyle w:val=\"TableContents\"/><w:jc w:val=\"center\"/><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:pPr><w:r>"));
+    EXPECT_GT(Value, Look) << Written.toStdString();
+    EXPECT_GE(Look, 0) << Written.toStdString();
+}
+
 TEST_F(DonorDocxFill, AnswersWithoutAPlaceAreNamedAndTheRestStillGoIn) {
     // The second question is not in the donor's file and the last section is the editor's
     // own: the third question is still found, and the answers of the other two are named.
