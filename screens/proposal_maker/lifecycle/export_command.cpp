@@ -23,6 +23,7 @@
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/document_anchors.h"
 #include "services/document/import_frames.h"
+#include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_exporters.h"
@@ -144,9 +145,11 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 2. Minimum length of the program's own exports; no way past it. The donor's own form is
-    // as long as the donor asks.
+    // as long as the donor asks, whichever format it is written in.
     const int WordCount = Editor.word_count();
-    if (!DONOR_TEMPLATE_FORMATS.contains(FormatKey) && WordCount < MINIMUM_EXPORT_WORD_COUNT) {
+    const bool IsDonorsForm =
+        DONOR_TEMPLATE_FORMATS.contains(FormatKey) || is_donor_form(Open.record() ? &*Open.record() : nullptr);
+    if (!IsDonorsForm && WordCount < MINIMUM_EXPORT_WORD_COUNT) {
         const QLocale Numbers(QLocale::English);  // "1,000" whatever the region
         show_warning(
             _window, QStringLiteral("Proposal Too Short"),

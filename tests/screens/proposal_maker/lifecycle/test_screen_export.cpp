@@ -182,6 +182,17 @@ TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
         EXPECT_EQ(Log.Seen, QStringList({Case.Seen}));
         EXPECT_TRUE(Log.SaveCaptions.isEmpty());
     }
+    // A donor's own form is as long as the donor asks, in every format: the file is asked for.
+    ProposalMakerProbe::open(Maker).record()->ImportKind = QStringLiteral("template");
+    Editor->setPlainText(words(228));
+    Log.Seen.clear();
+    Log.SavePath.clear();
+    press_export(Maker);
+    EXPECT_TRUE(Log.Seen.isEmpty()) << Log.Seen.join(u'\n').toStdString();
+    EXPECT_EQ(Log.SaveCaptions.size(), 1);
+    ProposalMakerProbe::open(Maker).record()->ImportKind.clear();
+    Log.SaveCaptions.clear();
+    Log.SavePath = home() + QStringLiteral("/out.txt");
 
     Editor->setPlainText(words(1000));
     Log.Seen.clear();
