@@ -26,7 +26,7 @@ QString chars(std::initializer_list<char16_t> Units) {
 // for the page break.
 QString marked(const char* Pattern) {
     QString Text = QString::fromUtf8(Pattern);
-    Text.replace(u'|', QChar(0x07)).replace(u'^', QChar(0x0D)).replace(u'~', QChar(0x0C));
+    Text.replace(u'|', QChar(0x07)).replace(u'^', QChar(0x0D)).replace(u'~', QChar(0x0C)).replace(u'#', ROW_END);
     return Text;
 }
 
@@ -245,6 +245,37 @@ TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
     }
 }
 
+// Rows whose ends the row properties mark (# below): every cell mark ends a cell, so an
+// empty last cell of a first row stays a cell, and each cell stands where its edges put it.
+TEST(Word97Scanner, MarkedRowEndsEndRowsWhereverTheyFall) {
+    using Rows = QList<QStringList>;
+    const Word97Row Three = {{0, 3000, 6000, 9000}, {0, 0, 0}};
+    struct Case {
+        const char* Name;
+        const char* Text;
+        QList<Word97Row> Layouts;
+        Rows Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"an empty last cell in the first row",
+         "Item|Notes||#Tents|Two per family|#^",
+         {},
+         {{"Item", "Notes", ""}, {"Tents", "Two per family"}}},
+        {"edges a few twips apart are one column's",
+         "a|b|c|#Total|9|#^",
+         {Three, {{0, 6010, 9000}, {0, 0}}},
+         {{"a", "b", "c"}, {"Total", "", "9"}}},
+        {"a layout that does not fit its row's cells leaves them in order",
+         "a|b|c|#x|y|z|#^",
+         {Three, {{0, 9000}, {0}}},
+         {{"a", "b", "c"}, {"x", "y", "z"}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_scan_text(marked(Item.Text), Item.Layouts), ImportItems({ImportItem::table(Item.Expected)}))
+            << Item.Name;
+    }
+}
+
 }  // namespace
 
 TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) {
@@ -429,6 +460,7 @@ TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
     // A merged cell that still holds text of its own, as an older writer leaves it.
     Document.add_row({"with a mentor", "Monthly visits by a mentor", "Visits made", ""},
                      word97_table_row(Grid) + word97_vertical_merge(0, 1));
+    Document.Paragraphs.append({QStringLiteral("Reading is tested in every school each June."), 0});
     QTemporaryDir Folder;
     const QString Path = Folder.filePath(QStringLiteral("logframe.doc"));
     write_word97_document(Document, Path);
@@ -442,6 +474,7 @@ TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
         "2. Teachers lead the reading hour on their own with a mentor | Five training days a year | Teachers trained | "
         "120",
         " | Monthly visits by a mentor | Visits made | ",
+        "p: Reading is tested in every school each June.",
     };
     EXPECT_EQ(table_lines(read_word97_items(Path)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString());
 }
