@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtEndian>
 
 #include "tests/support/ole_fixture.h"
@@ -46,7 +48,7 @@ constexpr qsizetype FIB_PLF_LFO = 746;
 
 // One style's STD: its fixed part, name and its paragraph and character properties.
 QByteArray style_record(const QString& Name, quint16 Sti, quint16 Kind, quint16 BasedOn, const QByteArray& Sprms,
-                        quint16 Index) {
+                        quint16 Index, const QByteArray& CharacterSprms = {}) {
     QByteArray Std;
     append<quint16>(Std, Sti & 0x0FFF);
     append<quint16>(Std, quint16(Kind | (BasedOn << 4)));
@@ -62,7 +64,9 @@ QByteArray style_record(const QString& Name, quint16 Sti, quint16 Kind, quint16 
         Std += Sprms;
         pad_to(Std, 2);
     }
-    append<quint16>(Std, 0);  // no character properties
+    append<quint16>(Std, quint16(CharacterSprms.size()));
+    Std += CharacterSprms;
+    pad_to(Std, 2);
     QByteArray Record;
     append<quint16>(Record, quint16(Std.size()));
     return Record + Std;
@@ -71,8 +75,15 @@ QByteArray style_record(const QString& Name, quint16 Sti, quint16 Kind, quint16 
 QByteArray style_sheet(const QList<Word97Style>& Styles) {
     QList<QByteArray> Records;
     Records << style_record(QStringLiteral("Normal"), 0, 1, NO_STYLE, {}, 0);
+    // Headings in bold, from 16 points down.
     for (quint16 Level = 1; Level <= 9; ++Level) {
-        Records << style_record(QStringLiteral("heading %1").arg(Level), Level, 1, 0, {}, Level);
+        QByteArray Size;
+        append<quint16>(Size, quint16(std::max(34 - 4 * Level, 22)));
+        QByteArray Spacing;
+        append<quint16>(Spacing, 240);
+        Records << style_record(QStringLiteral("heading %1").arg(Level), Level, 1, 0,
+                                word97_sprm(0x2407, QByteArray(1, '\x01')) + word97_sprm(0xA413, Spacing), Level,
+                                word97_sprm(0x0835, QByteArray(1, '\x01')) + word97_sprm(0x4A43, Size));
     }
     Records << style_record(QStringLiteral("Default Paragraph Font"), 65, 2, NO_STYLE, {}, 10);
     for (qsizetype Index = 0; Index < Styles.size(); ++Index) {
@@ -103,8 +114,9 @@ std::pair<QByteArray, QByteArray> list_table(const QList<Word97List>& Lists) {
     for (qsizetype Index = 0; Index < Lists.size(); ++Index) {
         append<qint32>(Table, qint32(1000 + Index));
         append<qint32>(Table, 0);
+        const QList<quint16>& Linked = Lists.at(Index).LinkedStyles;
         for (int Level = 0; Level < 9; ++Level) {
-            append<quint16>(Table, NO_STYLE);
+            append<quint16>(Table, Level < Linked.size() ? Linked.at(Level) : NO_STYLE);
         }
         Table += '\0';  // nine levels
         Table += '\0';
@@ -270,7 +282,9 @@ QByteArray word97_table_row(const QList<qint16>& Edges, const QList<quint16>& Fl
     for (qsizetype Index = 0; Index < Cells; ++Index) {
         append<quint16>(Operand, Index < Flags.size() ? Flags.at(Index) : quint16(0));
         append<quint16>(Operand, 0);  // the preferred width
-        Operand.append(16, '\0');     // no borders
+        for (int Side = 0; Side < 4; ++Side) {
+            Operand += QByteArray("\x04\x01\x01\x00", 4);  // a thin black line
+        }
     }
     QByteArray Bytes;
     append<quint16>(Bytes, 0xD608);

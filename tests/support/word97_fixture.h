@@ -31,6 +31,9 @@ struct Word97ListLevel {
 // format N.
 struct Word97List {
     QList<Word97ListLevel> Levels;
+    // The style each level is linked to, by index, as Word links "List Number" to a
+    // list's first level; none for the levels past the end.
+    QList<quint16> LinkedStyles{};
 };
 
 // One paragraph: its text, ended by a paragraph mark unless it ends in a cell mark, its
@@ -59,9 +62,13 @@ struct Word97Document {
 QByteArray word97_sprm(quint16 Sprm, const QByteArray& Operand);
 // The list a paragraph belongs to (its 1-based list format; 0 for none) and its level.
 QByteArray word97_list(qint16 Format, quint8 Level);
-// A row of cells between the given edges (in twips), each cell with its merge flags (Word's
-// TC flags: 0x0001 first of a horizontal merge, 0x0002 merged into the cell before it,
-// 0x0060 first of a vertical merge, 0x0020 continuing the one above).
+// Word's merge flags of a table cell.
+inline constexpr quint16 WORD97_CELL_FIRST_MERGED = 0x0001;     // the first of cells merged across
+inline constexpr quint16 WORD97_CELL_MERGED = 0x0002;           // merged into the cell before it
+inline constexpr quint16 WORD97_CELL_VERTICAL_FIRST = 0x0060;   // the first of cells merged down
+inline constexpr quint16 WORD97_CELL_VERTICAL_MERGED = 0x0020;  // merged into the cell above it
+// A row of cells between the given edges (in twips), each cell with its merge flags and
+// a thin border.
 QByteArray word97_table_row(const QList<qint16>& Edges, const QList<quint16>& Flags = {});
 // The cells from First up to Limit merged horizontally.
 QByteArray word97_merge(quint8 First, quint8 Limit);

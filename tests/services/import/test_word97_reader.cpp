@@ -316,6 +316,10 @@ Word97Document objectives_document(bool NumberedByStyle) {
     Word97Document Document;
     Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {4, QString(QChar(1)) + u')'}}},
                       {{{0x17, QString(QChar(0xF0B7))}, {0x17, QStringLiteral("o")}}}};
+    if (NumberedByStyle) {
+        Document.Lists[0].LinkedStyles = {11, 12};
+        Document.Lists[1].LinkedStyles = {13};
+    }
     const auto by_style = [NumberedByStyle](qint16 Format, quint8 Level) {
         return NumberedByStyle ? word97_list(Format, Level) : QByteArray();
     };
@@ -415,8 +419,9 @@ TEST(Word97Tables, AMergedRowInTheMiddleKeepsEachCellInItsColumn) {
             } else if (Each == Shape::WiderCell) {
                 Document.add_row(Line, word97_table_row({0, 7000, 9000}));
             } else if (Each == Shape::FlaggedCells) {
-                Document.add_row({Line.at(0), "", "", Line.at(1)},
-                                 word97_table_row(Grid, {CELL_FIRST_MERGED, CELL_MERGED, CELL_MERGED, 0}));
+                Document.add_row(
+                    {Line.at(0), "", "", Line.at(1)},
+                    word97_table_row(Grid, {WORD97_CELL_FIRST_MERGED, WORD97_CELL_MERGED, WORD97_CELL_MERGED, 0}));
             } else {
                 Document.add_row({Line.at(0), "", "", Line.at(1)}, word97_table_row(Grid) + word97_merge(0, 3));
             }
@@ -451,9 +456,9 @@ TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
     Document.add_row({"Objective", "Activity", "Indicator", "Target"}, word97_table_row(Grid));
     Document.add_row({QStringLiteral("1. Every child in grades 3 to 5 reads a short story\rBaseline: 38% in 2024"),
                       "Daily reading hour in 40 schools", "Children reading at grade level", "70%"},
-                     word97_table_row(Grid, {CELL_VERTICAL_FIRST, 0, 0, 0}));
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_FIRST, 0, 0, 0}));
     Document.add_row({"", "Reading camps in the summer break", "Children attending a camp", "2,400"},
-                     word97_table_row(Grid, {CELL_VERTICAL_MERGED, 0, 0, 0}));
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_MERGED, 0, 0, 0}));
     Document.add_row(
         {"2. Teachers lead the reading hour on their own", "Five training days a year", "Teachers trained", "120"},
         word97_table_row(Grid) + word97_vertical_merge(0, 3));
