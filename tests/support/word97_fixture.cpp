@@ -72,7 +72,7 @@ QByteArray style_record(const QString& Name, quint16 Sti, quint16 Kind, quint16 
     return Record + Std;
 }
 
-QByteArray style_sheet(const QList<Word97Style>& Styles) {
+QByteArray style_sheet(const QList<Word97Style>& Styles, const QList<QByteArray>& HeadingSprms) {
     QList<QByteArray> Records;
     Records << style_record(QStringLiteral("Normal"), 0, 1, NO_STYLE, {}, 0);
     // Headings in bold, from 16 points down.
@@ -81,9 +81,10 @@ QByteArray style_sheet(const QList<Word97Style>& Styles) {
         append<quint16>(Size, quint16(std::max(34 - 4 * Level, 22)));
         QByteArray Spacing;
         append<quint16>(Spacing, 240);
-        Records << style_record(QStringLiteral("heading %1").arg(Level), Level, 1, 0,
-                                word97_sprm(0x2407, QByteArray(1, '\x01')) + word97_sprm(0xA413, Spacing), Level,
-                                word97_sprm(0x0835, QByteArray(1, '\x01')) + word97_sprm(0x4A43, Size));
+        Records << style_record(
+            QStringLiteral("heading %1").arg(Level), Level, 1, 0,
+            word97_sprm(0x2407, QByteArray(1, '\x01')) + word97_sprm(0xA413, Spacing) + HeadingSprms.value(Level - 1),
+            Level, word97_sprm(0x0835, QByteArray(1, '\x01')) + word97_sprm(0x4A43, Size));
     }
     Records << style_record(QStringLiteral("Default Paragraph Font"), 65, 2, NO_STYLE, {}, 10);
     for (qsizetype Index = 0; Index < Styles.size(); ++Index) {
@@ -342,7 +343,7 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
         put<quint32>(Word, FibOffset + 4, quint32(Bytes.size()));
         Table += Bytes;
     };
-    place(FIB_STSHF, style_sheet(Document.Styles));
+    place(FIB_STSHF, style_sheet(Document.Styles, Document.HeadingSprms));
     place(FIB_PLCF_BTE_PAPX, ParagraphBin);
     place(FIB_PLCF_BTE_CHPX, CharacterBin);
     QByteArray Sections;

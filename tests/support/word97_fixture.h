@@ -47,6 +47,8 @@ struct Word97Paragraph {
 struct Word97Document {
     // Styles from index FIRST_OWN_STYLE on (0 is "Normal", 1 to 9 "heading 1" to "heading 9").
     QList<Word97Style> Styles{};
+    // Further properties of "heading 1", "heading 2"... (the list that numbers them, say).
+    QList<QByteArray> HeadingSprms{};
     QList<Word97List> Lists{};
     QList<Word97Paragraph> Paragraphs{};
 

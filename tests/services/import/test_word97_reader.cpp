@@ -378,6 +378,32 @@ TEST(Word97Lists, AParagraphTakesItsListFromItsStyleWhenItSetsNone) {
     }
 }
 
+// Headings numbered through their styles, as Word's outline numbering links "heading 1" and
+// "heading 2" to the levels of one list: each keeps the number Word draws for it.
+TEST(Word97Lists, AHeadingNumberedThroughItsStyleKeepsItsNumber) {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {0, QString(QChar(0)) + u'.' + QChar(1)}}, {1, 2}}};
+    Document.HeadingSprms = {word97_list(1, 0), word97_list(1, 1)};
+    Document.Paragraphs = {{QStringLiteral("Executive Summary"), 1},
+                           {QStringLiteral("Girls in Kestrel Valley walk two hours a day for water."), 0},
+                           {QStringLiteral("Problem Statement"), 1},
+                           {QStringLiteral("Context"), 2},
+                           {QStringLiteral("Half of the pumps are broken."), 0},
+                           {QStringLiteral("Approach"), 2},
+                           {QStringLiteral("The trust repairs them with the village committees."), 0}};
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("numbered_headings.doc"));
+    write_word97_document(Document, Path);
+    QStringList Headings;
+    for (const ImportItem& Item : read_word97_items(Path)) {
+        if (Item.Kind == ITEM_HEADING) {
+            Headings << QStringLiteral("%1 %2 @%3").arg(Item.Number, Item.Text).arg(Item.Level);
+        }
+    }
+    EXPECT_EQ(Headings,
+              QStringList({"1. Executive Summary @1", "2. Problem Statement @1", "2.1 Context @2", "2.2 Approach @2"}));
+}
+
 // "cell | cell" for each row of each table, "p: text" for each other item.
 QStringList table_lines(const ImportItems& Items) {
     QStringList Lines;
