@@ -2,9 +2,10 @@
 
 // The built-in reader of Word 97-2003 documents: the main text through the piece table,
 // fields reduced to their results, split into paragraphs, tables and page breaks, with the
-// headings its styles and outline levels mark, its list items' kinds and depths, and its
-// default header and footer lines.
-// Nothing else of the document (formatting, pictures, notes) is read. No state; any thread.
+// headings its styles and outline levels mark, its list items' kinds and depths (given by
+// the paragraph or through its style), its tables' rows and merged cells as their row
+// properties lay them out, its footnotes, and its default header and footer lines.
+// Nothing else of the document (formatting, pictures) is read. No state; any thread.
 
 #include <QByteArray>
 #include <QList>
