@@ -281,23 +281,34 @@ bool inside_table(xmlNodePtr Node) {
 // The text with each table row's end (\\row) as the old Word reader's ROW_END, and in Rows
 // each row's layout from the row definition before its end: its left edge (\\trleft), each
 // cell's right edge (\\cellx) and the cell's merge flags (\\clmgf, \\clmrg, \\clvmgf,
-// \\clvmrg) before it.
+// \\clvmrg) before it; and each paragraph's end inside a cell (in a paragraph of the table,
+// \\intbl, until the next \\pard) as a blank, the cell's text going on.
 QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
-    static const QRegularExpression ROW_WORD =
-        unicode_pattern(QStringLiteral("\\\\(trowd|trleft|cellx|clmgf|clmrg|clvmgf|clvmrg|row)(?![a-z])(-?\\d+)? ?"));
+    static const QRegularExpression ROW_WORD = unicode_pattern(QStringLiteral(
+        "\\\\(trowd|trleft|cellx|clmgf|clmrg|clvmgf|clvmrg|row|pard|intbl|par|line)(?![a-z])(-?\\d+)? ?"));
     QString Out;
     qsizetype Done = 0;
     Word97Row Row{{0}, {}};
     quint16 Pending = 0;
+    bool IsInTable = false;
+    const auto replace = [&](const QRegularExpressionMatch& Word, QChar With) {
+        Out += QStringView(Text).mid(Done, Word.capturedStart() - Done);
+        Out += With;
+        Done = Word.capturedEnd();
+    };
     for (auto Words = ROW_WORD.globalMatch(Text); Words.hasNext();) {
         const QRegularExpressionMatch Word = Words.next();
         const QStringView Name = Word.capturedView(1);
         const auto Value = qint16(std::clamp(Word.capturedView(2).toInt(), -32768, 32767));
         if (Name == u"row") {
-            Out += QStringView(Text).mid(Done, Word.capturedStart() - Done);
-            Out += word97_reader::ROW_END;
-            Done = Word.capturedEnd();
+            replace(Word, word97_reader::ROW_END);
             Rows.append(Row);
+        } else if (Name == u"pard" || Name == u"intbl") {
+            IsInTable = Name == u"intbl";
+        } else if (Name == u"par" || Name == u"line") {
+            if (IsInTable) {
+                replace(Word, u' ');
+            }
         } else if (Name == u"trowd") {
             Row = {{0}, {}};
             Pending = 0;
@@ -307,7 +318,7 @@ QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
             Row.Edges.append(Value);
             Row.Flags.append(Pending);
             Pending = 0;
-        } else {
+        } else if (Name != u"trleft") {
             Pending |= Name == u"clmgf"    ? CELL_FIRST_MERGED
                        : Name == u"clmrg"  ? CELL_MERGED
                        : Name == u"clvmgf" ? CELL_VERTICAL_FIRST
@@ -353,10 +364,10 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     }
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
-    Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     if (Rows != nullptr) {
         Text = with_row_ends_marked(Text, *Rows);
     }
+    Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);

@@ -58,7 +58,8 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
 // Tables as Word and LibreOffice write them in RTF: each row's definition (\\trowd, its
 // cells' right edges \\cellx and their merge flags) then its cells, ended by \\row. A
 // sub-total row merged across three columns in the middle of a budget, and an objective
-// merged down over two rows of a logframe, keep each cell in its column.
+// merged down over two rows of a logframe (its cell of two paragraphs), keep each cell in
+// its column.
 TEST(RtfTables, EachRowEndsAtItsRowMarkAndEachCellStandsInItsColumn) {
     const auto row = [](const QByteArray& Definition, const QList<QByteArray>& Cells) {
         QByteArray Row = "\\trowd\\trleft-108" + Definition;
@@ -77,7 +78,8 @@ TEST(RtfTables, EachRowEndsAtItsRowMarkAndEachCellStandsInItsColumn) {
         "\\pard After\\par}";
     const QByteArray Logframe =
         "{\\rtf1\\ansi " + row(Four, {"Objective", "Activity", "Indicator", "Target"}) +
-        row("\\clvmgf" + Four, {"1. Every child reads", "Daily reading hour", "Children reading", "70%"}) +
+        row("\\clvmgf" + Four,
+            {"1. Every child reads\\par\\pard\\intbl Baseline: 38%", "Daily reading hour", "Children reading", "70%"}) +
         row("\\clvmrg" + Four, {"", "Reading camps", "Children attending", "2,400"}) + "\\pard After\\par}";
     struct Case {
         const char* Name;
@@ -95,7 +97,7 @@ TEST(RtfTables, EachRowEndsAtItsRowMarkAndEachCellStandsInItsColumn) {
         {"logframe",
          Logframe,
          {{"Objective", "Activity", "Indicator", "Target"},
-          {"1. Every child reads", "Daily reading hour", "Children reading", "70%"},
+          {"1. Every child reads Baseline: 38%", "Daily reading hour", "Children reading", "70%"},
           {"", "Reading camps", "Children attending", "2,400"}}},
     };
     for (const Case& Item : Cases) {
