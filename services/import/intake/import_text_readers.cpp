@@ -278,9 +278,61 @@ bool inside_table(xmlNodePtr Node) {
     return false;
 }
 
+// The text with each table row's end (\\row) as the old Word reader's ROW_END, and in Rows
+// each row's layout from the row definition before its end: its left edge (\\trleft), each
+// cell's right edge (\\cellx) and the cell's merge flags (\\clmgf, \\clmrg, \\clvmgf,
+// \\clvmrg) before it; and each paragraph's end inside a cell (in a paragraph of the table,
+// \\intbl, until the next \\pard) as a blank, the cell's text going on.
+QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
+    static const QRegularExpression ROW_WORD = unicode_pattern(QStringLiteral(
+        "\\\\(trowd|trleft|cellx|clmgf|clmrg|clvmgf|clvmrg|row|pard|intbl|par|line)(?![a-z])(-?\\d+)? ?"));
+    QString Out;
+    qsizetype Done = 0;
+    Word97Row Row{{0}, {}};
+    quint16 Pending = 0;
+    bool IsInTable = false;
+    const auto replace = [&](const QRegularExpressionMatch& Word, QChar With) {
+        Out += QStringView(Text).mid(Done, Word.capturedStart() - Done);
+        Out += With;
+        Done = Word.capturedEnd();
+    };
+    for (auto Words = ROW_WORD.globalMatch(Text); Words.hasNext();) {
+        const QRegularExpressionMatch Word = Words.next();
+        const QStringView Name = Word.capturedView(1);
+        const auto Value = qint16(std::clamp(Word.capturedView(2).toInt(), -32768, 32767));
+        if (Name == u"row") {
+            replace(Word, word97_reader::ROW_END);
+            Rows.append(Row);
+        } else if (Name == u"pard" || Name == u"intbl") {
+            IsInTable = Name == u"intbl";
+        } else if (Name == u"par" || Name == u"line") {
+            if (IsInTable) {
+                replace(Word, u' ');
+            }
+        } else if (Name == u"trowd") {
+            Row = {{0}, {}};
+            Pending = 0;
+        } else if (Name == u"trleft" && Row.Flags.isEmpty()) {
+            Row.Edges[0] = Value;
+        } else if (Name == u"cellx") {
+            Row.Edges.append(Value);
+            Row.Flags.append(Pending);
+            Pending = 0;
+        } else if (Name != u"trleft") {
+            Pending |= Name == u"clmgf"    ? CELL_FIRST_MERGED
+                       : Name == u"clmrg"  ? CELL_MERGED
+                       : Name == u"clvmgf" ? CELL_VERTICAL_FIRST
+                                           : CELL_VERTICAL_MERGED;
+        }
+    }
+    Out += QStringView(Text).mid(Done);
+    return Out;
+}
+
 // The text of RTF whose skipped groups are gone: one line per paragraph, a heading's line
-// holding the heading_mark of its outline level.
-QString rtf_text(QString Text) {
+// holding the heading_mark of its outline level. With Rows, each table row's end is marked
+// and its layout kept there (with_row_ends_marked).
+QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     // Line ends in the file are no text: one that ends a control word counts as its blank,
     // the others go, so that a paragraph the writer wrapped is one paragraph.
     static const QRegularExpression CONTROL_WORD_LINE_END =
@@ -312,6 +364,9 @@ QString rtf_text(QString Text) {
     }
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
+    if (Rows != nullptr) {
+        Text = with_row_ends_marked(Text, *Rows);
+    }
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
@@ -467,9 +522,10 @@ ImportItems _rtf_items(const QByteArray& Data) {
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.
     const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
-    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)));
+    QList<Word97Row> Rows;
+    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
-    for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'))) {
+    for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'), Rows)) {
         if (Item.Kind == ITEM_PARAGRAPH) {
             Item = line_item(Item.Text);
         }

@@ -81,6 +81,7 @@ QString clean(const QString& Buffer) {
 struct Streams {
     QByteArray Word;
     QByteArray Table;
+    QByteArray Data{};
 };
 
 // The streams the text is read from; the file can be closed before they are parsed.
@@ -93,7 +94,8 @@ Streams streams_of(const OleFile& File) {
     }
     const QString TableName = (Flags & TABLE_STREAM_FLAG) != 0 ? QStringLiteral("1Table") : QStringLiteral("0Table");
     QByteArray Table = File.has_entry(TableName) ? File.read_stream(TableName) : QByteArray();
-    return {std::move(Word), std::move(Table)};
+    QByteArray Data = File.has_entry(QStringLiteral("Data")) ? File.read_stream(QStringLiteral("Data")) : QByteArray();
+    return {std::move(Word), std::move(Table), std::move(Data)};
 }
 
 // The FIB's table-stream pairs (offset, length) of the style sheet and of the paragraph
@@ -118,29 +120,14 @@ constexpr qint64 FIB_PLF_LFO = 746;
 constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
 constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
 constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
-// The outline level (1 to 9) of each style of the style sheet that is one of Word's heading
-// styles, by style index.
-QMap<quint16, int> heading_styles(QByteArrayView Table, QByteArrayView Word) {
-    QMap<quint16, int> Levels;
-    const QByteArrayView Sheet = range(Table, field<quint32>(Word, FIB_STSHF), field<quint32>(Word, FIB_STSHF + 4));
-    if (Sheet.size() < 4) {
-        return Levels;
-    }
-    const qint64 HeaderSize = field<quint16>(Sheet, 0);
-    const quint16 Count = field<quint16>(Sheet, 2);
-    qint64 Offset = 2 + HeaderSize;
-    for (quint16 Index = 0; Index < Count && Offset + 2 <= Sheet.size(); ++Index) {
-        const qint64 Size = field<quint16>(Sheet, Offset);
-        if (Size >= 2) {
-            const int Sti = field<quint16>(Sheet, Offset + 2) & 0x0FFF;
-            if (Sti >= 1 && Sti <= HEADING_STYLES) {
-                Levels.insert(Index, Sti);
-            }
-        }
-        Offset += 2 + Size;
-    }
-    return Levels;
-}
+constexpr quint16 NO_STYLE = 0x0FFF;
+constexpr quint16 SPRM_IN_TABLE = 0x2416;
+constexpr quint16 SPRM_ROW_END = 0x2417;
+constexpr quint16 SPRM_HUGE_PROPERTIES = 0x6646;
+constexpr quint16 SPRM_TABLE_MERGE = 0x5624;
+constexpr quint16 SPRM_TABLE_SPLIT = 0x5625;
+constexpr quint16 SPRM_TABLE_VERTICAL_MERGE = 0xD62B;
+constexpr qint64 CELL_DESCRIPTOR_SIZE = 20;
 
 // The operand size of one paragraph sprm at Offset of Grpprl (its two opcode bytes not
 // counted); -1 when it runs past the end.
@@ -173,38 +160,209 @@ qint64 sprm_operand_size(QByteArrayView Grpprl, qint64 Offset, quint16 Sprm) {
     return Length + 1;
 }
 
+// Calls Each(Sprm, Operand) for every sprm of Grpprl in order, up to the first that runs
+// past its end.
+template <typename Visit>
+void for_each_sprm(QByteArrayView Grpprl, Visit&& Each) {
+    for (qint64 Offset = 0; Offset + 2 <= Grpprl.size();) {
+        const auto Sprm = field<quint16>(Grpprl, Offset);
+        const qint64 Size = sprm_operand_size(Grpprl, Offset, Sprm);
+        if (Size < 0 || Offset + 2 + Size > Grpprl.size()) {
+            break;
+        }
+        Each(Sprm, Grpprl.sliced(Offset + 2, Size));
+        Offset += 2 + Size;
+    }
+}
+
+// The list a paragraph's or a style's own properties put it in: the 1-based index of its
+// list format (0 takes it out of any list) and its depth; -1 where they say nothing.
+struct ListProperties {
+    int Index = -1;
+    int Depth = -1;
+};
+
+// A list format index as stored: 0 for none, and for the values Word keeps for a paragraph
+// that is out of its list but keeps the list's indents.
+int list_index(qint16 Stored) {
+    return Stored > 0 && Stored < 0x07FF ? Stored : 0;
+}
+
+void read_list_sprm(quint16 Sprm, QByteArrayView Operand, ListProperties& List) {
+    if (Sprm == SPRM_LIST_DEPTH) {
+        List.Depth = std::min<int>(quint8(Operand.at(0)), 8);
+    } else if (Sprm == SPRM_LIST_FORMAT) {
+        List.Index = list_index(field<qint16>(Operand, 0));
+    }
+}
+
+// A paragraph style of the style sheet: the heading level (1 to 9) of Word's heading
+// styles (0 for any other), and the list its paragraphs belong to, its own properties
+// laid over those of the styles it is based on.
+struct ParagraphStyle {
+    int HeadingLevel = 0;
+    quint16 BasedOn = NO_STYLE;
+    ListProperties List{};
+};
+
+// The styles of the style sheet by index. A style whose record is cut short keeps what
+// was read of it.
+QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArrayView Word) {
+    QHash<quint16, ParagraphStyle> Styles;
+    const QByteArrayView Sheet = range(Table, field<quint32>(Word, FIB_STSHF), field<quint32>(Word, FIB_STSHF + 4));
+    if (Sheet.size() < 4) {
+        return Styles;
+    }
+    const qint64 HeaderSize = field<quint16>(Sheet, 0);
+    const quint16 Count = field<quint16>(Sheet, 2);
+    // The size of each record's fixed part, before the style's name.
+    const qint64 BaseSize = Sheet.size() >= 6 ? field<quint16>(Sheet, 4) : 10;
+    qint64 Offset = 2 + HeaderSize;
+    for (quint16 Index = 0; Index < Count && Offset + 2 <= Sheet.size(); ++Index) {
+        const qint64 Size = field<quint16>(Sheet, Offset);
+        const QByteArrayView Record = range(Sheet, Offset + 2, Size);
+        Offset += 2 + Size;
+        if (Record.size() < 4) {
+            continue;
+        }
+        ParagraphStyle& Style = Styles[Index];
+        const int Sti = field<quint16>(Record, 0) & 0x0FFF;
+        Style.HeadingLevel = Sti >= 1 && Sti <= HEADING_STYLES ? Sti : 0;
+        const quint16 KindAndBase = field<quint16>(Record, 2);
+        Style.BasedOn = KindAndBase >> 4;
+        constexpr quint16 PARAGRAPH_STYLE = 1;
+        if ((KindAndBase & 0x000F) != PARAGRAPH_STYLE || Record.size() < BaseSize + 2) {
+            continue;
+        }
+        // After the name (its length, its UTF-16 units and a closing null) come the style's
+        // properties, at an even place: first the paragraph's, after the style's index.
+        const qint64 Upx = (BaseSize + 2 + 2 * qint64(field<quint16>(Record, BaseSize)) + 2 + 1) & ~qint64(1);
+        if (Upx + 2 > Record.size()) {
+            continue;
+        }
+        const QByteArrayView Papx = range(Record, Upx + 2, field<quint16>(Record, Upx));
+        for_each_sprm(range(Papx, 2, Papx.size() - 2),
+                      [&Style](quint16 Sprm, QByteArrayView Operand) { read_list_sprm(Sprm, Operand, Style.List); });
+    }
+    // Each style's list from its own properties, else from the nearest style it is based on
+    // that sets one.
+    QHash<quint16, ParagraphStyle> Resolved = Styles;
+    for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
+        ListProperties& List = Each->List;
+        quint16 Base = Each->BasedOn;
+        for (int Step = 0; Step < 16 && Base != NO_STYLE && Styles.contains(Base) && (List.Index < 0 || List.Depth < 0);
+             ++Step) {
+            const ParagraphStyle& Above = Styles[Base];
+            List.Index = List.Index < 0 ? Above.List.Index : List.Index;
+            List.Depth = List.Depth < 0 ? Above.List.Depth : List.Depth;
+            Base = Above.BasedOn;
+        }
+    }
+    return Resolved;
+}
+
 // What one paragraph's properties make of it: a heading of a level (1 to 9; 0 for body
-// text), its own outline level when it sets one, else its style's; and an item of a list
-// (the 1-based index of its list format, 0 for none) at a depth (0 for the outermost).
+// text), its own outline level when it sets one, else its style's; an item of a list (the
+// 1-based index of its list format, 0 for none) at a depth (0 for the outermost), from its
+// own properties where they set them, else from its style; whether it stands in a table;
+// and, for the end mark of a table row, the row's cells.
 struct ParagraphMarks {
     int Level = 0;
     int ListIndex = 0;
     int ListDepth = 0;
+    bool IsInTable = false;
+    bool IsRowEnd = false;
+    Word97Row Row{};
 };
 
-ParagraphMarks papx_marks(QByteArrayView Papx, const QMap<quint16, int>& HeadingStyles) {
+// The cells of a table row as its table definition lays them out.
+Word97Row table_row(QByteArrayView Operand) {
+    Word97Row Row;
+    if (Operand.size() < 3) {
+        return Row;
+    }
+    const int Cells = quint8(Operand.at(2));
+    const qint64 Descriptors = 3 + 2 * qint64(Cells + 1);
+    if (Descriptors > Operand.size()) {
+        return Row;
+    }
+    for (int Edge = 0; Edge <= Cells; ++Edge) {
+        Row.Edges.append(field<qint16>(Operand, 3 + 2 * Edge));
+    }
+    for (int Cell = 0; Cell < Cells; ++Cell) {
+        const qint64 At = Descriptors + CELL_DESCRIPTOR_SIZE * Cell;
+        Row.Flags.append(At + 2 <= Operand.size() ? field<quint16>(Operand, At) : quint16(0));
+    }
+    return Row;
+}
+
+void read_paragraph_sprm(quint16 Sprm, QByteArrayView Operand, QByteArrayView Data, ParagraphMarks& Marks,
+                         ListProperties& List, bool IsHuge = false) {
+    switch (Sprm) {
+        case SPRM_OUTLINE_LEVEL: {
+            const int Outline = quint8(Operand.at(0));
+            Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+            break;
+        }
+        case SPRM_IN_TABLE:
+            Marks.IsInTable = Operand.at(0) != 0;
+            break;
+        case SPRM_ROW_END:
+            Marks.IsRowEnd = Operand.at(0) != 0;
+            break;
+        case SPRM_TABLE_DEFINITION:
+            Marks.Row = table_row(Operand);
+            break;
+        case SPRM_TABLE_MERGE:
+        case SPRM_TABLE_SPLIT:
+            for (qsizetype Cell = quint8(Operand.at(0)); Cell < quint8(Operand.at(1)) && Cell < Marks.Row.Flags.size();
+                 ++Cell) {
+                quint16& Flags = Marks.Row.Flags[Cell];
+                Flags &= quint16(~(CELL_FIRST_MERGED | CELL_MERGED));
+                if (Sprm == SPRM_TABLE_MERGE) {
+                    Flags |= Cell == quint8(Operand.at(0)) ? CELL_FIRST_MERGED : CELL_MERGED;
+                }
+            }
+            break;
+        case SPRM_TABLE_VERTICAL_MERGE:
+            if (Operand.size() >= 3 && quint8(Operand.at(1)) < Marks.Row.Flags.size()) {
+                quint16& Flags = Marks.Row.Flags[quint8(Operand.at(1))];
+                const int Merge = quint8(Operand.at(2));
+                Flags = quint16((Flags & ~CELL_VERTICAL_FIRST) | (Merge == 3   ? CELL_VERTICAL_FIRST
+                                                                  : Merge == 1 ? CELL_VERTICAL_MERGED
+                                                                               : 0));
+            }
+            break;
+        case SPRM_HUGE_PROPERTIES:
+            // Properties too large for their page wait in the data stream.
+            if (!IsHuge) {
+                const qint64 At = field<quint32>(Operand, 0);
+                if (At >= 0 && At + 2 <= Data.size()) {
+                    for_each_sprm(range(Data, At + 2, field<quint16>(Data, At)),
+                                  [&](quint16 Each, QByteArrayView Value) {
+                                      read_paragraph_sprm(Each, Value, Data, Marks, List, true);
+                                  });
+                }
+            }
+            break;
+        default:
+            read_list_sprm(Sprm, Operand, List);
+            break;
+    }
+}
+
+ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphStyle>& Styles, QByteArrayView Data) {
     ParagraphMarks Marks;
     if (Papx.size() < 2) {
         return Marks;
     }
-    Marks.Level = HeadingStyles.value(field<quint16>(Papx, 0), 0);
-    for (qint64 Offset = 2; Offset + 2 <= Papx.size();) {
-        const auto Sprm = field<quint16>(Papx, Offset);
-        const qint64 Size = sprm_operand_size(Papx, Offset, Sprm);
-        if (Size < 0 || Offset + 2 + Size > Papx.size()) {
-            break;
-        }
-        if (Sprm == SPRM_OUTLINE_LEVEL) {
-            const int Outline = quint8(Papx.at(Offset + 2));
-            Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
-        } else if (Sprm == SPRM_LIST_DEPTH) {
-            Marks.ListDepth = std::min<int>(quint8(Papx.at(Offset + 2)), 8);
-        } else if (Sprm == SPRM_LIST_FORMAT) {
-            const auto Index = field<qint16>(Papx, Offset + 2);
-            Marks.ListIndex = Index > 0 && Index < 0x07FF ? Index : 0;
-        }
-        Offset += 2 + Size;
-    }
+    const ParagraphStyle Style = Styles.value(field<quint16>(Papx, 0));
+    Marks.Level = Style.HeadingLevel;
+    ListProperties List;
+    for_each_sprm(Papx.sliced(2),
+                  [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
+    Marks.ListIndex = std::max(List.Index >= 0 ? List.Index : Style.List.Index, 0);
+    Marks.ListDepth = std::max(List.Depth >= 0 ? List.Depth : Style.List.Depth, 0);
     return Marks;
 }
 
@@ -326,16 +484,17 @@ private:
 };
 
 // The marked paragraphs of the document: the stream offset range [start, end) of each run of
-// paragraph properties whose paragraphs are headings or list items, with their marks.
+// paragraph properties whose paragraphs are headings, list items or parts of a table, with
+// their marks.
 struct HeadingRun {
     quint32 Start;
     quint32 End;
     ParagraphMarks Marks;
 };
 
-QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
+QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteArrayView Data) {
     QList<HeadingRun> Runs;
-    const QMap<quint16, int> HeadingStyles = heading_styles(Table, Word);
+    const QHash<quint16, ParagraphStyle> Styles = paragraph_styles(Table, Word);
     const QByteArrayView Plc =
         range(Table, field<quint32>(Word, FIB_PLCF_BTE_PAPX), field<quint32>(Word, FIB_PLCF_BTE_PAPX + 4));
     const qint64 Pages = Plc.size() >= 12 ? (Plc.size() - 4) / 8 : 0;
@@ -358,8 +517,9 @@ QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table) {
             const int Cb = quint8(Fkp.at(At));
             const QByteArrayView Papx =
                 Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
-            if (const ParagraphMarks Marks = papx_marks(Papx, HeadingStyles); Marks.Level > 0 || Marks.ListIndex > 0) {
-                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), Marks});
+            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
+                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd) {
+                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
             }
         }
     }
@@ -444,11 +604,12 @@ QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
     return Text;
 }
 
-QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table) {
+std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table,
+                                                              const QByteArray& Data) {
     const QString Text = _text_of_streams(Word, Table);
-    const QList<HeadingRun> Runs = heading_runs(Word, Table);
+    const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
     if (Runs.isEmpty()) {
-        return Text;
+        return {Text, {}};
     }
     QList<Word97Piece> Pieces =
         _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
@@ -485,21 +646,28 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
     }
     ListCounter Counter(std::move(Formats));
     QString Marked;
+    QList<Word97Row> Rows;
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
-        // A table cell's paragraph ends at its cell mark.
-        if (Text.at(Cp) == CELL_MARK) {
-            Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
-            Start = Cp + 1;
-            continue;
-        }
-        if (Text.at(Cp) != PARAGRAPH_MARK) {
+        if (Text.at(Cp) != PARAGRAPH_MARK && Text.at(Cp) != CELL_MARK) {
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
-        if (const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
-            Marks.Level > 0 || Marks.ListIndex > 0) {
+        const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
+        // A table cell's paragraph ends at its cell mark, and its row at the row's end mark.
+        if (Text.at(Cp) == CELL_MARK) {
+            if (Marks.IsRowEnd) {
+                Marked += QStringView(Text).sliced(Start, Cp - Start);
+                Marked += ROW_END;
+                Rows.append(Marks.Row);
+            } else {
+                Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
+            }
+            Start = Cp + 1;
+            continue;
+        }
+        if (Marks.Level > 0 || Marks.ListIndex > 0) {
             // After a page break that opens the paragraph, which the scan ends a paragraph at.
             while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
                 Marked += Text.at(Start++);
@@ -515,11 +683,12 @@ QString _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table
                 Marked += list_mark(Kind, Marks.ListDepth + 1);
             }
         }
-        Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
+        Marked += QStringView(Text).sliced(Start, Cp - Start);
+        Marked += Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
         Start = Cp + 1;
     }
     Marked += QStringView(Text).sliced(Start);
-    return Marked;
+    return {Marked, Rows};
 }
 
 namespace {
@@ -671,12 +840,99 @@ QString _strip_fields(const QString& Text) {
     return Out;
 }
 
-ImportItems _scan_text(const QString& Source) {
+namespace {
+
+// Cell edges this close together (in twips, about a millimetre) are one column's edge.
+constexpr int EDGE_TOLERANCE = 60;
+
+// The rows of a table, each cell in the column its layout puts it in. Rows without a layout
+// that fits their cells keep their cells as they are.
+QList<QStringList> laid_out_rows(QList<QStringList> Rows, const QList<Word97Row>& Layouts) {
+    const auto fits = [&](qsizetype Index) {
+        return Index < Layouts.size() && !Layouts.at(Index).Flags.isEmpty() &&
+               Layouts.at(Index).Flags.size() == Rows.at(Index).size() &&
+               Layouts.at(Index).Edges.size() == Rows.at(Index).size() + 1;
+    };
+    QList<int> Edges;
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        if (fits(Index)) {
+            for (const qint16 Edge : Layouts.at(Index).Edges) {
+                Edges.append(Edge);
+            }
+        }
+    }
+    std::sort(Edges.begin(), Edges.end());
+    // The columns' edges: each the first of a run of edges within the tolerance of it.
+    QList<int> Grid;
+    for (const int Edge : Edges) {
+        if (Grid.isEmpty() || Edge - Grid.last() > EDGE_TOLERANCE) {
+            Grid.append(Edge);
+        }
+    }
+    if (Grid.size() < 2) {
+        return Rows;
+    }
+    const auto column_of = [&Grid](int Edge) {
+        const auto After = std::upper_bound(Grid.cbegin(), Grid.cend(), Edge + EDGE_TOLERANCE);
+        return std::clamp(int(After - Grid.cbegin()) - 1, 0, int(Grid.size()) - 2);
+    };
+    const auto join = [](QString& Into, const QString& Text) {
+        if (!Text.isEmpty()) {
+            Into = Into.isEmpty() ? Text : Into + u' ' + Text;
+        }
+    };
+    const int Columns = int(Grid.size()) - 1;
+    QList<QStringList> Result;
+    // The row of the first cell of each column's vertical merge (-1 where none runs on).
+    QList<qsizetype> MergeStart(Columns, -1);
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        QStringList Row(Columns);
+        if (!fits(Index)) {
+            const QStringList& Cells = Rows.at(Index);
+            for (qsizetype Cell = 0; Cell < Cells.size(); ++Cell) {
+                join(Row[std::min<qsizetype>(Cell, Columns - 1)], Cells.at(Cell));
+            }
+            Result.append(Row);
+            continue;
+        }
+        const Word97Row& Layout = Layouts.at(Index);
+        int Owner = -1;  // the column of the cell the next cell merged across joins
+        for (qsizetype Cell = 0; Cell < Rows.at(Index).size(); ++Cell) {
+            const int Column = column_of(Layout.Edges.at(Cell));
+            const quint16 Flags = Layout.Flags.at(Cell);
+            const QString& Text = Rows.at(Index).at(Cell);
+            if ((Flags & CELL_MERGED) != 0 && (Flags & CELL_FIRST_MERGED) == 0 && Owner >= 0) {
+                join(Row[Owner], Text);
+                continue;
+            }
+            Owner = Column;
+            const quint16 Vertical = Flags & CELL_VERTICAL_FIRST;
+            if (Vertical == CELL_VERTICAL_MERGED && MergeStart.at(Column) >= 0) {
+                // A cell merged into the one above it: its text, if any, joins the first cell
+                // of the merge, and its own place stays empty.
+                join(Result[MergeStart.at(Column)][Column], Text);
+                continue;
+            }
+            MergeStart[Column] = Vertical == CELL_VERTICAL_FIRST ? Result.size() : -1;
+            join(Row[Column], Text);
+        }
+        Result.append(Row);
+    }
+    return Result;
+}
+
+}  // namespace
+
+ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
     QString Text = _strip_fields(Source);
     Text.replace(QChar(0x0B), u' ').replace(QChar(0x1E), u'-').remove(QChar(0x1F));
+    // A text that marks its rows' ends says where each row ends: a cell mark ends a cell.
+    const bool RowEndsMarked = Text.contains(ROW_END);
     ImportItems Items;
     QStringList Row;
     QList<QStringList> Rows;
+    QList<Word97Row> RowLayouts;
+    qsizetype NextLayout = 0;
     QString Buffer;
     bool PreviousWasCellMark = false;
     qsizetype ExpectedColumns = 0;
@@ -688,11 +944,13 @@ ImportItems _scan_text(const QString& Source) {
                 Row.append(QString());
             }
             Rows.append(Row);
+            RowLayouts.append(Word97Row{});
             Row.clear();
         }
         if (!Rows.isEmpty()) {
-            Items.append(ImportItem::table(Rows));
+            Items.append(ImportItem::table(RowEndsMarked ? laid_out_rows(Rows, RowLayouts) : Rows));
             Rows.clear();
+            RowLayouts.clear();
         }
         ExpectedColumns = 0;
     };
@@ -702,13 +960,23 @@ ImportItems _scan_text(const QString& Source) {
         }
     };
     for (const QChar Char : Text) {
-        if (Char == CELL_MARK) {
-            if (PreviousWasCellMark && (ExpectedColumns == 0 || Row.size() >= ExpectedColumns)) {
+        if (Char == ROW_END) {
+            if (!Row.isEmpty()) {
+                Rows.append(Row);
+                RowLayouts.append(NextLayout < Layouts.size() ? Layouts.at(NextLayout) : Word97Row{});
+            }
+            ++NextLayout;
+            Row.clear();
+            Buffer.clear();
+            PreviousWasCellMark = false;
+        } else if (Char == CELL_MARK) {
+            if (!RowEndsMarked && PreviousWasCellMark && (ExpectedColumns == 0 || Row.size() >= ExpectedColumns)) {
                 Buffer.clear();
                 if (ExpectedColumns == 0) {
                     ExpectedColumns = Row.size();
                 }
                 Rows.append(Row);
+                RowLayouts.append(Word97Row{});
                 Row.clear();
                 PreviousWasCellMark = false;
             } else {
@@ -753,9 +1021,9 @@ ImportItems read_word97_items(const QString& FilePath) {
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps
     // its place as a noncharacter until the notes are laid after their sections.
-    QString Marked = word97_reader::_text_with_heading_marks(Read.Word, Read.Table);
+    auto [Marked, Rows] = word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
     Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
-    const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked)),
+    const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked, Rows)),
                                                          word97_reader::_footnote_texts(Read.Word, Read.Table));
     // A document that marks its headings by style says which lines are headings: a short
     // paragraph of its body text is no guess's heading.

@@ -55,6 +55,57 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
     }
 }
 
+// Tables as Word and LibreOffice write them in RTF: each row's definition (\\trowd, its
+// cells' right edges \\cellx and their merge flags) then its cells, ended by \\row. A
+// sub-total row merged across three columns in the middle of a budget, and an objective
+// merged down over two rows of a logframe (its cell of two paragraphs), keep each cell in
+// its column.
+TEST(RtfTables, EachRowEndsAtItsRowMarkAndEachCellStandsInItsColumn) {
+    const auto row = [](const QByteArray& Definition, const QList<QByteArray>& Cells) {
+        QByteArray Row = "\\trowd\\trleft-108" + Definition;
+        for (const QByteArray& Cell : Cells) {
+            Row += "\\pard\\intbl " + Cell + "\\cell";
+        }
+        return Row + "\\row\n";
+    };
+    const QByteArray Four = "\\cellx4000\\cellx5500\\cellx7000\\cellx9000";
+    const QByteArray Budget =
+        "{\\rtf1\\ansi " + row(Four, {"Item", "Unit cost", "Units", "Total"}) +
+        row(Four, {"Teacher training days", "8,000", "60", "4,80,000"}) +
+        row("\\cellx7000\\cellx9000", {"Sub-total: programme costs", "4,80,000"}) +
+        row(Four, {"Office rent", "15,000", "24", "3,60,000"}) +
+        row("\\clmgf\\cellx4000\\clmrg\\cellx5500\\clmrg\\cellx7000\\cellx9000", {"Total", "", "", "8,40,000"}) +
+        "\\pard After\\par}";
+    const QByteArray Logframe =
+        "{\\rtf1\\ansi " + row(Four, {"Objective", "Activity", "Indicator", "Target"}) +
+        row("\\clvmgf" + Four,
+            {"1. Every child reads\\par\\pard\\intbl Baseline: 38%", "Daily reading hour", "Children reading", "70%"}) +
+        row("\\clvmrg" + Four, {"", "Reading camps", "Children attending", "2,400"}) + "\\pard After\\par}";
+    struct Case {
+        const char* Name;
+        QByteArray Rtf;
+        QList<QStringList> Rows;
+    };
+    const std::vector<Case> Cases = {
+        {"budget",
+         Budget,
+         {{"Item", "Unit cost", "Units", "Total"},
+          {"Teacher training days", "8,000", "60", "4,80,000"},
+          {"Sub-total: programme costs", "", "", "4,80,000"},
+          {"Office rent", "15,000", "24", "3,60,000"},
+          {"Total", "", "", "8,40,000"}}},
+        {"logframe",
+         Logframe,
+         {{"Objective", "Activity", "Indicator", "Target"},
+          {"1. Every child reads Baseline: 38%", "Daily reading hour", "Children reading", "70%"},
+          {"", "Reading camps", "Children attending", "2,400"}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_rtf_items(Item.Rtf), ImportItems({ImportItem::table(Item.Rows), ImportItem::paragraph("After")}))
+            << Item.Name;
+    }
+}
+
 TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
     using Rows = QList<QStringList>;
     const auto P = ImportItem::paragraph;

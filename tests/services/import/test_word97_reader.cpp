@@ -6,6 +6,7 @@
 #include "services/import/intake/ole_file.h"
 #include "services/import/intake/word97_reader.h"
 #include "tests/support/ole_fixture.h"
+#include "tests/support/word97_fixture.h"
 
 using namespace word97_reader;
 
@@ -25,7 +26,7 @@ QString chars(std::initializer_list<char16_t> Units) {
 // for the page break.
 QString marked(const char* Pattern) {
     QString Text = QString::fromUtf8(Pattern);
-    Text.replace(u'|', QChar(0x07)).replace(u'^', QChar(0x0D)).replace(u'~', QChar(0x0C));
+    Text.replace(u'|', QChar(0x07)).replace(u'^', QChar(0x0D)).replace(u'~', QChar(0x0C)).replace(u'#', ROW_END);
     return Text;
 }
 
@@ -244,6 +245,37 @@ TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
     }
 }
 
+// Rows whose ends the row properties mark (# below): every cell mark ends a cell, so an
+// empty last cell of a first row stays a cell, and each cell stands where its edges put it.
+TEST(Word97Scanner, MarkedRowEndsEndRowsWhereverTheyFall) {
+    using Rows = QList<QStringList>;
+    const Word97Row Three = {{0, 3000, 6000, 9000}, {0, 0, 0}};
+    struct Case {
+        const char* Name;
+        const char* Text;
+        QList<Word97Row> Layouts;
+        Rows Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"an empty last cell in the first row",
+         "Item|Notes||#Tents|Two per family|#^",
+         {},
+         {{"Item", "Notes", ""}, {"Tents", "Two per family"}}},
+        {"edges a few twips apart are one column's",
+         "a|b|c|#Total|9|#^",
+         {Three, {{0, 6010, 9000}, {0, 0}}},
+         {{"a", "b", "c"}, {"Total", "", "9"}}},
+        {"a layout that does not fit its row's cells leaves them in order",
+         "a|b|c|#x|y|z|#^",
+         {Three, {{0, 9000}, {0}}},
+         {{"a", "b", "c"}, {"x", "y", "z"}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_scan_text(marked(Item.Text), Item.Layouts), ImportItems({ImportItem::table(Item.Expected)}))
+            << Item.Name;
+    }
+}
+
 }  // namespace
 
 TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) {
@@ -274,3 +306,208 @@ TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) 
     };
     EXPECT_EQ(Texts, Expected);
 }
+
+namespace {
+
+// Word's list styles as a proposal template sets them up: "List Number" draws the first
+// level of a numbered list and "List Number 2" its second, "List Bullet" a bulleted list,
+// and "Objective" (the organisation's own) is based on "List Number" and says nothing more.
+Word97Document objectives_document(bool NumberedByStyle) {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {4, QString(QChar(1)) + u')'}}},
+                      {{{0x17, QString(QChar(0xF0B7))}, {0x17, QStringLiteral("o")}}}};
+    if (NumberedByStyle) {
+        Document.Lists[0].LinkedStyles = {11, 12};
+        Document.Lists[1].LinkedStyles = {13};
+    }
+    const auto by_style = [NumberedByStyle](qint16 Format, quint8 Level) {
+        return NumberedByStyle ? word97_list(Format, Level) : QByteArray();
+    };
+    Document.Styles = {{QStringLiteral("List Number"), 49, 0, by_style(1, 0)},
+                       {QStringLiteral("List Number 2"), 58, 0, by_style(1, 1)},
+                       {QStringLiteral("List Bullet"), 48, 0, by_style(2, 0)},
+                       {QStringLiteral("Objective"), 0x0FFE, 11, QByteArray()}};
+    const auto item = [&Document, NumberedByStyle](const char* Text, const char* Style, qint16 Format, quint8 Level) {
+        Document.Paragraphs.append({QString::fromUtf8(Text), Document.style(QString::fromUtf8(Style)),
+                                    NumberedByStyle ? QByteArray() : word97_list(Format, Level)});
+    };
+    Document.Paragraphs = {{QStringLiteral("Objectives"), 1},
+                           {QStringLiteral("The project has two objectives over its three years."), 0}};
+    item("Every child in grades 3 to 5 reads a short story", "List Number", 1, 0);
+    item("Daily reading hour in 40 schools", "List Number 2", 1, 1);
+    item("Reading camps in the summer break", "List Number 2", 1, 1);
+    item("Teachers lead the reading hour on their own", "Objective", 1, 0);
+    item("Five training days a year", "List Number 2", 1, 1);
+    // A paragraph of the numbered style that the writer took out of the list, and one moved
+    // a level down, each by a property of its own.
+    Document.Paragraphs.append({QStringLiteral("Both objectives build on the 2023 pilot in Sitapur."),
+                                Document.style(QStringLiteral("List Number")),
+                                word97_sprm(0x460B, QByteArray(2, '\0'))});
+    Document.Paragraphs.append({QStringLiteral("Monthly visits by a mentor"),
+                                Document.style(QStringLiteral("List Number")),
+                                NumberedByStyle ? word97_sprm(0x260A, QByteArray(1, '\x01')) : word97_list(1, 1)});
+    Document.Paragraphs.append({QStringLiteral("Indicators"), 1});
+    item("Children reading at grade level", "List Bullet", 2, 0);
+    item("Teachers trained", "List Bullet", 2, 0);
+    return Document;
+}
+
+TEST(Word97Lists, AParagraphTakesItsListFromItsStyleWhenItSetsNone) {
+    const auto L = ImportItem::list_item;
+    const ImportItems Expected = {
+        ImportItem::heading(1, QStringLiteral("Objectives")),
+        ImportItem::paragraph(QStringLiteral("The project has two objectives over its three years.")),
+        L("number", 1, "Every child in grades 3 to 5 reads a short story"),
+        L("number", 2, "Daily reading hour in 40 schools"),
+        L("number", 2, "Reading camps in the summer break"),
+        L("number", 1, "Teachers lead the reading hour on their own"),
+        L("number", 2, "Five training days a year"),
+        ImportItem::paragraph(QStringLiteral("Both objectives build on the 2023 pilot in Sitapur.")),
+        L("number", 2, "Monthly visits by a mentor"),
+        ImportItem::heading(1, QStringLiteral("Indicators")),
+        L("bullet", 1, "Children reading at grade level"),
+        L("bullet", 1, "Teachers trained"),
+    };
+    QTemporaryDir Folder;
+    // Numbered through the styles, as Word's templates do, and each paragraph numbered by
+    // itself, as LibreOffice writes it: the same list.
+    for (const bool ByStyle : {true, false}) {
+        const QString Path = Folder.filePath(ByStyle ? "by_style.doc" : "direct.doc");
+        write_word97_document(objectives_document(ByStyle), Path);
+        EXPECT_EQ(read_word97_items(Path), Expected) << (ByStyle ? "by style" : "direct");
+    }
+}
+
+// Headings numbered through their styles, as Word's outline numbering links "heading 1" and
+// "heading 2" to the levels of one list: each keeps the number Word draws for it.
+TEST(Word97Lists, AHeadingNumberedThroughItsStyleKeepsItsNumber) {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {0, QString(QChar(0)) + u'.' + QChar(1)}}, {1, 2}}};
+    Document.HeadingSprms = {word97_list(1, 0), word97_list(1, 1)};
+    Document.Paragraphs = {{QStringLiteral("Executive Summary"), 1},
+                           {QStringLiteral("Girls in Kestrel Valley walk two hours a day for water."), 0},
+                           {QStringLiteral("Problem Statement"), 1},
+                           {QStringLiteral("Context"), 2},
+                           {QStringLiteral("Half of the pumps are broken."), 0},
+                           {QStringLiteral("Approach"), 2},
+                           {QStringLiteral("The trust repairs them with the village committees."), 0}};
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("numbered_headings.doc"));
+    write_word97_document(Document, Path);
+    QStringList Headings;
+    for (const ImportItem& Item : read_word97_items(Path)) {
+        if (Item.Kind == ITEM_HEADING) {
+            Headings << QStringLiteral("%1 %2 @%3").arg(Item.Number, Item.Text).arg(Item.Level);
+        }
+    }
+    EXPECT_EQ(Headings,
+              QStringList({"1. Executive Summary @1", "2. Problem Statement @1", "2.1 Context @2", "2.2 Approach @2"}));
+}
+
+// "cell | cell" for each row of each table, "p: text" for each other item.
+QStringList table_lines(const ImportItems& Items) {
+    QStringList Lines;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind != ITEM_TABLE) {
+            Lines << Item.Kind + QStringLiteral(": ") + Item.Text;
+            continue;
+        }
+        for (const QStringList& Row : Item.Rows) {
+            Lines << Row.join(QStringLiteral(" | "));
+        }
+    }
+    return Lines;
+}
+
+// A budget whose sub-total rows merge the first three columns into one cell, as Word 2000
+// and LibreOffice write it (one wider cell), as Word 97 writes it (the cells kept, flagged
+// as merged) and through a merge of the cells given after the row's definition.
+TEST(Word97Tables, AMergedRowInTheMiddleKeepsEachCellInItsColumn) {
+    const QList<qint16> Grid = {0, 4000, 5500, 7000, 9000};
+    const QList<QStringList> Lines = {
+        {"Item", "Unit cost (INR)", "Units", "Total (INR)"},
+        {"Reading cards and storybooks", "400", "800", "3,20,000"},
+        {"Teacher training days", "8,000", "60", "4,80,000"},
+        {"Sub-total: programme costs", "8,00,000"},
+        {"Office rent", "15,000", "24", "3,60,000"},
+        {"Project coordinator", "40,000", "24", "9,60,000"},
+        {"Sub-total: staff and office", "13,20,000"},
+        {"Total", "21,20,000"},
+    };
+    enum class Shape { WiderCell, FlaggedCells, MergedAfter };
+    QTemporaryDir Folder;
+    for (const Shape Each : {Shape::WiderCell, Shape::FlaggedCells, Shape::MergedAfter}) {
+        Word97Document Document;
+        Document.Paragraphs = {{QStringLiteral("Budget"), 1}};
+        for (const QStringList& Line : Lines) {
+            if (Line.size() == 4) {
+                Document.add_row(Line, word97_table_row(Grid));
+            } else if (Each == Shape::WiderCell) {
+                Document.add_row(Line, word97_table_row({0, 7000, 9000}));
+            } else if (Each == Shape::FlaggedCells) {
+                Document.add_row(
+                    {Line.at(0), "", "", Line.at(1)},
+                    word97_table_row(Grid, {WORD97_CELL_FIRST_MERGED, WORD97_CELL_MERGED, WORD97_CELL_MERGED, 0}));
+            } else {
+                Document.add_row({Line.at(0), "", "", Line.at(1)}, word97_table_row(Grid) + word97_merge(0, 3));
+            }
+        }
+        Document.Paragraphs.append({QStringLiteral("Costs are in Indian rupees for the two years."), 0});
+        const QString Path = Folder.filePath(QStringLiteral("budget%1.doc").arg(int(Each)));
+        write_word97_document(Document, Path);
+        const QStringList Expected = {
+            "h: Budget",
+            "Item | Unit cost (INR) | Units | Total (INR)",
+            "Reading cards and storybooks | 400 | 800 | 3,20,000",
+            "Teacher training days | 8,000 | 60 | 4,80,000",
+            "Sub-total: programme costs |  |  | 8,00,000",
+            "Office rent | 15,000 | 24 | 3,60,000",
+            "Project coordinator | 40,000 | 24 | 9,60,000",
+            "Sub-total: staff and office |  |  | 13,20,000",
+            "Total |  |  | 21,20,000",
+            "p: Costs are in Indian rupees for the two years.",
+        };
+        EXPECT_EQ(table_lines(read_word97_items(Path)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
+            << int(Each);
+    }
+}
+
+// A logframe whose objective cells are merged down over their activities, by the cells'
+// flags and by a vertical merge given after the row's definition; an objective's cell
+// holds two paragraphs.
+TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
+    const QList<qint16> Grid = {0, 3000, 5600, 7800, 9000};
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("Logical Framework"), 1}};
+    Document.add_row({"Objective", "Activity", "Indicator", "Target"}, word97_table_row(Grid));
+    Document.add_row({QStringLiteral("1. Every child in grades 3 to 5 reads a short story\rBaseline: 38% in 2024"),
+                      "Daily reading hour in 40 schools", "Children reading at grade level", "70%"},
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_FIRST, 0, 0, 0}));
+    Document.add_row({"", "Reading camps in the summer break", "Children attending a camp", "2,400"},
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_MERGED, 0, 0, 0}));
+    Document.add_row(
+        {"2. Teachers lead the reading hour on their own", "Five training days a year", "Teachers trained", "120"},
+        word97_table_row(Grid) + word97_vertical_merge(0, 3));
+    // A merged cell that still holds text of its own, as an older writer leaves it.
+    Document.add_row({"with a mentor", "Monthly visits by a mentor", "Visits made", ""},
+                     word97_table_row(Grid) + word97_vertical_merge(0, 1));
+    Document.Paragraphs.append({QStringLiteral("Reading is tested in every school each June."), 0});
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("logframe.doc"));
+    write_word97_document(Document, Path);
+    const QStringList Expected = {
+        "h: Logical Framework",
+        "Objective | Activity | Indicator | Target",
+        "1. Every child in grades 3 to 5 reads a short story Baseline: 38% in 2024 | Daily reading hour in 40 schools "
+        "| "
+        "Children reading at grade level | 70%",
+        " | Reading camps in the summer break | Children attending a camp | 2,400",
+        "2. Teachers lead the reading hour on their own with a mentor | Five training days a year | Teachers trained | "
+        "120",
+        " | Monthly visits by a mentor | Visits made | ",
+        "p: Reading is tested in every school each June.",
+    };
+    EXPECT_EQ(table_lines(read_word97_items(Path)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString());
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "tests/support/ole_fixture.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/word97_fixture.h"
 #include "tests/support/word_fixture.h"
 
 namespace {
@@ -421,6 +422,108 @@ void write_road_cases() {
     }
 }
 
+// A road case whose source is an old Word file as Word lays it out (numbering through
+// styles, merged table cells), which LibreOffice does not write: roads/<case>/source.doc is
+// written here, and LibreOffice saves it as DOCX, RTF and PDF beside it.
+void word97_road_case(const QString& Case, const Word97Document& Document) {
+    if (!is_wanted(QStringLiteral("roads"), Case)) {
+        return;
+    }
+    const QString Folder = case_folder(QStringLiteral("roads"), Case);
+    const QString Source = Folder + QStringLiteral("/source.doc");
+    write_word97_document(Document, Source);
+    QTemporaryDir Profile;
+    for (const char* Format : {"docx", "rtf", "pdf"}) {
+        QString Error;
+        if (soffice_convert(Source, QString::fromLatin1(Format), Folder, Profile.path(), &Error).isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(Error));
+            std::exit(1);
+        }
+    }
+}
+
+void body(Word97Document& Document, const QString& Text) {
+    Document.Paragraphs.append({Text, 0});
+}
+
+void heading(Word97Document& Document, const QString& Text) {
+    Document.Paragraphs.append({Text, 1});
+}
+
+// Objectives numbered by Word's "List Number" style, their activities by "List Number 2"
+// (the second level of the same list) and the indicators bulleted by "List Bullet": no
+// paragraph numbers itself.
+Word97Document style_lists_doc() {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {4, QString(QChar(1)) + u')'}}, {11, 12}},
+                      {{{0x17, QString(QChar(0x2022))}}, {13}}};
+    Document.Styles = {{QStringLiteral("List Number"), 49, 0, word97_list(1, 0)},
+                       {QStringLiteral("List Number 2"), 58, 0, word97_list(1, 1)},
+                       {QStringLiteral("List Bullet"), 48, 0, word97_list(2, 0)}};
+    const auto item = [&Document](const char* Style, const char* Text) {
+        Document.Paragraphs.append({QString::fromUtf8(Text), Document.style(QString::fromUtf8(Style))});
+    };
+    heading(Document, QStringLiteral("Objectives and Activities"));
+    body(Document, QStringLiteral("The programme has two objectives for its three years in the 40 schools of the "
+                                  "Sitapur block, each reached through the activities listed under it."));
+    item("List Number", "Every child in grades 3 to 5 reads a short story on their own");
+    item("List Number 2", "Daily reading hour in all 40 schools");
+    item("List Number 2", "Reading camps in the summer break");
+    item("List Number", "Teachers lead the reading hour without outside help");
+    item("List Number 2", "Five training days a year for every teacher");
+    item("List Number 2", "Monthly visits by a reading mentor");
+    heading(Document, QStringLiteral("Monitoring and Evaluation"));
+    body(Document, QStringLiteral("The district education office already collects the figures the programme is "
+                                  "measured by:"));
+    item("List Bullet", "Children reading at grade level, from the June reading test");
+    item("List Bullet", "Teachers trained, from the training registers");
+    body(Document, QStringLiteral("The figures are reported to the funder every six months."));
+    return Document;
+}
+
+// A logframe whose objective cells are merged down over their activities (the cells below
+// kept, flagged as merged), and a budget whose sub-total and total rows merge their first
+// three cells, in the middle of the table and at its end, as Word 2000 and later write them
+// (one wider cell).
+Word97Document merged_rows_doc() {
+    Word97Document Document;
+    heading(Document, QStringLiteral("Logical Framework"));
+    body(Document, QStringLiteral("Each objective is reached through the activities beside it and measured by the "
+                                  "indicators the district education office already collects."));
+    const QList<qint16> Logframe = {0, 2400, 4800, 7200, 9600};
+    Document.add_row({"Objective", "Activity", "Indicator", "Target"}, word97_table_row(Logframe));
+    Document.add_row({"1. Every child in grades 3 to 5 reads a short story", "Daily reading hour in 40 schools",
+                      "Children reading at grade level", "70%"},
+                     word97_table_row(Logframe, {WORD97_CELL_VERTICAL_FIRST, 0, 0, 0}));
+    Document.add_row({"", "Reading camps in the summer break", "Children attending a camp", "2,400"},
+                     word97_table_row(Logframe, {WORD97_CELL_VERTICAL_MERGED, 0, 0, 0}));
+    Document.add_row(
+        {"2. Teachers lead the reading hour on their own", "Five training days a year", "Teachers trained", "120"},
+        word97_table_row(Logframe, {WORD97_CELL_VERTICAL_FIRST, 0, 0, 0}));
+    Document.add_row({"", "Monthly visits by a mentor", "Visits made", "480"},
+                     word97_table_row(Logframe, {WORD97_CELL_VERTICAL_MERGED, 0, 0, 0}));
+    heading(Document, QStringLiteral("Budget"));
+    body(Document, QStringLiteral("All figures are in Indian rupees for the three years of the programme."));
+    const QList<qint16> Budget = {0, 4000, 5500, 7000, 9000};
+    // A sub-total is one cell as wide as the first three.
+    const QList<qint16> SubTotal = {0, 7000, 9000};
+    Document.add_row({"Item", "Unit cost", "Units", "Total"}, word97_table_row(Budget));
+    Document.add_row({"Reading cards and storybooks", "400", "800", "3,20,000"}, word97_table_row(Budget));
+    Document.add_row({"Teacher training days", "8,000", "60", "4,80,000"}, word97_table_row(Budget));
+    Document.add_row({"Sub-total: programme costs", "8,00,000"}, word97_table_row(SubTotal));
+    Document.add_row({"Office rent", "15,000", "24", "3,60,000"}, word97_table_row(Budget));
+    Document.add_row({"Project coordinator", "40,000", "24", "9,60,000"}, word97_table_row(Budget));
+    Document.add_row({"Sub-total: staff and office", "13,20,000"}, word97_table_row(SubTotal));
+    Document.add_row({"Total", "21,20,000"}, word97_table_row(SubTotal));
+    body(Document, QStringLiteral("The society meets the office rent from its own funds in the third year."));
+    return Document;
+}
+
+void write_word97_road_cases() {
+    word97_road_case(QStringLiteral("style_lists"), style_lists_doc());
+    word97_road_case(QStringLiteral("merged_rows"), merged_rows_doc());
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
@@ -439,5 +542,6 @@ int main(int Argc, char** Argv) {
     write_doc_cases();
     write_pdf_cases();
     write_road_cases();
+    write_word97_road_cases();
     return 0;
 }
