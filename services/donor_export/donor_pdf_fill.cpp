@@ -171,14 +171,20 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
                 }
             }
             // A field named by a word or two of its label ("budget" for "4. Total Budget
-            // Requested") takes the first unused section whose heading holds those words.
+            // Requested"), or by short forms of them ("org_name" for "A. Name of organisation"),
+            // takes the first unused section whose heading holds those words.
             if (!BestId || BestScore < 0.6) {
                 const QStringList Words = Label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                const auto Holds = [](const QStringList& HeadingWords, const QString& Word) {
+                    return std::any_of(HeadingWords.cbegin(), HeadingWords.cend(), [&](const QString& Each) {
+                        return Each == Word || (Word.size() >= 3 && Word.size() <= 5 && Each.startsWith(Word));
+                    });
+                };
                 for (const auto& [Heading, SourceId] : Headings) {
                     const QStringList HeadingWords = Heading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
                     if (!Words.isEmpty() && !Used.contains(SourceId) &&
                         std::all_of(Words.cbegin(), Words.cend(),
-                                    [&](const QString& Word) { return HeadingWords.contains(Word); })) {
+                                    [&](const QString& Word) { return Holds(HeadingWords, Word); })) {
                         BestId = SourceId;
                         BestScore = 1.0;
                         break;

@@ -72,6 +72,21 @@ QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
 
 // A section of a form that asks something: a heading worded as a question or carrying a
 // limit, or a question line in its body.
+// The value a short field of the form asks for by its label alone ("A. Name of organisation",
+// "3) E-mail:"), as a label line would take it; none for a question of more words, which
+// may name a fact in passing ("Describe the state of the district's water supply").
+std::optional<QString> field_question_value(const QString& Heading, const BuildContext& Context) {
+    static const QRegularExpression NUMBERING(
+        QStringLiteral(R"(^\s*(?:\(?(?:\d{1,2}(?:\.\d{1,2})*|[a-z]|[ivx]{1,4})[.):]\s*)|\s*[:\x{FF1A}]\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString Label = trim_unicode(Heading);
+    Label.remove(NUMBERING);
+    if (Label.isEmpty() || Label.endsWith(QLatin1Char('?')) || split_whitespace(Label).size() > 6) {
+        return std::nullopt;
+    }
+    return label_value(Label, Context);
+}
+
 bool is_form_question(const OutlineNode& Node) {
     if (QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() || LIMIT_PATTERN().match(Node.Heading).hasMatch()) {
         return true;
@@ -260,6 +275,15 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
                 SlotStyle = Body.Style;
                 break;
             }
+        }
+        // A field that asks for one of the organisation's facts takes its value, so the
+        // donor's form gets it as it gets the form's label lines.
+        if (const std::optional<QString> Value =
+                Kind == PARAGRAPH_KIND && Html.isEmpty() ? field_question_value(Node.Heading, Context) : std::nullopt) {
+            Item.Action = ACTION_FILL_TEMPLATE;
+            Item.Marker = MARKER_FILLED;
+            Item.Reason = FIELDS_REASON;
+            return _p(*Value, SlotStyle, {}, Anchor);
         }
         if (Kind == BULLET_KIND) {
             BodyItem Bullet;

@@ -62,6 +62,18 @@ bool _names_a_section(const Block& Heading) {
     return NUMBERED.match(Heading.PlainText).hasMatch() || section_keys(Heading.PlainText).intersects(KEYS);
 }
 
+// A heading of a form that asks: numbered or lettered as a form's questions are ("2.1",
+// "A.", "Part 3", "Q4"), worded as a question, or a label waiting for its value. A form's
+// own name ("Community Fund \u2014 Short Application") asks nothing.
+bool _asks(const Block& Heading) {
+    static const QRegularExpression ASKING(
+        QStringLiteral(
+            R"(^\s*(?:(?:part|section|question|q)\s*(?:\d{1,2}|[a-z])\b|(?:\d{1,2}(?:\.\d{1,2})*|[a-z]|[ivx]{1,4})[.):]\s)|)"
+            R"([?:]\s*$|^\s*(?:what|how|why|who|where|when|which|describe|explain|provide|list)\b)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return ASKING.match(Heading.PlainText).hasMatch();
+}
+
 bool _ends_a_sentence(const Block& Item) {
     const QString Text = trim_unicode(Item.PlainText);
     return Item.Kind == QStringLiteral("paragraph") && !Text.isEmpty() && QStringView(u".!?").contains(Text.back());
@@ -90,9 +102,22 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
     if (IsForm) {
         // A form's first page is its first page of questions: what stands before the first
         // question or fields table (the title, the call, an instruction) is all its cover.
-        const auto Question = std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) {
+        auto Question = std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) {
             return Each.SourcePage <= 1 && (Each.Kind == KIND_HEADING || Each.Kind == QLatin1String("table"));
         });
+        // The form's name set as its first line, as a heading above its questions, asks
+        // nothing: it stays on the cover when the next heading of page 1 asks.
+        const bool IsFirstLine = std::all_of(Blocks.cbegin(), Question, [](const Block& Each) {
+            return trim_unicode(Each.PlainText).isEmpty() && Each.Kind != QLatin1String("image");
+        });
+        if (Question != Blocks.cend() && IsFirstLine && Question->Kind == KIND_HEADING && !_asks(*Question)) {
+            const auto Next = std::find_if(Question + 1, Blocks.cend(), [](const Block& Each) {
+                return Each.SourcePage <= 1 && (Each.Kind == QLatin1String("table") || Each.Kind == KIND_HEADING);
+            });
+            if (Next != Blocks.cend() && Next->Kind == KIND_HEADING && _asks(*Next)) {
+                Question = Next;
+            }
+        }
         if (Question != Blocks.cend()) {
             return Question - Blocks.cbegin();
         }

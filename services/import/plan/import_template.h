@@ -56,6 +56,8 @@ bool is_label_field(const QString& Text);
 // ---- Block roles ------------------------------------------------------------------------
 
 // What a body item is in a donor's template; the value travels in the outline's JSON.
+// The reason a plan item gives for a section of the form's fields the profile fills.
+inline const QString FIELDS_REASON = QStringLiteral("Form fields filled from your Profile");
 inline const QString ROLE_QUESTION = QStringLiteral("QUESTION");
 inline const QString ROLE_GUIDANCE = QStringLiteral("GUIDANCE");
 inline const QString ROLE_PLACEHOLDER = QStringLiteral("PLACEHOLDER");

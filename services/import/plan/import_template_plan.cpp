@@ -14,7 +14,6 @@
 namespace {
 
 const QString ANSWERED_REASON = QStringLiteral("Your existing answer is kept \u2014 polish it if you like");
-const QString FIELDS_REASON = QStringLiteral("Form fields filled from your Profile");
 const QString ATTACHMENT_REASON = QStringLiteral("Attach the document the donor asks for");
 const QString MANDATORY_REASON = QStringLiteral("Mandatory question \u2014 nothing in your profile to answer it from");
 

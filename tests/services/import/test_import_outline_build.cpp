@@ -128,6 +128,37 @@ TEST(OutlineBuild, TheCoverIsPageOneOrWhatStandsBeforeTheFirstHeading) {
     }
 }
 
+// On a form, the form's name set as its first heading stays on the cover when the next
+// heading asks (lettered, numbered or worded as a question); a heading that opens the
+// form's parts stays a section.
+TEST(OutlineBuild, AFormsNameAboveItsQuestionsStaysOnTheCover) {
+    const struct {
+        const char* Name;
+        QList<Block> Blocks;
+        const char* Shape;
+    } Cases[] = {
+        {"lettered fields under the form's name",
+         {heading("Community Fund \u2014 Short Application"), heading("A. Name of organisation"),
+          heading("B. Summary of the project (max. 100 words)")},
+         "s0[0h] | s1/L1 1-2[] | s2/L1 2-3[]"},
+        {"a question under the form's name",
+         {heading("Small Grants 2027"), block("paragraph", "Answer in English."),
+          heading("What problem does the project address?")},
+         "s0[0h 1] | s1/L1 2-3[]"},
+        {"a part heading first stays a section",
+         {heading("Section A. About your organisation"), block("table", "Legal name | "),
+          heading("Section B. Your project")},
+         "s1/L1 0-2[1] | s2/L1 2-3[]"},
+        {"a name over a heading that asks nothing stays a section",
+         {heading("Small Grants 2027"), heading("About your organisation"), block("paragraph", "Legal name:")},
+         "s1/L1 0-1[] | s2/L1 1-3[2]"},
+    };
+    for (const auto& Case : Cases) {
+        const SourceOutline Outline = build_source_outline(imported(Case.Blocks), true);
+        EXPECT_EQ(shape(Outline), QString::fromUtf8(Case.Shape)) << Case.Name;
+    }
+}
+
 TEST(OutlineBuild, TheCoverNodeKeepsItsItemsInBlockOrder) {
     const SourceOutline Outline = build_source_outline(imported({
         block("bullet", "one two"),
