@@ -71,6 +71,18 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
     }
     for (PlanItem& Item : Plan.Items) {
         const OutlineNode* Node = Nodes.value(Item.SourceId);
+        // The heading of one of the form's parts, standing over its own questions with at
+        // most the donor's guidance under it, asks nothing itself: it is kept as the donor
+        // wrote it, and no answer is waited for under it.
+        if (Node != nullptr && !Node->Children.isEmpty() &&
+            std::all_of(Node->Body.cbegin(), Node->Body.cend(),
+                        [](const BodyItem& Body) { return Body.TemplateRole == ROLE_GUIDANCE; }) &&
+            !QUESTION_HEADING_PATTERN().match(Node->Heading).hasMatch() &&
+            !LIMIT_PATTERN().match(Node->Heading).hasMatch()) {
+            Item.Action = ACTION_KEEP;
+            Item.Marker = MARKER_FILLED;
+            continue;
+        }
         const Requirement* Asked = Requirements.find(Item.SourceId);
         if (Node == nullptr || Asked == nullptr) {
             continue;

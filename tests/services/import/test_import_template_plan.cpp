@@ -212,3 +212,36 @@ TEST(TemplatePlan, MissingStandardSections) {
     EXPECT_EQ(missing_standard_sections(SourceOutline{}), All);
     EXPECT_EQ(missing_standard_sections(outline_of({"Budget", "Cover Letter"})).size(), All.size() - 1);
 }
+
+// A part of the form over its own questions asks nothing itself; a parent worded as a
+// question, or one with the donor's own text to answer, still waits for its answer.
+TEST(TemplatePlan, APartHeadingOverItsQuestionsWaitsForNoAnswer) {
+    const struct {
+        const char* Heading;
+        QList<BodyItem> Body;
+        QString Action, Marker;
+    } Cases[] = {
+        {"Part 2. The project", {}, ACTION_KEEP, MARKER_FILLED},
+        {"Section B. Your project", {with_role(ROLE_GUIDANCE)}, ACTION_KEEP, MARKER_FILLED},
+        {"2. Describe your organisation", {}, ACTION_FILL_AI, MARKER_REVIEW},
+        {"Part 3. Implementation (max. 500 words)", {}, ACTION_FILL_AI, MARKER_REVIEW},
+        {"Part 4. Budget", {with_role(ROLE_LABEL_FIELD)}, ACTION_FILL_TEMPLATE, MARKER_FILLED},
+    };
+    for (const auto& Case : Cases) {
+        OutlineNode Part = heading("s1", QString::fromUtf8(Case.Heading), Case.Body);
+        Part.Children = {heading("s2", "2.1 What problem does the project address?")};
+        SourceOutline Outline;
+        Outline.Sections = {Part};
+        RequirementMap Requirements;
+        Requirements.insert("s1", Requirement{});
+        ImportPlan Plan;
+        PlanItem Row;
+        Row.SourceId = "s1";
+        Row.Action = ACTION_FILL_AI;
+        Row.Marker = MARKER_REVIEW;
+        Plan.Items = {Row};
+        apply_template_plan(Plan, Outline, Requirements, OrgOutline{});
+        EXPECT_EQ(Plan.Items[0].Action, Case.Action) << Case.Heading;
+        EXPECT_EQ(Plan.Items[0].Marker, Case.Marker) << Case.Heading;
+    }
+}
