@@ -162,17 +162,22 @@ void Toast::_reposition() {
     if (Parent == nullptr) {
         return;
     }
-    adjustSize();
-    // Toasts shown together stack upwards, the earliest at the bottom, so none hides another.
+    // Toasts shown together stack upwards, the earliest at the bottom, each above the one
+    // before it where that one came to rest, so none hides another. The whole stack is
+    // placed anew, as whichever toast asks: a resize reaches the toasts in no fixed order.
     int Bottom = Parent->height() - TOAST_MARGIN_PX;
-    for (const Toast* Other : Parent->findChildren<Toast*>(Qt::FindDirectChildrenOnly)) {
-        if (Other == this) {
-            break;
+    for (Toast* Each : Parent->findChildren<Toast*>(Qt::FindDirectChildrenOnly)) {
+        if (Each->_is_dismissing || (Each != this && Each->isHidden())) {
+            continue;
         }
-        if (!Other->_is_dismissing && !Other->isHidden()) {
-            Bottom -= Other->height() + TOAST_GAP_PX;
-        }
+        Each->_place(Bottom);
+        Bottom = Each->y() - TOAST_GAP_PX;
     }
+}
+
+void Toast::_place(int Bottom) {
+    QWidget* Parent = parentWidget();
+    adjustSize();
     const int X = std::max(TOAST_MARGIN_PX, Parent->width() - width() - TOAST_MARGIN_PX);
     int Y = std::max(TOAST_MARGIN_PX, Bottom - height());
     // A toast never covers a control of the band it sits in at the bottom (a total box, the
@@ -237,13 +242,7 @@ void Toast::dismiss() {
     }
     emit Dismissed();
     // The toasts above this one move down into its place.
-    if (QWidget* Parent = parentWidget()) {
-        for (Toast* Other : Parent->findChildren<Toast*>(Qt::FindDirectChildrenOnly)) {
-            if (Other != this && !Other->_is_dismissing) {
-                Other->_reposition();
-            }
-        }
-    }
+    _reposition();
     MotionFactory::fade_out(
         this, [this]() { deleteLater(); }, TOAST_FADE_MS);
 }

@@ -58,6 +58,8 @@ signals:
     void Dismissed();
 
 private:
+    // Places this toast with its bottom edge at Bottom, or above the controls there.
+    void _place(int Bottom);
     // Where the shown controls of Parent lie, in Parent's coordinates (none of a toast's).
     QList<QRect> _controls_below(const QWidget& Parent) const;
 

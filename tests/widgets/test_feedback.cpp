@@ -143,6 +143,13 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     Higher->show();
     Shown->_reposition();
     EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
+    // A toast that comes next stacks above the raised one, not above where it would have sat.
+    Toast* Next = show_toast(&Parent, QStringLiteral("Imported as a donor's template"), QStringLiteral("success"));
+    EXPECT_FALSE(Next->geometry().intersects(Shown->geometry()));
+    EXPECT_EQ(Next->geometry().bottom() + 1, Shown->y() - TOAST_GAP_PX);
+    Parent.resize(900, 610);
+    EXPECT_FALSE(Next->geometry().intersects(Shown->geometry()));
+    Next->dismiss();
 
     auto* Inner = new QWidget(&Parent);
     Toast* Nested = show_toast(Inner, QStringLiteral("Saved"));
