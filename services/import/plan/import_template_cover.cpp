@@ -59,9 +59,12 @@ QString _template_cover_html(const SourceOutline& Outline, const BuildContext& C
             continue;
         }
         // The donor's own lines (the title, the call and its year, the deadline) are the
-        // donor's words: they stay as written.
-        Html += Item.Kind == QLatin1String("cover-heading") ? _original_block_html(Context, Item.BlockIndex)
-                                                            : _p(Text, Item.Style, Item.Align);
+        // donor's words: they stay as written, in the donor's bold and italics too.
+        const bool IsOwnLine =
+            Item.Kind == QLatin1String("cover-heading") ||
+            (Item.Kind == QLatin1String("paragraph") && Item.BlockIndex >= 0 &&
+             Item.BlockIndex < Context.Blocks.size() && !Context.Blocks.at(Item.BlockIndex).Html.isEmpty());
+        Html += IsOwnLine ? _original_block_html(Context, Item.BlockIndex) : _p(Text, Item.Style, Item.Align);
     }
     // A cover that shares its page with the form's first questions (a title and an
     // instruction above them) ends without a page break: the form's page 1 stays one page.
