@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -34,8 +36,11 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/contents_fit.h"
+#include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
 #include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/import_fixtures.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -274,6 +279,71 @@ TEST_F(ProposalLifecycleTest, TheFirstShowReadsTheNewestLongProposalOffTheWindow
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
     EXPECT_EQ(ProposalMakerProbe::open(Screen).id(), LongId);
     EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
+}
+
+namespace {
+
+// The most distinct formats of Document that Qt's format table files under one hash. Its
+// hash adds up the properties' values, but a list of texts (anchor names as the HTML reader
+// gives them) only by its type and any other list by its length: formats that differ in
+// such lists alone share one hash, and each new one is compared with all of them.
+int most_formats_under_one_hash(const QTextDocument& Document) {
+    QHash<QByteArray, int> Counts;
+    int Most = 0;
+    for (const QTextFormat& Format : Document.allFormats()) {
+        QByteArray Key;
+        QDataStream Out(&Key, QIODevice::WriteOnly);
+        Out << Format.type();
+        const QMap<int, QVariant> Properties = Format.properties();
+        for (auto It = Properties.cbegin(); It != Properties.cend(); ++It) {
+            Out << It.key();
+            if (It.value().userType() == QMetaType::QStringList) {
+                Out << QByteArrayLiteral("texts");
+            } else if (It.value().userType() == QMetaType::QVariantList) {
+                Out << QByteArrayLiteral("list") << It.value().toList().size();
+            } else {
+                Out << It.value();
+            }
+        }
+        Most = std::max(Most, ++Counts[Key]);
+    }
+    return Most;
+}
+
+}  // namespace
+
+// What a real import stores is read back with its formats filed apart, so its reading takes
+// time in step with its length: a named anchor before every paragraph (the form Qt writes
+// anchors in) must not put every paragraph's format under one hash. The document read so is
+// the one a plain parse gives.
+TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart) {
+    QTemporaryDir Files;
+    const struct {
+        const char* Name;
+        QString Path;
+    } Cases[] = {
+        {"a report with a heading every twelve paragraphs",
+         write_word_fixture(long_word_fixture(240, true), Files.filePath(QStringLiteral("headed.docx")))},
+        {"paragraphs without headings",
+         write_word_fixture(long_word_fixture(240, false), Files.filePath(QStringLiteral("plain.docx")))},
+        {"a funder's proposal from Word", import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                                      Files.filePath(QStringLiteral("water.docx")))},
+        {"a funder's proposal from PDF", import_fixtures::write_pdf(import_fixtures::other_organisation_proposal(),
+                                                                    Files.filePath(QStringLiteral("water.pdf")))},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Html = landed_import_html(Case.Path);
+        ASSERT_TRUE(Html.contains(QStringLiteral("<a name=\"tm-"))) << "the file did not land with its anchors";
+        const QFont Font(QStringLiteral("Georgia"), 12);
+        const std::unique_ptr<QTextDocument> Read = build_detached_document(Html, Font);
+        EXPECT_LE(most_formats_under_one_hash(*Read), 4);
+        QTextDocument Plain;
+        Plain.setDefaultFont(Font);
+        Plain.setHtml(Html);
+        EXPECT_EQ(Read->toHtml(), Plain.toHtml());
+        EXPECT_EQ(anchor_map(*Read).keys(), anchor_map(Plain).keys());
+    }
 }
 
 // A funder's form filled twice over (a colleague's draft pasted under the first): each
