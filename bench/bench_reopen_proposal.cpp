@@ -20,6 +20,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
+#include "bench/long_turns.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -108,6 +109,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     qint64 LongestStretchMs = 0;
     double WholeMs = 0;
     double OpenedMs = 0;
+    std::string Turns;
     for (auto _ : State) {
         State.PauseTiming();
         Screen->close_after_reset();
@@ -119,6 +121,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
             OpenedMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
         });
         State.ResumeTiming();
+        TimedApplication::instance()->start_recording(20);
         Whole.start();
         // The opening ends with its pages counted; what it left to timers (the Contents
         // refresh, the panel, the status band) runs in the second after, measured too.
@@ -134,6 +137,8 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
                 return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
             });
         QObject::disconnect(Told);
+        TimedApplication::instance()->stop_recording();
+        Turns = TimedApplication::instance()->longest_text(4);
         if (!Stretch) {
             State.SkipWithError("the proposal did not open");
             break;
@@ -150,13 +155,16 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
+    // The events that held the longest stretches.
+    State.SetLabel(Turns);
     // The figure beside its peer, as the closing note quotes it.
     static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
     std::printf(
         "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
-        "load average %.1f / %.1f\n",
+        "load average %.1f / %.1f; longest turns: %s\n",
         SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
-        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average());
+        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
+        Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }
@@ -176,5 +184,5 @@ BENCHMARK(BM_ReopenStoredProposal)
 }  // namespace
 
 int main(int Argc, char** Argv) {
-    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+    return run_benchmarks<TimedApplication>(Argc, Argv, BenchHome::Private);
 }

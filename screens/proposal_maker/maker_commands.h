@@ -97,6 +97,12 @@ public:
     virtual void schedule_sections_refresh() = 0;
     // Takes the sections the document brings onto the record; whether the record changed.
     virtual bool adopt_document_sections() = 0;
+    // Takes sections found for the editor's document as it stands (the one built for an
+    // opening) instead of finding them; false when Found is not for it.
+    virtual bool adopt_found_sections(const OpenedSections& Found) = 0;
+    // Keeps Found's rows again for the editor's document, restyled since but with the text
+    // Found was found in (the caller vouches for it).
+    virtual bool keep_found_sections(const OpenedSections& Found) = 0;
     // As ticking SectionName in the checklist: the caret goes to the section when it is
     // there, its heading is inserted otherwise.
     virtual void tick_section(const QString& SectionName) = 0;

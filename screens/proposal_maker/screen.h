@@ -161,6 +161,8 @@ private:
     void refresh_sections() override;
     void schedule_sections_refresh() override;
     bool adopt_document_sections() override;
+    bool adopt_found_sections(const OpenedSections& Found) override;
+    bool keep_found_sections(const OpenedSections& Found) override;
     void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;

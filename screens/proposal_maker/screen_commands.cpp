@@ -103,6 +103,14 @@ bool ProposalMakerScreen::adopt_document_sections() {
     return _sections->adopt_document_sections();
 }
 
+bool ProposalMakerScreen::adopt_found_sections(const OpenedSections& Found) {
+    return _sections->adopt_found_sections(Found);
+}
+
+bool ProposalMakerScreen::keep_found_sections(const OpenedSections& Found) {
+    return _sections->keep_found_sections(Found);
+}
+
 void ProposalMakerScreen::tick_section(const QString& SectionName) {
     _sections->tick_section(SectionName);
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "models/grant_call.h"
@@ -95,6 +96,8 @@ private:
     BackgroundRun _read_run;
     // The document a read built and typeset, until the opening that takes it in.
     QPointer<QTextDocument> _typeset_document;
+    // The sections found with it.
+    std::shared_ptr<const OpenedSections> _found_sections;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };

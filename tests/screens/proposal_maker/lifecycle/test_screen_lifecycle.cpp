@@ -35,9 +35,12 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
+#include "services/document/proposal_sections.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_fixtures.h"
 #include "tests/support/landed_import.h"
@@ -346,12 +349,33 @@ TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart)
     }
 }
 
-// A funder's form filled twice over (a colleague's draft pasted under the first): each
-// section twice, long enough to be read on a reading thread. The repeats are merged into
-// the first copies there, exactly as an opening in one turn merges them.
-TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsReadAsInOneTurn) {
-    const QStringList Headings{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
-                               QStringLiteral("Monitoring and Evaluation")};
+namespace {
+
+// Every row and sub-row as a line: what the panel shows of it and where its heading stands.
+QStringList section_rows(const QList<SectionStatus>& Sections) {
+    QStringList Rows;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        Rows << QStringLiteral("%1 | present %2 | %3 | custom %4 | body %5 | %6 alike | %7 under it | %8")
+                    .arg(Row.Name)
+                    .arg(Row.IsPresent)
+                    .arg(Row.Origin)
+                    .arg(Row.IsCustom)
+                    .arg(Row.HasBodyContent)
+                    .arg(Row.DuplicateCount)
+                    .arg(Row.SubSections.size())
+                    .arg(Row.HeadingBlock ? QStringLiteral("heading at %1: %2 (level %3, %4 runs)")
+                                                .arg(Row.HeadingBlock->StartPosition)
+                                                .arg(Row.HeadingBlock->Text)
+                                                .arg(Row.HeadingBlock->HeadingLevel)
+                                                .arg(Row.HeadingBlock->Runs.size())
+                                          : QStringLiteral("no heading"));
+    }
+    return Rows;
+}
+
+// A funder's form filled twice over (a colleague's draft pasted under the first): each of
+// Headings twice, long enough to be read on a reading thread.
+Proposal filled_twice(const QStringList& Headings) {
     Proposal Twice = proposal_titled(QStringLiteral("Clean water for Kisumu"));
     Twice.ContentHtml = QStringLiteral("<html><body>");
     for (const QString& Draft : {QStringLiteral("first"), QStringLiteral("second")}) {
@@ -366,6 +390,119 @@ TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsRe
         }
     }
     Twice.ContentHtml += QStringLiteral("</body></html>");
+    return Twice;
+}
+
+}  // namespace
+
+// The sections of a long proposal are found on its reading thread with its document and
+// taken in with it, in the turn the editor takes the document: the proposal holds the
+// document's own custom headings from that turn on, and the section list is the one the
+// opened document shows, found afresh, also when the writer types above every heading
+// while the opening's later steps run. Over the stored HTML of real imports and the long
+// proposals writers keep.
+TEST_F(ProposalLifecycleTest, TheSectionsFoundWhileALongProposalIsReadAreTheOpenedDocumentsOwn) {
+    QTemporaryDir Files;
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    Proposal Headed = proposal_titled(QStringLiteral("Girls' mentoring, three districts"));
+    Headed.ContentHtml = landed_import_html(
+        write_word_fixture(long_word_fixture(600, true), Files.filePath(QStringLiteral("headed.docx"))));
+    Proposal Hundred = proposal_fixture::five_page_proposal(DataDir);
+    Hundred.ContentHtml = proposal_fixture::long_proposal_html(Hundred.ContentHtml);
+    // A title heading opening the body, custom sections already adopted and one to come.
+    Proposal Titled = proposal_titled(QStringLiteral("Safe Water for Kisumu"));
+    Titled.CustomSectionNames = {QStringLiteral("Community Voices")};
+    Titled.ContentHtml = QStringLiteral("<h1>Safe Water for Kisumu</h1><h1>Community Voices</h1>");
+    for (const QString& Heading : {QStringLiteral("Problem Statement"), QStringLiteral("Water Committees"),
+                                   QStringLiteral("Budget Narrative"), QStringLiteral("Sustainability Plan")}) {
+        Titled.ContentHtml += QStringLiteral("<h1>") + Heading + QStringLiteral("</h1>");
+        for (int Line = 0; Line < 300; ++Line) {
+            Titled.ContentHtml += QStringLiteral("<p>%1, line %2: households walk far for water in the dry months.</p>")
+                                      .arg(Heading)
+                                      .arg(Line);
+        }
+    }
+    // What the writer does in the first turn after the editor takes the document in.
+    enum class Typed { NOTHING, INTO_A_LINE, OVER_A_LETTER };
+    const struct {
+        const char* Name;
+        Proposal Record;
+    } Cases[] = {{"a Word report imported with a heading every twelve paragraphs", Headed},
+                 {"a funder's form filled twice over",
+                  filled_twice({QStringLiteral("Problem Statement"), QStringLiteral("Theory of Change"),
+                                QStringLiteral("Monitoring and Evaluation")})},
+                 {"the hundred-page proposal", Hundred},
+                 {"a proposal opening with its title", Titled}};
+    for (const auto& Case : Cases) {
+        for (const Typed Typing : {Typed::NOTHING, Typed::INTO_A_LINE, Typed::OVER_A_LETTER}) {
+            const bool IsTyped = Typing != Typed::NOTHING;
+            SCOPED_TRACE(std::string(Case.Name) + (Typing == Typed::INTO_A_LINE     ? ", typed into a line"
+                                                   : Typing == Typed::OVER_A_LETTER ? ", a letter typed over"
+                                                                                    : ""));
+            ASSERT_GE(Case.Record.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+            const qint64 Id = store_proposal(Case.Record);
+            ProposalMakerScreen* Screen = make_screen();
+            ProposalEditor* Editor = maker_editor(Screen);
+            OpenProposal& Open = ProposalMakerProbe::open(Screen);
+            std::optional<QStringList> NamesWhenTakenIn;
+            QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+                QTimer::singleShot(0, Screen, [&] {
+                    NamesWhenTakenIn = Open.record()->CustomSectionNames;
+                    QTextDocument& Shown = *Editor->document();
+                    if (Typing == Typed::INTO_A_LINE) {
+                        // Into the first line that is no heading: every heading after it moves on.
+                        QTextBlock Line = Shown.begin();
+                        while (Line.isValid() && Line.blockFormat().headingLevel() > 0) {
+                            Line = Line.next();
+                        }
+                        QTextCursor Cursor(Line);
+                        Cursor.movePosition(QTextCursor::EndOfBlock);
+                        Cursor.insertText(QStringLiteral(" Draft for the board."));
+                    } else if (Typing == Typed::OVER_A_LETTER) {
+                        // Over the last heading's last letter: the length stays.
+                        QTextBlock Heading = Shown.lastBlock();
+                        while (Heading.isValid() && Heading.blockFormat().headingLevel() == 0) {
+                            Heading = Heading.previous();
+                        }
+                        QTextCursor Cursor(Heading);
+                        Cursor.movePosition(QTextCursor::EndOfBlock);
+                        Cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                        Cursor.insertText(QStringLiteral("?"));
+                    }
+                });
+            });
+            ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+            ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+            ASSERT_TRUE(NamesWhenTakenIn);
+
+            const QTextDocument& Document = *Editor->document();
+            const int Title = title_heading_position(Document, Case.Record.Title, body_start_position(Document));
+            const QStringList Added = document_custom_names(Document, Case.Record.CustomSectionNames, Title);
+            const QStringList Names = merge_custom_names(Case.Record.CustomSectionNames, Added);
+            // Taken in with the document as it was read: a heading typed over later keeps its row.
+            if (!IsTyped) {
+                EXPECT_EQ(NamesWhenTakenIn->join(u'\n'), Names.join(u'\n'));
+            }
+            EXPECT_EQ(Open.record()->CustomSectionNames.join(u'\n'), NamesWhenTakenIn->join(u'\n'));
+            const QList<SectionStatus> Fresh = detect_sections(
+                Document,
+                custom_names_without_title(Open.record()->CustomSectionNames,
+                                           Title < 0 ? QString() : Document.findBlock(Title).text().simplified()));
+            EXPECT_EQ(section_rows(ProposalMakerProbe::sections(*Screen).current_sections()).join(u'\n').toStdString(),
+                      section_rows(Fresh).join(u'\n').toStdString());
+            EXPECT_EQ(Editor->toPlainText().contains(QStringLiteral(" Draft for the board.")),
+                      Typing == Typed::INTO_A_LINE);
+        }
+    }
+}
+
+// A funder's form filled twice over (a colleague's draft pasted under the first): each
+// section twice, long enough to be read on a reading thread. The repeats are merged into
+// the first copies there, exactly as an opening in one turn merges them.
+TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsReadAsInOneTurn) {
+    const QStringList Headings{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
+                               QStringLiteral("Monitoring and Evaluation")};
+    const Proposal Twice = filled_twice(Headings);
     ASSERT_GE(Twice.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
     const qint64 Id = store_proposal(Twice);
     ProposalMakerScreen* Screen = make_screen();
