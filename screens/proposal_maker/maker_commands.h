@@ -151,6 +151,12 @@ public:
     virtual ~MakerNavigation() = default;
     virtual bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {}) = 0;
+    // Hands the next opening of Html a document built for it off the GUI thread, belonging to
+    // no thread, in the editor's default font, with the printed type and the opening's tidy-up
+    // done and its Sections found in it: the editor takes it in and the opening's steps
+    // neither typeset it again nor look for its sections.
+    virtual void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                     std::shared_ptr<const OpenedSections> Sections) = 0;
     virtual bool open_blank_proposal() = 0;
     virtual std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const = 0;
     virtual void show_empty_state() = 0;

@@ -168,6 +168,11 @@ bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optio
     return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
 }
 
+void ProposalMakerScreen::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                              std::shared_ptr<const OpenedSections> Sections) {
+    _lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
+}
+
 std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {
     return _lifecycle->load_grant_call(GrantCallId);
 }

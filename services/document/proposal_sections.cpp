@@ -595,6 +595,7 @@ QStringList custom_names_without_title(const QStringList& CustomNames, const QSt
 OpenedSections find_opened_sections(const QTextDocument& Document, const QString& Title,
                                     const QStringList& CustomNames) {
     OpenedSections Found;
+    Found.Title = Title;
     Found.StartNames = CustomNames;
     Found.Revision = Document.revision();
     Found.CharacterCount = Document.characterCount();

@@ -128,9 +128,10 @@ QStringList custom_names_without_title(const QStringList& CustomNames, const QSt
 // handed over with it, so that taking the document in makes no pass over it: the
 // proposal's custom section names (StartNames) with the document's own custom headings
 // adopted (CustomNames, the title's heading passed over), and the rows detected with
-// those names less the title's (DetectedNames) and no origin hints. They hold for the
-// document at Revision and CharacterCount.
+// those names less the title's (DetectedNames) and no origin hints. They hold for a
+// proposal titled Title and the document at Revision and CharacterCount.
 struct OpenedSections {
+    QString Title;
     QStringList StartNames;
     QStringList CustomNames;
     QStringList DetectedNames;

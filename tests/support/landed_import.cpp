@@ -44,6 +44,17 @@ WordFixture long_word_fixture(int Paragraphs, bool IsHeaded) {
 }
 
 QString landed_import_html(const QString& Path) {
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    ProposalMakerProbe::skip_auto_open(Screen.get());
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    const QString Html = landed_import_html(*Screen, Path);
+    close_maker_screen(Screen);
+    return Html;
+}
+
+QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path) {
     NGOProfile Profile = NGOProfileRepository().get_or_create();
     if (Profile.NGOName.isEmpty()) {
         Profile.NGOName = QStringLiteral("Asha Trust");
@@ -54,14 +65,9 @@ QString landed_import_html(const QString& Path) {
     Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
     const ScopedDialogHandlers Answered(Handlers);
 
-    auto Screen = std::make_unique<ProposalMakerScreen>();
-    ProposalMakerProbe::skip_auto_open(Screen.get());
-    Screen->resize(1280, 800);
-    Screen->show();
-    QApplication::processEvents();
-    ImportController& Import = ImportProbe::controller(*Screen);
+    ImportController& Import = ImportProbe::controller(Screen);
     const ImportLanding& Landing = ImportProbe::landing(Import);
-    OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    OpenProposal& Open = ProposalMakerProbe::open(&Screen);
     // The landing's own save is the first to end after its last turn.
     bool IsStored = false;
     const QMetaObject::Connection Counted = QObject::connect(
@@ -77,6 +83,5 @@ QString landed_import_html(const QString& Path) {
     QObject::disconnect(Counted);
     ImportProbe::retire_import_generation(Import);
     wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, LANDING_WAIT_MS);
-    close_maker_screen(Screen);
     return Html;
 }

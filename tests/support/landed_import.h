@@ -8,6 +8,8 @@
 
 #include "tests/support/word_fixture.h"
 
+class ProposalMakerScreen;
+
 // Paragraphs one-sentence paragraphs of a programme report, with a level-one heading before
 // every twelfth when IsHeaded (the shape of a long proposal).
 WordFixture long_word_fixture(int Paragraphs, bool IsHeaded);
@@ -16,3 +18,5 @@ WordFixture long_word_fixture(int Paragraphs, bool IsHeaded);
 // organisation given a name when it has none) and returns the HTML the landing stored;
 // empty when the file did not land.
 QString landed_import_html(const QString& Path);
+// The same in Screen (shown), which is left open with the landed proposal.
+QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path);

@@ -213,14 +213,19 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             if (Built && *Built && (*Built)->Document) {
                 // The editor takes a document in only in its own default font.
                 _document.Editor.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
-                _typeset_document = (*Built)->Document.get();
-                _found_sections = (*Built)->Sections;
-                _document.Editor.offer_built_document(ProposalModel.ContentHtml, std::move((*Built)->Document));
+                offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
             }
             // Step by step, so the window answers between the restyling steps.
             open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
         },
         ProposalModel, DocumentFont);
+}
+
+void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                            std::shared_ptr<const OpenedSections> Sections) {
+    _typeset_document = Document.get();
+    _found_sections = std::move(Sections);
+    _document.Editor.offer_built_document(Html, std::move(Document));
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {

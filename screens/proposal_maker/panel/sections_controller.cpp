@@ -132,8 +132,6 @@ QList<SectionStatus> SectionsController::current_sections() const {
     if (_kept_sections && CustomNames == _kept_custom_names && Hints == _kept_origin_hints) {
         return *_kept_sections;
     }
-    qInfo("detect_sections again: kept %d names %d hints %d", bool(_kept_sections), CustomNames == _kept_custom_names,
-          Hints == _kept_origin_hints);
     _kept_sections = detect_sections(*_document.Editor.document(), CustomNames, Hints);
     _kept_length = _document.Editor.document()->characterCount();
     _kept_custom_names = CustomNames;
@@ -350,8 +348,9 @@ bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
     std::optional<Proposal>& Record = _document.Open.record();
     const QTextDocument& Document = *_document.Editor.document();
     // Found for this very text, from the names the proposal holds, with no hints yet.
-    if (!Record || Record->CustomSectionNames != Found.StartNames || Document.revision() != Found.Revision ||
-        Document.characterCount() != Found.CharacterCount || !_document.Open.origin_hints().isEmpty()) {
+    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
+        Document.revision() != Found.Revision || Document.characterCount() != Found.CharacterCount ||
+        !_document.Open.origin_hints().isEmpty()) {
         return false;
     }
     Record->CustomSectionNames = Found.CustomNames;
@@ -360,7 +359,7 @@ bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
 
 bool SectionsController::keep_found_sections(const OpenedSections& Found) {
     const std::optional<Proposal>& Record = _document.Open.record();
-    if (!Record || Record->CustomSectionNames != Found.CustomNames ||
+    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.CustomNames ||
         _document.Editor.document()->characterCount() != Found.CharacterCount ||
         !_document.Open.origin_hints().isEmpty()) {
         return false;

@@ -373,6 +373,29 @@ QStringList section_rows(const QList<SectionStatus>& Sections) {
     return Rows;
 }
 
+// The opened proposal's custom section names and section list against what its document
+// shows now, found afresh. StartNames were the stored proposal's, NamesWhenTakenIn its names
+// in the turn after the editor took the document in; while IsUntouched they are those the
+// document brings, and from that turn on.
+void expect_sections_found(ProposalMakerScreen& Screen, const QStringList& StartNames,
+                           const QStringList& NamesWhenTakenIn, bool IsUntouched) {
+    const QTextDocument& Document = *maker_editor(&Screen)->document();
+    const std::optional<Proposal>& Record = ProposalMakerProbe::open(&Screen).record();
+    ASSERT_TRUE(Record);
+    const int Title = title_heading_position(Document, Record->Title, body_start_position(Document));
+    const QStringList Names = merge_custom_names(StartNames, document_custom_names(Document, StartNames, Title));
+    // Taken in with the document as it was read: a heading typed over later keeps its row.
+    if (IsUntouched) {
+        EXPECT_EQ(NamesWhenTakenIn.join(u'\n'), Names.join(u'\n'));
+    }
+    EXPECT_EQ(Record->CustomSectionNames.join(u'\n'), NamesWhenTakenIn.join(u'\n'));
+    const QList<SectionStatus> Fresh = detect_sections(
+        Document, custom_names_without_title(Record->CustomSectionNames,
+                                             Title < 0 ? QString() : Document.findBlock(Title).text().simplified()));
+    EXPECT_EQ(section_rows(ProposalMakerProbe::sections(Screen).current_sections()).join(u'\n').toStdString(),
+              section_rows(Fresh).join(u'\n').toStdString());
+}
+
 // A funder's form filled twice over (a colleague's draft pasted under the first): each of
 // Headings twice, long enough to be read on a reading thread.
 Proposal filled_twice(const QStringList& Headings) {
@@ -475,24 +498,41 @@ TEST_F(ProposalLifecycleTest, TheSectionsFoundWhileALongProposalIsReadAreTheOpen
             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
             ASSERT_TRUE(NamesWhenTakenIn);
 
-            const QTextDocument& Document = *Editor->document();
-            const int Title = title_heading_position(Document, Case.Record.Title, body_start_position(Document));
-            const QStringList Added = document_custom_names(Document, Case.Record.CustomSectionNames, Title);
-            const QStringList Names = merge_custom_names(Case.Record.CustomSectionNames, Added);
-            // Taken in with the document as it was read: a heading typed over later keeps its row.
-            if (!IsTyped) {
-                EXPECT_EQ(NamesWhenTakenIn->join(u'\n'), Names.join(u'\n'));
-            }
-            EXPECT_EQ(Open.record()->CustomSectionNames.join(u'\n'), NamesWhenTakenIn->join(u'\n'));
-            const QList<SectionStatus> Fresh = detect_sections(
-                Document,
-                custom_names_without_title(Open.record()->CustomSectionNames,
-                                           Title < 0 ? QString() : Document.findBlock(Title).text().simplified()));
-            EXPECT_EQ(section_rows(ProposalMakerProbe::sections(*Screen).current_sections()).join(u'\n').toStdString(),
-                      section_rows(Fresh).join(u'\n').toStdString());
+            expect_sections_found(*Screen, Case.Record.CustomSectionNames, *NamesWhenTakenIn, !IsTyped);
             EXPECT_EQ(Editor->toPlainText().contains(QStringLiteral(" Draft for the board.")),
                       Typing == Typed::INTO_A_LINE);
         }
+    }
+}
+
+// A Word file landing opens its new proposal through the same steps: the reading thread
+// tidies the built document as an opening would and finds its sections, which the editor
+// takes in with it.
+TEST_F(ProposalLifecycleTest, ALandedImportsSectionsAreFoundWhileItIsRead) {
+    QTemporaryDir Files;
+    const QString Paths[] = {
+        write_word_fixture(long_word_fixture(600, true), Files.filePath(QStringLiteral("headed.docx"))),
+        import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                    Files.filePath(QStringLiteral("fifty.docx"))),
+    };
+    for (const QString& Path : Paths) {
+        SCOPED_TRACE(Path.toStdString());
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        ProposalEditor* Editor = maker_editor(Screen);
+        std::optional<QStringList> NamesWhenTakenIn;
+        QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+            QTimer::singleShot(0, Screen, [&] {
+                const std::optional<Proposal>& Record = ProposalMakerProbe::open(Screen).record();
+                if (!NamesWhenTakenIn && Record) {
+                    NamesWhenTakenIn = Record->CustomSectionNames;
+                }
+            });
+        });
+        ASSERT_FALSE(landed_import_html(*Screen, Path).isEmpty());
+        ASSERT_TRUE(NamesWhenTakenIn);
+        expect_sections_found(*Screen, {}, *NamesWhenTakenIn, true);
     }
 }
 
