@@ -2,27 +2,32 @@
 // choice to the proposal open with its pages counted (the whole open), and on through the
 // timers the opening leaves behind, for a second and a half. Beside it, in the same run, its peer: a
 // bare QTextEdit given the same HTML with setHtml (one turn of the GUI thread). The sizes:
-// the 100-page proposal, the 1 MB proposal, and imports of 5,000, 10,000 and 20,000
-// one-sentence paragraphs with a heading every 12 paragraphs or none. Goals: the longest
+// the 100-page proposal, the 1 MB proposal, and the stored HTML of real imports of Word
+// files of 5,000, 10,000 and 20,000 one-sentence paragraphs with a heading every 12
+// paragraphs or none (each landed in the shown maker first, with its anchors and styles). Goals: the longest
 // stretch the GUI thread is busy within 100 ms and within 0.25x the peer's setHtml. The
 // machine's load average stands beside each figure.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
+#include "bench/long_turns.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -34,17 +39,19 @@ constexpr qint64 AFTER_OPENING_MS = 1500;
 
 enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
 
-// The HTML an import of Paragraphs one-sentence paragraphs stores, with a level-one heading
-// before every twelfth paragraph when IsHeaded.
+// The HTML a real import of a Word file of Paragraphs one-sentence paragraphs stores, with
+// a level-one heading before every twelfth when IsHeaded: the file landed in a shown maker
+// and its stored HTML taken, once per shape and size in a process.
 QString paragraphs_html(int Paragraphs, bool IsHeaded) {
-    QString Html = QStringLiteral("<html><body>");
-    for (int Index = 0; Index < Paragraphs; ++Index) {
-        if (IsHeaded && Index % 12 == 0) {
-            Html += QStringLiteral("<h1>Part %1 of the work in the villages</h1>").arg(Index / 12 + 1);
-        }
-        Html += QStringLiteral("<p>Sentence %1 tells what the mentors did in the villages this year.</p>").arg(Index);
+    static QTemporaryDir Folder;
+    static std::map<std::pair<int, bool>, QString> Landed;
+    QString& Html = Landed[{Paragraphs, IsHeaded}];
+    if (Html.isEmpty()) {
+        const QString Path =
+            Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
+        Html = landed_import_html(write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path));
     }
-    return Html + QStringLiteral("</body></html>");
+    return Html;
 }
 
 QString html_of(Shape Kind, int Paragraphs) {
@@ -73,6 +80,10 @@ double load_average() {
 void BM_ReopenStoredProposal(benchmark::State& State) {
     const auto Kind = static_cast<Shape>(State.range(0));
     const QString Html = html_of(Kind, static_cast<int>(State.range(1)));
+    if (Html.isEmpty()) {
+        State.SkipWithError("the Word file did not land");
+        return;
+    }
     Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
     Record.ContentHtml = Html;
     const qint64 Id = ProposalRepository().save(Record);
@@ -98,6 +109,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     qint64 LongestStretchMs = 0;
     double WholeMs = 0;
     double OpenedMs = 0;
+    std::string Turns;
     for (auto _ : State) {
         State.PauseTiming();
         Screen->close_after_reset();
@@ -109,6 +121,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
             OpenedMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
         });
         State.ResumeTiming();
+        TimedApplication::instance()->start_recording(20);
         Whole.start();
         // The opening ends with its pages counted; what it left to timers (the Contents
         // refresh, the panel, the status band) runs in the second after, measured too.
@@ -124,6 +137,8 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
                 return OpenedAt && Whole.elapsed() - *OpenedAt >= AFTER_OPENING_MS;
             });
         QObject::disconnect(Told);
+        TimedApplication::instance()->stop_recording();
+        Turns = TimedApplication::instance()->longest_text(4);
         if (!Stretch) {
             State.SkipWithError("the proposal did not open");
             break;
@@ -140,13 +155,16 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
+    // The events that held the longest stretches.
+    State.SetLabel(Turns);
     // The figure beside its peer, as the closing note quotes it.
     static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
     std::printf(
         "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
-        "load average %.1f / %.1f\n",
+        "load average %.1f / %.1f; longest turns: %s\n",
         SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
-        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average());
+        PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
+        Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }
@@ -166,5 +184,5 @@ BENCHMARK(BM_ReopenStoredProposal)
 }  // namespace
 
 int main(int Argc, char** Argv) {
-    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+    return run_benchmarks<TimedApplication>(Argc, Argv, BenchHome::Private);
 }

@@ -97,6 +97,12 @@ public:
     virtual void schedule_sections_refresh() = 0;
     // Takes the sections the document brings onto the record; whether the record changed.
     virtual bool adopt_document_sections() = 0;
+    // Takes sections found for the editor's document as it stands (the one built for an
+    // opening) instead of finding them; false when Found is not for it.
+    virtual bool adopt_found_sections(const OpenedSections& Found) = 0;
+    // Keeps Found's rows again for the editor's document, restyled since but with the text
+    // Found was found in (the caller vouches for it).
+    virtual bool keep_found_sections(const OpenedSections& Found) = 0;
     // As ticking SectionName in the checklist: the caret goes to the section when it is
     // there, its heading is inserted otherwise.
     virtual void tick_section(const QString& SectionName) = 0;
@@ -145,6 +151,12 @@ public:
     virtual ~MakerNavigation() = default;
     virtual bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {}) = 0;
+    // Hands the next opening of Html a document built for it off the GUI thread, belonging to
+    // no thread, in the editor's default font, with the printed type and the opening's tidy-up
+    // done and its Sections found in it: the editor takes it in and the opening's steps
+    // neither typeset it again nor look for its sections.
+    virtual void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                     std::shared_ptr<const OpenedSections> Sections) = 0;
     virtual bool open_blank_proposal() = 0;
     virtual std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const = 0;
     virtual void show_empty_state() = 0;

@@ -161,6 +161,8 @@ private:
     void refresh_sections() override;
     void schedule_sections_refresh() override;
     bool adopt_document_sections() override;
+    bool adopt_found_sections(const OpenedSections& Found) override;
+    bool keep_found_sections(const OpenedSections& Found) override;
     void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
@@ -177,6 +179,8 @@ private:
 
     bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                        const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) override;
+    void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                             std::shared_ptr<const OpenedSections> Sections) override;
     std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
     void show_empty_state() override;
     void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;

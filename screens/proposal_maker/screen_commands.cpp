@@ -103,6 +103,14 @@ bool ProposalMakerScreen::adopt_document_sections() {
     return _sections->adopt_document_sections();
 }
 
+bool ProposalMakerScreen::adopt_found_sections(const OpenedSections& Found) {
+    return _sections->adopt_found_sections(Found);
+}
+
+bool ProposalMakerScreen::keep_found_sections(const OpenedSections& Found) {
+    return _sections->keep_found_sections(Found);
+}
+
 void ProposalMakerScreen::tick_section(const QString& SectionName) {
     _sections->tick_section(SectionName);
 }
@@ -158,6 +166,11 @@ QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
 bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                         const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+}
+
+void ProposalMakerScreen::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                              std::shared_ptr<const OpenedSections> Sections) {
+    _lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
 }
 
 std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {

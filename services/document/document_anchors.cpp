@@ -67,10 +67,18 @@ const QString QUICK_ANCHOR_TITLE = QStringLiteral("tallowmere-anchor:");
 }  // namespace
 
 QString html_with_quick_anchors(const QString& Html) {
-    // An empty anchor passes its name on to the text after it, but not its title: those
-    // are left as they are.
+    // An anchor that wraps its text takes the marked title itself.
     static const QRegularExpression WRAPPING_ANCHOR(QStringLiteral("<a name=\"([^\"<>]*)\">(?!</a>)"));
+    // An empty anchor (the form Qt writes every named anchor in) passes its name on to the
+    // text after it, but not its title: that text, met after nothing but the opening tags of
+    // inline elements, is wrapped in a span with the marked title. Text not met so (a picture
+    // or the element's end comes first) is left as it is.
+    static const QRegularExpression EMPTY_ANCHOR(
+        QStringLiteral("<a name=\"([^\"<>]*)\"></a>((?:<(?:span|a|b|i|u|s|font|strong|em|sub|sup|code|big|small)"
+                       "(?:\\s[^<>]*)?>)*)(\\s*[^<\\s][^<]*)"));
     QString Marked = Html;
+    Marked.replace(EMPTY_ANCHOR, QStringLiteral("<a name=\"\\1\"></a>\\2<span title=\"") + QUICK_ANCHOR_TITLE +
+                                     QStringLiteral("\\1\">\\3</span>"));
     return Marked.replace(WRAPPING_ANCHOR,
                           QStringLiteral("<a name=\"\\1\" title=\"") + QUICK_ANCHOR_TITLE + QStringLiteral("\\1\">"));
 }

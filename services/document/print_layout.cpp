@@ -223,8 +223,7 @@ QSizeF export_content_size(const Proposal& Record) {
 }
 
 void load_export_content(QTextDocument& Document, const Proposal& Record) {
-    Document.setHtml(strip_editor_only_html(Record.ContentHtml));
-    join_split_surrogate_pairs(Document);
+    load_html_with_quick_anchors(Document, strip_editor_only_html(Record.ContentHtml));
     remove_editor_markers(Document);
 }
 

@@ -553,6 +553,61 @@ QStringList document_custom_names(const QTextDocument& Document, const QStringLi
     return Taken;
 }
 
+namespace {
+
+// Heading text compared the way a reader would: spacing collapsed, case ignored.
+QString comparable(const QString& Text) {
+    return Text.simplified().toCaseFolded();
+}
+
+}  // namespace
+
+int title_heading_position(const QTextDocument& Document, const QString& Title, int BodyStart) {
+    const QString Wanted = comparable(Title);
+    if (Wanted.isEmpty()) {
+        return -1;
+    }
+    for (QTextBlock Block = Document.findBlock(BodyStart); Block.isValid(); Block = Block.next()) {
+        if (Block.text().trimmed().isEmpty()) {
+            continue;
+        }
+        // Only the first written block of the body can be the title, and only a heading.
+        const bool IsTitle = Block.blockFormat().headingLevel() > 0 && comparable(Block.text()) == Wanted;
+        return IsTitle ? Block.position() : -1;
+    }
+    return -1;
+}
+
+QStringList custom_names_without_title(const QStringList& CustomNames, const QString& TitleHeadingText) {
+    const QString Title = comparable(TitleHeadingText);
+    if (Title.isEmpty()) {
+        return CustomNames;
+    }
+    QStringList Names;
+    for (const QString& Name : CustomNames) {
+        if (comparable(Name) != Title) {
+            Names.append(Name);
+        }
+    }
+    return Names;
+}
+
+OpenedSections find_opened_sections(const QTextDocument& Document, const QString& Title,
+                                    const QStringList& CustomNames) {
+    OpenedSections Found;
+    Found.Title = Title;
+    Found.StartNames = CustomNames;
+    Found.Revision = Document.revision();
+    Found.CharacterCount = Document.characterCount();
+    const int TitleHeading = title_heading_position(Document, Title, body_start_position(Document));
+    const QStringList Added = document_custom_names(Document, CustomNames, TitleHeading);
+    Found.CustomNames = Added.isEmpty() ? CustomNames : merge_custom_names(CustomNames, Added);
+    Found.DetectedNames = custom_names_without_title(
+        Found.CustomNames, TitleHeading < 0 ? QString() : Document.findBlock(TitleHeading).text().simplified());
+    Found.Sections = detect_sections(Document, Found.DetectedNames);
+    return Found;
+}
+
 std::pair<int, int> completion_stats(const QList<SectionStatus>& Sections) {
     int Present = 0;
     int Standard = 0;

@@ -116,6 +116,32 @@ QStringList document_custom_names(const QTextDocument& Document, const QStringLi
 // Existing as it is, followed by each name of Added that is no section already listed
 // (is_same_section, names appended before it included), in Added's order.
 QStringList merge_custom_names(const QStringList& Existing, const QStringList& Added);
+// Where a proposal titled Title has its title as a heading: the first written block of the
+// body (from BodyStart) when it is a heading that reads as Title, spacing and case aside;
+// -1 when there is none.
+int title_heading_position(const QTextDocument& Document, const QString& Title, int BodyStart);
+// CustomNames less the one that reads as the title's heading (TitleHeadingText, empty for
+// none), spacing and case aside: the names sections are detected with.
+QStringList custom_names_without_title(const QStringList& CustomNames, const QString& TitleHeadingText);
+
+// The sections of a document about to be opened, found on the thread that built it and
+// handed over with it, so that taking the document in makes no pass over it: the
+// proposal's custom section names (StartNames) with the document's own custom headings
+// adopted (CustomNames, the title's heading passed over), and the rows detected with
+// those names less the title's (DetectedNames) and no origin hints. They hold for a
+// proposal titled Title and the document at Revision and CharacterCount.
+struct OpenedSections {
+    QString Title;
+    QStringList StartNames;
+    QStringList CustomNames;
+    QStringList DetectedNames;
+    QList<SectionStatus> Sections;
+    int Revision = -1;
+    int CharacterCount = 0;
+};
+OpenedSections find_opened_sections(const QTextDocument& Document, const QString& Title,
+                                    const QStringList& CustomNames);
+
 // (standard sections present, standard sections in all); custom and sub-section rows
 // do not count.
 std::pair<int, int> completion_stats(const QList<SectionStatus>& Sections);

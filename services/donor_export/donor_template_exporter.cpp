@@ -96,7 +96,7 @@ QString empty_fields_message(const QStringList& Labels) {
 
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
     QTextDocument Document;
-    Document.setHtml(strip_editor_only_html(Item.ContentHtml));
+    load_html_with_quick_anchors(Document, strip_editor_only_html(Item.ContentHtml));
     static const QRegularExpression LabelLine(QStringLiteral("^\\s*([^:\uFF1A]{1,60}?)\\s*[:\uFF1A]\\s*(.*)$"),
                                               QRegularExpression::UseUnicodePropertiesOption);
     QList<std::pair<QString, SectionAnswers>> Answers;

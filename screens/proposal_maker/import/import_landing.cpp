@@ -187,7 +187,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     Proposal NewProposal;
     NewProposal.OrganizationId = Context.Profile.OrganizationId;
     NewProposal.GrantCallId = Context.GrantCallId;
-    NewProposal.Title = Result->Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result->Title;
+    NewProposal.Title = landed_title(*Result);
     NewProposal.DonorName = Context.Call ? Context.Call->DonorName : QString();
     NewProposal.ContentHtml = ImportHtml;
     NewProposal.ThemeName = DEFAULT_THEME_NAME;
@@ -241,7 +241,8 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 return;
             }
             if (IsBuiltTaken) {
-                Shown.offer_built_document(Result->Prepared->Build.Html, std::move(Result->Document));
+                _navigation.offer_read_document(Result->Prepared->Build.Html, std::move(Result->Document),
+                                                Result->Sections);
             }
             // Opened step by step, each step in a turn of its own; the landing goes on once
             // it is open, unless another proposal was opened first.

@@ -10,6 +10,7 @@
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
+#include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/print_layout.h"
@@ -177,6 +178,10 @@ void keep_on_plan(ImportReadResult& Result) {
 
 }  // namespace
 
+QString landed_title(const ImportReadResult& Result) {
+    return Result.Title.isEmpty() ? QStringLiteral("Imported Proposal") : Result.Title;
+}
+
 QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle) {
     if (Request.RereadProposalId) {
         return Request.RereadTitle;
@@ -253,6 +258,12 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
             Request.KeepsSourceFormatting.value_or(Analysis.Imported.PreserveSourceFormatting);
         Type.BodySizePt =
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
+        // The tidy-up and the sections of its opening, which would otherwise make passes over
+        // the document on the GUI thread, for the new proposal the landing stores.
+        tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
+        Result->Document->clearUndoRedoStacks();
+        Result->Sections =
+            std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
     }
     throw_if_interrupted();
     keep_on_plan(*Result);

@@ -12,6 +12,7 @@
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
 #include "services/document/document_anchors.h"
+#include "services/document/proposal_sections.h"
 #include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
 
@@ -99,6 +100,9 @@ struct ImportReadResult {
     std::unique_ptr<QTextDocument> Document;
     // What Document's type was set to; meaningful only with a Document.
     BuiltDocumentType DocumentType;
+    // With a Document: the opening's tidy-up is done on it too, and these are the sections
+    // the proposal it lands as finds in it (MakerNavigation::offer_read_document).
+    std::shared_ptr<const OpenedSections> Sections;
 };
 
 // The kind as it reads inside a sentence ("an existing proposal"); empty for no kind.
@@ -110,6 +114,8 @@ QString landing_kind(const QString& Detected, const QString& Forced);
 // own title (or the file's stem); else a linked grant call's title; a proposal
 // "<organisation> — proposal"; an outline the file's stem.
 QString landing_title(const ImportReadRequest& Request, const QString& Kind, const QString& DocumentTitle);
+// The title a new proposal is stored under once Result lands.
+QString landed_title(const ImportReadResult& Result);
 
 // Sets a built document, not yet shown, in the page view's printed type for Theme (or, when
 // PreserveSourceFormatting, clears only the headings' size steps), then gives its sections'

@@ -180,20 +180,28 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
     // Built in the page view's font with the printed type on every block, as the opening
     // would set them on the GUI thread; the editor takes it in whole.
     const QFont DocumentFont = page_view_font(ProposalModel);
-    using BuiltDocument = std::shared_ptr<std::unique_ptr<QTextDocument>>;
+    // The document and its sections, found with it so that taking it in makes no pass over it.
+    struct Read {
+        std::unique_ptr<QTextDocument> Document;
+        std::shared_ptr<const OpenedSections> Sections;
+    };
+    using BuiltDocument = std::shared_ptr<Read>;
     _read_run = run_in_background(
         this, BackgroundOptions{_reading.current_check(), {}},
         [](const Proposal& Record, const QFont& Font) {
-            auto Built =
-                std::make_shared<std::unique_ptr<QTextDocument>>(build_detached_document(Record.ContentHtml, Font));
-            typeset_for_reading(**Built, Record);
+            auto Built = std::make_shared<Read>();
+            Built->Document = build_detached_document(Record.ContentHtml, Font);
+            QTextDocument& Document = *Built->Document;
+            typeset_for_reading(Document, Record);
             // The opening's tidy-up, here rather than on the GUI thread: the first pages the
             // editor settles are then those of the tidied body, and the tidy-up there finds
             // nothing left to do.
-            tidy_opened_pages(**Built, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
-            (*Built)->clearUndoRedoStacks();
+            tidy_opened_pages(Document, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
+            Document.clearUndoRedoStacks();
+            Built->Sections = std::make_shared<const OpenedSections>(
+                find_opened_sections(Document, Record.Title, Record.CustomSectionNames));
             // It belongs to no thread until the editor pulls it to its own.
-            (*Built)->moveToThread(nullptr);
+            Document.moveToThread(nullptr);
             return Built;
         },
         [this, ProposalModel, GrantCallModel, DocumentFont](const std::optional<BuiltDocument>& Built) {
@@ -202,16 +210,22 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
                 return;
             }
             _status.clear_message();
-            if (Built && *Built && **Built) {
+            if (Built && *Built && (*Built)->Document) {
                 // The editor takes a document in only in its own default font.
                 _document.Editor.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
-                _typeset_document = (*Built)->get();
-                _document.Editor.offer_built_document(ProposalModel.ContentHtml, std::move(**Built));
+                offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
             }
             // Step by step, so the window answers between the restyling steps.
             open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
         },
         ProposalModel, DocumentFont);
+}
+
+void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                            std::shared_ptr<const OpenedSections> Sections) {
+    _typeset_document = Document.get();
+    _found_sections = std::move(Sections);
+    _document.Editor.offer_built_document(Html, std::move(Document));
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
@@ -273,6 +287,13 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         const OpenProposalLoading Loading(Open);
         Editor->load_html(ProposalModel.ContentHtml);
     }
+    // The document built on a reading thread already has the printed type when the editor
+    // took it in, and its sections were found there: they are taken in this turn, while it
+    // stands as it was built.
+    const bool IsTypeSet = _typeset_document && Editor->document() == _typeset_document;
+    _typeset_document.clear();
+    const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
+    const bool IsSectionsFound = IsTypeSet && Found && _sections.adopt_found_sections(*Found);
     // What the writer types while the later steps are still to come is hers, not the load's:
     // the settling below leaves it to be saved.
     auto IsTypedMeanwhile = std::make_shared<bool>(false);
@@ -280,10 +301,6 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         connect(&Open, &OpenProposal::Changed, this, [IsTypedMeanwhile] { *IsTypedMeanwhile = true; }));
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
-    // The document built on a reading thread already has the printed type when the editor
-    // took it in.
-    const bool IsTypeSet = _typeset_document && Editor->document() == _typeset_document;
-    _typeset_document.clear();
     Steps.append([this, &Open, IsTypeSet] {
         const OpenProposalLoading Loading(Open);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
@@ -297,10 +314,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             _features.layout().tidy_first_pages(true);
         });
     }
-    Steps.append([this, &Open] {
-        const OpenProposalLoading Loading(Open);
-        _sections.adopt_document_sections();
-    });
+    if (!IsSectionsFound) {
+        Steps.append([this, &Open] {
+            const OpenProposalLoading Loading(Open);
+            _sections.adopt_document_sections();
+        });
+    }
     Steps.append([this, &Open, IsNew, IsTypedMeanwhile, Typing] {
         disconnect(*Typing);
         if (IsNew) {
@@ -319,7 +338,11 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         _navigation.refresh_ngo_profile_combo(Open.profile().OrganizationId);
         refresh_open_proposal_combo(Open.record()->Id);
     });
-    Steps.append([this, &Open, Editor, EditorLoad] {
+    // Whether the text may differ from the one the sections were found in, up to the page set-up.
+    auto IsEditedMeanwhile = std::make_shared<bool>(false);
+    auto Edits = std::make_shared<QMetaObject::Connection>(
+        connect(&Open, &OpenProposal::Changed, this, [IsEditedMeanwhile] { *IsEditedMeanwhile = true; }));
+    Steps.append([this, &Open, Editor, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
         _panel.show_editor(true);
         {
             // The page set-up restyles the document and marks its placeholders; it is part of
@@ -330,6 +353,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             Editor->document()->clearUndoRedoStacks();
         }
         EditorLoad->reset();
+        // The opening's own steps only restyled the text: the sections found in it still hold,
+        // unless the writer changed something meanwhile.
+        disconnect(*Edits);
+        if (IsSectionsFound && !*IsEditedMeanwhile) {
+            _sections.keep_found_sections(*Found);
+        }
     });
     // The sections are found in one turn and shown in the next (the panel takes the list
     // found, unless the writer changed a heading in between).
@@ -362,8 +391,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     };
     _steps_left = true;
     run_steps_in_turns(this, std::move(Steps), IsCurrent,
-                       [this, Typing, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
+                       [this, Typing, Edits, WhenOpened = std::move(WhenOpened)](bool IsOpened) {
                            disconnect(*Typing);
+                           disconnect(*Edits);
                            if (IsOpened || !_document.Open.is_open()) {
                                _steps_left = false;
                            }

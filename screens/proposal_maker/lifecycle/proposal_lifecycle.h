@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "models/grant_call.h"
@@ -67,6 +68,9 @@ public:
     // it is open, false when another proposal was opened first; without it, all in this turn.
     bool open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel, bool IsNew,
                        const ImportPlan* KnownPlan = nullptr, std::function<void(bool)> WhenOpened = {});
+    // A document read for the next opening of Html (MakerNavigation::offer_read_document).
+    void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                             std::shared_ptr<const OpenedSections> Sections);
     void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     // The empty state in place of the editor and its panel.
     void show_empty_state();
@@ -93,8 +97,10 @@ private:
     bool _is_reading = false;
     bool _steps_left = false;
     BackgroundRun _read_run;
-    // The document a read built and typeset, until the opening that takes it in.
+    // The document a read built, typeset and tidied, until the opening that takes it in.
     QPointer<QTextDocument> _typeset_document;
+    // The sections found in it.
+    std::shared_ptr<const OpenedSections> _found_sections;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };

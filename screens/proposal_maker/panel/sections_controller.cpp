@@ -67,11 +67,6 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
     return Headings;
 }
 
-// Heading text compared the way a reader would: spacing collapsed, case ignored.
-QString comparable(const QString& Text) {
-    return Text.simplified().toCaseFolded();
-}
-
 }  // namespace
 
 SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
@@ -111,23 +106,7 @@ bool SectionsController::_is_alive() const {
 
 int SectionsController::_title_heading_position() const {
     const std::optional<Proposal>& Record = _document.Open.record();
-    if (!Record) {
-        return -1;
-    }
-    const QString Title = comparable(Record->Title);
-    if (Title.isEmpty()) {
-        return -1;
-    }
-    const QTextDocument& Document = *_document.Editor.document();
-    for (QTextBlock Block = Document.findBlock(_body_start()); Block.isValid(); Block = Block.next()) {
-        if (Block.text().trimmed().isEmpty()) {
-            continue;
-        }
-        // Only the first written block of the body can be the title, and only a heading.
-        const bool IsTitle = Block.blockFormat().headingLevel() > 0 && comparable(Block.text()) == Title;
-        return IsTitle ? Block.position() : -1;
-    }
-    return -1;
+    return Record ? title_heading_position(*_document.Editor.document(), Record->Title, _body_start()) : -1;
 }
 
 int SectionsController::_body_start() const {
@@ -141,20 +120,7 @@ QString SectionsController::_title_heading_text() const {
 
 QStringList SectionsController::_custom_section_names() const {
     const std::optional<Proposal>& Record = _document.Open.record();
-    if (!Record) {
-        return {};
-    }
-    const QString Title = comparable(_title_heading_text());
-    if (Title.isEmpty()) {
-        return Record->CustomSectionNames;
-    }
-    QStringList Names;
-    for (const QString& Name : Record->CustomSectionNames) {
-        if (comparable(Name) != Title) {
-            Names.append(Name);
-        }
-    }
-    return Names;
+    return Record ? custom_names_without_title(Record->CustomSectionNames, _title_heading_text()) : QStringList();
 }
 
 QList<SectionStatus> SectionsController::current_sections() const {
@@ -376,6 +342,33 @@ void SectionsController::refresh_sections() {
     }
     _panel.refresh_donor_reqs();
     _features.answers().refresh_answer_panel(CurrentName);
+}
+
+bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
+    std::optional<Proposal>& Record = _document.Open.record();
+    const QTextDocument& Document = *_document.Editor.document();
+    // Found for this very text, from the names the proposal holds, with no hints yet.
+    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
+        Document.revision() != Found.Revision || Document.characterCount() != Found.CharacterCount ||
+        !_document.Open.origin_hints().isEmpty()) {
+        return false;
+    }
+    Record->CustomSectionNames = Found.CustomNames;
+    return keep_found_sections(Found);
+}
+
+bool SectionsController::keep_found_sections(const OpenedSections& Found) {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.CustomNames ||
+        _document.Editor.document()->characterCount() != Found.CharacterCount ||
+        !_document.Open.origin_hints().isEmpty()) {
+        return false;
+    }
+    _kept_sections = Found.Sections;
+    _kept_length = Found.CharacterCount;
+    _kept_custom_names = Found.DetectedNames;
+    _kept_origin_hints = {};
+    return true;
 }
 
 bool SectionsController::adopt_document_sections() {

@@ -38,6 +38,14 @@ public:
     // Adds the body's own top-level headings that have no row yet to the proposal's
     // custom sections; true when it added any. Nothing is saved here.
     bool adopt_document_sections();
+    // What adopt_document_sections and the detection would find, when Found was found for
+    // the editor's document as it stands (the one built for the opening, unchanged since):
+    // the proposal takes Found's custom names and Found's rows are the kept section list, so
+    // no pass over the document is made here. False, with nothing changed, otherwise.
+    bool adopt_found_sections(const OpenedSections& Found);
+    // Keeps Found's rows as the section list again, for a document whose text is still the
+    // one Found was found in (restyled since, say): the caller vouches for the text.
+    bool keep_found_sections(const OpenedSections& Found);
     static int heading_level_for(const QString& Name);
 
     // The panel repaint that follows typing and the caret, 120 ms after the last request.

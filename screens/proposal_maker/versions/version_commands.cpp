@@ -82,7 +82,7 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         const OpenProposalLoading Loading(Open);
         // The store already holds the restored proposal: nothing of it counts as changed.
         Open.load(Restored);
-        Editor->setHtml(Restored.ContentHtml);
+        Editor->load_html(Restored.ContentHtml);
         _navigation.typography().typeset_loaded_document();
         _features.layout().tidy_first_pages(false);
         Editor->refresh_placeholder_highlights();

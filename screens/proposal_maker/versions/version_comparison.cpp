@@ -3,6 +3,7 @@
 #include <QTextDocument>
 
 #include "desktop/look/theme.h"
+#include "services/document/document_anchors.h"
 #include "services/document/proposal_document.h"
 #include "utils/text_utils.h"
 #include "utils/word_matcher.h"
@@ -87,7 +88,7 @@ namespace version_dialogs {
 
 std::unique_ptr<QTextDocument> _build_document(const QString& ContentHtml) {
     auto Document = std::make_unique<QTextDocument>();
-    Document->setHtml(ContentHtml);
+    load_html_with_quick_anchors(*Document, ContentHtml);
     return Document;
 }
 

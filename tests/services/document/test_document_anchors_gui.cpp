@@ -159,7 +159,13 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
         "<p><a name=\"tm-slot-a-0\">&#8203;</a><span style=\"font-size:11pt\">Slot text</span></p>"
         "<p><a name=\"tm-slot-a-1\">one</a><a name=\"tm-toc-a\">two</a></p>"
         "<p><span title=\"A tip of the source\">kept tip</span> and <a href=\"https://example.org\">a link</a></p>"
-        "<p>no anchor at all</p>");
+        "<p>no anchor at all</p>"
+        // Qt's own form: an empty anchor before the text, its styled span, a link or a picture.
+        "<p><a name=\"tm-slot-a-2\"></a><span style=\" font-size:16pt; font-weight:700;\">P</span>art</p>"
+        "<p><a name=\"tm-slot-a-3\"></a><a href=\"https://example.org/b\"><span style=\" "
+        "color:#0000ff;\">budget</span></a></p>"
+        "<p><a name=\"tm-slot-a-4\"></a><img src=\"x.png\" width=\"10\" height=\"10\" /> after the picture</p>"
+        "<p><a name=\"tm-slot-a-5\"></a><a name=\"tm-toc-b\"></a>two names &amp; one text</p>");
     QTextDocument Plain;
     Plain.setHtml(Html);
     QTextDocument Quick;
@@ -180,7 +186,7 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
             }
         }
     }
-    EXPECT_EQ(anchor_map(Quick).keys().size(), 4);
+    EXPECT_EQ(anchor_map(Quick).keys().size(), 9);
     EXPECT_EQ(Quick.findBlockByNumber(3).begin().fragment().charFormat().toolTip(), "A tip of the source");
     // The anchors are settled in one edit, so a page view showing the document lays it out
     // once, and one undo takes the whole pass back.

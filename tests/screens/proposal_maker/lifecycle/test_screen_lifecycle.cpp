@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -33,9 +35,15 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
+#include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
+#include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
+#include "services/document/proposal_sections.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/import_fixtures.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -276,12 +284,121 @@ TEST_F(ProposalLifecycleTest, TheFirstShowReadsTheNewestLongProposalOffTheWindow
     EXPECT_TRUE(maker_editor(Screen)->toPlainText().contains(QStringLiteral("Sentence 2999 tells")));
 }
 
-// A funder's form filled twice over (a colleague's draft pasted under the first): each
-// section twice, long enough to be read on a reading thread. The repeats are merged into
-// the first copies there, exactly as an opening in one turn merges them.
-TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsReadAsInOneTurn) {
-    const QStringList Headings{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
-                               QStringLiteral("Monitoring and Evaluation")};
+namespace {
+
+// The most distinct formats of Document that Qt's format table files under one hash. Its
+// hash adds up the properties' values, but a list of texts (anchor names as the HTML reader
+// gives them) only by its type and any other list by its length: formats that differ in
+// such lists alone share one hash, and each new one is compared with all of them.
+int most_formats_under_one_hash(const QTextDocument& Document) {
+    QHash<QByteArray, int> Counts;
+    int Most = 0;
+    for (const QTextFormat& Format : Document.allFormats()) {
+        QByteArray Key;
+        QDataStream Out(&Key, QIODevice::WriteOnly);
+        Out << Format.type();
+        const QMap<int, QVariant> Properties = Format.properties();
+        for (auto It = Properties.cbegin(); It != Properties.cend(); ++It) {
+            Out << It.key();
+            if (It.value().userType() == QMetaType::QStringList) {
+                Out << QByteArrayLiteral("texts");
+            } else if (It.value().userType() == QMetaType::QVariantList) {
+                Out << QByteArrayLiteral("list") << It.value().toList().size();
+            } else {
+                Out << It.value();
+            }
+        }
+        Most = std::max(Most, ++Counts[Key]);
+    }
+    return Most;
+}
+
+}  // namespace
+
+// What a real import stores is read back with its formats filed apart, so its reading takes
+// time in step with its length: a named anchor before every paragraph (the form Qt writes
+// anchors in) must not put every paragraph's format under one hash. The document read so is
+// the one a plain parse gives.
+TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart) {
+    QTemporaryDir Files;
+    const struct {
+        const char* Name;
+        QString Path;
+    } Cases[] = {
+        {"a report with a heading every twelve paragraphs",
+         write_word_fixture(long_word_fixture(240, true), Files.filePath(QStringLiteral("headed.docx")))},
+        {"paragraphs without headings",
+         write_word_fixture(long_word_fixture(240, false), Files.filePath(QStringLiteral("plain.docx")))},
+        {"a funder's proposal from Word", import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                                      Files.filePath(QStringLiteral("water.docx")))},
+        {"a funder's proposal from PDF", import_fixtures::write_pdf(import_fixtures::other_organisation_proposal(),
+                                                                    Files.filePath(QStringLiteral("water.pdf")))},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Html = landed_import_html(Case.Path);
+        ASSERT_TRUE(Html.contains(QStringLiteral("<a name=\"tm-"))) << "the file did not land with its anchors";
+        const QFont Font(QStringLiteral("Georgia"), 12);
+        const std::unique_ptr<QTextDocument> Read = build_detached_document(Html, Font);
+        EXPECT_LE(most_formats_under_one_hash(*Read), 4);
+        QTextDocument Plain;
+        Plain.setDefaultFont(Font);
+        Plain.setHtml(Html);
+        EXPECT_EQ(Read->toHtml(), Plain.toHtml());
+        EXPECT_EQ(anchor_map(*Read).keys(), anchor_map(Plain).keys());
+    }
+}
+
+namespace {
+
+// Every row and sub-row as a line: what the panel shows of it and where its heading stands.
+QStringList section_rows(const QList<SectionStatus>& Sections) {
+    QStringList Rows;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        Rows << QStringLiteral("%1 | present %2 | %3 | custom %4 | body %5 | %6 alike | %7 under it | %8")
+                    .arg(Row.Name)
+                    .arg(Row.IsPresent)
+                    .arg(Row.Origin)
+                    .arg(Row.IsCustom)
+                    .arg(Row.HasBodyContent)
+                    .arg(Row.DuplicateCount)
+                    .arg(Row.SubSections.size())
+                    .arg(Row.HeadingBlock ? QStringLiteral("heading at %1: %2 (level %3, %4 runs)")
+                                                .arg(Row.HeadingBlock->StartPosition)
+                                                .arg(Row.HeadingBlock->Text)
+                                                .arg(Row.HeadingBlock->HeadingLevel)
+                                                .arg(Row.HeadingBlock->Runs.size())
+                                          : QStringLiteral("no heading"));
+    }
+    return Rows;
+}
+
+// The opened proposal's custom section names and section list against what its document
+// shows now, found afresh. StartNames were the stored proposal's, NamesWhenTakenIn its names
+// in the turn after the editor took the document in; while IsUntouched they are those the
+// document brings, and from that turn on.
+void expect_sections_found(ProposalMakerScreen& Screen, const QStringList& StartNames,
+                           const QStringList& NamesWhenTakenIn, bool IsUntouched) {
+    const QTextDocument& Document = *maker_editor(&Screen)->document();
+    const std::optional<Proposal>& Record = ProposalMakerProbe::open(&Screen).record();
+    ASSERT_TRUE(Record);
+    const int Title = title_heading_position(Document, Record->Title, body_start_position(Document));
+    const QStringList Names = merge_custom_names(StartNames, document_custom_names(Document, StartNames, Title));
+    // Taken in with the document as it was read: a heading typed over later keeps its row.
+    if (IsUntouched) {
+        EXPECT_EQ(NamesWhenTakenIn.join(u'\n'), Names.join(u'\n'));
+    }
+    EXPECT_EQ(Record->CustomSectionNames.join(u'\n'), NamesWhenTakenIn.join(u'\n'));
+    const QList<SectionStatus> Fresh = detect_sections(
+        Document, custom_names_without_title(Record->CustomSectionNames,
+                                             Title < 0 ? QString() : Document.findBlock(Title).text().simplified()));
+    EXPECT_EQ(section_rows(ProposalMakerProbe::sections(Screen).current_sections()).join(u'\n').toStdString(),
+              section_rows(Fresh).join(u'\n').toStdString());
+}
+
+// A funder's form filled twice over (a colleague's draft pasted under the first): each of
+// Headings twice, long enough to be read on a reading thread.
+Proposal filled_twice(const QStringList& Headings) {
     Proposal Twice = proposal_titled(QStringLiteral("Clean water for Kisumu"));
     Twice.ContentHtml = QStringLiteral("<html><body>");
     for (const QString& Draft : {QStringLiteral("first"), QStringLiteral("second")}) {
@@ -296,6 +413,136 @@ TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsRe
         }
     }
     Twice.ContentHtml += QStringLiteral("</body></html>");
+    return Twice;
+}
+
+}  // namespace
+
+// The sections of a long proposal are found on its reading thread with its document and
+// taken in with it, in the turn the editor takes the document: the proposal holds the
+// document's own custom headings from that turn on, and the section list is the one the
+// opened document shows, found afresh, also when the writer types above every heading
+// while the opening's later steps run. Over the stored HTML of real imports and the long
+// proposals writers keep.
+TEST_F(ProposalLifecycleTest, TheSectionsFoundWhileALongProposalIsReadAreTheOpenedDocumentsOwn) {
+    QTemporaryDir Files;
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    Proposal Headed = proposal_titled(QStringLiteral("Girls' mentoring, three districts"));
+    Headed.ContentHtml = landed_import_html(
+        write_word_fixture(long_word_fixture(600, true), Files.filePath(QStringLiteral("headed.docx"))));
+    Proposal Hundred = proposal_fixture::five_page_proposal(DataDir);
+    Hundred.ContentHtml = proposal_fixture::long_proposal_html(Hundred.ContentHtml);
+    // A title heading opening the body, custom sections already adopted and one to come.
+    Proposal Titled = proposal_titled(QStringLiteral("Safe Water for Kisumu"));
+    Titled.CustomSectionNames = {QStringLiteral("Community Voices")};
+    Titled.ContentHtml = QStringLiteral("<h1>Safe Water for Kisumu</h1><h1>Community Voices</h1>");
+    for (const QString& Heading : {QStringLiteral("Problem Statement"), QStringLiteral("Water Committees"),
+                                   QStringLiteral("Budget Narrative"), QStringLiteral("Sustainability Plan")}) {
+        Titled.ContentHtml += QStringLiteral("<h1>") + Heading + QStringLiteral("</h1>");
+        for (int Line = 0; Line < 300; ++Line) {
+            Titled.ContentHtml += QStringLiteral("<p>%1, line %2: households walk far for water in the dry months.</p>")
+                                      .arg(Heading)
+                                      .arg(Line);
+        }
+    }
+    // What the writer does in the first turn after the editor takes the document in.
+    enum class Typed { NOTHING, INTO_A_LINE, OVER_A_LETTER };
+    const struct {
+        const char* Name;
+        Proposal Record;
+    } Cases[] = {{"a Word report imported with a heading every twelve paragraphs", Headed},
+                 {"a funder's form filled twice over",
+                  filled_twice({QStringLiteral("Problem Statement"), QStringLiteral("Theory of Change"),
+                                QStringLiteral("Monitoring and Evaluation")})},
+                 {"the hundred-page proposal", Hundred},
+                 {"a proposal opening with its title", Titled}};
+    for (const auto& Case : Cases) {
+        for (const Typed Typing : {Typed::NOTHING, Typed::INTO_A_LINE, Typed::OVER_A_LETTER}) {
+            const bool IsTyped = Typing != Typed::NOTHING;
+            SCOPED_TRACE(std::string(Case.Name) + (Typing == Typed::INTO_A_LINE     ? ", typed into a line"
+                                                   : Typing == Typed::OVER_A_LETTER ? ", a letter typed over"
+                                                                                    : ""));
+            ASSERT_GE(Case.Record.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+            const qint64 Id = store_proposal(Case.Record);
+            ProposalMakerScreen* Screen = make_screen();
+            ProposalEditor* Editor = maker_editor(Screen);
+            OpenProposal& Open = ProposalMakerProbe::open(Screen);
+            std::optional<QStringList> NamesWhenTakenIn;
+            QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+                QTimer::singleShot(0, Screen, [&] {
+                    NamesWhenTakenIn = Open.record()->CustomSectionNames;
+                    QTextDocument& Shown = *Editor->document();
+                    if (Typing == Typed::INTO_A_LINE) {
+                        // Into the first line that is no heading: every heading after it moves on.
+                        QTextBlock Line = Shown.begin();
+                        while (Line.isValid() && Line.blockFormat().headingLevel() > 0) {
+                            Line = Line.next();
+                        }
+                        QTextCursor Cursor(Line);
+                        Cursor.movePosition(QTextCursor::EndOfBlock);
+                        Cursor.insertText(QStringLiteral(" Draft for the board."));
+                    } else if (Typing == Typed::OVER_A_LETTER) {
+                        // Over the last heading's last letter: the length stays.
+                        QTextBlock Heading = Shown.lastBlock();
+                        while (Heading.isValid() && Heading.blockFormat().headingLevel() == 0) {
+                            Heading = Heading.previous();
+                        }
+                        QTextCursor Cursor(Heading);
+                        Cursor.movePosition(QTextCursor::EndOfBlock);
+                        Cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                        Cursor.insertText(QStringLiteral("?"));
+                    }
+                });
+            });
+            ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+            ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+            ASSERT_TRUE(NamesWhenTakenIn);
+
+            expect_sections_found(*Screen, Case.Record.CustomSectionNames, *NamesWhenTakenIn, !IsTyped);
+            EXPECT_EQ(Editor->toPlainText().contains(QStringLiteral(" Draft for the board.")),
+                      Typing == Typed::INTO_A_LINE);
+        }
+    }
+}
+
+// A Word file landing opens its new proposal through the same steps: the reading thread
+// tidies the built document as an opening would and finds its sections, which the editor
+// takes in with it.
+TEST_F(ProposalLifecycleTest, ALandedImportsSectionsAreFoundWhileItIsRead) {
+    QTemporaryDir Files;
+    const QString Paths[] = {
+        write_word_fixture(long_word_fixture(600, true), Files.filePath(QStringLiteral("headed.docx"))),
+        import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                    Files.filePath(QStringLiteral("fifty.docx"))),
+    };
+    for (const QString& Path : Paths) {
+        SCOPED_TRACE(Path.toStdString());
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        ProposalEditor* Editor = maker_editor(Screen);
+        std::optional<QStringList> NamesWhenTakenIn;
+        QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+            QTimer::singleShot(0, Screen, [&] {
+                const std::optional<Proposal>& Record = ProposalMakerProbe::open(Screen).record();
+                if (!NamesWhenTakenIn && Record) {
+                    NamesWhenTakenIn = Record->CustomSectionNames;
+                }
+            });
+        });
+        ASSERT_FALSE(landed_import_html(*Screen, Path).isEmpty());
+        ASSERT_TRUE(NamesWhenTakenIn);
+        expect_sections_found(*Screen, {}, *NamesWhenTakenIn, true);
+    }
+}
+
+// A funder's form filled twice over (a colleague's draft pasted under the first): each
+// section twice, long enough to be read on a reading thread. The repeats are merged into
+// the first copies there, exactly as an opening in one turn merges them.
+TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsReadAsInOneTurn) {
+    const QStringList Headings{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
+                               QStringLiteral("Monitoring and Evaluation")};
+    const Proposal Twice = filled_twice(Headings);
     ASSERT_GE(Twice.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
     const qint64 Id = store_proposal(Twice);
     ProposalMakerScreen* Screen = make_screen();

@@ -1,0 +1,87 @@
+#include "tests/support/landed_import.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <memory>
+
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/screen.h"
+#include "storage/repositories/ngo_profile_repository.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/support/ai_runtime_fixture.h"
+#include "tests/support/import_probe.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+// Long enough for 20,000 paragraphs on a loaded machine; the wait ends as soon as it lands.
+constexpr int LANDING_WAIT_MS = 600000;
+
+}  // namespace
+
+WordFixture long_word_fixture(int Paragraphs, bool IsHeaded) {
+    WordFixture Fixture;
+    if (IsHeaded) {
+        Fixture.Styles =
+            "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+            "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+    }
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (IsHeaded && Index % 12 == 0) {
+            Fixture.Body +=
+                word_paragraph(QStringLiteral("Part %1 of the work in the villages").arg(Index / 12 + 1).toUtf8(),
+                               "<w:pStyle w:val=\"Heading1\"/>");
+        }
+        Fixture.Body += word_paragraph(
+            QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.").arg(Index).toUtf8());
+    }
+    return Fixture;
+}
+
+QString landed_import_html(const QString& Path) {
+    auto Screen = std::make_unique<ProposalMakerScreen>();
+    ProposalMakerProbe::skip_auto_open(Screen.get());
+    Screen->resize(1280, 800);
+    Screen->show();
+    QApplication::processEvents();
+    const QString Html = landed_import_html(*Screen, Path);
+    close_maker_screen(Screen);
+    return Html;
+}
+
+QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path) {
+    NGOProfile Profile = NGOProfileRepository().get_or_create();
+    if (Profile.NGOName.isEmpty()) {
+        Profile.NGOName = QStringLiteral("Asha Trust");
+        NGOProfileRepository().save(Profile);
+    }
+    DialogHandlers Handlers;
+    Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
+    Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+    const ScopedDialogHandlers Answered(Handlers);
+
+    ImportController& Import = ImportProbe::controller(Screen);
+    const ImportLanding& Landing = ImportProbe::landing(Import);
+    OpenProposal& Open = ProposalMakerProbe::open(&Screen);
+    // The landing's own save is the first to end after its last turn.
+    bool IsStored = false;
+    const QMetaObject::Connection Counted = QObject::connect(
+        &Open, &OpenProposal::Saved, [&] { IsStored = IsStored || (!Landing.is_unfinished() && Open.import_plan()); });
+    QString Html;
+    if (Import.import_existing_proposal() &&
+        wait_until([&] { return IsStored && !ImportProbe::is_reading(Import); }, LANDING_WAIT_MS) && Open.record() &&
+        Open.record()->Id) {
+        if (const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Open.record()->Id)) {
+            Html = Stored->ContentHtml;
+        }
+    }
+    QObject::disconnect(Counted);
+    ImportProbe::retire_import_generation(Import);
+    wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, LANDING_WAIT_MS);
+    return Html;
+}
