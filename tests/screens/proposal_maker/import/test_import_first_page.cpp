@@ -68,6 +68,15 @@ TEST_F(ImportFirstPageTest, AFormsFirstPageKeepsTheDonorsType) {
     for (const double Size : Sizes) {
         EXPECT_TRUE(Donors.contains(Size)) << Size;
     }
+    // The form's title keeps the donor's bold.
+    bool IsTitleBold = false;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.text().trimmed() == QStringLiteral("Application Form \u2014 Call 2027") &&
+            Block.begin() != Block.end()) {
+            IsTitleBold = Block.begin().fragment().charFormat().fontWeight() >= QFont::Bold;
+        }
+    }
+    EXPECT_TRUE(IsTitleBold);
 }
 
 // A proposal whose executive summary is short enough to stand alone on page 1 before a
