@@ -130,9 +130,67 @@ private:
     QHash<QString, QList<qsizetype>> _by_key;
 };
 
+// The keys of every standard section and sub-section, their other names included.
+const QSet<QString>& standard_section_keys() {
+    static const QSet<QString> Keys = [] {
+        QSet<QString> Found;
+        for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
+            Found.unite(section_keys(Definition.Name));
+            for (const QString& SubName : Definition.SubSections) {
+                Found.unite(section_keys(SubName));
+            }
+        }
+        return Found;
+    }();
+    return Keys;
+}
+
+// For each heading of the body (by its position), the key of the section heading it stands
+// under: the nearest heading before it of a higher rank, when that heading names a standard
+// section. A cover's lines stand under nothing.
+using ParentKeys = QHash<int, QString>;
+
+ParentKeys parent_section_keys(const QTextDocument& Document, const QList<DocumentBlock>& Headings) {
+    const int Start = body_start_position(Document);
+    ParentKeys Parents;
+    QList<std::pair<int, QString>> Open;  // level, key: the headings the next one may stand under
+    for (const DocumentBlock& Heading : Headings) {
+        if (Heading.StartPosition < Start) {
+            continue;
+        }
+        while (!Open.isEmpty() && Open.last().first >= Heading.HeadingLevel) {
+            Open.removeLast();
+        }
+        if (!Open.isEmpty() && standard_section_keys().contains(Open.last().second)) {
+            Parents.insert(Heading.StartPosition, Open.last().second);
+        }
+        Open.append({Heading.HeadingLevel, normalize_heading_text(Heading.Text)});
+    }
+    return Parents;
+}
+
+// A section's headings: those that stand under another section's heading ("Approach"
+// under "Budget") are that section's parts, and count for this one only when it has no
+// heading of its own elsewhere. A sub-section's own place is under its section.
+QList<DocumentBlock> own_matches(const QList<DocumentBlock>& Matches, const QString& Name, const QString& Owner,
+                                 const ParentKeys& Parents) {
+    QSet<QString> Keys = section_keys(Name);
+    if (!Owner.isEmpty()) {
+        Keys.unite(section_keys(Owner));
+    }
+    QList<DocumentBlock> Own;
+    for (const DocumentBlock& Heading : Matches) {
+        const auto Parent = Parents.constFind(Heading.StartPosition);
+        if (Parent == Parents.constEnd() || Keys.contains(*Parent)) {
+            Own.append(Heading);
+        }
+    }
+    return Own.isEmpty() ? Matches : Own;
+}
+
 SectionStatus _status_of(const HeadingIndex& Index, const QString& Name, const OriginHintMap& OriginHints,
-                         bool IsCustom = false) {
-    const QList<DocumentBlock> Matches = Index.find(Name);
+                         const ParentKeys& Parents, const QString& Owner = QString(), bool IsCustom = false) {
+    const QList<DocumentBlock> Matches = own_matches(Index.find(Name), Name, Owner, Parents);
     SectionStatus Row;
     Row.Name = Name;
     Row.IsPresent = !Matches.isEmpty();
@@ -153,16 +211,17 @@ QList<SectionStatus> detect_sections(const QTextDocument& Document, const QStrin
     const QList<DocumentBlock> Sectional = section_headings(Document, Headings);
     const HeadingIndex EveryHeading(Headings);
     const HeadingIndex SectionalHeadings(Sectional);
+    const ParentKeys Parents = parent_section_keys(Document, Headings);
     QList<SectionStatus> Sections;
     for (const SectionDefinition& Definition : STANDARD_SECTIONS) {
-        SectionStatus Row = _status_of(SectionalHeadings, Definition.Name, OriginHints);
+        SectionStatus Row = _status_of(SectionalHeadings, Definition.Name, OriginHints, Parents);
         for (const QString& SubName : Definition.SubSections) {
-            Row.SubSections.append(_status_of(EveryHeading, SubName, OriginHints));
+            Row.SubSections.append(_status_of(EveryHeading, SubName, OriginHints, Parents, Definition.Name));
         }
         Sections.append(Row);
     }
     for (const QString& Name : CustomSectionNames) {
-        Sections.append(_status_of(SectionalHeadings, Name, OriginHints, true));
+        Sections.append(_status_of(SectionalHeadings, Name, OriginHints, Parents, QString(), true));
     }
     _apply_body_flags(Document, Headings, Sections);
     return Sections;

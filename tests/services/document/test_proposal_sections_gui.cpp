@@ -128,6 +128,40 @@ TEST(SectionDetection, NumberedPartsOfASectionStandForNoSectionRow) {
     EXPECT_EQ(row(detect_sections(Document), "Methodology").DuplicateCount, 2);
 }
 
+// Unnumbered parts of a section ("Context", "Approach" under "Budget") belong to it as the
+// numbered ones do: they make no duplicate of the section they are also the name of, while
+// such a heading still stands for that section when it has no heading of its own, and a
+// sub-section is the one under its own section.
+TEST(SectionDetection, AnUnnumberedPartOfASectionIsNoDuplicateOfAnother) {
+    QTextDocument Document;
+    DocumentBuilder Build(Document);
+    Build.heading(QStringLiteral("1. Executive Summary"));
+    Build.heading(QStringLiteral("2. Problem Statement"));
+    Build.heading(QStringLiteral("2.1 Context"), 2);
+    const int Methodology = Build.heading(QStringLiteral("3. Methodology"));
+    Build.heading(QStringLiteral("3.2 Implementation"), 2);
+    Build.heading(QStringLiteral("Budget"));
+    Build.heading(QStringLiteral("Context"), 2);
+    Build.heading(QStringLiteral("Approach"), 2);
+    Build.heading(QStringLiteral("Monitoring and Evaluation"));
+    Build.heading(QStringLiteral("Approach"), 2);
+    const QList<SectionStatus> Sections = detect_sections(Document);
+    EXPECT_EQ(row(Sections, "Methodology").HeadingBlock->StartPosition, Methodology);
+    EXPECT_EQ(row(Sections, "Methodology").DuplicateCount, 1);
+    for (const SectionStatus& Row : Sections) {
+        EXPECT_LE(Row.DuplicateCount, 1) << Row.Name.toStdString();
+    }
+
+    // Without a Methodology heading of its own, a part named like it still stands for it.
+    QTextDocument Without;
+    DocumentBuilder Other(Without);
+    Other.heading(QStringLiteral("Project Description"));
+    const int Nested = Other.heading(QStringLiteral("Approach"), 2);
+    Other.heading(QStringLiteral("Budget"), 2);
+    EXPECT_EQ(row(detect_sections(Without), "Methodology").HeadingBlock->StartPosition, Nested);
+    EXPECT_TRUE(row(detect_sections(Without), "Budget").IsPresent);
+}
+
 // The part-number rule reads the body only: on the cover, a line numbered like a part is the
 // cover's own heading and still stands for its section, while the same line in the body
 // belongs to the section above it.
