@@ -133,11 +133,21 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
 }
 
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
-                  const QString& BaseFont, double FontSize) {
-    QString Piece = Text;
-    if (Piece.contains(u'\n')) {
+                  const QString& BaseFont, double FontSize, const QList<double>& CharX) {
+    QString Piece;
+    QList<double> Starts;
+    const bool HasStarts = CharX.size() == Text.size();
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        if (Text.at(Index) == u'\n') {
+            continue;
+        }
+        Piece += Text.at(Index);
+        if (HasStarts) {
+            Starts.append(CharX.at(Index));
+        }
+    }
+    if (Piece.size() != Text.size()) {
         Walk.Events.append(PdfBreakEvent{});
-        Piece.remove(u'\n');
     }
     if (Piece.isEmpty()) {
         return;
@@ -158,6 +168,7 @@ void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, c
     Run->IsBold = Face.IsBold;
     Run->IsItalic = Face.IsItalic;
     Run->Color = Walk.State.Color;
+    Run->CharX = Starts;
     Walk.Events.append(PdfTextEvent{Run});
 }
 
@@ -202,7 +213,13 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
                 CurrentLine->Y = Run->Y;
             }
             if (trim_unicode(Run->Text).isEmpty() && !CurrentLine->Runs.isEmpty()) {
-                CurrentLine->Runs.last()->Text += Run->Text;
+                PdfRun& Last = *CurrentLine->Runs.last();
+                if (Last.CharX.size() == Last.Text.size() && Run->CharX.size() == Run->Text.size()) {
+                    Last.CharX.append(Run->CharX);
+                } else {
+                    Last.CharX.clear();
+                }
+                Last.Text += Run->Text;
             } else {
                 CurrentLine->Runs.append(Run);
             }
