@@ -1,5 +1,6 @@
 #include "services/import/pdf_layout/page_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "services/import/pdf_layout/font_names.h"
@@ -25,12 +26,26 @@ std::optional<double> number_of(const QVariant& Operand) {
     return Value;
 }
 
+// The thickest filled box that is still a border line of a table.
+constexpr double MAX_FILLED_BORDER = 2.5;
+
 void paint_fill(PdfPageWalk& Walk) {
     if (const std::optional<PdfRect> Rect = _rect_from_path(Walk.Path)) {
         Walk.PendingRects.append(*Rect);
     }
     Walk.Path.clear();
     for (const PdfRect& Candidate : Walk.PendingRects) {
+        // A writer that fills each border of a ruled table as a thin box (Qt's does) draws
+        // the same lines as one that strokes them.
+        const double Thick = std::min(std::abs(Candidate.Width()), std::abs(Candidate.Height()));
+        if (Thick <= MAX_FILLED_BORDER) {
+            const double MidX = (Candidate.X0 + Candidate.X1) / 2.0;
+            const double MidY = (Candidate.Y0 + Candidate.Y1) / 2.0;
+            const QLineF Along = std::abs(Candidate.Width()) >= std::abs(Candidate.Height())
+                                     ? QLineF(Candidate.X0, MidY, Candidate.X1, MidY)
+                                     : QLineF(MidX, Candidate.Y0, MidX, Candidate.Y1);
+            Walk.RuledLines.append(_ruled_pieces({Along}));
+        }
         if (_is_cell_sized(Candidate, Walk.Layout)) {
             Walk.Layout.Rects.append(Candidate);
         } else if (_is_rule_shaped(Candidate, Walk.Layout)) {

@@ -5,14 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 
+#include "models/proposal.h"
 #include "services/document/table_cell_looks.h"
+#include "services/exporters/docx_exporter.h"
+#include "services/exporters/html_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "services/exporters/txt_exporter.h"
 #include "services/import/build/block_renderer.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/intake/proposal_importer_factory.h"
+#include "services/import/outline/import_outline_internal.h"
+#include "services/package/docx_package.h"
 #include "tests/support/golden_blocks.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
@@ -156,4 +166,49 @@ TEST(EmptyCellLook, AnEmptyCellHoldsNoCharacter) {
         }
     }
     EXPECT_FALSE(Document.toPlainText().contains(QChar(0x00A0)));
+}
+
+// The exports of a form stored with its value cells still empty write nothing into them: no
+// no-break space in the HTML, plain text and Word files, and the PDF's table reads back with
+// the cells empty.
+TEST(EmptyCellLook, TheExportsWriteNothingIntoAnEmptyCell) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    QTextDocument Stored;
+    open_html(Stored, built_as_template(FOLDER + QStringLiteral("applicant_table_two_pages/form.docx")));
+    Proposal Record;
+    Record.Title = QStringLiteral("Seed banks for twelve villages");
+    Record.ContentHtml = Stored.toHtml();
+    const QString Html = Folder.filePath(QStringLiteral("form.html"));
+    HtmlExporter().export_proposal(Record, Html);
+    const QString Text = Folder.filePath(QStringLiteral("form.txt"));
+    TxtExporter().export_proposal(Record, Text);
+    const QString Docx = Folder.filePath(QStringLiteral("form.docx"));
+    DocxExporter().export_proposal(Record, Docx);
+    const QString Pdf = Folder.filePath(QStringLiteral("form.pdf"));
+    PdfExporter().export_proposal(Record, Pdf);
+    const auto read = [](const QString& Path) {
+        QFile File(Path);
+        return File.open(QIODevice::ReadOnly) ? QString::fromUtf8(File.readAll()) : QString();
+    };
+    const QString Written[] = {
+        read(Html), read(Text),
+        QString::fromUtf8(DocxPackage::open(Docx).read_part(QStringLiteral("word/document.xml")))};
+    for (const QString& Each : Written) {
+        ASSERT_TRUE(Each.contains(QStringLiteral("Registration number")));
+        EXPECT_FALSE(Each.contains(QChar(0x00A0)));
+        EXPECT_FALSE(Each.contains(QStringLiteral("&nbsp;")));
+        EXPECT_FALSE(Each.contains(QStringLiteral("&#160;")));
+    }
+    QStringList Rows;
+    for (const proposal_import::Block& Block : import_proposal_document(Pdf).Blocks) {
+        for (const QStringList& Row : Block.Rows) {
+            QStringList Cells;
+            for (const QString& Cell : Row) {
+                Cells << import_outline_detail::_cell_text(Cell);
+            }
+            Rows << Cells.join(QStringLiteral(" | "));
+        }
+    }
+    EXPECT_TRUE(Rows.contains(QStringLiteral("Registration number | "))) << Rows.join(u'\n').toStdString();
 }
