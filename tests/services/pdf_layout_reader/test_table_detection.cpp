@@ -199,23 +199,30 @@ TEST(TableDetection, ARunIsCutWhereACellBorderRunsBetweenItsWords) {
          {QStringLiteral("registers kept 2,400")},
          {120}},
     };
-    for (const Case& Each : Cases) {
-        PdfPageLayout Page;
-        Page.Width = 595;
-        Page.Height = 842;
-        Page.RuledTables = {stripes()};
-        auto Line = std::make_shared<PdfLine>();
-        Line->Y = Each.Run->Y;
-        Line->Runs = {Each.Run};
-        Page.Lines = {Line};
-        _split_runs_at_cell_edges(Page);
-        QStringList Pieces;
-        QList<double> Starts;
-        for (const PdfRunPtr& Run : Line->Runs) {
-            Pieces << Run->Text;
-            Starts << Run->X;
+    // The same cells drawn as ruled lines and as shaded boxes.
+    for (const bool Shaded : {false, true}) {
+        for (const Case& Each : Cases) {
+            PdfPageLayout Page;
+            Page.Width = 595;
+            Page.Height = 842;
+            if (Shaded) {
+                Page.Rects = stripes();
+            } else {
+                Page.RuledTables = {stripes()};
+            }
+            auto Line = std::make_shared<PdfLine>();
+            Line->Y = Each.Run->Y;
+            Line->Runs = {Each.Run};
+            Page.Lines = {Line};
+            _split_runs_at_cell_edges(Page);
+            QStringList Pieces;
+            QList<double> Starts;
+            for (const PdfRunPtr& Run : Line->Runs) {
+                Pieces << Run->Text;
+                Starts << Run->X;
+            }
+            EXPECT_EQ(Pieces, Each.Pieces) << Each.Name << (Shaded ? " (shaded)" : "");
+            EXPECT_EQ(Starts, Each.Starts) << Each.Name << (Shaded ? " (shaded)" : "");
         }
-        EXPECT_EQ(Pieces, Each.Pieces) << Each.Name;
-        EXPECT_EQ(Starts, Each.Starts) << Each.Name;
     }
 }
