@@ -28,6 +28,7 @@
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
 #include "services/document/section_move.h"
+#include "services/document/table_cell_looks.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_proposal.h"
 #include "services/templates/template_sections.h"
@@ -556,6 +557,9 @@ bool tidy_opened_pages(QTextDocument& Document, const ThemeDefinition* Theme) {
     // type: the span it touched takes the type again, or the sheets would not break where
     // the print does. The touched blocks carry a newer revision (a document that no editor
     // shows has no layout to tell its changes).
+    // The stored HTML keeps no look for an empty paragraph: an empty cell takes its row's
+    // again, before the revision is read, for it moves nothing.
+    give_empty_cells_their_rows_look(Document);
     const int RevisionBefore = Document.revision();
     // A step that fails may have changed something before it failed.
     bool IsChanged = false;

@@ -1,5 +1,6 @@
 #include "services/import/build/block_renderer.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -121,14 +122,41 @@ QString _table_html(const Block& Table) {
             const QString Align = Column < Table.ColumnAligns.size() && !Table.ColumnAligns.at(Column).isEmpty()
                                       ? Table.ColumnAligns.at(Column).toHtmlEscaped()
                                       : QStringLiteral("left");
-            // An empty cell keeps its height.
-            const QString Content = Cells.at(Column).isEmpty() ? QStringLiteral("&nbsp;") : Cells.at(Column);
+            // An empty cell holds no character, only a paragraph in its row's look (when its
+            // row sets one), which what is typed into it takes.
+            const QString Look = Cells.at(Column).isEmpty() ? _row_look(Cells, Column) : QString();
+            QString Content = Cells.at(Column);
+            if (!Look.isEmpty()) {
+                Content = QStringLiteral("<p style=\"") + Look.toHtmlEscaped() + QStringLiteral("\"></p>");
+            }
             Html += QStringLiteral("<%1 align=\"%2\"%3>").arg(Tag, Align, Width) + Content +
                     QStringLiteral("</%1>").arg(Tag);
         }
         Html += QStringLiteral("</tr>");
     }
     return Html + QStringLiteral("</table>");
+}
+
+QString _row_look(const QStringList& Cells, qsizetype Column) {
+    static const QRegularExpression STYLE(QStringLiteral(R"re(style\s*=\s*"([^"]*)")re"));
+    static const QRegularExpression LOOK(QStringLiteral(R"((?:^|;)\s*((?:font-family|font-size|color)\s*:[^;]*))"));
+    for (qsizetype Index = 0; Index < Cells.size(); ++Index) {
+        if (Index == Column || trim_unicode(Cells.at(Index)).isEmpty()) {
+            continue;
+        }
+        const QRegularExpressionMatch Style = STYLE.match(Cells.at(Index));
+        if (!Style.hasMatch()) {
+            return {};
+        }
+        QString Look;
+        for (QRegularExpressionMatchIterator It = LOOK.globalMatch(Style.captured(1)); It.hasNext();) {
+            Look += It.next().captured(1).trimmed() + QLatin1Char(';');
+        }
+        // The attribute's own quotes were HTML-escaped when it was written.
+        return Look.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    }
+    return {};
 }
 
 QString _leader_table_html(const Block& Table) {

@@ -25,6 +25,9 @@ QString _rule_html(const Block& Rule);
 QString _align_attribute(const Block& Item);
 QString _leader_table_html(const Block& Table);
 QString _table_html(const Block& Table);
+// The font family, size and colour of the first other text of a table row (the inline style
+// of the first non-empty cell's HTML), as CSS declarations; empty when it sets none.
+QString _row_look(const QStringList& Cells, qsizetype Column);
 
 // Source widths (any one unit) as percentages of their sum, each at least 4; empty when
 // the list is empty or its sum is not positive.

@@ -223,9 +223,10 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
                     : QString();
             const QString Align =
                 Column < Aligns.size() && !Aligns.at(Column).isEmpty() ? Aligns.at(Column) : QStringLiteral("left");
+            // An empty cell holds no character: what is typed into it has no space before it.
             const QString Text = _e(Cells.at(Column));
-            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width + QLatin1Char('>') +
-                    (Text.isEmpty() ? QStringLiteral("&nbsp;") : Text) + QStringLiteral("</") + Tag + QLatin1Char('>');
+            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width + QLatin1Char('>') + Text +
+                    QStringLiteral("</") + Tag + QLatin1Char('>');
         }
         Html += QStringLiteral("</tr>");
     }

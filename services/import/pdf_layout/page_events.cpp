@@ -1,5 +1,6 @@
 #include "services/import/pdf_layout/page_events.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "services/import/pdf_layout/font_names.h"
@@ -25,12 +26,26 @@ std::optional<double> number_of(const QVariant& Operand) {
     return Value;
 }
 
+// The thickest filled box that is still a border line of a table.
+constexpr double MAX_FILLED_BORDER = 2.5;
+
 void paint_fill(PdfPageWalk& Walk) {
     if (const std::optional<PdfRect> Rect = _rect_from_path(Walk.Path)) {
         Walk.PendingRects.append(*Rect);
     }
     Walk.Path.clear();
     for (const PdfRect& Candidate : Walk.PendingRects) {
+        // A writer that fills each border of a ruled table as a thin box (Qt's does) draws
+        // the same lines as one that strokes them.
+        const double Thick = std::min(std::abs(Candidate.Width()), std::abs(Candidate.Height()));
+        if (Thick <= MAX_FILLED_BORDER) {
+            const double MidX = (Candidate.X0 + Candidate.X1) / 2.0;
+            const double MidY = (Candidate.Y0 + Candidate.Y1) / 2.0;
+            const QLineF Along = std::abs(Candidate.Width()) >= std::abs(Candidate.Height())
+                                     ? QLineF(Candidate.X0, MidY, Candidate.X1, MidY)
+                                     : QLineF(MidX, Candidate.Y0, MidX, Candidate.Y1);
+            Walk.RuledLines.append(_ruled_pieces({Along}));
+        }
         if (_is_cell_sized(Candidate, Walk.Layout)) {
             Walk.Layout.Rects.append(Candidate);
         } else if (_is_rule_shaped(Candidate, Walk.Layout)) {
@@ -133,11 +148,21 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
 }
 
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
-                  const QString& BaseFont, double FontSize) {
-    QString Piece = Text;
-    if (Piece.contains(u'\n')) {
+                  const QString& BaseFont, double FontSize, const QList<double>& CharX) {
+    QString Piece;
+    QList<double> Starts;
+    const bool HasStarts = CharX.size() == Text.size();
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        if (Text.at(Index) == u'\n') {
+            continue;
+        }
+        Piece += Text.at(Index);
+        if (HasStarts) {
+            Starts.append(CharX.at(Index));
+        }
+    }
+    if (Piece.size() != Text.size()) {
         Walk.Events.append(PdfBreakEvent{});
-        Piece.remove(u'\n');
     }
     if (Piece.isEmpty()) {
         return;
@@ -158,6 +183,7 @@ void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, c
     Run->IsBold = Face.IsBold;
     Run->IsItalic = Face.IsItalic;
     Run->Color = Walk.State.Color;
+    Run->CharX = Starts;
     Walk.Events.append(PdfTextEvent{Run});
 }
 
@@ -202,7 +228,13 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
                 CurrentLine->Y = Run->Y;
             }
             if (trim_unicode(Run->Text).isEmpty() && !CurrentLine->Runs.isEmpty()) {
-                CurrentLine->Runs.last()->Text += Run->Text;
+                PdfRun& Last = *CurrentLine->Runs.last();
+                if (Last.CharX.size() == Last.Text.size() && Run->CharX.size() == Run->Text.size()) {
+                    Last.CharX.append(Run->CharX);
+                } else {
+                    Last.CharX.clear();
+                }
+                Last.Text += Run->Text;
             } else {
                 CurrentLine->Runs.append(Run);
             }

@@ -56,9 +56,10 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
 
 // Called with each piece of text shown. A line feed in it reports a line break. The run
 // starts at the origin of Tm × Cm and its size is FontSize times that matrix's y-axis scale,
-// so text stays with the boxes and rules drawn under the same matrix.
+// so text stays with the boxes and rules drawn under the same matrix. CharX, when given, holds
+// where each UTF-16 unit of Text starts on the page.
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
-                  const QString& BaseFont, double FontSize);
+                  const QString& BaseFont, double FontSize, const QList<double>& CharX = {});
 
 // Fills Layout's lines and pictures from the events; returns the picture bytes used after
 // this page.

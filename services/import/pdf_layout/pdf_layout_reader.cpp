@@ -23,6 +23,7 @@
 #include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "services/import/pdf_layout/ruled_cells.h"
+#include "services/import/pdf_layout/table_detection.h"
 #include "utils/interruption.h"
 
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
@@ -463,7 +464,8 @@ public:
             return;
         }
         _walk.State.Color = _pending->Color;
-        text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey, 1.0);
+        text_visitor(_walk, with_pairs_joined(_pending->Text), _pending->Cm, _pending->Tm, _pending->FontKey, 1.0,
+                     _pending->Starts);
         _last = Baseline{_pending->End, _pending->DirX, _pending->DirY};
         _pending.reset();
     }
@@ -471,6 +473,7 @@ public:
 private:
     struct Piece {
         QString Text;
+        QList<double> Starts;  // where each unit of Text starts, page x
         PdfMatrix Cm;
         PdfMatrix Tm;
         QString FontKey;
@@ -517,6 +520,13 @@ private:
 
     // The piece's text with each half of a surrogate pair that has no other half beside it
     // replaced by U+FFFD.
+    static void append(Piece& Into, const QString& Characters, double X) {
+        Into.Text += Characters;
+        for (qsizetype Index = 0; Index < Characters.size(); ++Index) {
+            Into.Starts.append(X);
+        }
+    }
+
     static QString with_pairs_joined(QString Text) {
         for (qsizetype Index = 0; Index < Text.size(); ++Index) {
             if (Text.at(Index).isHighSurrogate() && Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate()) {
@@ -551,7 +561,8 @@ private:
         if (Item.gid < 0) {
             // More characters of the glyph before.
             if (_pending && Item.ucs >= 0) {
-                _pending->Text += character_of(Item.ucs);
+                append(*_pending, character_of(Item.ucs),
+                       _pending->Starts.isEmpty() ? _pending->End.x() : _pending->Starts.last());
             }
             return;
         }
@@ -592,14 +603,14 @@ private:
             const double Em = std::max(Size, 1.0);
             if (SameLine && SameLook && Along >= -BACKSTEP_EM * Em && Along <= PIECE_GAP_EM * Em) {
                 if (Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ') && Character != u" ") {
-                    _pending->Text += u' ';
+                    append(*_pending, QStringLiteral(" "), _pending->End.x());
                 }
-                _pending->Text += Character;
+                append(*_pending, Character, Origin.x());
                 _pending->End = End;
                 return;
             }
             if (SameLine && Along > WORD_GAP_EM * Em && !_pending->Text.endsWith(u' ')) {
-                _pending->Text += u' ';
+                append(*_pending, QStringLiteral(" "), _pending->End.x());
             }
             flush();
         }
@@ -609,7 +620,10 @@ private:
             NewBaseline = std::abs(Offset.y() * _last->DirX - Offset.x() * _last->DirY) > BASELINE_SLACK;
         }
         Piece Started;
-        Started.Text = (NewBaseline ? QStringLiteral("\n") : QString()) + Character;
+        if (NewBaseline) {
+            append(Started, QStringLiteral("\n"), Origin.x());
+        }
+        append(Started, Character, Origin.x());
         Started.Cm = to_matrix(Ctm);
         Started.Tm = to_matrix(Glyph);
         Started.FontKey = FontKey;
@@ -1128,6 +1142,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             ImageBytesUsed = _collect_events(Walk.Events, Layout, PageIndex, ImageData, Result.Warnings, ImageBytesUsed,
                                              TotalImageBudget);
             Layout.RuledTables = _cells_from_ruled_lines(Walk.RuledLines, Layout);
+            _split_runs_at_cell_edges(Layout);
             Result.Pages.append(Layout);
         }
         for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {

@@ -32,6 +32,9 @@ struct PdfRun {
     bool IsBold = false;
     bool IsItalic = false;
     QString Color;
+    // Where each UTF-16 unit of Text starts along the page's x axis, as drawn; empty when the
+    // positions are not known (a run made by hand, or text joined after its drawing).
+    QList<double> CharX;
 
     // Characters × size × half an em; no glyph widths are read from the file.
     double EstimatedWidth() const;

@@ -60,6 +60,65 @@ QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
 
 namespace pdf_layout_reader {
 
+void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
+    QList<PdfRect> Cells;
+    for (const QList<PdfRect>& Table : Layout.RuledTables) {
+        Cells.append(Table);
+    }
+    for (const QList<PdfRect>& Cluster : _cluster_rects(_boxes_outside(Layout.Rects, Layout.RuledTables))) {
+        Cells.append(Cluster);
+    }
+    if (Cells.isEmpty()) {
+        return;
+    }
+    for (const PdfLinePtr& Line : Layout.Lines) {
+        QList<PdfRunPtr> Runs;
+        for (const PdfRunPtr& Whole : Line->Runs) {
+            PdfRunPtr Run = Whole;
+            // The borders the run's baseline crosses, left to right.
+            QList<double> Edges;
+            for (const PdfRect& Cell : Cells) {
+                const double Bottom = std::min(Cell.Y0, Cell.Y1);
+                const double Top = std::max(Cell.Y0, Cell.Y1);
+                if (Run->Y >= Bottom && Run->Y <= Top) {
+                    Edges << std::min(Cell.X0, Cell.X1) << std::max(Cell.X0, Cell.X1);
+                }
+            }
+            std::sort(Edges.begin(), Edges.end());
+            for (const double Edge : Edges) {
+                if (Run->CharX.size() != Run->Text.size() || Run->Text.size() < 2 || Run->X >= Edge - EDGE_TOLERANCE ||
+                    Run->CharX.last() <= Edge) {
+                    continue;
+                }
+                qsizetype Cut = 1;
+                while (Cut < Run->CharX.size() && Run->CharX.at(Cut) < Edge) {
+                    ++Cut;
+                }
+                while (Cut < Run->Text.size() && Run->Text.at(Cut).isSpace()) {
+                    ++Cut;
+                }
+                // Only a word gap is a cell's end; a word drawn across a border stays whole.
+                if (Cut >= Run->Text.size() || !Run->Text.at(Cut - 1).isSpace()) {
+                    continue;
+                }
+                auto Left = std::make_shared<PdfRun>(*Run);
+                Left->Text = Run->Text.left(Cut);
+                Left->CharX = Run->CharX.mid(0, Cut);
+                auto Right = std::make_shared<PdfRun>(*Run);
+                Right->Text = Run->Text.mid(Cut);
+                Right->CharX = Run->CharX.mid(Cut);
+                Right->X = Right->CharX.first();
+                Runs.append(Left);
+                Run = Right;
+            }
+            Runs.append(Run);
+        }
+        if (Runs.size() != Line->Runs.size()) {
+            Line->Runs = Runs;
+        }
+    }
+}
+
 QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
     QList<PdfRect> Ordered = Rects;
     std::stable_sort(Ordered.begin(), Ordered.end(), [](const PdfRect& A, const PdfRect& B) {

@@ -20,6 +20,14 @@ inline constexpr double COLUMN_MATCH_TOLERANCE = 14.0;
 QList<PdfTable> detect_tables(const PdfPageLayout& Layout);
 
 namespace pdf_layout_reader {
+// Cuts every run of the page's lines where a border of a table's cell runs between two of its
+// words: a writer draws a cell's last word and the first word of the cell beside it as one
+// piece when the gap between them is narrow, and each part belongs to its own cell. The cells
+// are those of the page's ruled tables and of its clusters of cell boxes.
+void _split_runs_at_cell_edges(PdfPageLayout& Layout);
+}  // namespace pdf_layout_reader
+
+namespace pdf_layout_reader {
 
 struct PdfBand {
     double Low = 0.0;

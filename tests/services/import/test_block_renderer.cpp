@@ -94,7 +94,7 @@ TEST(BlockRenderer, GridTable) {
             QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
                            "<tr><th align=\"left\" width=\"62%\">Item</th><th align=\"right\" width=\"38%\">Cost</th>"
                            "<th align=\"left\">Note</th></tr>"
-                           "<tr><td align=\"left\">Fuel</td><td align=\"right\">&nbsp;</td>"
+                           "<tr><td align=\"left\">Fuel</td><td align=\"right\"></td>"
                            "<td align=\"left\"><b>x</b></td></tr></table>"));
     EXPECT_EQ(_table_html(Block{.Kind = QStringLiteral("table")}),
               QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\"></table>"));

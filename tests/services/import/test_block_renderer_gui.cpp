@@ -111,7 +111,7 @@ TEST(BlockRendererInQt, TheDocumentKeepsTheShapeOfTheBlocks) {
     EXPECT_EQ(Grid->rows(), 2);
     EXPECT_EQ(Grid->columns(), 2);
     EXPECT_EQ(Grid->cellAt(1, 0).firstCursorPosition().block().text(), QStringLiteral("Fuel"));
-    EXPECT_EQ(Grid->cellAt(1, 1).firstCursorPosition().block().text(), QStringLiteral("\u00a0"));
+    EXPECT_EQ(Grid->cellAt(1, 1).firstCursorPosition().block().text(), QString());
     EXPECT_TRUE(Grid->cellAt(1, 1).firstCursorPosition().blockFormat().alignment().testFlag(Qt::AlignRight));
     const QList<QTextLength> Widths = Grid->format().columnWidthConstraints();
     ASSERT_EQ(Widths.size(), 2);

@@ -100,7 +100,7 @@ TEST(ImportDocumentBuilder, TableForms) {
         {"blank cells and alignments",
          _table({{QString(), QStringLiteral("  "), QStringLiteral("R&D")}}, false, {},
                 {QStringLiteral("right"), QString()}),
-         QStringLiteral("<tr><td align=\"right\">&nbsp;</td><td align=\"left\">  </td>"
+         QStringLiteral("<tr><td align=\"right\"></td><td align=\"left\">  </td>"
                         "<td align=\"left\">R&amp;D</td></tr>")},
         {"an imported alignment is escaped", _table({{QStringLiteral("A")}}, false, {}, {QStringLiteral("x\"><b")}),
          QStringLiteral("<tr><td align=\"x&quot;&gt;&lt;b\">A</td></tr>")},
@@ -214,7 +214,7 @@ TEST(ImportDocumentBuilder, ShellIsItsTable) {
                            .ColumnAligns = {QString(), QStringLiteral("center")},
                            .IsEmptyGrid = true};
     EXPECT_EQ(_shell(Shell), _table(Shell.Rows, true, Shell.ColumnWidths, Shell.ColumnAligns));
-    EXPECT_TRUE(_shell(Shell).contains(QStringLiteral("<td align=\"center\">&nbsp;</td>")));
+    EXPECT_TRUE(_shell(Shell).contains(QStringLiteral("<td align=\"center\"></td>")));
 }
 
 TEST(ImportDocumentBuilder, GapSpacer) {

@@ -92,7 +92,7 @@ TEST(ImportProfileSections, Team) {
 
     EXPECT_EQ(render_team({}, Named),
               header_table({{QStringLiteral("Name"), QStringLiteral("Role")}, {QStringLiteral("Asha"), QString()}}));
-    EXPECT_TRUE(render_team({}, Named).contains(QStringLiteral("&nbsp;")));
+    EXPECT_TRUE(render_team({}, Named).contains(QStringLiteral("<td align=\"left\"></td>")));
     EXPECT_EQ(render_team(Fallback, Nameless), _p(QStringLiteral("Ravi")) + _p(QStringLiteral("Meena (Director)")));
     EXPECT_EQ(render_team(Fallback, std::nullopt), render_team(Fallback, Nameless));
     EXPECT_EQ(render_team({}, Nameless), QString());

@@ -5,6 +5,7 @@
 
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/picture_data.h"
+#include "services/import/pdf_layout/ruled_cells.h"
 #include "tests/services/pdf_layout_reader/layout_samples.h"
 #include "tests/support/picture_bytes.h"
 
@@ -195,4 +196,27 @@ TEST(PageEvents, OperatorsKeepColoursWidthsAndFileCellBoxes) {
     Drawn.op("re", {100, 700, 300, 0.2});
     Drawn.op("f");
     EXPECT_EQ(Drawn.Layout.Rules.last(), (PdfRule{0, 100, 400, 700.1, 0.6, "#000000"}));
+}
+
+// A table whose borders are filled as thin boxes (as Qt's PDF writer draws them) gives the
+// same ruled lines, and so the same cells, as one whose borders are stroked; a thick bar and
+// a lone underline close no cell.
+TEST(PageEvents, BordersFilledAsThinBoxesAreRuledLines) {
+    Page Drawn;
+    // Two cells side by side, 100 × 20 each, borders 0.5 pt wide.
+    for (const double Y : {100.0, 120.0}) {
+        Drawn.op("re", {100, Y - 0.25, 200, 0.5});
+        Drawn.op("f");
+    }
+    for (const double X : {100.0, 200.0, 300.0}) {
+        Drawn.op("re", {X - 0.25, 100, 0.5, 20});
+        Drawn.op("f");
+    }
+    Drawn.op("re", {100, 400, 300, 4});
+    Drawn.op("f");
+    Drawn.op("re", {100, 500, 300, 0.5});
+    Drawn.op("f");
+    const QList<QList<PdfRect>> Tables = _cells_from_ruled_lines(Drawn.Walk.RuledLines, Drawn.Layout);
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_EQ(Tables.first(), (QList<PdfRect>{{100, 100, 200, 120}, {200, 100, 300, 120}}));
 }

@@ -159,3 +159,70 @@ TEST(TableDetection, ColumnsAlignByTheEdgeTheirCellsAgreeOn) {
     EXPECT_FALSE(_same_columns(*line(700, {{"a", 72}, {"b", 200}, {"c", 320}}),
                                *line(688, {{"a", 86.5}, {"b", 200}, {"c", 320}})));
 }
+
+// A run drawn as one piece across a cell border ("…registers kept 2,400", the last word of
+// a full cell and the next cell's first word) is cut at the border's word gap; a word that
+// runs over a border, a run whose glyph positions are not known and a run outside every cell
+// stay whole.
+TEST(TableDetection, ARunIsCutWhereACellBorderRunsBetweenItsWords) {
+    const auto drawn = [](const QString& Text, double X, double Y, double Advance) {
+        PdfRunPtr Run = make_run(Text, X, Y, 10.0);
+        for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+            Run->CharX.append(X + Advance * static_cast<double>(Index));
+        }
+        return Run;
+    };
+    struct Case {
+        const char* Name;
+        PdfRunPtr Run;
+        QStringList Pieces;
+        QList<double> Starts;
+    };
+    // The stripes' borders stand at x 172 and 272; their rows at 682-700, 646-664, 610-628.
+    PdfRunPtr Unknown = make_run(QStringLiteral("registers kept 2,400"), 120, 690, 10.0);
+    const QList<Case> Cases = {
+        {"one border",
+         drawn(QStringLiteral("registers kept 2,400"), 112, 690, 4.0),
+         {QStringLiteral("registers kept "), QStringLiteral("2,400")},
+         {112, 172}},
+        {"two borders",
+         drawn(QStringLiteral("kept 2,400 ok, and sures 120"), 150, 654, 5.0),
+         {QStringLiteral("kept "), QStringLiteral("2,400 ok, and sures "), QStringLiteral("120")},
+         {150, 175, 275}},
+        {"a word over the border",
+         drawn(QStringLiteral("registerskept"), 140, 690, 4.0),
+         {QStringLiteral("registerskept")},
+         {140}},
+        {"no glyph positions", Unknown, {QStringLiteral("registers kept 2,400")}, {120}},
+        {"outside every cell",
+         drawn(QStringLiteral("registers kept 2,400"), 120, 740, 4.0),
+         {QStringLiteral("registers kept 2,400")},
+         {120}},
+    };
+    // The same cells drawn as ruled lines and as shaded boxes.
+    for (const bool Shaded : {false, true}) {
+        for (const Case& Each : Cases) {
+            PdfPageLayout Page;
+            Page.Width = 595;
+            Page.Height = 842;
+            if (Shaded) {
+                Page.Rects = stripes();
+            } else {
+                Page.RuledTables = {stripes()};
+            }
+            auto Line = std::make_shared<PdfLine>();
+            Line->Y = Each.Run->Y;
+            Line->Runs = {Each.Run};
+            Page.Lines = {Line};
+            _split_runs_at_cell_edges(Page);
+            QStringList Pieces;
+            QList<double> Starts;
+            for (const PdfRunPtr& Run : Line->Runs) {
+                Pieces << Run->Text;
+                Starts << Run->X;
+            }
+            EXPECT_EQ(Pieces, Each.Pieces) << Each.Name << (Shaded ? " (shaded)" : "");
+            EXPECT_EQ(Starts, Each.Starts) << Each.Name << (Shaded ? " (shaded)" : "");
+        }
+    }
+}

@@ -645,3 +645,29 @@ TEST_F(TemplateApply, OneUndoStepNothingLostAndASecondApplyChangesNothing) {
         }
     }
 }
+
+// A stored proposal keeps no look for an empty paragraph: opened again, an empty cell of a
+// donor's fields table gives the caret its row's label's look, not the editor's default,
+// and the opening counts that as no change of the proposal.
+TEST(TemplateApplyOpening, AnEmptyCellTakesItsRowsLookAgainWhenTheProposalIsOpened) {
+    QTextDocument Landed;
+    Landed.setDefaultFont(QFont(QStringLiteral("Georgia"), 12));
+    Landed.setHtml(QStringLiteral(
+        R"(<h1>Part 1. Applicant details</h1><table border="1"><tr><td><span style="font-family:'Liberation Serif'; font-size:11pt;">Registration number</span></td>)"
+        R"(<td><p style="font-family:'Liberation Serif'; font-size:11pt;"></p></td></tr></table>)"));
+    QTextDocument Opened;
+    Opened.setDefaultFont(Landed.defaultFont());
+    Opened.setHtml(Landed.toHtml());
+    EXPECT_FALSE(tidy_opened_pages(Opened, nullptr));
+    QTextTable* Table = nullptr;
+    for (QTextBlock Block = Opened.begin(); Block.isValid() && Table == nullptr; Block = Block.next()) {
+        Table = QTextCursor(Block).currentTable();
+    }
+    ASSERT_NE(Table, nullptr);
+    QTextCursor Caret = Table->cellAt(0, 1).firstCursorPosition();
+    Caret.insertText(QStringLiteral("MH/2009/0042117"));
+    Caret.movePosition(QTextCursor::PreviousCharacter);
+    const QFont Typed = Caret.charFormat().font().resolve(Opened.defaultFont());
+    EXPECT_EQ(Typed.family().toStdString(), "Liberation Serif");
+    EXPECT_EQ(Typed.pointSizeF(), 11.0);
+}
