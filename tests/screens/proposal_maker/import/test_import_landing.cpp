@@ -29,6 +29,7 @@
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -578,6 +579,8 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
         QTextDocument& Parsed = *Parsing.document();
         const double Size = unify_body_font_size(Parsed, std::nullopt, section_body_start_block(Parsed));
         EXPECT_EQ(Result->DocumentType.BodySizePt, std::optional<double>(Size));
+        // The opening's tidy-up, as the page view gives a document it parsed.
+        tidy_opened_pages(Parsed, KeepsFormatting ? nullptr : &theme_for(DEFAULT_THEME_NAME));
         // The landing's passes over the taken document find it set already.
         QSignalSpy Retyped(Adopting.document(), &QTextDocument::contentsChange);
         typeset_for_page_view(Adopting, Record);
