@@ -87,6 +87,7 @@ void reset_peak_memory() {
 
 constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
+constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
 
 // The long file, written once per process: Paragraphs one-sentence paragraphs, with a
 // level-one heading before every twelfth when IsHeaded.
@@ -232,7 +233,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         LandingStretchMs = static_cast<double>(*Landed);
-        Turns = "landing: " + App.longest_text(4);
+        Turns = "landing: " + App.longest_text(TURNS_SHOWN);
 
         if (Kind == Road::LAND_AND_WRITE) {
             App.start_recording(30);
@@ -251,7 +252,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
                 break;
             }
             WritingStretchMs = static_cast<double>(Written.value_or(0));
-            Turns += " | writing: " + App.longest_text(4);
+            Turns += " | writing: " + App.longest_text(TURNS_SHOWN);
         }
         App.stop_recording();
 

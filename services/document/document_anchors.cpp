@@ -185,15 +185,17 @@ QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocumen
     }
     const int Last = Document.blockCount() - 1;
     QList<std::pair<QString, std::pair<int, int>>> Ranges;
+    // Where each source id already stands among Ranges.
+    QHash<QString, qsizetype> Placed;
     for (qsizetype Index = 0; Index < Starts.size(); ++Index) {
         const int Start = Starts[Index].first;
         const int End = Index + 1 < Starts.size() ? Starts[Index + 1].first - 1 : Last;
         const std::pair<int, int> Range{Start, std::max(Start, End)};
-        auto Existing = std::find_if(Ranges.begin(), Ranges.end(),
-                                     [&](const auto& Entry) { return Entry.first == Starts[Index].second; });
-        if (Existing != Ranges.end()) {
-            Existing->second = Range;
+        const auto Existing = Placed.constFind(Starts[Index].second);
+        if (Existing != Placed.cend()) {
+            Ranges[*Existing].second = Range;
         } else {
+            Placed.insert(Starts[Index].second, Ranges.size());
             Ranges.append({Starts[Index].second, Range});
         }
     }
