@@ -135,7 +135,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                                }
                                _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
                                                ShortLabel, IsReread);
-                               _start_landed_run(*Result, Slots, ForeignNames);
+                               // The run takes the outline's sections; the read lets go of them.
+                               _start_landed_run(*Result, Slots, ForeignNames, std::exchange(Result->OutlineNodes, {}));
                            });
     };
     _is_landing_unfinished = true;
@@ -319,12 +320,13 @@ void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& 
 }
 
 void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                      const QStringList& ForeignNames) {
+                                      const QStringList& ForeignNames,
+                                      const std::shared_ptr<const OutlineNodes>& Nodes) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
     QTimer::singleShot(0, this,
                        [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
-                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames] {
+                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames, Nodes] {
                            if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                _document.Open.import_plan() != LandedPlan) {
                                _is_landing_unfinished = false;
@@ -335,9 +337,9 @@ void ImportLanding::_start_landed_run(const ImportReadResult& Result, const Slot
                                // has started: it is not written a second time, on the GUI thread, here.
                                _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
                                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                               // No outline given: the run unpacks the plan's own for its jobs alone.
-                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(), ForeignNames,
-                                                 _source_hashes);
+                               // The outline's sections as the reading thread unpacked them: the GUI
+                               // thread unpacks none of a long document's outline for the jobs.
+                               emit RunRequested(LandedPlan, Slots, Requirements, Nodes, ForeignNames, _source_hashes);
                            }
                            // The save follows in a turn of its own, so the stored plan is the one the run
                            // left; a later save or the window's close waits for its write. Until then the

@@ -236,7 +236,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     // The blocks are carried on by the built HTML and the outline: they go before the
     // outline's JSON is made.
     Analysis.Imported.Blocks = {};
-    Result->PackedOutline = pack_json(Analysis.Outline.to_json());
+    const JsonValue OutlineJson = Analysis.Outline.to_json();
+    Result->PackedOutline = pack_json(OutlineJson);
+    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(nodes_by_id(OutlineJson));
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;

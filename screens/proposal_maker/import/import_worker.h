@@ -12,6 +12,7 @@
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
 #include "services/document/document_anchors.h"
+#include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
 
@@ -82,6 +83,10 @@ struct ImportReadResult {
     // The source outline's JSON, packed (pack_json), taken once the preparing has dropped
     // the source's text from it: what the plan and a later writing run keep of it.
     QByteArray PackedOutline;
+    // The sections of that outline by id, as a writing run's jobs take them: made here, so
+    // the run that the landing starts unpacks nothing on the GUI thread. The landing hands
+    // them on to the run and lets go of them.
+    std::shared_ptr<const QHash<QString, OutlineNode>> OutlineNodes;
     QString Kind;
     QString Title;
     // What the landing keeps on Prepared's plan is put there on the reading thread: the note
