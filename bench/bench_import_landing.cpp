@@ -50,6 +50,7 @@
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/intake/proposal_import_records.h"
@@ -262,6 +263,18 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         State.counters["blocks"] = Editor->document()->blockCount();
+        // One recomputation of the review markers over the landed document, and one paint of
+        // their chips, as after every written section and every scroll.
+        if (ReviewMarkerPainter* Markers = ImportProbe::review_markers(Import)) {
+            QElapsedTimer Turn;
+            Turn.start();
+            Markers->_repaint();
+            State.counters["markers_repaint_ms"] = static_cast<double>(Turn.nsecsElapsed()) / 1e6;
+            Turn.restart();
+            Markers->overlay()->repaint();
+            State.counters["chips_paint_ms"] = static_cast<double>(Turn.nsecsElapsed()) / 1e6;
+            State.counters["marked"] = static_cast<double>(Markers->chips().size());
+        }
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);

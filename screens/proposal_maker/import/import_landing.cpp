@@ -206,11 +206,14 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     const QString VersionLabel = QStringLiteral("Imported original \u00b7 ") + FileName;
     run_in_background(
         this, BackgroundOptions{},
-        [Store, NewProposal, VersionLabel]() -> std::pair<std::optional<Proposal>, QString> {
+        [Store, NewProposal, VersionLabel,
+         WordCount = Result->ImportWordCount]() -> std::pair<std::optional<Proposal>, QString> {
             try {
                 Proposal Stored = NewProposal;
                 Stored.Id = Store.save(Stored);
-                Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
+                // Its words were counted while the file was read.
+                Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY, false, false,
+                                     WordCount);
                 // Only the stored texts' places: the landing holds the texts already, and
                 // reading them back would hold them twice.
                 Proposal ReadBack = Store.get_by_id_without_content(*Stored.Id).value_or(Stored);

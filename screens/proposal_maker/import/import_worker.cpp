@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <exception>
+#include <future>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -18,6 +19,7 @@
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_import_records.h"
+#include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
 
@@ -220,6 +222,15 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
     Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title);
+    // The words of the untouched import, for the version the landing keeps it as: counted on
+    // a thread of their own while the rest is prepared, a parse of the whole import that the
+    // landing's store would otherwise wait for. The faces a PDF embedded are decided later:
+    // such an import is counted when it is stored.
+    std::future<int> ImportWords;
+    if (!has_font_placeholders(Analysis.Imported.ContentHtml)) {
+        ImportWords =
+            std::async(std::launch::async, [Html = Analysis.Imported.ContentHtml] { return html_word_count(Html); });
+    }
 
     QString CoverHtml;
     if (Result->Kind == KIND_OUTLINE) {
@@ -258,6 +269,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     }
     throw_if_interrupted();
     keep_on_plan(*Result);
+    if (ImportWords.valid()) {
+        Result->ImportWordCount = ImportWords.get();
+    }
     // The outline's tree is carried on by the built HTML, the plan and its packed text: the
     // landing reads none of it, so it goes here, before it starts.
     Analysis.Outline.Cover.reset();

@@ -96,6 +96,9 @@ struct ImportReadResult {
     // JSON text and Slots the built document's slots in the plan's order.
     QString PlanJson;
     SlotsBySection Slots;
+    // html_word_count of the untouched import's HTML, counted beside the rest of the reading
+    // for the version that keeps it; none when its faces are still to be decided.
+    std::optional<int> ImportWordCount;
     QStringList ReadWarnings;
     // The editor's document built from Prepared's HTML, when that HTML needs no decision
     // of the font database: the landing takes it in without parsing the HTML again. Made

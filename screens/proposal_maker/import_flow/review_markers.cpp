@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <numeric>
+#include <ranges>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -77,6 +78,25 @@ QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges
     return Marked;
 }
 
+std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom) {
+    const QTextDocument& Document = *Editor.document();
+    const int Count = Document.blockCount();
+    const auto top_of = [&](int Number) {
+        return viewport_caret_rect(Editor, QTextCursor(Document.findBlockByNumber(Number))).top();
+    };
+    const auto bottom_of = [&](int Number) {
+        const QTextBlock Block = Document.findBlockByNumber(Number);
+        QTextCursor End(Block);
+        End.setPosition(Block.position() + std::max(0, Block.length() - 1));
+        return viewport_caret_rect(Editor, End).bottom();
+    };
+    const auto Numbers = std::views::iota(0, Count);
+    const int First = *std::ranges::partition_point(Numbers, [&](int Number) { return bottom_of(Number) < Top; });
+    const int Last = *std::ranges::partition_point(Numbers, [&](int Number) { return top_of(Number) <= Bottom; }) - 1;
+    const int Clamped = std::clamp(First, 0, std::max(0, Count - 1));
+    return {Clamped, std::clamp(Last, Clamped, std::max(Clamped, Count - 1))};
+}
+
 ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
     : QWidget(Editor), _editor(Editor), _painter(Painter) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -93,8 +113,9 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
     }
     // Only the chips of the blocks in sight, and of those just above and below, are placed.
     const int Reach = CHIP_REACH_PX;
-    const QTextBlock First = viewport_cursor_at(*_editor, QPoint(0, -Reach)).block();
-    const QTextBlock Last = viewport_cursor_at(*_editor, QPoint(width(), height() + Reach)).block();
+    const auto [FirstNumber, LastNumber] = blocks_between(*_editor, -Reach, height() + Reach);
+    const QTextBlock First = _editor->document()->findBlockByNumber(FirstNumber);
+    const QTextBlock Last = _editor->document()->findBlockByNumber(LastNumber);
     const int From = std::min(First.position(), Last.position());
     const int To = std::max(First.position() + First.length(), Last.position() + Last.length());
     const QList<std::pair<int, QString>> Chips = _painter->chips_between(From, To);
@@ -221,13 +242,6 @@ QList<std::pair<int, QString>> ReviewMarkerPainter::chips_between(int From, int 
     return Chips;
 }
 
-std::pair<int, int> ReviewMarkerPainter::_blocks_between(int Top, int Bottom) const {
-    const int Right = std::max(0, _editor->viewport()->width() - 1);
-    const int First = viewport_cursor_at(*_editor, QPoint(0, Top)).blockNumber();
-    const int Last = viewport_cursor_at(*_editor, QPoint(Right, Bottom)).blockNumber();
-    return {std::min(First, Last), std::max(First, Last)};
-}
-
 void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
     if (_editor.isNull()) {
         return;
@@ -241,12 +255,12 @@ void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
     }
     const int Height = std::max(1, _editor->viewport()->height());
     if (!Always && _tinted_blocks.first >= 0) {
-        const auto [First, Last] = _blocks_between(0, Height - 1);
+        const auto [First, Last] = blocks_between(*_editor, 0, Height - 1);
         if (_tinted_blocks.first <= First && Last <= _tinted_blocks.second) {
             return;
         }
     }
-    const auto [First, Last] = _blocks_between(-Height, 2 * Height);
+    const auto [First, Last] = blocks_between(*_editor, -Height, 2 * Height);
     _tinted_blocks = {First, Last};
     // The sections that reach into the band: their heading blocks do not overlap, so the one
     // ending first at or after the band's start is found by halving.
@@ -268,10 +282,11 @@ void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
             if (Block.length() <= 1) {
                 continue;
             }
+            // From the block's first character to its last, set directly: a cursor moved
+            // there reads the block's lines and direction on the way.
             QTextEdit::ExtraSelection Selection;
             Selection.cursor = QTextCursor(Block);
-            Selection.cursor.movePosition(QTextCursor::StartOfBlock);
-            Selection.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            Selection.cursor.setPosition(Block.position() + Block.length() - 1, QTextCursor::KeepAnchor);
             Selection.format.setBackground(Block.blockNumber() == Section.Start ? Tint : Tint.lighter(103));
             Selections.append(Selection);
         }

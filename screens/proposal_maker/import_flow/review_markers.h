@@ -60,6 +60,12 @@ using SectionRanges = QList<std::pair<QString, std::pair<int, int>>>;
 QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges& Ranges,
                                      const std::function<bool(std::pair<int, int>)>& HasText);
 
+// The first and last numbers of Editor's blocks whose text reaches from the viewport's
+// height Top down to Bottom (either may lie outside the viewport), as the editor shows them;
+// the nearest block when none does. Found by halving over the block numbers: a hit test of a
+// point beside every block walks them all.
+std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom);
+
 // The format property that tags the review tints among the editor's extra selections.
 inline constexpr int REVIEW_TINT_PROPERTY = QTextFormat::UserProperty + 0x3A2;
 
@@ -121,8 +127,6 @@ private:
     // Sets the editor's tints for the marked blocks in sight and a viewport's height above
     // and below; unless Always, only once the blocks in sight leave those last tinted.
     void _tint_blocks_in_sight(bool Always);
-    // The first and last block numbers between the viewport's heights Top and Bottom.
-    std::pair<int, int> _blocks_between(int Top, int Bottom) const;
     void _on_scrolled();
     void _on_editor_destroyed();
     // Repaints on the changes of Document, the one the editor shows.

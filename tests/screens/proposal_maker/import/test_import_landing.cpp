@@ -181,6 +181,9 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         ASSERT_EQ(Versions.size(), 1);
         EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 ") + Name);
         EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
+        // Its words, counted while the file was read, are those of what it keeps.
+        EXPECT_EQ(Versions[0].WordCount, html_word_count(Versions[0].ContentHtml));
+        EXPECT_GT(Versions[0].WordCount, 100);
         const QString SourceRun = QStringLiteral("in the Kestrel valley since");
         QTextDocument Original;
         Original.setHtml(Versions[0].ContentHtml);

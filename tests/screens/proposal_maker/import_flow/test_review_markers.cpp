@@ -356,3 +356,49 @@ TEST(ReviewMarkers, ChipsBetweenTwoPositionsComeInDocumentOrder) {
     EXPECT_EQ(Fixture.Painter->chips_between(InOrder[1].first, InOrder[2].first), InOrder.mid(1, 2));
     EXPECT_TRUE(Fixture.Painter->chips_between(InOrder[0].first + 1, InOrder[1].first - 1).isEmpty());
 }
+
+TEST(ReviewMarkers, TheBlocksBetweenTwoHeightsAreThoseAWalkOverEveryBlockFinds) {
+    std::vector<std::unique_ptr<QTextEdit>> Editors;
+    Editors.push_back(std::make_unique<QTextEdit>());
+    Editors.push_back(std::make_unique<ProposalEditor>());
+    for (std::unique_ptr<QTextEdit>& Editor : Editors) {
+        const std::string Kind = Editor->metaObject()->className();
+        Editor->resize(800, 600);
+        Editor->setHtml(import_fixture::imported_html(long_sections(40)));
+        Editor->show();
+        QApplication::processEvents();
+        QScrollBar* Scroll = Editor->verticalScrollBar();
+        const int Height = Editor->viewport()->height();
+        for (const int Value : {0, Scroll->maximum() / 3, Scroll->maximum()}) {
+            Scroll->setValue(Value);
+            QApplication::processEvents();
+            // In sight, a viewport around it, only above or below the text, and a thin band.
+            for (const auto& [Top, Bottom] :
+                 {std::pair{0, Height - 1}, std::pair{-Height, 2 * Height}, std::pair{-1000000, -999000},
+                  std::pair{999000, 1000000}, std::pair{Height / 2, Height / 2 + 1}}) {
+                QList<int> Walked;
+                const QTextDocument& Document = *Editor->document();
+                for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+                    QTextCursor End(Block);
+                    End.setPosition(Block.position() + Block.length() - 1);
+                    if (viewport_caret_rect(*Editor, End).bottom() >= Top &&
+                        viewport_caret_rect(*Editor, QTextCursor(Block)).top() <= Bottom) {
+                        Walked.append(Block.blockNumber());
+                    }
+                }
+                const std::string Where = Kind + " at " + std::to_string(Value) + " from " + std::to_string(Top);
+                const auto [First, Last] = blocks_between(*Editor, Top, Bottom);
+                if (Walked.isEmpty()) {
+                    // Above, below or between the blocks: the one after the band (or the last).
+                    EXPECT_EQ(First, Last) << Where;
+                    EXPECT_TRUE(First == Document.blockCount() - 1 ||
+                                viewport_caret_rect(*Editor, QTextCursor(Document.findBlockByNumber(First))).top() >
+                                    Bottom)
+                        << Where;
+                } else {
+                    EXPECT_EQ(std::make_pair(First, Last), std::make_pair(Walked.first(), Walked.last())) << Where;
+                }
+            }
+        }
+    }
+}
