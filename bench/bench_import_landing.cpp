@@ -168,6 +168,40 @@ double growth_per_doubling(const std::string& Key, int Paragraphs, double Value)
     return std::pow(Value / LastValue, 1.0 / std::log2(double(Paragraphs) / double(LastParagraphs)));
 }
 
+// Where the longest stretch between two turns of the event loop fell, on the application's
+// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
+class StretchWindow {
+public:
+    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
+        _ticks.setInterval(0);
+        QObject::connect(&_ticks, &QTimer::timeout, [this] {
+            const qint64 Now = _app.now_ns();
+            if (Now - _last_ns > _to_ns - _from_ns) {
+                _from_ns = _last_ns;
+                _to_ns = Now;
+            }
+            _last_ns = Now;
+        });
+        _ticks.start();
+    }
+    // "612 ms: 230 ms ImportRun Timer, 190 ms ...", the turns in the order they ran.
+    std::string text() const {
+        QStringList Parts;
+        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
+            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+        }
+        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
+               Parts.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    TimedApplication& _app;
+    QTimer _ticks;
+    qint64 _last_ns = 0;
+    qint64 _from_ns = 0;
+    qint64 _to_ns = 0;
+};
+
 enum class Road { LAND, LAND_AND_WRITE, REFUSE };
 
 // The landing of a file of Paragraphs (headed or not), then its writing, or its refusal.
@@ -211,7 +245,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         reset_peak_memory();
         State.ResumeTiming();
 
-        App.start_recording(30);
+        // Turns from 5 ms, so that the stretch's parts are named.
+        App.start_recording(5);
+        std::optional<StretchWindow> Window(App);
         Clock.start();
         const std::optional<qint64> Landed = run_measuring_gui_stretch(
             [&] { return Import.import_existing_proposal(); },
@@ -234,7 +270,8 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         LandingStretchMs = static_cast<double>(*Landed);
-        Turns = "landing: " + App.longest_text(TURNS_SHOWN);
+        Turns = "landing: " + App.longest_text(TURNS_SHOWN) + " | landing's longest stretch " + Window->text();
+        Window.reset();
 
         if (Kind == Road::LAND_AND_WRITE) {
             App.start_recording(30);

@@ -174,8 +174,17 @@ bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) 
 }
 
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
+    // Only the blocks whose formats hold a section anchor have their names read: reading
+    // every block's names makes lists for thousands of blocks that hold none.
+    const AnchorPrefixFormats Headings(Document, {SECTION_ANCHOR_PREFIX});
+    if (!Headings.any()) {
+        return {};
+    }
     QList<std::pair<int, QString>> Starts;
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (!Headings.first_prefix(Block)) {
+            continue;
+        }
         for (const QString& Name : block_anchor_names(Block)) {
             if (Name.startsWith(SECTION_ANCHOR_PREFIX)) {
                 Starts.append({Block.blockNumber(), Name.mid(SECTION_ANCHOR_PREFIX.size())});

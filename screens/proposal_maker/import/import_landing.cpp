@@ -447,11 +447,20 @@ void ImportLanding::_refresh_import_contents_when_counted() {
 int ImportLanding::refresh_contents() {
     ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = *Editor.document();
+    // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
+    // one have their names read, not every anchor of a long document.
     QList<std::pair<QString, QTextBlock>> Rows;
-    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
-    for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
-        if (It.key().startsWith(TOC_ANCHOR_PREFIX)) {
-            Rows.append({It.key().mid(TOC_ANCHOR_PREFIX.size()), It.value()});
+    const AnchorPrefixFormats RowAnchors(Document, {TOC_ANCHOR_PREFIX});
+    QSet<QString> Seen;
+    for (QTextBlock Block = RowAnchors.any() ? Document.begin() : QTextBlock(); Block.isValid(); Block = Block.next()) {
+        if (!RowAnchors.first_prefix(Block)) {
+            continue;
+        }
+        for (const QString& Name : block_anchor_names(Block)) {
+            if (Name.startsWith(TOC_ANCHOR_PREFIX) && !Seen.contains(Name)) {
+                Seen.insert(Name);
+                Rows.append({Name.mid(TOC_ANCHOR_PREFIX.size()), Block});
+            }
         }
     }
     if (Rows.isEmpty()) {
