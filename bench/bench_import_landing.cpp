@@ -250,7 +250,14 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         std::optional<StretchWindow> Window(App);
         Clock.start();
         const std::optional<qint64> Landed = run_measuring_gui_stretch(
-            [&] { return Import.import_existing_proposal(); },
+            [&] {
+                // The click's own turn: the file is chosen and its reading started.
+                QElapsedTimer Click;
+                Click.start();
+                const bool IsStarted = Import.import_existing_proposal();
+                State.counters["click_ms"] = static_cast<double>(Click.nsecsElapsed()) / 1e6;
+                return IsStarted;
+            },
             [&] {
                 if (IsOverdue()) {
                     return true;

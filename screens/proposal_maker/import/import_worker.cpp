@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <exception>
 #include <future>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -247,9 +248,13 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     // The blocks are carried on by the built HTML and the outline: they go before the
     // outline's JSON is made.
     Analysis.Imported.Blocks = {};
-    const JsonValue OutlineJson = Analysis.Outline.to_json();
-    Result->PackedOutline = pack_json(OutlineJson);
-    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(nodes_by_id(OutlineJson));
+    // The outline's packed text and its sections by id are made on a thread of their own
+    // while the document is parsed: neither reads what the other makes.
+    std::future<std::pair<QByteArray, QHash<QString, OutlineNode>>> Outline =
+        std::async(std::launch::async, [&Source = std::as_const(Analysis.Outline)] {
+            const JsonValue OutlineJson = Source.to_json();
+            return std::pair{pack_json(OutlineJson), nodes_by_id(OutlineJson)};
+        });
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -268,6 +273,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
     }
     throw_if_interrupted();
+    auto [Packed, Nodes] = Outline.get();
+    Result->PackedOutline = std::move(Packed);
+    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(std::move(Nodes));
     keep_on_plan(*Result);
     if (ImportWords.valid()) {
         Result->ImportWordCount = ImportWords.get();
