@@ -363,10 +363,12 @@ BENCHMARK(BM_LandLongWordFile)
     ->Iterations(1);
 
 // A heading every twelve paragraphs: landed and written up to 5,000 paragraphs, landed
-// beyond.
+// beyond; only landed at every size when TALLOWMERE_BENCH_LANDING_ONLY is set (the landing's
+// figures again, without the minutes of writing).
 void BM_LandHeadedWordFile(benchmark::State& State) {
     const int Paragraphs = static_cast<int>(State.range(0));
-    land_long_word_file(State, Paragraphs, true, Paragraphs <= 5000 ? Road::LAND_AND_WRITE : Road::LAND);
+    const bool IsWritten = Paragraphs <= 5000 && !qEnvironmentVariableIsSet("TALLOWMERE_BENCH_LANDING_ONLY");
+    land_long_word_file(State, Paragraphs, true, IsWritten ? Road::LAND_AND_WRITE : Road::LAND);
 }
 BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(500)
