@@ -202,6 +202,29 @@ private:
     qint64 _to_ns = 0;
 };
 
+// What held the GUI thread from FromNs to ToNs, summed by receiver and event over the turns
+// recorded: "2100 ms ImportGenerationController in ImportRun MetaCall (12); ...", the six
+// largest sums.
+std::string busiest_text(const TimedApplication& App, qint64 FromNs, qint64 ToNs) {
+    std::map<QString, std::pair<qint64, int>> Sums;
+    for (const LongTurn& Turn : App.between(FromNs, ToNs)) {
+        auto& [Ms, Count] = Sums[Turn.What];
+        Ms += Turn.Ms;
+        ++Count;
+    }
+    std::vector<std::pair<QString, std::pair<qint64, int>>> Sorted(Sums.begin(), Sums.end());
+    std::sort(Sorted.begin(), Sorted.end(),
+              [](const auto& Left, const auto& Right) { return Left.second.first > Right.second.first; });
+    QStringList Parts;
+    for (size_t Index = 0; Index < std::min<size_t>(6, Sorted.size()); ++Index) {
+        Parts << QStringLiteral("%1 ms %2 (%3)")
+                     .arg(Sorted[Index].second.first)
+                     .arg(Sorted[Index].first)
+                     .arg(Sorted[Index].second.second);
+    }
+    return Parts.join(QStringLiteral("; ")).toStdString();
+}
+
 enum class Road { LAND, LAND_AND_WRITE, REFUSE };
 
 // The landing of a file of Paragraphs (headed or not), then its writing, or its refusal.
@@ -245,6 +268,8 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         reset_peak_memory();
         State.ResumeTiming();
 
+        double ReadMs = -1;
+        qint64 ReadEndNs = 0;
         // Turns from 5 ms, so that the stretch's parts are named.
         App.start_recording(5);
         std::optional<StretchWindow> Window(App);
@@ -265,6 +290,11 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
                 if (Kind == Road::REFUSE) {
                     return !ImportProbe::is_reading(Import) && !Open.record();
                 }
+                // When the reading thread's result was taken: the rest is the landing's turns.
+                if (ReadMs < 0 && !ImportProbe::reader(Import).has_read()) {
+                    ReadMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+                    ReadEndNs = App.now_ns();
+                }
                 const ImportGenerationController* Run = ImportProbe::import_generation(Import);
                 const bool IsRunStarted = Run && (!Run->active_ids().isEmpty() || !Run->is_running());
                 return IsRunStarted && !ImportProbe::is_reading(Import) && !Landing.is_unfinished() &&
@@ -277,7 +307,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         LandingStretchMs = static_cast<double>(*Landed);
-        Turns = "landing: " + App.longest_text(TURNS_SHOWN) + " | landing's longest stretch " + Window->text();
+        State.counters["read_ms"] = ReadMs;
+        Turns = "landing: " + App.longest_text(TURNS_SHOWN) + " | landing's longest stretch " + Window->text() +
+                " | busiest after the read: " + busiest_text(App, ReadEndNs, App.now_ns());
         Window.reset();
 
         if (Kind == Road::LAND_AND_WRITE) {
