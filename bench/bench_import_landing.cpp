@@ -50,6 +50,7 @@
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/intake/proposal_import_records.h"
@@ -87,6 +88,7 @@ void reset_peak_memory() {
 
 constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
+constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
 
 // The long file, written once per process: Paragraphs one-sentence paragraphs, with a
 // level-one heading before every twelfth when IsHeaded.
@@ -166,6 +168,63 @@ double growth_per_doubling(const std::string& Key, int Paragraphs, double Value)
     return std::pow(Value / LastValue, 1.0 / std::log2(double(Paragraphs) / double(LastParagraphs)));
 }
 
+// Where the longest stretch between two turns of the event loop fell, on the application's
+// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
+class StretchWindow {
+public:
+    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
+        _ticks.setInterval(0);
+        QObject::connect(&_ticks, &QTimer::timeout, [this] {
+            const qint64 Now = _app.now_ns();
+            if (Now - _last_ns > _to_ns - _from_ns) {
+                _from_ns = _last_ns;
+                _to_ns = Now;
+            }
+            _last_ns = Now;
+        });
+        _ticks.start();
+    }
+    // "612 ms: 230 ms ImportRun Timer, 190 ms ...", the turns in the order they ran.
+    std::string text() const {
+        QStringList Parts;
+        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
+            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+        }
+        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
+               Parts.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    TimedApplication& _app;
+    QTimer _ticks;
+    qint64 _last_ns = 0;
+    qint64 _from_ns = 0;
+    qint64 _to_ns = 0;
+};
+
+// What held the GUI thread from FromNs to ToNs, summed by receiver and event over the turns
+// recorded: "2100 ms ImportGenerationController in ImportRun MetaCall (12); ...", the six
+// largest sums.
+std::string busiest_text(const TimedApplication& App, qint64 FromNs, qint64 ToNs) {
+    std::map<QString, std::pair<qint64, int>> Sums;
+    for (const LongTurn& Turn : App.between(FromNs, ToNs)) {
+        auto& [Ms, Count] = Sums[Turn.What];
+        Ms += Turn.Ms;
+        ++Count;
+    }
+    std::vector<std::pair<QString, std::pair<qint64, int>>> Sorted(Sums.begin(), Sums.end());
+    std::sort(Sorted.begin(), Sorted.end(),
+              [](const auto& Left, const auto& Right) { return Left.second.first > Right.second.first; });
+    QStringList Parts;
+    for (size_t Index = 0; Index < std::min<size_t>(6, Sorted.size()); ++Index) {
+        Parts << QStringLiteral("%1 ms %2 (%3)")
+                     .arg(Sorted[Index].second.first)
+                     .arg(Sorted[Index].first)
+                     .arg(Sorted[Index].second.second);
+    }
+    return Parts.join(QStringLiteral("; ")).toStdString();
+}
+
 enum class Road { LAND, LAND_AND_WRITE, REFUSE };
 
 // The landing of a file of Paragraphs (headed or not), then its writing, or its refusal.
@@ -209,16 +268,32 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         reset_peak_memory();
         State.ResumeTiming();
 
-        App.start_recording(30);
+        double ReadMs = -1;
+        qint64 ReadEndNs = 0;
+        // Turns from 5 ms, so that the stretch's parts are named.
+        App.start_recording(5);
+        std::optional<StretchWindow> Window(App);
         Clock.start();
         const std::optional<qint64> Landed = run_measuring_gui_stretch(
-            [&] { return Import.import_existing_proposal(); },
+            [&] {
+                // The click's own turn: the file is chosen and its reading started.
+                QElapsedTimer Click;
+                Click.start();
+                const bool IsStarted = Import.import_existing_proposal();
+                State.counters["click_ms"] = static_cast<double>(Click.nsecsElapsed()) / 1e6;
+                return IsStarted;
+            },
             [&] {
                 if (IsOverdue()) {
                     return true;
                 }
                 if (Kind == Road::REFUSE) {
                     return !ImportProbe::is_reading(Import) && !Open.record();
+                }
+                // When the reading thread's result was taken: the rest is the landing's turns.
+                if (ReadMs < 0 && !ImportProbe::reader(Import).has_read()) {
+                    ReadMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+                    ReadEndNs = App.now_ns();
                 }
                 const ImportGenerationController* Run = ImportProbe::import_generation(Import);
                 const bool IsRunStarted = Run && (!Run->active_ids().isEmpty() || !Run->is_running());
@@ -232,7 +307,10 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         LandingStretchMs = static_cast<double>(*Landed);
-        Turns = "landing: " + App.longest_text(4);
+        State.counters["read_ms"] = ReadMs;
+        Turns = "landing: " + App.longest_text(TURNS_SHOWN) + " | landing's longest stretch " + Window->text() +
+                " | busiest after the read: " + busiest_text(App, ReadEndNs, App.now_ns());
+        Window.reset();
 
         if (Kind == Road::LAND_AND_WRITE) {
             App.start_recording(30);
@@ -251,7 +329,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
                 break;
             }
             WritingStretchMs = static_cast<double>(Written.value_or(0));
-            Turns += " | writing: " + App.longest_text(4);
+            Turns += " | writing: " + App.longest_text(TURNS_SHOWN);
         }
         App.stop_recording();
 
@@ -261,6 +339,18 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
             break;
         }
         State.counters["blocks"] = Editor->document()->blockCount();
+        // One recomputation of the review markers over the landed document, and one paint of
+        // their chips, as after every written section and every scroll.
+        if (ReviewMarkerPainter* Markers = ImportProbe::review_markers(Import)) {
+            QElapsedTimer Turn;
+            Turn.start();
+            Markers->_repaint();
+            State.counters["markers_repaint_ms"] = static_cast<double>(Turn.nsecsElapsed()) / 1e6;
+            Turn.restart();
+            Markers->overlay()->repaint();
+            State.counters["chips_paint_ms"] = static_cast<double>(Turn.nsecsElapsed()) / 1e6;
+            State.counters["marked"] = static_cast<double>(Markers->chips().size());
+        }
         Sections = Open.import_plan() ? static_cast<int>(Open.import_plan()->Items.size()) : 0;
         ImportProbe::retire_import_generation(Import);
         wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, WAIT_MS);
@@ -305,10 +395,12 @@ BENCHMARK(BM_LandLongWordFile)
     ->Iterations(1);
 
 // A heading every twelve paragraphs: landed and written up to 5,000 paragraphs, landed
-// beyond.
+// beyond; only landed at every size when TALLOWMERE_BENCH_LANDING_ONLY is set (the landing's
+// figures again, without the minutes of writing).
 void BM_LandHeadedWordFile(benchmark::State& State) {
     const int Paragraphs = static_cast<int>(State.range(0));
-    land_long_word_file(State, Paragraphs, true, Paragraphs <= 5000 ? Road::LAND_AND_WRITE : Road::LAND);
+    const bool IsWritten = Paragraphs <= 5000 && !qEnvironmentVariableIsSet("TALLOWMERE_BENCH_LANDING_ONLY");
+    land_long_word_file(State, Paragraphs, true, IsWritten ? Road::LAND_AND_WRITE : Road::LAND);
 }
 BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(500)

@@ -19,6 +19,9 @@
 struct LongTurn {
     qint64 Ms = 0;
     QString What;
+    // When it started and ended, in nanoseconds on the application's clock (now_ns).
+    qint64 StartNs = 0;
+    qint64 EndNs = 0;
 };
 
 class TimedApplication : public QApplication {
@@ -42,6 +45,16 @@ public:
             Sorted.resize(Count);
         }
         return Sorted;
+    }
+    // The kept dispatches that ran from FromNs to ToNs, in the order they ran.
+    std::vector<LongTurn> between(qint64 FromNs, qint64 ToNs) const {
+        std::vector<LongTurn> Within;
+        for (const LongTurn& Turn : _turns) {
+            if (Turn.EndNs > FromNs && Turn.StartNs < ToNs) {
+                Within.push_back(Turn);
+            }
+        }
+        return Within;
     }
     // One line: "12 ms QTimer 'tone' Timer; 9 ms ...".
     std::string longest_text(size_t Count) const {
@@ -75,7 +88,7 @@ public:
         --_depth;
         const qint64 End = _clock.nsecsElapsed();
         if (_is_recording && End - Start >= _min_ns) {
-            _turns.push_back({(End - Start) / 1000000, What});
+            _turns.push_back({(End - Start) / 1000000, What, Start, End});
         }
         if (AfterDispatch) {
             AfterDispatch(Receiver, Type, Start, End);

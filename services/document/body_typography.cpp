@@ -1,5 +1,6 @@
 #include "services/document/body_typography.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -114,7 +115,31 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
     Step.beginEditBlock();
     const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
+    // Whether a character format is at the size already, by its number in the document: a
+    // long document has thousands of fragments and few formats, and a block whose fragments
+    // and own format are all at the size is passed over without reading each format again.
+    QHash<int, bool> IsRightFormat;
+    const auto is_right = [&](int Index, const QTextCharFormat& Format, bool IsBlockFormat) {
+        const auto Known = IsRightFormat.constFind(IsBlockFormat ? -2 - Index : Index);
+        if (Known != IsRightFormat.cend()) {
+            return *Known;
+        }
+        const bool IsRight = IsBlockFormat ? block_rules::_with_point_size(Format, Size) == Format
+                                           : body_typography::_fragment_size(Format) == Size &&
+                                                 !Format.hasProperty(QTextFormat::FontPixelSize) &&
+                                                 !Format.hasProperty(QTextFormat::FontSizeAdjustment);
+        IsRightFormat.insert(IsBlockFormat ? -2 - Index : Index, IsRight);
+        return IsRight;
+    };
     for (const QTextBlock& Block : Blocks) {
+        bool IsBlockRight = is_right(Block.charFormatIndex(), Block.charFormat(), true);
+        for (auto It = Block.begin(); IsBlockRight && !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            IsBlockRight = !Fragment.isValid() || is_right(Fragment.charFormatIndex(), Fragment.charFormat(), false);
+        }
+        if (IsBlockRight) {
+            continue;
+        }
         for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
             const bool IsRight = body_typography::_fragment_size(Entry.Format) == Size &&
                                  !Entry.Format.hasProperty(QTextFormat::FontPixelSize) &&

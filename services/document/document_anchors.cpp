@@ -182,8 +182,17 @@ bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) 
 }
 
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
+    // Only the blocks whose formats hold a section anchor have their names read: reading
+    // every block's names makes lists for thousands of blocks that hold none.
+    const AnchorPrefixFormats Headings(Document, {SECTION_ANCHOR_PREFIX});
+    if (!Headings.any()) {
+        return {};
+    }
     QList<std::pair<int, QString>> Starts;
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (!Headings.first_prefix(Block)) {
+            continue;
+        }
         for (const QString& Name : block_anchor_names(Block)) {
             if (Name.startsWith(SECTION_ANCHOR_PREFIX)) {
                 Starts.append({Block.blockNumber(), Name.mid(SECTION_ANCHOR_PREFIX.size())});
@@ -193,15 +202,17 @@ QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocumen
     }
     const int Last = Document.blockCount() - 1;
     QList<std::pair<QString, std::pair<int, int>>> Ranges;
+    // Where each source id already stands among Ranges.
+    QHash<QString, qsizetype> Placed;
     for (qsizetype Index = 0; Index < Starts.size(); ++Index) {
         const int Start = Starts[Index].first;
         const int End = Index + 1 < Starts.size() ? Starts[Index + 1].first - 1 : Last;
         const std::pair<int, int> Range{Start, std::max(Start, End)};
-        auto Existing = std::find_if(Ranges.begin(), Ranges.end(),
-                                     [&](const auto& Entry) { return Entry.first == Starts[Index].second; });
-        if (Existing != Ranges.end()) {
-            Existing->second = Range;
+        const auto Existing = Placed.constFind(Starts[Index].second);
+        if (Existing != Placed.cend()) {
+            Ranges[*Existing].second = Range;
         } else {
+            Placed.insert(Starts[Index].second, Ranges.size());
             Ranges.append({Starts[Index].second, Range});
         }
     }

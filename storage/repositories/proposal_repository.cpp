@@ -472,7 +472,8 @@ void ProposalRepository::update_import_plan(qint64 ProposalId, const QString& Pl
 }
 
 ProposalVersion ProposalRepository::create_version(const Proposal& Record, const QString& Label, const QString& Trigger,
-                                                   const QString& CreatedBy, bool IsManual, bool IsPinned) const {
+                                                   const QString& CreatedBy, bool IsManual, bool IsPinned,
+                                                   std::optional<int> WordCount) const {
     if (!Record.Id) {
         throw ProposalStoreError(QStringLiteral("Cannot version an unsaved proposal."));
     }
@@ -483,7 +484,7 @@ ProposalVersion ProposalRepository::create_version(const Proposal& Record, const
     Version.CreatedAt = local_timestamp_now();
     Version.Trigger = Trigger;
     Version.ContentHtml = Record.ContentHtml;
-    Version.WordCount = html_word_count(Record.ContentHtml);
+    Version.WordCount = WordCount ? *WordCount : html_word_count(Record.ContentHtml);
     Version.IsPinned = IsPinned;
     Version.IsManual = IsManual;
     const QByteArray Snapshot = compress_snapshot(Record.ContentHtml);

@@ -77,9 +77,11 @@ public:
 
     // Stores a snapshot of the proposal's ContentHtml with the next number of that proposal,
     // then prunes its automatic versions to MAX_AUTO_VERSIONS_PER_PROPOSAL. Throws
-    // ProposalStoreError for a proposal without Id.
+    // ProposalStoreError for a proposal without Id. WordCount is html_word_count of the
+    // snapshot when the caller has it already (counted when not given).
     ProposalVersion create_version(const Proposal& Record, const QString& Label, const QString& Trigger,
-                                   const QString& CreatedBy, bool IsManual = false, bool IsPinned = false) const;
+                                   const QString& CreatedBy, bool IsManual = false, bool IsPinned = false,
+                                   std::optional<int> WordCount = std::nullopt) const;
     // Highest number first. A version whose snapshot cannot be read is left out and
     // recorded in the crash log.
     QList<ProposalVersion> list_versions(qint64 ProposalId) const;

@@ -65,8 +65,10 @@ public:
                                         const QSet<quint64>& SourceHashes,
                                         const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
                                         const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt) {
-        Import._run._start_import_generation(Plan, Slots, Requirements, OutlineJson, ForeignNames, SourceHashes,
-                                             OnlyIds, Feedback);
+        Import._run._start_import_generation(
+            Plan, Slots, Requirements,
+            OutlineJson.is_null() ? nullptr : std::make_shared<const OutlineNodes>(nodes_by_id(OutlineJson)),
+            ForeignNames, SourceHashes, OnlyIds, Feedback);
     }
     static int import_parallelism(const ImportController& Import) { return Import._run._import_parallelism(); }
     static int& memory_retry_base_ms(ImportController& Import) { return Import._run._memory_retry_base_ms; }

@@ -111,9 +111,18 @@ std::shared_ptr<ImportSectionWriter> build_import_writer(const ImportWriterConte
                                                          std::shared_ptr<MeaningChecker>& Meaning,
                                                          const ImportRunModel::ProviderMaker& Maker = {});
 
+// The sections of a source outline by id (nodes_by_id).
+using OutlineNodes = QHash<QString, OutlineNode>;
+
 // One job per section the model writes, in plan order: sections named in OnlyIds (all when
 // none), with answer slots, that are written by the model or are the cover letter. The jobs
-// hold the writer, a copy of their row and what their writing mode needs.
+// hold the writer, a copy of their row and what their writing mode needs; a section's source
+// comes from the outline's Nodes (or OutlineJson's).
+QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                    const JobRequirements& Requirements, const OutlineNodes& Nodes,
+                                    const std::shared_ptr<ImportSectionWriter>& Writer,
+                                    const std::optional<QSet<QString>>& OnlyIds,
+                                    const AIWritingPreferences& Preferences);
 QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
                                     const JobRequirements& Requirements, const JsonValue& OutlineJson,
                                     const std::shared_ptr<ImportSectionWriter>& Writer,

@@ -135,7 +135,8 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                                }
                                _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
                                                ShortLabel, IsReread);
-                               _start_landed_run(*Result, Slots, ForeignNames);
+                               // The run takes the outline's sections; the read lets go of them.
+                               _start_landed_run(*Result, Slots, ForeignNames, std::exchange(Result->OutlineNodes, {}));
                            });
     };
     _is_landing_unfinished = true;
@@ -205,11 +206,14 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     const QString VersionLabel = QStringLiteral("Imported original \u00b7 ") + FileName;
     run_in_background(
         this, BackgroundOptions{},
-        [Store, NewProposal, VersionLabel]() -> std::pair<std::optional<Proposal>, QString> {
+        [Store, NewProposal, VersionLabel,
+         WordCount = Result->ImportWordCount]() -> std::pair<std::optional<Proposal>, QString> {
             try {
                 Proposal Stored = NewProposal;
                 Stored.Id = Store.save(Stored);
-                Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY);
+                // Its words were counted while the file was read.
+                Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY, false, false,
+                                     WordCount);
                 // Only the stored texts' places: the landing holds the texts already, and
                 // reading them back would hold them twice.
                 Proposal ReadBack = Store.get_by_id_without_content(*Stored.Id).value_or(Stored);
@@ -320,12 +324,13 @@ void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& 
 }
 
 void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                                      const QStringList& ForeignNames) {
+                                      const QStringList& ForeignNames,
+                                      const std::shared_ptr<const OutlineNodes>& Nodes) {
     // The writing run starts, and the landed document is saved, in the next turn. Another
     // proposal opened meanwhile has stored this one.
     QTimer::singleShot(0, this,
                        [this, LandedId = _document.Open.id(), LandedPlan = _document.Open.import_plan(), Slots,
-                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames] {
+                        Requirements = job_requirements(Result.Prepared->Requirements), ForeignNames, Nodes] {
                            if (!_document.is_alive() || _document.Open.id() != LandedId ||
                                _document.Open.import_plan() != LandedPlan) {
                                _is_landing_unfinished = false;
@@ -336,9 +341,9 @@ void ImportLanding::_start_landed_run(const ImportReadResult& Result, const Slot
                                // has started: it is not written a second time, on the GUI thread, here.
                                _is_plan_saved_with_record = !_document.Open.is_loading() && _document.Open.is_open();
                                const auto Reset = qScopeGuard([this] { _is_plan_saved_with_record = false; });
-                               // No outline given: the run unpacks the plan's own for its jobs alone.
-                               emit RunRequested(LandedPlan, Slots, Requirements, JsonValue(), ForeignNames,
-                                                 _source_hashes);
+                               // The outline's sections as the reading thread unpacked them: the GUI
+                               // thread unpacks none of a long document's outline for the jobs.
+                               emit RunRequested(LandedPlan, Slots, Requirements, Nodes, ForeignNames, _source_hashes);
                            }
                            // The save follows in a turn of its own, so the stored plan is the one the run
                            // left; a later save or the window's close waits for its write. Until then the
@@ -443,11 +448,20 @@ void ImportLanding::_refresh_import_contents_when_counted() {
 int ImportLanding::refresh_contents() {
     ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = *Editor.document();
+    // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
+    // one have their names read, not every anchor of a long document.
     QList<std::pair<QString, QTextBlock>> Rows;
-    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
-    for (auto It = Anchors.cbegin(); It != Anchors.cend(); ++It) {
-        if (It.key().startsWith(TOC_ANCHOR_PREFIX)) {
-            Rows.append({It.key().mid(TOC_ANCHOR_PREFIX.size()), It.value()});
+    const AnchorPrefixFormats RowAnchors(Document, {TOC_ANCHOR_PREFIX});
+    QSet<QString> Seen;
+    for (QTextBlock Block = RowAnchors.any() ? Document.begin() : QTextBlock(); Block.isValid(); Block = Block.next()) {
+        if (!RowAnchors.first_prefix(Block)) {
+            continue;
+        }
+        for (const QString& Name : block_anchor_names(Block)) {
+            if (Name.startsWith(TOC_ANCHOR_PREFIX) && !Seen.contains(Name)) {
+                Seen.insert(Name);
+                Rows.append({Name.mid(TOC_ANCHOR_PREFIX.size()), Block});
+            }
         }
     }
     if (Rows.isEmpty()) {

@@ -58,9 +58,10 @@ signals:
     void DocumentStarted();
     // The landed document is shown: the writing of its sections starts afresh.
     void RunReset();
-    // Writes the landed import's sections; the outline is the plan's own (OutlineJson null).
+    // Writes the landed import's sections; their sources are Nodes, the plan's outline as the
+    // reading thread unpacked it (the plan's own outline when null).
     void RunRequested(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
-                      const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                      const JobRequirements& Requirements, const std::shared_ptr<const OutlineNodes>& Nodes,
                       const QStringList& ForeignNames, const QSet<quint64>& SourceHashes);
 
 private:
@@ -84,8 +85,8 @@ private:
     void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
                          std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
                          const QString& FileName, const QString& ShortLabel, bool IsReread);
-    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,
-                           const QStringList& ForeignNames);
+    void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
+                           const std::shared_ptr<const OutlineNodes>& Nodes);
 
     MakerDocument& _document;
     MakerStatus& _status;

@@ -64,9 +64,9 @@ ImportRun::ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& 
     connect(&_landing, &ImportLanding::RunReset, this, &ImportRun::_reset);
     connect(&_landing, &ImportLanding::RunRequested, this,
             [this](const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
-                   const JobRequirements& Requirements, const JsonValue& OutlineJson, const QStringList& ForeignNames,
-                   const QSet<quint64>& SourceHashes) {
-                _start_import_generation(Plan, Slots, Requirements, OutlineJson, ForeignNames, SourceHashes);
+                   const JobRequirements& Requirements, const std::shared_ptr<const OutlineNodes>& Nodes,
+                   const QStringList& ForeignNames, const QSet<quint64>& SourceHashes) {
+                _start_import_generation(Plan, Slots, Requirements, Nodes, ForeignNames, SourceHashes);
             });
     connect(&_check, &ImportCheck::Checked, this,
             [this](const std::optional<DocumentCheck>& Result, const QString& Error) {
@@ -114,7 +114,8 @@ void ImportRun::regenerate() {
 // ---- Starting a run -----------------------------------------------------------------------
 
 void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
-                                         const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                         const JobRequirements& Requirements,
+                                         const std::shared_ptr<const OutlineNodes>& Nodes,
                                          const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
                                          const std::optional<QSet<QString>>& OnlyIds,
                                          const std::optional<QHash<QString, QStringList>>& Feedback) {
@@ -131,8 +132,9 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     Writer->RetryBudget = _import_retries;
     // Without a model the jobs only name the sections that wait: they are made without the
     // source outline, which a long document's would unpack for nothing.
-    QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements,
-                                          Writer->CompleteCall ? OutlineJson : JsonValue::object(), Writer, OnlyIds);
+    QList<SectionJob> Jobs =
+        _import_jobs(*Plan, Slots, Requirements, Writer->CompleteCall ? Nodes : std::make_shared<const OutlineNodes>(),
+                     Writer, OnlyIds);
     if (Jobs.isEmpty()) {
         _finish_import_generation();
         return;
@@ -219,12 +221,16 @@ std::shared_ptr<ImportSectionWriter> ImportRun::_import_writer(const QStringList
 }
 
 QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
-                                          const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                          const JobRequirements& Requirements,
+                                          const std::shared_ptr<const OutlineNodes>& Nodes,
                                           const std::shared_ptr<ImportSectionWriter>& Writer,
                                           const std::optional<QSet<QString>>& OnlyIds) {
+    const AIWritingPreferences& Preferences = _document.Open.profile().AIPreferences;
+    if (Nodes) {
+        return build_import_jobs(Plan, Slots, Requirements, *Nodes, Writer, OnlyIds, Preferences);
+    }
     // The plan's packed outline is unpacked for the jobs alone: its tree goes once they are made.
-    return build_import_jobs(Plan, Slots, Requirements, OutlineJson.is_null() ? Plan.outline() : OutlineJson, Writer,
-                             OnlyIds, _document.Open.profile().AIPreferences);
+    return build_import_jobs(Plan, Slots, Requirements, Plan.outline(), Writer, OnlyIds, Preferences);
 }
 
 int ImportRun::_import_parallelism() const {
@@ -418,7 +424,7 @@ void ImportRun::_start_import_generation_from_plan(const QSet<QString>& OnlyIds,
                                                    const std::optional<QHash<QString, QStringList>>& Feedback) {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     _start_import_generation(Plan, slots_from_plan(*Plan),
-                             job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))), JsonValue(),
+                             job_requirements(plan_extra(*Plan, QStringLiteral("requirements"))), nullptr,
                              plan_foreign_names(*Plan), _landing.source_hashes(), OnlyIds, Feedback);
 }
 

@@ -92,10 +92,10 @@ private:
     // One run at a time: does nothing while a run is writing. Writes the sections OnlyIds
     // names (every section the model writes when none) with the model, several at once;
     // without a ready model marks them as waiting, stores the plan and gets the model
-    // started. An empty SourceHashes means the import's own, a null OutlineJson the plan's
-    // own outline. Jobs that find nothing to write finish the run at once.
+    // started. An empty SourceHashes means the import's own, null Nodes the plan's own
+    // outline. Jobs that find nothing to write finish the run at once.
     void _start_import_generation(const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
-                                  const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                  const JobRequirements& Requirements, const std::shared_ptr<const OutlineNodes>& Nodes,
                                   const QStringList& ForeignNames, const QSet<quint64>& SourceHashes,
                                   const std::optional<QSet<QString>>& OnlyIds = std::nullopt,
                                   const std::optional<QHash<QString, QStringList>>& Feedback = std::nullopt);
@@ -106,7 +106,8 @@ private:
     std::shared_ptr<ImportSectionWriter> _import_writer(const QStringList& ForeignNames,
                                                         const QSet<quint64>& SourceHashes);
     QList<SectionJob> _import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
-                                   const JobRequirements& Requirements, const JsonValue& OutlineJson,
+                                   const JobRequirements& Requirements,
+                                   const std::shared_ptr<const OutlineNodes>& Nodes,
                                    const std::shared_ptr<ImportSectionWriter>& Writer,
                                    const std::optional<QSet<QString>>& OnlyIds);
     int _import_parallelism() const;

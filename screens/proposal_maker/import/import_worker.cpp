@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <exception>
+#include <future>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,6 +21,7 @@
 #include "services/import/intake/import_kinds.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_import_records.h"
+#include "storage/repositories/proposal_repository.h"
 #include "utils/app_error.h"
 #include "utils/interruption.h"
 
@@ -225,6 +228,15 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);
     Result->Title = landing_title(Request, Result->Kind, Analysis.Imported.Title);
+    // The words of the untouched import, for the version the landing keeps it as: counted on
+    // a thread of their own while the rest is prepared, a parse of the whole import that the
+    // landing's store would otherwise wait for. The faces a PDF embedded are decided later:
+    // such an import is counted when it is stored.
+    std::future<int> ImportWords;
+    if (!has_font_placeholders(Analysis.Imported.ContentHtml)) {
+        ImportWords =
+            std::async(std::launch::async, [Html = Analysis.Imported.ContentHtml] { return html_word_count(Html); });
+    }
 
     QString CoverHtml;
     if (Result->Kind == KIND_OUTLINE) {
@@ -241,7 +253,13 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     // The blocks are carried on by the built HTML and the outline: they go before the
     // outline's JSON is made.
     Analysis.Imported.Blocks = {};
-    Result->PackedOutline = pack_json(Analysis.Outline.to_json());
+    // The outline's packed text and its sections by id are made on a thread of their own
+    // while the document is parsed: neither reads what the other makes.
+    std::future<std::pair<QByteArray, QHash<QString, OutlineNode>>> Outline =
+        std::async(std::launch::async, [&Source = std::as_const(Analysis.Outline)] {
+            const JsonValue OutlineJson = Source.to_json();
+            return std::pair{pack_json(OutlineJson), nodes_by_id(OutlineJson)};
+        });
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
@@ -266,7 +284,13 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
     }
     throw_if_interrupted();
+    auto [Packed, Nodes] = Outline.get();
+    Result->PackedOutline = std::move(Packed);
+    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(std::move(Nodes));
     keep_on_plan(*Result);
+    if (ImportWords.valid()) {
+        Result->ImportWordCount = ImportWords.get();
+    }
     // The outline's tree is carried on by the built HTML, the plan and its packed text: the
     // landing reads none of it, so it goes here, before it starts.
     Analysis.Outline.Cover.reset();

@@ -13,6 +13,7 @@
 #include "models/proposal.h"
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_sections.h"
+#include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/json_text.h"
 
@@ -83,6 +84,10 @@ struct ImportReadResult {
     // The source outline's JSON, packed (pack_json), taken once the preparing has dropped
     // the source's text from it: what the plan and a later writing run keep of it.
     QByteArray PackedOutline;
+    // The sections of that outline by id, as a writing run's jobs take them: made here, so
+    // the run that the landing starts unpacks nothing on the GUI thread. The landing hands
+    // them on to the run and lets go of them.
+    std::shared_ptr<const QHash<QString, OutlineNode>> OutlineNodes;
     QString Kind;
     QString Title;
     // What the landing keeps on Prepared's plan is put there on the reading thread: the note
@@ -92,6 +97,9 @@ struct ImportReadResult {
     // JSON text and Slots the built document's slots in the plan's order.
     QString PlanJson;
     SlotsBySection Slots;
+    // html_word_count of the untouched import's HTML, counted beside the rest of the reading
+    // for the version that keeps it; none when its faces are still to be decided.
+    std::optional<int> ImportWordCount;
     QStringList ReadWarnings;
     // The editor's document built from Prepared's HTML, when that HTML needs no decision
     // of the font database: the landing takes it in without parsing the HTML again. Made

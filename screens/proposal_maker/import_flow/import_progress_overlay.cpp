@@ -241,7 +241,18 @@ std::optional<QRectF> ImportProgressOverlay::section_rect(const QString& SourceI
     if (Id.isEmpty() || _editor.isNull()) {
         return std::nullopt;
     }
-    return _section_rect_in(section_ranges(*_editor->document()), Id);
+    return _section_rect_in(_section_ranges(), Id);
+}
+
+const QList<std::pair<QString, std::pair<int, int>>>& ImportProgressOverlay::_section_ranges() const {
+    const QTextDocument* Document = _editor->document();
+    const std::array<int, 3> State{Document->revision(), Document->blockCount(), Document->characterCount()};
+    if (_ranges_document != Document || _ranges_state != State) {
+        _ranges = section_ranges(*Document);
+        _ranges_document = Document;
+        _ranges_state = State;
+    }
+    return _ranges;
 }
 
 std::optional<QRectF> ImportProgressOverlay::_section_rect_in(
@@ -312,8 +323,8 @@ void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Acce
 
 void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
     const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
-    // Read afresh at every paint, once for all the sections painted.
-    const auto Ranges = section_ranges(*_editor->document());
+    // Once for all the sections painted, and only when the document changed.
+    const auto& Ranges = _section_ranges();
     for (const QString& Id : Ids) {
         _paint_section(Painter, Accent, _section_rect_in(Ranges, Id));
     }

@@ -1,6 +1,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -8,6 +9,8 @@
 #include <QTextEdit>
 #include <QTimerEvent>
 #include <algorithm>
+#include <numeric>
+#include <ranges>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -15,6 +18,10 @@
 #include "widgets/tagged_selections.h"
 
 namespace {
+
+// How far above and below the viewport a chip's heading may lie and still be placed: a
+// chip is drawn from 30 px above the top edge.
+constexpr int CHIP_REACH_PX = 40;
 
 QColor token(const QString& Name) {
     return QColor(import_progress_overlay::_color(Name));
@@ -44,6 +51,52 @@ QString marker_chip_text(const QString& Marker) {
     return lookup(MARKER_ICONS, Marker).value_or(QString()) + QLatin1Char(' ') + marker_label(Marker);
 }
 
+QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges& Ranges,
+                                     const std::function<bool(std::pair<int, int>)>& HasText) {
+    QHash<QString, std::pair<int, int>> Index;
+    Index.reserve(Ranges.size());
+    for (const auto& [SourceId, Range] : Ranges) {
+        if (!Index.contains(SourceId)) {
+            Index.insert(SourceId, Range);
+        }
+    }
+    QList<MarkedSection> Marked;
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.IsChecked || Item.Marker == MARKER_FILLED) {
+            continue;
+        }
+        const auto Found = Index.constFind(Item.SourceId);
+        if (Found == Index.cend()) {
+            continue;
+        }
+        // A section that holds text is not empty, whatever the plan last recorded.
+        if (Item.Marker == MARKER_EMPTY && HasText && HasText(*Found)) {
+            continue;
+        }
+        Marked.append({Item.SourceId, Found->first, Found->second, Item.Marker});
+    }
+    return Marked;
+}
+
+std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom) {
+    const QTextDocument& Document = *Editor.document();
+    const int Count = Document.blockCount();
+    const auto top_of = [&](int Number) {
+        return viewport_caret_rect(Editor, QTextCursor(Document.findBlockByNumber(Number))).top();
+    };
+    const auto bottom_of = [&](int Number) {
+        const QTextBlock Block = Document.findBlockByNumber(Number);
+        QTextCursor End(Block);
+        End.setPosition(Block.position() + std::max(0, Block.length() - 1));
+        return viewport_caret_rect(Editor, End).bottom();
+    };
+    const auto Numbers = std::views::iota(0, Count);
+    const int First = *std::ranges::partition_point(Numbers, [&](int Number) { return bottom_of(Number) < Top; });
+    const int Last = *std::ranges::partition_point(Numbers, [&](int Number) { return top_of(Number) <= Bottom; }) - 1;
+    const int Clamped = std::clamp(First, 0, std::max(0, Count - 1));
+    return {Clamped, std::clamp(Last, Clamped, std::max(Clamped, Count - 1))};
+}
+
 ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
     : QWidget(Editor), _editor(Editor), _painter(Painter) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -55,10 +108,17 @@ ChipOverlay::ChipOverlay(QTextEdit* Editor, ReviewMarkerPainter* Painter)
 }
 
 void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
-    if (_editor.isNull() || _painter.isNull()) {
+    if (_editor.isNull() || _painter.isNull() || _painter->chips().isEmpty()) {
         return;
     }
-    const QList<std::pair<int, QString>> Chips = _painter->chips();
+    // Only the chips of the blocks in sight, and of those just above and below, are placed.
+    const int Reach = CHIP_REACH_PX;
+    const auto [FirstNumber, LastNumber] = blocks_between(*_editor, -Reach, height() + Reach);
+    const QTextBlock First = _editor->document()->findBlockByNumber(FirstNumber);
+    const QTextBlock Last = _editor->document()->findBlockByNumber(LastNumber);
+    const int From = std::min(First.position(), Last.position());
+    const int To = std::max(First.position() + First.length(), Last.position() + Last.length());
+    const QList<std::pair<int, QString>> Chips = _painter->chips_between(From, To);
     if (Chips.isEmpty()) {
         return;
     }
@@ -72,10 +132,10 @@ void ChipOverlay::paintEvent(QPaintEvent* /*Event*/) {
     Painter.setFont(Font);
     const QFontMetrics Metrics = Painter.fontMetrics();
     QTextDocument* Document = _editor->document();
-    const int Last = std::max(0, Document->characterCount() - 1);
+    const int End = std::max(0, Document->characterCount() - 1);
     for (const auto& [Position, Marker] : Chips) {
         QTextCursor At(Document);
-        At.setPosition(std::clamp(Position, 0, Last));
+        At.setPosition(std::clamp(Position, 0, End));
         const QString Label = marker_chip_text(Marker);
         const std::optional<QRect> Chip = chip_rect(viewport_caret_rect(*_editor, At), Metrics.horizontalAdvance(Label),
                                                     Metrics.height(), size(), WritersLine);
@@ -144,49 +204,103 @@ void ReviewMarkerPainter::_repaint() {
         return;
     }
     QTextDocument* Document = _editor->document();
-    const auto Ranges = section_ranges(*Document);
-    QList<QTextEdit::ExtraSelection> Selections;
-    QList<std::pair<int, QString>> Chips;
-    for (const PlanItem& Item : Plan->Items) {
-        if (Item.IsChecked || Item.Marker == MARKER_FILLED) {
-            continue;
-        }
-        const auto Found =
-            std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == Item.SourceId; });
-        if (Found == Ranges.end()) {
-            continue;
-        }
-        // A section that holds text is not empty, whatever the plan last recorded.
-        if (Item.Marker == MARKER_EMPTY && section_has_text(*Document, Found->second)) {
-            continue;
-        }
-        const auto [Start, End] = Found->second;
-        const QColor Tint = token(marker_tint(Item.Marker).first);
-        for (int Number = Start; Number <= End; ++Number) {
-            const QTextBlock Block = Document->findBlockByNumber(Number);
-            if (!Block.isValid() || Block.length() <= 1) {
-                continue;
-            }
-            QTextEdit::ExtraSelection Selection;
-            Selection.cursor = QTextCursor(Block);
-            Selection.cursor.movePosition(QTextCursor::StartOfBlock);
-            Selection.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            Selection.format.setBackground(Number == Start ? Tint : Tint.lighter(103));
-            Selections.append(Selection);
-        }
-        const QTextBlock Heading = Document->findBlockByNumber(Start);
-        Chips.append({Heading.position() + std::max(0, Heading.length() - 1), Item.Marker});
+    const QList<MarkedSection> Sections =
+        marked_sections(*Plan, section_ranges(*Document),
+                        [Document](std::pair<int, int> Range) { return section_has_text(*Document, Range); });
+    _marked.clear();
+    _chips.clear();
+    for (const MarkedSection& Section : Sections) {
+        _marked.append({Section, token(marker_tint(Section.Marker).first)});
+        const QTextBlock Heading = Document->findBlockByNumber(Section.Start);
+        _chips.append({Heading.position() + std::max(0, Heading.length() - 1), Section.Marker});
     }
-    _chips = Chips;
-    // Only the tints go: a heading flash or another feature's selection stays.
-    replace_tagged_selections(*_editor, REVIEW_TINT_PROPERTY, true, Selections);
+    const auto in_order = [](qsizetype Count, const auto& Less) {
+        QList<qsizetype> Order(Count);
+        std::iota(Order.begin(), Order.end(), qsizetype(0));
+        std::stable_sort(Order.begin(), Order.end(), Less);
+        return Order;
+    };
+    _marked_order = in_order(_marked.size(), [this](qsizetype Left, qsizetype Right) {
+        return _marked[Left].first.Start < _marked[Right].first.Start;
+    });
+    _chip_order = in_order(
+        _chips.size(), [this](qsizetype Left, qsizetype Right) { return _chips[Left].first < _chips[Right].first; });
+    _tint_blocks_in_sight(true);
     if (!_overlay.isNull()) {
         _overlay->update();
     }
 }
 
+QList<std::pair<int, QString>> ReviewMarkerPainter::chips_between(int From, int To) const {
+    const auto Begin =
+        std::lower_bound(_chip_order.cbegin(), _chip_order.cend(), From,
+                         [this](qsizetype Index, int Position) { return _chips[Index].first < Position; });
+    QList<std::pair<int, QString>> Chips;
+    for (auto It = Begin; It != _chip_order.cend() && _chips[*It].first <= To; ++It) {
+        Chips.append(_chips[*It]);
+    }
+    return Chips;
+}
+
+void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
+    if (_editor.isNull()) {
+        return;
+    }
+    if (_marked.isEmpty()) {
+        if (Always || _tinted_blocks.first >= 0) {
+            _tinted_blocks = {-1, -1};
+            replace_tagged_selections(*_editor, REVIEW_TINT_PROPERTY, true);
+        }
+        return;
+    }
+    const int Height = std::max(1, _editor->viewport()->height());
+    if (!Always && _tinted_blocks.first >= 0) {
+        const auto [First, Last] = blocks_between(*_editor, 0, Height - 1);
+        if (_tinted_blocks.first <= First && Last <= _tinted_blocks.second) {
+            return;
+        }
+    }
+    const auto [First, Last] = blocks_between(*_editor, -Height, 2 * Height);
+    _tinted_blocks = {First, Last};
+    // The sections that reach into the band: their heading blocks do not overlap, so the one
+    // ending first at or after the band's start is found by halving.
+    auto It = std::partition_point(_marked_order.cbegin(), _marked_order.cend(),
+                                   [this, First](qsizetype Index) { return _marked[Index].first.End < First; });
+    QList<qsizetype> InSight;
+    for (; It != _marked_order.cend() && _marked[*It].first.Start <= Last; ++It) {
+        InSight.append(*It);
+    }
+    // In plan order, as the sections were marked.
+    std::sort(InSight.begin(), InSight.end());
+    QTextDocument* Document = _editor->document();
+    QList<QTextEdit::ExtraSelection> Selections;
+    for (const qsizetype Index : std::as_const(InSight)) {
+        const auto& [Section, Tint] = _marked[Index];
+        const int Stop = std::min(Section.End, Last);
+        QTextBlock Block = Document->findBlockByNumber(std::max(Section.Start, First));
+        for (; Block.isValid() && Block.blockNumber() <= Stop; Block = Block.next()) {
+            if (Block.length() <= 1) {
+                continue;
+            }
+            // From the block's first character to its last, set directly: a cursor moved
+            // there reads the block's lines and direction on the way.
+            QTextEdit::ExtraSelection Selection;
+            Selection.cursor = QTextCursor(Block);
+            Selection.cursor.setPosition(Block.position() + Block.length() - 1, QTextCursor::KeepAnchor);
+            Selection.format.setBackground(Block.blockNumber() == Section.Start ? Tint : Tint.lighter(103));
+            Selections.append(Selection);
+        }
+    }
+    // Only the tints go: a heading flash or another feature's selection stays.
+    replace_tagged_selections(*_editor, REVIEW_TINT_PROPERTY, true, Selections);
+}
+
 void ReviewMarkerPainter::clear() {
     _chips.clear();
+    _chip_order.clear();
+    _marked.clear();
+    _marked_order.clear();
+    _tinted_blocks = {-1, -1};
     if (_editor.isNull()) {
         return;
     }
@@ -200,12 +314,20 @@ bool ReviewMarkerPainter::eventFilter(QObject* Watched, QEvent* Event) {
     if (!_editor.isNull() && Watched == _editor->viewport() &&
         (Event->type() == QEvent::Resize || Event->type() == QEvent::Move) && !_overlay.isNull()) {
         pin_over_viewport(_overlay, _editor);
+        // A new width lays the blocks out anew, and a new height shows others.
+        if (!_is_dead && Event->type() == QEvent::Resize && _tinted_blocks.first >= 0) {
+            _tint_blocks_in_sight(true);
+        }
     }
     return false;
 }
 
 void ReviewMarkerPainter::_on_scrolled() {
-    if (!_is_dead && !_overlay.isNull()) {
+    if (_is_dead) {
+        return;
+    }
+    _tint_blocks_in_sight(false);
+    if (!_overlay.isNull()) {
         _overlay->update();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,30 @@ QString marker_label(const QString& Marker);
 std::pair<QString, QString> marker_tint(const QString& Marker);
 QString marker_chip_text(const QString& Marker);
 
+// A section that needs a look: its source id, the numbers of its heading block and of its
+// last block (both inclusive) and its marker.
+struct MarkedSection {
+    QString SourceId;
+    int Start = 0;
+    int End = 0;
+    QString Marker;
+
+    bool operator==(const MarkedSection&) const = default;
+};
+using SectionRanges = QList<std::pair<QString, std::pair<int, int>>>;
+// The sections of Plan that are tinted and chipped, in plan order: each item that is not
+// checked, not filled and whose source id names one of Ranges (as section_ranges gives them;
+// the first range of an id counts), an empty one only while HasText says its range holds no
+// text. Each id is found through an index of Ranges, not a search of the list.
+QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges& Ranges,
+                                     const std::function<bool(std::pair<int, int>)>& HasText);
+
+// The first and last numbers of Editor's blocks whose text reaches from the viewport's
+// height Top down to Bottom (either may lie outside the viewport), as the editor shows them;
+// the nearest block when none does. Found by halving over the block numbers: a hit test of a
+// point beside every block walks them all.
+std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom);
+
 // The format property that tags the review tints among the editor's extra selections.
 inline constexpr int REVIEW_TINT_PROPERTY = QTextFormat::UserProperty + 0x3A2;
 
@@ -67,6 +92,9 @@ private:
 // the editor only (extra selections and a painted overlay): nothing reaches the document,
 // its undo history or any export. The document is read only from the painter's own timer,
 // REPAINT_DELAY_MS after the last request, so a burst of changes costs one recomputation.
+// The editor holds tints only for the blocks in sight and a viewport's height above and
+// below them, and the overlay draws only the chips in sight: a long proposal costs what
+// its viewport shows, and a scroll past the tinted blocks tints the new ones.
 // A child of the editor, dying with it. GUI thread only.
 class ReviewMarkerPainter : public QObject {
     Q_OBJECT
@@ -83,6 +111,8 @@ public:
     void clear();
     // (document position just after the heading, marker) of each chip, in plan order.
     QList<std::pair<int, QString>> chips() const { return _chips; }
+    // The chips whose position lies from From to To (both inclusive), in document order.
+    QList<std::pair<int, QString>> chips_between(int From, int To) const;
     ChipOverlay* overlay() const { return _overlay; }
     bool is_repaint_pending() const { return _timer_id != 0; }
     // The recomputation that the timer runs: reads the plan and the document and sets the
@@ -94,6 +124,9 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Sets the editor's tints for the marked blocks in sight and a viewport's height above
+    // and below; unless Always, only once the blocks in sight leave those last tinted.
+    void _tint_blocks_in_sight(bool Always);
     void _on_scrolled();
     void _on_editor_destroyed();
     // Repaints on the changes of Document, the one the editor shows.
@@ -102,6 +135,14 @@ private:
     QPointer<QTextEdit> _editor;
     PlanGetter _plan_getter;
     QList<std::pair<int, QString>> _chips;
+    // The indices of _chips in the order of their positions.
+    QList<qsizetype> _chip_order;
+    // The sections of the last recomputation, in plan order, each with its tint, and their
+    // indices in the order of their heading blocks.
+    QList<std::pair<MarkedSection, QColor>> _marked;
+    QList<qsizetype> _marked_order;
+    // The blocks the editor holds tints for; (-1, -1) for none.
+    std::pair<int, int> _tinted_blocks{-1, -1};
     bool _is_dead = false;
     int _timer_id = 0;
     QPointer<ChipOverlay> _overlay;

@@ -1,6 +1,8 @@
 #include "services/import/intake/import_pipeline.h"
 
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringView>
 
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
@@ -122,12 +124,21 @@ void _prefill_form_fields(ImportPlan& Plan, const ImportedProposal& Imported, co
 }
 
 void _verify_build(const ImportPlan& Plan, const BuildResult& Build) {
-    for (const PlanItem& Item : Plan.Items) {
-        if (Item.Heading.isEmpty()) {
-            continue;
+    // Every name="..." of the HTML, read in one pass: a search of the whole HTML for each
+    // item grows with the items times the text.
+    const QString Opening = QStringLiteral("name=\"");
+    QSet<QStringView> Names;
+    const QStringView Html(Build.Html);
+    for (qsizetype At = Html.indexOf(Opening); At >= 0; At = Html.indexOf(Opening, At + 1)) {
+        const qsizetype Start = At + Opening.size();
+        const qsizetype End = Html.indexOf(QLatin1Char('"'), Start);
+        if (End < 0) {
+            break;
         }
-        const QString Needle = QStringLiteral("name=\"%1\"").arg(section_anchor(Item.SourceId));
-        if (!Build.Html.contains(Needle)) {
+        Names.insert(Html.mid(Start, End - Start));
+    }
+    for (const PlanItem& Item : Plan.Items) {
+        if (!Item.Heading.isEmpty() && !Names.contains(QStringView(section_anchor(Item.SourceId)))) {
             throw ImportGateError(BUILD_GATE_MESSAGE);
         }
     }

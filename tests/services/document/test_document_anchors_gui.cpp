@@ -21,6 +21,14 @@ TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     EXPECT_EQ(Ranges[1].second, std::make_pair(3, 3));
     EXPECT_EQ(block_anchor_names(Document.findBlockByNumber(1)), QStringList({"tm-sec-a", "tm-sec-x"}));
     EXPECT_TRUE(block_anchor_names(Document.findBlockByNumber(0)).isEmpty());
+
+    // Loaded as a long document is, each name as text: the same ranges; none without sections.
+    QTextDocument Quick;
+    load_html_with_quick_anchors(Quick, Document.toHtml());
+    EXPECT_EQ(section_ranges(Quick), Ranges);
+    QTextDocument Plain;
+    Plain.setHtml(QStringLiteral("<h1><a name=\"tm-slot-a-0\">Aims</a></h1><p>tail</p>"));
+    EXPECT_TRUE(section_ranges(Plain).isEmpty());
 }
 
 // A section is empty only when nothing visible stands below its heading: an empty slot, a

@@ -164,6 +164,20 @@ TEST(ImportPreparation, BuildGateLooksForEveryHeadedItemsAnchor) {
         EXPECT_EQ(gate_message([&] { import_pipeline::_verify_build(Plan, Build); }), BUILD_GATE_MESSAGE)
             << Html.toStdString();
     }
+    // Read in one pass, the names decide as a search of the HTML for each anchor did.
+    for (const QString& Html :
+         {QStringLiteral(R"(<p><a name="tm-sec-s3"></a>Budget</p><p><a name="tm-sec-s1">Summary</a></p>)"),
+          QStringLiteral(R"(<a xname="tm-sec-s1"></a><a name="tm-sec-s3"></a>)"),
+          QStringLiteral(R"(<a name="name="tm-sec-s1"></a><a name="tm-sec-s3" href="#x"></a>)"),
+          QStringLiteral(R"(<a name="tm-sec-s1"></a><a name="tm-sec-s3)"),
+          QStringLiteral(R"(<a name=""></a>name="tm-sec-s1" name="tm-sec-s3")"), QString()}) {
+        Build.Html = Html;
+        const bool IsEveryAnchorThere = Html.contains(QStringLiteral(R"(name="tm-sec-s1")")) &&
+                                        Html.contains(QStringLiteral(R"(name="tm-sec-s3")"));
+        EXPECT_EQ(gate_message([&] { import_pipeline::_verify_build(Plan, Build); }),
+                  IsEveryAnchorThere ? QStringLiteral("(no failure)") : BUILD_GATE_MESSAGE)
+            << Html.toStdString();
+    }
 }
 
 TEST(ImportPreparation, ItemNotesForUnfilledLabelsAndSectionsWithoutASlot) {

@@ -182,6 +182,9 @@ TEST_F(ImportLandingTest, AReadFileBecomesANewProposalWithItsOriginalKeptFirst) 
         ASSERT_EQ(Versions.size(), 1);
         EXPECT_EQ(Versions[0].Label, QStringLiteral("Imported original \u00b7 ") + Name);
         EXPECT_EQ(Versions[0].Trigger, VERSION_TRIGGER_AUTO_POLISH);
+        // Its words, counted while the file was read, are those of what it keeps.
+        EXPECT_EQ(Versions[0].WordCount, html_word_count(Versions[0].ContentHtml));
+        EXPECT_GT(Versions[0].WordCount, 100);
         const QString SourceRun = QStringLiteral("in the Kestrel valley since");
         QTextDocument Original;
         Original.setHtml(Versions[0].ContentHtml);
@@ -945,4 +948,28 @@ TEST_F(ImportLandingTest, TheLandedPlanHoldsItsOutlinePackedAndStoresItWhole) {
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Plan.to_json(), 10000);
     EXPECT_EQ(parse_json(ProposalRepository().get_by_id(Id)->ImportPlanJson).value(QStringLiteral("outline")), Outline);
+}
+
+// The writing run the landing starts takes its sections' sources from the reading thread, in
+// place of unpacking the plan's outline on the GUI thread: they are the plan's, for a filled
+// proposal, a long one and the same file read as a donor's template.
+TEST_F(ImportLandingTest, TheReadingThreadUnpacksTheOutlineTheRunsJobsTake) {
+    QTemporaryDir Folder;
+    const QString Long = import_fixtures::write_docx(import_fixtures::fifty_page_proposal(),
+                                                     Folder.filePath(QStringLiteral("long.docx")));
+    const QString Small = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    ProposalMakerScreen* Maker = make_screen();
+    for (const auto& [Path, Kind] : {std::pair{source_file(QStringLiteral("Kestrel proposal.docx")), QString()},
+                                     std::pair{Long, QString()}, std::pair{Small, QString()},
+                                     std::pair{source_file(QStringLiteral("Kestrel proposal.docx")), KIND_TEMPLATE}}) {
+        ImportReadRequest Request;
+        Request.FilePath = Path;
+        Request.ForcedKind = Kind;
+        Request.Context = make_import_context(ProposalMakerProbe::open(Maker).profile(), std::nullopt, std::nullopt);
+        const std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(Request);
+        ASSERT_TRUE(Result->OutlineNodes) << Path.toStdString();
+        const QHash<QString, OutlineNode> FromPlan = nodes_by_id(Result->Prepared->Plan.outline());
+        EXPECT_FALSE(FromPlan.isEmpty()) << Path.toStdString();
+        EXPECT_EQ(*Result->OutlineNodes, FromPlan) << Path.toStdString();
+    }
 }

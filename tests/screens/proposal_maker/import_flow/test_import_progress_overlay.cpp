@@ -218,6 +218,20 @@ TEST(ImportProgressOverlay, SectionRectangleComesFromTheCaretRectangles) {
     EXPECT_EQ(Overlay.section_rect(), Expected);
     EXPECT_EQ(Overlay.section_rect("s3"), Expected);
 
+    // A paragraph typed into the section, and the whole text replaced: each is seen at once.
+    QTextCursor Typing(End);
+    Typing.insertBlock();
+    Typing.insertText(QStringLiteral("The committees meet every month."));
+    ASSERT_TRUE(Overlay.section_rect("s3").has_value());
+    EXPECT_GT(Overlay.section_rect("s3")->bottom(), Expected.bottom());
+    Typing.deletePreviousChar();  // the same counts of blocks as before the word, one character fewer
+    EXPECT_GT(Overlay.section_rect("s3")->bottom(), Expected.bottom());
+    Fixture.Editor->setHtml(QStringLiteral("<h1><a name=\"tm-sec-s9\">Annex</a></h1><p>Maps.</p>"));
+    EXPECT_FALSE(Overlay.section_rect("s3").has_value());
+    EXPECT_TRUE(Overlay.section_rect("s9").has_value());
+    Fixture.Editor->setHtml(import_fixture::imported_html(import_fixture::sample_sections()));
+    QApplication::processEvents();
+
     // Scrolled past: the rectangle lies above the viewport, unclipped.
     Fixture.Editor->resize(400, 150);
     QApplication::processEvents();

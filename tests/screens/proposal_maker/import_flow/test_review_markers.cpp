@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "desktop/look/theme.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "services/document/document_anchors.h"
 #include "tests/support/import_fixture.h"
@@ -17,13 +24,14 @@ namespace {
 constexpr int OTHER_FEATURE_PROPERTY = QTextFormat::UserProperty + 7;
 
 struct MarkerFixture {
-    std::unique_ptr<QTextEdit> Editor = std::make_unique<QTextEdit>();
+    std::unique_ptr<QTextEdit> Editor;
     ImportPlan Plan = import_fixture::imported_plan(import_fixture::sample_sections());
     bool HasPlan = true;
     int Recomputations = 0;
     QPointer<ReviewMarkerPainter> Painter;
 
-    MarkerFixture() {
+    explicit MarkerFixture(std::unique_ptr<QTextEdit> Shown = std::make_unique<QTextEdit>())
+        : Editor(std::move(Shown)) {
         Editor->resize(800, 600);
         Editor->setHtml(import_fixture::imported_html(import_fixture::sample_sections()));
         Editor->show();
@@ -211,4 +219,186 @@ TEST(ReviewMarkers, TheOverlayFollowsTheViewportAndDiesWithTheEditor) {
     EXPECT_TRUE(Fixture.Painter.isNull());
     EXPECT_TRUE(Overlay.isNull());
     EXPECT_EQ(Fixture.Recomputations, 0);
+}
+
+namespace {
+
+// A long import as a DOCX of a funder's template lands: a heading every twelve paragraphs,
+// every section waiting for a cross-check.
+QList<import_fixture::ImportedSection> long_sections(int Count) {
+    QList<import_fixture::ImportedSection> Sections;
+    for (int Index = 0; Index < Count; ++Index) {
+        QStringList Paragraphs;
+        for (int Line = 0; Line < 12; ++Line) {
+            Paragraphs.append(QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.")
+                                  .arg(Index * 12 + Line));
+        }
+        Sections.append({QStringLiteral("p%1").arg(Index), QStringLiteral("Part %1 of the work").arg(Index + 1),
+                         Index % 3 == 0 ? MARKER_PARTIAL : MARKER_REVIEW, Paragraphs});
+    }
+    return Sections;
+}
+
+// The block numbers of Editor's text whose caret rectangle lies from Top to Bottom of the
+// viewport.
+QList<int> blocks_within(const QTextEdit& Editor, int Top, int Bottom) {
+    QList<int> Numbers;
+    for (QTextBlock Block = Editor.document()->begin(); Block.isValid(); Block = Block.next()) {
+        const QRect Caret = viewport_caret_rect(Editor, QTextCursor(Block));
+        if (Block.length() > 1 && Caret.bottom() >= Top && Caret.top() <= Bottom) {
+            Numbers.append(Block.blockNumber());
+        }
+    }
+    return Numbers;
+}
+
+}  // namespace
+
+TEST(ReviewMarkers, TheEditorHoldsTintsOnlyForTheBlocksInSightWhereverItScrolls) {
+    // A bare text edit, and the page view that maps its column onto sheets.
+    std::vector<std::unique_ptr<QTextEdit>> Editors;
+    Editors.push_back(std::make_unique<QTextEdit>());
+    Editors.push_back(std::make_unique<ProposalEditor>());
+    for (std::unique_ptr<QTextEdit>& Shown : Editors) {
+        const QString Kind = QString::fromLatin1(Shown->metaObject()->className());
+        MarkerFixture Fixture(std::move(Shown));
+        const auto Sections = long_sections(120);
+        Fixture.Editor->setHtml(import_fixture::imported_html(Sections));
+        Fixture.Plan = import_fixture::imported_plan(Sections);
+        QApplication::processEvents();
+        Fixture.repaint_now();
+        ASSERT_EQ(Fixture.Painter->chips().size(), 120) << Kind.toStdString();  // every chip, wherever it is
+
+        QScrollBar* Scroll = Fixture.Editor->verticalScrollBar();
+        const int Height = Fixture.Editor->viewport()->height();
+        for (const int Value : {0, Scroll->maximum() / 2, Scroll->maximum() / 2 + Height / 3,
+                                Scroll->maximum() / 2 + 2 * Height, Scroll->maximum()}) {
+            Scroll->setValue(Value);
+            QApplication::processEvents();
+            const std::string Where = Kind.toStdString() + " at " + std::to_string(Value);
+            QList<int> Tinted;
+            for (const auto& [Number, Colour] : Fixture.tinted_blocks()) {
+                Tinted.append(Number);
+            }
+            // Every block in sight is tinted ...
+            for (const int Number : blocks_within(*Fixture.Editor, 0, Height)) {
+                EXPECT_TRUE(Tinted.contains(Number)) << "block " << Number << ", " << Where;
+            }
+            // ... and none further than a viewport's height or two off.
+            const QList<int> Near = blocks_within(*Fixture.Editor, -3 * Height, 4 * Height);
+            for (const int Number : Tinted) {
+                EXPECT_TRUE(Near.contains(Number)) << "block " << Number << ", " << Where;
+            }
+            EXPECT_LT(Tinted.size(), Fixture.Editor->document()->blockCount() / 4) << Where;
+        }
+    }
+}
+
+TEST(ReviewMarkers, TheMarkedSectionsAreThoseALookupOfEachItemAmongTheRangesFinds) {
+    const auto item = [](const QString& SourceId, const QString& Marker, bool IsChecked = false) {
+        PlanItem Item;
+        Item.SourceId = SourceId;
+        Item.Marker = Marker;
+        Item.IsChecked = IsChecked;
+        return Item;
+    };
+    struct Case {
+        const char* Name;
+        QList<PlanItem> Items;
+        SectionRanges Ranges;
+        QSet<int> WithText;  // the heading blocks of the sections that hold text
+    };
+    const SectionRanges Three = {{"s1", {0, 3}}, {"s2", {4, 9}}, {"s3", {10, 10}}};
+    const Case Cases[] = {
+        {"plan and document in one order", {item("s1", MARKER_REVIEW), item("s2", MARKER_PARTIAL)}, Three, {}},
+        {"plan in another order", {item("s3", MARKER_REVIEW), item("s1", MARKER_PARTIAL)}, Three, {}},
+        {"filled and checked pass", {item("s1", MARKER_FILLED), item("s2", MARKER_REVIEW, true)}, Three, {}},
+        {"an id not in the document", {item("s9", MARKER_REVIEW), item("s2", MARKER_REVIEW)}, Three, {}},
+        {"an empty section with text and one without",
+         {item("s1", MARKER_EMPTY), item("s2", MARKER_EMPTY)},
+         Three,
+         {4}},
+        {"one item twice", {item("s2", MARKER_REVIEW), item("s2", MARKER_PARTIAL)}, Three, {}},
+        {"an id twice among the ranges: the first counts",
+         {item("s1", MARKER_REVIEW)},
+         {{"s1", {0, 2}}, {"s1", {5, 7}}},
+         {}},
+        {"no ranges", {item("s1", MARKER_REVIEW)}, {}, {}},
+        {"an odd marker", {item("s1", "ODD")}, Three, {}},
+    };
+    for (const Case& Each : Cases) {
+        ImportPlan Plan;
+        Plan.Items = Each.Items;
+        const auto HasText = [&Each](std::pair<int, int> Range) { return Each.WithText.contains(Range.first); };
+        // The same decision with the list searched for each item.
+        QList<MarkedSection> Expected;
+        for (const PlanItem& Item : Plan.Items) {
+            const std::optional<std::pair<int, int>> Range = find_section_range(Each.Ranges, Item.SourceId);
+            if (Item.IsChecked || Item.Marker == MARKER_FILLED || !Range ||
+                (Item.Marker == MARKER_EMPTY && HasText(*Range))) {
+                continue;
+            }
+            Expected.append({Item.SourceId, Range->first, Range->second, Item.Marker});
+        }
+        EXPECT_EQ(marked_sections(Plan, Each.Ranges, HasText), Expected) << Each.Name;
+    }
+}
+
+TEST(ReviewMarkers, ChipsBetweenTwoPositionsComeInDocumentOrder) {
+    MarkerFixture Fixture;
+    std::reverse(Fixture.Plan.Items.begin(), Fixture.Plan.Items.end());  // the plan in another order
+    Fixture.repaint_now();
+    const QList<std::pair<int, QString>> Chips = Fixture.Painter->chips();
+    ASSERT_EQ(Chips.size(), 4);
+    QList<std::pair<int, QString>> InOrder = Chips;
+    std::sort(InOrder.begin(), InOrder.end());
+    EXPECT_EQ(Fixture.Painter->chips_between(0, Fixture.Editor->document()->characterCount()), InOrder);
+    EXPECT_EQ(Fixture.Painter->chips_between(InOrder[1].first, InOrder[2].first), InOrder.mid(1, 2));
+    EXPECT_TRUE(Fixture.Painter->chips_between(InOrder[0].first + 1, InOrder[1].first - 1).isEmpty());
+}
+
+TEST(ReviewMarkers, TheBlocksBetweenTwoHeightsAreThoseAWalkOverEveryBlockFinds) {
+    std::vector<std::unique_ptr<QTextEdit>> Editors;
+    Editors.push_back(std::make_unique<QTextEdit>());
+    Editors.push_back(std::make_unique<ProposalEditor>());
+    for (std::unique_ptr<QTextEdit>& Editor : Editors) {
+        const std::string Kind = Editor->metaObject()->className();
+        Editor->resize(800, 600);
+        Editor->setHtml(import_fixture::imported_html(long_sections(40)));
+        Editor->show();
+        QApplication::processEvents();
+        QScrollBar* Scroll = Editor->verticalScrollBar();
+        const int Height = Editor->viewport()->height();
+        for (const int Value : {0, Scroll->maximum() / 3, Scroll->maximum()}) {
+            Scroll->setValue(Value);
+            QApplication::processEvents();
+            // In sight, a viewport around it, only above or below the text, and a thin band.
+            for (const auto& [Top, Bottom] :
+                 {std::pair{0, Height - 1}, std::pair{-Height, 2 * Height}, std::pair{-1000000, -999000},
+                  std::pair{999000, 1000000}, std::pair{Height / 2, Height / 2 + 1}}) {
+                QList<int> Walked;
+                const QTextDocument& Document = *Editor->document();
+                for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+                    QTextCursor End(Block);
+                    End.setPosition(Block.position() + Block.length() - 1);
+                    if (viewport_caret_rect(*Editor, End).bottom() >= Top &&
+                        viewport_caret_rect(*Editor, QTextCursor(Block)).top() <= Bottom) {
+                        Walked.append(Block.blockNumber());
+                    }
+                }
+                const std::string Where = Kind + " at " + std::to_string(Value) + " from " + std::to_string(Top);
+                const auto [First, Last] = blocks_between(*Editor, Top, Bottom);
+                if (Walked.isEmpty()) {
+                    // Above, below or between the blocks: the one after the band (or the last).
+                    EXPECT_EQ(First, Last) << Where;
+                    EXPECT_TRUE(First == Document.blockCount() - 1 ||
+                                viewport_caret_rect(*Editor, QTextCursor(Document.findBlockByNumber(First))).top() >
+                                    Bottom)
+                        << Where;
+                } else {
+                    EXPECT_EQ(std::make_pair(First, Last), std::make_pair(Walked.first(), Walked.last())) << Where;
+                }
+            }
+        }
+    }
 }
