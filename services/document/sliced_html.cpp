@@ -8,7 +8,8 @@
 namespace {
 
 // The opening of Qt's wrapper around the body when the root frame has a format of its own.
-const QString ROOT_TABLE = QStringLiteral("\n<table border=\"0\" style=\"-qt-table-type: root;");
+const QString ROOT_TABLE = QStringLiteral("\n<table");
+const QString ROOT_TYPE = QStringLiteral("-qt-table-type: root;");
 const QString ROOT_CELL = QStringLiteral("<td style=\"border: none;\">");
 const QString BODY_END = QStringLiteral("</body></html>");
 const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
@@ -142,7 +143,8 @@ void SlicedHtmlWriter::_write_slice(int End) {
     qsizetype BodyStart = Html.indexOf(QStringLiteral("<body"));
     BodyStart = BodyStart < 0 ? 0 : Html.indexOf(u'>', BodyStart) + 1;
     QString Tail = BODY_END;
-    if (QStringView(Html).mid(BodyStart, ROOT_TABLE.size()) == ROOT_TABLE) {
+    const QStringView Opening = QStringView(Html).mid(BodyStart, Html.indexOf(u'>', BodyStart + 1) - BodyStart);
+    if (Opening.startsWith(ROOT_TABLE) && Opening.contains(ROOT_TYPE)) {
         BodyStart = Html.indexOf(ROOT_CELL, BodyStart) + ROOT_CELL.size();
         Tail = ROOT_END;
     }

@@ -341,6 +341,7 @@ void ProposalEditor::_sync_page_insets() {
 
 QString ProposalEditor::toHtml() const {
     // The layout is always at 100 %: its HTML is the stored form at every zoom.
+    ++_whole_html_writes;
     return QTextEdit::toHtml();
 }
 

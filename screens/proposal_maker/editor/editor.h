@@ -206,6 +206,8 @@ public:
 
     // The document's HTML as at 100 % zoom: the stored form of a proposal.
     QString toHtml() const;
+    // How many times toHtml() has written the whole document in one go.
+    int whole_html_writes() const { return _whole_html_writes; }
     int page_count() const { return _page_count; }
     int page_break_count() const { return std::max(_page_count - 1, 0); }
     int cover_page_count();
@@ -493,6 +495,7 @@ private:
     };
     CountedLayout _counted_layout;
     bool _is_page_recount_needed = true;
+    mutable int _whole_html_writes = 0;
     void _note_change_for_page_count(int Position, int Removed, int Added);
     void _remember_counted_layout();
     void _recompute_page_breaks_after_pause();

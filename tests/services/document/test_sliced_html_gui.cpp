@@ -130,6 +130,15 @@ const std::vector<Shape>& edited_shapes() {
              Document.rootFrame()->setFrameFormat(Root);
              Document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Clean Water & Hygiene"));
          }},
+        {"the printed margins set on the root frame alone",
+         [](QTextDocument& Document) {
+             QTextFrameFormat Root;
+             Root.setTopMargin(94.4882);
+             Root.setBottomMargin(155.155);
+             Root.setLeftMargin(94);
+             Root.setRightMargin(96);
+             Document.rootFrame()->setFrameFormat(Root);
+         }},
     };
     return Shapes;
 }
