@@ -40,6 +40,12 @@ const EditorLook& editor_look() {
     return Look;
 }
 
+// A page count in progress.
+struct ProposalEditor::PageCountWalk {
+    PageMapWalk Walk;
+    bool IsRecount = false;
+};
+
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     const EditorLook& Look = editor_look();
     setAcceptRichText(true);
@@ -65,7 +71,8 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     // from the top between any two keys and never end while the writer types.
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (_page_count_walk != nullptr) {
-            _is_relayout_pending = true;
+            // A text counted before is laid out whole: only the count starts again.
+            _is_relayout_pending = !_page_count_walk->IsRecount;
             _page_count_timer->stop();
             _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
         }
@@ -345,11 +352,6 @@ QString ProposalEditor::toHtml() const {
     return QTextEdit::toHtml();
 }
 
-// A page count in progress.
-struct ProposalEditor::PageCountWalk {
-    PageMapWalk Walk;
-};
-
 double ProposalEditor::_top_band_px() const {
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
     return _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100)[0];
@@ -368,7 +370,7 @@ void ProposalEditor::_recompute_page_breaks() {
         return;
     }
     if (_page_count_walk != nullptr) {
-        _start_page_count_walk();
+        _start_page_count_walk(_page_count_walk->IsRecount);
         return;
     }
     const int Before = _page_count;
@@ -417,8 +419,12 @@ void ProposalEditor::_note_change_for_page_count(int Position, int Removed, int 
     _is_page_recount_needed = IsEditorOnly || is_blank_text(Text) || is_blank_text(Untouched);
 }
 
+bool ProposalEditor::is_page_count_settled() const {
+    return (_page_count_walk == nullptr || _page_count_walk->IsRecount) && _load_depth == 0;
+}
+
 bool ProposalEditor::is_page_recount_due() const {
-    return _page_break_timer->isActive() || !is_page_count_settled();
+    return _page_break_timer->isActive() || _page_count_walk != nullptr || _load_depth > 0;
 }
 
 void ProposalEditor::_recompute_page_breaks_after_pause() {
@@ -427,6 +433,12 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
                            _counted_layout.Blocks == document()->blockCount() &&
                            _counted_layout.Height == document()->documentLayout()->documentSize().height();
     if (IsUnmoved) {
+        return;
+    }
+    if (_is_page_view_active && _load_depth == 0 && _page_count_walk == nullptr) {
+        // Counted in idle steps, as an opening is: a long text's count would hold the keys
+        // the writer types next.
+        _start_page_count_walk(true);
         return;
     }
     _recompute_page_breaks();
@@ -573,9 +585,10 @@ void ProposalEditor::_relayout_lazily() {
     document()->setPageSize(document()->pageSize());
 }
 
-void ProposalEditor::_start_page_count_walk() {
+void ProposalEditor::_start_page_count_walk(bool IsRecount) {
     QAbstractTextDocumentLayout* Layout = document()->documentLayout();
-    _page_count_walk.reset(new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px())});
+    _page_count_walk.reset(
+        new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount});
     // The layout's own idle timer would lay out ever larger stretches at once (up to the
     // whole rest of a long proposal); while the count walks, its steps lay the text out.
     Layout->removeEventFilter(this);
@@ -609,8 +622,11 @@ void ProposalEditor::_page_count_step() {
         _settle_page_count();
         return;
     }
-    // The sheets counted so far show; the scroll range grows with them.
-    _apply_page_starts(_page_count_walk->Walk.starts());
+    // The sheets counted so far show; the scroll range grows with them. A count again keeps
+    // the sheets counted before until it ends.
+    if (!_page_count_walk->IsRecount) {
+        _apply_page_starts(_page_count_walk->Walk.starts());
+    }
     _page_count_timer->start(0);
 }
 
@@ -623,16 +639,24 @@ void ProposalEditor::_settle_page_count() {
     const bool KeepsCaretShown =
         hasFocus() && (IsCaretUncounted || viewport()->rect().intersects(caret_rect(textCursor())));
     std::vector<double> Starts = _page_count_walk->Walk.starts();
+    const bool IsRecount = _page_count_walk->IsRecount;
+    const int Before = _page_count;
     _page_count_walk.reset();
     _page_count_timer->stop();
     document()->documentLayout()->removeEventFilter(this);
     _apply_page_starts(std::move(Starts));
-    _count_printed_pages();
+    const bool IsPrintedChanged = _count_printed_pages();
     _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
     if (KeepsCaretShown) {
         ensure_caret_visible();
+    }
+    if (IsRecount) {
+        if (_page_count != Before || IsPrintedChanged) {
+            emit PageCountChanged(_page_count);
+        }
+        return;
     }
     // Whatever was shown while the pages were counted, the settled count is told.
     emit PageCountChanged(_page_count);

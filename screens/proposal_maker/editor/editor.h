@@ -246,8 +246,9 @@ public:
     // pages of an opened proposal are still being counted in idle steps, starts that count
     // again.
     void _recompute_page_breaks();
-    // False from the end of a load until every page of the opened proposal is counted.
-    bool is_page_count_settled() const { return _page_count_walk == nullptr && _load_depth == 0; }
+    // False from the end of a load until every page of the opened proposal is counted (a
+    // count again after an edit leaves the sheets counted before it shown, and settled).
+    bool is_page_count_settled() const;
     // True while an edit's pause has yet to end and the pages to be counted after it.
     bool is_page_recount_due() const;
     // Lays out and counts the pages still uncounted now (synchronous).
@@ -401,7 +402,9 @@ private:
     void _paint_document(QPaintEvent* Event);
     void _end_load();
     void _relayout_lazily();
-    void _start_page_count_walk();
+    // IsRecount: a count again of a text already counted, in the idle steps after an edit's
+    // pause; the sheets counted before stay shown until it ends.
+    void _start_page_count_walk(bool IsRecount = false);
     // Walks the page count on until Deadline; true when every page is counted.
     bool _walk_page_count(const QDeadlineTimer& Deadline, int UntilPages = -1);
     void _page_count_step();
