@@ -618,7 +618,8 @@ void ProposalEditor::_page_count_step() {
     if (_is_relayout_pending) {
         _relayout_lazily();
     }
-    if (_walk_page_count(QDeadlineTimer(PAGE_COUNT_STEP_MS))) {
+    const int Step = _page_count_walk->IsRecount ? PAGE_RECOUNT_STEP_MS : PAGE_COUNT_STEP_MS;
+    if (_walk_page_count(QDeadlineTimer(Step))) {
         _settle_page_count();
         return;
     }

@@ -167,6 +167,7 @@ QList<SectionStatus> SectionsController::current_sections() const {
         return *_kept_sections;
     }
     _kept_sections = detect_sections(*_document.Editor.document(), CustomNames, Hints);
+    _kept_draggable.reset();
     _kept_length = _document.Editor.document()->characterCount();
     _kept_custom_names = CustomNames;
     _kept_origin_hints = Hints;
@@ -175,6 +176,7 @@ QList<SectionStatus> SectionsController::current_sections() const {
 
 void SectionsController::_forget_kept_sections() const {
     _kept_sections.reset();
+    _kept_draggable.reset();
 }
 
 namespace {
@@ -301,6 +303,11 @@ int SectionsController::heading_level_for(const QString& Name) {
 }
 
 QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
+    // Walking the body's headings grows with the document: done once per kept list (the
+    // panel's rows are always the kept list).
+    if (_kept_sections && _kept_draggable) {
+        return *_kept_draggable;
+    }
     QSet<int> TopLevelStarts;
     for (const QTextBlock& Block : top_level_section_blocks(*_document.Editor.document(), _body_start())) {
         TopLevelStarts.insert(Block.position());
@@ -310,6 +317,9 @@ QSet<QString> SectionsController::_draggable_section_names(const QList<SectionSt
         if (Each.IsPresent && Each.HeadingBlock && TopLevelStarts.contains(Each.HeadingBlock->StartPosition)) {
             Names.insert(Each.Name);
         }
+    }
+    if (_kept_sections) {
+        _kept_draggable = Names;
     }
     return Names;
 }

@@ -98,6 +98,9 @@ private:
     mutable QStringList _kept_custom_names;
     mutable OriginHintMap _kept_origin_hints;
     mutable int _kept_length = 0;  // the document's character count the kept list is for
+    // The names of the kept list's sections that can be dragged (its top-level headings in
+    // the body), found once per list: an edit that keeps the list keeps them.
+    mutable std::optional<QSet<QString>> _kept_draggable;
     // The body start while a panel refresh runs (it reads the document and changes nothing).
     mutable std::optional<int> _refresh_body_start;
     // What the panel shows, without positions: the same again is not rendered again.
