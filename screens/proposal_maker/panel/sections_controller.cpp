@@ -99,6 +99,7 @@ SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Sta
     // with it.
     connect(&_document.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Replacement) {
         _forget_kept_sections();
+        _kept_body_start.reset();
         Follow(Replacement);
     });
 }
@@ -208,7 +209,33 @@ bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block)
 
 }  // namespace
 
+void SectionsController::_follow_body_start(int Position, int Added) {
+    if (!_kept_body_start) {
+        return;
+    }
+    const QTextDocument& Document = *_document.Editor.document();
+    const QTextBlock Block = Document.findBlock(Position);
+    // A Contents row is a block holding a Contents link: a block with any link may be one.
+    const auto has_link = [](const QTextBlock& Each) {
+        for (auto It = Each.begin(); !It.atEnd(); ++It) {
+            const QTextCharFormat Format = It.fragment().charFormat();
+            if (Format.isAnchor() || !Format.anchorNames().isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool IsKept = Block.isValid() && Block.position() >= _kept_body_lookahead &&
+                        Document.blockCount() == _kept_body_blocks && Document.findBlock(Position + Added) == Block &&
+                        Document.frameAt(Position) == Document.rootFrame() && !shapes_sections(Block) &&
+                        !is_blank_text(Block.text()) && !has_link(Block);
+    if (!IsKept) {
+        _kept_body_start.reset();
+    }
+}
+
 void SectionsController::_follow_document_change(int Position, int Removed, int Added) {
+    _follow_body_start(Position, Added);
     if (!_kept_sections) {
         return;
     }
@@ -355,8 +382,20 @@ void SectionsController::refresh_sections() {
     if (!_is_alive()) {
         return;
     }
-    // The cover and Contents are walked for the body start once, not by each reader below.
-    _refresh_body_start = std::optional<int>(body_start_position(*_document.Editor.document()));
+    // The cover and Contents are walked for the body start once, not by each reader below,
+    // and not again after a change that cannot move it.
+    const QTextDocument& Document = *_document.Editor.document();
+    if (!_kept_body_start) {
+        _kept_body_start = body_start_position(Document);
+        QTextBlock Written = Document.findBlock(*_kept_body_start);
+        while (Written.isValid() && is_blank_text(Written.text()) &&
+               Document.frameAt(Written.position()) == Document.rootFrame()) {
+            Written = Written.next();
+        }
+        _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
+        _kept_body_blocks = Document.blockCount();
+    }
+    _refresh_body_start = _kept_body_start;
     const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
     const QList<SectionStatus> Sections = current_sections();
     const QString CurrentName = current_section_name(Sections);
