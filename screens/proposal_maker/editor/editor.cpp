@@ -21,6 +21,7 @@
 #include "services/document/page_map.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
+#include "services/document/sliced_html.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -61,6 +62,10 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     _page_break_timer = new QTimer(this);
     _page_break_timer->setSingleShot(true);
     connect(_page_break_timer, &QTimer::timeout, this, &ProposalEditor::_recompute_page_breaks_after_pause);
+
+    _printed_html_timer = new QTimer(this);
+    _printed_html_timer->setSingleShot(true);
+    connect(_printed_html_timer, &QTimer::timeout, this, &ProposalEditor::_write_printed_copy);
 
     _page_count_timer = new QTimer(this);
     _page_count_timer->setSingleShot(true);
@@ -448,6 +453,9 @@ bool ProposalEditor::_count_printed_pages() {
     // Whatever a count still on its way finds, this one is newer.
     _printed_count_epoch.advance();
     _printed_count_cancel.cancel();
+    _printed_html_timer->stop();
+    _printed_html.reset();
+    _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
     if (_is_page_view_active && Record != nullptr) {
@@ -464,10 +472,31 @@ bool ProposalEditor::_count_printed_pages() {
         return IsChanged;
     }
     // Laying out a printed copy of a long proposal takes longer than the window may wait:
-    // the copy is laid out on a worker from the page's HTML, and the sheets show the count
-    // they have until then.
-    Proposal Copy = *Record;
-    Copy.ContentHtml = toHtml();
+    // the copy is laid out on a worker from the page's HTML, written in slices between the
+    // writer's keys, and the sheets show the count they have until then.
+    _printed_copy = *Record;
+    _printed_html = std::make_unique<SlicedHtmlWriter>(*document());
+    _write_printed_copy();
+    return false;
+}
+
+void ProposalEditor::_write_printed_copy() {
+    if (!_printed_html || !_printed_copy) {
+        return;
+    }
+    if (_printed_html->document() != document()) {
+        _printed_html.reset();
+        _printed_copy.reset();
+        return;
+    }
+    if (!_printed_html->step(QDeadlineTimer(PAGE_RECOUNT_STEP_MS))) {
+        _printed_html_timer->start(0);
+        return;
+    }
+    Proposal Copy = std::move(*_printed_copy);
+    Copy.ContentHtml = _printed_html->take_html();
+    _printed_copy.reset();
+    _printed_html.reset();
     _printed_count_cancel = CancelToken();
     BackgroundOptions Options;
     Options.IsStillCurrent = _printed_count_epoch.current_check();
@@ -480,7 +509,6 @@ bool ProposalEditor::_count_printed_pages() {
             }
         },
         Copy);
-    return false;
 }
 
 void ProposalEditor::_apply_printed_pages(const std::optional<std::pair<int, int>>& Printed) {

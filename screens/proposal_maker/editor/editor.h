@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QTextTable;
 class QTimer;
+class SlicedHtmlWriter;
 
 // The proposal editor: one rich-text edit that shows the open proposal as printed sheets
 // on a grey desk, with the proposal's margins, header and footer strips, page labels and
@@ -486,9 +487,17 @@ private:
     // a text with lines that never print lays a printed copy out, which takes a worker: its
     // result is applied when it comes (PageCountChanged), and a newer count drops it.
     bool _count_printed_pages();
+    // Writes the next slices of the printed copy's HTML; once it is whole, lays the copy out
+    // on a worker.
+    void _write_printed_copy();
     void _apply_printed_pages(const std::optional<std::pair<int, int>>& Printed);
     BackgroundEpoch _printed_count_epoch;
     CancelToken _printed_count_cancel;
+    // The printed copy on its way: the record it prints with, its HTML written in slices in
+    // idle turns, and the timer of its next slices.
+    std::optional<Proposal> _printed_copy;
+    std::unique_ptr<SlicedHtmlWriter> _printed_html;
+    QTimer* _printed_html_timer = nullptr;
     int _shown_page_total() const;
     QTimer* _page_break_timer = nullptr;
     // The pause after an edit counts the pages again only when the edit can have moved a
