@@ -108,6 +108,10 @@ void ProposalMakerProbe::set_first_pages_settler(
     layout(Screen)._settle = std::move(Settle);
 }
 
+QTimer* ProposalMakerProbe::cover_edit_timer(const ProposalMakerScreen& Screen) {
+    return layout(Screen)._cover_edit_timer;
+}
+
 QTimer* ProposalMakerProbe::tone_timer(const ProposalMakerScreen& Screen) {
     return Screen._status_band->_tone_timer;
 }

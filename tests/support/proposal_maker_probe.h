@@ -132,6 +132,8 @@ public:
     static void set_first_pages_settler(
         ProposalMakerScreen& Screen,
         std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> Settle);
+    // The pause after an edit of the cover before the cover is settled again.
+    static QTimer* cover_edit_timer(const ProposalMakerScreen& Screen);
     // The parts the screen made, for a feature a test puts in place of the screen's.
     static HeaderBar& header(const ProposalMakerScreen& Screen) { return *Screen._header; }
     static EmptyState& empty_state(const ProposalMakerScreen& Screen) { return *Screen._empty; }

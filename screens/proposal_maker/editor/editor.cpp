@@ -21,6 +21,7 @@
 #include "services/document/page_map.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
+#include "services/document/sliced_html.h"
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -40,6 +41,12 @@ const EditorLook& editor_look() {
     return Look;
 }
 
+// A page count in progress.
+struct ProposalEditor::PageCountWalk {
+    PageMapWalk Walk;
+    bool IsRecount = false;
+};
+
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     const EditorLook& Look = editor_look();
     setAcceptRichText(true);
@@ -56,6 +63,10 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     _page_break_timer->setSingleShot(true);
     connect(_page_break_timer, &QTimer::timeout, this, &ProposalEditor::_recompute_page_breaks_after_pause);
 
+    _printed_html_timer = new QTimer(this);
+    _printed_html_timer->setSingleShot(true);
+    connect(_printed_html_timer, &QTimer::timeout, this, &ProposalEditor::_write_printed_copy);
+
     _page_count_timer = new QTimer(this);
     _page_count_timer->setSingleShot(true);
     connect(_page_count_timer, &QTimer::timeout, this, &ProposalEditor::_page_count_step);
@@ -65,7 +76,8 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     // from the top between any two keys and never end while the writer types.
     connect(this, &QTextEdit::textChanged, this, [this] {
         if (_page_count_walk != nullptr) {
-            _is_relayout_pending = true;
+            // A text counted before is laid out whole: only the count starts again.
+            _is_relayout_pending = !_page_count_walk->IsRecount;
             _page_count_timer->stop();
             _page_break_timer->start(PAGE_BREAK_RECOMPUTE_MS);
         }
@@ -341,13 +353,9 @@ void ProposalEditor::_sync_page_insets() {
 
 QString ProposalEditor::toHtml() const {
     // The layout is always at 100 %: its HTML is the stored form at every zoom.
+    ++_whole_html_writes;
     return QTextEdit::toHtml();
 }
-
-// A page count in progress.
-struct ProposalEditor::PageCountWalk {
-    PageMapWalk Walk;
-};
 
 double ProposalEditor::_top_band_px() const {
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
@@ -367,7 +375,7 @@ void ProposalEditor::_recompute_page_breaks() {
         return;
     }
     if (_page_count_walk != nullptr) {
-        _start_page_count_walk();
+        _start_page_count_walk(_page_count_walk->IsRecount);
         return;
     }
     const int Before = _page_count;
@@ -416,8 +424,12 @@ void ProposalEditor::_note_change_for_page_count(int Position, int Removed, int 
     _is_page_recount_needed = IsEditorOnly || is_blank_text(Text) || is_blank_text(Untouched);
 }
 
+bool ProposalEditor::is_page_count_settled() const {
+    return (_page_count_walk == nullptr || _page_count_walk->IsRecount) && _load_depth == 0;
+}
+
 bool ProposalEditor::is_page_recount_due() const {
-    return _page_break_timer->isActive() || !is_page_count_settled();
+    return _page_break_timer->isActive() || _page_count_walk != nullptr || _load_depth > 0;
 }
 
 void ProposalEditor::_recompute_page_breaks_after_pause() {
@@ -428,6 +440,12 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
     if (IsUnmoved) {
         return;
     }
+    if (_is_page_view_active && _load_depth == 0 && _page_count_walk == nullptr) {
+        // Counted in idle steps, as an opening is: a long text's count would hold the keys
+        // the writer types next.
+        _start_page_count_walk(true);
+        return;
+    }
     _recompute_page_breaks();
 }
 
@@ -435,6 +453,9 @@ bool ProposalEditor::_count_printed_pages() {
     // Whatever a count still on its way finds, this one is newer.
     _printed_count_epoch.advance();
     _printed_count_cancel.cancel();
+    _printed_html_timer->stop();
+    _printed_html.reset();
+    _printed_copy.reset();
     const Proposal* Record = _header_footer_source ? _header_footer_source() : nullptr;
     bool HasEditorOnlyLines = false;
     if (_is_page_view_active && Record != nullptr) {
@@ -451,10 +472,31 @@ bool ProposalEditor::_count_printed_pages() {
         return IsChanged;
     }
     // Laying out a printed copy of a long proposal takes longer than the window may wait:
-    // the copy is laid out on a worker from the page's HTML, and the sheets show the count
-    // they have until then.
-    Proposal Copy = *Record;
-    Copy.ContentHtml = toHtml();
+    // the copy is laid out on a worker from the page's HTML, written in slices between the
+    // writer's keys, and the sheets show the count they have until then.
+    _printed_copy = *Record;
+    _printed_html = std::make_unique<SlicedHtmlWriter>(*document());
+    _write_printed_copy();
+    return false;
+}
+
+void ProposalEditor::_write_printed_copy() {
+    if (!_printed_html || !_printed_copy) {
+        return;
+    }
+    if (_printed_html->document() != document()) {
+        _printed_html.reset();
+        _printed_copy.reset();
+        return;
+    }
+    if (!_printed_html->step(QDeadlineTimer(PAGE_RECOUNT_STEP_MS))) {
+        _printed_html_timer->start(0);
+        return;
+    }
+    Proposal Copy = std::move(*_printed_copy);
+    Copy.ContentHtml = _printed_html->take_html();
+    _printed_copy.reset();
+    _printed_html.reset();
     _printed_count_cancel = CancelToken();
     BackgroundOptions Options;
     Options.IsStillCurrent = _printed_count_epoch.current_check();
@@ -467,7 +509,6 @@ bool ProposalEditor::_count_printed_pages() {
             }
         },
         Copy);
-    return false;
 }
 
 void ProposalEditor::_apply_printed_pages(const std::optional<std::pair<int, int>>& Printed) {
@@ -572,9 +613,10 @@ void ProposalEditor::_relayout_lazily() {
     document()->setPageSize(document()->pageSize());
 }
 
-void ProposalEditor::_start_page_count_walk() {
+void ProposalEditor::_start_page_count_walk(bool IsRecount) {
     QAbstractTextDocumentLayout* Layout = document()->documentLayout();
-    _page_count_walk.reset(new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px())});
+    _page_count_walk.reset(
+        new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount});
     // The layout's own idle timer would lay out ever larger stretches at once (up to the
     // whole rest of a long proposal); while the count walks, its steps lay the text out.
     Layout->removeEventFilter(this);
@@ -604,12 +646,16 @@ void ProposalEditor::_page_count_step() {
     if (_is_relayout_pending) {
         _relayout_lazily();
     }
-    if (_walk_page_count(QDeadlineTimer(PAGE_COUNT_STEP_MS))) {
+    const int Step = _page_count_walk->IsRecount ? PAGE_RECOUNT_STEP_MS : PAGE_COUNT_STEP_MS;
+    if (_walk_page_count(QDeadlineTimer(Step))) {
         _settle_page_count();
         return;
     }
-    // The sheets counted so far show; the scroll range grows with them.
-    _apply_page_starts(_page_count_walk->Walk.starts());
+    // The sheets counted so far show; the scroll range grows with them. A count again keeps
+    // the sheets counted before until it ends.
+    if (!_page_count_walk->IsRecount) {
+        _apply_page_starts(_page_count_walk->Walk.starts());
+    }
     _page_count_timer->start(0);
 }
 
@@ -622,16 +668,24 @@ void ProposalEditor::_settle_page_count() {
     const bool KeepsCaretShown =
         hasFocus() && (IsCaretUncounted || viewport()->rect().intersects(caret_rect(textCursor())));
     std::vector<double> Starts = _page_count_walk->Walk.starts();
+    const bool IsRecount = _page_count_walk->IsRecount;
+    const int Before = _page_count;
     _page_count_walk.reset();
     _page_count_timer->stop();
     document()->documentLayout()->removeEventFilter(this);
     _apply_page_starts(std::move(Starts));
-    _count_printed_pages();
+    const bool IsPrintedChanged = _count_printed_pages();
     _remember_counted_layout();
     // The strips and labels waited for the count.
     viewport()->update();
     if (KeepsCaretShown) {
         ensure_caret_visible();
+    }
+    if (IsRecount) {
+        if (_page_count != Before || IsPrintedChanged) {
+            emit PageCountChanged(_page_count);
+        }
+        return;
     }
     // Whatever was shown while the pages were counted, the settled count is told.
     emit PageCountChanged(_page_count);

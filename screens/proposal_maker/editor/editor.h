@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QTextTable;
 class QTimer;
+class SlicedHtmlWriter;
 
 // The proposal editor: one rich-text edit that shows the open proposal as printed sheets
 // on a grey desk, with the proposal's margins, header and footer strips, page labels and
@@ -84,6 +85,9 @@ inline constexpr int PLACEHOLDER_REFRESH_MS = 400;
 inline constexpr int CURSOR_FLASH_INTERVAL_MS = 1000;
 // Longest stretch of laying out and counting pages that one idle step may take.
 inline constexpr int PAGE_COUNT_STEP_MS = 8;
+// A count again after an edit's pause walks a text already laid out, between the keys the
+// writer types: its steps are shorter.
+inline constexpr int PAGE_RECOUNT_STEP_MS = 4;
 
 // The save-snippet action of the floating toolbar and the context menu.
 inline const QString SAVE_SNIPPET_ACTION_KEY = QStringLiteral("save_snippet");
@@ -206,6 +210,8 @@ public:
 
     // The document's HTML as at 100 % zoom: the stored form of a proposal.
     QString toHtml() const;
+    // How many times toHtml() has written the whole document in one go.
+    int whole_html_writes() const { return _whole_html_writes; }
     int page_count() const { return _page_count; }
     int page_break_count() const { return std::max(_page_count - 1, 0); }
     int cover_page_count();
@@ -244,8 +250,9 @@ public:
     // pages of an opened proposal are still being counted in idle steps, starts that count
     // again.
     void _recompute_page_breaks();
-    // False from the end of a load until every page of the opened proposal is counted.
-    bool is_page_count_settled() const { return _page_count_walk == nullptr && _load_depth == 0; }
+    // False from the end of a load until every page of the opened proposal is counted (a
+    // count again after an edit leaves the sheets counted before it shown, and settled).
+    bool is_page_count_settled() const;
     // True while an edit's pause has yet to end and the pages to be counted after it.
     bool is_page_recount_due() const;
     // Lays out and counts the pages still uncounted now (synchronous).
@@ -399,7 +406,9 @@ private:
     void _paint_document(QPaintEvent* Event);
     void _end_load();
     void _relayout_lazily();
-    void _start_page_count_walk();
+    // IsRecount: a count again of a text already counted, in the idle steps after an edit's
+    // pause; the sheets counted before stay shown until it ends.
+    void _start_page_count_walk(bool IsRecount = false);
     // Walks the page count on until Deadline; true when every page is counted.
     bool _walk_page_count(const QDeadlineTimer& Deadline, int UntilPages = -1);
     void _page_count_step();
@@ -478,9 +487,17 @@ private:
     // a text with lines that never print lays a printed copy out, which takes a worker: its
     // result is applied when it comes (PageCountChanged), and a newer count drops it.
     bool _count_printed_pages();
+    // Writes the next slices of the printed copy's HTML; once it is whole, lays the copy out
+    // on a worker.
+    void _write_printed_copy();
     void _apply_printed_pages(const std::optional<std::pair<int, int>>& Printed);
     BackgroundEpoch _printed_count_epoch;
     CancelToken _printed_count_cancel;
+    // The printed copy on its way: the record it prints with, its HTML written in slices in
+    // idle turns, and the timer of its next slices.
+    std::optional<Proposal> _printed_copy;
+    std::unique_ptr<SlicedHtmlWriter> _printed_html;
+    QTimer* _printed_html_timer = nullptr;
     int _shown_page_total() const;
     QTimer* _page_break_timer = nullptr;
     // The pause after an edit counts the pages again only when the edit can have moved a
@@ -493,6 +510,7 @@ private:
     };
     CountedLayout _counted_layout;
     bool _is_page_recount_needed = true;
+    mutable int _whole_html_writes = 0;
     void _note_change_for_page_count(int Position, int Removed, int Added);
     void _remember_counted_layout();
     void _recompute_page_breaks_after_pause();

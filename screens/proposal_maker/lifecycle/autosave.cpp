@@ -15,9 +15,20 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
+#include "services/document/sliced_html.h"
 #include "utils/clock.h"
 
 // Filled by the worker; Done is set once the write ended, either way.
+namespace {
+
+// How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
+constexpr int HTML_SLICE_TURN_MS = 4;
+// A writer who never pauses long enough for the slices to end: after this many starts over,
+// the slices end in one turn, so what was typed is still saved.
+constexpr int MAX_HTML_RESTARTS = 8;
+
+}  // namespace
+
 struct Autosave::PendingWrite {
     std::mutex Lock;
     std::condition_variable Ended;
@@ -46,6 +57,9 @@ Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& 
     _forced_autosave_timer = new QTimer(this);
     connect(_forced_autosave_timer, &QTimer::timeout, this, &Autosave::save_if_changed);
     _forced_autosave_timer->start(FORCED_AUTOSAVE_INTERVAL_MS);
+    _html_slice_timer = new QTimer(this);
+    _html_slice_timer->setSingleShot(true);
+    connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
     connect(&_document.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
@@ -88,18 +102,26 @@ void Autosave::save_in_background() {
     if (_document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
+    if (_html_writer) {
+        // The save on its way takes the page and the record as they are when its slices end.
+        return;
+    }
     wait_for_pending_writes();
     if (!_document.Open.record()->Id) {
         save_now();
         return;
     }
-    _store_in_background(local_now());
+    _start_sliced_save();
 }
 
 void Autosave::save_if_changed() {
     // An idle tick writes nothing, so the stored time of a proposal says when it was
     // last changed, not when it was last open.
     if (!_document.is_alive() || !_has_unsaved_changes()) {
+        return;
+    }
+    if (_html_writer) {
+        // Its slices start over after any edit: the save on its way holds this change too.
         return;
     }
     if (_pending) {
@@ -112,7 +134,7 @@ void Autosave::save_if_changed() {
             return;
         }
         if (_document.Open.record()->Id) {
-            _store_in_background(local_now());
+            _start_sliced_save();
         } else {
             // A record never stored gets its id from this write: it is made at once.
             save_now();
@@ -145,10 +167,61 @@ void Autosave::ensure_saved() {
     }
 }
 
+void Autosave::_start_sliced_save() {
+    _html_writer = std::make_unique<SlicedHtmlWriter>(*_document.Editor.document());
+    _sliced_id = _document.Open.record()->Id.value_or(0);
+    _write_html_slices();
+}
+
+void Autosave::_write_html_slices(bool IsNow) {
+    if (!_html_writer) {
+        return;
+    }
+    const std::optional<Proposal>& Record = _document.Open.record();
+    const bool IsStillOurs = _document.is_alive() && _document.Open.is_open() && !_document.Open.is_loading() &&
+                             Record && Record->Id == _sliced_id &&
+                             _html_writer->document() == _document.Editor.document();
+    if (!IsStillOurs) {
+        // The page left this proposal: its own flush saved what was typed.
+        _drop_sliced_save();
+        return;
+    }
+    const bool IsWhole = IsNow || _html_writer->restarts() >= MAX_HTML_RESTARTS;
+    const QDeadlineTimer Turn = IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+    if (!_html_writer->step(Turn)) {
+        _html_slice_timer->start(0);
+        return;
+    }
+    QString Html = _html_writer->take_html();
+    _drop_sliced_save();
+    if (_pending) {
+        // One write at a time, in the order they were taken.
+        _pending->wait();
+        _settle_pending_write();
+    }
+    try {
+        _store_html_in_background(std::move(Html), local_now(), std::nullopt, {});
+    } catch (...) {
+        // The change stays marked, so the next tick tries again.
+        handle_unhandled_exception(std::current_exception());
+    }
+}
+
+void Autosave::_drop_sliced_save() {
+    _html_slice_timer->stop();
+    _html_writer.reset();
+}
+
 void Autosave::_store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version,
                                     std::function<void()> OnWritten) {
+    _store_html_in_background(_document.Editor.toHtml(), At, Version, std::move(OnWritten));
+}
+
+void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
+                                         const std::optional<VersionRequest>& Version,
+                                         std::function<void()> OnWritten) {
     std::optional<Proposal>& Record = _document.Open.record();
-    Record->ContentHtml = _document.Editor.toHtml();
+    Record->ContentHtml = std::move(Html);
     // The text grew as it was written: the room it did not fill goes back before it is stored.
     Record->ContentHtml.squeeze();
     // A copy of the store: it holds only the file's path and opens its own connection.
@@ -199,6 +272,8 @@ void Autosave::_start_write(std::function<void()> Write, const std::optional<Pro
 }
 
 void Autosave::wait_for_pending_writes() {
+    // Slices on their way are finished now, and their write is waited for below.
+    _write_html_slices(true);
     if (!_pending) {
         return;
     }
@@ -239,6 +314,8 @@ void Autosave::_settle_pending_write() {
 }
 
 void Autosave::_store(const std::optional<QDateTime>& At) {
+    // This save takes the whole page now: slices on their way are not needed.
+    _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
     std::optional<Proposal>& Record = _document.Open.record();
@@ -261,6 +338,7 @@ QStringList Autosave::save_pending_changes() {
 
 void Autosave::cancel_pending_save() {
     _autosave_timer->stop();
+    _drop_sliced_save();
 }
 
 void Autosave::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,

@@ -13,15 +13,18 @@
 #include "screens/proposal_maker/maker_commands.h"
 
 class QTimer;
+class SlicedHtmlWriter;
 
 // Keeps the open proposal stored without a Save button: each edit restarts a short delay
 // after which the proposal is saved, a repeating save bounds what a crash can lose, the
 // main window's flush stores the last seconds of typing, and risky steps take a version
 // snapshot first. The status band's save label says when the proposal was last saved.
-// The timers' saves and the version snapshots take the page's HTML on the GUI thread and
-// write it on a worker, one write at a time; every other save, and the end of the screen,
-// first waits for a write still on its way, so the writes reach the store in the order
-// they were taken. GUI thread only.
+// The timers' saves and the program's own saves write the page's HTML a slice at a time
+// in the GUI thread's idle turns (an edit between slices starts it over, so the save holds
+// it), and the version snapshots take it at once; either is written on a worker, one write
+// at a time. Every other save, and the end of the screen, first finishes the slices and
+// waits for a write still on its way, so the writes reach the store in the order they were
+// taken. GUI thread only.
 class Autosave : public QObject {
     Q_OBJECT
 
@@ -34,16 +37,18 @@ public:
     // change of the record call it). Store errors propagate.
     void save_now();
     // A save of what the program itself changed, on the worker: a write still on its way
-    // lands first, then the page's HTML is taken now and written there; the save age follows
-    // once it is written. A proposal never stored is saved at once, for its id.
+    // lands first, then the page's HTML is written in slices and stored there; the save age
+    // follows once it is written. A proposal never stored is saved at once, for its id.
     void save_in_background();
-    // The timers' save: writes only what changed since the last successful save, on a
-    // worker; a failure is reported when the write ends and the next tick tries again.
+    // The timers' save: writes only what changed since the last successful save, its HTML in
+    // slices and the write on a worker; a failure is reported when the write ends and the
+    // next tick tries again.
     void save_if_changed();
-    // Waits for a timer's write still on its way and settles it (the save age, or the
-    // failure's message) before returning.
+    // Finishes the slices of a save on its way, waits for its write and settles it (the
+    // save age, or the failure's message) before returning.
     void wait_for_pending_writes();
-    bool has_pending_write() const { return _pending != nullptr; }
+    // A save whose slices or write are on their way.
+    bool has_pending_write() const { return _pending != nullptr || _html_writer != nullptr; }
     // Stores an edit that is not saved yet; called before another proposal is read.
     void flush_pending_save();
     // The editor's text into the record, then the record into the store.
@@ -88,6 +93,17 @@ private:
     // version of it when one is asked for; At dates the save label (none leaves it).
     void _store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version = {},
                               std::function<void()> OnWritten = {});
+    // Html into the record, then the record written on a worker as above.
+    void _store_html_in_background(QString Html, const std::optional<QDateTime>& At,
+                                   const std::optional<VersionRequest>& Version, std::function<void()> OnWritten);
+    // Begins writing the page's HTML in slices for a save dated when it ends, and writes the
+    // first slices now (a short page is written whole at once).
+    void _start_sliced_save();
+    // Writes the next slices; once the HTML is whole, starts its write. Finishes at once when
+    // IsNow, or when edits have made the slices start over too often.
+    void _write_html_slices(bool IsNow = false);
+    // Drops a sliced save on its way (a whole save follows, or the proposal goes).
+    void _drop_sliced_save();
     // Starts Write on a worker as the one write on its way; Record is what it stores as the
     // open proposal's, or none when it leaves the open proposal alone.
     void _start_write(std::function<void()> Write, const std::optional<Proposal>& Record,
@@ -113,4 +129,9 @@ private:
     quint64 _pending_change_count = 0;
     // A timer fired while a write was on its way: the pause's save runs when it ends.
     bool _is_save_deferred = false;
+    // The HTML of a save being written in slices, the proposal it is for, and the timer of
+    // its next slices.
+    std::unique_ptr<SlicedHtmlWriter> _html_writer;
+    qint64 _sliced_id = 0;
+    QTimer* _html_slice_timer = nullptr;
 };

@@ -2,6 +2,8 @@
 // break before a new section, all measured at the proposal's printed text area.
 #include "screens/proposal_maker/page_layout/page_layout.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,15 +29,20 @@ namespace {
 // How long the writer may pause inside the cover before it is fitted to its page again.
 constexpr int COVER_EDIT_SETTLE_DELAY_MS = 400;
 
-// The cover's text, empty without a cover.
-QString cover_text(const QTextDocument& Document) {
+// The cover as its sheet shows it: how tall each of its blocks stands in the page view's
+// column (which is the printed one). Typing that leaves every line where it was leaves it
+// alike; empty without a cover.
+QList<qreal> cover_layout(const QTextDocument& Document) {
     const int End = cover_end_position(Document);
+    QList<qreal> Heights;
     if (End <= 0) {
-        return QString();
+        return Heights;
     }
-    QTextCursor Cover(const_cast<QTextDocument*>(&Document));
-    Cover.setPosition(std::min(End, Document.characterCount() - 1), QTextCursor::KeepAnchor);
-    return Cover.selectedText();
+    QAbstractTextDocumentLayout* Layout = Document.documentLayout();
+    for (QTextBlock Block = Document.begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {
+        Heights.append(Layout->blockBoundingRect(Block).height());
+    }
+    return Heights;
 }
 
 }  // namespace
@@ -71,16 +78,29 @@ void PageLayout::_settle_edited_cover() {
         return;
     }
     QTextDocument* Document = _document.Editor.document();
-    const QString Cover = cover_text(*Document);
-    if (Cover.isEmpty() || Cover == _settled_cover_text) {
+    // The settling pass walks the whole document: it runs when the cover's lines changed, not
+    // at every pause in typing on the cover.
+    const QList<qreal> Cover = cover_layout(*Document);
+    if (Cover.isEmpty() || Cover == _settled_cover_layout) {
         return;
     }
-    _settled_cover_text = Cover;
     QTextCursor Step(Document);
     Step.joinPreviousEditBlock();
     settle_first_pages(false);
     Step.endEditBlock();
-    _settled_cover_text = cover_text(*Document);
+    // Measured once the step is closed and laid out.
+    _settled_cover_layout = cover_layout(*Document);
+}
+
+void PageLayout::_measure_settled_cover_soon() {
+    // Settled inside the caller's step, whose edits are laid out once it closes: measured in
+    // the next turn, unless an edit is waiting for its pause by then (that pause settles it).
+    _settled_cover_layout.clear();
+    QTimer::singleShot(0, this, [this] {
+        if (_document.is_alive() && _document.Open.is_open() && !_cover_edit_timer->isActive()) {
+            _settled_cover_layout = cover_layout(*_document.Editor.document());
+        }
+    });
 }
 
 std::optional<FirstPagesResult> PageLayout::settle_first_pages(bool IsAnnounced) {
@@ -95,6 +115,7 @@ std::optional<FirstPagesResult> PageLayout::settle_first_pages(bool IsAnnounced)
         log_exception(QStringLiteral("settle first pages"), std::current_exception());
         return std::nullopt;
     }
+    _measure_settled_cover_soon();
     if (Result.IsContentsTooLong && IsAnnounced) {
         show_toast(_document.Screen, CONTENTS_TOO_LONG_MESSAGE, QStringLiteral("info"));
     }
@@ -119,6 +140,8 @@ void PageLayout::tidy_first_pages(bool IsSettled) {
     // Settling walks the whole document; settled pages left as they were need no second pass.
     if (!IsSettled || IsChanged) {
         settle_first_pages(false);
+    } else {
+        _measure_settled_cover_soon();
     }
 }
 

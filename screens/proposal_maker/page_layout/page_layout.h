@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSizeF>
@@ -44,7 +45,9 @@ private:
 
     // Follows the edits of the editor's document (it may be given another one).
     void _follow_document();
-    // After a pause in the edits: settles the cover when its text changed since last time.
+    // The cover as it was settled, measured once the settling step is closed.
+    void _measure_settled_cover_soon();
+    // After a pause in the edits: settles the cover when its lines changed since last time.
     void _settle_edited_cover();
 
     MakerDocument& _document;
@@ -54,6 +57,6 @@ private:
     QTimer* _cover_edit_timer = nullptr;
     QPointer<QTextDocument> _followed;
     QMetaObject::Connection _edits;
-    // The cover's text when it was last settled, or seen settled.
-    QString _settled_cover_text;
+    // How tall the cover's blocks stood when it was last settled, or seen settled.
+    QList<qreal> _settled_cover_layout;
 };

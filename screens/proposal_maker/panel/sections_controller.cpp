@@ -94,6 +94,7 @@ SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Sta
     // with it.
     connect(&_document.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Replacement) {
         _forget_kept_sections();
+        _kept_body_start.reset();
         Follow(Replacement);
     });
 }
@@ -133,6 +134,7 @@ QList<SectionStatus> SectionsController::current_sections() const {
         return *_kept_sections;
     }
     _kept_sections = detect_sections(*_document.Editor.document(), CustomNames, Hints);
+    _kept_draggable.reset();
     _kept_length = _document.Editor.document()->characterCount();
     _kept_custom_names = CustomNames;
     _kept_origin_hints = Hints;
@@ -141,6 +143,7 @@ QList<SectionStatus> SectionsController::current_sections() const {
 
 void SectionsController::_forget_kept_sections() const {
     _kept_sections.reset();
+    _kept_draggable.reset();
 }
 
 namespace {
@@ -172,7 +175,33 @@ bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block)
 
 }  // namespace
 
+void SectionsController::_follow_body_start(int Position, int Added) {
+    if (!_kept_body_start) {
+        return;
+    }
+    const QTextDocument& Document = *_document.Editor.document();
+    const QTextBlock Block = Document.findBlock(Position);
+    // A Contents row is a block holding a Contents link: a block with any link may be one.
+    const auto has_link = [](const QTextBlock& Each) {
+        for (auto It = Each.begin(); !It.atEnd(); ++It) {
+            const QTextCharFormat Format = It.fragment().charFormat();
+            if (Format.isAnchor() || !Format.anchorNames().isEmpty()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool IsKept = Block.isValid() && Block.position() >= _kept_body_lookahead &&
+                        Document.blockCount() == _kept_body_blocks && Document.findBlock(Position + Added) == Block &&
+                        Document.frameAt(Position) == Document.rootFrame() && !shapes_sections(Block) &&
+                        !is_blank_text(Block.text()) && !has_link(Block);
+    if (!IsKept) {
+        _kept_body_start.reset();
+    }
+}
+
 void SectionsController::_follow_document_change(int Position, int Removed, int Added) {
+    _follow_body_start(Position, Added);
     if (!_kept_sections) {
         return;
     }
@@ -267,6 +296,11 @@ int SectionsController::heading_level_for(const QString& Name) {
 }
 
 QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
+    // Walking the body's headings grows with the document: done once per kept list (the
+    // panel's rows are always the kept list).
+    if (_kept_sections && _kept_draggable) {
+        return *_kept_draggable;
+    }
     QSet<int> TopLevelStarts;
     for (const QTextBlock& Block : top_level_section_blocks(*_document.Editor.document(), _body_start())) {
         TopLevelStarts.insert(Block.position());
@@ -276,6 +310,9 @@ QSet<QString> SectionsController::_draggable_section_names(const QList<SectionSt
         if (Each.IsPresent && Each.HeadingBlock && TopLevelStarts.contains(Each.HeadingBlock->StartPosition)) {
             Names.insert(Each.Name);
         }
+    }
+    if (_kept_sections) {
+        _kept_draggable = Names;
     }
     return Names;
 }
@@ -311,8 +348,20 @@ void SectionsController::refresh_sections() {
     if (!_is_alive()) {
         return;
     }
-    // The cover and Contents are walked for the body start once, not by each reader below.
-    _refresh_body_start = std::optional<int>(body_start_position(*_document.Editor.document()));
+    // The cover and Contents are walked for the body start once, not by each reader below,
+    // and not again after a change that cannot move it.
+    const QTextDocument& Document = *_document.Editor.document();
+    if (!_kept_body_start) {
+        _kept_body_start = body_start_position(Document);
+        QTextBlock Written = Document.findBlock(*_kept_body_start);
+        while (Written.isValid() && is_blank_text(Written.text()) &&
+               Document.frameAt(Written.position()) == Document.rootFrame()) {
+            Written = Written.next();
+        }
+        _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
+        _kept_body_blocks = Document.blockCount();
+    }
+    _refresh_body_start = _kept_body_start;
     const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
     const QList<SectionStatus> Sections = current_sections();
     const QString CurrentName = current_section_name(Sections);

@@ -68,6 +68,8 @@ private:
     // moves the kept headings and looks again only at the body it fell in; any other
     // change, or other custom names or origin hints, detects the sections afresh.
     void _follow_document_change(int Position, int Removed, int Added);
+    // Keeps the body start found by the last refresh past a change that cannot move it.
+    void _follow_body_start(int Position, int Added);
     void _forget_kept_sections() const;
     // The proposal's custom section names as the checklist lists them: the title block's
     // text is never one of them.
@@ -106,8 +108,18 @@ private:
     mutable QStringList _kept_custom_names;
     mutable OriginHintMap _kept_origin_hints;
     mutable int _kept_length = 0;  // the document's character count the kept list is for
+    // The names of the kept list's sections that can be dragged (its top-level headings in
+    // the body), found once per list: an edit that keeps the list keeps them.
+    mutable std::optional<QSet<QString>> _kept_draggable;
     // The body start while a panel refresh runs (it reads the document and changes nothing).
     mutable std::optional<int> _refresh_body_start;
+    // The body start the last refresh found, while no change could have moved it: it is read
+    // from the cover, the Contents and the first written block after them, a walk of the
+    // whole document. Changes from _kept_body_lookahead on, inside one paragraph of the
+    // body's flow, keep it.
+    std::optional<int> _kept_body_start;
+    int _kept_body_lookahead = 0;
+    int _kept_body_blocks = 0;
     // What the panel shows, without positions: the same again is not rendered again.
     QString _shown_rendering;
 };

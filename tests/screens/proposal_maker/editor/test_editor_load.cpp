@@ -11,9 +11,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -359,4 +361,55 @@ TEST(EditorLoad, ThePauseAfterAnEditLeavesTheCountOfTheEditedText) {
         Editor->_recompute_page_breaks();
         EXPECT_EQ(AfterPause, Editor->page_starts()) << Each.Name;
     }
+}
+
+// The pause after an edit that moves the sheets of a long text counts them again in idle
+// steps: the pause's own turn does not walk the whole text, the sheets and their "Page N of
+// M" stay as they were until the count ends, and the count that ends is the edited text's.
+TEST(EditorLoad, TheCountAfterAnEditsPauseRunsInIdleStepsAndKeepsTheSheetsShownMeanwhile) {
+    auto Editor = shown_editor();
+    proposal_fixture::open_in_editor(*Editor, long_proposal());
+    QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+    Editor->setFocus();
+    const QTextDocument& Document = *Editor->document();
+    QTextBlock Paragraph = Document.findBlockByNumber(Document.blockCount() / 3);
+    while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
+        Paragraph = Paragraph.next();
+    }
+    ASSERT_TRUE(Paragraph.isValid());
+    QTextCursor Caret(Paragraph);
+    Caret.setPosition(Paragraph.position() + 20);
+    Editor->setTextCursor(Caret);
+    const std::vector<double> Before = Editor->page_starts();
+    // The pause's timer: what it ran is seen at the end of its turn.
+    QTimer* Pause = nullptr;
+    for (QTimer* Timer : Editor->findChildren<QTimer*>()) {
+        if (Timer->isSingleShot() && Timer->interval() == PAGE_BREAK_RECOMPUTE_MS) {
+            Pause = Timer;
+        }
+    }
+    ASSERT_NE(Pause, nullptr);
+    struct Seen {
+        bool IsDue = false;
+        bool IsSettled = false;
+        bool HasLabel = false;
+        std::vector<double> Starts;
+    };
+    std::optional<Seen> AtPause;
+    QObject::connect(Pause, &QTimer::timeout, Editor.get(), [&] {
+        AtPause = Seen{Editor->is_page_recount_due(), Editor->is_page_count_settled(),
+                       Editor->display_page_number(Editor->page_count() - 1).has_value(), Editor->page_starts()};
+    });
+    QTest::keyClick(Editor->viewport(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(AtPause.has_value(), SETTLE_TIMEOUT_MS);
+    EXPECT_TRUE(AtPause->IsDue) << "the whole text was counted in the pause's turn";
+    EXPECT_EQ(AtPause->Starts, Before);
+    EXPECT_TRUE(AtPause->IsSettled);
+    EXPECT_TRUE(AtPause->HasLabel);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
+    const std::vector<double> Counted = Editor->page_starts();
+    EXPECT_NE(Counted, Before);
+    Editor->_recompute_page_breaks();
+    EXPECT_EQ(Counted, Editor->page_starts());
 }

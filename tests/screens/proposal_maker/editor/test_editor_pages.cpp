@@ -629,6 +629,14 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
         EXPECT_LE(Label->first, Label->second) << Sheet;
     }
 
+    // A count again writes the printed copy's HTML in slices between the keys, not whole in
+    // its own turn, and ends on the same total.
+    const int Whole = Editor->whole_html_writes();
+    Editor->_recompute_page_breaks();
+    EXPECT_EQ(Editor->whole_html_writes(), Whole);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Words->text().endsWith(Total); }, 5000)) << Words->text().toStdString();
+    EXPECT_EQ(Editor->display_page_number(Cover)->second, PdfPages - Cover);
+
     // Once the guide lines are gone the sheets and the PDF agree again.
     remove_editor_markers(*Editor->document());
     Editor->_recompute_page_breaks();

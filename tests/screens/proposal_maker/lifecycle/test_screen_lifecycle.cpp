@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "config.h"
@@ -961,6 +962,45 @@ TEST_F(ProposalLifecycleTest, ATimersWriteEndsOnItsOwnAndAQuitKeepsTheLastEdit) 
     close_maker_screen(_screens.back());
     EXPECT_EQ(stored_html(Id), Html);
     EXPECT_TRUE(Html.contains(QStringLiteral(" third fourth")));
+}
+
+// The saves of a long proposal that the timers and the program start write its page's HTML a
+// slice at a time in the window's idle turns: no turn writes the whole page, keys typed while
+// the slices are on their way are in what is stored, and what is stored is the page's HTML.
+TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheKeysTypedMeanwhile) {
+    Proposal Megabyte = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Megabyte.Id.reset();
+    const std::vector<std::pair<const char*, Proposal>> Proposals{{"a 1 MB proposal", Megabyte},
+                                                                  {"a 5,000-paragraph import", long_import(5000)}};
+    for (const auto& [Name, Record] : Proposals) {
+        const qint64 Id = store_proposal(Record);
+        ProposalMakerScreen* Screen = make_screen();
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        Autosave& Saving = ProposalMakerProbe::saving(Screen);
+        Saving.forced_autosave_timer()->stop();
+        ProposalEditor* Editor = maker_editor(Screen);
+        const std::vector<std::pair<const char*, std::function<void()>>> Saves{
+            {"the timers' save", [&] { Saving.save_if_changed(); }},
+            {"the program's own save", [&] { Saving.save_in_background(); }},
+        };
+        for (const auto& [Road, Save] : Saves) {
+            type(Screen, QStringLiteral(" Village water committees met in March."));
+            Saving.autosave_timer()->stop();
+            const int Whole = Editor->whole_html_writes();
+            Save();
+            EXPECT_TRUE(Saving.has_pending_write()) << Name << ", " << Road << ": the page was written in one turn";
+            type(Screen, QStringLiteral(" Twelve handpumps were repaired."));
+            Saving.autosave_timer()->stop();
+            QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 30000);
+            EXPECT_EQ(Editor->whole_html_writes(), Whole) << Name << ", " << Road;
+            EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes()) << Name << ", " << Road;
+            const QString Stored = stored_html(Id);
+            EXPECT_TRUE(Stored.endsWith(QStringLiteral("</body></html>"))) << Name << ", " << Road;
+            EXPECT_TRUE(Stored == Editor->toHtml()) << Name << ", " << Road;
+        }
+        close_maker_screen(_screens.back());
+    }
 }
 
 TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {

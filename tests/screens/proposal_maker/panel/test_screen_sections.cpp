@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "desktop/look/theme.h"
@@ -21,8 +22,10 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/body_typography.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
+#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -732,4 +735,59 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
     QTest::keyClicks(editor(), QStringLiteral("Budget"));
     Check("a heading typed");
     EXPECT_TRUE(QTest::qWaitFor([&] { return IsTicked(QStringLiteral("Budget")); }, 5000));
+}
+
+// The panel's refresh after a key reads the body start (a walk of the cover, the Contents and
+// the whole document) only when the change could move it: not after keys in a body
+// paragraph, but after keys on the cover, a new paragraph, or a Contents row; and the list it
+// shows is the one a fresh detection finds.
+TEST_F(MakerSectionsTest, TheRefreshReadsTheBodyStartAgainOnlyAfterAChangeThatCanMoveIt) {
+    open_with(proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
+    show_screen();
+    editor()->setFocus();
+    // The document's revision when the body start was last read.
+    const auto last_read = [this] {
+        return document()->property("tallowmereBodyStart").value<QList<qint64>>().value(0);
+    };
+    // Refreshes the panel; the revision when the body start was last read, seen before the
+    // fresh detection that checks the list reads it.
+    const auto refreshed = [this, &last_read](const char* Step) {
+        sections().refresh_sections();
+        const qint64 Read = last_read();
+        EXPECT_EQ(described(sections().current_sections()).toStdString(),
+                  described(detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
+                                            ProposalMakerProbe::open(_screen).origin_hints()))
+                      .toStdString())
+            << Step;
+        return Read;
+    };
+    const auto type_into = [this](const QTextBlock& Block, const QString& Text) {
+        put_caret(Block.position() + Block.length() - 1);
+        QTest::keyClicks(editor(), Text);
+    };
+    refreshed("opened");
+    QTextBlock Paragraph = document()->findBlock(body_start_position(*document()));
+    while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
+        Paragraph = Paragraph.next();
+    }
+    ASSERT_TRUE(Paragraph.isValid());
+    const int BodyStart = body_start_position(*document());
+    type_into(Paragraph, QStringLiteral(" The mentors visit every family twice a term."));
+    EXPECT_LT(refreshed("typed in a body paragraph"), document()->revision())
+        << "a key in a body paragraph read the body start again";
+    EXPECT_EQ(body_start_position(*document()), BodyStart);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> Moving{
+        {"typed on the cover", [&] { type_into(document()->firstBlock(), QStringLiteral(" 2026")); }},
+        {"a new paragraph",
+         [&] {
+             type_into(Paragraph, QString());
+             QTest::keyClick(editor(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& [Step, Edit] : Moving) {
+        refreshed(Step);
+        Edit();
+        EXPECT_EQ(refreshed(Step), document()->revision()) << Step;
+    }
 }

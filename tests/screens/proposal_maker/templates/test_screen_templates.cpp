@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
@@ -27,7 +28,9 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
+#include "services/document/cover_page.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_sections.h"
@@ -386,6 +389,50 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     const QString Settled = Editor->toHtml();
     Editor->document()->undo();
     EXPECT_NE(Editor->toHtml(), Settled);
+}
+
+// Keys typed into the cover that leave each of its lines where it was (a word added to a
+// short line, a letter mended) leave the cover's fit alone: the settling pass, which walks the
+// whole document, runs only once the cover's lines change.
+TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
+    screen_with_catalogue();
+    ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
+    ProposalEditor* const Editor = maker_editor(_screen.get());
+    QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Editor->is_page_count_settled() && !Pause->isActive(); }, 10000));
+    int Settled = 0;
+    ProposalMakerProbe::set_first_pages_settler(*_screen,
+                                                [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
+                                                    ++Settled;
+                                                    return settle_first_pages(Document, Size);
+                                                });
+    // A cover line with room for a few more letters.
+    QTextBlock Short;
+    for (QTextBlock Block = Editor->document()->begin(); Block.isValid() && Editor->cover_page_count() == 1 &&
+                                                         Block.position() < cover_end_position(*Editor->document());
+         Block = Block.next()) {
+        const QTextLayout* Lines = Block.layout();
+        if (!Short.isValid() && Lines != nullptr && Lines->lineCount() == 1 && Block.text().size() > 4 &&
+            Lines->lineAt(0).naturalTextWidth() < Editor->document()->textWidth() / 2) {
+            Short = Block;
+        }
+    }
+    ASSERT_TRUE(Short.isValid());
+    const auto type_at_end = [&](const QTextBlock& Block, const QString& Text) {
+        QTextCursor Caret(Block);
+        Caret.movePosition(QTextCursor::EndOfBlock);
+        Editor->setTextCursor(Caret);
+        Editor->setFocus();
+        QTest::keyClicks(Editor, Text);
+        EXPECT_TRUE(Pause->isActive());
+        EXPECT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+    };
+    type_at_end(Short, QStringLiteral(" 2026"));
+    type_at_end(Short, QStringLiteral("-27"));
+    EXPECT_EQ(Settled, 0) << "the cover's lines stayed as they were";
+    type_at_end(Short, QStringLiteral(": with the school water committees of Koraput, Rayagada and Malkangiri, and "
+                                      "a maintenance fund held by the gram panchayats"));
+    EXPECT_EQ(Settled, 1) << "the line grew into more";
 }
 
 // ---- Applying a template to the open proposal ------------------------------------------------

@@ -1,0 +1,162 @@
+#include "services/document/sliced_html.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextList>
+
+namespace {
+
+// The opening of Qt's wrapper around the body when the root frame has a format of its own.
+const QString ROOT_TABLE = QStringLiteral("\n<table");
+const QString ROOT_TYPE = QStringLiteral("-qt-table-type: root;");
+const QString ROOT_CELL = QStringLiteral("<td style=\"border: none;\">");
+const QString BODY_END = QStringLiteral("</body></html>");
+const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
+
+}  // namespace
+
+SlicedHtmlWriter::SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits, int SliceCharacters)
+    : _document(&Document),
+      _revision(std::make_shared<quint64>(0)),
+      _slice_units(std::max(SliceUnits, 1)),
+      _slice_characters(std::max(SliceCharacters, 1)) {
+    _changes = QObject::connect(&Document, &QTextDocument::contentsChange,
+                                [Revision = _revision](int, int, int) { ++*Revision; });
+}
+
+SlicedHtmlWriter::~SlicedHtmlWriter() {
+    QObject::disconnect(_changes);
+}
+
+SlicedHtmlWriter::Frame SlicedHtmlWriter::frame_of(const QTextDocument& Document) {
+    return {Document.defaultFont(), Document.metaInformation(QTextDocument::DocumentTitle), Document.documentMargin(),
+            Document.rootFrame()->frameFormat()};
+}
+
+void SlicedHtmlWriter::_start_over() {
+    const QTextDocument& Document = *_document;
+    _written_revision = *_revision;
+    _frame = frame_of(Document);
+    _next = Document.rootFrame()->begin();
+    _slice_start = 0;
+    _units_in_slice = 0;
+    _is_after_frame = false;
+    _open_lists.clear();
+    _head.clear();
+    _tail.clear();
+    _body.clear();
+    _is_started = true;
+}
+
+bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
+    if (_document.isNull()) {
+        return false;
+    }
+    if (_is_done) {
+        return true;
+    }
+    if (!_is_started || *_revision != _written_revision || frame_of(*_document) != _frame) {
+        _restarts += _is_started ? 1 : 0;
+        _start_over();
+    }
+    const QTextDocument& Document = *_document;
+    const auto note_lists = [this](const QTextBlock& Block) {
+        const QTextList* List = Block.textList();
+        if (List == nullptr) {
+            return;
+        }
+        // A list's items stand in document order: the first one met is its first.
+        auto [Open, IsFirst] = _open_lists.try_emplace(List, List->count());
+        if (--Open->second <= 0) {
+            _open_lists.erase(Open);
+        }
+    };
+    do {
+        bool IsSliceWritten = false;
+        while (!_next.atEnd() && !IsSliceWritten) {
+            if (QTextFrame* Child = _next.currentFrame()) {
+                for (QTextBlock Block = Document.findBlock(Child->firstPosition());
+                     Block.isValid() && Block.position() <= Child->lastPosition(); Block = Block.next()) {
+                    note_lists(Block);
+                }
+                _is_after_frame = true;
+            } else {
+                const QTextBlock Block = _next.currentBlock();
+                const bool IsFull =
+                    _units_in_slice >= _slice_units || Block.position() - _slice_start >= _slice_characters;
+                // Qt leaves out an empty block right after a table, and writes a list's closing
+                // tag after its last item: a slice never ends where that would read otherwise.
+                if (IsFull && !_is_after_frame && _open_lists.empty() && Block.textList() == nullptr) {
+                    _write_slice(Block.position());
+                    _slice_start = Block.position();
+                    _units_in_slice = 0;
+                    IsSliceWritten = true;
+                }
+                note_lists(Block);
+                _is_after_frame = false;
+            }
+            ++_units_in_slice;
+            ++_next;
+        }
+        if (_next.atEnd()) {
+            _write_slice(Document.characterCount());
+            _html = _head + _body + _tail;
+            _body.clear();
+            _is_done = true;
+            return true;
+        }
+    } while (!Deadline.hasExpired());
+    return false;
+}
+
+void SlicedHtmlWriter::_write_slice(int End) {
+    const QTextDocument& Document = *_document;
+    QTextDocument Slice;
+    Slice.setUndoRedoEnabled(false);
+    Slice.setDefaultFont(_frame.Font);
+    Slice.setDocumentMargin(_frame.Margin);
+    if (!_frame.Title.isEmpty()) {
+        Slice.setMetaInformation(QTextDocument::DocumentTitle, _frame.Title);
+    }
+    // The slice's text up to its last block's end (the next slice's first block begins after
+    // that block's separator).
+    const int Last = std::min(End, Document.characterCount()) - 1;
+    if (Last > _slice_start) {
+        QTextCursor Selection(const_cast<QTextDocument*>(&Document));
+        Selection.setPosition(_slice_start);
+        Selection.setPosition(Last, QTextCursor::KeepAnchor);
+        QTextCursor(&Slice).insertFragment(QTextDocumentFragment(Selection));
+    }
+    // A fragment leaves its first block's own formats behind.
+    const QTextBlock First = Document.findBlock(_slice_start);
+    if (First.isValid() && First.position() == _slice_start && First.textList() == nullptr) {
+        QTextBlockFormat Format = First.blockFormat();
+        Format.clearProperty(QTextFormat::ObjectIndex);
+        QTextCursor Start(&Slice);
+        Start.setBlockFormat(Format);
+        Start.setBlockCharFormat(First.charFormat());
+    }
+    Slice.rootFrame()->setFrameFormat(_frame.Root);
+    const QString Html = Slice.toHtml();
+    // The head (up to the body's own opening) and the tail are the same in every slice.
+    qsizetype BodyStart = Html.indexOf(QStringLiteral("<body"));
+    BodyStart = BodyStart < 0 ? 0 : Html.indexOf(u'>', BodyStart) + 1;
+    QString Tail = BODY_END;
+    const QStringView Opening = QStringView(Html).mid(BodyStart, Html.indexOf(u'>', BodyStart + 1) - BodyStart);
+    if (Opening.startsWith(ROOT_TABLE) && Opening.contains(ROOT_TYPE)) {
+        BodyStart = Html.indexOf(ROOT_CELL, BodyStart) + ROOT_CELL.size();
+        Tail = ROOT_END;
+    }
+    const qsizetype BodyEnd = Html.endsWith(Tail) ? Html.size() - Tail.size() : Html.size();
+    if (_head.isEmpty()) {
+        _head = Html.left(BodyStart);
+        _tail = Tail;
+        _body.reserve(Document.characterCount() * 2);
+    }
+    _body += QStringView(Html).mid(BodyStart, BodyEnd - BodyStart);
+}
+
+QString SlicedHtmlWriter::take_html() {
+    return std::exchange(_html, QString());
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QFont>
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <memory>
+#include <unordered_map>
+
+class QTextList;
+
+// The document's stored HTML, exactly as QTextDocument::toHtml() writes it, written a slice at
+// a time so that no turn of the GUI thread serialises a long document whole. A slice is a run
+// of the root frame's blocks and tables, copied out as a fragment and written by Qt's own
+// writer on a small document of its own that carries the document's default font, title and
+// root frame, so each slice reads as it does in the whole. Slices end only where nothing
+// written before leans on what follows: never inside a list (whose items may stand apart)
+// and never right after a table or frame. An edit of the document between two steps makes the
+// writer start over on the next step, so the HTML it gives is the document as it stands when
+// the last step ends. GUI thread only (the thread that owns the document).
+class SlicedHtmlWriter {
+public:
+    // Root frame units and characters a slice holds at most (a table counts as one unit).
+    static constexpr int SLICE_UNITS = 32;
+    static constexpr int SLICE_CHARACTERS = 6000;
+
+    explicit SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits = SLICE_UNITS,
+                              int SliceCharacters = SLICE_CHARACTERS);
+    ~SlicedHtmlWriter();
+    SlicedHtmlWriter(const SlicedHtmlWriter&) = delete;
+    SlicedHtmlWriter& operator=(const SlicedHtmlWriter&) = delete;
+
+    // Writes slices until Deadline has passed (at least one); true once the whole HTML is
+    // written. After an edit since the last step, starts over first. False for good once the
+    // document is gone.
+    bool step(const QDeadlineTimer& Deadline);
+    bool is_done() const { return _is_done; }
+    // The document the writer follows; null once it is gone.
+    const QTextDocument* document() const { return _document.data(); }
+    // How many times an edit made the writer start over.
+    int restarts() const { return _restarts; }
+    // The HTML once step() returned true; empty before.
+    QString take_html();
+
+private:
+    // What the whole document's HTML takes from the document beside its blocks.
+    struct Frame {
+        QFont Font;
+        QString Title;
+        qreal Margin = 0;
+        QTextFrameFormat Root;
+        bool operator==(const Frame&) const = default;
+    };
+    static Frame frame_of(const QTextDocument& Document);
+
+    void _start_over();
+    // Writes the blocks from _slice_start to End (a block's position, or the document's end).
+    void _write_slice(int End);
+
+    QPointer<const QTextDocument> _document;
+    QMetaObject::Connection _changes;
+    // Moves on with every change of the document; the step compares it with its own.
+    std::shared_ptr<quint64> _revision;
+    quint64 _written_revision = 0;
+    int _slice_units = SLICE_UNITS;
+    int _slice_characters = SLICE_CHARACTERS;
+    Frame _frame;
+    QTextFrame::iterator _next;
+    int _slice_start = 0;
+    int _units_in_slice = 0;
+    bool _is_after_frame = false;
+    // Lists begun but not ended yet, with how many of their items are still to come.
+    std::unordered_map<const QTextList*, int> _open_lists;
+    QString _head;
+    QString _tail;
+    QString _body;
+    QString _html;
+    bool _is_done = false;
+    bool _is_started = false;
+    int _restarts = 0;
+};

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <functional>
+#include <memory>
+
+#include "services/document/sliced_html.h"
+#include "tests/data/proposals/proposal_fixture.h"
+
+// The stored HTML written a slice at a time reads exactly as Qt writes the whole document,
+// over the proposals the program stores and the shapes editing leaves behind, at slices of
+// every size; and an edit between two slices is in the HTML the writer gives.
+
+namespace {
+
+const QString DATA_DIR = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+
+QString sliced(const QTextDocument& Document, int Units, int Characters = SlicedHtmlWriter::SLICE_CHARACTERS) {
+    SlicedHtmlWriter Writer(Document, Units, Characters);
+    int Steps = 0;
+    // A deadline already passed: one slice per step.
+    while (!Writer.step(QDeadlineTimer(0))) {
+        if (++Steps > 1000000) {
+            ADD_FAILURE() << "the writer never ended";
+            return {};
+        }
+    }
+    return Writer.take_html();
+}
+
+// The first place two texts differ, with what each has there.
+std::string first_difference(const QString& Want, const QString& Got) {
+    qsizetype At = 0;
+    while (At < Want.size() && At < Got.size() && Want[At] == Got[At]) {
+        ++At;
+    }
+    const qsizetype From = std::max<qsizetype>(At - 120, 0);
+    return "at " + std::to_string(At) + "\nwanted: " + Want.mid(From, 240).toStdString() +
+           "\n   got: " + Got.mid(From, 240).toStdString();
+}
+
+// A proposal opened in the editor as the maker opens it: printed type, margins, root frame.
+struct EditorDocument {
+    std::unique_ptr<ProposalEditor> Editor = std::make_unique<ProposalEditor>();
+    explicit EditorDocument(const QString& Html) {
+        Proposal Record = proposal_fixture::five_page_proposal(DATA_DIR);
+        Record.ContentHtml = Html;
+        proposal_fixture::open_in_editor(*Editor, Record);
+    }
+};
+
+// Writes a list of Items after the caret, and returns it.
+QTextList* write_list(QTextCursor& Cursor, const QStringList& Items, QTextListFormat::Style Style) {
+    Cursor.insertBlock();
+    QTextList* List = Cursor.insertList(Style);
+    Cursor.insertText(Items.first());
+    for (qsizetype Index = 1; Index < Items.size(); ++Index) {
+        Cursor.insertBlock();
+        Cursor.insertText(Items[Index]);
+    }
+    return List;
+}
+
+struct Shape {
+    const char* Name;
+    std::function<void(QTextDocument&)> Make;
+};
+
+// What writers and the program leave in a proposal beside paragraphs and headings.
+const std::vector<Shape>& edited_shapes() {
+    static const std::vector<Shape> Shapes{
+        {"a list whose middle item was taken out of it",
+         [](QTextDocument& Document) {
+             QTextCursor Cursor(&Document);
+             Cursor.movePosition(QTextCursor::End);
+             QTextList* List = write_list(Cursor,
+                                          {"Baseline survey of 12 villages", "Training of 24 pump mechanics",
+                                           "Handover to water committees", "Quarterly water tests", "End-line survey"},
+                                          QTextListFormat::ListDecimal);
+             List->remove(List->item(2));
+             Cursor.insertBlock(QTextBlockFormat());
+             Cursor.insertText(QStringLiteral("Budget notes follow."));
+         }},
+        {"nested lists and a checklist",
+         [](QTextDocument& Document) {
+             QTextCursor Cursor(&Document);
+             Cursor.movePosition(QTextCursor::End);
+             write_list(Cursor, {"Objective 1: safe water", "Objective 2: hygiene"}, QTextListFormat::ListDisc);
+             QTextListFormat Inner;
+             Inner.setStyle(QTextListFormat::ListCircle);
+             Inner.setIndent(2);
+             Cursor.insertBlock();
+             Cursor.createList(Inner);
+             Cursor.insertText(QStringLiteral("Activity 2.1: school sessions in Odia"));
+             Cursor.insertBlock();
+             Cursor.insertText(QStringLiteral("Activity 2.2: \u0936\u093f\u0915\u094d\u0937\u093e kits"));
+             QTextBlockFormat Checked;
+             Checked.setMarker(QTextBlockFormat::MarkerType::Checked);
+             Cursor.insertBlock(Checked);
+             Cursor.insertText(QStringLiteral("Registration certificate attached"));
+         }},
+        {"a table at the very start and empty lines after tables",
+         [](QTextDocument& Document) {
+             QTextCursor Cursor(&Document);
+             Cursor.insertTable(2, 3);
+             Cursor.insertText(QStringLiteral("Item"));
+             QTextCursor End(&Document);
+             End.movePosition(QTextCursor::End);
+             End.insertTable(1, 2);
+             End.insertText(QStringLiteral("Total \u20b9 4,80,000"));
+             End.movePosition(QTextCursor::End);
+             End.insertBlock();
+             End.insertBlock();
+         }},
+        {"page breaks, a rule, an anchor and a coloured page",
+         [](QTextDocument& Document) {
+             QTextCursor Cursor(&Document);
+             Cursor.movePosition(QTextCursor::End);
+             QTextBlockFormat Break;
+             Break.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+             Cursor.insertBlock(Break);
+             Cursor.insertHtml(
+                 QStringLiteral("<a name=\"annex\"></a><b>Annex 1</b> <i>Letters of support</i><hr/>"
+                                "<p style=\"text-indent:20px\">From the Gram Panchayat.</p>"));
+             QTextFrameFormat Root = Document.rootFrame()->frameFormat();
+             Root.setBackground(QColor("#fffdf5"));
+             Document.rootFrame()->setFrameFormat(Root);
+             Document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Clean Water & Hygiene"));
+         }},
+        {"the printed margins set on the root frame alone",
+         [](QTextDocument& Document) {
+             QTextFrameFormat Root;
+             Root.setTopMargin(94.4882);
+             Root.setBottomMargin(155.155);
+             Root.setLeftMargin(94);
+             Root.setRightMargin(96);
+             Document.rootFrame()->setFrameFormat(Root);
+         }},
+    };
+    return Shapes;
+}
+
+}  // namespace
+
+TEST(SlicedHtml, StoredProposalsReadAsQtWritesThemWhole) {
+    const QString FivePages = proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml;
+    const std::vector<std::pair<const char*, QString>> Proposals{
+        {"five pages", FivePages},
+        {"sections over and over", proposal_fixture::long_proposal_html(FivePages, 4)},
+        {"numbered sections with pictures", proposal_fixture::numbered_long_html(DATA_DIR, 3)},
+    };
+    for (const auto& [Name, Html] : Proposals) {
+        const EditorDocument Open(Html);
+        const QTextDocument& Document = *Open.Editor->document();
+        const QString Whole = Document.toHtml();
+        for (const int Units : {1, 3, SlicedHtmlWriter::SLICE_UNITS, 100000}) {
+            const QString Sliced = sliced(Document, Units);
+            EXPECT_TRUE(Sliced == Whole) << Name << ", slices of " << Units << ": " << first_difference(Whole, Sliced);
+        }
+        EXPECT_TRUE(sliced(Document, 100000, 200) == Whole) << Name << ", slices of 200 characters";
+    }
+}
+
+TEST(SlicedHtml, WhatEditingLeavesReadsAsQtWritesItWhole) {
+    for (const Shape& Each : edited_shapes()) {
+        for (const bool IsInTheEditor : {false, true}) {
+            const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+            QTextDocument Plain;
+            Plain.setHtml(QStringLiteral("<p>Asha Foundation</p><p>Pune</p>"));
+            QTextDocument& Document = IsInTheEditor ? *Open.Editor->document() : Plain;
+            Each.Make(Document);
+            const QString Whole = Document.toHtml();
+            for (const int Units : {1, 2, 5}) {
+                const QString Sliced = sliced(Document, Units);
+                EXPECT_TRUE(Sliced == Whole) << Each.Name << (IsInTheEditor ? " in the editor" : "") << ", slices of "
+                                             << Units << ": " << first_difference(Whole, Sliced);
+            }
+        }
+    }
+    QTextDocument Empty;
+    EXPECT_EQ(sliced(Empty, 1), Empty.toHtml());
+}
+
+TEST(SlicedHtml, AnEditBetweenSlicesIsInTheHtmlItGives) {
+    const EditorDocument Open(
+        proposal_fixture::long_proposal_html(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml, 3));
+    QTextDocument& Document = *Open.Editor->document();
+    SlicedHtmlWriter Writer(Document, 2);
+    ASSERT_FALSE(Writer.step(QDeadlineTimer(0)));
+    ASSERT_FALSE(Writer.step(QDeadlineTimer(0)));
+    // Typed into a block the writer has already passed, then a format change further on.
+    QTextCursor Typed(Document.findBlockByNumber(1));
+    Typed.insertText(QStringLiteral("Revised: "));
+    QTextCursor Bold(Document.lastBlock());
+    Bold.select(QTextCursor::BlockUnderCursor);
+    QTextCharFormat Strong;
+    Strong.setFontWeight(QFont::Bold);
+    Bold.mergeCharFormat(Strong);
+    while (!Writer.step(QDeadlineTimer(0))) {
+    }
+    EXPECT_EQ(Writer.restarts(), 1);
+    const QString Html = Writer.take_html();
+    EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
+    EXPECT_TRUE(Html.contains(QStringLiteral("Revised: ")));
+}
