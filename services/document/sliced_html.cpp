@@ -56,6 +56,14 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
     if (_is_done) {
         return true;
     }
+    // Asked for the whole page at once: Qt's own writer gives it, in the state the document
+    // is in now (a copy of part of it is not safe while an edit of it is still open).
+    if (Deadline.isForever()) {
+        _html = _document->toHtml();
+        _body.clear();
+        _is_done = true;
+        return true;
+    }
     if (!_is_started || *_revision != _written_revision || frame_of(*_document) != _frame) {
         _restarts += _is_started ? 1 : 0;
         _start_over();

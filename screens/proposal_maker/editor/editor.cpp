@@ -65,7 +65,7 @@ ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
 
     _printed_html_timer = new QTimer(this);
     _printed_html_timer->setSingleShot(true);
-    connect(_printed_html_timer, &QTimer::timeout, this, &ProposalEditor::_write_printed_copy);
+    connect(_printed_html_timer, &QTimer::timeout, this, [this] { _write_printed_copy(); });
 
     _page_count_timer = new QTimer(this);
     _page_count_timer->setSingleShot(true);
@@ -475,12 +475,18 @@ bool ProposalEditor::_count_printed_pages() {
     // the copy is laid out on a worker from the page's HTML, written in slices between the
     // writer's keys, and the sheets show the count they have until then.
     _printed_copy = *Record;
+    // A short page is written whole at once; a long one's slices start from the event loop,
+    // never inside an edit that is still open (a command's own step).
     _printed_html = std::make_unique<SlicedHtmlWriter>(*document());
-    _write_printed_copy();
+    if (document()->characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
+        _write_printed_copy(true);
+    } else {
+        _printed_html_timer->start(0);
+    }
     return false;
 }
 
-void ProposalEditor::_write_printed_copy() {
+void ProposalEditor::_write_printed_copy(bool IsWhole) {
     if (!_printed_html || !_printed_copy) {
         return;
     }
@@ -489,7 +495,14 @@ void ProposalEditor::_write_printed_copy() {
         _printed_copy.reset();
         return;
     }
-    if (!_printed_html->step(QDeadlineTimer(PAGE_RECOUNT_STEP_MS))) {
+    // A dialog shown in the middle of a command may leave the command's edit open below it.
+    if (!IsWhole && QApplication::activeModalWidget() != nullptr) {
+        _printed_html_timer->start(MODAL_WAIT_MS);
+        return;
+    }
+    const QDeadlineTimer Turn =
+        IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(PAGE_RECOUNT_STEP_MS);
+    if (!_printed_html->step(Turn)) {
         _printed_html_timer->start(0);
         return;
     }

@@ -489,7 +489,8 @@ private:
     bool _count_printed_pages();
     // Writes the next slices of the printed copy's HTML; once it is whole, lays the copy out
     // on a worker.
-    void _write_printed_copy();
+    // IsWhole writes the page whole at once, as Qt writes it.
+    void _write_printed_copy(bool IsWhole = false);
     void _apply_printed_pages(const std::optional<std::pair<int, int>>& Printed);
     BackgroundEpoch _printed_count_epoch;
     CancelToken _printed_count_cancel;

@@ -3,6 +3,7 @@
 // the status band and the version snapshots taken before risky steps.
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <condition_variable>
 #include <exception>
@@ -170,7 +171,14 @@ void Autosave::ensure_saved() {
 void Autosave::_start_sliced_save() {
     _html_writer = std::make_unique<SlicedHtmlWriter>(*_document.Editor.document());
     _sliced_id = _document.Open.record()->Id.value_or(0);
-    _write_html_slices();
+    // A short page is written whole at once, as Qt writes it. A long one's first slice waits
+    // for the event loop: a save asked for inside an edit that is still open (a command's
+    // own step) must not copy part of the page's text before it closes.
+    if (_document.Editor.document()->characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
+        _write_html_slices(true);
+        return;
+    }
+    _html_slice_timer->start(0);
 }
 
 void Autosave::_write_html_slices(bool IsNow) {
@@ -184,6 +192,12 @@ void Autosave::_write_html_slices(bool IsNow) {
     if (!IsStillOurs) {
         // The page left this proposal: its own flush saved what was typed.
         _drop_sliced_save();
+        return;
+    }
+    // A dialog shown in the middle of a command may leave the command's edit open below it:
+    // the slices wait until it is closed.
+    if (!IsNow && QApplication::activeModalWidget() != nullptr) {
+        _html_slice_timer->start(MODAL_WAIT_MS);
         return;
     }
     const bool IsWhole = IsNow || _html_writer->restarts() >= MAX_HTML_RESTARTS;

@@ -983,6 +983,17 @@ TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheK
         const std::vector<std::pair<const char*, std::function<void()>>> Saves{
             {"the timers' save", [&] { Saving.save_if_changed(); }},
             {"the program's own save", [&] { Saving.save_in_background(); }},
+            // A command's own step asks for the save before its edit is closed.
+            {"a save asked inside an open edit",
+             [&] {
+                 QTextCursor Step(Editor->document());
+                 Step.beginEditBlock();
+                 Step.movePosition(QTextCursor::End);
+                 Step.insertText(QStringLiteral(" Pump caretakers were trained."));
+                 Saving.save_in_background();
+                 Step.insertText(QStringLiteral(" Each village keeps a log."));
+                 Step.endEditBlock();
+             }},
         };
         for (const auto& [Road, Save] : Saves) {
             type(Screen, QStringLiteral(" Village water committees met in March."));
