@@ -115,9 +115,8 @@ private:
     void _on_scrolled();
     void _paint_reading(QPainter& Painter, const QColor& Accent, const QColor& Surface);
     void _paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface);
-    // section_rect with the section ranges of the document given.
-    std::optional<QRectF> _section_rect_in(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
-                                           const QString& SourceId) const;
+    // The rectangle over a section's range of blocks; none without a range.
+    std::optional<QRectF> _section_rect_in(const std::optional<std::pair<int, int>>& Range) const;
     void _paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect);
     void _paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface, bool IsIndeterminate);
 
