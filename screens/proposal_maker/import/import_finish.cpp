@@ -180,14 +180,14 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     // never cleared, its problems are recorded instead (read now, not when the check began).
     // A section waiting for the model is written when it answers again, not in this round.
     const QStringList Waiting = waiting_import_sections(Plan);
-    const QTextDocument& Editor = *_document.Editor.document();
-    // What every failing section holds now, read in one pass over the document.
+    // What every failing section holds now, read through the document's anchor index.
+    const AnchorIndex& Anchors = AnchorIndex::of(*_document.Editor.document());
     SlotsBySection FailingSlots;
     for (const QString& SourceId : Failing) {
         FailingSlots.append({SourceId, section_slots(Slots, SourceId)});
     }
     QHash<QString, QStringList> Held;
-    for (const auto& [SourceId, Texts] : written_slot_texts(Editor, FailingSlots)) {
+    for (const auto& [SourceId, Texts] : Anchors.written_slot_texts(FailingSlots)) {
         Held.insert(SourceId, Texts);
     }
     DocumentCheck OfTheWriter;

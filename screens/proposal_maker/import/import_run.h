@@ -33,7 +33,7 @@ class QTimer;
 // The least time between two stores of written sections while a run writes.
 inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
 // Slots a reset for a rewrite clears in one turn of the event loop.
-inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 120;
+inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 40;
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 // How many times sections refused for memory are tried again without the writer asking.
