@@ -370,13 +370,10 @@ bool ImportRun::_reset_import_section(const QString& SourceId) {
 
 void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
                                        std::function<void(const QSet<QString>& OnlyIds)> Then) {
-    // The review tints keep a cursor on every tinted block, and the document moves each of
-    // its cursors at every insertion: with them a reset of a long proposal costs its blocks
-    // times its slots. They go for the reset and are painted again after it.
-    _review.clear_markers();
     _pending_reset = PendingReset{
         SourceIds, Slots, {}, std::move(Then), _document.Editor.document(), _document.Open.import_plan(), std::nullopt};
-    _reset_next_import_sections();
+    // The first sections go in a turn of their own, after the check's result.
+    _import_reset_timer->start(0);
 }
 
 void ImportRun::_reset_next_import_sections() {
@@ -388,6 +385,16 @@ void ImportRun::_reset_next_import_sections() {
     if (!_document.is_alive() || Pending.Document != Document || _document.Open.import_plan() != Pending.Plan ||
         !Pending.Plan) {
         _pending_reset.reset();
+        return;
+    }
+    if (!Pending.Revision) {
+        // The review tints keep a cursor on every tinted block, and the document moves each
+        // of its cursors at every insertion: with them a reset of a long proposal costs its
+        // blocks times its slots. They go, in a turn of their own, and are painted again
+        // after the reset.
+        _review.clear_markers();
+        Pending.Revision = -1;
+        _import_reset_timer->start(0);
         return;
     }
     // This turn's sections, read from the live document through its anchor index before the
@@ -424,7 +431,7 @@ void ImportRun::_reset_next_import_sections() {
         // One undo step for the whole reset: each turn joins the last one's edit, unless the
         // writer changed the document in between.
         QTextCursor Pass(Document);
-        if (Pending.Revision && *Pending.Revision == Document->revision()) {
+        if (*Pending.Revision == Document->revision()) {
             Pass.joinPreviousEditBlock();
         } else {
             Pass.beginEditBlock();

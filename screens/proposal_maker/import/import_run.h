@@ -241,7 +241,8 @@ private:
         std::function<void(const QSet<QString>& OnlyIds)> Then;
         QPointer<QTextDocument> Document;
         std::shared_ptr<ImportPlan> Plan;
-        std::optional<int> Revision;  // the document's after the last turn's edit
+        // The document's after the last turn's edit; -1 once the tints are off, none before.
+        std::optional<int> Revision;
     };
     std::optional<PendingReset> _pending_reset;
     QTimer* _import_reset_timer =
