@@ -301,6 +301,24 @@ bool ends_slot_run(const QTextBlock& SlotBlock, const QTextBlock& Block) {
            is_in_table(Block) != is_in_table(SlotBlock);
 }
 
+void append_slot_run_texts(const QTextBlock& SlotBlock, int SectionEnd, QStringList& Texts) {
+    auto TakeText = [&Texts](const QTextBlock& Block) {
+        const QString Text = document_anchors::_block_text_without_zw(Block);
+        if (!Text.isEmpty()) {
+            Texts.append(Text);
+        }
+    };
+    TakeText(SlotBlock);
+    for (QTextBlock Block = SlotBlock.next();
+         Block.isValid() && Block.blockNumber() <= SectionEnd && block_anchor_names(Block).isEmpty();
+         Block = Block.next()) {
+        if (ends_slot_run(SlotBlock, Block)) {
+            break;
+        }
+        TakeText(Block);
+    }
+}
+
 QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& Document, const SlotsBySection& Slots,
                                                           const std::optional<QDeadlineTimer>& Deadline) {
     const auto Ranges = section_ranges(Document);
@@ -317,28 +335,11 @@ QList<std::pair<QString, QStringList>> written_slot_texts(const QTextDocument& D
         if (Range == Ranges.end()) {
             continue;
         }
-        const int SectionEnd = Range->second.second;
         QStringList Texts;
-        auto TakeText = [&Texts](const QTextBlock& Block) {
-            const QString Text = document_anchors::_block_text_without_zw(Block);
-            if (!Text.isEmpty()) {
-                Texts.append(Text);
-            }
-        };
         for (const SlotInfo& Slot : SectionSlots) {
             const auto Found = Anchors.constFind(Slot.Anchor);
-            if (Found == Anchors.constEnd()) {
-                continue;
-            }
-            const QTextBlock SlotBlock = *Found;
-            TakeText(SlotBlock);
-            for (QTextBlock Block = SlotBlock.next();
-                 Block.isValid() && Block.blockNumber() <= SectionEnd && block_anchor_names(Block).isEmpty();
-                 Block = Block.next()) {
-                if (ends_slot_run(SlotBlock, Block)) {
-                    break;
-                }
-                TakeText(Block);
+            if (Found != Anchors.constEnd()) {
+                append_slot_run_texts(*Found, Range->second.second, Texts);
             }
         }
         Result.append({SourceId, Texts});

@@ -119,6 +119,11 @@ QString _block_text_without_zw(const QTextBlock& Block);
 // (or the other way round). Donor pages, table shells and breaks stay out of a slot's run.
 bool ends_slot_run(const QTextBlock& SlotBlock, const QTextBlock& Block);
 
+// The texts of one slot's run, appended to Texts (empty ones left out): the slot's own block
+// and the un-anchored blocks after it, up to block number SectionEnd, a page break or the
+// edge of a table, as written_slot_texts reads them.
+void append_slot_run_texts(const QTextBlock& SlotBlock, int SectionEnd, QStringList& Texts);
+
 // The paragraphs written into each section's slots, read back from the live document. A
 // slot's paragraphs are its own block and the un-anchored blocks after it, up to the next
 // anchored block, the section's end, a page break or the edge of a table. Sections whose

@@ -913,6 +913,17 @@ void SentenceRepeatBatch::remember(const QStringList& Texts) {
     }
 }
 
+void SentenceRepeatBatch::forget_after(qsizetype Count) {
+    if (Count >= _remembered.size()) {
+        return;
+    }
+    _remembered.resize(Count);
+    // The index holds the remembered sentences in the order remembered, nothing else.
+    if (_index) {
+        _index->truncate(Count);
+    }
+}
+
 void SentenceRepeatBatch::_rank_again_if_grown() {
     // Words first met after the last ranking rank after every ranked word, in the order they
     // were met: still one fixed order, so the index stays exact; ranking again only keeps

@@ -173,6 +173,10 @@ public:
     void remember(const QStringList& Texts);
     // R4 of Text against everything remembered; Text itself is not remembered.
     QString drop_repeats(const QString& Text);
+    // The number of sentences remembered.
+    qsizetype size() const { return _remembered.size(); }
+    // Forgets every sentence remembered after the first Count, as if never remembered.
+    void forget_after(qsizetype Count);
 
 private:
     void _rank_again_if_grown();

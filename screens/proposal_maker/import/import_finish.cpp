@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <tuple>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
@@ -25,7 +26,7 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "services/document/document_anchors.h"
+#include "services/document/anchor_index.h"
 #include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_kinds.h"
@@ -179,14 +180,14 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     // never cleared, its problems are recorded instead (read now, not when the check began).
     // A section waiting for the model is written when it answers again, not in this round.
     const QStringList Waiting = waiting_import_sections(Plan);
-    const QTextDocument& Editor = *_document.Editor.document();
-    // What every failing section holds now, read in one pass over the document.
+    // What every failing section holds now, read through the document's anchor index.
+    const AnchorIndex& Anchors = AnchorIndex::of(*_document.Editor.document());
     SlotsBySection FailingSlots;
     for (const QString& SourceId : Failing) {
         FailingSlots.append({SourceId, section_slots(Slots, SourceId)});
     }
     QHash<QString, QStringList> Held;
-    for (const auto& [SourceId, Texts] : written_slot_texts(Editor, FailingSlots)) {
+    for (const auto& [SourceId, Texts] : Anchors.written_slot_texts(FailingSlots)) {
         Held.insert(SourceId, Texts);
     }
     DocumentCheck OfTheWriter;
@@ -214,12 +215,13 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
             _import_retries->add(SourceId);
             Feedback.insert(SourceId, feedback_lines(Check.problems_of(SourceId)));
         }
-        _reset_import_sections(Failing, Slots);
         _status.show_message(QStringLiteral("Checking the result \u2014 %1 section(s) did not pass; "
                                             "writing them again\u2026")
                                  .arg(Failing.size()),
                              0);
-        _start_import_rewrite(QSet<QString>(Failing.cbegin(), Failing.cend()), Feedback);
+        _reset_import_sections(Failing, Slots, [this, Feedback](const QSet<QString>& OnlyIds) {
+            _start_import_rewrite(OnlyIds, Feedback);
+        });
         return true;
     }
     record_check_problems(Plan, Check);
@@ -366,27 +368,91 @@ bool ImportRun::_reset_import_section(const QString& SourceId) {
                                section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
 }
 
-void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots) {
-    QTextDocument& Document = *_document.Editor.document();
-    // The document is read once for the whole pass; the sections are reset from the last in
-    // the document to the first, so what was read stays true for each.
-    const auto Ranges = section_ranges(Document);
-    const QHash<QString, QTextBlock> Anchors = anchor_map(Document);
-    QList<std::pair<int, QString>> Ordered;
-    for (const QString& SourceId : SourceIds) {
-        if (const std::optional<std::pair<int, int>> Range = find_section_range(Ranges, SourceId)) {
-            Ordered.append({Range->first, SourceId});
-        }
+void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
+                                       std::function<void(const QSet<QString>& OnlyIds)> Then) {
+    _pending_reset = PendingReset{
+        SourceIds, Slots, {}, std::move(Then), _document.Editor.document(), _document.Open.import_plan(), std::nullopt};
+    // The first sections go in a turn of their own, after the check's result.
+    _import_reset_timer->start(0);
+}
+
+void ImportRun::_reset_next_import_sections() {
+    if (!_pending_reset) {
+        return;
     }
-    std::sort(Ordered.begin(), Ordered.end(),
-              [](const auto& Left, const auto& Right) { return Left.first > Right.first; });
-    // One edit for the whole pass, one undo step: the layout follows once, at its end, not
-    // after each section.
-    QTextCursor Pass(&Document);
-    Pass.beginEditBlock();
-    const auto EndPass = qScopeGuard([&Pass] { Pass.endEditBlock(); });
-    for (const auto& [Start, SourceId] : Ordered) {
-        reset_section_slots(Document, SourceId, section_slots(Slots, SourceId), Ranges, Anchors);
+    PendingReset& Pending = *_pending_reset;
+    QTextDocument* Document = _document.Editor.document();
+    if (!_document.is_alive() || Pending.Document != Document || _document.Open.import_plan() != Pending.Plan ||
+        !Pending.Plan) {
+        _pending_reset.reset();
+        return;
+    }
+    if (!Pending.Revision) {
+        // The review tints keep a cursor on every tinted block, and the document moves each
+        // of its cursors at every insertion: with them a reset of a long proposal costs its
+        // blocks times its slots. They go, in a turn of their own, and are painted again
+        // after the reset.
+        _review.clear_markers();
+        Pending.Revision = -1;
+        _import_reset_timer->start(0);
+        return;
+    }
+    // This turn's sections, read from the live document through its anchor index before the
+    // turn's edit; reset from the last in the document to the first, so what was read stays
+    // true for each.
+    const AnchorIndex& Anchors = AnchorIndex::of(*Document);
+    QList<std::tuple<int, QString, std::pair<int, int>, QHash<QString, QTextBlock>>> Turn;
+    qsizetype SlotsThisTurn = 0;
+    while (!Pending.SourceIds.isEmpty() && SlotsThisTurn < IMPORT_RESET_SLOTS_PER_TURN) {
+        const QString SourceId = Pending.SourceIds.takeFirst();
+        const QList<SlotInfo> SectionSlots = section_slots(Pending.Slots, SourceId);
+        const std::optional<std::pair<int, int>> Range = Anchors.section_range(SourceId);
+        if (!Range || SectionSlots.isEmpty()) {
+            continue;
+        }
+        // Words the writer typed since the check stay, and the section is not written again.
+        const auto Held = Anchors.written_slot_texts({{SourceId, SectionSlots}});
+        if (!holds_only_program_text(*Pending.Plan, SourceId, Held.isEmpty() ? QStringList() : Held.first().second)) {
+            continue;
+        }
+        QHash<QString, QTextBlock> Blocks;
+        for (const SlotInfo& Slot : SectionSlots) {
+            const QTextBlock Block = Anchors.block_of(Slot.Anchor);
+            if (Block.isValid()) {
+                Blocks.insert(Slot.Anchor, Block);
+            }
+        }
+        SlotsThisTurn += SectionSlots.size();
+        Turn.append({Range->first, SourceId, *Range, Blocks});
+    }
+    std::sort(Turn.begin(), Turn.end(),
+              [](const auto& Left, const auto& Right) { return std::get<0>(Left) > std::get<0>(Right); });
+    if (!Turn.isEmpty()) {
+        // One undo step for the whole reset: each turn joins the last one's edit, unless the
+        // writer changed the document in between.
+        QTextCursor Pass(Document);
+        if (*Pending.Revision == Document->revision()) {
+            Pass.joinPreviousEditBlock();
+        } else {
+            Pass.beginEditBlock();
+        }
+        for (const auto& [Start, SourceId, Range, Blocks] : Turn) {
+            reset_section_slots(*Document, SourceId, section_slots(Pending.Slots, SourceId), {{SourceId, Range}},
+                                Blocks);
+            Pending.Reset.insert(SourceId);
+        }
+        Pass.endEditBlock();
+        Pending.Revision = Document->revision();
+    }
+    if (!Pending.SourceIds.isEmpty()) {
+        _import_reset_timer->start(0);
+        return;
+    }
+    PendingReset Done = std::move(*_pending_reset);
+    _pending_reset.reset();
+    _review.repaint_markers();
+    if (Done.Then) {
+        Done.Then(Done.Reset);
     }
 }
 

@@ -91,7 +91,8 @@ void ImportRun::_reset() {
 }
 
 bool ImportRun::_is_import_writing() const {
-    return _import_generation && _import_generation->is_running();
+    // Sections being reset for a rewrite count as written: their run follows the reset.
+    return (_import_generation && _import_generation->is_running()) || _pending_reset.has_value();
 }
 
 void ImportRun::_stop_import_progress() {

@@ -27,10 +27,13 @@ class ImportReader;
 class ImportRetryBudget;
 class ImportReview;
 class MeaningChecker;
+class QTextDocument;
 class QTimer;
 
 // The least time between two stores of written sections while a run writes.
 inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
+// Slots a reset for a rewrite clears in one turn of the event loop.
+inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 40;
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 // How many times sections refused for memory are tried again without the writer asking.
@@ -168,8 +171,14 @@ private:
     // Takes back what the writer put into the section's slots, as one undo step; false when
     // the plan records no slot for it or its heading is gone.
     bool _reset_import_section(const QString& SourceId);
-    // The same for several sections of the open import at once, as one pass over the document.
-    void _reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots);
+    // The same for several sections of the open import, as one undo step, a few sections per
+    // turn of the event loop (a turn's edit is laid out at once, and a long proposal's every
+    // section in one turn holds the window); Then follows the last. A section that holds the
+    // writer's words by its turn is left as it is and out of OnlyIds. Nothing follows when the
+    // document is replaced or another reset begins meanwhile.
+    void _reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
+                                std::function<void(const QSet<QString>& OnlyIds)> Then);
+    void _reset_next_import_sections();
     // A run of the import is writing, or a check whose result may reset sections is pending.
     bool _is_import_rewrite_blocked() const;
     // Writes one section again (asked first unless IsConfirmed), after a version; nothing
@@ -225,6 +234,20 @@ private:
     QStringList _pending_import_visuals;
 
     QList<QPointer<ImportGenerationController>> _retired_import_generations;
+    // The sections still to reset, as _reset_import_sections was given them.
+    struct PendingReset {
+        QStringList SourceIds;
+        SlotsBySection Slots;
+        QSet<QString> Reset;
+        std::function<void(const QSet<QString>& OnlyIds)> Then;
+        QPointer<QTextDocument> Document;
+        std::shared_ptr<ImportPlan> Plan;
+        // The document's after the last turn's edit; -1 once the tints are off, none before.
+        std::optional<int> Revision;
+    };
+    std::optional<PendingReset> _pending_reset;
+    QTimer* _import_reset_timer =
+        single_shot_timer(this, QStringLiteral("import_reset_timer"), [this] { _reset_next_import_sections(); });
     QTimer* _import_finish_timer =
         single_shot_timer(this, QStringLiteral("import_finish_timer"), [this] { _finish_import_generation(); });
     QTimer* _import_resume_timer = single_shot_timer(this, QStringLiteral("import_resume_timer"),

@@ -8,7 +8,7 @@
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
-#include "services/document/document_anchors.h"
+#include "services/document/anchor_index.h"
 #include "services/document/program_edit.h"
 
 namespace {
@@ -190,7 +190,9 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
 
 QStringList ImportGenerationController::_slot_texts(int Index) const {
     const SectionJob& Job = _jobs[Index];
-    const auto Texts = written_slot_texts(*_editor->document(), {{Job.Item.SourceId, Job.Slots}});
+    // Through the document's anchor index: the section's own blocks are read, not the whole
+    // document for every section.
+    const auto Texts = AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Job.Slots}});
     return Texts.isEmpty() ? QStringList() : Texts.first().second;
 }
 

@@ -16,7 +16,7 @@
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "services/document/document_anchors.h"
+#include "services/document/anchor_index.h"
 
 namespace {
 
@@ -241,30 +241,16 @@ std::optional<QRectF> ImportProgressOverlay::section_rect(const QString& SourceI
     if (Id.isEmpty() || _editor.isNull()) {
         return std::nullopt;
     }
-    return _section_rect_in(_section_ranges(), Id);
+    return _section_rect_in(AnchorIndex::of(*_editor->document()).section_range(Id));
 }
 
-const QList<std::pair<QString, std::pair<int, int>>>& ImportProgressOverlay::_section_ranges() const {
-    const QTextDocument* Document = _editor->document();
-    const std::array<int, 3> State{Document->revision(), Document->blockCount(), Document->characterCount()};
-    if (_ranges_document != Document || _ranges_state != State) {
-        _ranges = section_ranges(*Document);
-        _ranges_document = Document;
-        _ranges_state = State;
-    }
-    return _ranges;
-}
-
-std::optional<QRectF> ImportProgressOverlay::_section_rect_in(
-    const QList<std::pair<QString, std::pair<int, int>>>& Ranges, const QString& SourceId) const {
-    const auto Found =
-        std::find_if(Ranges.begin(), Ranges.end(), [&](const auto& Entry) { return Entry.first == SourceId; });
-    if (SourceId.isEmpty() || _editor.isNull() || Found == Ranges.end()) {
+std::optional<QRectF> ImportProgressOverlay::_section_rect_in(const std::optional<std::pair<int, int>>& Range) const {
+    if (!Range || _editor.isNull()) {
         return std::nullopt;
     }
     const QTextDocument& Document = *_editor->document();
-    const QTextBlock First = Document.findBlockByNumber(Found->second.first);
-    const QTextBlock Last = Document.findBlockByNumber(Found->second.second);
+    const QTextBlock First = Document.findBlockByNumber(Range->first);
+    const QTextBlock Last = Document.findBlockByNumber(Range->second);
     if (!First.isValid() || !Last.isValid()) {
         return std::nullopt;
     }
@@ -323,10 +309,11 @@ void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Acce
 
 void ImportProgressOverlay::_paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface) {
     const QStringList Ids = _source_ids.isEmpty() ? QStringList{_source_id} : _source_ids;
-    // Once for all the sections painted, and only when the document changed.
-    const auto& Ranges = _section_ranges();
+    // Read at every paint from the document's anchor index: the sections painted cost their
+    // own blocks, not a read of the whole document every frame.
+    const AnchorIndex& Anchors = AnchorIndex::of(*_editor->document());
     for (const QString& Id : Ids) {
-        _paint_section(Painter, Accent, _section_rect_in(Ranges, Id));
+        _paint_section(Painter, Accent, Id.isEmpty() ? std::nullopt : _section_rect_in(Anchors.section_range(Id)));
     }
     _paint_pill(Painter, Accent, Surface, _total <= 0);
 }

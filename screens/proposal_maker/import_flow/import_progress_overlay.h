@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTextCursor>
 #include <QWidget>
-#include <array>
 #include <optional>
 
 #include "screens/proposal_maker/import_flow/import_overlay_geometry.h"
@@ -116,22 +115,13 @@ private:
     void _on_scrolled();
     void _paint_reading(QPainter& Painter, const QColor& Accent, const QColor& Surface);
     void _paint_writing(QPainter& Painter, const QColor& Accent, const QColor& Surface);
-    // The editor's section ranges, read again only once its document changed (another
-    // document, revision, blocks or characters): the overlay paints every frame, and a
-    // long document's ranges take a pass over it.
-    const QList<std::pair<QString, std::pair<int, int>>>& _section_ranges() const;
-    // section_rect with the section ranges of the document given.
-    std::optional<QRectF> _section_rect_in(const QList<std::pair<QString, std::pair<int, int>>>& Ranges,
-                                           const QString& SourceId) const;
+    // The rectangle over a section's range of blocks; none without a range.
+    std::optional<QRectF> _section_rect_in(const std::optional<std::pair<int, int>>& Range) const;
     void _paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect);
     void _paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface, bool IsIndeterminate);
 
     QPointer<QTextEdit> _editor;
     QPointer<QPushButton> _cancel_button;
-    // What _section_ranges last read, and of which document in which state.
-    mutable QList<std::pair<QString, std::pair<int, int>>> _ranges;
-    mutable QPointer<const QTextDocument> _ranges_document;
-    mutable std::array<int, 3> _ranges_state{-1, -1, -1};
     // Puts the Cancel button below the middle of the viewport, over the pill.
     void _place_cancel_button();
     QString _phase = PHASE_IDLE;

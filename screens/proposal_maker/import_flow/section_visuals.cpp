@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "services/document/document_anchors.h"
+#include "services/document/anchor_index.h"
 #include "services/document/edit_block_guard.h"
 #include "utils/text_utils.h"
 
@@ -18,10 +18,13 @@ bool section_has_visuals(const QTextDocument& Document, const QString& SourceId)
 }
 
 bool insert_section_visuals(QTextDocument& Document, const QString& SourceId, const QString& Html) {
-    if (Html.isEmpty() || section_has_visuals(Document, SourceId)) {
+    // From the document's anchor index: each section's visuals cost its own blocks, not a
+    // read of the whole document.
+    const AnchorIndex& Anchors = AnchorIndex::of(Document);
+    if (Html.isEmpty() || Anchors.contains(visual_anchor(SourceId))) {
         return false;
     }
-    const std::optional<std::pair<int, int>> Range = find_section_range(section_ranges(Document), SourceId);
+    const std::optional<std::pair<int, int>> Range = Anchors.section_range(SourceId);
     if (!Range) {
         return false;
     }

@@ -5,7 +5,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
-#include "services/document/document_anchors.h"
+#include "services/document/anchor_index.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/proposal_text_format.h"
 
@@ -26,9 +26,9 @@ void insert_table(QTextCursor& Cursor, const QString& Table) {
 bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStringList& Paragraphs,
                      const QString& Kind) {
     Q_UNUSED(Kind);
-    const auto Anchors = anchor_map(Document);
-    const auto Found = Anchors.constFind(Anchor);
-    if (Found == Anchors.constEnd()) {
+    // The first block carrying the anchor, as anchor_map gives it, from the document's index.
+    const QTextBlock SlotBlock = AnchorIndex::of(Document).block_of(Anchor);
+    if (!SlotBlock.isValid()) {
         return false;
     }
     QStringList Cleaned;
@@ -53,7 +53,6 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
     if (Cleaned.isEmpty()) {
         return true;
     }
-    const QTextBlock SlotBlock = *Found;
     QTextCharFormat CharFormat;
     for (auto Iterator = SlotBlock.begin(); !Iterator.atEnd(); ++Iterator) {
         if (Iterator.fragment().isValid()) {

@@ -79,6 +79,10 @@ SectionBrief::SectionBrief(const BriefInput& Input)
         }
     }
     for (const QString& Point : Input.AlreadySaid) {
+        // The points past the first few kept would be summarised for nothing.
+        if (AlreadySaid.size() >= MAX_ALREADY_SAID) {
+            break;
+        }
         const QString Short = summarise_point(Point);
         if (!Short.isEmpty() && AlreadySaid.size() < MAX_ALREADY_SAID) {
             AlreadySaid.append(Short);

@@ -10,6 +10,7 @@
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
+#include "services/import/writer/import_brief.h"
 #include "services/profile/profile_contact.h"
 #include "services/quality/sentence_meaning.h"
 
@@ -149,9 +150,18 @@ QStringList ImportSectionWriter::_already_said() const {
     if (!SoFar.isEmpty()) {
         Said << SoFar.first();
     }
-    const auto Others = _other_sections();
-    for (auto It = Others.crbegin(); It != Others.crend(); ++It) {
-        Said << It->second.first();
+    // A brief keeps only the first few points that summarise to something: the sections
+    // before those are not gathered, however many were written.
+    qsizetype Kept = std::count_if(Said.cbegin(), Said.cend(),
+                                   [](const QString& Point) { return !summarise_point(Point).isEmpty(); });
+    const QString Own = _current_id();
+    const QMutexLocker Locker(&_lock);
+    for (auto It = _written_order.crbegin(); It != _written_order.crend() && Kept < MAX_ALREADY_SAID; ++It) {
+        const QStringList& Sentences = _written_by_section[*It];
+        if (*It != Own && !Sentences.isEmpty()) {
+            Said << Sentences.first();
+            Kept += summarise_point(Sentences.first()).isEmpty() ? 0 : 1;
+        }
     }
     return Said;
 }
@@ -290,6 +300,8 @@ void ImportSectionWriter::_record_written(const QString& SourceId, const QString
         IsRecordedBefore = _written_by_section.contains(SourceId);
         if (!IsRecordedBefore) {
             _written_order << SourceId;
+        } else {
+            ++_written_epoch;
         }
         _written_by_section.insert(SourceId, Sentences);
     }
@@ -314,6 +326,38 @@ void ImportSectionWriter::_record_written(const QString& SourceId, const QString
     }
 }
 
+SentenceRepeatBatch& ImportSectionWriter::_repeats_of_others() {
+    SectionState& State = _state();
+    const QString Own = State.SourceId;
+    QList<QStringList> Added;
+    {
+        const QMutexLocker Locker(&_lock);
+        // A batch that left a section out, or holds what a section said before it was
+        // recorded again, or holds this section's own earlier words, is numbered anew.
+        const bool IsStale = !State.Repeats || State.RepeatsEpoch != _written_epoch || !State.SkippedId.isEmpty() ||
+                             _written_by_section.contains(Own);
+        if (IsStale) {
+            State.Repeats = std::make_shared<SentenceRepeatBatch>();
+            State.RepeatsSeen = 0;
+            State.RepeatsEpoch = _written_epoch;
+            State.SkippedId.clear();
+        }
+        for (; State.RepeatsSeen < _written_order.size(); ++State.RepeatsSeen) {
+            const QString& Id = _written_order.at(State.RepeatsSeen);
+            if (Id == Own) {
+                State.SkippedId = Own;
+                continue;
+            }
+            Added << _written_by_section.value(Id);
+        }
+    }
+    // Numbered outside the lock: the batch is this thread's own.
+    for (const QStringList& Sentences : std::as_const(Added)) {
+        State.Repeats->remember(Sentences);
+    }
+    return *State.Repeats;
+}
+
 void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanItem& Item) {
     QVariantMap FactsUsed;
     for (const auto& [Key, Value] : Item.FactsUsed) {
@@ -321,17 +365,15 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
     }
     const QString Name = !OrgName.isEmpty() ? OrgName : FactsUsed.value(QStringLiteral("NGOName")).toString();
     const QString Voice = _current_voice();
+    const QString Own = _current_id();
     const ProfileContact Contact = ProfileContactFactory::create(FactsUsed);
     bool IsNamed = false;
     QStringList Earlier;
 
-    QStringList Written;
-    for (const auto& [Id, Sentences] : _other_sections()) {
-        Written << Sentences;
-    }
-    // The other sections are numbered for the repeat rule once, not again for every block.
-    SentenceRepeatBatch Repeats;
-    Repeats.remember(Written);
+    // The other sections' sentences, numbered for the repeat rule as they were recorded; this
+    // section's blocks join them only while its own blocks are checked.
+    SentenceRepeatBatch& Repeats = _repeats_of_others();
+    const qsizetype OthersOnly = Repeats.size();
 
     for (GeneratedBlock& Block : Section.Blocks) {
         if (Block.IsEmpty || Block.Text.isEmpty()) {
@@ -340,14 +382,20 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         const bool IsFallback = is_profile_fallback(Block);
         QString Text = Block.Text;
         if (!IsFallback) {
-            const QStringList Before = Earlier + Written;
             Text = apply_house_rules(Text, QString(), Voice, false, Repeats);
+            // The other sections' sentences were prepared and analysed when they were
+            // recorded: only this block and the section's earlier blocks are prepared here.
             QStringList ToPrepare = split_sentences(Text);
             for (const QString& Said : Earlier) {
                 ToPrepare << split_sentences(Said);
             }
-            Meaning->prepare(ToPrepare << Written);
-            Text = Meaning->drop_repeats(Text, Before).first;
+            Meaning->prepare(ToPrepare);
+            const QReadLocker Locker(&_said_lock);
+            const auto Owner = _said_owners.constFind(Own);
+            Text = Meaning
+                       ->drop_repeats(Text, Earlier, _said,
+                                      Owner == _said_owners.cend() ? std::nullopt : std::optional<int>(*Owner))
+                       .first;
         }
         if (!Name.isEmpty()) {
             std::tie(Text, IsNamed) = limit_name_mentions(Text, Name, Voice, IsNamed);
@@ -366,12 +414,13 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         Earlier << Block.Text;
         Repeats.remember(Block.Text);
     }
+    Repeats.forget_after(OthersOnly);
 
     QStringList Sentences;
     for (const QString& Said : Earlier) {
         Sentences << split_sentences(Said);
     }
-    _record_written(_current_id(), Sentences);
+    _record_written(Own, Sentences);
 }
 
 SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const PlanItem& Item, bool AnySoft) {

@@ -147,7 +147,16 @@ private:
         QString SourceId;
         QStringList Feedback;
         QStringList SectionSoFar;
+        // The sentences of the sections recorded before, numbered for the repeat rule once
+        // per thread as they come, not again for every section: the first RepeatsSeen of
+        // the written order, as they were at RepeatsEpoch; SkippedId's left out.
+        std::shared_ptr<SentenceRepeatBatch> Repeats;
+        qsizetype RepeatsSeen = 0;
+        int RepeatsEpoch = -1;
+        QString SkippedId;
     };
+    // The calling thread's repeat batch of every other section recorded so far.
+    SentenceRepeatBatch& _repeats_of_others();
 
     SectionState& _state();
     const SectionState* _state_or_null() const;
@@ -156,6 +165,8 @@ private:
     FixState _fix_state;
     QStringList _written_order;
     QHash<QString, QStringList> _written_by_section;
+    // Counts the sections recorded again: what they said before is no longer said.
+    int _written_epoch = 0;
 
     // Every recorded sentence, prepared and analysed once when its section is recorded, each
     // owned by its section's number: a draft is checked against them without preparing

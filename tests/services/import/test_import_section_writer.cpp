@@ -524,6 +524,53 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
     }
 }
 
+namespace {
+
+// A sentence of words no other section uses: word N of the run, spelt in letters.
+QString distinct_sentence(int Number) {
+    QStringList Words;
+    for (int Word = 0; Word < 6; ++Word) {
+        QString Spelt;
+        for (int Rest = Number * 6 + Word + 1; Rest > 0; Rest /= 20) {
+            Spelt += QChar(u'b' + Rest % 20);
+        }
+        Words << Spelt + QStringLiteral("ola");
+    }
+    Words.first()[0] = Words.first()[0].toUpper();
+    return Words.join(u' ') + u'.';
+}
+
+}  // namespace
+
+// The house rules of a long run check each section against what the others said without
+// preparing or numbering their sentences again for every section; a section written again
+// is checked against what the others say now, never against its own earlier words.
+TEST(ImportSectionWriter, HouseRulesOfALongRunPrepareEachRecordedSentenceOnce) {
+    auto Meaning = std::make_shared<CountingMeaningChecker>();
+    ImportSectionWriter Writer({}, {}, {}, std::nullopt, std::nullopt, {}, {}, {}, Meaning);
+    const int SECTIONS = 300;
+    const auto mark = [&Writer](const QString& Id, const QString& Text) {
+        Writer._begin(plan_item(Id));
+        return Writer._section_marker(SectionResult{Id, {written(Text)}}, plan_item(Id), false).Blocks.first().Text;
+    };
+    for (int Section = 0; Section < SECTIONS; ++Section) {
+        const QString Text = distinct_sentence(2 * Section) + u' ' + distinct_sentence(2 * Section + 1);
+        EXPECT_EQ(mark(QStringLiteral("s%1").arg(Section), Text), Text) << Section;
+    }
+    // Two sentences of the block and two recorded per section.
+    EXPECT_LE(Meaning->Prepared, 4 * SECTIONS);
+
+    const QString Said = distinct_sentence(14);
+    EXPECT_EQ(mark(QStringLiteral("late"), Said + u' ' + distinct_sentence(9000)), distinct_sentence(9000));
+    // Written again, section 7 no longer says it; its own earlier words never count against it.
+    EXPECT_EQ(mark(QStringLiteral("s7"), distinct_sentence(9001)), distinct_sentence(9001));
+    EXPECT_EQ(mark(QStringLiteral("next"), Said), Said);
+    // Now another section says it, and a rewrite of section 7 that says it again loses it.
+    EXPECT_EQ(mark(QStringLiteral("s7"), Said + u' ' + distinct_sentence(9001)), distinct_sentence(9001));
+    const QString Again = distinct_sentence(9001) + u' ' + distinct_sentence(9002);
+    EXPECT_EQ(mark(QStringLiteral("s7"), Again), Again);
+}
+
 TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
     const QString Fallback = output_entry(FALLBACK_NOTE);
     ImportSectionWriter Writer(Complete(), {}, {}, std::nullopt, std::nullopt, {}, {}, QStringLiteral("Asha Trust"));

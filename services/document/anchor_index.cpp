@@ -1,0 +1,269 @@
+#include "services/document/anchor_index.h"
+
+#include <QTextDocument>
+#include <algorithm>
+
+namespace {
+
+const QString INDEX_NAME = QStringLiteral("anchor_index");
+
+}  // namespace
+
+AnchorIndex& AnchorIndex::of(QTextDocument& Document) {
+    if (auto* Found = Document.findChild<AnchorIndex*>(INDEX_NAME, Qt::FindDirectChildrenOnly)) {
+        return *Found;
+    }
+    return *new AnchorIndex(Document);
+}
+
+AnchorIndex::AnchorIndex(QTextDocument& Document) : QObject(&Document), _document(&Document) {
+    setObjectName(INDEX_NAME);
+    // A document tells its changes only once it has a layout (an editor's always has).
+    Document.documentLayout();
+    connect(&Document, &QTextDocument::contentsChange, this, &AnchorIndex::_on_contents_change);
+    _read_all();
+}
+
+AnchorIndex::Entries AnchorIndex::_read(QTextBlock First, const QTextBlock& Last) const {
+    Entries Read;
+    const int LastNumber = Last.isValid() ? Last.blockNumber() : -1;
+    for (QTextBlock Block = First; Block.isValid(); Block = Block.next()) {
+        QStringList Names = block_anchor_names(Block);
+        if (!Names.isEmpty()) {
+            auto Item = std::make_unique<Entry>();
+            Item->Position = Block.position();
+            for (const QString& Name : std::as_const(Names)) {
+                if (Name.startsWith(SECTION_ANCHOR_PREFIX)) {
+                    Item->SectionId = Name.mid(SECTION_ANCHOR_PREFIX.size());
+                    break;
+                }
+            }
+            Item->Names = std::move(Names);
+            Read.push_back(std::move(Item));
+        }
+        if (LastNumber >= 0 && Block.blockNumber() >= LastNumber) {
+            break;
+        }
+    }
+    return Read;
+}
+
+void AnchorIndex::_file(Entry* Item) const {
+    for (const QString& Name : std::as_const(Item->Names)) {
+        QList<Entry*>& Carriers = _by_name[Name];
+        // A block carries a name once in the lists, however many fragments repeat it.
+        if (!Carriers.contains(Item)) {
+            Carriers.append(Item);
+        }
+    }
+    if (!Item->SectionId.isEmpty()) {
+        _headings[Item->SectionId].append(Item);
+    }
+}
+
+void AnchorIndex::_unfile(Entry* Item) const {
+    for (const QString& Name : std::as_const(Item->Names)) {
+        const auto Found = _by_name.find(Name);
+        if (Found != _by_name.end()) {
+            Found->removeAll(Item);
+            if (Found->isEmpty()) {
+                _by_name.erase(Found);
+            }
+        }
+    }
+    if (!Item->SectionId.isEmpty()) {
+        const auto Found = _headings.find(Item->SectionId);
+        if (Found != _headings.end()) {
+            Found->removeAll(Item);
+            if (Found->isEmpty()) {
+                _headings.erase(Found);
+            }
+        }
+    }
+}
+
+void AnchorIndex::_read_all() const {
+    _entries.clear();
+    _by_name.clear();
+    _headings.clear();
+    _characters = -1;
+    if (_document.isNull()) {
+        return;
+    }
+    ++_full_reads;
+    _entries = _read(_document->begin(), QTextBlock());
+    for (const auto& Item : _entries) {
+        _file(Item.get());
+    }
+    _characters = _document->characterCount();
+    _revision = _document->revision();
+}
+
+void AnchorIndex::_on_contents_change(int Position, int CharsRemoved, int CharsAdded) {
+    if (_document.isNull()) {
+        return;
+    }
+    const int Characters = _document->characterCount();
+    // Qt tells the undo of a removal one short at each end ("-1 removed"): the stretch is
+    // widened until it removes nothing less than nothing.
+    const int Added = CharsAdded - std::min(0, CharsRemoved);
+    const int Removed = std::max(0, CharsRemoved);
+    // Everything before Position and after the changed stretch stands as it stood, moved by
+    // the change in size. A change that does not add up (reported over the document's end,
+    // or one missed) is read whole.
+    if (_characters < 0 || Position < 0 || Added < 0 || _characters - Removed + Added != Characters ||
+        Position + Added > Characters) {
+        _read_all();
+        return;
+    }
+    // The stretch's blocks are read again with one block more on each side, so that a
+    // stretch told a character short still lies inside what is read.
+    QTextBlock First = _document->findBlock(Position);
+    if (First.isValid() && First.previous().isValid()) {
+        First = First.previous();
+    }
+    QTextBlock Last = _document->findBlock(std::min(Position + Added, Characters - 1));
+    if (Last.isValid() && Last.next().isValid()) {
+        Last = Last.next();
+    }
+    if (!First.isValid() || !Last.isValid()) {
+        _read_all();
+        return;
+    }
+    // The old blocks from the first one read up to the last one read go: those after the
+    // stretch by their old place, the new stretch's size less than the old one before them.
+    const int Moved = Added - Removed;
+    const int Start = First.position();
+    const int OldEnd = Last.position() > Position + Added ? Last.position() - Moved : Position + Removed;
+    const auto Low = std::lower_bound(_entries.begin(), _entries.end(), Start, _is_before);
+    auto High = Low;
+    while (High != _entries.end() && (*High)->Position <= OldEnd) {
+        _unfile(High->get());
+        ++High;
+    }
+    for (auto Later = High; Later != _entries.end(); ++Later) {
+        (*Later)->Position += Moved;
+    }
+    Entries Read = _read(First, Last);
+    for (const auto& Item : Read) {
+        _file(Item.get());
+    }
+    const auto At = _entries.erase(Low, High);
+    _entries.insert(At, std::make_move_iterator(Read.begin()), std::make_move_iterator(Read.end()));
+    _characters = Characters;
+    _revision = _document->revision();
+}
+
+void AnchorIndex::_catch_up() const {
+    // An edit made from inside a slot of the document's own change signal is not told again.
+    if (!_document.isNull() && (_document->characterCount() != _characters || _document->revision() != _revision)) {
+        _read_all();
+    }
+}
+
+qsizetype AnchorIndex::_place_of(const Entry* Item) const {
+    const auto Found = std::lower_bound(_entries.begin(), _entries.end(), Item->Position, _is_before);
+    return Found - _entries.begin();
+}
+
+int AnchorIndex::_block_number_at(int Position) const {
+    return _document->findBlock(Position).blockNumber();
+}
+
+QTextBlock AnchorIndex::block_of(const QString& Anchor) const {
+    _catch_up();
+    const auto Found = _by_name.constFind(Anchor);
+    if (_document.isNull() || Found == _by_name.cend() || Found->isEmpty()) {
+        return {};
+    }
+    const Entry* FirstCarrier =
+        *std::min_element(Found->cbegin(), Found->cend(),
+                          [](const Entry* Left, const Entry* Right) { return Left->Position < Right->Position; });
+    return _document->findBlock(FirstCarrier->Position);
+}
+
+const AnchorIndex::Entry* AnchorIndex::_heading_of(const QString& SourceId) const {
+    const auto Found = _headings.constFind(SourceId);
+    if (Found == _headings.cend() || Found->isEmpty()) {
+        return nullptr;
+    }
+    // Met twice, a section takes the later heading's range.
+    return *std::max_element(Found->cbegin(), Found->cend(),
+                             [](const Entry* Left, const Entry* Right) { return Left->Position < Right->Position; });
+}
+
+std::optional<std::pair<int, int>> AnchorIndex::section_range(const QString& SourceId) const {
+    _catch_up();
+    const Entry* Heading = _document.isNull() ? nullptr : _heading_of(SourceId);
+    if (Heading == nullptr) {
+        return std::nullopt;
+    }
+    const int Start = _block_number_at(Heading->Position);
+    int End = _document->blockCount() - 1;
+    for (auto Next = _entries.begin() + _place_of(Heading) + 1; Next != _entries.end(); ++Next) {
+        if (!(*Next)->SectionId.isEmpty()) {
+            End = _block_number_at((*Next)->Position) - 1;
+            break;
+        }
+    }
+    return std::make_pair(Start, std::max(Start, End));
+}
+
+QList<std::pair<QString, std::pair<int, int>>> AnchorIndex::section_ranges() const {
+    _catch_up();
+    QList<std::pair<QString, std::pair<int, int>>> Ranges;
+    if (_document.isNull()) {
+        return Ranges;
+    }
+    QHash<QString, qsizetype> PlaceOf;
+    const int Last = _document->blockCount() - 1;
+    std::optional<std::pair<QString, int>> Open;
+    const auto Close = [&](int End) {
+        const auto& [Id, Start] = *Open;
+        const std::pair<int, int> Range{Start, std::max(Start, End)};
+        const auto Known = PlaceOf.constFind(Id);
+        if (Known != PlaceOf.cend()) {
+            Ranges[*Known].second = Range;
+        } else {
+            PlaceOf.insert(Id, Ranges.size());
+            Ranges.append({Id, Range});
+        }
+    };
+    for (const auto& Item : _entries) {
+        if (Item->SectionId.isEmpty()) {
+            continue;
+        }
+        const int Number = _block_number_at(Item->Position);
+        if (Open) {
+            Close(Number - 1);
+        }
+        Open = std::make_pair(Item->SectionId, Number);
+    }
+    if (Open) {
+        Close(Last);
+    }
+    return Ranges;
+}
+
+QList<std::pair<QString, QStringList>> AnchorIndex::written_slot_texts(
+    const SlotsBySection& Slots, const std::optional<QDeadlineTimer>& Deadline) const {
+    QList<std::pair<QString, QStringList>> Result;
+    for (const auto& [SourceId, SectionSlots] : Slots) {
+        if (Deadline && Deadline->hasExpired()) {
+            break;
+        }
+        const std::optional<std::pair<int, int>> Range = section_range(SourceId);
+        if (!Range) {
+            continue;
+        }
+        QStringList Texts;
+        for (const SlotInfo& Slot : SectionSlots) {
+            const QTextBlock SlotBlock = block_of(Slot.Anchor);
+            if (SlotBlock.isValid()) {
+                append_slot_run_texts(SlotBlock, Range->second, Texts);
+            }
+        }
+        Result.append({SourceId, Texts});
+    }
+    return Result;
+}
