@@ -222,9 +222,12 @@ QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsByS
                                           const JobRequirements& Requirements, const JsonValue& OutlineJson,
                                           const std::shared_ptr<ImportSectionWriter>& Writer,
                                           const std::optional<QSet<QString>>& OnlyIds) {
-    // The plan's packed outline is unpacked for the jobs alone: its tree goes once they are made.
-    return build_import_jobs(Plan, Slots, Requirements, OutlineJson.is_null() ? Plan.outline() : OutlineJson, Writer,
-                             OnlyIds, _document.Open.profile().AIPreferences);
+    // The plan's packed outline is read for the jobs alone, a node at a time, never as a tree.
+    const AIWritingPreferences& Preferences = _document.Open.profile().AIPreferences;
+    if (OutlineJson.is_null()) {
+        return build_import_jobs(Plan, Slots, Requirements, plan_outline_nodes(Plan), Writer, OnlyIds, Preferences);
+    }
+    return build_import_jobs(Plan, Slots, Requirements, OutlineJson, Writer, OnlyIds, Preferences);
 }
 
 int ImportRun::_import_parallelism() const {

@@ -234,9 +234,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
     // The blocks are carried on by the built HTML and the outline: they go before the
-    // outline's JSON is made.
+    // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
     Analysis.Imported.Blocks = {};
-    Result->PackedOutline = pack_json(Analysis.Outline.to_json());
+    Result->PackedOutline = pack_outline(Analysis.Outline);
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;

@@ -943,3 +943,28 @@ TEST_F(ImportLandingTest, TheLandedPlanHoldsItsOutlinePackedAndStoresItWhole) {
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Plan.to_json(), 10000);
     EXPECT_EQ(parse_json(ProposalRepository().get_by_id(Id)->ImportPlanJson).value(QStringLiteral("outline")), Outline);
 }
+
+// The plan's text grows with the outline: the reading's one is handed to the opened record,
+// so a later plan's text never stands beside a copy the read result still holds.
+TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ImportReadRequest Request;
+    Request.FilePath = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    Request.Context = make_import_context(Open.profile(), std::nullopt, std::nullopt);
+    ImportProbe::context(Import) = Request.Context;
+    const std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(Request);
+    ASSERT_FALSE(Result->PlanJson.isEmpty());
+    auto* Worker = new FinishedWorker(Result, &Import);
+    ImportProbe::deliver_result(Import, Worker);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    ASSERT_TRUE(wait_for_read());
+    ASSERT_TRUE(Open.import_plan());
+    EXPECT_TRUE(Result->PlanJson.isNull());
+    EXPECT_FALSE(Open.record()->ImportPlanJson.isEmpty());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson,
+                              Open.import_plan()->to_json(), 10000);
+}
