@@ -521,7 +521,21 @@ void ImportLanding::save_plan() {
     if (Stored) {
         Stored->ImportPlanJson.clear();
     }
-    Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+    // The record's own text goes before the new one is made, or a long import's two would
+    // stand side by side; should the new one fail, the record takes the stored one back.
+    const std::optional<qint64> Id = Open.record()->Id;
+    if (Id) {
+        Open.record()->ImportPlanJson = QString();
+    }
+    try {
+        Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+    } catch (...) {
+        if (Id) {
+            const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
+            Open.record()->ImportPlanJson = Row ? Row->ImportPlanJson : QString();
+        }
+        throw;
+    }
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);

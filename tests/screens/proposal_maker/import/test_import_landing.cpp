@@ -968,3 +968,19 @@ TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse)
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson,
                               Open.import_plan()->to_json(), 10000);
 }
+
+// Storing the plan lets go of the record's old text before the new one is made; a plan whose
+// text cannot be made leaves the record with the stored text, not without one.
+TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStoredOne) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
+    const QString StoredText = ProposalRepository().get_by_id(Id)->ImportPlanJson;
+    Open.import_plan()->PackedOutline = QByteArrayLiteral("damaged");
+    EXPECT_THROW(ImportProbe::landing(import_part()).save_plan(), ImportPlanError);
+    EXPECT_EQ(Open.record()->ImportPlanJson, StoredText);
+}
