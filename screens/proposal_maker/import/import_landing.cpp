@@ -287,6 +287,12 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     // The reading's text goes to the record, so a later plan's text never stands beside it.
     QString PlanJson = std::exchange(Result.PlanJson, QString());
     if (!IsPlanAsStored) {
+        // The record as last stored lets go of the old text too, as save_plan's does: the
+        // landing's save below stores the new one.
+        if (std::optional<Proposal>& Stored = Open.last_saved_record()) {
+            Stored->ImportPlanJson.clear();
+        }
+        Open.record()->ImportPlanJson = QString();
         PlanJson = QString();
         PlanJson = Plan.to_json();
     }

@@ -479,6 +479,48 @@ namespace {
 
 // The stored outline's text read in place, a value at a time, so that a long document's
 // outline never becomes a tree of its own: only one body item or member is a tree at once.
+// Short texts repeated across an outline's items, one copy each, as a whole tree's reading
+// shares them (a long section repeats a few kinds, roles and styles thousands of times).
+class SharedTexts {
+public:
+    void share(QString& Text) {
+        if (Text.size() > SHARED_TEXT_MAX) {
+            return;
+        }
+        const auto Found = _seen.constFind(Text);
+        if (Found != _seen.cend()) {
+            Text = *Found;
+        } else {
+            _seen.insert(Text, Text);
+        }
+    }
+    void share(QStringList& Texts) {
+        for (QString& Text : Texts) {
+            share(Text);
+        }
+    }
+    void share(BodyItem& Item) {
+        for (QString* Text : {&Item.Kind, &Item.Style, &Item.Align, &Item.TemplateRole}) {
+            share(*Text);
+        }
+        if (Item.Pattern) {
+            for (QString* Text :
+                 {&Item.Pattern->Role, &Item.Pattern->Stance, &Item.Pattern->Voice, &Item.Pattern->Register}) {
+                share(*Text);
+            }
+            share(Item.Pattern->SentencePlan);
+            share(Item.Pattern->Connectives);
+        }
+        if (Item.Shell) {
+            share(Item.Shell->ColumnAligns);
+        }
+    }
+
+private:
+    static constexpr qsizetype SHARED_TEXT_MAX = 32;
+    QHash<QString, QString> _seen;
+};
+
 class OutlineText {
 public:
     explicit OutlineText(QByteArrayView Utf8) : _text(Utf8) {}
@@ -605,8 +647,14 @@ public:
             if (Key == u"body" && at(ValueStart) == '[') {
                 Head.remove(Key);
                 Body.emplace();
+                // Counted first: a long body grown by doubling would stand twice at its last step.
+                qsizetype Count = 0;
+                for_each_item(ValueStart, [&Count](qsizetype, qsizetype) { ++Count; });
+                Body->reserve(Count);
                 for_each_item(ValueStart, [&](qsizetype ItemStart, qsizetype ItemEnd) {
-                    Body->append(BodyItem::from_json(value(ItemStart, ItemEnd)));
+                    BodyItem Item = BodyItem::from_json(value(ItemStart, ItemEnd));
+                    _shared.share(Item);
+                    Body->append(std::move(Item));
                 });
             } else if (Key == u"children" && at(ValueStart) == '[') {
                 Head.remove(Key);
@@ -639,6 +687,7 @@ private:
     }
 
     QByteArrayView _text;
+    mutable SharedTexts _shared;
 };
 
 }  // namespace
