@@ -322,9 +322,10 @@ TEST(ImportMatcher, AnOutlinePackedAsItIsWrittenAndReadInPlaceIsTheTreesOwn) {
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>";
     for (int Index = 0; Index < 3000; ++Index) {
         if (Index % 60 == 0) {
-            Report.Body +=
-                word_paragraph("Objectif " + QByteArray::number(Index / 60 + 1) + " \xF0\x9F\x92\xA7 l\xE2\x80\x99" "eau",
-                               "<w:pStyle w:val=\"Heading1\"/>");
+            Report.Body += word_paragraph("Objectif " + QByteArray::number(Index / 60 + 1) +
+                                              " \xF0\x9F\x92\xA7 l\xE2\x80\x99"
+                                              "eau",
+                                          "<w:pStyle w:val=\"Heading1\"/>");
         } else if (Index % 20 == 0) {
             Report.Body +=
                 word_paragraph("Activit\xC3\xA9 " + QByteArray::number(Index), "<w:pStyle w:val=\"Heading2\"/>");
