@@ -11,6 +11,7 @@
 #include "platform/app_paths.h"
 #include "platform/crash_logger.h"
 #include "platform/macos_app_name.h"
+#include "platform/process_memory.h"
 #include "platform/settings_migration.h"
 #include "platform/thread_keeper.h"
 #include "startup/app_launch.h"
@@ -28,6 +29,7 @@ constexpr int KEPT_THREADS_EXIT_WAIT_MS = 3000;
 }  // namespace
 
 int main(int Argc, char** Argv) {
+    return_large_blocks_to_the_system();
     try {
         // 1. Before anything touches the data folder: move a folder left under the former
         // product name, once (one rename; nothing inside is read).

@@ -20,9 +20,15 @@
 // it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
 // /usr/bin/time -v, about 113 MB of it the benchmark before the import) and now 251 MB;
 // 50,000 (the block limit) 724, then 625 and now 457 MB. The file one block past the limit
-// was refused at 186 MB and then at 168 MB. What is left grows with the blocks: the editor's
-// laid-out document and its stored HTML, the plan's text, and the reading thread's outline
-// while its JSON is made.
+// was refused at 186 MB and then at 168 MB. Measured again on a busier program (load 7-22):
+// 5,000 paragraphs 207-212 MB, 20,000 374-409 MB and 50,000 627-732 MB, refused at 165 MB;
+// then, with the outline packed as it is written and read in place, one plan text at a
+// time, the autosave's written record let go and large blocks handed back to the system,
+// 184-189 MB, 285-302 MB and 475-518 MB, refused at 128 MB (22,500 paragraphs 298 MB,
+// 25,000 314 MB, 30,000 338 MB). What is left grows with the blocks: the editor's laid-out
+// document (about 82 MB of heap at 50,000), the plan's text the record keeps, SQLite's
+// copies of it as it is stored, the writing run's nodes of the outline, and the refused
+// file's parsed package.
 
 #include <QApplication>
 #include <QDialog>

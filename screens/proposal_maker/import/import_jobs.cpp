@@ -197,6 +197,12 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
     return build_import_jobs(Plan, Slots, Requirements, nodes_by_id(OutlineJson), Writer, OnlyIds, Preferences);
 }
 
+QHash<QString, OutlineNode> plan_outline_nodes(const ImportPlan& Plan) {
+    // A long document's outline as a tree takes many times its text.
+    return Plan.PackedOutline.isEmpty() ? nodes_by_id(Plan.outline())
+                                        : nodes_by_id_in_text(unpack_json_text(Plan.PackedOutline));
+}
+
 QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
                                     const JobRequirements& Requirements, const OutlineNodes& Nodes,
                                     const std::shared_ptr<ImportSectionWriter>& Writer,

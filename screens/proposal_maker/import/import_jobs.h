@@ -128,6 +128,14 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
                                     const std::shared_ptr<ImportSectionWriter>& Writer,
                                     const std::optional<QSet<QString>>& OnlyIds,
                                     const AIWritingPreferences& Preferences);
+// The same from the outline's nodes by id (nodes_by_id).
+QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
+                                    const JobRequirements& Requirements, const QHash<QString, OutlineNode>& Nodes,
+                                    const std::shared_ptr<ImportSectionWriter>& Writer,
+                                    const std::optional<QSet<QString>>& OnlyIds,
+                                    const AIWritingPreferences& Preferences);
+// The plan's own outline by id, read from its packed text in place when it has one.
+QHash<QString, OutlineNode> plan_outline_nodes(const ImportPlan& Plan);
 
 // ---- Between runs ------------------------------------------------------------------------
 

@@ -110,41 +110,40 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         BuiltBodySize = IsBuiltTaken ? Type.BodySizePt : std::nullopt;
     }
     // The reading thread stored the built document's body size with the plan; a document it
-    // built for another type is not taken, and the plan's text is made again without it.
-    QString PlanJson = Result->PlanJson;
+    // built for another type is not taken, and the plan's text is made again without it. The
+    // text grows with the outline: it is held in the result alone until the record takes it.
     if (Result->Document && !IsBuiltTaken) {
         Plan.Extra.removeIf([](const JsonValue::Member& Entry) { return Entry.first == u"body_size_pt"; });
-        PlanJson = Plan.to_json();
+        Result->PlanJson = QString();
+        Result->PlanJson = Plan.to_json();
     }
 
     // The rest of the landing, each part in a turn of the event loop of its own, so the
     // window answers in between; the read counts as running until the writing run has
     // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
     // dropped.
-    const auto FinishLater = [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                              ShortLabel, IsReread, HasCall = Context->Call.has_value(),
-                              Slots](std::optional<qint64> LandedId) {
-        QTimer::singleShot(0, this,
-                           [this, Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, ForeignNames, FileName,
-                            ShortLabel, IsReread, HasCall, Slots, LandedId,
-                            LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
-                               if (!_document.is_alive() || _document.Open.id() != LandedId ||
-                                   _document.Editor.document() != LandedDocument) {
-                                   _is_landing_unfinished = false;
-                                   return;
-                               }
-                               _finish_landing(*Result, Plan, PlanJson, BuiltBodySize, ReadWarnings, HasCall, FileName,
-                                               ShortLabel, IsReread);
-                               // The run takes the outline's sections; the read lets go of them.
-                               _start_landed_run(*Result, Slots, ForeignNames, std::exchange(Result->OutlineNodes, {}));
-                           });
+    const auto FinishLater = [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel,
+                              IsReread, HasCall = Context->Call.has_value(), Slots](std::optional<qint64> LandedId) {
+        QTimer::singleShot(
+            0, this,
+            [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel, IsReread, HasCall,
+             Slots, LandedId, LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
+                if (!_document.is_alive() || _document.Open.id() != LandedId ||
+                    _document.Editor.document() != LandedDocument) {
+                    _is_landing_unfinished = false;
+                    return;
+                }
+                _finish_landing(*Result, Plan, BuiltBodySize, ReadWarnings, HasCall, FileName, ShortLabel, IsReread);
+                // The run takes the outline's sections; the read lets go of them.
+                _start_landed_run(*Result, Slots, ForeignNames, std::exchange(Result->OutlineNodes, {}));
+            });
     };
     _is_landing_unfinished = true;
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
         _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
         Open.record()->ImportKind = Kind;
-        Open.record()->ImportPlanJson = PlanJson;
+        Open.record()->ImportPlanJson = Result->PlanJson;
         const OpenProposalLoading Loading(Open);
         if (IsBuiltTaken) {
             Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
@@ -164,23 +163,21 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // The new proposal and its kept original are stored in the next turn, and it is opened in
     // the one after. A proposal opened before it is shown keeps the window; the import is
     // stored all the same.
-    QTimer::singleShot(
-        0, this,
-        [this, Result, Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
-         FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
-            if (!_document.is_alive()) {
-                _is_landing_unfinished = false;
-                return;
-            }
-            _store_landed_import(Result, *Context, Plan, PlanJson, ImportHtml, BuiltHtml, FileName, ForeignNames,
-                                 IsBuiltTaken, FinishLater, ShownId, ShownDocument);
-        });
+    QTimer::singleShot(0, this,
+                       [this, Result, Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
+                        FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
+                           if (!_document.is_alive()) {
+                               _is_landing_unfinished = false;
+                               return;
+                           }
+                           _store_landed_import(Result, *Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames,
+                                                IsBuiltTaken, FinishLater, ShownId, ShownDocument);
+                       });
 }
 
 void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
-                                         const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
-                                         const QString& BuiltHtml, const QString& FileName,
-                                         const QStringList& ForeignNames, bool IsBuiltTaken,
+                                         const ImportPlan& Plan, const QString& ImportHtml, const QString& BuiltHtml,
+                                         const QString& FileName, const QStringList& ForeignNames, bool IsBuiltTaken,
                                          const std::function<void(std::optional<qint64>)>& FinishLater,
                                          std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument) {
     const ImportedProposal& Imported = Result->Analysis->Imported;
@@ -195,7 +192,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     NewProposal.ImportedFrom = FileName;
     NewProposal.PreserveSourceFormatting = Imported.PreserveSourceFormatting;
     NewProposal.ImportKind = Kind;
-    NewProposal.ImportPlanJson = PlanJson;
+    NewProposal.ImportPlanJson = Result->PlanJson;
     // A donor's template keeps its own running lines; another organisation's proposal
     // loses its names there as everywhere else.
     apply_imported_page_furniture(NewProposal, Imported, Kind == KIND_TEMPLATE ? QStringList() : ForeignNames);
@@ -206,10 +203,11 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
     const QString VersionLabel = QStringLiteral("Imported original \u00b7 ") + FileName;
     run_in_background(
         this, BackgroundOptions{},
-        [Store, NewProposal, VersionLabel,
-         WordCount = Result->ImportWordCount]() -> std::pair<std::optional<Proposal>, QString> {
+        [Store, NewProposal = std::move(NewProposal), VersionLabel,
+         WordCount = Result->ImportWordCount]() mutable -> std::pair<std::optional<Proposal>, QString> {
             try {
-                Proposal Stored = NewProposal;
+                // Taken, not copied: the texts go with the write, not with this task.
+                Proposal Stored = std::move(NewProposal);
                 Stored.Id = Store.save(Stored);
                 // Its words were counted while the file was read.
                 Store.create_version(Stored, VersionLabel, VERSION_TRIGGER_AUTO_POLISH, CREATED_BY, false, false,
@@ -224,7 +222,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 return {std::nullopt, QString::fromUtf8(Error.what())};
             }
         },
-        [this, Result, BuiltHtml, PlanJson, Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
+        [this, Result, BuiltHtml, Call = Context.Call, Plan, IsBuiltTaken, FinishLater, ShownId,
          ShownDocument](const std::optional<std::pair<std::optional<Proposal>, QString>>& Stored) {
             if (!Stored || !Stored->first) {
                 _is_landing_unfinished = false;
@@ -238,7 +236,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
             // writes it. Another proposal opened before that keeps the window.
             Proposal Landed = *Stored->first;
             Landed.ContentHtml = BuiltHtml;
-            Landed.ImportPlanJson = PlanJson;
+            Landed.ImportPlanJson = Result->PlanJson;
             ProposalEditor& Shown = _document.Editor;
             if (!_document.is_alive() || _document.Open.id() != ShownId || Shown.document() != ShownDocument) {
                 _is_landing_unfinished = false;
@@ -260,9 +258,9 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
         });
 }
 
-void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                                    std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
-                                    const QString& FileName, const QString& ShortLabel, bool IsReread) {
+void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
+                                    const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+                                    const QString& ShortLabel, bool IsReread) {
     OpenProposal& Open = _document.Open;
     ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
@@ -290,7 +288,19 @@ void ImportLanding::_finish_landing(const ImportReadResult& Result, ImportPlan& 
     }
     // The plan with its body size goes with the document, so a reopened proposal has it
     // (as stored at the start when the built document brought its size).
-    Open.record()->ImportPlanJson = IsPlanAsStored ? PlanJson : Plan.to_json();
+    // The reading's text goes to the record, so a later plan's text never stands beside it.
+    QString PlanJson = std::exchange(Result.PlanJson, QString());
+    if (!IsPlanAsStored) {
+        // The record as last stored lets go of the old text too, as save_plan's does: the
+        // landing's save below stores the new one.
+        if (std::optional<Proposal>& Stored = Open.last_saved_record()) {
+            Stored->ImportPlanJson.clear();
+        }
+        Open.record()->ImportPlanJson = QString();
+        PlanJson = QString();
+        PlanJson = Plan.to_json();
+    }
+    Open.record()->ImportPlanJson = std::move(PlanJson);
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _sections.refresh_sections();
@@ -531,7 +541,21 @@ void ImportLanding::save_plan() {
     if (Stored) {
         Stored->ImportPlanJson.clear();
     }
-    Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+    // The record's own text goes before the new one is made, or a long import's two would
+    // stand side by side; should the new one fail, the record takes the stored one back.
+    const std::optional<qint64> Id = Open.record()->Id;
+    if (Id) {
+        Open.record()->ImportPlanJson = QString();
+    }
+    try {
+        Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+    } catch (...) {
+        if (Id) {
+            const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
+            Open.record()->ImportPlanJson = Row ? Row->ImportPlanJson : QString();
+        }
+        throw;
+    }
     if (Open.record()->Id && !_is_plan_saved_with_record) {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);

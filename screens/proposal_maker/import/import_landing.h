@@ -76,15 +76,16 @@ private:
     // version, then opens it in the next turn unless another proposal (or document) than
     // ShownId's was opened meanwhile; FinishLater goes on with the opened landing.
     void _store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
-                              const ImportPlan& Plan, const QString& PlanJson, const QString& ImportHtml,
-                              const QString& BuiltHtml, const QString& FileName, const QStringList& ForeignNames,
-                              bool IsBuiltTaken, const std::function<void(std::optional<qint64>)>& FinishLater,
+                              const ImportPlan& Plan, const QString& ImportHtml, const QString& BuiltHtml,
+                              const QString& FileName, const QStringList& ForeignNames, bool IsBuiltTaken,
+                              const std::function<void(std::optional<qint64>)>& FinishLater,
                               std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
     // The landing's turn after the document was shown: the body size, the plan with it, the
-    // Contents numbers, the markers and the user told; then the run's own turn.
-    void _finish_landing(const ImportReadResult& Result, ImportPlan& Plan, const QString& PlanJson,
-                         std::optional<double> BuiltBodySize, const QStringList& ReadWarnings, bool HasCall,
-                         const QString& FileName, const QString& ShortLabel, bool IsReread);
+    // Contents numbers, the markers and the user told; then the run's own turn. The record
+    // takes Result's plan text.
+    void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
+                         const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+                         const QString& ShortLabel, bool IsReread);
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
                            const std::shared_ptr<const OutlineNodes>& Nodes);
 

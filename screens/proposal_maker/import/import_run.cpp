@@ -230,8 +230,8 @@ QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsByS
     if (Nodes) {
         return build_import_jobs(Plan, Slots, Requirements, *Nodes, Writer, OnlyIds, Preferences);
     }
-    // The plan's packed outline is unpacked for the jobs alone: its tree goes once they are made.
-    return build_import_jobs(Plan, Slots, Requirements, Plan.outline(), Writer, OnlyIds, Preferences);
+    // The plan's packed outline is read for the jobs alone, a node at a time, never as a tree.
+    return build_import_jobs(Plan, Slots, Requirements, plan_outline_nodes(Plan), Writer, OnlyIds, Preferences);
 }
 
 int ImportRun::_import_parallelism() const {

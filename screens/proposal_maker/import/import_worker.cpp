@@ -251,14 +251,15 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         Analysis, Result->Kind, Context.Outline, Context.Profile, Context.Call, std::nullopt, Result->Title,
         Request.Today, Request.IsDayFirst, Request.LogoUri, CoverHtml, Context.Profile.AIPreferences));
     // The blocks are carried on by the built HTML and the outline: they go before the
-    // outline's JSON is made.
+    // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
     Analysis.Imported.Blocks = {};
     // The outline's packed text and its sections by id are made on a thread of their own
     // while the document is parsed: neither reads what the other makes.
     std::future<std::pair<QByteArray, QHash<QString, OutlineNode>>> Outline =
         std::async(std::launch::async, [&Source = std::as_const(Analysis.Outline)] {
-            const JsonValue OutlineJson = Source.to_json();
-            return std::pair{pack_json(OutlineJson), nodes_by_id(OutlineJson)};
+            QByteArray Packed = pack_outline(Source);
+            QHash<QString, OutlineNode> Nodes = nodes_by_id_in_text(unpack_json_text(Packed));
+            return std::pair{std::move(Packed), std::move(Nodes)};
         });
     throw_if_interrupted();
     // The parse of a long document is the longest step of its landing: it is made here.

@@ -297,6 +297,8 @@ void Autosave::wait_for_pending_writes() {
 
 void Autosave::_settle_pending_write() {
     const std::shared_ptr<PendingWrite> Ended = std::exchange(_pending, nullptr);
+    // The written record goes here, whatever follows: it holds the proposal's whole texts.
+    const std::optional<Proposal> Written = std::exchange(_pending_record, std::nullopt);
     const bool IsDeferred = std::exchange(_is_save_deferred, false);
     const std::function<void()> OnWritten = std::exchange(_pending_on_written, nullptr);
     if (Ended->Error) {
@@ -315,11 +317,11 @@ void Autosave::_settle_pending_write() {
         return;
     }
     // A write of the open proposal settles its save state; a snapshot alone leaves it.
-    if (_pending_record) {
-        if (Open.id() != _pending_record->Id) {
+    if (Written) {
+        if (Open.id() != Written->Id) {
             return;
         }
-        Open.mark_stored(*_pending_record, _pending_at, _change_count != _pending_change_count);
+        Open.mark_stored(*Written, _pending_at, _change_count != _pending_change_count);
         _status.refresh_autosave_label();
     }
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {

@@ -110,7 +110,46 @@ void collect_footnote_references(xmlNode* Element, QStringList& Ids) {
     }
 }
 
+// The blocks this thread's walks have made, for DocxProposalImporter::_blocks_made_for_tests.
+thread_local qsizetype BlocksMade = 0;
+
+// The blocks the body would make, counted without making any, when a look at its words
+// finds more than an import takes: a table is one block, a paragraph with words one, and
+// each picture it places one more. None when the look finds no more than the limit; the walk
+// then counts as it goes.
+std::optional<qsizetype> block_count_past_limit(const QList<std::pair<xmlNode*, bool>>& Children,
+                                                const DocxDocument& Document) {
+    if (Children.size() <= MAX_IMPORT_BLOCKS) {
+        return std::nullopt;
+    }
+    qsizetype Count = 0;
+    for (const auto& [Element, IsInControl] : Children) {
+        throw_if_interrupted();
+        if (docx_reader::is_w(Element, "tbl")) {
+            ++Count;
+        } else if (docx_reader::is_w(Element, "p") && !trim_unicode(docx_reader::paragraph_text(Element)).isEmpty()) {
+            ++Count;
+        }
+    }
+    if (Count <= MAX_IMPORT_BLOCKS) {
+        return std::nullopt;
+    }
+    // The pictures under the same budgets as the walk's, so the count is the walk's own.
+    QStringList Warnings;
+    DocxPictures Pictures;
+    for (const auto& [Element, IsInControl] : Children) {
+        if (docx_reader::is_w(Element, "p")) {
+            Count += _paragraph_images(Element, Document, Warnings, Pictures).size();
+        }
+    }
+    return Count;
+}
+
 }  // namespace
+
+qsizetype DocxProposalImporter::_blocks_made_for_tests() {
+    return BlocksMade;
+}
 
 ImportedProposal DocxProposalImporter::load() {
     std::optional<DocxDocument> Opened;
@@ -162,10 +201,15 @@ ImportedProposal DocxProposalImporter::load() {
         }
         PendingNotes.clear();
     };
-    // Past MAX_IMPORT_BLOCKS the blocks are only counted, so a document too long to import
-    // is refused with its size before its HTML or anything built from it is made.
+    // A document too long to import is refused with its size before any block is made. Past
+    // MAX_IMPORT_BLOCKS (pictures may take it there) the walk only counts, so its HTML and
+    // anything built from it are never made either.
+    const QList<std::pair<xmlNode*, bool>> Children = _docx_body_children(Body);
+    if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
+        throw ProposalImportError(too_many_blocks_message(*Count));
+    }
     qsizetype BlockCount = 0;
-    for (const auto& [Element, IsInControl] : _docx_body_children(Body)) {
+    for (const auto& [Element, IsInControl] : Children) {
         throw_if_interrupted();
         QList<Block> NewBlocks;
         bool IsExplicitBreak = false;
@@ -212,6 +256,7 @@ ImportedProposal DocxProposalImporter::load() {
             collect_footnote_references(Element, PendingNotes);
         }
         BlockCount += NewBlocks.size();
+        BlocksMade += NewBlocks.size();
         if (BlockCount <= MAX_IMPORT_BLOCKS) {
             Blocks.append(std::move(NewBlocks));
         } else if (!Blocks.isEmpty()) {

@@ -66,6 +66,8 @@ public:
     static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
     // The core title, else the first heading's text, else empty.
     static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
+    // How many blocks the walks of load() on this thread have made so far.
+    static qsizetype _blocks_made_for_tests();
 };
 
 // An old Word file, or RTF or HTML under any name: converted to .docx and read as one,

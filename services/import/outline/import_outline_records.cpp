@@ -291,6 +291,59 @@ BodyItem BodyItem::from_json(const JsonValue& Data) {
 
 bool OutlineNode::operator==(const OutlineNode& Other) const = default;
 
+namespace {
+
+// A node's members in their order, with its body and children as given.
+JsonValue node_members(const OutlineNode& Node, const JsonValue& BodyJson, const JsonValue& ChildrenJson);
+// The outline's members in their order, with its sections as given.
+JsonValue outline_members(const SourceOutline& Outline, const JsonValue& SectionsJson);
+
+// Data's text as write_json(…, JsonStyle::Plan) gives it, piece by piece; Expand writes the
+// value of a member itself and says so, or leaves it to be written whole.
+void write_members(const JsonValue& Data, const JsonTextPieces& Write,
+                   const std::function<bool(const QString& Key)>& Expand) {
+    Write(QStringLiteral("{"));
+    bool IsFirst = true;
+    for (const auto& [Key, Value] : Data.members()) {
+        Write((IsFirst ? QString() : QStringLiteral(", ")) + write_json(JsonValue(Key), JsonStyle::Plan) +
+              QStringLiteral(": "));
+        IsFirst = false;
+        if (!Expand(Key)) {
+            Write(write_json(Value, JsonStyle::Plan));
+        }
+    }
+    Write(QStringLiteral("}"));
+}
+
+template <typename List, typename Fn>
+void write_items(const List& Items, const JsonTextPieces& Write, Fn&& Each) {
+    Write(QStringLiteral("["));
+    for (qsizetype Index = 0; Index < Items.size(); ++Index) {
+        if (Index > 0) {
+            Write(QStringLiteral(", "));
+        }
+        Each(Items.at(Index));
+    }
+    Write(QStringLiteral("]"));
+}
+
+void write_node(const OutlineNode& Node, const JsonTextPieces& Write) {
+    write_members(node_members(Node, JsonValue(), JsonValue()), Write, [&](const QString& Key) {
+        if (Key == u"body") {
+            write_items(Node.Body, Write,
+                        [&](const BodyItem& Item) { Write(write_json(Item.to_json(), JsonStyle::Plan)); });
+            return true;
+        }
+        if (Key == u"children") {
+            write_items(Node.Children, Write, [&](const OutlineNode& Child) { write_node(Child, Write); });
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
 JsonValue OutlineNode::to_json() const {
     JsonValue BodyJson = JsonValue::array();
     for (const BodyItem& Item : Body) {
@@ -300,24 +353,54 @@ JsonValue OutlineNode::to_json() const {
     for (const OutlineNode& Child : Children) {
         ChildrenJson.append(Child.to_json());
     }
+    return node_members(*this, BodyJson, ChildrenJson);
+}
+
+namespace {
+
+JsonValue node_members(const OutlineNode& Node, const JsonValue& BodyJson, const JsonValue& ChildrenJson) {
+    const OutlineNode& N = Node;
     JsonValue Data = JsonValue::object();
-    Data.insert(QStringLiteral("id"), Id);
-    Data.insert(QStringLiteral("heading"), Heading);
-    Data.insert(QStringLiteral("normalized"), Normalized);
-    Data.insert(QStringLiteral("level"), Level);
-    Data.insert(QStringLiteral("heading_style"), HeadingStyle);
-    Data.insert(QStringLiteral("start_page"), StartPage);
-    Data.insert(QStringLiteral("end_page"), EndPage);
-    Data.insert(QStringLiteral("word_count"), WordCount);
-    Data.insert(QStringLiteral("started_new_page"), StartedNewPage);
+    Data.insert(QStringLiteral("id"), N.Id);
+    Data.insert(QStringLiteral("heading"), N.Heading);
+    Data.insert(QStringLiteral("normalized"), N.Normalized);
+    Data.insert(QStringLiteral("level"), N.Level);
+    Data.insert(QStringLiteral("heading_style"), N.HeadingStyle);
+    Data.insert(QStringLiteral("start_page"), N.StartPage);
+    Data.insert(QStringLiteral("end_page"), N.EndPage);
+    Data.insert(QStringLiteral("word_count"), N.WordCount);
+    Data.insert(QStringLiteral("started_new_page"), N.StartedNewPage);
     Data.insert(QStringLiteral("body"), BodyJson);
-    Data.insert(QStringLiteral("foreign_terms"), terms_json(ForeignNames, ForeignTopics));
+    Data.insert(QStringLiteral("foreign_terms"), terms_json(N.ForeignNames, N.ForeignTopics));
     Data.insert(QStringLiteral("children"), ChildrenJson);
-    Data.insert(QStringLiteral("is_added"), IsAdded);
+    Data.insert(QStringLiteral("is_added"), N.IsAdded);
     return Data;
 }
 
+}  // namespace
+
 JsonValue SourceOutline::to_json() const {
+    JsonValue SectionsJson = JsonValue::array();
+    for (const OutlineNode& Section : Sections) {
+        SectionsJson.append(Section.to_json());
+    }
+    return outline_members(*this, SectionsJson);
+}
+
+void SourceOutline::write_json_text(const JsonTextPieces& Write) const {
+    write_members(outline_members(*this, JsonValue()), Write, [&](const QString& Key) {
+        if (Key != u"sections") {
+            return false;
+        }
+        write_items(Sections, Write, [&](const OutlineNode& Section) { write_node(Section, Write); });
+        return true;
+    });
+}
+
+namespace {
+
+JsonValue outline_members(const SourceOutline& Outline, const JsonValue& SectionsJson) {
+    const import_outline::PageSetup& Page = Outline.Page;
     JsonValue PageJson = JsonValue::object();
     PageJson.insert(QStringLiteral("count"), Page.Count);
     JsonValue Margins = JsonValue::array();
@@ -329,20 +412,18 @@ JsonValue SourceOutline::to_json() const {
     PageJson.insert(QStringLiteral("header"), Page.Header);
     PageJson.insert(QStringLiteral("footer"), Page.Footer);
 
-    JsonValue SectionsJson = JsonValue::array();
-    for (const OutlineNode& Section : Sections) {
-        SectionsJson.append(Section.to_json());
-    }
     JsonValue Data = JsonValue::object();
     Data.insert(QStringLiteral("schema"), SOURCE_OUTLINE_SCHEMA);
-    Data.insert(QStringLiteral("file"), File);
-    Data.insert(QStringLiteral("file_kind"), FileKind);
+    Data.insert(QStringLiteral("file"), Outline.File);
+    Data.insert(QStringLiteral("file_kind"), Outline.FileKind);
     Data.insert(QStringLiteral("page"), PageJson);
-    Data.insert(QStringLiteral("cover"), Cover ? Cover->to_json() : JsonValue());
+    Data.insert(QStringLiteral("cover"), Outline.Cover ? Outline.Cover->to_json() : JsonValue());
     Data.insert(QStringLiteral("sections"), SectionsJson);
-    Data.insert(QStringLiteral("foreign_terms"), terms_json(ForeignNames, ForeignTopics));
+    Data.insert(QStringLiteral("foreign_terms"), terms_json(Outline.ForeignNames, Outline.ForeignTopics));
     return Data;
 }
+
+}  // namespace
 
 OutlineNode node_from_json(const JsonValue& Data) {
     object_value(Data, QStringLiteral("node"));
@@ -386,6 +467,257 @@ QHash<QString, OutlineNode> nodes_by_id(const JsonValue& OutlineJson) {
                 Sections.append(node_from_json(Section));
             }
         }
+    }
+    QHash<QString, OutlineNode> Nodes;
+    for (const OutlineNode& Node : walk(std::as_const(Sections))) {
+        Nodes.insert(Node.Id, Node);
+    }
+    return Nodes;
+}
+
+namespace {
+
+// The stored outline's text read in place, a value at a time, so that a long document's
+// outline never becomes a tree of its own: only one body item or member is a tree at once.
+// Short texts repeated across an outline's items, one copy each, as a whole tree's reading
+// shares them (a long section repeats a few kinds, roles and styles thousands of times).
+class SharedTexts {
+public:
+    void share(QString& Text) {
+        if (Text.size() > SHARED_TEXT_MAX) {
+            return;
+        }
+        const auto Found = _seen.constFind(Text);
+        if (Found != _seen.cend()) {
+            Text = *Found;
+        } else {
+            _seen.insert(Text, Text);
+        }
+    }
+    void share(QStringList& Texts) {
+        for (QString& Text : Texts) {
+            share(Text);
+        }
+    }
+    void share(BodyItem& Item) {
+        for (QString* Text : {&Item.Kind, &Item.Style, &Item.Align, &Item.TemplateRole}) {
+            share(*Text);
+        }
+        if (Item.Pattern) {
+            for (QString* Text :
+                 {&Item.Pattern->Role, &Item.Pattern->Stance, &Item.Pattern->Voice, &Item.Pattern->Register}) {
+                share(*Text);
+            }
+            share(Item.Pattern->SentencePlan);
+            share(Item.Pattern->Connectives);
+        }
+        if (Item.Shell) {
+            share(Item.Shell->ColumnAligns);
+        }
+    }
+
+private:
+    static constexpr qsizetype SHARED_TEXT_MAX = 32;
+    QHash<QString, QString> _seen;
+};
+
+class OutlineText {
+public:
+    explicit OutlineText(QByteArrayView Utf8) : _text(Utf8) {}
+
+    qsizetype skip_blanks(qsizetype At) const {
+        while (At < _text.size() && (_text[At] == ' ' || _text[At] == '\n' || _text[At] == '\r' || _text[At] == '\t')) {
+            ++At;
+        }
+        return At;
+    }
+    char at(qsizetype At) const { return At < _text.size() ? _text[At] : '\0'; }
+
+    // One past the end of the value that starts at At.
+    qsizetype value_end(qsizetype At) const {
+        const qsizetype Size = _text.size();
+        if (at(At) == '"') {
+            for (++At; At < Size; ++At) {
+                if (_text[At] == '\\') {
+                    ++At;
+                } else if (_text[At] == '"') {
+                    return At + 1;
+                }
+            }
+            damaged(At);
+        }
+        if (at(At) == '{' || at(At) == '[') {
+            int Depth = 0;
+            bool IsInText = false;
+            for (; At < Size; ++At) {
+                const char Character = _text[At];
+                if (IsInText) {
+                    if (Character == '\\') {
+                        ++At;
+                    } else if (Character == '"') {
+                        IsInText = false;
+                    }
+                } else if (Character == '"') {
+                    IsInText = true;
+                } else if (Character == '{' || Character == '[') {
+                    ++Depth;
+                } else if ((Character == '}' || Character == ']') && --Depth == 0) {
+                    return At + 1;
+                }
+            }
+            damaged(At);
+        }
+        const qsizetype Start = At;
+        while (At < Size && _text[At] != ',' && _text[At] != '}' && _text[At] != ']' && _text[At] != ' ' &&
+               _text[At] != '\n' && _text[At] != '\r' && _text[At] != '\t') {
+            ++At;
+        }
+        if (At == Start) {
+            damaged(At);
+        }
+        return At;
+    }
+
+    JsonValue value(qsizetype Start, qsizetype End) const {
+        return parse_json_utf8(_text.sliced(Start, End - Start).toByteArray());
+    }
+
+    // Each member of the object that starts at Start (at its "{"): Each(Key, ValueStart, ValueEnd).
+    template <typename Fn>
+    void for_each_member(qsizetype Start, Fn&& Each) const {
+        qsizetype At = skip_blanks(Start + 1);
+        if (at(At) == '}') {
+            return;
+        }
+        while (true) {
+            if (at(At) != '"') {
+                damaged(At);
+            }
+            const qsizetype KeyEnd = value_end(At);
+            const QString Key = value(At, KeyEnd).to_string();
+            At = skip_blanks(KeyEnd);
+            if (at(At) != ':') {
+                damaged(At);
+            }
+            const qsizetype ValueStart = skip_blanks(At + 1);
+            const qsizetype ValueEnd = value_end(ValueStart);
+            Each(Key, ValueStart, ValueEnd);
+            At = skip_blanks(ValueEnd);
+            if (at(At) == '}') {
+                return;
+            }
+            if (at(At) != ',') {
+                damaged(At);
+            }
+            At = skip_blanks(At + 1);
+        }
+    }
+
+    // Each item of the array that starts at Start (at its "["): Each(ItemStart, ItemEnd).
+    template <typename Fn>
+    void for_each_item(qsizetype Start, Fn&& Each) const {
+        qsizetype At = skip_blanks(Start + 1);
+        if (at(At) == ']') {
+            return;
+        }
+        while (true) {
+            const qsizetype End = value_end(At);
+            Each(At, End);
+            At = skip_blanks(End);
+            if (at(At) == ']') {
+                return;
+            }
+            if (at(At) != ',') {
+                damaged(At);
+            }
+            At = skip_blanks(At + 1);
+        }
+    }
+
+    // A node and its subtree; the members other than its body and children go through
+    // node_from_json as they would in a tree, so every check and default is its own.
+    OutlineNode node(qsizetype Start, qsizetype End) const {
+        if (at(Start) != '{') {
+            return node_from_json(value(Start, End));
+        }
+        JsonValue Head = JsonValue::object();
+        std::optional<QList<BodyItem>> Body;
+        std::optional<QList<OutlineNode>> Children;
+        for_each_member(Start, [&](const QString& Key, qsizetype ValueStart, qsizetype ValueEnd) {
+            if (Key == u"body" && at(ValueStart) == '[') {
+                Head.remove(Key);
+                Body.emplace();
+                // Counted first: a long body grown by doubling would stand twice at its last step.
+                qsizetype Count = 0;
+                for_each_item(ValueStart, [&Count](qsizetype, qsizetype) { ++Count; });
+                Body->reserve(Count);
+                for_each_item(ValueStart, [&](qsizetype ItemStart, qsizetype ItemEnd) {
+                    BodyItem Item = BodyItem::from_json(value(ItemStart, ItemEnd));
+                    _shared.share(Item);
+                    Body->append(std::move(Item));
+                });
+            } else if (Key == u"children" && at(ValueStart) == '[') {
+                Head.remove(Key);
+                Children.emplace();
+                for_each_item(ValueStart, [&](qsizetype ItemStart, qsizetype ItemEnd) {
+                    Children->append(node(ItemStart, ItemEnd));
+                });
+            } else {
+                if (Key == u"body") {
+                    Body.reset();
+                } else if (Key == u"children") {
+                    Children.reset();
+                }
+                Head.insert(Key, value(ValueStart, ValueEnd));
+            }
+        });
+        OutlineNode Node = node_from_json(Head);
+        if (Body) {
+            Node.Body = std::move(*Body);
+        }
+        if (Children) {
+            Node.Children = std::move(*Children);
+        }
+        return Node;
+    }
+
+private:
+    [[noreturn]] static void damaged(qsizetype At) {
+        throw JsonParseError(QStringLiteral("The stored import outline's text is damaged"), At);
+    }
+
+    QByteArrayView _text;
+    mutable SharedTexts _shared;
+};
+
+}  // namespace
+
+QHash<QString, OutlineNode> nodes_by_id_in_text(const QByteArray& OutlineUtf8) {
+    const OutlineText Text(OutlineUtf8);
+    const qsizetype Start = Text.skip_blanks(0);
+    if (Start == OutlineUtf8.size()) {
+        return {};
+    }
+    if (Text.at(Start) != '{') {
+        return nodes_by_id(parse_json_utf8(OutlineUtf8));
+    }
+    std::optional<std::pair<qsizetype, qsizetype>> SectionsAt;
+    bool IsPlain = true;
+    Text.for_each_member(Start, [&](const QString& Key, qsizetype ValueStart, qsizetype ValueEnd) {
+        if (Key == u"sections") {
+            SectionsAt = {ValueStart, ValueEnd};
+            IsPlain = Text.at(ValueStart) == '[';
+        }
+    });
+    if (!IsPlain) {
+        // Not a list: the tree's reading says what is wrong with it.
+        return nodes_by_id(parse_json_utf8(OutlineUtf8));
+    }
+    QList<OutlineNode> Sections;
+    if (SectionsAt) {
+        Text.for_each_item(SectionsAt->first, [&](qsizetype ItemStart, qsizetype ItemEnd) {
+            Sections.append(Text.node(ItemStart, ItemEnd));
+        });
     }
     QHash<QString, OutlineNode> Nodes;
     for (const OutlineNode& Node : walk(std::as_const(Sections))) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <type_traits>
@@ -28,6 +29,9 @@
 // A stored outline that cannot be read back: a value of a kind that cannot be converted
 // (null or non-numeric text where a number belongs, a non-list where a list belongs, a
 // non-object where a pattern or shell belongs). Nothing partial is returned.
+// Where a JSON text is written piece by piece.
+using JsonTextPieces = std::function<void(const QString& Piece)>;
+
 class SourceOutlineError : public AppError {
 public:
     using AppError::AppError;
@@ -171,6 +175,9 @@ struct SourceOutline {
     // The form "tallowmere.import.source_outline/2"; SourceOrgName, IsTextDropped and
     // SourceShingleHashes are not written.
     JsonValue to_json() const;
+    // write_json(to_json(), JsonStyle::Plan) handed to Write piece by piece (each piece whole
+    // JSON tokens), a body item at a time, without the whole tree.
+    void write_json_text(const JsonTextPieces& Write) const;
 };
 
 inline const QString SOURCE_OUTLINE_SCHEMA = QStringLiteral("tallowmere.import.source_outline/2");
@@ -182,6 +189,9 @@ OutlineNode node_from_json(const JsonValue& Data);
 // it. Null, {} or an object without "sections" give an empty map. When two nodes share an
 // id, the later one in walk order wins. Throws SourceOutlineError.
 QHash<QString, OutlineNode> nodes_by_id(const JsonValue& OutlineJson);
+// The same read from the outline's UTF-8 text in place, a body item at a time, without the
+// whole tree; empty text gives an empty map. Also throws JsonParseError for damaged text.
+QHash<QString, OutlineNode> nodes_by_id_in_text(const QByteArray& OutlineUtf8);
 
 // A depth-first walk in document order: each node, then its subtree, then the next node.
 // It keeps a stack of positions and reads a node's children only when the node after it

@@ -1,9 +1,12 @@
 #include "services/import/plan/import_matcher.h"
 
+#include <zlib.h>
 #include <QByteArray>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 
@@ -552,19 +555,46 @@ QString ImportPlan::to_json() const {
         }
     }
     Tail += QLatin1Char('}');
-    const QByteArray Outline = qUncompress(PackedOutline);
-    if (Outline.isEmpty()) {
-        throw ImportPlanError(QStringLiteral("The plan's outline is damaged."));
+    // The outline's text is unpacked a piece at a time straight into its place: its UTF-8
+    // is never whole beside the plan's text. qCompress's form: the length in four bytes,
+    // big-endian, then the zlib stream.
+    const auto damaged = [] { return ImportPlanError(QStringLiteral("The plan's outline is damaged.")); };
+    if (PackedOutline.size() <= 4) {
+        throw damaged();
     }
+    const qsizetype Length = qFromBigEndian<quint32>(PackedOutline.constData());
+    z_stream Stream{};
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(PackedOutline.constData() + 4));
+    Stream.avail_in = static_cast<uInt>(PackedOutline.size() - 4);
+    if (Length <= 0 || inflateInit(&Stream) != Z_OK) {
+        throw damaged();
+    }
+    const auto End = qScopeGuard([&Stream] { inflateEnd(&Stream); });
     QString Text;
     // A UTF-8 text never has fewer bytes than UTF-16 units.
-    Text.reserve(Head.size() + Outline.size() + Tail.size());
+    Text.reserve(Head.size() + Length + Tail.size());
     Text += Head;
-    const qsizetype At = Text.size();
-    Text.resize(At + Outline.size());
+    qsizetype At = Text.size();
+    Text.resize(At + Length);
     QStringDecoder Decoder(QStringDecoder::Utf8);
-    const QChar* End = Decoder.appendToBuffer(Text.data() + At, Outline);
-    Text.resize(End - Text.constData());
+    QByteArray Piece(std::min<qsizetype>(Length, 256 * 1024), Qt::Uninitialized);
+    qsizetype Unpacked = 0;
+    int Status = Z_OK;
+    while (Status != Z_STREAM_END) {
+        Stream.next_out = reinterpret_cast<Bytef*>(Piece.data());
+        Stream.avail_out = static_cast<uInt>(Piece.size());
+        Status = inflate(&Stream, Z_NO_FLUSH);
+        const qsizetype Made = Piece.size() - static_cast<qsizetype>(Stream.avail_out);
+        Unpacked += Made;
+        if ((Status != Z_OK && Status != Z_STREAM_END) || Unpacked > Length || (Made == 0 && Status == Z_OK)) {
+            throw damaged();
+        }
+        At = Decoder.appendToBuffer(Text.data() + At, QByteArrayView(Piece.constData(), Made)) - Text.constData();
+    }
+    if (Unpacked != Length) {
+        throw damaged();
+    }
+    Text.resize(At);
     Text += Tail;
     Text.squeeze();
     return Text;
@@ -577,6 +607,60 @@ QByteArray pack_json(JsonValue Value) {
     const QByteArray Utf8 = utf8_exact(Text);
     Text = QString();
     return qCompress(Utf8, PACK_LEVEL);
+}
+
+QByteArray pack_outline(const SourceOutline& Outline) {
+    // qCompress's form: the text's length in four bytes, big-endian, then its zlib stream,
+    // which a deflate fed piece by piece makes byte for byte as one fed the whole text.
+    constexpr qsizetype CHUNK = 256 * 1024;
+    z_stream Stream{};
+    if (deflateInit(&Stream, PACK_LEVEL) != Z_OK) {
+        throw ImportPlanError(QStringLiteral("The outline could not be packed."));
+    }
+    const auto End = qScopeGuard([&Stream] { deflateEnd(&Stream); });
+    QByteArray Packed(4, '\0');
+    QByteArray Pending;
+    quint64 Length = 0;
+    const auto deflate_pending = [&](int Flush) {
+        Stream.next_in = reinterpret_cast<Bytef*>(Pending.data());
+        Stream.avail_in = static_cast<uInt>(Pending.size());
+        int Status = Z_OK;
+        do {
+            const qsizetype At = Packed.size();
+            Packed.resize(At + CHUNK);
+            Stream.next_out = reinterpret_cast<Bytef*>(Packed.data() + At);
+            Stream.avail_out = static_cast<uInt>(CHUNK);
+            Status = deflate(&Stream, Flush);
+            Packed.resize(At + CHUNK - static_cast<qsizetype>(Stream.avail_out));
+        } while (Stream.avail_out == 0 || (Flush == Z_FINISH && Status != Z_STREAM_END));
+        if (Status == Z_STREAM_ERROR) {
+            throw ImportPlanError(QStringLiteral("The outline could not be packed."));
+        }
+        Pending.clear();
+    };
+    Outline.write_json_text([&](const QString& Piece) {
+        const QByteArray Utf8 = utf8_exact(Piece);
+        Length += static_cast<quint64>(Utf8.size());
+        Pending += Utf8;
+        if (Pending.size() >= CHUNK) {
+            deflate_pending(Z_NO_FLUSH);
+        }
+    });
+    deflate_pending(Z_FINISH);
+    qToBigEndian(static_cast<quint32>(Length), Packed.data());
+    Packed.squeeze();
+    return Packed;
+}
+
+QByteArray unpack_json_text(const QByteArray& Packed) {
+    if (Packed.isEmpty()) {
+        return QByteArray();
+    }
+    QByteArray Text = qUncompress(Packed);
+    if (Text.isEmpty()) {
+        throw JsonParseError(QStringLiteral("The packed text is damaged"), 0);
+    }
+    return Text;
 }
 
 JsonValue unpack_json(const QByteArray& Packed) {

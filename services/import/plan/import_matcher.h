@@ -160,10 +160,18 @@ struct ImportPlan {
     static std::optional<ImportPlan> from_json(const QString& Text);
 };
 
+struct SourceOutline;
+
 // A JSON value's text as a plan writes it, compressed; how a plan holds its outline.
 QByteArray pack_json(JsonValue Value);
+// pack_json(Outline.to_json()), made as the text is written, without the outline's tree or
+// its whole text.
+QByteArray pack_outline(const SourceOutline& Outline);
 // The value of a pack_json text; null for an empty one. Throws JsonParseError for a damaged one.
 JsonValue unpack_json(const QByteArray& Packed);
+// A pack_json text's UTF-8 JSON text; empty for an empty one. Throws JsonParseError for a
+// damaged one.
+QByteArray unpack_json_text(const QByteArray& Packed);
 
 class ImportPlanError : public AppError {
 public:

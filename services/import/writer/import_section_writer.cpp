@@ -538,27 +538,28 @@ bool is_usable(const std::optional<Validation>& Best) {
 
 SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode Node) {
     const QStringList PROSE_KINDS = {QStringLiteral("paragraph"), QStringLiteral("bullet"), QStringLiteral("number")};
-    QList<std::pair<int, BodyItem>> Prose;
-    for (int Index = 0; Index < Node.Body.size(); ++Index) {
-        const BodyItem& Body = Node.Body[Index];
+    // The places of the prose items: a long section's body is not copied.
+    const QList<BodyItem>& Items = std::as_const(Node.Body);
+    QList<int> Prose;
+    for (int Index = 0; Index < Items.size(); ++Index) {
+        const BodyItem& Body = Items[Index];
         if (PROSE_KINDS.contains(Body.Kind) && Body.Pattern) {
-            Prose.append({Index, Body});
+            Prose.append(Index);
         }
     }
     if (Prose.isEmpty()) {
         return write_from_blueprint(std::move(Item), Node.Heading, 2, 150);
     }
     const auto Third = std::count_if(Prose.cbegin(), Prose.cend(),
-                                     [](const auto& Entry) { return Entry.second.Pattern->Voice == VOICE_THIRD; });
+                                     [&Items](int Index) { return Items[Index].Pattern->Voice == VOICE_THIRD; });
     _begin(Item, Third * 2 > Prose.size() ? VOICE_THIRD : VOICE_WE);
     SectionResult Section{Item.SourceId};
     bool AnySoft = false;
 
     // The profile's own words stand in once per section, never once per paragraph.
     bool IsFallbackPlaced = false;
-    for (const auto& [Index, Piece] : Prose) {
-        // A named local: a lambda may not capture a structured binding on every compiler.
-        const auto& Body = Piece;
+    for (const int Index : std::as_const(Prose)) {
+        const BodyItem& Body = Items[Index];
         const FactList Facts = facts_for_role(Item.FactsUsed, Body.Pattern->Role, Item.OrgKey);
         const QString Kind = Body.Kind;
         const PromptFn Prompt = [&](const QStringList& FailedChecks) {

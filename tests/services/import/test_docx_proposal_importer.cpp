@@ -702,40 +702,60 @@ TEST_F(DocxImport, APartOfTooManyParagraphsOrElementsStopsWhileItIsRead) {
 }
 
 // A document of more blocks than an import brings is refused by the reader itself, with
-// its size, before any HTML is made from its blocks; one at the limit is read whole. The
-// files are shaped like a long report: numbered headings, bullets, a table and one-line
-// paragraphs.
+// its size (pictures counted), before any block is made when its words alone pass the
+// limit, so nothing that grows with it is built; one at the limit is read whole, however
+// many empty paragraphs it has. The files are shaped like a long report: numbered headings,
+// bullets, a table, one-line paragraphs and photographs of the field work.
 TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
-    const auto report = [](qsizetype Blocks) {
+    const QByteArray Photo = "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
+    const auto report = [&Photo](qsizetype Worded, int Photos, int Empty) {
         QByteArray Body =
             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget line</w:t></w:r></w:p></w:tc>"
             "<w:tc><w:p><w:r><w:t>Amount</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
-        for (qsizetype Index = 1; Index < Blocks; ++Index) {
+        for (qsizetype Index = 1; Index < Worded; ++Index) {
             const QByteArray Number = QByteArray::number(Index);
             Body += Index % 40 == 1  ? word_paragraph("Activity " + Number, "<w:pStyle w:val=\"Heading2\"/>")
                     : Index % 7 == 0 ? word_paragraph("\u2022 Mentors visited village " + Number + ".")
                                      : word_paragraph("Sentence " + Number + " tells what the mentors did this year.");
+            if (Index % 5000 == 0 && Photos > 0) {
+                Body += Photo;
+                --Photos;
+            }
         }
-        return Body;
+        return Body + Photo.repeated(Photos) + QByteArray("<w:p><w:r><w:t> </w:t></w:r></w:p>").repeated(Empty);
     };
     struct Case {
-        qsizetype Blocks;
-        QString Refusal;  // empty when the file is read
+        const char* Name;
+        qsizetype Worded;  // the table and the paragraphs with words
+        int Photos;
+        int Empty;
+        QString Refusal;      // empty when the file is read
+        bool IsRefusedEarly;  // before any block is made
     };
     const QList<Case> Cases = {
-        {MAX_IMPORT_BLOCKS + 1, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1)},
-        {MAX_IMPORT_BLOCKS + 5000, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000)},
-        {MAX_IMPORT_BLOCKS, QString()},
+        {"one paragraph past", MAX_IMPORT_BLOCKS + 1, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), true},
+        {"far past", MAX_IMPORT_BLOCKS + 5000, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000), true},
+        {"past with photographs", MAX_IMPORT_BLOCKS + 1, 3, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 4), true},
+        // The words alone stay within the limit: the walk counts the photograph as it goes.
+        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), false},
+        {"at the limit with empty paragraphs", MAX_IMPORT_BLOCKS - 2, 2, 30, QString(), false},
+        {"at the limit", MAX_IMPORT_BLOCKS, 0, 0, QString(), false},
     };
     for (const Case& Item : Cases) {
-        const QString Path = write({.Body = report(Item.Blocks), .Styles = STYLES}, QStringLiteral("report.docx"));
+        SCOPED_TRACE(Item.Name);
+        const QString Path = write({.Body = report(Item.Worded, Item.Photos, Item.Empty),
+                                    .Styles = STYLES,
+                                    .Media = {{"photo.png", png_bytes(40, 20)}}},
+                                   QStringLiteral("report.docx"));
+        const qsizetype MadeBefore = DocxProposalImporter::_blocks_made_for_tests();
         if (!Item.Refusal.isEmpty()) {
-            EXPECT_EQ(failure(Path), Item.Refusal) << Item.Blocks;
+            EXPECT_EQ(failure(Path), Item.Refusal);
+            EXPECT_EQ(DocxProposalImporter::_blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
             continue;
         }
         const ImportedProposal Read = DocxProposalImporter(Path).load();
         EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
-        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(MAX_IMPORT_BLOCKS - 1)));
+        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
     }
 }
 

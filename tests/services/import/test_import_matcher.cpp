@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
+#include "tests/support/word_fixture.h"
 #include "utils/json_text.h"
 
 TEST(ImportMatcher, Similarity) {
@@ -297,6 +302,82 @@ TEST(ImportMatcher, APlanKeepsItsOutlinePackedAndWritesItAsStoredPlansHoldIt) {
     Added.set_packed_outline(pack_json(Outline));
     EXPECT_EQ(Added.Extra.last().first, QStringLiteral("outline"));
     EXPECT_EQ(parse_json(Added.to_json()).value("outline"), Outline);
+}
+
+// The reading thread packs the outline as it writes it and the run reads its nodes from the
+// packed text in place: both give what the tree would, byte for byte and node for node, over
+// the outlines of the golden Word files and a long report of several chunks' text.
+TEST(ImportMatcher, AnOutlinePackedAsItIsWrittenAndReadInPlaceIsTheTreesOwn) {
+    QStringList Paths;
+    QDirIterator Files(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden"), {QStringLiteral("*.docx")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (Files.hasNext()) {
+        Paths.append(Files.next());
+    }
+    ASSERT_GE(Paths.size(), 10);
+    QTemporaryDir Folder;
+    WordFixture Report;
+    Report.Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/></w:style>";
+    for (int Index = 0; Index < 3000; ++Index) {
+        if (Index % 60 == 0) {
+            Report.Body += word_paragraph("Objectif " + QByteArray::number(Index / 60 + 1) +
+                                              " \xF0\x9F\x92\xA7 l\xE2\x80\x99"
+                                              "eau",
+                                          "<w:pStyle w:val=\"Heading1\"/>");
+        } else if (Index % 20 == 0) {
+            Report.Body +=
+                word_paragraph("Activit\xC3\xA9 " + QByteArray::number(Index), "<w:pStyle w:val=\"Heading2\"/>");
+        }
+        Report.Body += word_paragraph("Les animatrices ont r\xC3\xA9uni " + QByteArray::number(Index) +
+                                      " familles du village pour parler de l\xE2\x80\x99hygi\xC3\xA8ne.");
+    }
+    Paths.append(write_word_fixture(Report, Folder.filePath(QStringLiteral("rapport.docx"))));
+    for (const QString& Path : std::as_const(Paths)) {
+        SCOPED_TRACE(Path.toStdString());
+        const SourceOutline Outline = analyse_import(Path).Outline;
+        const JsonValue Tree = Outline.to_json();
+        const QByteArray Packed = pack_outline(Outline);
+        EXPECT_EQ(Packed, pack_json(Tree));
+        EXPECT_EQ(nodes_by_id_in_text(unpack_json_text(Packed)), nodes_by_id(Tree));
+    }
+}
+
+// Text the outline's writer never makes reads as the tree's reading reads it, or fails as it does.
+TEST(ImportMatcher, AnOutlineReadInPlaceFailsAsTheTreeDoes) {
+    const QList<QByteArray> Texts = {
+        "",
+        "{}",
+        R"({"schema": "tallowmere.import.source_outline/2"})",
+        R"({"sections": [{"id": "a", "body": [], "children": [{"id": "b"}]}, {"id": "a", "level": 2}]})",
+        R"({"sections": [{"id": "a", "body": {"kind": "paragraph"}}]})",
+        R"({"sections": [{"id": "a", "body": [{"kind": "paragraph", "words": "many"}]}]})",
+        R"({"sections": [{"id": "a", "level": "one"}]})",
+        R"({"sections": {"id": "a"}})",
+        R"({"sections": [5]})",
+    };
+    for (const QByteArray& Text : Texts) {
+        SCOPED_TRACE(Text.toStdString());
+        std::optional<QHash<QString, OutlineNode>> FromTree;
+        QString TreeError;
+        try {
+            FromTree = nodes_by_id(Text.isEmpty() ? JsonValue() : parse_json_utf8(Text));
+        } catch (const SourceOutlineError& Error) {
+            TreeError = Error.message();
+        }
+        if (FromTree) {
+            EXPECT_EQ(nodes_by_id_in_text(Text), *FromTree);
+            continue;
+        }
+        try {
+            nodes_by_id_in_text(Text);
+            ADD_FAILURE() << "read";
+        } catch (const SourceOutlineError& Error) {
+            EXPECT_EQ(Error.message(), TreeError);
+        }
+    }
+    EXPECT_THROW(nodes_by_id_in_text(R"({"sections": [{"id": "a")"), JsonParseError);
 }
 
 TEST(ImportMatcher, AnEmptyOutlineStaysAsItIsAndCountsAsNone) {

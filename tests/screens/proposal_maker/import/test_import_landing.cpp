@@ -973,3 +973,44 @@ TEST_F(ImportLandingTest, TheReadingThreadUnpacksTheOutlineTheRunsJobsTake) {
         EXPECT_EQ(*Result->OutlineNodes, FromPlan) << Path.toStdString();
     }
 }
+
+// The plan's text grows with the outline: the reading's one is handed to the opened record,
+// so a later plan's text never stands beside a copy the read result still holds.
+TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse) {
+    ProposalMakerScreen* Maker = make_screen();
+    ImportController& Import = import_part();
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ImportReadRequest Request;
+    Request.FilePath = write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx")));
+    Request.Context = make_import_context(Open.profile(), std::nullopt, std::nullopt);
+    ImportProbe::context(Import) = Request.Context;
+    const std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(Request);
+    ASSERT_FALSE(Result->PlanJson.isEmpty());
+    auto* Worker = new FinishedWorker(Result, &Import);
+    ImportProbe::deliver_result(Import, Worker);
+    ImportProbe::worker(Import) = Worker;
+    Worker->start();
+    ASSERT_TRUE(wait_for_read());
+    ASSERT_TRUE(Open.import_plan());
+    EXPECT_TRUE(Result->PlanJson.isNull());
+    EXPECT_FALSE(Open.record()->ImportPlanJson.isEmpty());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson,
+                              Open.import_plan()->to_json(), 10000);
+}
+
+// Storing the plan lets go of the record's old text before the new one is made; a plan whose
+// text cannot be made leaves the record with the stored text, not without one.
+TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStoredOne) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    const OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
+    const QString StoredText = ProposalRepository().get_by_id(Id)->ImportPlanJson;
+    Open.import_plan()->PackedOutline = QByteArrayLiteral("damaged");
+    EXPECT_THROW(ImportProbe::landing(import_part()).save_plan(), ImportPlanError);
+    EXPECT_EQ(Open.record()->ImportPlanJson, StoredText);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// How the program's heap hands freed memory back to the system.
+
+// Blocks of this size or more are mapped on their own and go back to the system when freed.
+inline constexpr int LARGE_BLOCK_BYTES = 128 * 1024;
+
+// Fixes the size from which a block is mapped on its own at LARGE_BLOCK_BYTES, and the free
+// room the heap keeps at its top at twice that. The C
+// library's own rule raises both to the largest block freed so far (up to 32 MB), so
+// that after a long import's first text of many megabytes is freed, every later one is
+// carved from the heap and stays in the process once freed: the peak then holds each
+// stage's largest blocks at once. Called once, first thing; a no-op off glibc.
+void return_large_blocks_to_the_system();

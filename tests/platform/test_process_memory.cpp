@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/process_memory.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+
+namespace {
+
+// A block of Bytes, written so that it is really made, and how many mapped blocks there are
+// while it lives.
+std::size_t mapped_blocks_while_holding(std::size_t Bytes) {
+    void* volatile Block = std::malloc(Bytes);
+    std::memset(Block, 1, Bytes);
+    const std::size_t Mapped = mallinfo2().hblks;
+    std::free(Block);
+    return Mapped;
+}
+
+}  // namespace
+
+// After a block of many megabytes is freed, later ones of a few megabytes (more than the heap
+// keeps free at its top) are still mapped on their own, so freeing them gives them back to
+// the system instead of leaving them in the heap.
+TEST(ProcessMemory, ALargeBlockFreedAfterALargerOneGoesBackToTheSystem) {
+    return_large_blocks_to_the_system();
+    // From a heap with no free room at its top, whatever this test program did before.
+    malloc_trim(0);
+    const std::size_t Before = mallinfo2().hblks;
+    EXPECT_EQ(mapped_blocks_while_holding(16 * 1024 * 1024), Before + 1);
+    for (const std::size_t Bytes : {std::size_t(12) * 1024 * 1024, std::size_t(6) * 1024 * 1024}) {
+        EXPECT_EQ(mapped_blocks_while_holding(Bytes), Before + 1) << Bytes;
+    }
+    EXPECT_EQ(mallinfo2().hblks, Before);
+}
+#endif
