@@ -10,7 +10,6 @@
 #include <QTimerEvent>
 #include <algorithm>
 #include <numeric>
-#include <ranges>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -90,9 +89,22 @@ std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom)
         End.setPosition(Block.position() + std::max(0, Block.length() - 1));
         return viewport_caret_rect(Editor, End).bottom();
     };
-    const auto Numbers = std::views::iota(0, Count);
-    const int First = *std::ranges::partition_point(Numbers, [&](int Number) { return bottom_of(Number) < Top; });
-    const int Last = *std::ranges::partition_point(Numbers, [&](int Number) { return top_of(Number) <= Bottom; }) - 1;
+    // The first block number in [0, Count) for which Holds is false; Holds is true up to it.
+    const auto partition_point = [Count](const auto& Holds) {
+        int Low = 0;
+        int High = Count;
+        while (Low < High) {
+            const int Middle = Low + (High - Low) / 2;
+            if (Holds(Middle)) {
+                Low = Middle + 1;
+            } else {
+                High = Middle;
+            }
+        }
+        return Low;
+    };
+    const int First = partition_point([&](int Number) { return bottom_of(Number) < Top; });
+    const int Last = partition_point([&](int Number) { return top_of(Number) <= Bottom; }) - 1;
     const int Clamped = std::clamp(First, 0, std::max(0, Count - 1));
     return {Clamped, std::clamp(Last, Clamped, std::max(Clamped, Count - 1))};
 }
@@ -264,8 +276,9 @@ void ReviewMarkerPainter::_tint_blocks_in_sight(bool Always) {
     _tinted_blocks = {First, Last};
     // The sections that reach into the band: their heading blocks do not overlap, so the one
     // ending first at or after the band's start is found by halving.
+    const int BandStart = First;
     auto It = std::partition_point(_marked_order.cbegin(), _marked_order.cend(),
-                                   [this, First](qsizetype Index) { return _marked[Index].first.End < First; });
+                                   [this, BandStart](qsizetype Index) { return _marked[Index].first.End < BandStart; });
     QList<qsizetype> InSight;
     for (; It != _marked_order.cend() && _marked[*It].first.Start <= Last; ++It) {
         InSight.append(*It);
