@@ -62,6 +62,7 @@
 #include "services/import/intake/proposal_import_records.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_probe.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -102,24 +103,7 @@ QString long_word_file(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
     const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "long").arg(Paragraphs));
     if (!QFileInfo::exists(Path)) {
-        WordFixture Fixture;
-        if (IsHeaded) {
-            Fixture.Styles =
-                "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
-                "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
-        }
-        for (int Index = 0; Index < Paragraphs; ++Index) {
-            if (IsHeaded && Index % 12 == 0) {
-                Fixture.Body +=
-                    word_paragraph(QStringLiteral("Part %1 of the work in the villages").arg(Index / 12 + 1).toUtf8(),
-                                   "<w:pStyle w:val=\"Heading1\"/>");
-            }
-            Fixture.Body +=
-                word_paragraph(QStringLiteral("Sentence %1 tells what the mentors did in the villages this year.")
-                                   .arg(Index)
-                                   .toUtf8());
-        }
-        write_word_fixture(Fixture, Path);
+        write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
     }
     return Path;
 }
