@@ -4,6 +4,26 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QtEndian>
+
+namespace ole_bytes {
+
+// Value written little-endian at Offset, the bytes grown to hold it.
+template <typename T>
+void put(QByteArray& Bytes, qsizetype Offset, T Value) {
+    if (Bytes.size() < Offset + qsizetype(sizeof(T))) {
+        Bytes.resize(Offset + qsizetype(sizeof(T)), '\0');
+    }
+    qToLittleEndian<T>(Value, Bytes.data() + Offset);
+}
+
+// Value written little-endian at the end of the bytes.
+template <typename T>
+void append(QByteArray& Bytes, T Value) {
+    put(Bytes, Bytes.size(), Value);
+}
+
+}  // namespace ole_bytes
 
 // Writes a compound file at Path holding the named root streams, in order.
 void write_ole_file(const QString& Path, const QList<QPair<QString, QByteArray>>& Streams);

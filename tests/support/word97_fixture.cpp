@@ -10,18 +10,8 @@
 
 namespace {
 
-template <typename T>
-void put(QByteArray& Bytes, qsizetype Offset, T Value) {
-    if (Bytes.size() < Offset + qsizetype(sizeof(T))) {
-        Bytes.resize(Offset + qsizetype(sizeof(T)), '\0');
-    }
-    qToLittleEndian<T>(Value, Bytes.data() + Offset);
-}
-
-template <typename T>
-void append(QByteArray& Bytes, T Value) {
-    put(Bytes, Bytes.size(), Value);
-}
+using ole_bytes::append;
+using ole_bytes::put;
 
 void append_utf16(QByteArray& Bytes, const QString& Text) {
     for (const QChar Unit : Text) {
