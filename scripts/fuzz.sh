@@ -44,17 +44,20 @@ export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan_suppressions.txt"
 export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 Failed=()
 for Target in "${Targets[@]}"; do
+  Seed=()
   if ((Smoke)); then
-    # A fresh corpus each time: the smoke pass starts from the committed seeds alone.
+    # A fresh corpus each time: the smoke pass starts from the committed seeds alone, with
+    # one fixed random seed, so every machine runs the same mutations (a slower one fewer).
     Corpus="build-fuzz/smoke/$Target"
     rm -rf "$Corpus"
+    Seed=(-seed=1)
   else
     # The corpus grows in build-fuzz/; the seeds in fuzz/seeds/ stay as committed.
     Corpus="build-fuzz/corpus/$Target"
   fi
   mkdir -p "$Corpus"
   echo "fuzz_$Target: ${Seconds} s"
-  if ! "build-fuzz/fuzz/fuzz_$Target" "$Corpus" "fuzz/seeds/$Target" \
+  if ! "build-fuzz/fuzz/fuzz_$Target" "$Corpus" "fuzz/seeds/$Target" "${Seed[@]}" \
     -max_total_time="$Seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/fuzz_$Target-"; then
     Failed+=("$Target")

@@ -38,6 +38,8 @@ std::atomic<qint64> FILL_TIME_LIMIT_MS{DONOR_PDF_FILL_TIME_LIMIT_MS};
 // does not end (no field of such a form is touched), when the tree is no tree or holds more
 // pages than an import reads, when Started is older than the fill's time limit, and when
 // the thread is asked to stop. Raises no error of its own; MuPDF's pass to the caller.
+// Visit must let no MuPDF error out of it: the walk's copy of the name is alive while it
+// runs, and MuPDF's errors jump over whatever C++ objects stand between throw and try.
 template <typename Visitor>
 PageWalk for_each_page_field(fz_context* Ctx, pdf_document* Document, const QElapsedTimer& Started, Visitor Visit) {
     const PdfPageLeaves Leaves = pdf_page_leaves(Ctx, Document);
@@ -218,6 +220,12 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
         }
     }
 
+    // The values' bytes are made before MuPDF runs, so none is made where its errors jump.
+    QList<std::pair<QString, QByteArray>> ValueBytes;
+    for (const auto& [Name, Value] : Values) {
+        ValueBytes.append({Name, Value.toUtf8()});
+    }
+
     MuContext Mu;
     fz_context* Ctx = Mu.Ctx;
     const QByteArray Source = QFile::encodeName(SourcePath);
@@ -234,10 +242,16 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Source.constData());
         Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
-            for (const auto& [Key, Value] : Values) {
-                if (Key == Name) {
-                    pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Value.toUtf8().constData());
+            for (const auto& [Key, Value] : ValueBytes) {
+                if (Key != Name) {
+                    continue;
                 }
+                // A field that cannot take its value is passed over; the reading back names it.
+                const char* Bytes = Value.constData();
+                fz_try(Ctx) {
+                    pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Bytes);
+                }
+                fz_catch(Ctx) {}
             }
         });
         if (Walk != PageWalk::Done) {
@@ -274,11 +288,18 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
         Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
-            FieldReading Reading;
-            Reading.Value =
-                QString::fromUtf8(pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V))));
-            Reading.MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
-            Readings.append({Name, Reading});
+            const char* Text = "";
+            int MaxLength = 0;
+            fz_var(Text);
+            fz_var(MaxLength);
+            fz_try(Ctx) {
+                Text = pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V)));
+                MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
+            }
+            fz_catch(Ctx) {
+                Text = "";
+            }
+            Readings.append({Name, FieldReading{QString::fromUtf8(Text), MaxLength}});
         });
         if (Walk == PageWalk::FieldLoops) {
             fz_throw(Ctx, FZ_ERROR_GENERIC, "its field tree loops back on itself");
