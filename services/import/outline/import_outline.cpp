@@ -49,6 +49,12 @@ const QRegularExpression& EMPTY_BRACKETS() {
     return Pattern;
 }
 
+// The mark of a numbered item whose number was taken out ("1. Every child…" leaves ". Every child…").
+const QRegularExpression& ORPHAN_ITEM_MARK() {
+    static const QRegularExpression Pattern = text_pattern(u"^\\s*[.)](?=\\s)");
+    return Pattern;
+}
+
 const QRegularExpression& WHITESPACE_RUN() {
     static const QRegularExpression Pattern = text_pattern(u"\\s{2,}");
     return Pattern;
@@ -173,6 +179,7 @@ QString strip_numbers(const QString& Text) {
     QString Out = remove_matches(Text, DATE_PATTERN());
     Out = remove_matches(Out, STANDALONE_NUMBER());
     Out = remove_matches(Out, EMPTY_BRACKETS());
+    Out = remove_matches(Out, ORPHAN_ITEM_MARK());
     Out = replace_matches(Out, WHITESPACE_RUN(), QStringLiteral(" "));
     return trim_characters(Out, QStringLiteral(" ,;:-\u2013"));
 }

@@ -41,6 +41,10 @@ TEST(OutlineMasking, StripNumbersTakesFiguresOutOfCells) {
         {"100th village", "100th village"},
         {"12km road", "12km road"},
         {"3rd phase, 12 villages", "3rd phase, villages"},
+        // A numbered item's mark goes with its number; a sentence's own full stop stays.
+        {"1. Every child in grades 3 to 5 reads a short story", "Every child in grades to reads a short story"},
+        {"2) Teachers trained", "Teachers trained"},
+        {"Trained in 2 days.", "Trained in days."},
         {"   ", ""},
         {"", ""},
         // "$" also ends the text before a final line break.
