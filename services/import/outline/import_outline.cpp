@@ -142,9 +142,12 @@ namespace import_outline_detail {
 // on a long run and report no match. A greedy run only ever gave back its last word, when
 // that word was glued to a further word character, and the boundary inside the repeat
 // stops the run before that word in the same way.
+// A run of capitalised words inside a sentence. What follows a numbered label ("Note 2: Quotes
+// from two contractors", "Objective 1: Improve…", its number masked or not) starts a sentence
+// of its own.
 const QRegularExpression& PROPER_NOUN_PATTERN() {
     static const QRegularExpression Pattern =
-        text_pattern(u"(?<![.!?]\\s)(?<!^)\\b([A-Z][a-z]{2,}\\b(?:\\s+[A-Z][a-z]{2,}\\b)*+)\\b");
+        text_pattern(u"(?<![.!?]\\s)(?<![\\d\\]]:\\s)(?<!^)\\b([A-Z][a-z]{2,}\\b(?:\\s+[A-Z][a-z]{2,}\\b)*+)\\b");
     return Pattern;
 }
 

@@ -436,6 +436,11 @@ TEST(OutlineNames, ANameIsNeverALoneCommonWord) {
           "The Board read the Summary, then the Evaluation, with Meera Joshi."},
          {"Meera Joshi"},
          {"Summary", "Evaluation", "Statement"}},
+        {"a footnote's and a numbered label's first word",
+         {"The two years cost 54,600 pounds.", "Note 2: Quotes from two licensed contractors, February 2026.",
+          "Objective 1: Improve the pumps of Harlow Cross with Nyota Health."},
+         {"Harlow Cross", "Nyota Health"},
+         {"Quotes", "Improve"}},
     };
     for (const auto& Case : Cases) {
         QList<Block> Blocks;
