@@ -69,7 +69,7 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     // The body as the importer assembles it from the pages left after the furniture went.
     const QList<Block> Blocks = _pages_to_blocks(Pages, {});
     const QList<Block> Tables = of_kind(Blocks, "table");
-    ASSERT_GE(Tables.size(), 4);
+    ASSERT_EQ(Tables.size(), 3);
     EXPECT_EQ(Tables[0].TableStyle, "leader");
     EXPECT_EQ(Tables[0].PlainText.split('\n'), QStringList({"1. Summary 2", "2. The need 3", "3. Activities 4",
                                                             "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
@@ -82,14 +82,13 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
               QStringLiteral("Item|Month|Cost"));
     EXPECT_EQ(LongRows.at(1), QStringList({"Item 1", "Month 2", "150"}));
     EXPECT_EQ(LongRows.last(), QStringList({"Item 40", "Month 5", "6000"}));
-    EXPECT_EQ(Tables[2].Rows,
-              (QList<QStringList>{{"Region", "Team", "Cost"}, {"North", "Wells", "4800"}, {"West", "Tanks", "700"}}));
-    // The row with an empty cell is no row of the table, and its text is not lost.
-    QStringList Texts;
-    for (const Block& Item : Blocks) {
-        Texts.append(Item.PlainText);
-    }
-    EXPECT_TRUE(Texts.contains("South 1200")) << Texts.join(" | ").toStdString();
+    // The table without borders is read under its header line, the row with an empty cell
+    // among its rows and in its place.
+    EXPECT_EQ(Tables[2].Rows, (QList<QStringList>{{"Region", "Team", "Cost"},
+                                                  {"North", "Wells", "4800"},
+                                                  {"West", "Tanks", "700"},
+                                                  {"South", "", "1200"},
+                                                  {"East", "Pumps", "900"}}));
 
     const QList<PdfImageRow> Rows = _image_rows(Pages[0].Images);
     ASSERT_EQ(Rows.size(), 1);
