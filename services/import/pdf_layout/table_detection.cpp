@@ -260,15 +260,31 @@ int filled_cells(const PdfRow& Row) {
         std::count_if(Row.cbegin(), Row.cend(), [](const PdfCell& Cell) { return !Cell.isEmpty(); }));
 }
 
-// Right when the column's cells end on one edge while they start apart; else the text-column
-// rule, which asks a wider spread of the starts.
-QString headed_column_alignment(const QList<double>& Lefts, const QList<double>& Rights) {
-    if (Lefts.size() >= 2 && Rights.size() >= 2) {
-        const auto [LeftLow, LeftHigh] = std::minmax_element(Lefts.begin(), Lefts.end());
-        const auto [RightLow, RightHigh] = std::minmax_element(Rights.begin(), Rights.end());
-        if (*RightHigh - *RightLow <= 1.5 && *LeftHigh - *LeftLow > EDGE_TOLERANCE) {
-            return QStringLiteral("right");
+bool ends_on_one_edge(const QList<double>& Lefts, const QList<double>& Rights) {
+    if (Lefts.size() < 2 || Rights.size() < 2) {
+        return false;
+    }
+    const auto [LeftLow, LeftHigh] = std::minmax_element(Lefts.begin(), Lefts.end());
+    const auto [RightLow, RightHigh] = std::minmax_element(Rights.begin(), Rights.end());
+    return *RightHigh - *RightLow <= 1.5 && *LeftHigh - *LeftLow > EDGE_TOLERANCE;
+}
+
+// Right when the column's cells end on one edge while they start apart, counting its label
+// (figures of one width start together, and only a label of another width shows their edge)
+// or not (a label may stand otherwise than the figures under it); else the text-column rule.
+QString headed_column_alignment(const QList<double>& Lefts, const QList<double>& Rights, const PdfCell& Label) {
+    QList<double> WithLabelLefts = Lefts;
+    QList<double> WithLabelRights = Rights;
+    for (const PdfLinePtr& Line : Label) {
+        WithLabelLefts.append(Line->X());
+        double Right = Line->X();
+        for (const PdfRunPtr& Run : Line->Runs) {
+            Right = std::max(Right, run_right(*Run));
         }
+        WithLabelRights.append(Right);
+    }
+    if (ends_on_one_edge(Lefts, Rights) || ends_on_one_edge(WithLabelLefts, WithLabelRights)) {
+        return QStringLiteral("right");
     }
     return _column_alignment(Lefts, Rights);
 }
@@ -337,7 +353,6 @@ std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<Vis
                 }
                 FirstLefts[Column] = std::min(FirstLefts[Column], CellLine->X());
                 RightEdge = std::max(RightEdge, Right);
-                // The labels often sit otherwise than the figures under them.
                 if (Index > 0) {
                     Lefts[Column].append(CellLine->X());
                     Rights[Column].append(Right);
@@ -348,7 +363,8 @@ std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<Vis
     }
     for (qsizetype Column = 0; Column < ColumnCount; ++Column) {
         Table.ColumnEdges.append(FirstLefts.at(Column));
-        Table.ColumnAligns.append(headed_column_alignment(Lefts.at(Column), Rights.at(Column)));
+        Table.ColumnAligns.append(
+            headed_column_alignment(Lefts.at(Column), Rights.at(Column), Rows.first().Cells.at(Column)));
     }
     Table.ColumnEdges.append(RightEdge);
     std::sort(Table.ColumnEdges.begin(), Table.ColumnEdges.end());

@@ -302,14 +302,15 @@ TEST(TableDetection, ATableWithoutBordersIsReadUnderItsHeaderLine) {
 }
 
 // A budget without borders: the figures, right-aligned under right-aligned labels and wider
-// than them, stand in their labels' columns; a budget line wraps; a row drawn as one piece is
-// parted at the wide gap before its first figure.
+// than them, stand in their labels' columns and are right-aligned, also where all of a
+// column's figures have one width; a budget line wraps; a row drawn as one piece is parted
+// at the wide gap before its first figure.
 TEST(TableDetection, ABudgetsFiguresStandUnderTheirLabels) {
     PdfPageLayout Page = a4_page();
     auto Drawn = std::make_shared<PdfLine>();
     Drawn->Y = 658;
     Drawn->Runs = {drawn_across(QStringLiteral("Committee training 2,40,000"), 19, 74, 360, 658),
-                   make_run(QStringLiteral("90,000"), 450, 658), make_run(QStringLiteral("5,50,000"), 520, 658)};
+                   make_run(QStringLiteral("1,90,000"), 440, 658), make_run(QStringLiteral("5,50,000"), 520, 658)};
     Page.Lines = {
         line(724, {{"Budget line", 74}, {"Year 1", 370}, {"Year 2", 450}, {"Total", 535}}, 10, true),
         line(706, {{"Pump repairs and spare parts", 74}, {"3,20,000", 360}, {"2,10,000", 440}, {"5,30,000", 520}}),
@@ -327,7 +328,7 @@ TEST(TableDetection, ABudgetsFiguresStandUnderTheirLabels) {
                   "Budget line|Year 1|Year 2|Total",
                   "Pump repairs and spare parts|3,20,000|2,10,000|5,30,000",
                   "Boreholes, drilling and lining in the/two dry hamlets|6,40,000|1,20,000|7,60,000",
-                  "Committee training|2,40,000|90,000|5,50,000",
+                  "Committee training|2,40,000|1,90,000|5,50,000",
                   "Total|12,00,000|6,40,000|18,40,000",
               }));
     EXPECT_EQ(Tables.at(0).ColumnAligns, (QStringList{"", "right", "right", "right"}));
