@@ -8,6 +8,7 @@
 
 #include "services/import/build/block_renderer.h"
 #include "services/import/docx/run_html.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_reflow.h"
 #include "utils/numeric.h"
@@ -109,7 +110,7 @@ Block _pdf_table_block(const PdfTable& Table, const SavedFaces& Faces) {
                 }
                 CellRuns.append(_pdf_runs(*Cell[Index], Faces));
             }
-            Cells.append(_runs_to_html(CellRuns, _dominant_appearance(CellRuns)));
+            Cells.append(_cell_html(CellRuns));
         }
         Result.Rows.append(Cells);
     }

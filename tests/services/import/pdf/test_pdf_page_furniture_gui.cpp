@@ -31,6 +31,20 @@ QList<Block> of_kind(const QList<Block>& Blocks, const char* Kind) {
 
 class PdfPageFurnitureFromWord : public TempHomeTest {};
 
+// A table's cells without the span of each cell's own look around its markup.
+QList<QStringList> without_looks(QList<QStringList> Rows) {
+    static const QRegularExpression LOOK(QStringLiteral(R"re(^<span style="[^"]*">(.*)</span>$)re"));
+    for (QStringList& Row : Rows) {
+        for (QString& Cell : Row) {
+            const QRegularExpressionMatch Match = LOOK.match(Cell);
+            if (Match.hasMatch()) {
+                Cell = Match.captured(1);
+            }
+        }
+    }
+    return Rows;
+}
+
 }  // namespace
 
 TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFurnitureTablesAndPictures) {
@@ -75,7 +89,7 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
                                                             "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
     // Every row of the long table comes through in order under its header row, one table
     // over its two pages: its ruled borders hold the rows on both.
-    const QList<QStringList> LongRows = Tables[1].Rows;
+    const QList<QStringList> LongRows = without_looks(Tables[1].Rows);
     ASSERT_EQ(LongRows.size(), 41);
     EXPECT_TRUE(Tables[1].HasHeaderRow);
     EXPECT_EQ(QString(LongRows.first().join(u'|')).remove(QRegularExpression(QStringLiteral(" ?<[^>]*>"))),
@@ -84,11 +98,11 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     EXPECT_EQ(LongRows.last(), QStringList({"Item 40", "Month 5", "6000"}));
     // The table without borders is read under its header line, the row with an empty cell
     // among its rows and in its place.
-    EXPECT_EQ(Tables[2].Rows, (QList<QStringList>{{"Region", "Team", "Cost"},
-                                                  {"North", "Wells", "4800"},
-                                                  {"West", "Tanks", "700"},
-                                                  {"South", "", "1200"},
-                                                  {"East", "Pumps", "900"}}));
+    EXPECT_EQ(without_looks(Tables[2].Rows), (QList<QStringList>{{"Region", "Team", "Cost"},
+                                                                 {"North", "Wells", "4800"},
+                                                                 {"West", "Tanks", "700"},
+                                                                 {"South", "", "1200"},
+                                                                 {"East", "Pumps", "900"}}));
 
     const QList<PdfImageRow> Rows = _image_rows(Pages[0].Images);
     ASSERT_EQ(Rows.size(), 1);
@@ -114,7 +128,7 @@ TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRo
     // The cells are filled 99 pt wide, a point apart.
     EXPECT_EQ(Tables[0].ColumnKey.toStdString(), "72|171|271|371");
     QStringList Firsts;
-    for (const QStringList& Row : Tables[0].Rows) {
+    for (const QStringList& Row : without_looks(Tables[0].Rows)) {
         Firsts.append(Row.value(0));
     }
     EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
