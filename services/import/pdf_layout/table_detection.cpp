@@ -387,11 +387,49 @@ QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
     }
     Tables.append(_tables_under_headers(Layout, Tables));
     Tables.append(_tables_from_columns(Layout, Tables));
+    for (PdfTable& Table : Tables) {
+        Table.CellFills = _cell_fills(Table, Layout.Rects);
+    }
     std::stable_sort(Tables.begin(), Tables.end(), [](const PdfTable& A, const PdfTable& B) { return A.Top > B.Top; });
     return Tables;
 }
 
 namespace pdf_layout_reader {
+
+QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxes) {
+    QList<QStringList> Fills;
+    bool AnyFill = false;
+    for (const PdfRow& Row : Table.Rows) {
+        // The middle of the row's first line of text, and of each column.
+        std::optional<double> Middle;
+        for (const PdfCell& Cell : Row) {
+            if (!Cell.isEmpty() && (!Middle || text_middle(*Cell.first()) > *Middle)) {
+                Middle = text_middle(*Cell.first());
+            }
+        }
+        QStringList RowFills;
+        for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+            QString Fill;
+            if (Middle && Column + 1 < Table.ColumnEdges.size()) {
+                const double X = (Table.ColumnEdges.at(Column) + Table.ColumnEdges.at(Column + 1)) / 2.0;
+                double Smallest = std::numeric_limits<double>::max();
+                for (const PdfRect& Box : Boxes) {
+                    const double Area = std::abs(Box.Width() * Box.Height());
+                    if (std::min(Box.X0, Box.X1) <= X && X <= std::max(Box.X0, Box.X1) &&
+                        std::min(Box.Y0, Box.Y1) <= *Middle && *Middle <= std::max(Box.Y0, Box.Y1) && Area < Smallest) {
+                        Smallest = Area;
+                        Fill = Box.Color.compare(QStringLiteral("#ffffff"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                                      : Box.Color;
+                    }
+                }
+            }
+            AnyFill = AnyFill || !Fill.isEmpty();
+            RowFills.append(Fill);
+        }
+        Fills.append(RowFills);
+    }
+    return AnyFill ? Fills : QList<QStringList>();
+}
 
 void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
     QList<PdfRect> Cells;

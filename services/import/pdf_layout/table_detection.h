@@ -60,6 +60,10 @@ int _column_index(const QList<double>& ColumnEdges, double X);
 // and the lines below whose words fall into them are the rows, a row's wrapped cell lines
 // joined into it. A table that is only full one-line rows is left to the text-column method.
 QList<PdfTable> _tables_under_headers(const PdfPageLayout& Layout, const QList<PdfTable>& Existing);
+// The fill of the box under each cell of the table, by row and column (the smallest box that
+// holds the middle of the cell's column at the height of its row's first line); empty when
+// no cell stands on a coloured box.
+QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxes);
 QList<PdfTable> _tables_from_columns(const PdfPageLayout& Layout, const QList<PdfTable>& Existing);
 bool _line_within(const PdfLine& Line, const PdfTable& Table);
 bool _same_columns(const PdfLine& First, const PdfLine& Second);

@@ -450,9 +450,9 @@ class TableCellFaces : public ::testing::TestWithParam<Road> {};
 }  // namespace
 
 // A donor's form whose table sets its labels in bold sans serif, a hint in italics and its
-// header row shaded: on every road the cells keep their runs' look in the import and on the
-// landed page, a proposal's and a template's alike, as body paragraphs do, and never show
-// in the editor's own type.
+// header row shaded: on every road that reads faces the cells keep their runs' look and
+// their shading in the import and on the landed page, a proposal's and a template's alike,
+// as body paragraphs do, and never show in the editor's own type.
 TEST_P(TableCellFaces, KeepTheirRunsLook) {
     // The roads with converters run LibreOffice's soffice from the PATH.
     const Road& Way = GetParam();
@@ -487,5 +487,9 @@ TEST_P(TableCellFaces, KeepTheirRunsLook) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, TableCellFaces, ::testing::ValuesIn(ROADS),
+// The roads whose readers see the faces of the runs: the program's own old Word and RTF
+// readers hand over words only, in paragraphs as in cells.
+constexpr Road ROADS_WITH_FACES[] = {ROADS[0], ROADS[1], ROADS[3], ROADS[5]};
+
+INSTANTIATE_TEST_SUITE_P(Roads, TableCellFaces, ::testing::ValuesIn(ROADS_WITH_FACES),
                          [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
