@@ -132,6 +132,8 @@ TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRo
         Firsts.append(Row.value(0));
     }
     EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
+    // Every cell keeps the fill it stands on, on both pages.
+    EXPECT_EQ(Tables[0].CellFills, QList<QStringList>(7, QStringList(3, QStringLiteral("#dce6f0"))));
     EXPECT_EQ(Tables[0].SourcePage, 1);
     EXPECT_FALSE(Blocks.last().PageBreakBefore) << "the page went on with the table";
     EXPECT_EQ(Blocks.last().SourcePage, 2);
