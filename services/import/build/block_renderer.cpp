@@ -129,17 +129,23 @@ QString _table_html(const Block& Table) {
             if (!Look.isEmpty()) {
                 Content = QStringLiteral("<p style=\"") + Look.toHtmlEscaped() + QStringLiteral("\"></p>");
             }
-            Html += QStringLiteral("<%1 align=\"%2\"%3>").arg(Tag, Align, Width) + Content +
-                    QStringLiteral("</%1>").arg(Tag);
+            Html += QStringLiteral("<%1 align=\"%2\"%3%4>")
+                        .arg(Tag, Align, Width, _fill_attribute(Table.CellFills, Row, Column)) +
+                    Content + QStringLiteral("</%1>").arg(Tag);
         }
         Html += QStringLiteral("</tr>");
     }
     return Html + QStringLiteral("</table>");
 }
 
+QString _fill_attribute(const QList<QStringList>& Fills, qsizetype Row, qsizetype Column) {
+    static const QRegularExpression COLOUR(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    const QString Fill = Fills.value(Row).value(Column);
+    return COLOUR.match(Fill).hasMatch() ? QStringLiteral(" bgcolor=\"") + Fill + QStringLiteral("\"") : QString();
+}
+
 QString _row_look(const QStringList& Cells, qsizetype Column) {
     static const QRegularExpression STYLE(QStringLiteral(R"re(style\s*=\s*"([^"]*)")re"));
-    static const QRegularExpression LOOK(QStringLiteral(R"((?:^|;)\s*((?:font-family|font-size|color)\s*:[^;]*))"));
     for (qsizetype Index = 0; Index < Cells.size(); ++Index) {
         if (Index == Column || trim_unicode(Cells.at(Index)).isEmpty()) {
             continue;
@@ -148,15 +154,21 @@ QString _row_look(const QStringList& Cells, qsizetype Column) {
         if (!Style.hasMatch()) {
             return {};
         }
-        QString Look;
-        for (QRegularExpressionMatchIterator It = LOOK.globalMatch(Style.captured(1)); It.hasNext();) {
-            Look += It.next().captured(1).trimmed() + QLatin1Char(';');
-        }
         // The attribute's own quotes were HTML-escaped when it was written.
-        return Look.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        return _look_of_style(Style.captured(1))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
             .replace(QStringLiteral("&#39;"), QStringLiteral("'"));
     }
     return {};
+}
+
+QString _look_of_style(const QString& Style) {
+    static const QRegularExpression LOOK(QStringLiteral(R"((?:^|;)\s*((?:font-family|font-size|color)\s*:[^;]*))"));
+    QString Look;
+    for (QRegularExpressionMatchIterator It = LOOK.globalMatch(Style); It.hasNext();) {
+        Look += It.next().captured(1).trimmed() + QLatin1Char(';');
+    }
+    return Look;
 }
 
 QString _leader_table_html(const Block& Table) {

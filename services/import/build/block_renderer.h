@@ -25,9 +25,16 @@ QString _rule_html(const Block& Rule);
 QString _align_attribute(const Block& Item);
 QString _leader_table_html(const Block& Table);
 QString _table_html(const Block& Table);
+// The bgcolor attribute of the cell at Row and Column from a table's shading grid, or empty
+// when it has none there (a value other than "#rrggbb" is none).
+QString _fill_attribute(const QList<QStringList>& Fills, qsizetype Row, qsizetype Column);
 // The font family, size and colour of the first other text of a table row (the inline style
 // of the first non-empty cell's HTML), as CSS declarations; empty when it sets none.
 QString _row_look(const QStringList& Cells, qsizetype Column);
+// The face, size and colour declarations of an inline style ("font-family:…;font-size:…;
+// color:…;"), without its weight, slant or anything else; the look another cell of a row
+// lends a cell without one.
+QString _look_of_style(const QString& Style);
 
 // Source widths (any one unit) as percentages of their sum, each at least 4; empty when
 // the list is empty or its sum is not positive.

@@ -210,7 +210,7 @@ QString _heading(const OutlineNode& Node, bool Break) {
 }
 
 QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<double>& Widths,
-               const QStringList& Aligns) {
+               const QStringList& Aligns, const QList<QStringList>& Styles, const QList<QStringList>& Fills) {
     QString Html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">");
     for (qsizetype Row = 0; Row < Rows.size(); ++Row) {
         const QString Tag = Row == 0 && HasHeaderRow ? QStringLiteral("th") : QStringLiteral("td");
@@ -224,8 +224,20 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
             const QString Align =
                 Column < Aligns.size() && !Aligns.at(Column).isEmpty() ? Aligns.at(Column) : QStringLiteral("left");
             // An empty cell holds no character: what is typed into it has no space before it.
-            const QString Text = _e(Cells.at(Column));
-            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width + QLatin1Char('>') + Text +
+            QString Text = _e(Cells.at(Column));
+            QString Style = Styles.value(Row).value(Column);
+            // A value the import filled in takes the look of its row's other cells.
+            for (qsizetype Other = 0; Style.isEmpty() && Other < Cells.size(); ++Other) {
+                if (Other != Column && !Cells.at(Other).isEmpty()) {
+                    Style = proposal_import::_look_of_style(Styles.value(Row).value(Other));
+                }
+            }
+            if (!Text.isEmpty() && !Style.isEmpty()) {
+                Text = QStringLiteral("<span style=\"") + Style.toHtmlEscaped() + QStringLiteral("\">") + Text +
+                       QStringLiteral("</span>");
+            }
+            Html += QLatin1Char('<') + Tag + align_attribute(Align) + Width +
+                    proposal_import::_fill_attribute(Fills, Row, Column) + QLatin1Char('>') + Text +
                     QStringLiteral("</") + Tag + QLatin1Char('>');
         }
         Html += QStringLiteral("</tr>");
@@ -234,7 +246,8 @@ QString _table(const QList<QStringList>& Rows, bool HasHeaderRow, const QList<do
 }
 
 QString _shell(const TableShell& Shell) {
-    return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns);
+    return _table(Shell.Rows, Shell.HasHeaderRow, Shell.ColumnWidths, Shell.ColumnAligns, Shell.CellStyles,
+                  Shell.CellFills);
 }
 
 QString _original_block_html(const BuildContext& Context, int Index) {

@@ -345,6 +345,25 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     return Blocks;
 }
 
+namespace {
+
+// A cell's shading as "#rrggbb" (its w:shd fill), or empty when it has none, Word's "auto"
+// or white, which is no shading on a page.
+QString cell_fill(xmlNode* Cell) {
+    static const QRegularExpression HEX(QStringLiteral("^[0-9A-Fa-f]{6}$"));
+    for (xmlNode* Properties : docx_reader::w_children(Cell, "tcPr")) {
+        for (xmlNode* Shading : docx_reader::w_children(Properties, "shd")) {
+            const QString Fill = docx_reader::w_attribute(Shading, "fill").value_or(QString());
+            if (HEX.match(Fill).hasMatch() && Fill.compare(QStringLiteral("FFFFFF"), Qt::CaseInsensitive) != 0) {
+                return QLatin1Char('#') + Fill.toLower();
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document) {
     Block Result;
     Result.Kind = QStringLiteral("table");
@@ -352,6 +371,11 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
         const QList<xmlNode*>& Row = Grid.at(RowIndex);
         QStringList Cells;
+        QStringList Fills;
+        for (xmlNode* Cell : Row) {
+            Fills.append(cell_fill(Cell));
+        }
+        Result.CellFills.append(Fills);
         for (qsizetype Column = 0; Column < Row.size(); ++Column) {
             xmlNode* Cell = Row.at(Column);
             // The grid repeats a cell for each column it spans and each row it is merged
@@ -370,7 +394,7 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
                 }
                 CellRuns.append(_docx_runs(CellParagraph, Document));
             }
-            Cells.append(_runs_to_html(CellRuns, _dominant_appearance(CellRuns)));
+            Cells.append(_cell_html(CellRuns));
         }
         Result.Rows.append(Cells);
     }

@@ -43,8 +43,10 @@ std::optional<QVariant> property_of(xmlNode* Properties, const QString& Attribut
         return std::nullopt;
     }
     if (Attribute == u"name") {
+        // LibreOffice writes a face's alternates after its name ("Liberation Sans;Arial"), a
+        // list no style attribute can hold as one name: the face is the first.
         const std::optional<QString> Family = w_attribute(w_child(Properties, "rFonts"), "ascii");
-        return Family ? std::optional<QVariant>(*Family) : std::nullopt;
+        return Family ? std::optional<QVariant>(trim_unicode(Family->section(u';', 0, 0))) : std::nullopt;
     }
     if (Attribute == u"size") {
         bool IsNumber = false;

@@ -35,6 +35,20 @@ qsizetype visible_length(const QString& Text) {
     return code_point_count(trim_unicode(Text));
 }
 
+// Whether at least 60 % of the runs' visible characters (run ends trimmed) have Flag set.
+bool is_mostly(const QList<proposal_import::Run>& Runs, bool proposal_import::Run::*Flag) {
+    qsizetype TextChars = 0;
+    qsizetype FlaggedChars = 0;
+    for (const proposal_import::Run& Item : Runs) {
+        const qsizetype Visible = visible_length(Item.Text);
+        TextChars += Visible;
+        if (Item.*Flag) {
+            FlaggedChars += Visible;
+        }
+    }
+    return TextChars > 0 && static_cast<double>(FlaggedChars) / static_cast<double>(TextChars) >= 0.6;
+}
+
 }  // namespace
 
 namespace proposal_import {
@@ -95,27 +109,34 @@ QString _rejoin_split_words(const QString& Text) {
 }
 
 Block _text_block(const QString& Kind, const QList<Run>& Runs, int Level, const QString& Align) {
-    const Appearance Dominant = _dominant_appearance(Runs);
-    qsizetype TextChars = 0;
-    qsizetype ItalicChars = 0;
     QString Text;
     for (const Run& Item : Runs) {
-        const qsizetype Visible = visible_length(Item.Text);
-        TextChars += Visible;
-        if (Item.IsItalic) {
-            ItalicChars += Visible;
-        }
         Text += Item.Text;
     }
     Block Made;
     Made.Kind = Kind;
     Made.Level = Level;
     Made.Align = Align;
-    Made.Html = _runs_to_html(Runs, Dominant);
+    Made.Html = _runs_to_html(Runs, _dominant_appearance(Runs));
     Made.PlainText = trim_unicode(Text);
-    Made.Style = _css_for(Dominant);
-    Made.IsItalic = TextChars > 0 && static_cast<double>(ItalicChars) / static_cast<double>(TextChars) >= 0.6;
+    Made.Style = _css_for(_dominant_appearance(Runs));
+    Made.IsItalic = is_mostly(Runs, &Run::IsItalic);
     return Made;
+}
+
+QString _cell_html(const QList<Run>& Runs) {
+    const Block Cell = _text_block(QStringLiteral("paragraph"), Runs);
+    QString Style = Cell.Style;
+    if (is_mostly(Runs, &Run::IsBold)) {
+        Style += QStringLiteral("font-weight:bold;");
+    }
+    if (Cell.IsItalic) {
+        Style += QStringLiteral("font-style:italic;");
+    }
+    if (Style.isEmpty() || Cell.Html.isEmpty()) {
+        return Cell.Html;
+    }
+    return QStringLiteral("<span style=\"") + Style + QStringLiteral("\">") + Cell.Html + QStringLiteral("</span>");
 }
 
 QRegularExpression name_mention_pattern(const QString& Name) {

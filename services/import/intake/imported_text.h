@@ -46,4 +46,11 @@ QString _line_without_names(const QString& Line, const QStringList& Names);
 // still returned; dropping it is the caller's choice.
 Block _text_block(const QString& Kind, const QList<Run>& Runs, int Level = 0, const QString& Align = QString());
 
+// A table cell's inline HTML: its runs' HTML against their dominant appearance, as a block
+// has it, inside one span whose style is the cell's whole look: that appearance's CSS (a
+// block's Style), with "font-weight:bold;" and "font-style:italic;" when at least 60 % of the
+// visible characters are so. The runs' HTML alone when that look says nothing. The editor's
+// table cells carry no block style, so a cell keeps its look only in its own markup.
+QString _cell_html(const QList<Run>& Runs);
+
 }  // namespace proposal_import

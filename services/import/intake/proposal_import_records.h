@@ -71,6 +71,9 @@ struct Block {
     int Level = 0;              // heading level 1..6
     int ListLevel = 0;          // depth of a bullet or number, 1 for an outermost item
     QList<QStringList> Rows{};  // table rows, each cell its inline HTML
+    // A table's cell shading by row and column ("#rrggbb", empty for none); rows may be
+    // shorter than Rows or missing when the reader knows no shading.
+    QList<QStringList> CellFills{};
     bool HasHeaderRow = false;
     QList<double> ColumnWidths{};  // percent of the table width; empty when not known
     QStringList ColumnAligns{};    // "center", "right"; empty or missing means left

@@ -21,6 +21,9 @@ const QRegularExpression& PROPER_NOUN_PATTERN();
 // One table cell's HTML as plain text: tags to blanks, character references decoded,
 // white space collapsed and trimmed.
 QString _cell_text(const QString& Html);
+// The look a cell's HTML gives its whole text: the style of the one span around it, as
+// the importers write a cell; empty when there is none.
+QString _cell_style(const QString& Html);
 // The body item of one block at Index of the importer's list.
 BodyItem _describe_block(const proposal_import::Block& Block, int Index);
 // The items with each run of consecutive list items of one kind folded into its first.

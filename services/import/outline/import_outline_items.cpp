@@ -51,6 +51,24 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
     }
     const bool IsEmptyGrid = is_empty_grid(Grid);
     TableShell Shell;
+    // The looks and shadings only when a cell has one, as the stored outline keeps them.
+    bool HasLook = false;
+    for (const QStringList& Row : Block.Rows) {
+        QStringList Styles;
+        for (const QString& Cell : Row) {
+            Styles << import_outline_detail::_cell_style(Cell);
+            HasLook = HasLook || !Styles.last().isEmpty();
+        }
+        Shell.CellStyles << Styles;
+    }
+    if (!HasLook) {
+        Shell.CellStyles.clear();
+    }
+    if (std::any_of(Block.CellFills.cbegin(), Block.CellFills.cend(), [](const QStringList& Row) {
+            return std::any_of(Row.cbegin(), Row.cend(), [](const QString& Fill) { return !Fill.isEmpty(); });
+        })) {
+        Shell.CellFills = Block.CellFills;
+    }
     QStringList Lines;
     for (const QStringList& Row : Grid) {
         QStringList Stripped;
@@ -90,6 +108,28 @@ QString _cell_text(const QString& Html) {
     const QString WithoutTags =
         replace_each_match(Html, TAG(), [](const QRegularExpressionMatch&) { return QStringLiteral(" "); });
     return collapse_whitespace(decode_html_entities(WithoutTags));
+}
+
+QString _cell_style(const QString& Html) {
+    static const QRegularExpression WRAPPED(QStringLiteral(R"re(^<span style="([^"]*)">(.*)</span>$)re"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch Match = WRAPPED.match(Html);
+    if (!Match.hasMatch()) {
+        return {};
+    }
+    // The first span must close at the very end: "<span>a</span><span>b</span>" is two looks.
+    static const QRegularExpression SPAN_TAG(QStringLiteral("<(/?)span\\b"));
+    int Depth = 0;
+    for (QRegularExpressionMatchIterator It = SPAN_TAG.globalMatch(Match.captured(2)); It.hasNext();) {
+        Depth += It.next().captured(1).isEmpty() ? 1 : -1;
+        if (Depth < 0) {
+            return {};
+        }
+    }
+    if (Depth != 0) {
+        return {};
+    }
+    return Match.captured(1);
 }
 
 BodyItem _describe_block(const proposal_import::Block& Block, int Index) {

@@ -1,5 +1,6 @@
 #include "services/import/outline/import_outline_records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -183,6 +184,26 @@ JsonValue TableShell::to_json() const {
     Data.insert(QStringLiteral("column_widths"), Widths);
     Data.insert(QStringLiteral("column_aligns"), texts_json(ColumnAligns));
     Data.insert(QStringLiteral("is_empty_grid"), IsEmptyGrid);
+    // Written only when a cell has a look or a shading, so a table of plain cells keeps the
+    // members it always had.
+    const auto grid_json = [](const QList<QStringList>& Grid) {
+        JsonValue Json = JsonValue::array();
+        for (const QStringList& Row : Grid) {
+            Json.append(texts_json(Row));
+        }
+        return Json;
+    };
+    const auto says_something = [](const QList<QStringList>& Grid) {
+        return std::any_of(Grid.cbegin(), Grid.cend(), [](const QStringList& Row) {
+            return std::any_of(Row.cbegin(), Row.cend(), [](const QString& Cell) { return !Cell.isEmpty(); });
+        });
+    };
+    if (says_something(CellStyles)) {
+        Data.insert(QStringLiteral("cell_styles"), grid_json(CellStyles));
+    }
+    if (says_something(CellFills)) {
+        Data.insert(QStringLiteral("cell_fills"), grid_json(CellFills));
+    }
     return Data;
 }
 
@@ -202,6 +223,14 @@ TableShell TableShell::from_json(const JsonValue& Data) {
     }
     Shell.ColumnAligns = texts_at(Data, QStringLiteral("column_aligns"));
     Shell.IsEmptyGrid = flag_at(Data, QStringLiteral("is_empty_grid"));
+    for (const auto& [Key, Grid] : {std::pair{QStringLiteral("cell_styles"), &Shell.CellStyles},
+                                    std::pair{QStringLiteral("cell_fills"), &Shell.CellFills}}) {
+        if (const JsonValue* Rows = Data.find(Key)) {
+            for (const JsonValue& Row : list_value(*Rows, Key)) {
+                Grid->append(texts_of(Row, Key));
+            }
+        }
+    }
     return Shell;
 }
 
@@ -513,6 +542,11 @@ public:
         }
         if (Item.Shell) {
             share(Item.Shell->ColumnAligns);
+            for (QList<QStringList>* Grid : {&Item.Shell->CellStyles, &Item.Shell->CellFills}) {
+                for (QStringList& Row : *Grid) {
+                    share(Row);
+                }
+            }
         }
     }
 

@@ -63,6 +63,10 @@ struct TableShell {
     QList<double> ColumnWidths{};  // as the importer gives them (percent of the table width)
     QStringList ColumnAligns{};
     bool IsEmptyGrid = false;
+    // By row and column, each cell's look as inline CSS and its shading ("#rrggbb"), empty
+    // for none; rows may be shorter than Rows or missing.
+    QList<QStringList> CellStyles{};
+    QList<QStringList> CellFills{};
 
     // A copy of the first row when there are rows and the first is a header row; else empty.
     QStringList columns() const;

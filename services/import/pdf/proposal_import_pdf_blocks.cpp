@@ -8,6 +8,7 @@
 
 #include "services/import/build/block_renderer.h"
 #include "services/import/docx/run_html.h"
+#include "services/import/intake/imported_text.h"
 #include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_reflow.h"
 #include "utils/numeric.h"
@@ -109,11 +110,12 @@ Block _pdf_table_block(const PdfTable& Table, const SavedFaces& Faces) {
                 }
                 CellRuns.append(_pdf_runs(*Cell[Index], Faces));
             }
-            Cells.append(_runs_to_html(CellRuns, _dominant_appearance(CellRuns)));
+            Cells.append(_cell_html(CellRuns));
         }
         Result.Rows.append(Cells);
     }
     Result.HasHeaderRow = Table.HasHeaderRow;
+    Result.CellFills = Table.CellFills;
     Result.ColumnKey = _column_key(Table.ColumnEdges);
     Result.ColumnAligns = Table.ColumnAligns;
     QList<double> Widths;
@@ -163,6 +165,13 @@ bool _joined_across_page(QList<Block>& Blocks, qsizetype PageStart) {
     if (Previous.Kind != TABLE_KIND || First.Kind != TABLE_KIND || Previous.TableStyle != First.TableStyle ||
         Previous.ColumnKey.isEmpty() || Previous.ColumnKey != First.ColumnKey) {
         return false;
+    }
+    if (!Previous.CellFills.isEmpty() || !First.CellFills.isEmpty()) {
+        // The fills stand by row: the first part's rows keep theirs, the rows joined on theirs.
+        while (Previous.CellFills.size() < Previous.Rows.size()) {
+            Previous.CellFills.append(QStringList());
+        }
+        Previous.CellFills.append(First.CellFills);
     }
     Previous.Rows.append(First.Rows);
     Blocks.removeAt(PageStart);

@@ -48,6 +48,7 @@ void paint_fill(PdfPageWalk& Walk) {
         }
         if (_is_cell_sized(Candidate, Walk.Layout)) {
             Walk.Layout.Rects.append(Candidate);
+            Walk.Layout.Rects.last().Color = Walk.State.Color;
         } else if (_is_rule_shaped(Candidate, Walk.Layout)) {
             PdfRule Rule;
             Rule.PageIndex = Walk.Layout.Index;

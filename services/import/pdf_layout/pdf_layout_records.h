@@ -84,6 +84,7 @@ struct PdfRect {
     double Y0 = 0.0;
     double X1 = 0.0;
     double Y1 = 0.0;
+    QString Color{};  // the box's fill, "#rrggbb"; empty when not known
 
     double Width() const { return X1 - X0; }
     double Height() const { return Y1 - Y0; }
@@ -113,6 +114,9 @@ struct PdfTable {
     QList<double> ColumnEdges;
     bool HasHeaderRow = false;
     QList<QString> ColumnAligns;  // "right", "center" or empty (left), one per column
+    // By row and column, the fill of the box a cell's text stands on ("#rrggbb"), empty for
+    // none or white.
+    QList<QStringList> CellFills;
 };
 
 struct PdfPageLayout {

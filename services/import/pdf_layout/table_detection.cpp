@@ -39,6 +39,338 @@ PdfLinePtr new_cell_line(int PageIndex, const PdfRunPtr& Run) {
     return Line;
 }
 
+// Where the run's last visible glyph ends: its drawn position and the run's average advance
+// when the glyph positions are known, else the estimate of its characters.
+double run_right(const PdfRun& Run) {
+    qsizetype Last = Run.Text.size() - 1;
+    while (Last >= 0 && Run.Text.at(Last).isSpace()) {
+        --Last;
+    }
+    if (Last < 0) {
+        return Run.X;
+    }
+    if (Run.CharX.size() == Run.Text.size()) {
+        const double Advance = Last > 0 ? std::max(0.0, (Run.CharX.at(Last) - Run.CharX.first()) / Last)
+                                        : Run.PointSize * AVERAGE_GLYPH_WIDTH_EM;
+        return Run.CharX.at(Last) + Advance;
+    }
+    return Run.X +
+           static_cast<double>(code_point_count(Run.Text.left(Last + 1))) * Run.PointSize * AVERAGE_GLYPH_WIDTH_EM;
+}
+
+// The runs of every line on one baseline, left to right: a writer may draw each cell of a
+// table row as a line of its own.
+struct VisualLine {
+    double Y = 0.0;
+    double Size = 0.0;
+    QList<PdfRunPtr> Runs;
+    QList<PdfLinePtr> Sources;
+};
+
+QList<VisualLine> visual_lines(const QList<PdfLinePtr>& Lines) {
+    QList<PdfLinePtr> Ordered = Lines;
+    std::stable_sort(Ordered.begin(), Ordered.end(),
+                     [](const PdfLinePtr& A, const PdfLinePtr& B) { return A->Y > B->Y; });
+    QList<VisualLine> Visual;
+    for (const PdfLinePtr& Line : Ordered) {
+        if (Visual.isEmpty() || std::abs(Visual.last().Y - Line->Y) > 1.0) {
+            Visual.append(VisualLine{Line->Y, 0.0, {}, {}});
+        }
+        VisualLine& Current = Visual.last();
+        Current.Size = std::max(Current.Size, Line->PointSize());
+        Current.Sources.append(Line);
+        for (const PdfRunPtr& Run : Line->Runs) {
+            if (!is_blank(Run->Text)) {
+                Current.Runs.append(Run);
+            }
+        }
+    }
+    for (VisualLine& Line : Visual) {
+        std::stable_sort(Line.Runs.begin(), Line.Runs.end(),
+                         [](const PdfRunPtr& A, const PdfRunPtr& B) { return A->X < B->X; });
+    }
+    return Visual;
+}
+
+struct ColumnExtent {
+    double Left = 0.0;
+    double Right = 0.0;
+};
+
+// The columns a header line sets: its runs in groups parted by white space of at least
+// HEADER_GAP_EM, each group short, a label rather than a sentence. Empty when the line is no
+// header: fewer than MIN_UNSHADED_TABLE_COLUMNS labels, a label of many words or ending as
+// a sentence or clause does, or fewer than two labels with a letter.
+QList<ColumnExtent> header_columns(const VisualLine& Line) {
+    QList<ColumnExtent> Columns;
+    QStringList Labels;
+    double PreviousRight = 0.0;
+    for (const PdfRunPtr& Run : Line.Runs) {
+        if (Columns.isEmpty() || Run->X - PreviousRight >= HEADER_GAP_EM * std::max(Run->PointSize, 1.0)) {
+            Columns.append({Run->X, run_right(*Run)});
+            Labels.append(Run->Text);
+        } else {
+            Columns.last().Right = std::max(Columns.last().Right, run_right(*Run));
+            Labels.last() += Run->Text;
+        }
+        PreviousRight = std::max(PreviousRight, run_right(*Run));
+    }
+    if (Columns.size() < MIN_UNSHADED_TABLE_COLUMNS) {
+        return {};
+    }
+    int WithLetters = 0;
+    for (const QString& Label : Labels) {
+        const QString Text = trim_unicode(Label);
+        if (split_whitespace(Text).size() > MAX_HEADER_LABEL_WORDS || Text.endsWith(u'.') || Text.endsWith(u',') ||
+            Text.endsWith(u';')) {
+            return {};
+        }
+        if (std::any_of(Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isLetter(); })) {
+            ++WithLetters;
+        }
+    }
+    return WithLetters >= 2 ? Columns : QList<ColumnExtent>();
+}
+
+// The run in pieces at the white space where the next column begins: a writer draws the end
+// of one cell and the start of the next as one piece when they stand close. Only a gap wider
+// than a word space (CELL_GAP_EM) parts two cells, so prose is never cut into a row.
+QList<PdfRunPtr> cut_at_columns(const PdfRunPtr& Whole, const QList<ColumnExtent>& Columns) {
+    QList<PdfRunPtr> Pieces;
+    PdfRunPtr Run = Whole;
+    for (qsizetype Column = 1; Column < Columns.size(); ++Column) {
+        if (Run->CharX.size() != Run->Text.size() || Run->X >= Columns.at(Column).Left - EDGE_TOLERANCE ||
+            run_right(*Run) <= Columns.at(Column).Left) {
+            continue;
+        }
+        // The last word that starts before the column's label ends, after a wide gap.
+        qsizetype Cut = -1;
+        for (qsizetype Index = 1; Index < Run->Text.size(); ++Index) {
+            if (Run->Text.at(Index).isSpace() || !Run->Text.at(Index - 1).isSpace() ||
+                Run->CharX.at(Index) > Columns.at(Column).Left + EDGE_TOLERANCE) {
+                continue;
+            }
+            qsizetype WordEnd = Index - 1;
+            while (WordEnd > 0 && Run->Text.at(WordEnd).isSpace()) {
+                --WordEnd;
+            }
+            const double Advance = WordEnd > 0 ? (Run->CharX.at(WordEnd) - Run->CharX.first()) / WordEnd : 0.0;
+            if (Run->CharX.at(Index) - (Run->CharX.at(WordEnd) + Advance) >= CELL_GAP_EM * Run->PointSize) {
+                Cut = Index;
+            }
+        }
+        if (Cut < 0) {
+            continue;
+        }
+        auto Left = std::make_shared<PdfRun>(*Run);
+        Left->Text = Run->Text.left(Cut);
+        Left->CharX = Run->CharX.mid(0, Cut);
+        auto Right = std::make_shared<PdfRun>(*Run);
+        Right->Text = Run->Text.mid(Cut);
+        Right->CharX = Run->CharX.mid(Cut);
+        Right->X = Right->CharX.first();
+        Pieces.append(Left);
+        Run = Right;
+    }
+    Pieces.append(Run);
+    return Pieces;
+}
+
+// The column of each visible run of the line, in the line's order: the column whose label it
+// stands over, else the nearest column to its left. Empty when a run spans two labels or
+// starts well left of the first: the line is no row of the table.
+QList<QPair<int, PdfRunPtr>> runs_in_columns(const VisualLine& Line, const QList<ColumnExtent>& Columns) {
+    QList<QPair<int, PdfRunPtr>> Placed;
+    for (const PdfRunPtr& Whole : Line.Runs) {
+        for (const PdfRunPtr& Run : cut_at_columns(Whole, Columns)) {
+            const double Left = Run->X;
+            const double Right = run_right(*Run);
+            if (Left < Columns.first().Left - COLUMN_MATCH_TOLERANCE) {
+                return {};
+            }
+            int Column = -1;
+            int Over = 0;
+            for (qsizetype Index = 0; Index < Columns.size(); ++Index) {
+                if (Left < Columns.at(Index).Right + 1.0 && Right > Columns.at(Index).Left - 1.0) {
+                    Column = static_cast<int>(Index);
+                    ++Over;
+                }
+            }
+            if (Over > 1) {
+                return {};
+            }
+            if (Over == 0) {
+                Column = 0;
+                for (qsizetype Index = 0; Index < Columns.size(); ++Index) {
+                    if (Columns.at(Index).Left <= Left) {
+                        Column = static_cast<int>(Index);
+                    }
+                }
+            }
+            Placed.append({Column, Run});
+        }
+    }
+    return Placed;
+}
+
+// A row of a table read under its header while it is being built: each column's lines and
+// the baseline of its lowest one.
+struct OpenRow {
+    PdfRow Cells;
+    QList<std::optional<double>> LowestY;
+};
+
+// Whether the line carries on the cells of Row (their text wrapped) rather than opening a
+// row: each of its cells is the next line of the cell above it in the row, and it does not
+// fill every cell the row has, as a row of its own does.
+bool carries_on(const OpenRow& Row, const QSet<int>& Columns, double Y, double Size) {
+    int RowColumns = 0;
+    for (const std::optional<double>& Lowest : Row.LowestY) {
+        RowColumns += Lowest.has_value() ? 1 : 0;
+    }
+    if (Columns.size() >= RowColumns) {
+        return false;
+    }
+    for (const int Column : Columns) {
+        const std::optional<double> Lowest = Row.LowestY.at(Column);
+        if (!Lowest || *Lowest - Y <= 0.0 || *Lowest - Y > CELL_LINE_PITCH_EM * Size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void add_line_to_row(OpenRow& Row, const QList<QPair<int, PdfRunPtr>>& Placed, int PageIndex, double Y) {
+    QSet<int> Added;
+    for (const auto& [Column, Run] : Placed) {
+        PdfCell& Cell = Row.Cells[Column];
+        if (Added.contains(Column)) {
+            Cell.last()->Runs.append(Run);
+        } else {
+            Cell.append(new_cell_line(PageIndex, Run));
+            Cell.last()->Y = Y;
+            Added.insert(Column);
+        }
+        Row.LowestY[Column] = Y;
+    }
+}
+
+int filled_cells(const PdfRow& Row) {
+    return static_cast<int>(
+        std::count_if(Row.cbegin(), Row.cend(), [](const PdfCell& Cell) { return !Cell.isEmpty(); }));
+}
+
+bool ends_on_one_edge(const QList<double>& Lefts, const QList<double>& Rights) {
+    if (Lefts.size() < 2 || Rights.size() < 2) {
+        return false;
+    }
+    const auto [LeftLow, LeftHigh] = std::minmax_element(Lefts.begin(), Lefts.end());
+    const auto [RightLow, RightHigh] = std::minmax_element(Rights.begin(), Rights.end());
+    return *RightHigh - *RightLow <= 1.5 && *LeftHigh - *LeftLow > EDGE_TOLERANCE;
+}
+
+// Right when the column's cells end on one edge while they start apart, counting its label
+// (figures of one width start together, and only a label of another width shows their edge)
+// or not (a label may stand otherwise than the figures under it); else the text-column rule.
+QString headed_column_alignment(const QList<double>& Lefts, const QList<double>& Rights, const PdfCell& Label) {
+    QList<double> WithLabelLefts = Lefts;
+    QList<double> WithLabelRights = Rights;
+    for (const PdfLinePtr& Line : Label) {
+        WithLabelLefts.append(Line->X());
+        double Right = Line->X();
+        for (const PdfRunPtr& Run : Line->Runs) {
+            Right = std::max(Right, run_right(*Run));
+        }
+        WithLabelRights.append(Right);
+    }
+    if (ends_on_one_edge(Lefts, Rights) || ends_on_one_edge(WithLabelLefts, WithLabelRights)) {
+        return QStringLiteral("right");
+    }
+    return _column_alignment(Lefts, Rights);
+}
+
+// The table whose header is Lines[Header], and the index after its last line; absent when
+// fewer than MIN_HEADED_TABLE_ROWS rows of two cells or more stand under it.
+std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<VisualLine>& Lines, qsizetype Header,
+                                                                 int PageIndex) {
+    const QList<ColumnExtent> Columns = header_columns(Lines.at(Header));
+    if (Columns.isEmpty()) {
+        return std::nullopt;
+    }
+    const qsizetype ColumnCount = Columns.size();
+    const auto new_row = [ColumnCount]() {
+        return OpenRow{PdfRow(ColumnCount), QList<std::optional<double>>(ColumnCount)};
+    };
+    QList<OpenRow> Rows = {new_row()};
+    add_line_to_row(Rows.last(), runs_in_columns(Lines.at(Header), Columns), PageIndex, Lines.at(Header).Y);
+    double LargestSize = Lines.at(Header).Size;
+    qsizetype End = Header + 1;
+    for (; End < Lines.size(); ++End) {
+        const VisualLine& Line = Lines.at(End);
+        const double Above = Lines.at(End - 1).Y;
+        if (Line.Size > LargestSize + 1.0 || Above - Line.Y >= std::max(Lines.at(End - 1).Size, 8.0) * 3.0) {
+            break;
+        }
+        const QList<QPair<int, PdfRunPtr>> Placed = runs_in_columns(Line, Columns);
+        if (Placed.isEmpty()) {
+            break;
+        }
+        QSet<int> Used;
+        for (const auto& Each : Placed) {
+            Used.insert(Each.first);
+        }
+        if (!carries_on(Rows.last(), Used, Line.Y, Line.Size)) {
+            // A line of one cell that starts left of the table's first column is the text
+            // that follows the table.
+            if (Used.size() == 1 && Line.Runs.first()->X < Columns.first().Left - 1.0) {
+                break;
+            }
+            Rows.append(new_row());
+        }
+        add_line_to_row(Rows.last(), Placed, PageIndex, Line.Y);
+        LargestSize = std::max(LargestSize, Line.Size);
+    }
+    const int FullRows = static_cast<int>(
+        std::count_if(Rows.cbegin() + 1, Rows.cend(), [](const OpenRow& Row) { return filled_cells(Row.Cells) >= 2; }));
+    if (FullRows < MIN_HEADED_TABLE_ROWS) {
+        return std::nullopt;
+    }
+    PdfTable Table;
+    Table.PageIndex = PageIndex;
+    Table.HasHeaderRow = true;
+    Table.Top = Lines.at(Header).Y + Lines.at(Header).Size;
+    Table.Bottom = Lines.at(End - 1).Y - 2.0;
+    QList<QList<double>> Lefts(ColumnCount);
+    QList<QList<double>> Rights(ColumnCount);
+    QList<double> FirstLefts(ColumnCount, std::numeric_limits<double>::max());
+    double RightEdge = 0.0;
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        for (qsizetype Column = 0; Column < ColumnCount; ++Column) {
+            for (const PdfLinePtr& CellLine : Rows.at(Index).Cells.at(Column)) {
+                double Right = CellLine->X();
+                for (const PdfRunPtr& Run : CellLine->Runs) {
+                    Right = std::max(Right, run_right(*Run));
+                }
+                FirstLefts[Column] = std::min(FirstLefts[Column], CellLine->X());
+                RightEdge = std::max(RightEdge, Right);
+                if (Index > 0) {
+                    Lefts[Column].append(CellLine->X());
+                    Rights[Column].append(Right);
+                }
+            }
+        }
+        Table.Rows.append(Rows.at(Index).Cells);
+    }
+    for (qsizetype Column = 0; Column < ColumnCount; ++Column) {
+        Table.ColumnEdges.append(FirstLefts.at(Column));
+        Table.ColumnAligns.append(
+            headed_column_alignment(Lefts.at(Column), Rights.at(Column), Rows.first().Cells.at(Column)));
+    }
+    Table.ColumnEdges.append(RightEdge);
+    std::sort(Table.ColumnEdges.begin(), Table.ColumnEdges.end());
+    return std::make_pair(Table, End);
+}
+
 }  // namespace
 
 QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
@@ -53,12 +385,51 @@ QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
             Tables.append(*Table);
         }
     }
+    Tables.append(_tables_under_headers(Layout, Tables));
     Tables.append(_tables_from_columns(Layout, Tables));
+    for (PdfTable& Table : Tables) {
+        Table.CellFills = _cell_fills(Table, Layout.Rects);
+    }
     std::stable_sort(Tables.begin(), Tables.end(), [](const PdfTable& A, const PdfTable& B) { return A.Top > B.Top; });
     return Tables;
 }
 
 namespace pdf_layout_reader {
+
+QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxes) {
+    QList<QStringList> Fills;
+    bool AnyFill = false;
+    for (const PdfRow& Row : Table.Rows) {
+        // The middle of the row's first line of text, and of each column.
+        std::optional<double> Middle;
+        for (const PdfCell& Cell : Row) {
+            if (!Cell.isEmpty() && (!Middle || text_middle(*Cell.first()) > *Middle)) {
+                Middle = text_middle(*Cell.first());
+            }
+        }
+        QStringList RowFills;
+        for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+            QString Fill;
+            if (Middle && Column + 1 < Table.ColumnEdges.size()) {
+                const double X = (Table.ColumnEdges.at(Column) + Table.ColumnEdges.at(Column + 1)) / 2.0;
+                double Smallest = std::numeric_limits<double>::max();
+                for (const PdfRect& Box : Boxes) {
+                    const double Area = std::abs(Box.Width() * Box.Height());
+                    if (std::min(Box.X0, Box.X1) <= X && X <= std::max(Box.X0, Box.X1) &&
+                        std::min(Box.Y0, Box.Y1) <= *Middle && *Middle <= std::max(Box.Y0, Box.Y1) && Area < Smallest) {
+                        Smallest = Area;
+                        Fill = Box.Color.compare(QStringLiteral("#ffffff"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                                      : Box.Color;
+                    }
+                }
+            }
+            AnyFill = AnyFill || !Fill.isEmpty();
+            RowFills.append(Fill);
+        }
+        Fills.append(RowFills);
+    }
+    return AnyFill ? Fills : QList<QStringList>();
+}
 
 void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
     QList<PdfRect> Cells;
@@ -368,6 +739,44 @@ int _column_index(const QList<double>& ColumnEdges, double X) {
         }
     }
     return Last;
+}
+
+QList<PdfTable> _tables_under_headers(const PdfPageLayout& Layout, const QList<PdfTable>& Existing) {
+    QList<PdfLinePtr> Free;
+    for (const PdfLinePtr& Line : Layout.Lines) {
+        const bool Taken = std::any_of(Existing.cbegin(), Existing.cend(),
+                                       [&Line](const PdfTable& Table) { return _line_within(*Line, Table); });
+        if (!Taken && !is_blank(Line->Text())) {
+            Free.append(Line);
+        }
+    }
+    const QList<VisualLine> Lines = visual_lines(Free);
+    QList<PdfTable> Tables;
+    qsizetype Index = 0;
+    while (Index < Lines.size()) {
+        std::optional<std::pair<PdfTable, qsizetype>> Found = table_under_header(Lines, Index, Layout.Index);
+        if (!Found) {
+            ++Index;
+            continue;
+        }
+        // Rows of one full line each, every one drawn as one line, are the text-column
+        // method's shape: it reads them as it always has.
+        bool IsTextColumns = true;
+        for (qsizetype Line = Index; Line < Found->second && IsTextColumns; ++Line) {
+            IsTextColumns = Lines.at(Line).Sources.size() == 1 &&
+                            Lines.at(Line).Sources.first()->column_starts().size() == Found->first.ColumnAligns.size();
+        }
+        for (const PdfRow& Row : Found->first.Rows) {
+            IsTextColumns = IsTextColumns && filled_cells(Row) == Row.size();
+        }
+        if (IsTextColumns) {
+            Index = Found->second;
+            continue;
+        }
+        Tables.append(Found->first);
+        Index = Found->second;
+    }
+    return Tables;
 }
 
 QList<PdfTable> _tables_from_columns(const PdfPageLayout& Layout, const QList<PdfTable>& Existing) {

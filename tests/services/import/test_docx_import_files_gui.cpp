@@ -7,6 +7,7 @@
 
 #include "services/exporters/docx_exporter.h"
 #include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "tests/support/export_sample.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
@@ -65,7 +66,9 @@ TEST_F(WordFiles, AProposalSavedAsWordComesBackWithItsHeadingsTablesAndFurniture
     bool HasBudgetTable = false;
     bool RisksStartAPage = false;
     for (const proposal_import::Block& Item : Result.Blocks) {
-        HasBudgetTable = HasBudgetTable || (Item.Kind == u"table" && Item.Rows.value(1).value(0) == u"Hand pumps");
+        HasBudgetTable =
+            HasBudgetTable ||
+            (Item.Kind == u"table" && import_outline_detail::_cell_text(Item.Rows.value(1).value(0)) == u"Hand pumps");
         RisksStartAPage = RisksStartAPage || (Item.PlainText == u"5. Risks" && Item.PageBreakBefore);
     }
     EXPECT_TRUE(HasBudgetTable);
@@ -89,7 +92,8 @@ TEST_F(WordFiles, ALibreOfficeDocumentReadsInTheOrderPandocReadsIt) {
     qsizetype At = 0;
     for (const proposal_import::Block& Item : Result.Blocks) {
         Kinds.append(Item.Kind);
-        const QString Text = Item.Kind == u"table" ? Item.Rows.value(0).value(0) : Item.PlainText;
+        const QString Text =
+            Item.Kind == u"table" ? import_outline_detail::_cell_text(Item.Rows.value(0).value(0)) : Item.PlainText;
         const qsizetype Found = Plain.indexOf(Text, At);
         EXPECT_GE(Found, At) << Text.toStdString() << " in\n" << Plain.toStdString();
         At = std::max(At, Found);

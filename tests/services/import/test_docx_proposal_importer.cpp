@@ -128,8 +128,14 @@ TEST_F(DocxImport, AWordFileComesInInDocumentOrderWithItsStructure) {
               QStringList({"heading:1:Annual Plan", "paragraph:First paragraph.", "number:One", "bullet:Dot",
                            "table:", "bullet:typed bullet", "paragraph:-no bullet here."}));
     const Block& Grid = Result.Blocks[4];
-    // A cell spanning two grid columns keeps its text in the first; the column it covers is empty.
-    EXPECT_EQ(Grid.Rows, QList<QStringList>({{"<b>Item</b>", ""}, {"Water pumps", "40"}}));
+    // A cell spanning two grid columns keeps its text in the first; the column it covers is
+    // empty. Each cell carries its own look, the bold header's included.
+    const QString Look = QStringLiteral("font-family:'Calibri', 'Helvetica Neue', Arial, sans-serif;font-size:11pt;");
+    const auto in_look = [](const QString& Style, const QString& Html) {
+        return QStringLiteral("<span style=\"") + Style + QStringLiteral("\">") + Html + QStringLiteral("</span>");
+    };
+    EXPECT_EQ(Grid.Rows, QList<QStringList>({{in_look(Look + "font-weight:bold;", "<b>Item</b>"), ""},
+                                             {in_look(Look, "Water pumps"), in_look(Look, "40")}}));
     EXPECT_TRUE(Grid.HasHeaderRow);
     EXPECT_EQ(Grid.ColumnWidths, QList<double>({75.0, 25.0}));
     EXPECT_EQ(Result.Title, "Core Title");
@@ -214,7 +220,12 @@ TEST_F(DocxImport, OddAttributesCountAsUnsetInsteadOfFailingTheImport) {
     ASSERT_EQ(Blocks.size(), 4);
     // A cell merged down over the next row shows its text once; the row below has an empty
     // cell in its place.
-    EXPECT_EQ(Blocks[0].Rows, QList<QStringList>({{"Orphan", "B"}, {"C", ""}}));
+    const auto in_look = [](const QString& Text) {
+        return QStringLiteral(
+                   "<span style=\"font-family:'Calibri', 'Helvetica Neue', Arial, sans-serif;font-size:11pt;\">") +
+               Text + QStringLiteral("</span>");
+    };
+    EXPECT_EQ(Blocks[0].Rows, QList<QStringList>({{in_look("Orphan"), in_look("B")}, {in_look("C"), ""}}));
     EXPECT_EQ(Blocks[1].Kind, "paragraph");
     EXPECT_EQ(Blocks[1].Html, "Odd bold value here today");
     EXPECT_EQ(Blocks[2].PlainText, "Based on nothing named");

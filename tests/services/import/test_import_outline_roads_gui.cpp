@@ -13,6 +13,7 @@
 #include "services/import/intake/import_text_readers.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
+#include "services/import/outline/import_outline_internal.h"
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
@@ -238,7 +239,11 @@ TEST(ImportOutlineRoads, RtfWithListsTableAndPictureKeepsItsHeadings) {
         for (const auto& Item : Imported.Blocks) {
             Body += Item.PlainText + u'\n';
             for (const QStringList& Row : Item.Rows) {
-                Body += Row.join(u'|') + u'\n';
+                QStringList Cells;
+                for (const QString& Cell : Row) {
+                    Cells << import_outline_detail::_cell_text(Cell);
+                }
+                Body += Cells.join(u'|') + u'\n';
             }
             Kinds << Item.Kind;
         }

@@ -188,8 +188,11 @@ TEST(PageEvents, OperatorsKeepColoursWidthsAndFileCellBoxes) {
     Drawn.op("l", {100, 620});
     Drawn.op("f");
     // An outlined box is a ruled table's cell as much as a filled one; a page frame is not.
-    EXPECT_EQ(Drawn.Layout.Rects,
-              (QList<PdfRect>{{100, 100, 200, 120}, {100, 300, 200, 320}, {100, 500, 200, 520}, {100, 600, 200, 620}}));
+    // A filled box keeps its fill.
+    EXPECT_EQ(Drawn.Layout.Rects, (QList<PdfRect>{{100, 100, 200, 120, "#ff0000"},
+                                                  {100, 300, 200, 320, "#ff0000"},
+                                                  {100, 500, 200, 520},
+                                                  {100, 600, 200, 620, "#ff0000"}}));
     EXPECT_EQ(Drawn.Layout.Rules, (QList<PdfRule>{{0, 100, 400, 402, 4, "#ff0000"}}));
 
     Drawn.op("g", {0});

@@ -226,3 +226,137 @@ TEST(TableDetection, ARunIsCutWhereACellBorderRunsBetweenItsWords) {
         }
     }
 }
+
+namespace {
+
+// One cell's line of a table without borders, drawn as a line of its own.
+PdfLinePtr cell(double Y, const QString& Text, double X) {
+    return line(Y, {{Text, X}});
+}
+
+// A run whose glyphs are drawn Advance apart from X, with the text from Gap on moved to GapX.
+PdfRunPtr drawn_across(const QString& Text, qsizetype Gap, double X, double GapX, double Y) {
+    PdfRunPtr Run = make_run(Text, X, Y, 10.0);
+    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
+        Run->CharX.append(Index < Gap ? X + 5.0 * static_cast<double>(Index)
+                                      : GapX + 5.0 * static_cast<double>(Index - Gap));
+    }
+    return Run;
+}
+
+const PdfLinePtr LOGFRAME_HEADER =
+    line(724, {{"Objective", 74}, {"Activity", 200}, {"Indicator", 320}, {"Means of verification", 420}}, 10, true);
+
+// A logframe laid out without borders between two paragraphs, as a writer draws it: every
+// cell a line of its own, wrapped cells, each objective merged down over two activities.
+QList<PdfLinePtr> logframe_without_borders() {
+    return {
+        line(760, {{"Each objective is reached through the activities beside it and measured by", 72}}),
+        line(748, {{"indicators the district office keeps.", 72}}),
+        LOGFRAME_HEADER,
+        cell(706, "1. Safe water within", 74),
+        cell(694, "500 metres", 74),
+        cell(706, "Repair 14 pumps", 200),
+        cell(706, "Pumps working", 320),
+        cell(706, "Pump log", 420),
+        cell(682, "Drill two boreholes", 200),
+        cell(682, "Households served", 320),
+        cell(682, "Survey", 420),
+        cell(664, "2. Committees keep", 74),
+        cell(652, "the pumps running", 74),
+        cell(664, "Train committees", 200),
+        cell(664, "Members trained", 320),
+        cell(664, "Registers", 420),
+        cell(640, "A repair fund", 200),
+        cell(640, "Repairs paid", 320),
+        cell(640, "Account books", 420),
+        line(616, {{"The district office checks the pump log every quarter and tells", 72}}),
+    };
+}
+
+}  // namespace
+
+// The header line's labels give the columns; the lines below whose words fall into them are
+// the rows, in order, a wrapped cell's lines in its row, and a cell merged down shows once
+// with an empty cell below it. The paragraphs above and below stay out of the table.
+TEST(TableDetection, ATableWithoutBordersIsReadUnderItsHeaderLine) {
+    PdfPageLayout Page = a4_page();
+    Page.Lines = logframe_without_borders();
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    const PdfTable& Table = Tables.at(0);
+    EXPECT_EQ(table_texts(Table), (QStringList{
+                                      "Objective|Activity|Indicator|Means of verification",
+                                      "1. Safe water within/500 metres|Repair 14 pumps|Pumps working|Pump log",
+                                      "|Drill two boreholes|Households served|Survey",
+                                      "2. Committees keep/the pumps running|Train committees|Members trained|Registers",
+                                      "|A repair fund|Repairs paid|Account books",
+                                  }));
+    EXPECT_TRUE(Table.HasHeaderRow);
+    EXPECT_DOUBLE_EQ(Table.Top, 734);
+    EXPECT_DOUBLE_EQ(Table.Bottom, 638);
+    EXPECT_EQ(Table.ColumnEdges.mid(0, 4), (QList<double>{74, 200, 320, 420}));
+    for (const PdfLinePtr& Line : Page.Lines) {
+        EXPECT_EQ(_line_within(*Line, Table), Line->X() > 72) << Line->Text().toStdString();
+    }
+}
+
+// A budget without borders: the figures, right-aligned under right-aligned labels and wider
+// than them, stand in their labels' columns and are right-aligned, also where all of a
+// column's figures have one width; a budget line wraps; a row drawn as one piece is parted
+// at the wide gap before its first figure.
+TEST(TableDetection, ABudgetsFiguresStandUnderTheirLabels) {
+    PdfPageLayout Page = a4_page();
+    auto Drawn = std::make_shared<PdfLine>();
+    Drawn->Y = 658;
+    Drawn->Runs = {drawn_across(QStringLiteral("Committee training 2,40,000"), 19, 74, 360, 658),
+                   make_run(QStringLiteral("1,90,000"), 440, 658), make_run(QStringLiteral("5,50,000"), 520, 658)};
+    Page.Lines = {
+        line(724, {{"Budget line", 74}, {"Year 1", 370}, {"Year 2", 450}, {"Total", 535}}, 10, true),
+        line(706, {{"Pump repairs and spare parts", 74}, {"3,20,000", 360}, {"2,10,000", 440}, {"5,30,000", 520}}),
+        cell(688, "Boreholes, drilling and lining in the", 74),
+        cell(676, "two dry hamlets", 74),
+        line(688, {{"6,40,000", 360}, {"1,20,000", 440}, {"7,60,000", 520}}),
+        Drawn,
+        line(640, {{"Total", 74}, {"12,00,000", 355}, {"6,40,000", 440}, {"18,40,000", 515}}, 10, true),
+        line(616, {{"The society reports its spending to the donor every six months.", 72}}),
+    };
+    const QList<PdfTable> Tables = detect_tables(Page);
+    ASSERT_EQ(Tables.size(), 1);
+    EXPECT_EQ(table_texts(Tables.at(0)),
+              (QStringList{
+                  "Budget line|Year 1|Year 2|Total",
+                  "Pump repairs and spare parts|3,20,000|2,10,000|5,30,000",
+                  "Boreholes, drilling and lining in the/two dry hamlets|6,40,000|1,20,000|7,60,000",
+                  "Committee training|2,40,000|1,90,000|5,50,000",
+                  "Total|12,00,000|6,40,000|18,40,000",
+              }));
+    EXPECT_EQ(Tables.at(0).ColumnAligns, (QStringList{"", "right", "right", "right"}));
+}
+
+// A line whose words stand apart is no table by itself: it needs short labels and at least
+// two rows of two cells or more under it. Prose that only looks like columns stays prose.
+TEST(TableDetection, AHeaderLineNeedsTwoRowsUnderIt) {
+    const QList<PdfLinePtr> Logframe = logframe_without_borders();
+    struct Case {
+        const char* Name;
+        QList<PdfLinePtr> Lines;
+    };
+    const QList<Case> Cases = {
+        {"one row under the header", Logframe.mid(0, 8) + Logframe.mid(Logframe.size() - 1)},
+        {"one row and a row of one cell", Logframe.mid(0, 8) + Logframe.mid(11, 2)},
+        {"the header alone", {LOGFRAME_HEADER, Logframe.last()}},
+        {"words apart in a sentence",
+         {line(724, {{"We met the committee", 74}, {"of Harlow Cross", 200}, {"in March", 320}}),
+          line(712, {{"and agreed on the repairs that the", 74}}), cell(712, "village pays for", 250),
+          line(700, {{"Its members", 74}, {"keep the log", 200}, {"with the district.", 320}})}},
+        {"labels of many words",
+         {line(724, {{"What the committee of the village agreed", 74}, {"Who", 300}, {"When", 420}}),
+          line(706, {{"Repairs", 74}, {"Committee", 300}, {"March", 420}}), line(682, {{"Fund", 74}, {"April", 420}})}},
+    };
+    for (const Case& Each : Cases) {
+        PdfPageLayout Page = a4_page();
+        Page.Lines = Each.Lines;
+        EXPECT_TRUE(_tables_under_headers(Page, {}).isEmpty()) << Each.Name;
+    }
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "tests/services/import/pdf/pdf_block_samples.h"
 
@@ -143,7 +145,17 @@ TEST(PdfTables, CellsFlowTheirLinesAndColumnsGiveKeyAndWidths) {
     Table.ColumnAligns = {QString(), QStringLiteral("right")};
     const Block Made = _pdf_table_block(Table, {});
     EXPECT_EQ(Made.Kind, "table");
-    EXPECT_EQ(Made.Rows, (QList<QStringList>{{"Total budget", "Grand budget"}, {"", ""}}));
+    // Each cell keeps its runs' look around its text, as a paragraph keeps it in its style.
+    QList<QStringList> Texts;
+    for (QStringList Row : Made.Rows) {
+        for (QString& Cell : Row) {
+            EXPECT_TRUE(Cell.isEmpty() || Cell.startsWith(QStringLiteral("<span style=\"font-family:")))
+                << Cell.toStdString();
+            Cell.remove(QRegularExpression(QStringLiteral("</?span[^>]*>")));
+        }
+        Texts.append(Row);
+    }
+    EXPECT_EQ(Texts, (QList<QStringList>{{"Total budget", "Grand budget"}, {"", ""}}));
     EXPECT_TRUE(Made.HasHeaderRow);
     EXPECT_EQ(Made.ColumnAligns, QStringList({"", "right"}));
     EXPECT_EQ(Made.ColumnKey, "50|150|450");

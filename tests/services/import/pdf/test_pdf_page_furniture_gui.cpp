@@ -31,6 +31,20 @@ QList<Block> of_kind(const QList<Block>& Blocks, const char* Kind) {
 
 class PdfPageFurnitureFromWord : public TempHomeTest {};
 
+// A table's cells without the span of each cell's own look around its markup.
+QList<QStringList> without_looks(QList<QStringList> Rows) {
+    static const QRegularExpression LOOK(QStringLiteral(R"re(^<span style="[^"]*">(.*)</span>$)re"));
+    for (QStringList& Row : Rows) {
+        for (QString& Cell : Row) {
+            const QRegularExpressionMatch Match = LOOK.match(Cell);
+            if (Match.hasMatch()) {
+                Cell = Match.captured(1);
+            }
+        }
+    }
+    return Rows;
+}
+
 }  // namespace
 
 TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFurnitureTablesAndPictures) {
@@ -69,27 +83,26 @@ TEST_F(PdfPageFurnitureFromWord, ATenPageProposalPrintedByLibreOfficeKeepsItsFur
     // The body as the importer assembles it from the pages left after the furniture went.
     const QList<Block> Blocks = _pages_to_blocks(Pages, {});
     const QList<Block> Tables = of_kind(Blocks, "table");
-    ASSERT_GE(Tables.size(), 4);
+    ASSERT_EQ(Tables.size(), 3);
     EXPECT_EQ(Tables[0].TableStyle, "leader");
     EXPECT_EQ(Tables[0].PlainText.split('\n'), QStringList({"1. Summary 2", "2. The need 3", "3. Activities 4",
                                                             "4. Budget 7", "5. Monitoring 8", "6. Sustainability 10"}));
     // Every row of the long table comes through in order under its header row, one table
     // over its two pages: its ruled borders hold the rows on both.
-    const QList<QStringList> LongRows = Tables[1].Rows;
+    const QList<QStringList> LongRows = without_looks(Tables[1].Rows);
     ASSERT_EQ(LongRows.size(), 41);
     EXPECT_TRUE(Tables[1].HasHeaderRow);
     EXPECT_EQ(QString(LongRows.first().join(u'|')).remove(QRegularExpression(QStringLiteral(" ?<[^>]*>"))),
               QStringLiteral("Item|Month|Cost"));
     EXPECT_EQ(LongRows.at(1), QStringList({"Item 1", "Month 2", "150"}));
     EXPECT_EQ(LongRows.last(), QStringList({"Item 40", "Month 5", "6000"}));
-    EXPECT_EQ(Tables[2].Rows,
-              (QList<QStringList>{{"Region", "Team", "Cost"}, {"North", "Wells", "4800"}, {"West", "Tanks", "700"}}));
-    // The row with an empty cell is no row of the table, and its text is not lost.
-    QStringList Texts;
-    for (const Block& Item : Blocks) {
-        Texts.append(Item.PlainText);
-    }
-    EXPECT_TRUE(Texts.contains("South 1200")) << Texts.join(" | ").toStdString();
+    // The table without borders is read under its header line, the row with an empty cell
+    // among its rows and in its place.
+    EXPECT_EQ(without_looks(Tables[2].Rows), (QList<QStringList>{{"Region", "Team", "Cost"},
+                                                                 {"North", "Wells", "4800"},
+                                                                 {"West", "Tanks", "700"},
+                                                                 {"South", "", "1200"},
+                                                                 {"East", "Pumps", "900"}}));
 
     const QList<PdfImageRow> Rows = _image_rows(Pages[0].Images);
     ASSERT_EQ(Rows.size(), 1);
@@ -115,10 +128,12 @@ TEST(PdfTablesOverAPageBreak, AShadedTableSplitOverTwoPagesJoinsUnderItsHeaderRo
     // The cells are filled 99 pt wide, a point apart.
     EXPECT_EQ(Tables[0].ColumnKey.toStdString(), "72|171|271|371");
     QStringList Firsts;
-    for (const QStringList& Row : Tables[0].Rows) {
+    for (const QStringList& Row : without_looks(Tables[0].Rows)) {
         Firsts.append(Row.value(0));
     }
     EXPECT_EQ(Firsts.join(" | ").toStdString(), "<b>Region </b> | North | South | East | West | Coast | Hills");
+    // Every cell keeps the fill it stands on, on both pages.
+    EXPECT_EQ(Tables[0].CellFills, QList<QStringList>(7, QStringList(3, QStringLiteral("#dce6f0"))));
     EXPECT_EQ(Tables[0].SourcePage, 1);
     EXPECT_FALSE(Blocks.last().PageBreakBefore) << "the page went on with the table";
     EXPECT_EQ(Blocks.last().SourcePage, 2);

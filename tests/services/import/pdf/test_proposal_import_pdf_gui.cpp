@@ -278,8 +278,7 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
                               "heading|1|3. Activities||5|1|0",
                               "table 41 rows 0 pictures, page 6",
                               "heading|1|4. Budget||8|1|0",
-                              "table 3 rows 0 pictures, page 8",
-                              "tableleader 1 rows 0 pictures, page 8",
+                              "table 5 rows 0 pictures, page 8",
                               "heading|1|5. Monitoring||9|1|0",
                               "heading|1|6. Sustainability||11|1|0",
                           })

@@ -12,8 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 #include "models/proposal.h"
 #include "services/document/proposal_sections.h"
@@ -388,4 +390,106 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(ROADS),
+                         [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
+
+namespace {
+
+// The first face of a font's list, past the placeholder of a face the PDF embeds (which the
+// editor draws with that face once it is imported, else with the next).
+QString shown_family(const QFont& Font) {
+    const QStringList Families = Font.families().isEmpty() ? QStringList{Font.family()} : Font.families();
+    for (const QString& Family : Families) {
+        if (!Family.startsWith(QStringLiteral("~pdffont~"))) {
+            return Family;
+        }
+    }
+    return {};
+}
+
+// "first words: face size bold italic shading" of every table cell with text in the HTML
+// opened in the editor's own type, row by row (the face is the first of a list).
+QStringList cell_faces(const QString& Html) {
+    QTextDocument Document;
+    Document.setDefaultFont(QFont(QStringLiteral("Georgia"), 12));
+    Document.setHtml(Html);
+    QStringList Faces;
+    QList<const QTextTable*> Seen;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        QTextTable* Table = QTextCursor(Block).currentTable();
+        if (Table == nullptr || Seen.contains(Table)) {
+            continue;
+        }
+        Seen.append(Table);
+        for (int Row = 0; Row < Table->rows(); ++Row) {
+            for (int Column = 0; Column < Table->columns(); ++Column) {
+                const QTextTableCell Cell = Table->cellAt(Row, Column);
+                const QTextBlock First = Cell.firstCursorPosition().block();
+                for (auto Fragment = First.begin(); !Fragment.atEnd(); ++Fragment) {
+                    const QString Text = Fragment.fragment().text().trimmed();
+                    if (Text.isEmpty()) {
+                        continue;
+                    }
+                    const QFont Font = Fragment.fragment().charFormat().font().resolve(Document.defaultFont());
+                    const QBrush Shading = Cell.format().background();
+                    Faces << QStringLiteral("%1: %2 %3%4%5%6")
+                                 .arg(First.text().trimmed().section(u' ', 0, 1), shown_family(Font))
+                                 .arg(Font.pointSizeF())
+                                 .arg(Font.bold() ? QStringLiteral(" bold") : QString(),
+                                      Font.italic() ? QStringLiteral(" italic") : QString(),
+                                      Shading.style() == Qt::NoBrush ? QString() : u' ' + Shading.color().name());
+                    break;
+                }
+            }
+        }
+    }
+    return Faces;
+}
+
+class TableCellFaces : public ::testing::TestWithParam<Road> {};
+
+}  // namespace
+
+// A donor's form whose table sets its labels in bold sans serif, a hint in italics and its
+// header row shaded: on every road that reads faces the cells keep their runs' look and
+// their shading in the import and on the landed page, a proposal's and a template's alike,
+// as body paragraphs do, and never show in the editor's own type.
+TEST_P(TableCellFaces, KeepTheirRunsLook) {
+    // The roads with converters run LibreOffice's soffice from the PATH.
+    const Road& Way = GetParam();
+    TemporaryHome Home;
+    QTemporaryDir NoTools;
+    if (!Way.HasConverters) {
+        Home.set_env("PATH", NoTools.path().toUtf8());
+    }
+    const QString Shaded = QStringLiteral(" #d9d9d9");
+    const QStringList Expected = {
+        QStringLiteral("Field: Liberation Serif 11 bold") + Shaded,
+        QStringLiteral("Your answer: Liberation Serif 11 bold") + Shaded,
+        QStringLiteral("Organisation name: Liberation Sans 10 bold"),
+        QStringLiteral("Registration number: Liberation Sans 10 bold"),
+        QStringLiteral("Amount requested: Liberation Sans 10 bold"),
+        QStringLiteral("Duration: Liberation Sans 10 bold"),
+        QStringLiteral("In whole: Liberation Sans 9 italic"),
+    };
+    // A template fills the organisation's name in beside its label, in the label's face and
+    // size but not its weight.
+    QStringList Filled = Expected;
+    Filled.insert(3, QStringLiteral("Asha Trust: Liberation Sans 10"));
+    ImportAnalysis Analysis =
+        analyse_import(FOLDER + QStringLiteral("form_table_faces/source.") + QLatin1String(Way.Extension));
+    EXPECT_EQ(cell_faces(Analysis.Imported.ContentHtml).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
+        << "import";
+    for (const QString& Kind : {KIND_PROPOSAL, KIND_TEMPLATE}) {
+        const PreparedImport Prepared = prepare_import(Analysis, Kind, our_org());
+        EXPECT_EQ(cell_faces(Prepared.Build.Html).join(u'\n').toStdString(),
+                  (Kind == KIND_TEMPLATE ? Filled : Expected).join(u'\n').toStdString())
+            << Kind.toStdString();
+    }
+}
+
+// The roads whose readers see the faces of the runs: the program's own old Word and RTF
+// readers hand over words only, in paragraphs as in cells.
+constexpr Road ROADS_WITH_FACES[] = {ROADS[0], ROADS[1], ROADS[3], ROADS[5]};
+
+INSTANTIATE_TEST_SUITE_P(Roads, TableCellFaces, ::testing::ValuesIn(ROADS_WITH_FACES),
                          [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
