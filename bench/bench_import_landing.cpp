@@ -41,6 +41,7 @@
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -377,10 +378,24 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
 void BM_LandLongWordFile(benchmark::State& State) {
     land_long_word_file(State, static_cast<int>(State.range(0)), false, Road::LAND);
 }
+// The sizes of TALLOWMERE_BENCH_LANDING_SIZES too ("22500,30000"), besides the fixed ones, for a
+// memory figure between them.
+void with_chosen_sizes(benchmark::internal::Benchmark* Bench) {
+    const char* Sizes = std::getenv("TALLOWMERE_BENCH_LANDING_SIZES");
+    for (const QByteArray& Size : QByteArray(Sizes != nullptr ? Sizes : "").split(',')) {
+        bool IsNumber = false;
+        const int Paragraphs = Size.trimmed().toInt(&IsNumber);
+        if (IsNumber && Paragraphs > 0 && Paragraphs != 5000 && Paragraphs != 20000 &&
+            Paragraphs != static_cast<int>(MAX_IMPORT_BLOCKS)) {
+            Bench->Arg(Paragraphs);
+        }
+    }
+}
 BENCHMARK(BM_LandLongWordFile)
     ->Arg(5000)
     ->Arg(20000)
     ->Arg(static_cast<int>(MAX_IMPORT_BLOCKS))
+    ->Apply(with_chosen_sizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

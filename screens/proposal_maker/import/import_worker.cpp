@@ -253,15 +253,18 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     // The blocks are carried on by the built HTML and the outline: they go before the
     // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
     Analysis.Imported.Blocks = {};
-    // The outline's packed text and its sections by id are made on a thread of their own
-    // while the document is parsed: neither reads what the other makes.
-    std::future<std::pair<QByteArray, QHash<QString, OutlineNode>>> Outline =
-        std::async(std::launch::async, [&Source = std::as_const(Analysis.Outline)] {
-            QByteArray Packed = pack_outline(Source);
-            QHash<QString, OutlineNode> Nodes = nodes_by_id_in_text(unpack_json_text(Packed));
-            return std::pair{std::move(Packed), std::move(Nodes)};
-        });
+    // The outline is packed before the document is parsed, and its tree goes at once: the
+    // built HTML, the plan and the packed text carry what the landing needs of it, and the
+    // tree of a long document would otherwise stand beside the parse, the peak of the read.
+    Result->PackedOutline = pack_outline(Analysis.Outline);
+    Analysis.Outline.Cover.reset();
+    Analysis.Outline.Sections = {};
     throw_if_interrupted();
+    // Its sections by id, as the run's jobs take them, are read from the packed text on a
+    // thread of their own while the document is parsed.
+    std::future<QHash<QString, OutlineNode>> Outline = std::async(
+        std::launch::async,
+        [&Packed = std::as_const(Result->PackedOutline)] { return nodes_by_id_in_text(unpack_json_text(Packed)); });
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
     // such a document is parsed there once they are.
@@ -285,17 +288,11 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
     }
     throw_if_interrupted();
-    auto [Packed, Nodes] = Outline.get();
-    Result->PackedOutline = std::move(Packed);
-    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(std::move(Nodes));
+    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(Outline.get());
     keep_on_plan(*Result);
     if (ImportWords.valid()) {
         Result->ImportWordCount = ImportWords.get();
     }
-    // The outline's tree is carried on by the built HTML, the plan and its packed text: the
-    // landing reads none of it, so it goes here, before it starts.
-    Analysis.Outline.Cover.reset();
-    Analysis.Outline.Sections = {};
     return Result;
 }
 

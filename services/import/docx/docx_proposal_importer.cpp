@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <exception>
 #include <utility>
 
@@ -145,6 +146,154 @@ std::optional<qsizetype> block_count_past_limit(const QList<std::pair<xmlNode*, 
     return Count;
 }
 
+// The blocks the body of a main part's text makes, counted as block_count_past_limit counts
+// them but from the text, without building its tree: a table one, a paragraph with words one.
+// None when it cannot be counted so: text that is not well-formed or has a DTD (the tree's
+// parse gives the reason), or a body paragraph with a picture (the walk counts pictures
+// through the package).
+class StreamedBlockCount {
+public:
+    explicit StreamedBlockCount(const QByteArray& Xml) : _reader(Xml) {}
+
+    std::optional<qsizetype> count() {
+        while (!_reader.atEnd() && !_reader.isStartElement()) {
+            _reader.readNext();
+            _note_dtd();
+        }
+        if (!_reader.isStartElement() || _is_uncountable) {
+            return _finish();
+        }
+        bool IsBodyMet = false;
+        while (_reader.readNextStartElement()) {
+            if (!IsBodyMet && _is_w("body")) {
+                IsBodyMet = true;
+                _body();
+            } else {
+                _reader.skipCurrentElement();
+            }
+        }
+        // The rest of the text is read too, so a damaged file is told as damaged.
+        while (!_reader.atEnd()) {
+            _reader.readNext();
+            _note_dtd();
+        }
+        return _finish();
+    }
+
+private:
+    QXmlStreamReader _reader;
+    qsizetype _count = 0;
+    bool _is_uncountable = false;
+
+    bool _is_w_namespace() const { return _reader.namespaceUri() == QLatin1StringView(::W_NS); }
+    bool _is_w(const char* Name) const { return _is_w_namespace() && _reader.name() == QLatin1StringView(Name); }
+    void _note_dtd() { _is_uncountable = _is_uncountable || _reader.tokenType() == QXmlStreamReader::DTD; }
+    std::optional<qsizetype> _finish() {
+        _note_dtd();
+        if (_reader.hasError() || _is_uncountable) {
+            return std::nullopt;
+        }
+        return _count;
+    }
+    // The body's elements, those of a content control's content among them, as
+    // _docx_body_children lists them.
+    void _body() {
+        while (_reader.readNextStartElement()) {
+            if (_reader.name() != u"sdt") {
+                _block();
+                continue;
+            }
+            bool IsContentMet = false;
+            while (_reader.readNextStartElement()) {
+                if (IsContentMet || _reader.name() != u"sdtContent") {
+                    _reader.skipCurrentElement();
+                    continue;
+                }
+                IsContentMet = true;
+                while (_reader.readNextStartElement()) {
+                    _block();
+                }
+            }
+        }
+    }
+    void _block() {
+        if (_is_w("tbl")) {
+            ++_count;
+            _reader.skipCurrentElement();
+        } else if (_is_w("p")) {
+            QString Text;
+            _paragraph_part(Text);
+            if (!trim_unicode(Text).isEmpty()) {
+                ++_count;
+            }
+        } else {
+            _reader.skipCurrentElement();
+        }
+    }
+    // The words of a paragraph or of a wrapper inside it, as paragraph_text reads them.
+    void _paragraph_part(QString& Text) {
+        while (_reader.readNextStartElement()) {
+            if (_is_w("r")) {
+                _run(Text);
+            } else if (_is_w_namespace() && _is_text_wrapper()) {
+                _paragraph_part(Text);
+            } else {
+                _skip_noting_pictures();
+            }
+        }
+    }
+    bool _is_text_wrapper() const {
+        for (const char* Wrapper :
+             {"hyperlink", "sdt", "sdtContent", "fldSimple", "ins", "moveTo", "smartTag", "customXml", "dir"}) {
+            if (_reader.name() == QLatin1StringView(Wrapper)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // What of a run's children can hold a paragraph's words: tabs and breaks never do.
+    void _run(QString& Text) {
+        while (_reader.readNextStartElement()) {
+            if (_is_w("t")) {
+                Text += _reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (_is_w("noBreakHyphen")) {
+                Text += u'-';
+                _reader.skipCurrentElement();
+            } else {
+                _skip_noting_pictures();
+            }
+        }
+    }
+    // The element the reader stands on, to its end; a picture in it leaves the body
+    // uncountable here.
+    void _skip_noting_pictures() {
+        int Depth = 1;
+        _is_uncountable = _is_uncountable || _reader.name() == u"blip";
+        while (Depth > 0 && !_reader.atEnd()) {
+            _reader.readNext();
+            if (_reader.isStartElement()) {
+                ++Depth;
+                _is_uncountable = _is_uncountable || _reader.name() == u"blip";
+            } else if (_reader.isEndElement()) {
+                --Depth;
+            }
+        }
+    }
+};
+
+// Refuses, with its size, a main part whose text alone shows more blocks than an import
+// takes. Each block takes a few bytes at least (a table's "<tbl/>" six), so a short text is
+// not read.
+void refuse_past_limit_unparsed(const QByteArray& MainPart) {
+    if (MainPart.size() <= MAX_IMPORT_BLOCKS * 6) {
+        return;
+    }
+    const std::optional<qsizetype> Count = StreamedBlockCount(MainPart).count();
+    if (Count && *Count > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message(*Count));
+    }
+}
+
 }  // namespace
 
 qsizetype DocxProposalImporter::_blocks_made_for_tests() {
@@ -154,7 +303,8 @@ qsizetype DocxProposalImporter::_blocks_made_for_tests() {
 ImportedProposal DocxProposalImporter::load() {
     std::optional<DocxDocument> Opened;
     try {
-        Opened.emplace(DocxDocument::open(FilePath));
+        // A document too long to import is refused from its text, before its tree is built.
+        Opened.emplace(DocxDocument::open(FilePath, refuse_past_limit_unparsed));
     } catch (const DocxInflatedError& Error) {
         // Its own sentence says what is wrong; no smaller file would help.
         std::throw_with_nested(ProposalImportError(QStringLiteral("This Word file cannot be imported: ") +

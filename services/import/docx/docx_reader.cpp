@@ -323,7 +323,19 @@ DocxDocument::DocxDocument(DocxDocument&&) noexcept = default;
 DocxDocument& DocxDocument::operator=(DocxDocument&&) noexcept = default;
 DocxDocument::~DocxDocument() = default;
 
-DocxDocument DocxDocument::open(const QString& Path) {
+namespace {
+
+// The main parts this thread has built a tree of.
+thread_local qsizetype MainPartsParsed = 0;
+
+}  // namespace
+
+qsizetype DocxDocument::_main_parts_parsed_for_tests() {
+    return MainPartsParsed;
+}
+
+DocxDocument DocxDocument::open(const QString& Path,
+                                const std::function<void(const QByteArray& MainPart)>& CheckMainPart) {
     DocxDocument Document;
     try {
         Document._state.reset(new State(DocxPackage::open(Path)));
@@ -348,7 +360,14 @@ DocxDocument DocxDocument::open(const QString& Path) {
             throw DocxReadError(QStringLiteral("%1 is not a Word document but %2")
                                     .arg(Name, ContentType.isEmpty() ? "untyped" : ContentType));
         }
-        Doc.Main = parse_package_xml(Doc.Package.read_part(Doc.MainPart), Doc.MainPart);
+        {
+            const QByteArray MainText = Doc.Package.read_part(Doc.MainPart);
+            if (CheckMainPart) {
+                CheckMainPart(MainText);
+            }
+            ++MainPartsParsed;
+            Doc.Main = parse_package_xml(MainText, Doc.MainPart);
+        }
         Doc.Body = w_child(xmlDocGetRootElement(Doc.Main.get()), "body");
         Doc.Relationships = read_relationships(Doc.Package, Doc.MainPart);
         const std::optional<QString> StylesPart = part_of_type(Doc.Relationships, STYLES_TYPE_END);

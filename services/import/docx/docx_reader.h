@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -109,7 +110,12 @@ public:
     // Opens the file; DocxReadError with a one-line reason when it is no readable ZIP
     // package, has no main document part, or its main part is not a Word document (a
     // template or macro-enabled document) or cannot be read.
-    static DocxDocument open(const QString& Path);
+    // CheckMainPart, when given, is handed the main part's text before its tree is built;
+    // what it throws passes out of open unchanged.
+    static DocxDocument open(const QString& Path,
+                             const std::function<void(const QByteArray& MainPart)>& CheckMainPart = {});
+    // The main parts this thread has built a tree of, for tests.
+    static qsizetype _main_parts_parsed_for_tests();
 
     DocxDocument(DocxDocument&&) noexcept;
     DocxDocument& operator=(DocxDocument&&) noexcept;

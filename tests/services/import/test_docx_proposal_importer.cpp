@@ -740,17 +740,21 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
         qsizetype Worded;  // the table and the paragraphs with words
         int Photos;
         int Empty;
-        QString Refusal;      // empty when the file is read
-        bool IsRefusedEarly;  // before any block is made
+        QString Refusal;         // empty when the file is read
+        bool IsRefusedEarly;     // before any block is made
+        bool IsRefusedUnparsed;  // before the document's tree is built
     };
     const QList<Case> Cases = {
-        {"one paragraph past", MAX_IMPORT_BLOCKS + 1, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), true},
-        {"far past", MAX_IMPORT_BLOCKS + 5000, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000), true},
-        {"past with photographs", MAX_IMPORT_BLOCKS + 1, 3, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 4), true},
+        {"one paragraph past", MAX_IMPORT_BLOCKS + 1, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), true, true},
+        {"far past", MAX_IMPORT_BLOCKS + 5000, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000), true, true},
+        // Pictures are counted through the package, so such a body is counted on its tree.
+        {"past with photographs", MAX_IMPORT_BLOCKS + 1, 3, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 4), true,
+         false},
         // The words alone stay within the limit: the walk counts the photograph as it goes.
-        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), false},
-        {"at the limit with empty paragraphs", MAX_IMPORT_BLOCKS - 2, 2, 30, QString(), false},
-        {"at the limit", MAX_IMPORT_BLOCKS, 0, 0, QString(), false},
+        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), false,
+         false},
+        {"at the limit with empty paragraphs", MAX_IMPORT_BLOCKS - 2, 2, 30, QString(), false, false},
+        {"at the limit", MAX_IMPORT_BLOCKS, 0, 0, QString(), false, false},
     };
     for (const Case& Item : Cases) {
         SCOPED_TRACE(Item.Name);
@@ -759,15 +763,58 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
                                     .Media = {{"photo.png", png_bytes(40, 20)}}},
                                    QStringLiteral("report.docx"));
         const qsizetype MadeBefore = DocxProposalImporter::_blocks_made_for_tests();
+        const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
         if (!Item.Refusal.isEmpty()) {
             EXPECT_EQ(failure(Path), Item.Refusal);
             EXPECT_EQ(DocxProposalImporter::_blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
+            EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests() == ParsedBefore, Item.IsRefusedUnparsed);
             continue;
         }
         const ImportedProposal Read = DocxProposalImporter(Path).load();
         EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
         EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
     }
+}
+
+// A body counted from its text counts what the walk counts: a paragraph inside a content
+// control, a link, a tracked insertion or a lone non-breaking hyphen has words; deleted text,
+// a field's instruction, a text box's words, blank text and a control nested in a control's
+// content do not, and a table is one block whatever it holds.
+TEST_F(DocxImport, ABodyCountedFromItsTextCountsWhatTheWalkCounts) {
+    const QByteArray Uncounted =
+        "<w:p><w:r><w:t xml:space=\"preserve\">   </w:t><w:tab/></w:r></w:p>"
+        "<w:p><w:del w:id=\"1\" w:author=\"Ana\"><w:r><w:delText>Old target</w:delText></w:r></w:del></w:p>"
+        "<w:p><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r></w:p>"
+        "<w:p><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>Box note</w:t></w:r></w:p></w:txbxContent></w:pict></w:r>"
+        "</w:p>"
+        "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p><w:r><w:t>Inner control</w:t></w:r></w:p></w:sdtContent>"
+        "</w:sdt></w:sdtContent></w:sdt>";
+    const QByteArray Counted =  // five blocks
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Item</w:t></w:r></w:p><w:p><w:r><w:t>Cost</w:t></w:r></w:p></w:tc>"
+        "</w:tr></w:tbl>"
+        "<w:sdt><w:sdtPr><w:alias w:val=\"Applicant\"/></w:sdtPr><w:sdtContent>"
+        "<w:p><w:r><w:t>Asha Trust</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+        "<w:p><w:hyperlink r:id=\"rIdLink\"><w:r><w:t>www.asha.org</w:t></w:r></w:hyperlink></w:p>"
+        "<w:p><w:ins w:id=\"2\" w:author=\"Ana\"><w:r><w:t>Added target</w:t></w:r></w:ins></w:p>"
+        "<w:p><w:r><w:noBreakHyphen/></w:r></w:p>";
+    const auto body = [&](qsizetype Blocks) {
+        QByteArray Body;
+        for (qsizetype Index = 0; Index + 5 <= Blocks; Index += 5) {
+            Body += Counted + Uncounted;
+        }
+        for (qsizetype Index = Blocks - Blocks % 5; Index < Blocks; ++Index) {
+            Body += word_paragraph("Mentors visited village " + QByteArray::number(Index) + ".");
+        }
+        return Body;
+    };
+    const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
+    const QString Past = write({.Body = body(MAX_IMPORT_BLOCKS + 1), .Styles = STYLES}, QStringLiteral("past.docx"));
+    EXPECT_EQ(failure(Past), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
+    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore);
+    // At the limit the text counts no more: the document's tree is built and the walk decides.
+    const QString AtLimit = write({.Body = body(MAX_IMPORT_BLOCKS), .Styles = STYLES}, QStringLiteral("at.docx"));
+    EXPECT_NE(failure(AtLimit), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
+    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore + 1);
 }
 
 TEST(DocxReading, PageBreakFlagsAndRowBoldness) {
