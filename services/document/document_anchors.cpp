@@ -45,9 +45,10 @@ const QString ANCHOR_FORMATS_NAME = QStringLiteral("tallowmereAnchorFormats");
 
 // What AnchorPrefixFormats read of one document, per list of prefixes, as a child of the
 // document. When the document's whole text is replaced its formats start afresh, and so
-// does what is kept: Qt says so by a change from the first position that removes all the
-// text there was. The last format read is kept too and compared, so formats that started
-// afresh unseen are read afresh all the same.
+// does what is kept: Qt says so by a change from the first position that removes the text
+// there was (clearing says so even in a document nobody lays out, which hears of no other
+// change). The last format read is kept too and compared, so formats that started afresh
+// unseen are read afresh all the same.
 class AnchorFormatsRead : public QObject {
 public:
     struct Read {
@@ -58,12 +59,13 @@ public:
 
     explicit AnchorFormatsRead(QTextDocument& Document) : QObject(&Document), _length(Document.characterCount()) {
         setObjectName(ANCHOR_FORMATS_NAME);
-        connect(&Document, &QTextDocument::contentsChange, this, [this, &Document](int Position, int Removed, int) {
-            if (Position == 0 && Removed + 1 >= _length) {
-                _reads.clear();
-            }
-            _length = Document.characterCount();
-        });
+        connect(&Document, &QTextDocument::contentsChange, this,
+                [this, &Document](int Position, int Removed, int Added) {
+                    if (Position == 0 && Removed > 0 && (Added == 0 || Removed + 1 >= _length)) {
+                        _reads.clear();
+                    }
+                    _length = Document.characterCount();
+                });
     }
 
     static AnchorFormatsRead* of(const QTextDocument& Document, bool IsMade) {
