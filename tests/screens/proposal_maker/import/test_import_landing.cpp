@@ -23,6 +23,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
@@ -768,6 +769,11 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         const QMetaObject::Connection Shown = QObject::connect(
             Maker, &ProposalMakerScreen::ProposalOpened, Maker, [&] { IsShown = true; }, Qt::SingleShotConnection);
         const auto Disconnect = qScopeGuard([&] { QObject::disconnect(Shown); });
+        bool IsRunRequested = false;
+        const QMetaObject::Connection Run =
+            QObject::connect(&ImportProbe::landing(import_part()), &ImportLanding::RunRequested, Maker,
+                             [&IsRunRequested] { IsRunRequested = true; });
+        const auto DisconnectRun = qScopeGuard([&] { QObject::disconnect(Run); });
         QString LandedHtml;
         std::optional<qint64> LandedId;
         const auto Act = [&] {
@@ -788,12 +794,16 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
         // runs before the landing's next turn, or passed on as many turns as the case says;
         // a case that acts while the proposal is being opened passes it on until the landed
-        // plan is in place, as the store before it runs on a worker.
+        // plan is in place, as the store before it runs on a worker, and one that acts once the
+        // run started passes it on until the run is there.
         std::function<void(int)> Relay = [&](int Left) {
             QTimer::singleShot(0, Maker, [&, Left] {
                 const bool IsWaitingForOpening =
                     Each.IsBeingOpened && !IsShown && ProposalMakerProbe::open(Maker).import_plan() == nullptr;
-                if (Left > 0 || IsWaitingForOpening) {
+                // The landing's own turns after the opening (the body size check among them)
+                // are passed on until the run has started.
+                const bool IsWaitingForRun = Each.IsRunStarted && !IsRunRequested;
+                if (Left > 0 || IsWaitingForOpening || IsWaitingForRun) {
                     Relay(std::max(Left - 1, 0));
                 } else {
                     Act();
