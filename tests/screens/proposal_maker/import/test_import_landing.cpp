@@ -1009,6 +1009,29 @@ TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse)
                               Open.import_plan()->to_json(), 10000);
 }
 
+// The store that follows written sections leaves the plan's text, which grows with the
+// source's outline, to a worker: the turn that starts it writes none of it, and the record
+// takes it and is stored with it once it is back.
+TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideItsTurn) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
+    const QString Before = Open.record()->ImportPlanJson;
+    PlanItem& Written = Open.import_plan()->Items.first();
+    Written.Marker = MARKER_FILLED;
+    Written.Reason = QStringLiteral("Written from the source's own words.");
+    const QString After = Open.import_plan()->to_json();
+    ASSERT_NE(After, Before);
+    ImportProbe::store_written_sections(import_part());
+    EXPECT_EQ(Open.record()->ImportPlanJson, Before);
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
+}
+
 // Storing the plan lets go of the record's old text before the new one is made; a plan whose
 // text cannot be made leaves the record with the stored text, not without one.
 TEST_F(ImportLandingTest, APlanWhoseTextCannotBeMadeLeavesTheRecordWithTheStoredOne) {
