@@ -81,8 +81,9 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _take_slice_html(Written->Html, Document.characterCount());
     }
     const auto finish = [this] {
-        _html = _head + _body + _tail;
-        _body.clear();
+        // The head opened the body's text: the whole is not copied again to put it in front.
+        _body += _tail;
+        _html = std::exchange(_body, QString());
         _is_done = true;
         return true;
     };
@@ -208,6 +209,7 @@ void SlicedHtmlWriter::_take_slice_html(const QString& Html, int DocumentCharact
         _head = Html.left(BodyStart);
         _tail = Tail;
         _body.reserve(DocumentCharacters * 2);
+        _body += _head;
     }
     _body += QStringView(Html).mid(BodyStart, BodyEnd - BodyStart);
 }
