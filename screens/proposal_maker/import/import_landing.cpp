@@ -3,6 +3,7 @@
 // faces, one body size and numbered Contents, the plan stored, and the user told.
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTextCursor>
@@ -255,6 +256,12 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 return;
             }
             if (IsBuiltTaken) {
+                // The editor takes a document in only in its own default font: the one it was
+                // built in, the page view's.
+                const QFont& Font = Result->Request.DocumentFont;
+                if (Font.pointSizeF() > 0) {
+                    Shown.set_body_font(Font.family(), Font.pointSizeF());
+                }
                 _navigation.offer_read_document(Result->Prepared->Build.Html, std::move(Result->Document),
                                                 Result->Sections);
             }

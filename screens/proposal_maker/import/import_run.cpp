@@ -184,7 +184,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
-        if (_import_store_timer->isActive()) {
+        if (_import_store_timer->isActive() || _is_plan_text_on_its_way) {
             _import_store_timer->stop();
             _store_written_sections(true);
         }
@@ -446,6 +446,7 @@ void ImportRun::_store_written_sections(bool IsAtOnce) {
     _since_import_store.start();
     _landing.refresh_contents();
     _plan_texts.advance();
+    _is_plan_text_on_its_way = false;
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     if (IsAtOnce || !Plan) {
         // The plan goes with the record.
@@ -464,9 +465,11 @@ void ImportRun::_store_written_sections(bool IsAtOnce) {
     // of the plan, and the record with it is saved when it is back. A plan text the record
     // took meanwhile (stored with it) is newer: this one is then dropped.
     const QString Before = _document.Open.record()->ImportPlanJson;
+    _is_plan_text_on_its_way = true;
     run_in_background(
         this, BackgroundOptions{_plan_texts.current_check(), {}}, [](const ImportPlan& Copy) { return Copy.to_json(); },
         [this, Plan, Before](const std::optional<QString>& Text) {
+            _is_plan_text_on_its_way = false;
             if (!Text || !_document.is_alive() || !_document.Open.is_open() || _document.Open.import_plan() != Plan ||
                 _document.Open.record()->ImportPlanJson != Before) {
                 return;
