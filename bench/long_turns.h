@@ -78,17 +78,18 @@ public:
         }
         const QEvent::Type Type = Event->type();
         const qint64 Start = _clock.nsecsElapsed();
-        // What the receiver is, taken before the dispatch, which may delete it.
-        QString What;
+        // What the receiver is, taken before the dispatch, which may delete it; made into
+        // words only for a long one, so that timing every dispatch costs the thread little.
+        Receiving What;
         if (_is_recording) {
-            What = describe(Receiver, Type);
+            What = receiving(Receiver, Type);
         }
         ++_depth;
         const bool Result = QApplication::notify(Receiver, Event);
         --_depth;
         const qint64 End = _clock.nsecsElapsed();
         if (_is_recording && End - Start >= _min_ns) {
-            _turns.push_back({(End - Start) / 1000000, What, Start, End});
+            _turns.push_back({(End - Start) / 1000000, describe(What), Start, End});
         }
         if (AfterDispatch) {
             AfterDispatch(Receiver, Type, Start, End);
@@ -97,23 +98,46 @@ public:
     }
 
 private:
-    static QString describe(QObject* Receiver, QEvent::Type Type) {
-        QString Text = QString::fromLatin1(Receiver->metaObject()->className());
-        if (!Receiver->objectName().isEmpty()) {
-            Text += QStringLiteral(" '") + Receiver->objectName() + QStringLiteral("'");
-        }
+    // What a description of a dispatch is made of.
+    struct Receiving {
+        const char* ClassName = "";
+        QString Name;
+        int TimerInterval = -1;  // -1 for no timer
+        const char* ParentClassName = nullptr;
+        QString ParentName;
+        QEvent::Type Type = QEvent::None;
+    };
+    static Receiving receiving(QObject* Receiver, QEvent::Type Type) {
+        Receiving What;
+        What.ClassName = Receiver->metaObject()->className();
+        What.Name = Receiver->objectName();
         if (const auto* Timer = qobject_cast<const QTimer*>(Receiver)) {
-            Text += QStringLiteral("(%1 ms)").arg(Timer->interval());
+            What.TimerInterval = Timer->interval();
         }
         if (QObject* Parent = Receiver->parent()) {
-            Text += QStringLiteral(" in ") + QString::fromLatin1(Parent->metaObject()->className());
-            if (!Parent->objectName().isEmpty()) {
-                Text += QStringLiteral(" '") + Parent->objectName() + QStringLiteral("'");
+            What.ParentClassName = Parent->metaObject()->className();
+            What.ParentName = Parent->objectName();
+        }
+        What.Type = Type;
+        return What;
+    }
+    static QString describe(const Receiving& What) {
+        QString Text = QString::fromLatin1(What.ClassName);
+        if (!What.Name.isEmpty()) {
+            Text += QStringLiteral(" '") + What.Name + QStringLiteral("'");
+        }
+        if (What.TimerInterval >= 0) {
+            Text += QStringLiteral("(%1 ms)").arg(What.TimerInterval);
+        }
+        if (What.ParentClassName != nullptr) {
+            Text += QStringLiteral(" in ") + QString::fromLatin1(What.ParentClassName);
+            if (!What.ParentName.isEmpty()) {
+                Text += QStringLiteral(" '") + What.ParentName + QStringLiteral("'");
             }
         }
         const QMetaEnum Types = QMetaEnum::fromType<QEvent::Type>();
-        const char* Name = Types.valueToKey(Type);
-        return Text + QStringLiteral(" ") + (Name ? QString::fromLatin1(Name) : QString::number(int(Type)));
+        const char* Name = Types.valueToKey(What.Type);
+        return Text + QStringLiteral(" ") + (Name ? QString::fromLatin1(Name) : QString::number(int(What.Type)));
     }
 
     QElapsedTimer _clock;

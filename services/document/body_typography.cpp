@@ -62,6 +62,14 @@ double _fragment_size(const QTextCharFormat& Format) {
 
 }  // namespace body_typography
 
+namespace {
+
+bool is_body_block(const QTextBlock& Block) {
+    return Block.blockFormat().headingLevel() == 0 && !_is_layout_only(Block);
+}
+
+}  // namespace
+
 QList<QTextBlock> body_blocks(const QTextDocument& Document, int StartBlock) {
     QList<QTextBlock> Blocks;
     if (StartBlock >= Document.blockCount()) {
@@ -69,7 +77,7 @@ QList<QTextBlock> body_blocks(const QTextDocument& Document, int StartBlock) {
     }
     for (QTextBlock Block = Document.findBlockByNumber(std::max(0, StartBlock)); Block.isValid();
          Block = Block.next()) {
-        if (Block.blockFormat().headingLevel() == 0 && !_is_layout_only(Block)) {
+        if (is_body_block(Block)) {
             Blocks.append(Block);
         }
     }
@@ -115,29 +123,9 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
     Step.beginEditBlock();
     const auto Close = qScopeGuard([&Step] { Step.endEditBlock(); });
     const QList<QTextBlock> Blocks = body_blocks(Document, StartBlock);
-    // Whether a character format is at the size already, by its number in the document: a
-    // long document has thousands of fragments and few formats, and a block whose fragments
-    // and own format are all at the size is passed over without reading each format again.
-    QHash<int, bool> IsRightFormat;
-    const auto is_right = [&](int Index, const QTextCharFormat& Format, bool IsBlockFormat) {
-        const auto Known = IsRightFormat.constFind(IsBlockFormat ? -2 - Index : Index);
-        if (Known != IsRightFormat.cend()) {
-            return *Known;
-        }
-        const bool IsRight = IsBlockFormat ? block_rules::_with_point_size(Format, Size) == Format
-                                           : body_typography::_fragment_size(Format) == Size &&
-                                                 !Format.hasProperty(QTextFormat::FontPixelSize) &&
-                                                 !Format.hasProperty(QTextFormat::FontSizeAdjustment);
-        IsRightFormat.insert(IsBlockFormat ? -2 - Index : Index, IsRight);
-        return IsRight;
-    };
+    BodySizeJudge Judge(Size);
     for (const QTextBlock& Block : Blocks) {
-        bool IsBlockRight = is_right(Block.charFormatIndex(), Block.charFormat(), true);
-        for (auto It = Block.begin(); IsBlockRight && !It.atEnd(); ++It) {
-            const QTextFragment Fragment = It.fragment();
-            IsBlockRight = !Fragment.isValid() || is_right(Fragment.charFormatIndex(), Fragment.charFormat(), false);
-        }
-        if (IsBlockRight) {
+        if (Judge.is_at_size(Block)) {
             continue;
         }
         for (const FragmentRange& Entry : block_rules::_fragments_of(Block)) {
@@ -158,6 +146,73 @@ double unify_body_font_size(QTextDocument& Document, std::optional<double> SizeP
         }
     }
     return Size;
+}
+
+bool BodySizeJudge::_is_right(int Index, const QTextCharFormat& Format, bool IsBlockFormat) {
+    // By the format's number in the document: a long document has thousands of fragments
+    // and few formats, and a block whose fragments and own format are all at the size is
+    // passed over without reading each format again.
+    const int Key = IsBlockFormat ? -2 - Index : Index;
+    const auto Known = _is_right_format.constFind(Key);
+    if (Known != _is_right_format.cend()) {
+        return *Known;
+    }
+    const bool IsRight = IsBlockFormat ? block_rules::_with_point_size(Format, _size) == Format
+                                       : body_typography::_fragment_size(Format) == _size &&
+                                             !Format.hasProperty(QTextFormat::FontPixelSize) &&
+                                             !Format.hasProperty(QTextFormat::FontSizeAdjustment);
+    _is_right_format.insert(Key, IsRight);
+    return IsRight;
+}
+
+bool BodySizeJudge::is_at_size(const QTextBlock& Block) {
+    bool IsRight = _is_right(Block.charFormatIndex(), Block.charFormat(), true);
+    for (auto It = Block.begin(); IsRight && !It.atEnd(); ++It) {
+        const QTextFragment Fragment = It.fragment();
+        IsRight = !Fragment.isValid() || _is_right(Fragment.charFormatIndex(), Fragment.charFormat(), false);
+    }
+    return IsRight;
+}
+
+BodySizeCheck::BodySizeCheck(const QTextDocument& Document, double SizePt, int StartBlock)
+    : _document(&Document), _judge(SizePt), _next_block(std::max(0, StartBlock)) {
+    // contentsChanged, not contentsChange: a document nobody lays out says only the first.
+    _changes =
+        QObject::connect(&Document, &QTextDocument::contentsChanged, [Changed = _is_changed] { *Changed = true; });
+}
+
+BodySizeCheck::~BodySizeCheck() {
+    QObject::disconnect(_changes);
+}
+
+bool BodySizeCheck::step(const QDeadlineTimer& Deadline) {
+    if (_is_done) {
+        return true;
+    }
+    if (is_outdated()) {
+        _is_done = true;
+        return true;
+    }
+    const QTextDocument& Document = *_document;
+    QTextBlock Block = _next_block < Document.blockCount() ? Document.findBlockByNumber(_next_block) : QTextBlock();
+    do {
+        if (!Block.isValid()) {
+            _is_done = true;
+            return true;
+        }
+        ++_blocks_read;
+        if (is_body_block(Block) && !_judge.is_at_size(Block)) {
+            _is_off_size = true;
+            _is_done = true;
+            return true;
+        }
+        Block = Block.next();
+        ++_next_block;
+    } while (!Deadline.hasExpired());
+    if (!Block.isValid()) {
+        _is_done = true;
+    }
+    return _is_done;
 }
 
 // ---- Body start -------------------------------------------------------------------------

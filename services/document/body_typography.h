@@ -5,8 +5,13 @@
 // a theme's heading and body families. Works on the editor's document on the GUI thread;
 // every change is one undo step, and only character formats change, never text.
 
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTextBlock>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -46,6 +51,50 @@ double dominant_body_size(const QTextDocument& Document, int StartBlock = 0);
 // layout-only blocks and blocks before StartBlock keep their sizes. One undo step; returns
 // the size used.
 double unify_body_font_size(QTextDocument& Document, std::optional<double> SizePt = std::nullopt, int StartBlock = 0);
+
+// Whether a body block, its fragments and its own character format are all at one point
+// size as unify_body_font_size sets it, each character format weighed once by its number.
+class BodySizeJudge {
+public:
+    explicit BodySizeJudge(double SizePt) : _size(SizePt) {}
+    bool is_at_size(const QTextBlock& Block);
+
+private:
+    bool _is_right(int Index, const QTextCharFormat& Format, bool IsBlockFormat);
+    double _size = 0.0;
+    QHash<int, bool> _is_right_format;  // block formats under -2 - number
+};
+
+// Whether unify_body_font_size(Document, SizePt, StartBlock) would find every body block at
+// the size already, read a few blocks at a time so that a long document is read across
+// turns of the event loop. A change of the document between steps leaves the check
+// outdated: what it found then says nothing. On the document's own thread.
+class BodySizeCheck {
+public:
+    BodySizeCheck(const QTextDocument& Document, double SizePt, int StartBlock);
+    ~BodySizeCheck();
+    BodySizeCheck(const BodySizeCheck&) = delete;
+    BodySizeCheck& operator=(const BodySizeCheck&) = delete;
+
+    // Reads at least one more block, then on until Deadline has passed; true once the check
+    // has its answer (every body block read, a block found off the size, or outdated).
+    bool step(const QDeadlineTimer& Deadline);
+    // Once step gave true: whether every body block is at the size, the document unchanged.
+    bool is_at_size() const { return _is_done && !is_outdated() && !_is_off_size; }
+    bool is_outdated() const { return _document.isNull() || *_is_changed; }
+    // The blocks read so far; for the tests.
+    int blocks_read() const { return _blocks_read; }
+
+private:
+    QPointer<const QTextDocument> _document;
+    BodySizeJudge _judge;
+    int _next_block = 0;
+    int _blocks_read = 0;
+    bool _is_done = false;
+    bool _is_off_size = false;
+    std::shared_ptr<bool> _is_changed = std::make_shared<bool>(false);
+    QMetaObject::Connection _changes;
+};
 
 // The theme's families on every block (headings the header family, the rest the body
 // family), then one body size from the body start on; emphasis, colour and text stay.

@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
 #include <algorithm>
 #include <tuple>
 
@@ -22,24 +23,110 @@ QStringList block_anchor_names(const QTextBlock& Block) {
     return Names;
 }
 
-AnchorPrefixFormats::AnchorPrefixFormats(const QTextDocument& Document, const QStringList& Prefixes) {
-    const QList<QTextFormat> Formats = Document.allFormats();
-    _prefix_of_format.fill(-1, Formats.size());
-    for (qsizetype Index = 0; Index < Formats.size(); ++Index) {
-        const QTextFormat& Format = Formats.at(Index);
-        if (!Format.isCharFormat() || !Format.hasProperty(QTextFormat::AnchorName)) {
-            continue;
-        }
-        for (const QString& Name : Format.toCharFormat().anchorNames()) {
-            const auto Prefix = std::find_if(Prefixes.cbegin(), Prefixes.cend(),
-                                             [&Name](const QString& Each) { return Name.startsWith(Each); });
-            if (Prefix != Prefixes.cend()) {
-                _prefix_of_format[Index] = static_cast<int>(Prefix - Prefixes.cbegin());
-                _is_any = true;
-                break;
-            }
+namespace {
+
+// The index in Prefixes of the first of Format's anchor names that starts with one of them;
+// -1 when none does.
+int anchor_prefix_of(const QTextFormat& Format, const QStringList& Prefixes) {
+    if (!Format.isCharFormat() || !Format.hasProperty(QTextFormat::AnchorName)) {
+        return -1;
+    }
+    for (const QString& Name : Format.toCharFormat().anchorNames()) {
+        const auto Prefix = std::find_if(Prefixes.cbegin(), Prefixes.cend(),
+                                         [&Name](const QString& Each) { return Name.startsWith(Each); });
+        if (Prefix != Prefixes.cend()) {
+            return static_cast<int>(Prefix - Prefixes.cbegin());
         }
     }
+    return -1;
+}
+
+const QString ANCHOR_FORMATS_NAME = QStringLiteral("tallowmereAnchorFormats");
+
+// What AnchorPrefixFormats read of one document, per list of prefixes, as a child of the
+// document. When the document's whole text is replaced its formats start afresh, and so
+// does what is kept: Qt says so by a change from the first position that removes the text
+// there was (clearing says so even in a document nobody lays out, which hears of no other
+// change). The last format read is kept too and compared, so formats that started afresh
+// unseen are read afresh all the same.
+class AnchorFormatsRead : public QObject {
+public:
+    struct Read {
+        QList<int> PrefixOf;  // format number -> prefix index, or -1
+        bool IsAny = false;
+        QTextFormat Last;  // the last format read
+    };
+
+    explicit AnchorFormatsRead(QTextDocument& Document) : QObject(&Document), _length(Document.characterCount()) {
+        setObjectName(ANCHOR_FORMATS_NAME);
+        connect(&Document, &QTextDocument::contentsChange, this,
+                [this, &Document](int Position, int Removed, int Added) {
+                    if (Position == 0 && Removed > 0 && (Added == 0 || Removed + 1 >= _length)) {
+                        _reads.clear();
+                    }
+                    _length = Document.characterCount();
+                });
+    }
+
+    static AnchorFormatsRead* of(const QTextDocument& Document, bool IsMade) {
+        auto* Found = Document.findChild<AnchorFormatsRead*>(ANCHOR_FORMATS_NAME, Qt::FindDirectChildrenOnly);
+        if (Found == nullptr && IsMade) {
+            Found = new AnchorFormatsRead(const_cast<QTextDocument&>(Document));
+        }
+        return Found;
+    }
+
+    // Brings the reading for Prefixes up to Formats, reading only the formats added since.
+    const Read& read(const QList<QTextFormat>& Formats, const QStringList& Prefixes) {
+        Read& Kept = _reads[Prefixes.join(QChar(0))];
+        qsizetype From = Kept.PrefixOf.size();
+        if (From > Formats.size() || (From > 0 && !(Formats.at(From - 1) == Kept.Last))) {
+            Kept = Read{};
+            From = 0;
+        }
+        Kept.PrefixOf.reserve(Formats.size());
+        for (qsizetype Index = From; Index < Formats.size(); ++Index) {
+            const int Prefix = anchor_prefix_of(Formats.at(Index), Prefixes);
+            Kept.PrefixOf.append(Prefix);
+            Kept.IsAny = Kept.IsAny || Prefix >= 0;
+        }
+        _formats_read += Formats.size() - From;
+        if (!Formats.isEmpty()) {
+            Kept.Last = Formats.last();
+        }
+        return Kept;
+    }
+
+    qsizetype formats_read() const { return _formats_read; }
+
+private:
+    QHash<QString, Read> _reads;
+    int _length = 0;
+    qsizetype _formats_read = 0;
+};
+
+}  // namespace
+
+AnchorPrefixFormats::AnchorPrefixFormats(const QTextDocument& Document, const QStringList& Prefixes) {
+    const QList<QTextFormat> Formats = Document.allFormats();
+    // Kept on the document only on its own thread: a document being built elsewhere, or
+    // waiting to be taken in, is read whole.
+    if (Document.thread() == QThread::currentThread()) {
+        const AnchorFormatsRead::Read& Kept = AnchorFormatsRead::of(Document, true)->read(Formats, Prefixes);
+        _prefix_of_format = Kept.PrefixOf;
+        _is_any = Kept.IsAny;
+        return;
+    }
+    _prefix_of_format.fill(-1, Formats.size());
+    for (qsizetype Index = 0; Index < Formats.size(); ++Index) {
+        _prefix_of_format[Index] = anchor_prefix_of(Formats.at(Index), Prefixes);
+        _is_any = _is_any || _prefix_of_format[Index] >= 0;
+    }
+}
+
+qsizetype AnchorPrefixFormats::formats_read(const QTextDocument& Document) {
+    const AnchorFormatsRead* Kept = AnchorFormatsRead::of(Document, false);
+    return Kept ? Kept->formats_read() : 0;
 }
 
 std::optional<int> AnchorPrefixFormats::first_prefix(const QTextBlock& Block) const {

@@ -26,9 +26,15 @@ QStringList block_anchor_names(const QTextBlock& Block);
 // each fragment only for its format's number, never for a copy of the format and its list of
 // names, which is most of the time of such a walk over a long proposal. Valid while the
 // document does not change.
+//
+// Qt only ever adds formats to a document until its whole text is replaced (setHtml, clear),
+// and a format never changes once added: what was read is kept on the document, and a later
+// reading on the document's own thread reads only the formats added since.
 class AnchorPrefixFormats {
 public:
     AnchorPrefixFormats(const QTextDocument& Document, const QStringList& Prefixes);
+    // How many formats of Document were read in all, over every list of prefixes; for the tests.
+    static qsizetype formats_read(const QTextDocument& Document);
     // The index in Prefixes of the first anchor name of the block (fragments and their names
     // in order) that starts with one of them; none when no name does.
     std::optional<int> first_prefix(const QTextBlock& Block) const;

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QThreadPool>
 
 namespace {
 
@@ -43,6 +44,9 @@ void SlicedHtmlWriter::_start_over() {
     _units_in_slice = 0;
     _is_after_frame = false;
     _open_lists.clear();
+    // A long slice still being written elsewhere is of the text as it was: it is let go.
+    _elsewhere.reset();
+    _is_last_sliced = false;
     _head.clear();
     _tail.clear();
     _body.clear();
@@ -69,6 +73,23 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _start_over();
     }
     const QTextDocument& Document = *_document;
+    if (_elsewhere) {
+        if (!_elsewhere->IsDone.load(std::memory_order_acquire)) {
+            return false;
+        }
+        const std::shared_ptr<Elsewhere> Written = std::exchange(_elsewhere, nullptr);
+        _take_slice_html(Written->Html, Document.characterCount());
+    }
+    const auto finish = [this] {
+        // The head opened the body's text: the whole is not copied again to put it in front.
+        _body += _tail;
+        _html = std::exchange(_body, QString());
+        _is_done = true;
+        return true;
+    };
+    if (_is_last_sliced) {
+        return finish();
+    }
     const auto note_lists = [this](const QTextBlock& Block) {
         const QTextList* List = Block.textList();
         if (List == nullptr) {
@@ -108,25 +129,42 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
             ++_next;
         }
         if (_next.atEnd()) {
+            // The slice before, on its way elsewhere, goes first.
+            if (_elsewhere) {
+                return false;
+            }
             _write_slice(Document.characterCount());
-            _html = _head + _body + _tail;
-            _body.clear();
-            _is_done = true;
-            return true;
+            _is_last_sliced = true;
+            return _elsewhere ? false : finish();
         }
-    } while (!Deadline.hasExpired());
+    } while (!_elsewhere && !Deadline.hasExpired());
     return false;
+}
+
+QString SlicedHtmlWriter::slice_html(const SliceCopy& Copy) {
+    QTextDocument Slice;
+    Slice.setUndoRedoEnabled(false);
+    Slice.setDefaultFont(Copy.Of.Font);
+    Slice.setDocumentMargin(Copy.Of.Margin);
+    if (!Copy.Of.Title.isEmpty()) {
+        Slice.setMetaInformation(QTextDocument::DocumentTitle, Copy.Of.Title);
+    }
+    if (!Copy.Fragment.isEmpty()) {
+        QTextCursor(&Slice).insertFragment(Copy.Fragment);
+    }
+    if (Copy.FirstFormats) {
+        QTextCursor Start(&Slice);
+        Start.setBlockFormat(Copy.FirstFormats->first);
+        Start.setBlockCharFormat(Copy.FirstFormats->second);
+    }
+    Slice.rootFrame()->setFrameFormat(Copy.Of.Root);
+    return Slice.toHtml();
 }
 
 void SlicedHtmlWriter::_write_slice(int End) {
     const QTextDocument& Document = *_document;
-    QTextDocument Slice;
-    Slice.setUndoRedoEnabled(false);
-    Slice.setDefaultFont(_frame.Font);
-    Slice.setDocumentMargin(_frame.Margin);
-    if (!_frame.Title.isEmpty()) {
-        Slice.setMetaInformation(QTextDocument::DocumentTitle, _frame.Title);
-    }
+    SliceCopy Copy;
+    Copy.Of = _frame;
     // The slice's text up to its last block's end (the next slice's first block begins after
     // that block's separator).
     const int Last = std::min(End, Document.characterCount()) - 1;
@@ -134,19 +172,29 @@ void SlicedHtmlWriter::_write_slice(int End) {
         QTextCursor Selection(const_cast<QTextDocument*>(&Document));
         Selection.setPosition(_slice_start);
         Selection.setPosition(Last, QTextCursor::KeepAnchor);
-        QTextCursor(&Slice).insertFragment(QTextDocumentFragment(Selection));
+        Copy.Fragment = QTextDocumentFragment(Selection);
     }
     // A fragment leaves its first block's own formats behind.
     const QTextBlock First = Document.findBlock(_slice_start);
     if (First.isValid() && First.position() == _slice_start && First.textList() == nullptr) {
         QTextBlockFormat Format = First.blockFormat();
         Format.clearProperty(QTextFormat::ObjectIndex);
-        QTextCursor Start(&Slice);
-        Start.setBlockFormat(Format);
-        Start.setBlockCharFormat(First.charFormat());
+        Copy.FirstFormats.emplace(Format, First.charFormat());
     }
-    Slice.rootFrame()->setFrameFormat(_frame.Root);
-    const QString Html = Slice.toHtml();
+    if (Last - _slice_start > ELSEWHERE_SLICES * _slice_characters) {
+        auto Job = std::make_shared<Elsewhere>();
+        Job->Copy = std::move(Copy);
+        QThreadPool::globalInstance()->start([Job] {
+            Job->Html = slice_html(Job->Copy);
+            Job->IsDone.store(true, std::memory_order_release);
+        });
+        _elsewhere = std::move(Job);
+        return;
+    }
+    _take_slice_html(slice_html(Copy), Document.characterCount());
+}
+
+void SlicedHtmlWriter::_take_slice_html(const QString& Html, int DocumentCharacters) {
     // The head (up to the body's own opening) and the tail are the same in every slice.
     qsizetype BodyStart = Html.indexOf(QStringLiteral("<body"));
     BodyStart = BodyStart < 0 ? 0 : Html.indexOf(u'>', BodyStart) + 1;
@@ -160,7 +208,8 @@ void SlicedHtmlWriter::_write_slice(int End) {
     if (_head.isEmpty()) {
         _head = Html.left(BodyStart);
         _tail = Tail;
-        _body.reserve(Document.characterCount() * 2);
+        _body.reserve(DocumentCharacters * 2);
+        _body += _head;
     }
     _body += QStringView(Html).mid(BodyStart, BodyEnd - BodyStart);
 }

@@ -5,11 +5,17 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextFrameFormat>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 class QTextList;
 
@@ -25,11 +31,18 @@ inline constexpr int MODAL_WAIT_MS = 100;
 // and never right after a table or frame. An edit of the document between two steps makes the
 // writer start over on the next step, so the HTML it gives is the document as it stands when
 // the last step ends. GUI thread only (the thread that owns the document).
+//
+// A slice that holds many times the characters of a slice (a long table, such as the Contents
+// of a long import, is one unit) is copied out on the GUI thread and written on a worker of
+// the process's thread pool: the steps meanwhile return at once, and the next slices follow
+// once it is back.
 class SlicedHtmlWriter {
 public:
     // Root frame units and characters a slice holds at most (a table counts as one unit).
     static constexpr int SLICE_UNITS = 32;
     static constexpr int SLICE_CHARACTERS = 6000;
+    // A slice of more than this many times the slice's characters is written on a worker.
+    static constexpr int ELSEWHERE_SLICES = 4;
 
     explicit SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits = SLICE_UNITS,
                               int SliceCharacters = SLICE_CHARACTERS);
@@ -48,6 +61,8 @@ public:
     int restarts() const { return _restarts; }
     // The HTML once step() returned true; empty before.
     QString take_html();
+    // Whether a long slice is being written on a worker now.
+    bool is_writing_elsewhere() const { return _elsewhere != nullptr; }
 
 private:
     // What the whole document's HTML takes from the document beside its blocks.
@@ -60,9 +75,27 @@ private:
     };
     static Frame frame_of(const QTextDocument& Document);
 
+    // A slice copied out of the document, with what its small document takes beside it.
+    struct SliceCopy {
+        QTextDocumentFragment Fragment;
+        std::optional<std::pair<QTextBlockFormat, QTextCharFormat>> FirstFormats;
+        Frame Of;
+    };
+    // A long slice's HTML as a worker writes it.
+    struct Elsewhere {
+        SliceCopy Copy;
+        QString Html;
+        std::atomic<bool> IsDone = false;
+    };
+    // Qt's HTML of the slice's small document. Safe on any thread: it touches only the copy.
+    static QString slice_html(const SliceCopy& Copy);
+
     void _start_over();
-    // Writes the blocks from _slice_start to End (a block's position, or the document's end).
+    // Writes the blocks from _slice_start to End (a block's position, or the document's end),
+    // or has a worker write them when they are long.
     void _write_slice(int End);
+    // Adds the body of a slice's HTML to what is written.
+    void _take_slice_html(const QString& Html, int DocumentCharacters);
 
     QPointer<const QTextDocument> _document;
     QMetaObject::Connection _changes;
@@ -84,5 +117,8 @@ private:
     QString _html;
     bool _is_done = false;
     bool _is_started = false;
+    // The last slice is written, or on its way.
+    bool _is_last_sliced = false;
+    std::shared_ptr<Elsewhere> _elsewhere;
     int _restarts = 0;
 };

@@ -74,6 +74,8 @@ public:
     static int& memory_retry_base_ms(ImportController& Import) { return Import._run._memory_retry_base_ms; }
     static int memory_refusals(const ImportController& Import) { return Import._run._import_memory_refusals; }
     static void retire_import_generation(ImportController& Import) { Import._run._retire_import_generation(); }
+    // The store that follows written sections, as its timer runs it.
+    static void store_written_sections(ImportController& Import) { Import._run._store_written_sections(); }
     static bool resume_import_if_model_ready(ImportController& Import, bool IsAfterCheck) {
         return Import._run._resume_import_if_model_ready(IsAfterCheck);
     }

@@ -1,7 +1,9 @@
 // The landing of a prepared import on the GUI thread: the new proposal with the untouched
 // import kept as a version first, the built document put in the editor with the source's
 // faces, one body size and numbered Contents, the plan stored, and the user told.
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QFont>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTextCursor>
@@ -44,6 +46,8 @@ constexpr int REREAD_ELSEWHERE_MS = 8000;
 const QString NO_GRANT_CALL_WARNING = QStringLiteral(
     "No grant call selected \u2014 donor name, amount asked and donor alignment are left as \u26a0 blanks.");
 constexpr int SUMMARY_TOAST_MS = 9000;
+// How long one turn of the body size check reads blocks.
+constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 }  // namespace
 
@@ -128,14 +132,23 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
             0, this,
             [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel, IsReread, HasCall,
              Slots, LandedId, LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
-                if (!_document.is_alive() || _document.Open.id() != LandedId ||
-                    _document.Editor.document() != LandedDocument) {
+                const auto IsCurrent = [this, LandedId, LandedDocument] {
+                    return _document.is_alive() && _document.Open.id() == LandedId &&
+                           _document.Editor.document() == LandedDocument;
+                };
+                if (!IsCurrent()) {
                     _is_landing_unfinished = false;
                     return;
                 }
-                _finish_landing(*Result, Plan, BuiltBodySize, ReadWarnings, HasCall, FileName, ShortLabel, IsReread);
-                // The run takes the outline's sections; the read lets go of them.
-                _start_landed_run(*Result, Slots, ForeignNames, std::exchange(Result->OutlineNodes, {}));
+                _check_body_size_then(BuiltBodySize, IsCurrent,
+                                      [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames,
+                                       FileName, ShortLabel, IsReread, HasCall, Slots](bool IsBodyAtSize) mutable {
+                                          _finish_landing(*Result, Plan, BuiltBodySize, IsBodyAtSize, ReadWarnings,
+                                                          HasCall, FileName, ShortLabel, IsReread);
+                                          // The run takes the outline's sections; the read lets go of them.
+                                          _start_landed_run(*Result, Slots, ForeignNames,
+                                                            std::exchange(Result->OutlineNodes, {}));
+                                      });
             });
     };
     _is_landing_unfinished = true;
@@ -243,6 +256,12 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 return;
             }
             if (IsBuiltTaken) {
+                // The editor takes a document in only in its own default font: the one it was
+                // built in, the page view's.
+                const QFont& Font = Result->Request.DocumentFont;
+                if (Font.pointSizeF() > 0) {
+                    Shown.set_body_font(Font.family(), Font.pointSizeF());
+                }
                 _navigation.offer_read_document(Result->Prepared->Build.Html, std::move(Result->Document),
                                                 Result->Sections);
             }
@@ -258,9 +277,43 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
         });
 }
 
+void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const std::function<bool()>& IsCurrent,
+                                          std::function<void(bool)> Then) {
+    if (!SizePt || *SizePt == 0.0) {
+        Then(false);
+        return;
+    }
+    // The body start is found in this turn; the blocks are read a few at a time in the turns
+    // that follow, so a long document holds the window no longer than one of them.
+    std::shared_ptr<BodySizeCheck> Check;
+    try {
+        QTextDocument& Document = *_document.Editor.document();
+        Check = std::make_shared<BodySizeCheck>(Document, *SizePt, section_body_start_block(Document));
+    } catch (const std::exception& Error) {
+        log_exception(QStringLiteral("body size check"), Error);
+        Then(false);
+        return;
+    }
+    auto Turn = std::make_shared<std::function<void()>>();
+    *Turn = [this, Check, IsCurrent, Then = std::move(Then), Weak = std::weak_ptr<std::function<void()>>(Turn)] {
+        if (!IsCurrent()) {
+            _is_landing_unfinished = false;
+            return;
+        }
+        if (Check->step(QDeadlineTimer(BODY_SIZE_CHECK_TURN_MS))) {
+            Then(Check->is_at_size());
+            return;
+        }
+        if (const auto Self = Weak.lock()) {
+            QTimer::singleShot(0, this, [Self] { (*Self)(); });
+        }
+    };
+    QTimer::singleShot(0, this, [Turn] { (*Turn)(); });
+}
+
 void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
-                                    const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
-                                    const QString& ShortLabel, bool IsReread) {
+                                    bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall,
+                                    const QString& FileName, const QString& ShortLabel, bool IsReread) {
     OpenProposal& Open = _document.Open;
     ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
@@ -269,8 +322,8 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     {
         const OpenProposalLoading Loading(Open);
         // The size the reading thread found for this document when it brought one: the
-        // pass then only checks each body fragment, without weighing every size again.
-        const double BodySize = unify_body_size(BuiltBodySize);
+        // check before this turn found every body block at it, or the pass sets it.
+        const double BodySize = IsBodyAtSize ? *BuiltBodySize : unify_body_size(BuiltBodySize);
         IsPlanAsStored = BuiltBodySize == BodySize;
         set_plan_extra(Plan, QStringLiteral("body_size_pt"), BodySize);
     }

@@ -82,9 +82,14 @@ private:
                               std::optional<qint64> ShownId, const QPointer<QTextDocument>& ShownDocument);
     // The landing's turn after the document was shown: the body size, the plan with it, the
     // Contents numbers, the markers and the user told; then the run's own turn. The record
-    // takes Result's plan text.
+    // takes Result's plan text. IsBodyAtSize: the body was found at BuiltBodySize already.
+    // Whether every body block is at SizePt already, read across turns while IsCurrent holds
+    // (the landing is dropped when it no longer does); Then is told in the last turn. Without
+    // a size, Then is told false at once.
+    void _check_body_size_then(std::optional<double> SizePt, const std::function<bool()>& IsCurrent,
+                               std::function<void(bool)> Then);
     void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
-                         const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
+                         bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
                          const QString& ShortLabel, bool IsReread);
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
                            const std::shared_ptr<const OutlineNodes>& Nodes);

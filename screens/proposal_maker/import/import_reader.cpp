@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/import/intake/import_file_kind.h"
 #include "utils/clock.h"
@@ -79,7 +80,12 @@ bool ImportReader::start_read(const ImportReadRequest& Request) {
         Captured.Today = local_today();
     }
     Captured.IsDayFirst = _is_day_first();
-    Captured.DocumentFont = _document.Editor.document()->defaultFont();
+    // The document is built in the page view's font of the proposal it lands in, the one the
+    // editor takes it in with: the editor's own is set to it before, never the long document's
+    // after.
+    Proposal Themed;
+    Themed.ThemeName = Captured.ThemeName;
+    Captured.DocumentFont = page_view_font(Themed);
     const QString LogoPath = Captured.Context->Profile.LogoPath;
     if (!LogoPath.isEmpty() && QFileInfo::exists(LogoPath)) {
         Captured.LogoUri = file_uri(LogoPath);

@@ -184,7 +184,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
-        if (_import_store_timer->isActive()) {
+        if (_import_store_timer->isActive() || _is_plan_text_on_its_way) {
             _import_store_timer->stop();
             _store_written_sections(true);
         }
@@ -445,15 +445,39 @@ void ImportRun::_store_written_sections(bool IsAtOnce) {
     }
     _since_import_store.start();
     _landing.refresh_contents();
-    // The plan goes with the record, both written on the worker.
-    if (_document.Open.import_plan()) {
-        _document.Open.record()->ImportPlanJson = _document.Open.import_plan()->to_json();
+    _plan_texts.advance();
+    _is_plan_text_on_its_way = false;
+    const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
+    if (IsAtOnce || !Plan) {
+        // The plan goes with the record.
+        if (Plan) {
+            _document.Open.record()->ImportPlanJson = Plan->to_json();
+        }
+        if (IsAtOnce) {
+            _saving.save_now();
+        } else {
+            _saving.save_in_background();
+        }
+        _review.repaint_markers();
+        return;
     }
-    if (IsAtOnce) {
-        _saving.save_now();
-    } else {
-        _saving.save_in_background();
-    }
+    // The plan's text grows with the source's outline: it is written on a worker from a copy
+    // of the plan, and the record with it is saved when it is back. A plan text the record
+    // took meanwhile (stored with it) is newer: this one is then dropped.
+    const QString Before = _document.Open.record()->ImportPlanJson;
+    _is_plan_text_on_its_way = true;
+    run_in_background(
+        this, BackgroundOptions{_plan_texts.current_check(), {}}, [](const ImportPlan& Copy) { return Copy.to_json(); },
+        [this, Plan, Before](const std::optional<QString>& Text) {
+            _is_plan_text_on_its_way = false;
+            if (!Text || !_document.is_alive() || !_document.Open.is_open() || _document.Open.import_plan() != Plan ||
+                _document.Open.record()->ImportPlanJson != Before) {
+                return;
+            }
+            _document.Open.record()->ImportPlanJson = *Text;
+            _saving.save_in_background();
+        },
+        ImportPlan(*Plan));
     _review.repaint_markers();
 }
 

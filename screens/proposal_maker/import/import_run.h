@@ -257,6 +257,11 @@ private:
     QTimer* _import_store_timer =
         single_shot_timer(this, QStringLiteral("import_store_timer"), [this] { _store_written_sections(); });
     QElapsedTimer _since_import_store;
+    // The plan's text written on a worker for the store of written sections; a later store
+    // leaves an earlier one's text unused.
+    BackgroundEpoch _plan_texts;
+    // Such a text is on its way: the run's end then stores at once, that text left unused.
+    bool _is_plan_text_on_its_way = false;
     QTimer* _import_wait_poll_timer = nullptr;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;

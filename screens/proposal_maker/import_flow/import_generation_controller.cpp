@@ -111,6 +111,14 @@ QStringList ImportGenerationController::active_ids() const {
 }
 
 void ImportGenerationController::timerEvent(QTimerEvent* Event) {
+    if (Event->timerId() == _result_timer_id && _result_timer_id != 0) {
+        _take_next_result();
+        if (_results.isEmpty() && _result_timer_id != 0) {
+            killTimer(_result_timer_id);
+            _result_timer_id = 0;
+        }
+        return;
+    }
     if (Event->timerId() != _timer_id || _timer_id == 0) {
         QObject::timerEvent(Event);
         return;
@@ -175,6 +183,21 @@ void ImportGenerationController::_fill() {
 }
 
 void ImportGenerationController::_on_finished(int Index, const SectionResult& Result) {
+    // Sections written at about the same moment arrive together: each is put in at a turn of
+    // its own, so the window is never held for all of them at once.
+    _results.append({Index, Result});
+    if (_result_timer_id == 0) {
+        _result_timer_id = startTimer(0);
+    }
+}
+
+void ImportGenerationController::_take_next_result() {
+    if (_results.isEmpty()) {
+        return;
+    }
+    const std::pair<int, SectionResult> Next = _results.takeFirst();
+    const int Index = Next.first;
+    const SectionResult& Result = Next.second;
     _workers.erase(Index);
     if (!_alive() || _is_cancelled) {
         return;

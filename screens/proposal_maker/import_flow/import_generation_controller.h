@@ -93,6 +93,8 @@ private:
     bool _alive() const;
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
+    // Puts in the first result waiting, one a turn of the event loop.
+    void _take_next_result();
     void _apply(int Index, const SectionResult& Result);
     // What the job's slots hold now, as read back for the output check.
     QStringList _slot_texts(int Index) const;
@@ -116,4 +118,8 @@ private:
     bool _is_cancelled = false;
     bool _is_finished = false;
     int _timer_id = 0;
+    // Results of finished jobs not put in yet, in the order they came; their jobs still count
+    // as running.
+    QList<std::pair<int, SectionResult>> _results;
+    int _result_timer_id = 0;
 };

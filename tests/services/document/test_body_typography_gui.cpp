@@ -413,3 +413,106 @@ TEST(ThemeTypography, FamiliesOnEveryBlockEmphasisKeptOneUndoStep) {
     EXPECT_DOUBLE_EQ(apply_theme_typography(Blank, Theme, 11.0), 11.0);
     EXPECT_EQ(Blank.availableUndoSteps(), 0);
 }
+
+// The check a landing makes before it would set the body size again: it reads one block a
+// step once its time is up, so a long body is read across many short turns, and it finds
+// the body at the size exactly when a pass would leave the document as it is. A change
+// between steps leaves it outdated.
+TEST(BodySize, TheCheckReadsABlockAStepAndAnswersAsWhetherAPassWouldChangeAnything) {
+    const auto merged = [](int Position, const QTextCharFormat& Format) {
+        return [Position, Format](QTextDocument& Document) {
+            QTextCursor Cursor(&Document);
+            Cursor.setPosition(Position);
+            Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            Cursor.mergeCharFormat(Format);
+        };
+    };
+    QTextCharFormat Pixel;
+    Pixel.setProperty(QTextFormat::FontPixelSize, 30);
+    QTextCharFormat Stepped;
+    Stepped.setProperty(QTextFormat::FontSizeAdjustment, 2);
+    struct Positions {
+        int Cover = 0;
+        int Heading = 0;
+        int Body = 0;
+        int Last = 0;
+        int Cell = 0;
+    };
+    const auto build = [](QTextDocument& Document) {
+        Document.setDefaultFont(default_font(12));
+        DocumentBuilder Build(Document);
+        Positions At;
+        At.Cover = Build.paragraph(QStringLiteral("Clean Water for Dharwad"), QTextFormat::PageBreak_Auto, sized(28));
+        At.Heading = Build.heading(QStringLiteral("1. Summary"), 1, QTextFormat::PageBreak_AlwaysBefore);
+        for (int Index = 0; Index < 30; ++Index) {
+            const int Position = Build.paragraph(
+                QStringLiteral("Water Trust trains %1 village committees to keep their pumps working.").arg(Index),
+                QTextFormat::PageBreak_Auto, sized(11));
+            At.Body = Index == 0 ? Position : At.Body;
+        }
+        At.Cell = Build.table({{QStringLiteral("Pumps repaired"), QStringLiteral("48")}});
+        At.Last = Build.paragraph(QStringLiteral("The committees report every quarter."), QTextFormat::PageBreak_Auto,
+                                  sized(11));
+        return At;
+    };
+    QTextDocument Shape;
+    const Positions At = build(Shape);
+    const struct {
+        const char* Name;
+        std::function<void(QTextDocument&)> Change;
+        bool IsAtSize;
+    } Cases[] = {
+        {"every body block at the size", [](QTextDocument&) {}, true},
+        {"the cover and a heading at sizes of their own",
+         [&](QTextDocument& Document) {
+             merged(At.Cover, sized(30))(Document);
+             merged(At.Heading, sized(20))(Document);
+         },
+         true},
+        {"the last line smaller", merged(At.Last, sized(9)), false},
+        {"a table cell larger", merged(At.Cell, sized(14)), false},
+        {"a pixel size", merged(At.Body, Pixel), false},
+        {"a relative size step", merged(At.Body, Stepped), false},
+        {"a block's own format at another size",
+         [&](QTextDocument& Document) { QTextCursor(Document.findBlock(At.Last)).mergeBlockCharFormat(sized(9)); },
+         false},
+    };
+    for (const auto& Case : Cases) {
+        QTextDocument Document;
+        build(Document);
+        const int StartBlock = Document.findBlock(At.Heading).blockNumber();
+        unify_body_font_size(Document, 11.0, StartBlock);
+        Case.Change(Document);
+        BodySizeCheck Check(Document, 11.0, StartBlock);
+        int Steps = 0;
+        while (!Check.step(QDeadlineTimer(0)) && Steps < 10000) {
+            ++Steps;
+        }
+        EXPECT_EQ(Check.is_at_size(), Case.IsAtSize) << Case.Name;
+        EXPECT_FALSE(Check.is_outdated()) << Case.Name;
+        // With its time up, a step reads one block: never the whole body in one turn.
+        EXPECT_GE(Steps + 1, Check.blocks_read()) << Case.Name;
+        if (Case.IsAtSize) {
+            EXPECT_EQ(Check.blocks_read(), Document.blockCount() - StartBlock) << Case.Name;
+        }
+        // What a pass makes of the same document.
+        const std::unique_ptr<QTextDocument> Passed(Document.clone());
+        Passed->clearUndoRedoStacks();
+        unify_body_font_size(*Passed, 11.0, StartBlock);
+        EXPECT_EQ(!Passed->isUndoAvailable(), Case.IsAtSize) << Case.Name;
+    }
+
+    QTextDocument Edited;
+    build(Edited);
+    const int StartBlock = Edited.findBlock(At.Heading).blockNumber();
+    unify_body_font_size(Edited, 11.0, StartBlock);
+    BodySizeCheck Check(Edited, 11.0, StartBlock);
+    EXPECT_FALSE(Check.step(QDeadlineTimer(0)));
+    QTextCursor Typed(&Edited);
+    Typed.movePosition(QTextCursor::End);
+    Typed.insertText(QStringLiteral(" More."), sized(9));
+    while (!Check.step(QDeadlineTimer(0))) {
+    }
+    EXPECT_TRUE(Check.is_outdated());
+    EXPECT_FALSE(Check.is_at_size());
+}

@@ -206,3 +206,42 @@ TEST(SlicedHtml, AnEditBetweenSlicesIsInTheHtmlItGives) {
     EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
     EXPECT_TRUE(Html.contains(QStringLiteral("Revised: ")));
 }
+
+// A long table is one unit of a slice: the step that meets it copies it out and leaves Qt's
+// writing of it to a worker, returning at once; the HTML still reads as Qt writes the whole,
+// also when the text is edited while the table is written elsewhere.
+TEST(SlicedHtml, ALongTableIsWrittenOnAWorkerAndReadsAsQtWritesTheWhole) {
+    for (const bool IsEditedMeanwhile : {false, true}) {
+        const EditorDocument Open(proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml);
+        QTextDocument& Document = *Open.Editor->document();
+        QTextCursor Contents(Document.findBlockByNumber(2));
+        QTextTableFormat Format;
+        Format.setCellPadding(2);
+        // One edit: the editor lays the table out once.
+        Contents.beginEditBlock();
+        QTextTable* Table = Contents.insertTable(400, 2, Format);
+        for (int Row = 0; Row < Table->rows(); ++Row) {
+            Table->cellAt(Row, 0).firstCursorPosition().insertText(
+                QStringLiteral("%1. Strengthening village water committees").arg(Row + 1));
+            Table->cellAt(Row, 1).firstCursorPosition().insertText(QString::number(Row / 3 + 2));
+        }
+        Contents.endEditBlock();
+        SlicedHtmlWriter Writer(Document, 1000000, 400);
+        bool IsMetElsewhere = false;
+        int Steps = 0;
+        while (!Writer.step(QDeadlineTimer(0)) && ++Steps < 10000000) {
+            if (Writer.is_writing_elsewhere() && !IsMetElsewhere) {
+                IsMetElsewhere = true;
+                if (IsEditedMeanwhile) {
+                    QTextCursor Typed(Document.findBlockByNumber(0));
+                    Typed.insertText(QStringLiteral("Revised: "));
+                }
+            }
+        }
+        EXPECT_TRUE(IsMetElsewhere);
+        EXPECT_EQ(Writer.restarts(), IsEditedMeanwhile ? 1 : 0);
+        const QString Html = Writer.take_html();
+        EXPECT_TRUE(Html == Document.toHtml()) << first_difference(Document.toHtml(), Html);
+        EXPECT_EQ(Html.contains(QStringLiteral("Revised: ")), IsEditedMeanwhile);
+    }
+}

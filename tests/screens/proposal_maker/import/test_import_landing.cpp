@@ -23,6 +23,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
@@ -768,6 +769,11 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         const QMetaObject::Connection Shown = QObject::connect(
             Maker, &ProposalMakerScreen::ProposalOpened, Maker, [&] { IsShown = true; }, Qt::SingleShotConnection);
         const auto Disconnect = qScopeGuard([&] { QObject::disconnect(Shown); });
+        bool IsRunRequested = false;
+        const QMetaObject::Connection Run =
+            QObject::connect(&ImportProbe::landing(import_part()), &ImportLanding::RunRequested, Maker,
+                             [&IsRunRequested] { IsRunRequested = true; });
+        const auto DisconnectRun = qScopeGuard([&] { QObject::disconnect(Run); });
         QString LandedHtml;
         std::optional<qint64> LandedId;
         const auto Act = [&] {
@@ -788,12 +794,16 @@ TEST_F(ImportLandingTest, BetweenTheLandingsTurnsTypingIsKeptAndAnOpenedProposal
         // Queued inside the landing's turn (as it begins, or as the proposal is shown), so it
         // runs before the landing's next turn, or passed on as many turns as the case says;
         // a case that acts while the proposal is being opened passes it on until the landed
-        // plan is in place, as the store before it runs on a worker.
+        // plan is in place, as the store before it runs on a worker, and one that acts once the
+        // run started passes it on until the run is there.
         std::function<void(int)> Relay = [&](int Left) {
             QTimer::singleShot(0, Maker, [&, Left] {
                 const bool IsWaitingForOpening =
                     Each.IsBeingOpened && !IsShown && ProposalMakerProbe::open(Maker).import_plan() == nullptr;
-                if (Left > 0 || IsWaitingForOpening) {
+                // The landing's own turns after the opening (the body size check among them)
+                // are passed on until the run has started.
+                const bool IsWaitingForRun = Each.IsRunStarted && !IsRunRequested;
+                if (Left > 0 || IsWaitingForOpening || IsWaitingForRun) {
                     Relay(std::max(Left - 1, 0));
                 } else {
                     Act();
@@ -997,6 +1007,29 @@ TEST_F(ImportLandingTest, TheReadingsPlanTextGoesToTheRecordAndStaysNowhereElse)
     ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(*Open.record()->Id)->ImportPlanJson,
                               Open.import_plan()->to_json(), 10000);
+}
+
+// The store that follows written sections leaves the plan's text, which grows with the
+// source's outline, to a worker: the turn that starts it writes none of it, and the record
+// takes it and is stored with it once it is back.
+TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideItsTurn) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
+    const QString Before = Open.record()->ImportPlanJson;
+    PlanItem& Written = Open.import_plan()->Items.first();
+    Written.Marker = MARKER_FILLED;
+    Written.Reason = QStringLiteral("Written from the source's own words.");
+    const QString After = Open.import_plan()->to_json();
+    ASSERT_NE(After, Before);
+    ImportProbe::store_written_sections(import_part());
+    EXPECT_EQ(Open.record()->ImportPlanJson, Before);
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
 }
 
 // Storing the plan lets go of the record's old text before the new one is made; a plan whose

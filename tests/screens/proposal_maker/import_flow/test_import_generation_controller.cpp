@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -124,6 +128,45 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
     }
     EXPECT_FALSE(Controller->is_running());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
+}
+
+// Sections written at the same moment are put in one a turn of the event loop, in the order
+// they came, so a long document's window is never held for all of them at once.
+TEST(ImportGenerationController, ResultsThatArriveTogetherArePutInOneATurn) {
+    ControllerFixture Fixture;
+    QSemaphore Gate;
+    auto Controller = Fixture.make(
+        {Fixture.job("A", ControllerFixture::gated("A", Gate)), Fixture.job("B", ControllerFixture::gated("B", Gate)),
+         Fixture.job("C", ControllerFixture::gated("C", Gate))},
+        3);
+    Controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 3; }, WAIT_MS));
+    // All three answer while the event loop is not turning: their results wait together.
+    const QList<SectionWriteWorker*> Workers = Controller->running_workers();
+    Gate.release(3);
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!std::all_of(Workers.cbegin(), Workers.cend(), [](SectionWriteWorker* Each) {
+        return Each->isFinished();
+    }) && Waited.elapsed() < WAIT_MS) {
+        QThread::yieldCurrentThread();
+    }
+    int Turn = 0;
+    QTimer Ticks;
+    Ticks.setInterval(0);
+    QObject::connect(&Ticks, &QTimer::timeout, [&Turn] { ++Turn; });
+    Ticks.start();
+    QList<int> TurnsDone;
+    QObject::connect(Controller.get(), &ImportGenerationController::SectionDone, Controller.get(),
+                     [&](const QString&) { TurnsDone.append(Turn); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    ASSERT_EQ(TurnsDone.size(), 3);
+    EXPECT_LT(TurnsDone[0], TurnsDone[1]);
+    EXPECT_LT(TurnsDone[1], TurnsDone[2]);
+    EXPECT_EQ(Fixture.Written, 3);
+    for (const QString& Id : Fixture.Ids) {
+        EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
+    }
 }
 
 TEST(ImportGenerationController, CancelDropsResultsAndKeepsRunningThreadsAlive) {
