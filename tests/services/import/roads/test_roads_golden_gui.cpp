@@ -493,3 +493,25 @@ constexpr Road ROADS_WITH_FACES[] = {ROADS[0], ROADS[1], ROADS[3], ROADS[5]};
 
 INSTANTIATE_TEST_SUITE_P(Roads, TableCellFaces, ::testing::ValuesIn(ROADS_WITH_FACES),
                          [](const ::testing::TestParamInfo<Road>& Info) { return std::string(Info.param.Name); });
+
+// A logframe and a budget laid out without borders, read from the PDF: each table stands
+// between the paragraphs the source has around it, and none of their lines is a row.
+TEST(TablesWithoutBorders, StandBetweenTheirParagraphs) {
+    const ImportedProposal Imported = import_proposal_document(FOLDER + QStringLiteral("borderless_tables/source.pdf"));
+    QStringList Kinds;
+    for (const proposal_import::Block& Item : Imported.Blocks) {
+        Kinds << Item.Kind + QStringLiteral(": ") + Item.PlainText.section(u' ', 0, 3);
+    }
+    EXPECT_EQ(Kinds.join(u'\n').toStdString(), QStringList({
+                                                               "heading: Logical Framework",
+                                                               "paragraph: Each objective of the",
+                                                               "table: ",
+                                                               "paragraph: The district water office",
+                                                               "heading: Budget",
+                                                               "paragraph: The two years cost",
+                                                               "table: ",
+                                                               "paragraph: The society reports its",
+                                                           })
+                                                   .join(u'\n')
+                                                   .toStdString());
+}
