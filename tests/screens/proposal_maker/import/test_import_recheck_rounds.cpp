@@ -166,3 +166,16 @@ TEST_F(ImportRecheckRoundsTest, RoundMessageCountsTheSectionsWrittenAgain) {
     EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s2"), MAX_RETRIES);
     ASSERT_TRUE(wait_until([this] { return checks() == 1 && !ImportProbe::is_import_writing(*_import); }, WAIT_MS));
 }
+
+// The rounds of one import write from the outline its first run read: a long document's
+// outline is unpacked once for the import, not again for every round.
+TEST_F(ImportRecheckRoundsTest, TheRoundsOfAnImportReadItsOutlineOnce) {
+    open_import({failing({"s1"}), failing({"s2"}), DocumentCheck{}});
+    const int ChatsBefore = Server.count("POST", "/api/chat");
+    ASSERT_TRUE(finish_after(3));
+    EXPECT_EQ(ProposalMakerProbe::import_recheck_round(*_import), 2);
+    EXPECT_GT(Server.count("POST", "/api/chat"), ChatsBefore);
+    EXPECT_EQ(ImportProbe::import_outline_reads(*_import), 1);
+    EXPECT_EQ(stored_plan().item("s1")->Marker, MARKER_FILLED);
+    EXPECT_EQ(stored_plan().item("s2")->Marker, MARKER_FILLED);
+}
