@@ -255,7 +255,8 @@ void ImportRun::_store_finished_import() {
         _finishing_plan.reset();
         return;
     }
-    ImportPlan& Plan = *_finishing_plan;
+    const std::shared_ptr<ImportPlan> Finished = _finishing_plan;
+    ImportPlan& Plan = *Finished;
     if (_finishing_step++ == 0) {
         _update_import_score_line(Plan);
         _import_finish_store_timer->start(0);
@@ -263,8 +264,11 @@ void ImportRun::_store_finished_import() {
     }
     _finishing_plan.reset();
     _stop_import_progress();
-    _landing.save_plan();
-    // The page is written in slices, as while the run wrote.
+    // The plan goes with the record, and the page is written in slices, both on the save's
+    // worker, as while the run wrote.
+    if (_document.Open.record()) {
+        _document.Open.record()->ImportPlanJson = Plan.to_json();
+    }
     _saving.save_in_background();
     _status.show_message(QString());
     _review.repaint_markers();

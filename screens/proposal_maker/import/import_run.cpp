@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
@@ -42,6 +43,12 @@ constexpr int STILL_WAITING_MESSAGE_MS = 15000;
 constexpr int KEPT_AS_TYPED_MESSAGE_MS = 12000;
 
 }  // namespace
+
+int import_store_delay_ms(qint64 SinceLastMs, qint64 LastPassMs) {
+    const qint64 Gap =
+        std::max<qint64>(IMPORT_STORE_INTERVAL_MS, IMPORT_STORE_COST_FACTOR * std::max<qint64>(0, LastPassMs));
+    return static_cast<int>(std::clamp<qint64>(Gap - SinceLastMs, 0, Gap));
+}
 
 bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Landing) {
     return Reader.has_read() || Landing.is_unfinished();
@@ -460,8 +467,10 @@ void ImportRun::_on_import_section_written() {
     if (!_document.is_alive() || _import_store_timer->isActive()) {
         return;
     }
-    const qint64 SinceLast = _since_import_store.isValid() ? _since_import_store.elapsed() : IMPORT_STORE_INTERVAL_MS;
-    _import_store_timer->start(static_cast<int>(std::max<qint64>(0, IMPORT_STORE_INTERVAL_MS - SinceLast)));
+    // The first pass of a run comes at once.
+    const qint64 SinceLast =
+        _since_import_store.isValid() ? _since_import_store.elapsed() : std::numeric_limits<int>::max();
+    _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms));
 }
 
 void ImportRun::_store_written_sections() {
@@ -469,6 +478,7 @@ void ImportRun::_store_written_sections() {
         return;
     }
     _since_import_store.start();
+    const auto Measured = qScopeGuard([this] { _import_store_pass_ms = _since_import_store.elapsed(); });
     _landing.refresh_contents();
     // The plan goes with the record, both written on the worker.
     if (_document.Open.import_plan()) {

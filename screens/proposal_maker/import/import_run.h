@@ -32,6 +32,13 @@ class QTimer;
 
 // The least time between two stores of written sections while a run writes.
 inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
+// A store pass of written sections waits at least this many times as long as the last one
+// took, so that passes that read a long document whole keep to a share of the GUI thread.
+inline constexpr int IMPORT_STORE_COST_FACTOR = 10;
+// How long the next store pass waits, SinceLastMs after the last began and LastPassMs after
+// it took that long: at least IMPORT_STORE_INTERVAL_MS and IMPORT_STORE_COST_FACTOR times the
+// last pass between the two starts, never less than nothing.
+int import_store_delay_ms(qint64 SinceLastMs, qint64 LastPassMs);
 // Slots a reset for a rewrite clears in one turn of the event loop.
 inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 40;
 // How often the model's readiness is checked again while imported sections wait for it.
@@ -268,6 +275,7 @@ private:
     QTimer* _import_store_timer =
         single_shot_timer(this, QStringLiteral("import_store_timer"), [this] { _store_written_sections(); });
     QElapsedTimer _since_import_store;
+    qint64 _import_store_pass_ms = 0;  // what the last store pass took
     QTimer* _import_wait_poll_timer = nullptr;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;

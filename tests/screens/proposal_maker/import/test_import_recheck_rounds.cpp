@@ -6,6 +6,7 @@
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "services/import/intake/import_kinds.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
@@ -70,9 +71,12 @@ protected:
         return wait_until(
             [this, Count] {
                 ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(*_import);
+                // The finish's store is written on the autosave's worker.
                 return checks() == Count && !ImportProbe::is_import_writing(*_import) &&
                        ProposalMakerProbe::import_check_thread(*_import).isNull() &&
-                       (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);
+                       (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE) &&
+                       !ImportProbe::is_import_finishing(*_import) &&
+                       !ProposalMakerProbe::saving(_screen.get()).has_pending_write();
             },
             WAIT_MS);
     }
