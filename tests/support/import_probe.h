@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 #include "screens/proposal_maker/import/import_controller.h"
@@ -81,6 +82,12 @@ public:
     }
     static void schedule_import_finish(ImportController& Import) { Import._run._schedule_import_finish(); }
     static void finish_import_generation(ImportController& Import) { Import._run._finish_import_generation(); }
+    // The finish's later turn (scorecard, store, toast) is still to come.
+    static bool is_import_finishing(const ImportController& Import) {
+        return Import._run._finishing_plan != nullptr || Import._run._import_finish_store_timer->isActive();
+    }
+    // How many times the runs of the open import unpacked a plan's outline.
+    static int import_outline_reads(const ImportController& Import) { return Import._run._import_outline_reads; }
     static void on_import_progress(ImportController& Import, const QStringList& ActiveIds, int Done, int Total) {
         Import._run._on_import_progress(ActiveIds, Done, Total);
     }

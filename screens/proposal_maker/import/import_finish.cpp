@@ -232,14 +232,44 @@ void ImportRun::_complete_import_finish() {
     if (!_document.Open.import_plan()) {
         return;
     }
-    _stop_import_progress();
+    // No round follows: the outline's nodes are read again should the writer ask for one.
+    _import_nodes.reset();
+    _import_nodes_plan.reset();
+    _import_nodes_packed.clear();
     const JsonValue BodySize = plan_extra(*_document.Open.import_plan(), QStringLiteral("body_size_pt"));
     _landing.unify_body_size(BodySize.is_null() ? std::nullopt : std::optional<double>(BodySize.to_double()));
     _landing.refresh_contents();
-    ImportPlan& Plan = *_document.Open.import_plan();
-    _update_import_score_line(Plan);
-    _landing.save_plan();
-    _saving.save_now();
+    // The scorecard reads every section again and the plan's store writes it whole: in a long
+    // proposal each holds the window about as long as all of the above, so each follows in a
+    // turn of its own. The overlay says "Checking" until the last.
+    _finishing_plan = _document.Open.import_plan();
+    _finishing_document = _document.Editor.document();
+    _finishing_step = 0;
+    _import_finish_store_timer->start(0);
+}
+
+void ImportRun::_store_finished_import() {
+    // Another proposal or another landing came meanwhile, or a run began that ends here again.
+    if (!_document.is_alive() || !_finishing_plan || _finishing_plan != _document.Open.import_plan() ||
+        _finishing_document != _document.Editor.document() || _is_import_writing()) {
+        _finishing_plan.reset();
+        return;
+    }
+    const std::shared_ptr<ImportPlan> Finished = _finishing_plan;
+    ImportPlan& Plan = *Finished;
+    if (_finishing_step++ == 0) {
+        _update_import_score_line(Plan);
+        _import_finish_store_timer->start(0);
+        return;
+    }
+    _finishing_plan.reset();
+    _stop_import_progress();
+    // The plan goes with the record, and the page is written in slices, both on the save's
+    // worker, as while the run wrote.
+    if (_document.Open.record()) {
+        _document.Open.record()->ImportPlanJson = Plan.to_json();
+    }
+    _saving.save_in_background();
     _status.show_message(QString());
     _review.repaint_markers();
     const QPointer<ImportRun> Self(this);

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
@@ -42,6 +43,12 @@ constexpr int STILL_WAITING_MESSAGE_MS = 15000;
 constexpr int KEPT_AS_TYPED_MESSAGE_MS = 12000;
 
 }  // namespace
+
+int import_store_delay_ms(qint64 SinceLastMs, qint64 LastPassMs) {
+    const qint64 Gap =
+        std::max<qint64>(IMPORT_STORE_INTERVAL_MS, IMPORT_STORE_COST_FACTOR * std::max<qint64>(0, LastPassMs));
+    return static_cast<int>(std::clamp<qint64>(Gap - SinceLastMs, 0, Gap));
+}
 
 bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Landing) {
     return Reader.has_read() || Landing.is_unfinished();
@@ -84,6 +91,9 @@ ImportRun::ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& 
 }
 
 void ImportRun::_reset() {
+    _import_nodes.reset();
+    _import_nodes_plan.reset();
+    _import_nodes_packed.clear();
     _import_recheck_round = 0;
     _import_retries = std::make_shared<ImportRetryBudget>();
     _import_meaning.reset();
@@ -133,9 +143,17 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     Writer->RetryBudget = _import_retries;
     // Without a model the jobs only name the sections that wait: they are made without the
     // source outline, which a long document's would unpack for nothing.
-    QList<SectionJob> Jobs =
-        _import_jobs(*Plan, Slots, Requirements, Writer->CompleteCall ? Nodes : std::make_shared<const OutlineNodes>(),
-                     Writer, OnlyIds);
+    if (Nodes) {
+        // The landing's nodes serve the rounds that follow.
+        _import_nodes = Nodes;
+        _import_nodes_plan = Plan;
+        _import_nodes_packed = Plan->PackedOutline;
+    }
+    QList<SectionJob> Jobs = _import_jobs(*Plan, Slots, Requirements,
+                                          !Writer->CompleteCall ? std::make_shared<const OutlineNodes>()
+                                          : Nodes               ? Nodes
+                                                                : _import_outline_nodes(Plan),
+                                          Writer, OnlyIds);
     if (Jobs.isEmpty()) {
         _finish_import_generation();
         return;
@@ -185,8 +203,9 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
         if (_import_store_timer->isActive() || _is_plan_text_on_its_way) {
+            // In slices, as while the run wrote: the finish after the check stores whole.
             _import_store_timer->stop();
-            _store_written_sections(true);
+            _store_written_sections();
         }
     });
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportRun::_schedule_import_finish);
@@ -230,8 +249,21 @@ QList<SectionJob> ImportRun::_import_jobs(const ImportPlan& Plan, const SlotsByS
     if (Nodes) {
         return build_import_jobs(Plan, Slots, Requirements, *Nodes, Writer, OnlyIds, Preferences);
     }
-    // The plan's packed outline is read for the jobs alone, a node at a time, never as a tree.
+    // The plan's packed outline is read a node at a time, never as a tree.
     return build_import_jobs(Plan, Slots, Requirements, plan_outline_nodes(Plan), Writer, OnlyIds, Preferences);
+}
+
+std::shared_ptr<const OutlineNodes> ImportRun::_import_outline_nodes(const std::shared_ptr<ImportPlan>& Plan) {
+    const bool IsKept = _import_nodes && _import_nodes_plan.lock() == Plan &&
+                        _import_nodes_packed.constData() == Plan->PackedOutline.constData() &&
+                        _import_nodes_packed.size() == Plan->PackedOutline.size();
+    if (!IsKept) {
+        _import_nodes = std::make_shared<const OutlineNodes>(plan_outline_nodes(*Plan));
+        _import_nodes_plan = Plan;
+        _import_nodes_packed = Plan->PackedOutline;
+        ++_import_outline_reads;
+    }
+    return _import_nodes;
 }
 
 int ImportRun::_import_parallelism() const {
@@ -435,29 +467,24 @@ void ImportRun::_on_import_section_written() {
     if (!_document.is_alive() || _import_store_timer->isActive()) {
         return;
     }
-    const qint64 SinceLast = _since_import_store.isValid() ? _since_import_store.elapsed() : IMPORT_STORE_INTERVAL_MS;
-    _import_store_timer->start(static_cast<int>(std::max<qint64>(0, IMPORT_STORE_INTERVAL_MS - SinceLast)));
+    // The first pass of a run comes at once.
+    const qint64 SinceLast =
+        _since_import_store.isValid() ? _since_import_store.elapsed() : std::numeric_limits<int>::max();
+    _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms));
 }
 
-void ImportRun::_store_written_sections(bool IsAtOnce) {
+void ImportRun::_store_written_sections() {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
     _since_import_store.start();
+    const auto Measured = qScopeGuard([this] { _import_store_pass_ms = _since_import_store.elapsed(); });
     _landing.refresh_contents();
     _plan_texts.advance();
     _is_plan_text_on_its_way = false;
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
-    if (IsAtOnce || !Plan) {
-        // The plan goes with the record.
-        if (Plan) {
-            _document.Open.record()->ImportPlanJson = Plan->to_json();
-        }
-        if (IsAtOnce) {
-            _saving.save_now();
-        } else {
-            _saving.save_in_background();
-        }
+    if (!Plan) {
+        _saving.save_in_background();
         _review.repaint_markers();
         return;
     }

@@ -32,6 +32,13 @@ class QTimer;
 
 // The least time between two stores of written sections while a run writes.
 inline constexpr int IMPORT_STORE_INTERVAL_MS = 1000;
+// A store pass of written sections waits at least this many times as long as the last one
+// took, so that passes that read a long document whole keep to a share of the GUI thread.
+inline constexpr int IMPORT_STORE_COST_FACTOR = 10;
+// How long the next store pass waits, SinceLastMs after the last began and LastPassMs after
+// it took that long: at least IMPORT_STORE_INTERVAL_MS and IMPORT_STORE_COST_FACTOR times the
+// last pass between the two starts, never less than nothing.
+int import_store_delay_ms(qint64 SinceLastMs, qint64 LastPassMs);
 // Slots a reset for a rewrite clears in one turn of the event loop.
 inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 40;
 // How often the model's readiness is checked again while imported sections wait for it.
@@ -108,6 +115,8 @@ private:
     // The writer of a new run, on the organisation and grant call as stored now.
     std::shared_ptr<ImportSectionWriter> _import_writer(const QStringList& ForeignNames,
                                                         const QSet<quint64>& SourceHashes);
+    // The nodes of Plan's outline: those kept for it, else unpacked now and kept.
+    std::shared_ptr<const OutlineNodes> _import_outline_nodes(const std::shared_ptr<ImportPlan>& Plan);
     QList<SectionJob> _import_jobs(const ImportPlan& Plan, const SlotsBySection& Slots,
                                    const JobRequirements& Requirements,
                                    const std::shared_ptr<const OutlineNodes>& Nodes,
@@ -130,10 +139,9 @@ private:
     // markers. Sections that land in one turn share one pass, and while sections keep
     // landing the pass runs at most every IMPORT_STORE_INTERVAL_MS: each pass reads the whole
     // document, so a long run pays for it in time, not once per section.
-    // The run's end stores what is still to be stored at once (IsAtOnce: written on the
-    // GUI thread, as the end of the run stores it too).
+    // The run's end stores what is still to be stored in the same way, before its check.
     void _on_import_section_written();
-    void _store_written_sections(bool IsAtOnce = false);
+    void _store_written_sections();
     // Section visuals follow written sections, from the event loop, each section once.
     void _queue_import_section_visuals(const QString& SourceId);
     QString _import_visuals_name(const PlanItem& Item) const;
@@ -165,6 +173,10 @@ private:
     // Steps of the finish after the check: overlay ended, body size, Contents numbers,
     // scorecard, plan and proposal stored, markers repainted, the toast.
     void _complete_import_finish();
+    // The rest of the finish, in the turns after: the scorecard, then the overlay ended, plan
+    // and proposal stored, markers and the toast. Nothing when the page shows another
+    // document or a run writes by then.
+    void _store_finished_import();
     void _update_import_score_line(ImportPlan& Plan);
 
     void _change_import_match(const QString& SourceId, const QString& Key);
@@ -248,6 +260,12 @@ private:
     std::optional<PendingReset> _pending_reset;
     QTimer* _import_reset_timer =
         single_shot_timer(this, QStringLiteral("import_reset_timer"), [this] { _reset_next_import_sections(); });
+    // The finish's plan and document while its later turns are to come, and the next turn.
+    std::shared_ptr<ImportPlan> _finishing_plan;
+    QPointer<QTextDocument> _finishing_document;
+    int _finishing_step = 0;
+    QTimer* _import_finish_store_timer =
+        single_shot_timer(this, QStringLiteral("import_finish_store_timer"), [this] { _store_finished_import(); });
     QTimer* _import_finish_timer =
         single_shot_timer(this, QStringLiteral("import_finish_timer"), [this] { _finish_import_generation(); });
     QTimer* _import_resume_timer = single_shot_timer(this, QStringLiteral("import_resume_timer"),
@@ -262,12 +280,21 @@ private:
     BackgroundEpoch _plan_texts;
     // Such a text is on its way: the run's end then stores at once, that text left unused.
     bool _is_plan_text_on_its_way = false;
+    qint64 _import_store_pass_ms = 0;  // what the last store pass took
     QTimer* _import_wait_poll_timer = nullptr;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;
     // The model became ready while a check ran; the check's end resumes the waiting sections.
     bool _is_import_resume_deferred = false;
     ImportRunModel::ProviderMaker _import_provider_maker;
+    // The outline nodes the import's runs write from, read once for the import's writing and
+    // its rewrite rounds, not again for every round: the landing's own, or the plan's packed
+    // outline unpacked at the first run that needs it. They go when the import is finished.
+    // NodesPlan and NodesPacked say which plan and which packed text they were read from.
+    std::shared_ptr<const OutlineNodes> _import_nodes;
+    std::weak_ptr<const ImportPlan> _import_nodes_plan;
+    QByteArray _import_nodes_packed;
+    int _import_outline_reads = 0;  // times a plan's outline was unpacked, for the tests
     // The current run's proposal and plan, and its sections not written yet.
     std::optional<qint64> _import_run_proposal_id;
     std::shared_ptr<ImportPlan> _import_run_plan;

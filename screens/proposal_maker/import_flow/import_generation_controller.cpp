@@ -27,16 +27,46 @@ SectionResult failure_result(const QString& ErrorName) {
 SectionWriteWorker::SectionWriteWorker(int Index, std::function<SectionResult()> Job, QObject* parent)
     : QThread(parent), _index(Index), _job(std::move(Job)) {}
 
+void SectionWriteWorker::give(int Index, std::function<SectionResult()> Job) {
+    const QMutexLocker Locker(&_lock);
+    _index = Index;
+    _job = std::move(Job);
+    _changed.wakeAll();
+}
+
+void SectionWriteWorker::close() {
+    const QMutexLocker Locker(&_lock);
+    _is_closed = true;
+    _changed.wakeAll();
+}
+
 void SectionWriteWorker::run() {
-    SectionResult Result;
-    try {
-        Result = _job();
-    } catch (const std::exception& Error) {
-        Result = failure_result(error_class_name(Error));
-    } catch (...) {
-        Result = failure_result(QStringLiteral("unknown error"));
+    for (;;) {
+        int Index = 0;
+        std::function<SectionResult()> Job;
+        {
+            QMutexLocker Locker(&_lock);
+            while (!_index && !_is_closed) {
+                _changed.wait(&_lock);
+            }
+            if (!_index) {
+                return;
+            }
+            Index = *std::exchange(_index, std::nullopt);
+            Job = std::exchange(_job, nullptr);
+        }
+        SectionResult Result;
+        try {
+            Result = Job();
+        } catch (const std::exception& Error) {
+            Result = failure_result(error_class_name(Error));
+        } catch (...) {
+            Result = failure_result(QStringLiteral("unknown error"));
+        }
+        // What the job holds (the writer, the section's outline) goes before the result does.
+        Job = nullptr;
+        emit Finished(Index, Result);
     }
-    emit Finished(_index, Result);
 }
 
 ImportGenerationController::ImportGenerationController(QTextEdit* Editor, std::shared_ptr<ImportPlan> Plan,
@@ -58,6 +88,7 @@ ImportGenerationController::~ImportGenerationController() {
     for (const QPointer<SectionWriteWorker>& Worker : std::as_const(_live)) {
         if (Worker) {
             Worker->disconnect();
+            Worker->close();
             Worker->setParent(nullptr);
             keep_thread_until_finished(Worker);
         }
@@ -82,6 +113,22 @@ void ImportGenerationController::resume() {
 void ImportGenerationController::cancel() {
     _is_cancelled = true;
     _pending.clear();
+    _close_all();
+}
+
+void ImportGenerationController::_close_idle() {
+    for (SectionWriteWorker* Worker : std::exchange(_idle, {})) {
+        Worker->close();
+    }
+}
+
+void ImportGenerationController::_close_all() {
+    _idle.clear();
+    for (const QPointer<SectionWriteWorker>& Worker : std::as_const(_live)) {
+        if (Worker) {
+            Worker->close();
+        }
+    }
 }
 
 bool ImportGenerationController::is_running() const {
@@ -139,7 +186,11 @@ bool ImportGenerationController::_alive() const {
 }
 
 void ImportGenerationController::_fill() {
-    if (!_alive() || _is_cancelled || _is_paused) {
+    if (!_alive()) {
+        _close_all();
+        return;
+    }
+    if (_is_cancelled || _is_paused) {
         return;
     }
     const int Total = static_cast<int>(_jobs.size());
@@ -159,23 +210,37 @@ void ImportGenerationController::_fill() {
             }
             continue;
         }
-        auto* Worker = new SectionWriteWorker(Index, _jobs[Index].Write, this);
-        connect(Worker, &SectionWriteWorker::Finished, this, &ImportGenerationController::_on_finished,
-                Qt::QueuedConnection);
-        connect(Worker, &QThread::finished, this, [this, Worker] {
-            _live.removeAll(Worker);
-            Worker->deleteLater();
-            if (!has_running_workers()) {
-                emit ThreadsEnded();
-            }
-        });
+        // A thread that handed over its last result takes the next section; a new one is
+        // started only while fewer than MaxParallel are at hand.
+        SectionWriteWorker* Worker = _idle.isEmpty() ? nullptr : _idle.takeFirst();
+        if (Worker == nullptr) {
+            Worker = new SectionWriteWorker(Index, _jobs[Index].Write, this);
+            connect(Worker, &SectionWriteWorker::Finished, this, &ImportGenerationController::_on_finished,
+                    Qt::QueuedConnection);
+            connect(Worker, &QThread::finished, this, [this, Worker] {
+                _live.removeAll(Worker);
+                _idle.removeAll(Worker);
+                Worker->deleteLater();
+                if (!has_running_workers()) {
+                    emit ThreadsEnded();
+                }
+            });
+            _live.append(Worker);
+        } else {
+            Worker->give(Index, _jobs[Index].Write);
+        }
         _workers[Index] = Worker;
-        _live.append(Worker);
         ++_started;
         emit SectionStarted(_jobs[Index].Item.SourceId, _started, Total);
-        Worker->start();
+        if (!Worker->isRunning() && !Worker->isFinished()) {
+            Worker->start();
+        }
     }
     emit ProgressChanged(active_ids(), _done, Total);
+    if (_pending.isEmpty()) {
+        // Nothing is left for the threads that wait: they end.
+        _close_idle();
+    }
     if (_pending.isEmpty() && _workers.empty() && !_is_finished) {
         _is_finished = true;
         emit QueueFinished();
@@ -198,8 +263,16 @@ void ImportGenerationController::_take_next_result() {
     const std::pair<int, SectionResult> Next = _results.takeFirst();
     const int Index = Next.first;
     const SectionResult& Result = Next.second;
-    _workers.erase(Index);
+    const auto Found = _workers.find(Index);
+    if (Found != _workers.end()) {
+        // Its thread waits for the next section, unless it was closed meanwhile.
+        if (!_is_cancelled && _alive()) {
+            _idle.append(Found->second);
+        }
+        _workers.erase(Found);
+    }
     if (!_alive() || _is_cancelled) {
+        _close_all();
         return;
     }
     _apply(Index, Result);

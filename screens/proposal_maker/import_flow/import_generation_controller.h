@@ -1,13 +1,16 @@
 #pragma once
 
-// Writes an imported proposal's sections with the model, several at once, each on a worker
-// thread of its own, and lands every result in the editor on the GUI thread as it arrives.
+// Writes an imported proposal's sections with the model, several at once on a few worker
+// threads that take one section after another, and lands every result in the editor on the
+// GUI thread as it arrives.
 
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,12 +33,21 @@ struct SectionJob {
     QList<SlotInfo> Slots;
 };
 
-// Runs one job's call and hands its result over; a call that throws gives an empty result
-// with the reason "Generation failed".
+// Runs the jobs it is given one after another on its own thread and hands each result over;
+// a call that throws gives an empty result with the reason "Generation failed". The thread
+// waits for its next job until it is closed, and then ends once the job it runs is done.
+// What a run keeps per thread (the pattern caches, the model's connection, what the writer
+// has numbered of the finished sections) thus serves every section the thread writes.
 class SectionWriteWorker : public QThread {
     Q_OBJECT
 public:
+    // Starts with Job as its first job.
     SectionWriteWorker(int Index, std::function<SectionResult()> Job, QObject* parent = nullptr);
+
+    // The next job, for a worker that has handed over its last result and is not closed.
+    void give(int Index, std::function<SectionResult()> Job);
+    // No job follows: the thread ends after the one it runs, at once when it waits.
+    void close();
 
 signals:
     void Finished(int Index, SectionResult Result);
@@ -44,8 +56,11 @@ protected:
     void run() override;
 
 private:
-    int _index;
+    QMutex _lock;  // guards the job and the closing, which the GUI thread hands in
+    QWaitCondition _changed;
+    std::optional<int> _index;
     std::function<SectionResult()> _job;
+    bool _is_closed = false;
 };
 
 class ImportGenerationController : public QObject {
@@ -66,7 +81,8 @@ public:
     void cancel();
 
     bool is_running() const;
-    // Workers whose thread has not finished yet, also those whose result was handled.
+    // Workers whose thread has not finished yet: those writing, those whose result was handled
+    // while their thread still ends, and those waiting for the next section of the queue.
     bool has_running_workers() const;
     QList<SectionWriteWorker*> running_workers() const;
     // Source ids of the jobs awaiting their result, in job order.
@@ -96,6 +112,10 @@ private:
     // Puts in the first result waiting, one a turn of the event loop.
     void _take_next_result();
     void _apply(int Index, const SectionResult& Result);
+    // The workers waiting for a job are closed: their threads end.
+    void _close_idle();
+    // Every worker is closed: each thread ends once its job is done.
+    void _close_all();
     // What the job's slots hold now, as read back for the output check.
     QStringList _slot_texts(int Index) const;
     // The plan's own row of the job, or the job's copy when the plan has none.
@@ -111,6 +131,7 @@ private:
     int _max_parallel;
     QList<int> _pending;
     std::map<int, SectionWriteWorker*> _workers;  // awaiting their result
+    QList<SectionWriteWorker*> _idle;             // waiting for their next job
     QList<QPointer<SectionWriteWorker>> _live;    // thread not finished yet
     int _started = 0;
     int _done = 0;

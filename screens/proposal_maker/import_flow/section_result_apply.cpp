@@ -1,10 +1,14 @@
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 
 #include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "screens/proposal_maker/import_flow/slot_writer.h"
+#include "services/document/anchor_index.h"
+#include "services/document/edit_block_guard.h"
 #include "services/import/writer/import_section_writer.h"
 
 namespace {
@@ -40,10 +44,15 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
             Remaining.append(Block);
         }
     }
-    int Written = 0;
+    // The slots' blocks are found before anything is written, and the section lands as one
+    // edit: the document is laid out again once for it, not once for every slot, and the
+    // anchor index reads its blocks once when the edit ends.
+    const AnchorIndex& Anchors = AnchorIndex::of(Document);
+    QList<std::pair<QTextBlock, QStringList>> Writes;
     const auto WriteSlot = [&](const SlotInfo& Slot, const QStringList& Texts) {
-        if (write_into_slot(Document, Slot.Anchor, slot_paragraphs(Slot, Texts), Slot.Kind)) {
-            ++Written;
+        const QTextBlock Block = Anchors.block_of(Slot.Anchor);
+        if (Block.isValid()) {
+            Writes.append({Block, slot_paragraphs(Slot, Texts)});
         }
     };
 
@@ -67,6 +76,14 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
             WriteSlot(Slots[Position], IsLast ? Texts.mid(Position) : QStringList{Texts[Position]});
         }
     }
+
+    if (!Writes.isEmpty()) {
+        EditBlockGuard Edit{QTextCursor(&Document)};
+        for (const auto& [Block, Paragraphs] : std::as_const(Writes)) {
+            write_into_slot_block(Block, Paragraphs);
+        }
+    }
+    const qsizetype Written = Writes.size();
 
     Item.Marker = Written > 0 ? Result.Marker : MARKER_EMPTY;
     if (!Result.Reason.isEmpty()) {

@@ -31,6 +31,11 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
     if (!SlotBlock.isValid()) {
         return false;
     }
+    write_into_slot_block(SlotBlock, Paragraphs);
+    return true;
+}
+
+void write_into_slot_block(const QTextBlock& SlotBlock, const QStringList& Paragraphs) {
     QStringList Cleaned;
     for (const QString& Paragraph : Paragraphs) {
         QString Text = Paragraph.trimmed();
@@ -51,7 +56,7 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
         }
     }
     if (Cleaned.isEmpty()) {
-        return true;
+        return;
     }
     QTextCharFormat CharFormat;
     for (auto Iterator = SlotBlock.begin(); !Iterator.atEnd(); ++Iterator) {
@@ -90,5 +95,4 @@ bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStri
         IsAfterTable = false;
         Cursor.insertText(Cleaned[Index], Plain);
     }
-    return true;
 }

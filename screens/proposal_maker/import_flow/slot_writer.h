@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTextBlock;
 class QTextDocument;
 
 // Replaces the text of the slot's block (the first block carrying Anchor) with the first
@@ -18,3 +19,7 @@ class QTextDocument;
 // leaves the slot's block with only its mark ahead of it.
 bool write_into_slot(QTextDocument& Document, const QString& Anchor, const QStringList& Paragraphs,
                      const QString& Kind = QStringLiteral("paragraph"));
+
+// The same for the slot whose block is SlotBlock, found before (a valid block).
+// Inside an edit block the caller opened, the write joins the caller's undo step.
+void write_into_slot_block(const QTextBlock& SlotBlock, const QStringList& Paragraphs);

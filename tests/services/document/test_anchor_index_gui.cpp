@@ -177,6 +177,19 @@ TEST(AnchorIndex, AnswersAsAFullReadAfterEveryEdit) {
              Break.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
              Cursor.mergeBlockFormat(Break);
          }},
+        {"slots of two sections written in one edit, as a section lands",
+         [&] {
+             QTextCursor Edit(&Document);
+             Edit.beginEditBlock();
+             at("tm-slot-s1-0", 1).insertText(QStringLiteral("Mechanics are women from the villages. "));
+             QTextCursor Later = at("tm-slot-s4--1");
+             Later.movePosition(QTextCursor::EndOfBlock);
+             Later.insertText(QStringLiteral("Letters from two panchayats."));
+             Later.insertBlock();
+             Later.insertText(QStringLiteral("A letter from the district collector."));
+             Edit.endEditBlock();
+         }},
+        {"undo of the two sections' edit", [&] { Document.undo(); }},
         {"everything typed over",
          [&] {
              QTextCursor Cursor(&Document);

@@ -6,6 +6,7 @@
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "services/import/intake/import_kinds.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
@@ -70,9 +71,12 @@ protected:
         return wait_until(
             [this, Count] {
                 ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(*_import);
+                // The finish's store is written on the autosave's worker.
                 return checks() == Count && !ImportProbe::is_import_writing(*_import) &&
                        ProposalMakerProbe::import_check_thread(*_import).isNull() &&
-                       (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);
+                       (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE) &&
+                       !ImportProbe::is_import_finishing(*_import) &&
+                       !ProposalMakerProbe::saving(_screen.get()).has_pending_write();
             },
             WAIT_MS);
     }
@@ -165,4 +169,17 @@ TEST_F(ImportRecheckRoundsTest, RoundMessageCountsTheSectionsWrittenAgain) {
     EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s1"), 1);
     EXPECT_EQ(ProposalMakerProbe::import_retries(*_import)->count("s2"), MAX_RETRIES);
     ASSERT_TRUE(wait_until([this] { return checks() == 1 && !ImportProbe::is_import_writing(*_import); }, WAIT_MS));
+}
+
+// The rounds of one import write from the outline its first run read: a long document's
+// outline is unpacked once for the import, not again for every round.
+TEST_F(ImportRecheckRoundsTest, TheRoundsOfAnImportReadItsOutlineOnce) {
+    open_import({failing({"s1"}), failing({"s2"}), DocumentCheck{}});
+    const int ChatsBefore = Server.count("POST", "/api/chat");
+    ASSERT_TRUE(finish_after(3));
+    EXPECT_EQ(ProposalMakerProbe::import_recheck_round(*_import), 2);
+    EXPECT_GT(Server.count("POST", "/api/chat"), ChatsBefore);
+    EXPECT_EQ(ImportProbe::import_outline_reads(*_import), 1);
+    EXPECT_EQ(stored_plan().item("s1")->Marker, MARKER_FILLED);
+    EXPECT_EQ(stored_plan().item("s2")->Marker, MARKER_FILLED);
 }

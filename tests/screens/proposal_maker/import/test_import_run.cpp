@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QTimer>
+#include <limits>
 #include <stdexcept>
 
 #include "config.h"
@@ -17,6 +18,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import/import_run.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -729,3 +731,26 @@ TEST_F(ImportRunTest, ATableInTheModelsReplyLandsAsAnEditorTable) {
 }
 
 }  // namespace
+
+// While sections keep landing, the store passes (each reads the whole document) come at most
+// every IMPORT_STORE_INTERVAL_MS and, after a slow one, that many times its time later: on a
+// long proposal their share of the GUI thread stays the same as on a short one.
+TEST(ImportStoreDelay, PassesKeepToAShareOfTheTime) {
+    const struct {
+        qint64 SinceLastMs;
+        qint64 LastPassMs;
+        int DelayMs;
+    } Cases[] = {
+        {std::numeric_limits<int>::max(), 0, 0},  // the run's first pass: at once
+        {0, 0, IMPORT_STORE_INTERVAL_MS},
+        {400, 20, IMPORT_STORE_INTERVAL_MS - 400},
+        {IMPORT_STORE_INTERVAL_MS + 5, 20, 0},
+        {0, 300, 300 * IMPORT_STORE_COST_FACTOR},
+        {1000, 300, 300 * IMPORT_STORE_COST_FACTOR - 1000},
+        {500, -4, IMPORT_STORE_INTERVAL_MS - 500},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(import_store_delay_ms(Case.SinceLastMs, Case.LastPassMs), Case.DelayMs)
+            << Case.SinceLastMs << " " << Case.LastPassMs;
+    }
+}

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "services/document/document_anchors.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
@@ -163,9 +164,12 @@ protected:
 
     bool is_finished() {
         ImportProgressOverlay* Overlay = ProposalMakerProbe::import_progress(*_import);
+        // The finish's store is written on the autosave's worker.
         return checks() > 0 && !ImportProbe::is_import_writing(*_import) &&
                ProposalMakerProbe::import_check_thread(*_import).isNull() &&
-               (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE);
+               (!Overlay || Overlay->phase() == ImportProgressOverlay::PHASE_IDLE) &&
+               !ImportProbe::is_import_finishing(*_import) &&
+               !ProposalMakerProbe::saving(_screen.get()).has_pending_write();
     }
 
     int checks() {

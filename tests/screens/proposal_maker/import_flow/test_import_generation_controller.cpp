@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSemaphore>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QThread>
@@ -248,6 +250,7 @@ TEST(ImportGenerationController, AWorkerThatFailsNamesTheErrorsClass) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Reason.toStdString());
         SectionWriteWorker Worker(7, Case.Job);
+        Worker.close();
         std::optional<SectionResult> Got;
         QObject::connect(&Worker, &SectionWriteWorker::Finished, &Worker,
                          [&Got](int Index, const SectionResult& Result) {
@@ -281,4 +284,41 @@ TEST(ImportGenerationController, EmptyJobListFinishesAtOnceAndPausedQueueWaits) 
     Controller->resume();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
     EXPECT_EQ(Fixture.slot_text("A"), QStringList{"Text of A"});
+}
+
+// The sections of a run are written on at most MaxParallel threads, each taking one section
+// after another (what a thread keeps for the writer serves every section it writes), and the
+// threads end with the queue.
+TEST(ImportGenerationController, ARunsSectionsShareAtMostMaxParallelThreads) {
+    ControllerFixture Fixture;
+    QMutex Lock;
+    QSet<QThread*> Threads;
+    int Jobs = 0;
+    QList<SectionJob> Queue;
+    for (int Round = 0; Round < 3; ++Round) {
+        for (const QString& Id : Fixture.Ids) {
+            Queue.append(Fixture.job(Id, [&, Id] {
+                const QMutexLocker Locker(&Lock);
+                Threads.insert(QThread::currentThread());
+                ++Jobs;
+                // Nothing is written, so every section of the queue is sent in its turn.
+                GeneratedBlock Nothing{-1, "paragraph"};
+                Nothing.IsEmpty = true;
+                return SectionResult{Id, {Nothing}, "EMPTY"};
+            }));
+        }
+    }
+    auto Controller = Fixture.make(Queue, 2);
+    int ThreadsEnded = 0;
+    QObject::connect(Controller.get(), &ImportGenerationController::ThreadsEnded, [&ThreadsEnded] { ++ThreadsEnded; });
+    Controller->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ThreadsEnded > 0; }, WAIT_MS));
+    EXPECT_EQ(ThreadsEnded, 1);
+    EXPECT_FALSE(Controller->has_running_workers());
+    EXPECT_EQ(Jobs, 9);
+    EXPECT_GE(Threads.size(), 1);
+    EXPECT_LE(Threads.size(), 2);
+    EXPECT_EQ(Fixture.Written, 9);
+    EXPECT_EQ(Fixture.Log.filter("done ").size(), 9);
 }

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
@@ -161,6 +162,14 @@ protected:
     void finish_and_settle() {
         ImportProbe::finish_import_generation(*_controller);
         ASSERT_TRUE(QTest::qWaitFor([this] { return overlay()->phase() != ImportProgressOverlay::PHASE_CHECKING; }));
+        wait_for_finish_stored();
+    }
+    // The finish's last turn has run and what it stored is written.
+    void wait_for_finish_stored() {
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            return !ImportProbe::is_import_finishing(*_controller) &&
+                   !ProposalMakerProbe::saving(_screen.get()).has_pending_write();
+        }));
     }
 
     ImportPlan stored_plan() const {
@@ -203,6 +212,7 @@ TEST_F(ImportReviewTest, CheckRunsOffTheGuiThreadAndFinishes) {
     EXPECT_EQ(overlay()->phase(), ImportProgressOverlay::PHASE_CHECKING);
     _release->release();
     ASSERT_TRUE(QTest::qWaitFor([this] { return overlay()->phase() == ImportProgressOverlay::PHASE_IDLE; }));
+    wait_for_finish_stored();
     EXPECT_NE(_check_thread, QApplication::instance()->thread());
     EXPECT_FALSE(ProposalMakerProbe::import_check_watchdog(Controller)->isActive());
 

@@ -145,3 +145,32 @@ TEST(SectionResultApply, AWrittenSectionLeavesTheWaitBehind) {
     EXPECT_EQ(Item.Marker, "EMPTY");
     EXPECT_EQ(Item.Reason, WAITING);
 }
+
+// A section lands as one edit of the document, whatever its slots and blocks: the editor lays
+// it out once and one undo takes the whole section back. The texts are those the table of
+// SpreadsBlocksOverSlots gives.
+TEST(SectionResultApply, ASectionLandsAsOneEdit) {
+    const QList<SlotInfo> Slots = {slot(0), slot(1, "number"), slot(2)};
+    QTextDocument Document;
+    load(Document, Slots);
+    const QString Before = Document.toHtml();
+    int Changes = 0;
+    // An editor's document has its layout from the start.
+    Document.documentLayout();
+    QObject::connect(&Document, &QTextDocument::contentsChange, [&Changes](int, int, int) { ++Changes; });
+    PlanItem Item;
+    const SectionResult Result{
+        SOURCE,
+        {block(0, "Girls in Koraput walk 4 km for water."), block(1, "1. Wells repaired\n2. Mechanics trained"),
+         block(2, "Fluoride is high in 120 villages.\nTests run twice a year."),
+         block(2, "| Item | INR |\n|---|---|\n| Pumps | 4,80,000 |")},
+        QStringLiteral("FILLED")};
+    apply_section_result(Document, Item, Result, Slots);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(slot_texts(Document, {slot(0)}).first(), QStringList{"Girls in Koraput walk 4 km for water."});
+    EXPECT_EQ(slot_texts(Document, {slot(1, "number")}).first(), QStringList({"Wells repaired", "Mechanics trained"}));
+    EXPECT_EQ(Item.Marker, "FILLED");
+    Document.undo();
+    EXPECT_EQ(Document.toHtml(), Before);
+    EXPECT_FALSE(Document.isUndoAvailable());
+}
