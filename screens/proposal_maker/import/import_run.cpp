@@ -203,9 +203,10 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
         if (_import_store_timer->isActive() || _is_plan_text_on_its_way) {
-            // In slices, as while the run wrote: the finish after the check stores whole.
+            // The page in slices, as while the run wrote; the plan's text now, so that what is
+            // stored once the run ends says which sections were written.
             _import_store_timer->stop();
-            _store_written_sections();
+            _store_written_sections(true);
         }
     });
     connect(Controller, &ImportGenerationController::QueueFinished, this, &ImportRun::_schedule_import_finish);
@@ -473,7 +474,7 @@ void ImportRun::_on_import_section_written() {
     _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms));
 }
 
-void ImportRun::_store_written_sections() {
+void ImportRun::_store_written_sections(bool IsPlanTextNow) {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
@@ -483,7 +484,10 @@ void ImportRun::_store_written_sections() {
     _plan_texts.advance();
     _is_plan_text_on_its_way = false;
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
-    if (!Plan) {
+    if (IsPlanTextNow || !Plan) {
+        if (Plan) {
+            _document.Open.record()->ImportPlanJson = Plan->to_json();
+        }
         _saving.save_in_background();
         _review.repaint_markers();
         return;

@@ -141,7 +141,9 @@ private:
     // document, so a long run pays for it in time, not once per section.
     // The run's end stores what is still to be stored in the same way, before its check.
     void _on_import_section_written();
-    void _store_written_sections();
+    // Stores the written sections with the plan; the plan's text is written on a worker
+    // unless IsPlanTextNow.
+    void _store_written_sections(bool IsPlanTextNow = false);
     // Section visuals follow written sections, from the event loop, each section once.
     void _queue_import_section_visuals(const QString& SourceId);
     QString _import_visuals_name(const PlanItem& Item) const;
