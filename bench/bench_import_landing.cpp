@@ -25,10 +25,16 @@
 // then, with the outline packed as it is written and read in place, one plan text at a
 // time, the autosave's written record let go and large blocks handed back to the system,
 // 184-189 MB, 285-302 MB and 475-518 MB, refused at 128 MB (22,500 paragraphs 298 MB,
-// 25,000 314 MB, 30,000 338 MB). What is left grows with the blocks: the editor's laid-out
-// document (about 82 MB of heap at 50,000), the plan's text the record keeps, SQLite's
-// copies of it as it is stored, the writing run's nodes of the outline, and the refused
-// file's parsed package.
+// 25,000 314 MB, 30,000 338 MB). With the outline's tree let go before the document is parsed
+// (load 6-21): 5,000 182 MB, 20,000 276-286 MB, 22,500 286 MB, 24,000 299 MB, 25,000 303 MB,
+// 30,000 345 MB and 50,000 461-463 MB; the reading's own peak at 50,000 went from about 400 to
+// 351 MB, so the landing's last turns now hold the peak. A file past the limit is refused from
+// the main part's text, before its tree is built: one block past it, 128 MB then, now 104 MB.
+// What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
+// document (about 110 MB, 23 MB of it the formats the page view's type set), the plan's text
+// the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and,
+// while the landing stores the proposal, SQLite's copies of the plan and the document (our
+// bound UTF-8 text and its row, about 70 MB).
 
 #include <QApplication>
 #include <QDialog>
