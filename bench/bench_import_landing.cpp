@@ -15,8 +15,8 @@
 //
 // Memory: the counters rss_before_mb (what the program and its screen hold before the
 // import) and peak_rss_mb (the peak resident size from there to the landed document), for
-// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 50,000
-// paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
+// one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 22,000 (the
+// block limit) paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
 // it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
 // /usr/bin/time -v, about 113 MB of it the benchmark before the import) and now 251 MB;
 // 50,000 (the block limit) 724, then 625 and now 457 MB. The file one block past the limit
@@ -30,7 +30,8 @@
 // 30,000 345 MB and 50,000 461-463 MB; the reading's own peak at 50,000 went from about 400 to
 // 351 MB, so the landing's last turns now hold the peak. A file past the limit is refused from
 // the main part's text, before its tree is built: one block past it, 128 MB then, now 104 MB.
-// What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
+// The block limit was then lowered from 50,000 to 22,000, where the landing stays under
+// 300 MB. What is left grows with the blocks (heap at 50,000, once landed): the editor's laid-out
 // document (about 110 MB, 23 MB of it the formats the page view's type set), the plan's text
 // the record keeps (48 MB, as UTF-16), the writing run's nodes of the outline (37 MB); and,
 // while the landing stores the proposal, SQLite's copies of the plan and the document (our

@@ -135,7 +135,9 @@ struct RecordFields<FormField> {
 
 // The most blocks (paragraphs, headings, list items, tables, pictures) one import may
 // bring: a larger document is refused with too_many_blocks_message before it is analysed.
-inline constexpr qsizetype MAX_IMPORT_BLOCKS = 50000;
+// Far above any proposal (a 300-page report holds a few thousand), and low enough that the
+// landing of the largest file it lets in stays under 300 MB.
+inline constexpr qsizetype MAX_IMPORT_BLOCKS = 22000;
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 QString with_comma_groups(qint64 Value);
