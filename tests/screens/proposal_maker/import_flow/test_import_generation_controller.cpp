@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -144,15 +145,21 @@ TEST(ImportGenerationController, ResultsThatArriveTogetherArePutInOneATurn) {
     Controller->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 3; }, WAIT_MS));
     // All three answer while the event loop is not turning: their results wait together.
-    const QList<SectionWriteWorker*> Workers = Controller->running_workers();
+    // A worker's thread waits for its next section once it answered: what counts is that each
+    // has handed its result over, which the controller takes in at a later turn.
+    std::atomic<int> Answered{0};
+    for (SectionWriteWorker* Each : Controller->running_workers()) {
+        QObject::connect(
+            Each, &SectionWriteWorker::Finished, Each, [&Answered](int, const SectionResult&) { ++Answered; },
+            Qt::DirectConnection);
+    }
     Gate.release(3);
     QElapsedTimer Waited;
     Waited.start();
-    while (!std::all_of(Workers.cbegin(), Workers.cend(), [](SectionWriteWorker* Each) {
-        return Each->isFinished();
-    }) && Waited.elapsed() < WAIT_MS) {
+    while (Answered.load() < 3 && Waited.elapsed() < WAIT_MS) {
         QThread::yieldCurrentThread();
     }
+    ASSERT_EQ(Answered.load(), 3);
     int Turn = 0;
     QTimer Ticks;
     Ticks.setInterval(0);
