@@ -5,6 +5,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QThreadPool>
+#include <limits>
 
 namespace {
 
@@ -19,11 +20,15 @@ const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
 
 SlicedHtmlWriter::SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits, int SliceCharacters)
     : _document(&Document),
-      _revision(std::make_shared<quint64>(0)),
+      _changes_seen(std::make_shared<Changes>()),
       _slice_units(std::max(SliceUnits, 1)),
       _slice_characters(std::max(SliceCharacters, 1)) {
-    _changes = QObject::connect(&Document, &QTextDocument::contentsChange,
-                                [Revision = _revision](int, int, int) { ++*Revision; });
+    // Qt reports an edit from its first position: a block joining or leaving a list reports
+    // the list's first item, whose closing tag may move, and a frame's new format its start.
+    _changes = QObject::connect(&Document, &QTextDocument::contentsChange, [Seen = _changes_seen](int From, int, int) {
+        ++Seen->Revision;
+        Seen->From = std::min(Seen->From, From);
+    });
 }
 
 SlicedHtmlWriter::~SlicedHtmlWriter() {
@@ -37,9 +42,11 @@ SlicedHtmlWriter::Frame SlicedHtmlWriter::frame_of(const QTextDocument& Document
 
 void SlicedHtmlWriter::_start_over() {
     const QTextDocument& Document = *_document;
-    _written_revision = *_revision;
+    _written_revision = _changes_seen->Revision;
+    _changes_seen->From = std::numeric_limits<int>::max();
     _frame = frame_of(Document);
     _next = Document.rootFrame()->begin();
+    _has_slice_written = false;
     _slice_start = 0;
     _units_in_slice = 0;
     _is_after_frame = false;
@@ -51,6 +58,34 @@ void SlicedHtmlWriter::_start_over() {
     _tail.clear();
     _body.clear();
     _is_started = true;
+}
+
+bool SlicedHtmlWriter::_go_on_after_edits() {
+    if (!_has_slice_written || _changes_seen->From < _slice_start || frame_of(*_document) != _frame) {
+        return false;
+    }
+    // The block before the slice ends where it began: the edits left it, and its separator.
+    QTextFrame::iterator Next = _before_slice;
+    ++Next;
+    // A slice begins only where a fresh walk may begin one: never at a list's item.
+    if (Next.atEnd() || Next.currentFrame() != nullptr || Next.currentBlock().position() != _slice_start ||
+        Next.currentBlock().textList() != nullptr) {
+        return false;
+    }
+    _written_revision = _changes_seen->Revision;
+    _changes_seen->From = std::numeric_limits<int>::max();
+    _next = Next;
+    _passed = _before_slice;
+    _units_in_slice = 0;
+    _is_after_frame = false;
+    // A slice ends only where no list is open.
+    _open_lists.clear();
+    if (_is_last_sliced) {
+        // The last slice, written elsewhere, is of the text as it was.
+        _elsewhere.reset();
+        _is_last_sliced = false;
+    }
+    return true;
 }
 
 bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
@@ -68,7 +103,8 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _is_done = true;
         return true;
     }
-    if (!_is_started || *_revision != _written_revision || frame_of(*_document) != _frame) {
+    const bool IsEdited = _changes_seen->Revision != _written_revision || frame_of(*_document) != _frame;
+    if (!_is_started || (IsEdited && !_go_on_after_edits())) {
         _restarts += _is_started ? 1 : 0;
         _start_over();
     }
@@ -119,6 +155,8 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                 if (IsFull && !_is_after_frame && _open_lists.empty() && Block.textList() == nullptr) {
                     _write_slice(Block.position());
                     _slice_start = Block.position();
+                    _before_slice = _passed;
+                    _has_slice_written = true;
                     _units_in_slice = 0;
                     IsSliceWritten = true;
                 }
@@ -126,6 +164,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                 _is_after_frame = false;
             }
             ++_units_in_slice;
+            _passed = _next;
             ++_next;
         }
         if (_next.atEnd()) {
