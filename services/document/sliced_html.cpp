@@ -15,6 +15,7 @@ const QString ROOT_TYPE = QStringLiteral("-qt-table-type: root;");
 const QString ROOT_CELL = QStringLiteral("<td style=\"border: none;\">");
 const QString BODY_END = QStringLiteral("</body></html>");
 const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
+constexpr const char* WRITERS_PROPERTY = "tallowmere_html_writers";
 
 }  // namespace
 
@@ -29,10 +30,25 @@ SlicedHtmlWriter::SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits
         ++Seen->Revision;
         Seen->From = std::min(Seen->From, From);
     });
+    _count_on_document(1);
 }
 
 SlicedHtmlWriter::~SlicedHtmlWriter() {
     QObject::disconnect(_changes);
+    _count_on_document(-1);
+}
+
+void SlicedHtmlWriter::_count_on_document(int Step) {
+    if (_document.isNull() || _is_counted == (Step > 0)) {
+        return;
+    }
+    _is_counted = Step > 0;
+    auto* Document = const_cast<QTextDocument*>(_document.data());
+    Document->setProperty(WRITERS_PROPERTY, Document->property(WRITERS_PROPERTY).toInt() + Step);
+}
+
+bool SlicedHtmlWriter::is_writing(const QTextDocument& Document) {
+    return Document.property(WRITERS_PROPERTY).toInt() > 0;
 }
 
 SlicedHtmlWriter::Frame SlicedHtmlWriter::frame_of(const QTextDocument& Document) {
@@ -101,6 +117,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _html = _document->toHtml();
         _body.clear();
         _is_done = true;
+        _count_on_document(-1);
         return true;
     }
     const bool IsEdited = _changes_seen->Revision != _written_revision || frame_of(*_document) != _frame;
@@ -121,6 +138,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _body += _tail;
         _html = std::exchange(_body, QString());
         _is_done = true;
+        _count_on_document(-1);
         return true;
     };
     if (_is_last_sliced) {

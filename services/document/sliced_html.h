@@ -65,6 +65,9 @@ public:
     QString take_html();
     // Whether a long slice is being written on a worker now.
     bool is_writing_elsewhere() const { return _elsewhere != nullptr; }
+    // Whether a writer of Document's HTML is on its way (made, not done yet): the program's
+    // own edits that reach far back into the page may wait a little for it to end.
+    static bool is_writing(const QTextDocument& Document);
 
 private:
     // What the whole document's HTML takes from the document beside its blocks.
@@ -136,4 +139,7 @@ private:
     bool _is_last_sliced = false;
     std::shared_ptr<Elsewhere> _elsewhere;
     int _restarts = 0;
+    // Counted on the document as a writer on its way until it is done or gone.
+    bool _is_counted = false;
+    void _count_on_document(int Step);
 };
