@@ -5,6 +5,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QThreadPool>
+#include <limits>
 
 namespace {
 
@@ -14,20 +15,40 @@ const QString ROOT_TYPE = QStringLiteral("-qt-table-type: root;");
 const QString ROOT_CELL = QStringLiteral("<td style=\"border: none;\">");
 const QString BODY_END = QStringLiteral("</body></html>");
 const QString ROOT_END = QStringLiteral("</td></tr></table></body></html>");
+constexpr const char* WRITERS_PROPERTY = "tallowmere_html_writers";
 
 }  // namespace
 
 SlicedHtmlWriter::SlicedHtmlWriter(const QTextDocument& Document, int SliceUnits, int SliceCharacters)
     : _document(&Document),
-      _revision(std::make_shared<quint64>(0)),
+      _changes_seen(std::make_shared<Changes>()),
       _slice_units(std::max(SliceUnits, 1)),
       _slice_characters(std::max(SliceCharacters, 1)) {
-    _changes = QObject::connect(&Document, &QTextDocument::contentsChange,
-                                [Revision = _revision](int, int, int) { ++*Revision; });
+    // Qt reports an edit from its first position: a block joining or leaving a list reports
+    // the list's first item, whose closing tag may move, and a frame's new format its start.
+    _changes = QObject::connect(&Document, &QTextDocument::contentsChange, [Seen = _changes_seen](int From, int, int) {
+        ++Seen->Revision;
+        Seen->From = std::min(Seen->From, From);
+    });
+    _count_on_document(1);
 }
 
 SlicedHtmlWriter::~SlicedHtmlWriter() {
     QObject::disconnect(_changes);
+    _count_on_document(-1);
+}
+
+void SlicedHtmlWriter::_count_on_document(int Step) {
+    if (_document.isNull() || _is_counted == (Step > 0)) {
+        return;
+    }
+    _is_counted = Step > 0;
+    auto* Document = const_cast<QTextDocument*>(_document.data());
+    Document->setProperty(WRITERS_PROPERTY, Document->property(WRITERS_PROPERTY).toInt() + Step);
+}
+
+bool SlicedHtmlWriter::is_writing(const QTextDocument& Document) {
+    return Document.property(WRITERS_PROPERTY).toInt() > 0;
 }
 
 SlicedHtmlWriter::Frame SlicedHtmlWriter::frame_of(const QTextDocument& Document) {
@@ -37,9 +58,11 @@ SlicedHtmlWriter::Frame SlicedHtmlWriter::frame_of(const QTextDocument& Document
 
 void SlicedHtmlWriter::_start_over() {
     const QTextDocument& Document = *_document;
-    _written_revision = *_revision;
+    _written_revision = _changes_seen->Revision;
+    _changes_seen->From = std::numeric_limits<int>::max();
     _frame = frame_of(Document);
     _next = Document.rootFrame()->begin();
+    _has_slice_written = false;
     _slice_start = 0;
     _units_in_slice = 0;
     _is_after_frame = false;
@@ -51,6 +74,34 @@ void SlicedHtmlWriter::_start_over() {
     _tail.clear();
     _body.clear();
     _is_started = true;
+}
+
+bool SlicedHtmlWriter::_go_on_after_edits() {
+    if (!_has_slice_written || _changes_seen->From < _slice_start || frame_of(*_document) != _frame) {
+        return false;
+    }
+    // The block before the slice ends where it began: the edits left it, and its separator.
+    QTextFrame::iterator Next = _before_slice;
+    ++Next;
+    // A slice begins only where a fresh walk may begin one: never at a list's item.
+    if (Next.atEnd() || Next.currentFrame() != nullptr || Next.currentBlock().position() != _slice_start ||
+        Next.currentBlock().textList() != nullptr) {
+        return false;
+    }
+    _written_revision = _changes_seen->Revision;
+    _changes_seen->From = std::numeric_limits<int>::max();
+    _next = Next;
+    _passed = _before_slice;
+    _units_in_slice = 0;
+    _is_after_frame = false;
+    // A slice ends only where no list is open.
+    _open_lists.clear();
+    if (_is_last_sliced) {
+        // The last slice, written elsewhere, is of the text as it was.
+        _elsewhere.reset();
+        _is_last_sliced = false;
+    }
+    return true;
 }
 
 bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
@@ -66,9 +117,11 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _html = _document->toHtml();
         _body.clear();
         _is_done = true;
+        _count_on_document(-1);
         return true;
     }
-    if (!_is_started || *_revision != _written_revision || frame_of(*_document) != _frame) {
+    const bool IsEdited = _changes_seen->Revision != _written_revision || frame_of(*_document) != _frame;
+    if (!_is_started || (IsEdited && !_go_on_after_edits())) {
         _restarts += _is_started ? 1 : 0;
         _start_over();
     }
@@ -85,6 +138,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
         _body += _tail;
         _html = std::exchange(_body, QString());
         _is_done = true;
+        _count_on_document(-1);
         return true;
     };
     if (_is_last_sliced) {
@@ -119,6 +173,8 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                 if (IsFull && !_is_after_frame && _open_lists.empty() && Block.textList() == nullptr) {
                     _write_slice(Block.position());
                     _slice_start = Block.position();
+                    _before_slice = _passed;
+                    _has_slice_written = true;
                     _units_in_slice = 0;
                     IsSliceWritten = true;
                 }
@@ -126,6 +182,7 @@ bool SlicedHtmlWriter::step(const QDeadlineTimer& Deadline) {
                 _is_after_frame = false;
             }
             ++_units_in_slice;
+            _passed = _next;
             ++_next;
         }
         if (_next.atEnd()) {

@@ -28,8 +28,10 @@ inline constexpr int MODAL_WAIT_MS = 100;
 // writer on a small document of its own that carries the document's default font, title and
 // root frame, so each slice reads as it does in the whole. Slices end only where nothing
 // written before leans on what follows: never inside a list (whose items may stand apart)
-// and never right after a table or frame. An edit of the document between two steps makes the
-// writer start over on the next step, so the HTML it gives is the document as it stands when
+// and never right after a table or frame. An edit of the document between two steps that
+// reaches the slices already written makes the writer start over on the next step; an edit
+// only further on (the page growing at its end) leaves them, and the writer goes on from the
+// first slice not written yet. Either way the HTML it gives is the document as it stands when
 // the last step ends. GUI thread only (the thread that owns the document).
 //
 // A slice that holds many times the characters of a slice (a long table, such as the Contents
@@ -57,12 +59,15 @@ public:
     bool is_done() const { return _is_done; }
     // The document the writer follows; null once it is gone.
     const QTextDocument* document() const { return _document.data(); }
-    // How many times an edit made the writer start over.
+    // How many times an edit of the slices already written made the writer start over.
     int restarts() const { return _restarts; }
     // The HTML once step() returned true; empty before.
     QString take_html();
     // Whether a long slice is being written on a worker now.
     bool is_writing_elsewhere() const { return _elsewhere != nullptr; }
+    // Whether a writer of Document's HTML is on its way (made, not done yet): the program's
+    // own edits that reach far back into the page may wait a little for it to end.
+    static bool is_writing(const QTextDocument& Document);
 
 private:
     // What the whole document's HTML takes from the document beside its blocks.
@@ -91,6 +96,9 @@ private:
     static QString slice_html(const SliceCopy& Copy);
 
     void _start_over();
+    // The edits since the last step all lie after the slices written (or on their way): the
+    // walk goes back to the first block not written yet. False when they reach further back.
+    bool _go_on_after_edits();
     // Writes the blocks from _slice_start to End (a block's position, or the document's end),
     // or has a worker write them when they are long.
     void _write_slice(int End);
@@ -99,13 +107,23 @@ private:
 
     QPointer<const QTextDocument> _document;
     QMetaObject::Connection _changes;
-    // Moves on with every change of the document; the step compares it with its own.
-    std::shared_ptr<quint64> _revision;
+    // Moves on with every change of the document, with the first position any change since
+    // the last step touched; the step compares the count with its own.
+    struct Changes {
+        quint64 Revision = 0;
+        int From = 0;
+    };
+    std::shared_ptr<Changes> _changes_seen;
     quint64 _written_revision = 0;
     int _slice_units = SLICE_UNITS;
     int _slice_characters = SLICE_CHARACTERS;
     Frame _frame;
     QTextFrame::iterator _next;
+    // The unit the walk passed last, and the block before the first slice not written yet
+    // (no edit after that slice's start reaches it, so it stays valid across them).
+    QTextFrame::iterator _passed;
+    QTextFrame::iterator _before_slice;
+    bool _has_slice_written = false;
     int _slice_start = 0;
     int _units_in_slice = 0;
     bool _is_after_frame = false;
@@ -121,4 +139,7 @@ private:
     bool _is_last_sliced = false;
     std::shared_ptr<Elsewhere> _elsewhere;
     int _restarts = 0;
+    // Counted on the document as a writer on its way until it is done or gone.
+    bool _is_counted = false;
+    void _count_on_document(int Step);
 };

@@ -10,8 +10,12 @@
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/anchor_index.h"
 #include "services/document/program_edit.h"
+#include "services/document/sliced_html.h"
 
 namespace {
+
+// How long the results wait at most for a save writing the page in slices.
+constexpr qint64 SAVE_HOLD_MS = 1000;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -159,6 +163,9 @@ QStringList ImportGenerationController::active_ids() const {
 
 void ImportGenerationController::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() == _result_timer_id && _result_timer_id != 0) {
+        if (_is_held_for_save()) {
+            return;
+        }
         _take_next_result();
         if (_results.isEmpty() && _result_timer_id != 0) {
             killTimer(_result_timer_id);
@@ -254,6 +261,22 @@ void ImportGenerationController::_on_finished(int Index, const SectionResult& Re
     if (_result_timer_id == 0) {
         _result_timer_id = startTimer(0);
     }
+}
+
+bool ImportGenerationController::_is_held_for_save() {
+    if (!_alive() || _is_cancelled || !SlicedHtmlWriter::is_writing(*_editor->document())) {
+        _held_since.invalidate();
+        return false;
+    }
+    if (!_held_since.isValid()) {
+        _held_since.start();
+    }
+    if (_held_since.elapsed() < SAVE_HOLD_MS) {
+        return true;
+    }
+    // Held long enough: this result goes in, and the next may wait again.
+    _held_since.invalidate();
+    return false;
 }
 
 void ImportGenerationController::_take_next_result() {

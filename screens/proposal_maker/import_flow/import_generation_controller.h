@@ -4,6 +4,7 @@
 // threads that take one section after another, and lands every result in the editor on the
 // GUI thread as it arrives.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -111,6 +112,9 @@ private:
     void _on_finished(int Index, const SectionResult& Result);
     // Puts in the first result waiting, one a turn of the event loop.
     void _take_next_result();
+    // A save of the page is writing it in slices: the results wait for it to end, a short
+    // while at most, so that their edits far back in the page do not start it over.
+    bool _is_held_for_save();
     void _apply(int Index, const SectionResult& Result);
     // The workers waiting for a job are closed: their threads end.
     void _close_idle();
@@ -138,6 +142,7 @@ private:
     bool _is_paused = false;
     bool _is_cancelled = false;
     bool _is_finished = false;
+    QElapsedTimer _held_since;
     int _timer_id = 0;
     // Results of finished jobs not put in yet, in the order they came; their jobs still count
     // as running.

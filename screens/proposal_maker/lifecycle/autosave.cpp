@@ -24,8 +24,9 @@ namespace {
 
 // How long one turn of the GUI thread writes the page's HTML before it lets the keys in.
 constexpr int HTML_SLICE_TURN_MS = 4;
-// A writer who never pauses long enough for the slices to end: after this many starts over,
-// the slices end in one turn, so what was typed is still saved.
+// A writer who never pauses long enough for the slices to end, typing into what they have
+// already written: after this many starts over, the page is written whole in one turn, so
+// what was typed is still saved.
 constexpr int MAX_HTML_RESTARTS = 8;
 
 }  // namespace
@@ -200,13 +201,20 @@ void Autosave::_write_html_slices(bool IsNow) {
         _html_slice_timer->start(MODAL_WAIT_MS);
         return;
     }
-    const bool IsWhole = IsNow || _html_writer->restarts() >= MAX_HTML_RESTARTS;
-    const QDeadlineTimer Turn = IsWhole ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
-    if (!_html_writer->step(Turn)) {
-        _html_slice_timer->start(0);
-        return;
+    // Edits further on than the slices written (an import's sections landing at the end)
+    // leave them; only edits that reach them start the slices over.
+    QString Html;
+    if (!IsNow && _html_writer->restarts() >= MAX_HTML_RESTARTS) {
+        Html = _document.Editor.toHtml();
+    } else {
+        const QDeadlineTimer Turn =
+            IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
+        if (!_html_writer->step(Turn)) {
+            _html_slice_timer->start(0);
+            return;
+        }
+        Html = _html_writer->take_html();
     }
-    QString Html = _html_writer->take_html();
     _drop_sliced_save();
     if (_pending) {
         // One write at a time, in the order they were taken.

@@ -245,3 +245,96 @@ TEST(SlicedHtml, ALongTableIsWrittenOnAWorkerAndReadsAsQtWritesTheWhole) {
         EXPECT_EQ(Html.contains(QStringLiteral("Revised: ")), IsEditedMeanwhile);
     }
 }
+
+// While an import lands, its sections keep arriving at the page's end between two steps: the
+// slices already written stay, and the writer goes on from the first one not written yet. An
+// edit that reaches a written slice (a list begun there gets an item further on, text typed
+// into it) makes it start over. Either way the HTML is Qt's whole HTML of the page as it ends.
+TEST(SlicedHtml, EditsFurtherOnLeaveTheSlicesWrittenAndReadAsQtWritesTheWhole) {
+    struct Edit {
+        const char* Name;
+        std::function<void(QTextDocument&, int)> Make;
+        bool IsStartOver;
+    };
+    // A list among the first blocks, for the edit that reaches it.
+    QTextList* EarlyList = nullptr;
+    const auto at_end = [](QTextDocument& Document) {
+        QTextCursor Cursor(&Document);
+        Cursor.movePosition(QTextCursor::End);
+        return Cursor;
+    };
+    const std::vector<Edit> Edits{
+        {"a section lands at the end",
+         [&](QTextDocument& Document, int Step) {
+             QTextCursor Cursor = at_end(Document);
+             QTextBlockFormat Heading;
+             Heading.setHeadingLevel(2);
+             Cursor.insertBlock(Heading);
+             Cursor.insertText(QStringLiteral("%1. Monitoring and evaluation").arg(Step + 4));
+             Cursor.insertBlock(QTextBlockFormat());
+             Cursor.insertText(
+                 QStringLiteral("Water tests in each of the 12 villages every quarter, with the "
+                                "results read out at the gram sabha."));
+         },
+         false},
+        {"the last paragraph is made bold, then a table and a list follow it",
+         [&](QTextDocument& Document, int Step) {
+             QTextCursor Cursor = at_end(Document);
+             if (Step % 3 == 0) {
+                 Cursor.select(QTextCursor::BlockUnderCursor);
+                 QTextCharFormat Strong;
+                 Strong.setFontWeight(QFont::Bold);
+                 Cursor.mergeCharFormat(Strong);
+             } else if (Step % 3 == 1) {
+                 Cursor.insertTable(2, 2);
+                 Cursor.insertText(QStringLiteral("Hand pumps \u20b9 1,20,000"));
+             } else {
+                 write_list(Cursor, {"Baseline survey", "End-line survey"}, QTextListFormat::ListDecimal);
+             }
+         },
+         false},
+        {"a list begun in the first slices gets an item at the end, then it is restyled",
+         [&](QTextDocument& Document, int Step) {
+             if (Step == 1) {
+                 QTextCursor Cursor = at_end(Document);
+                 Cursor.insertBlock();
+                 Cursor.insertText(QStringLiteral("Follow-up visit in the monsoon"));
+                 EarlyList->add(Cursor.block());
+             } else if (Step == 0) {
+                 QTextListFormat Restyled = EarlyList->format();
+                 Restyled.setStyle(QTextListFormat::ListSquare);
+                 EarlyList->setFormat(Restyled);
+             }
+         },
+         true},
+        {"a word typed into the first paragraph",
+         [](QTextDocument& Document, int) { QTextCursor(&Document).insertText(QStringLiteral("Revised ")); }, true},
+    };
+    const QString FivePages = proposal_fixture::five_page_proposal(DATA_DIR).ContentHtml;
+    for (const Edit& Each : Edits) {
+        const EditorDocument Open(proposal_fixture::long_proposal_html(FivePages, 3));
+        QTextDocument& Document = *Open.Editor->document();
+        QTextCursor Top(Document.firstBlock());
+        Top.movePosition(QTextCursor::EndOfBlock);
+        EarlyList = write_list(Top, {"Objective 1: safe water", "Objective 2: hygiene"}, QTextListFormat::ListDisc);
+        SlicedHtmlWriter Writer(Document, 3);
+        int Step = 0;
+        bool IsDone = false;
+        // An edit before every step, as the import's results land one a turn.
+        for (; Step < 12 && !IsDone; ++Step) {
+            IsDone = Writer.step(QDeadlineTimer(0));
+            if (!IsDone) {
+                Each.Make(Document, Step);
+            }
+        }
+        while (!IsDone) {
+            IsDone = Writer.step(QDeadlineTimer(0));
+        }
+        if (!Each.IsStartOver) {
+            EXPECT_EQ(Step, 12) << Each.Name << ": the writer ended before the edits did";
+        }
+        EXPECT_EQ(Writer.restarts() > 0, Each.IsStartOver) << Each.Name;
+        const QString Html = Writer.take_html();
+        EXPECT_TRUE(Html == Document.toHtml()) << Each.Name << ": " << first_difference(Document.toHtml(), Html);
+    }
+}

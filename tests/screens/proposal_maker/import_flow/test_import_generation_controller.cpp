@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
+#include "services/document/sliced_html.h"
 
 namespace {
 
@@ -175,6 +176,42 @@ TEST(ImportGenerationController, ResultsThatArriveTogetherArePutInOneATurn) {
     EXPECT_EQ(Fixture.Written, 3);
     for (const QString& Id : Fixture.Ids) {
         EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
+    }
+}
+
+// A save writing the page in slices is on its way: the results wait for it, so that their
+// edits far back in the page do not start its slices over, and go in once it is done; a save
+// that never ends holds each of them only a short while.
+TEST(ImportGenerationController, ResultsWaitForASaveWritingThePageInSlices) {
+    for (const bool IsSaveEnding : {true, false}) {
+        ControllerFixture Fixture;
+        auto Save = std::make_unique<SlicedHtmlWriter>(*Fixture.Editor.document());
+        auto Answered = std::make_shared<std::atomic<int>>(0);
+        QList<SectionJob> Jobs;
+        for (const QString& Id : Fixture.Ids) {
+            Jobs.append(Fixture.job(Id, [Id, Answered] {
+                SectionResult Result = ControllerFixture::answer(Id);
+                ++*Answered;
+                return Result;
+            }));
+        }
+        auto Controller = Fixture.make(Jobs, 3);
+        Controller->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *Answered == 3; }, WAIT_MS));
+        // A few turns of the event loop, far less than the while a result may wait.
+        int Turns = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ++Turns >= 10; }, WAIT_MS));
+        EXPECT_EQ(Fixture.Written, 0) << (IsSaveEnding ? "a save that ends" : "a save that never ends");
+        if (IsSaveEnding) {
+            while (!Save->step(QDeadlineTimer(0))) {
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
+        EXPECT_EQ(Fixture.Written, 3);
+        for (const QString& Id : Fixture.Ids) {
+            EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
     }
 }
 

@@ -1014,6 +1014,49 @@ TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheK
     }
 }
 
+// While an import lands, its sections keep arriving at the page's end, one a turn, for longer
+// than a save's slices take: the save goes on from the slices it has written, never writes the
+// page whole in one turn, and stores the page as it stood at one moment of the landing.
+TEST_F(ProposalLifecycleTest, ASaveWhileSectionsKeepLandingAtThePagesEndNeverWritesItWhole) {
+    const qint64 Id = store_proposal(long_import(5000));
+    ProposalMakerScreen* Screen = make_screen();
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    Autosave& Saving = ProposalMakerProbe::saving(Screen);
+    Saving.forced_autosave_timer()->stop();
+    ProposalEditor* Editor = maker_editor(Screen);
+    QTextDocument& Document = *Editor->document();
+    type(Screen, QStringLiteral(" Village water committees met in March."));
+    Saving.autosave_timer()->stop();
+    const int Whole = Editor->whole_html_writes();
+    // The page after each landing, written here by the document itself (not counted).
+    std::vector<QString> Pages{Document.toHtml()};
+    int Landed = 0;
+    QTimer Landing;
+    Landing.setInterval(0);
+    QObject::connect(&Landing, &QTimer::timeout, [&] {
+        {
+            const ProgramEditScope Program(Document);
+            QTextCursor End(&Document);
+            End.movePosition(QTextCursor::End);
+            End.insertBlock();
+            End.insertText(QStringLiteral("%1. Water tests in each village every quarter, read out at the gram sabha.")
+                               .arg(++Landed));
+        }
+        Pages.push_back(Document.toHtml());
+        if (Landed == 40) {
+            Landing.stop();
+        }
+    });
+    Saving.save_if_changed();
+    Landing.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!Landing.isActive() && !Saving.has_pending_write(), 60000);
+    EXPECT_EQ(Editor->whole_html_writes(), Whole);
+    EXPECT_NE(std::find(Pages.cbegin(), Pages.cend(), stored_html(Id)), Pages.cend())
+        << "the stored page is none the landing went through";
+    close_maker_screen(_screens.back());
+}
+
 TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     const qint64 Id = store_proposal(proposal_titled(QStringLiteral("Explicit")));
     ProposalMakerScreen* Screen = make_screen();
