@@ -13,13 +13,19 @@ namespace {
 
 using proposal_import::Block;
 
+// The standard names some heading names the same section as (is_same_section), in the
+// table's order. Each heading's keys are made once, not once per standard name: a long
+// document has thousands of headings.
 QStringList recognized_section_names(const QStringList& Headings) {
+    QSet<QString> HeadingKeys;
+    for (const QString& Heading : Headings) {
+        HeadingKeys.unite(section_keys(Heading));
+    }
     QStringList Recognized;
     for (const QStringList* Names :
          {&proposal_import::STANDARD_SECTION_NAMES, &proposal_import::STANDARD_SUBSECTION_NAMES}) {
         for (const QString& Name : *Names) {
-            if (std::any_of(Headings.cbegin(), Headings.cend(),
-                            [&Name](const QString& Heading) { return is_same_section(Heading, Name); })) {
+            if (section_keys(Name).intersects(HeadingKeys)) {
                 Recognized.append(Name);
             }
         }

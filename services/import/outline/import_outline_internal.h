@@ -38,6 +38,11 @@ public:
         QRegularExpression Pattern;
     };
     const QList<Entry>& entries() const { return _entries; }
+    // Whether Entry's pattern can match Lowered at all: only where its word stands as written.
+    // Most prose holds few of the words, and the plain search is far cheaper than the pattern.
+    static bool may_match(const Entry& Item, const QString& Lowered);
+    // The patterns this thread has run over a text.
+    static qsizetype _patterns_run_for_tests();
 
 private:
     QList<Entry> _entries;

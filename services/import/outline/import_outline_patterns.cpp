@@ -112,6 +112,24 @@ CountedWords::CountedWords(std::initializer_list<const char*> Words) {
     }
 }
 
+namespace {
+
+thread_local qsizetype PatternsRun = 0;
+
+}  // namespace
+
+bool CountedWords::may_match(const Entry& Item, const QString& Lowered) {
+    if (!Lowered.contains(Item.Word)) {
+        return false;
+    }
+    ++PatternsRun;
+    return true;
+}
+
+qsizetype CountedWords::_patterns_run_for_tests() {
+    return PatternsRun;
+}
+
 const CountedWords& URGENT() {
     static const CountedWords Words = {"must",     "urgent", "urgently", "critical", "severe",    "immediately",
                                        "alarming", "crisis", "acute",    "dire",     "emergency", "!"};
@@ -143,8 +161,11 @@ int _count(const QString& Text, const CountedWords& Words) {
     const QString Lowered = padded_lower(Text);
     int Count = 0;
     for (const CountedWords::Entry& Entry : Words.entries()) {
-        Count += Entry.Word == QStringLiteral("!") ? static_cast<int>(Text.count(u'!'))
-                                                   : match_count(Entry.Pattern, Lowered);
+        if (Entry.Word == QStringLiteral("!")) {
+            Count += static_cast<int>(Text.count(u'!'));
+        } else if (CountedWords::may_match(Entry, Lowered)) {
+            Count += match_count(Entry.Pattern, Lowered);
+        }
     }
     return Count;
 }
@@ -214,6 +235,9 @@ QStringList connectives_in_order(const QString& Text) {
     const QString Lowered = padded_lower(Text);
     QList<std::pair<qsizetype, QString>> Found;
     for (const import_outline_detail::CountedWords::Entry& Entry : import_outline_detail::CONNECTIVES().entries()) {
+        if (!import_outline_detail::CountedWords::may_match(Entry, Lowered)) {
+            continue;
+        }
         QRegularExpressionMatchIterator Matches = Entry.Pattern.globalMatch(Lowered);
         while (Matches.hasNext()) {
             Found.append({Matches.next().capturedStart(0), Entry.Word});

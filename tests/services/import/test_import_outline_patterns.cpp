@@ -101,6 +101,28 @@ TEST(OutlinePatterns, VoiceRegisterAndConnectives) {
     EXPECT_TRUE(connectives_in_order(QString()).isEmpty());
 }
 
+// A word's pattern runs only over a text the word stands in; the counts stay those of the
+// patterns ("goodwill" holds "will" but is no whole word, "first" stands inside "firstly").
+TEST(OutlinePatterns, WordPatternsRunOnlyWhereTheirWordStands) {
+    const struct {
+        const char* Text;
+        qsizetype PatternsRun;
+        int Assertive;
+        QStringList Connectives;
+    } Cases[] = {
+        {"Sentence 7 tells what the mentors did in the villages this year.", 0, 0, {}},
+        {"Goodwill grew firstly in the villages.", 2, 0, {}},
+        {"We will act because the wells dried.", 2, 1, {"because"}},
+    };
+    for (const auto& Case : Cases) {
+        const QString Text = QString::fromUtf8(Case.Text);
+        const qsizetype Before = CountedWords::_patterns_run_for_tests();
+        EXPECT_EQ(_count(Text, ASSERTIVE()), Case.Assertive) << Case.Text;
+        EXPECT_EQ(connectives_in_order(Text), Case.Connectives) << Case.Text;
+        EXPECT_EQ(CountedWords::_patterns_run_for_tests() - Before, Case.PatternsRun) << Case.Text;
+    }
+}
+
 TEST(OutlinePatterns, RolesFollowThePlanAndThePosition) {
     const struct {
         QStringList Plan;
