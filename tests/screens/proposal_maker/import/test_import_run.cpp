@@ -397,7 +397,8 @@ TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
         WAIT_MS));
     EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
     ASSERT_TRUE(wait_for_run_end());
-    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    // The store follows on the save's worker.
+    EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
     EXPECT_FALSE(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive() &&
                  !ImportProbe::waiting_import_sections(Import).isEmpty());
 }
@@ -433,7 +434,8 @@ TEST_F(ImportRunTest, WithoutAModelTheSectionsWaitAndOneCheckStartsTheModel) {
         wait_until([&] { return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing(); }, WAIT_MS));
     EXPECT_EQ(manager().state(), AiModelState::READY);
     EXPECT_GT(chat_requests(), 0);
-    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    // The store follows on the save's worker.
+    EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
 }
 
 TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToTurnItOn) {
@@ -563,7 +565,8 @@ TEST_F(ImportRunTest, AnInterruptedRunIsWrittenWhenItsProposalIsOpenedAgain) {
     ASSERT_TRUE(
         wait_until([&] { return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing(); }, WAIT_MS));
     EXPECT_FALSE(slot_text("s3").isEmpty());
-    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    // The store follows on the save's worker.
+    EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
 }
 
 TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting) {
@@ -691,7 +694,8 @@ TEST_F(ImportRunTest, AnImportedDocumentIsWrittenByTheModelSeveralSectionsAtOnce
     ASSERT_TRUE(wait_for_run_end());
     ASSERT_TRUE(wait_until([this] { return status_text().isEmpty(); }, WAIT_MS));
     const qint64 Id = *ProposalMakerProbe::open(*_screen).id();
-    EXPECT_TRUE(waiting_import_sections(stored_plan(Id)).isEmpty());
+    // The store follows on the save's worker.
+    EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
     int WithText = 0;
     for (const auto& [SourceId, Slots] : slots_from_plan(*plan())) {
         WithText += slot_text(SourceId).isEmpty() ? 0 : 1;
