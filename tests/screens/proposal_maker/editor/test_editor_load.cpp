@@ -76,6 +76,21 @@ std::vector<double> counted_at_once(const QString& Html) {
     return Editor->page_starts();
 }
 
+// The caret 20 characters into the first body paragraph of at least 40 characters from From
+// on, set in Editor; none when the text holds no such paragraph there.
+std::optional<QTextCursor> caret_in_body_paragraph(ProposalEditor& Editor, QTextBlock From) {
+    while (From.isValid() && (From.blockFormat().headingLevel() != 0 || From.text().size() < 40)) {
+        From = From.next();
+    }
+    if (!From.isValid()) {
+        return std::nullopt;
+    }
+    QTextCursor Caret(From);
+    Caret.setPosition(From.position() + 20);
+    Editor.setTextCursor(Caret);
+    return Caret;
+}
+
 }  // namespace
 
 // A fresh editor (no page view yet, as at the first open of a session): the load lays out
@@ -347,15 +362,10 @@ TEST(EditorLoad, ThePauseAfterAnEditLeavesTheCountOfTheEditedText) {
         QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
         Editor->setFocus();
         const QTextDocument& Document = *Editor->document();
-        QTextBlock Paragraph = Document.findBlock(body_start_position(Document));
-        while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
-            Paragraph = Paragraph.next();
-        }
-        ASSERT_TRUE(Paragraph.isValid());
-        QTextCursor Caret(Paragraph);
-        Caret.setPosition(Paragraph.position() + 20);
-        Editor->setTextCursor(Caret);
-        Each.Edit(*Editor, Caret);
+        std::optional<QTextCursor> Caret =
+            caret_in_body_paragraph(*Editor, Document.findBlock(body_start_position(Document)));
+        ASSERT_TRUE(Caret);
+        Each.Edit(*Editor, *Caret);
         QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
         const std::vector<double> AfterPause = Editor->page_starts();
         Editor->_recompute_page_breaks();
@@ -372,14 +382,9 @@ TEST(EditorLoad, TheCountAfterAnEditsPauseRunsInIdleStepsAndKeepsTheSheetsShownM
     QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
     Editor->setFocus();
     const QTextDocument& Document = *Editor->document();
-    QTextBlock Paragraph = Document.findBlockByNumber(Document.blockCount() / 3);
-    while (Paragraph.isValid() && (Paragraph.blockFormat().headingLevel() != 0 || Paragraph.text().size() < 40)) {
-        Paragraph = Paragraph.next();
-    }
-    ASSERT_TRUE(Paragraph.isValid());
-    QTextCursor Caret(Paragraph);
-    Caret.setPosition(Paragraph.position() + 20);
-    Editor->setTextCursor(Caret);
+    std::optional<QTextCursor> Caret =
+        caret_in_body_paragraph(*Editor, Document.findBlockByNumber(Document.blockCount() / 3));
+    ASSERT_TRUE(Caret);
     const std::vector<double> Before = Editor->page_starts();
     // The pause's timer: what it ran is seen at the end of its turn.
     QTimer* Pause = nullptr;
