@@ -52,7 +52,9 @@ PageWalk for_each_page_field(fz_context* Ctx, pdf_document* Document, const QEla
     PageWalk Outcome = PageWalk::Done;
     fz_var(Outcome);
     for (int Number = 0; Number < Leaves.Count && Outcome == PageWalk::Done; ++Number) {
-        if (Started.hasExpired(FILL_TIME_LIMIT_MS.load())) {
+        // A budget spent is spent at its last millisecond (hasExpired waits one more): a
+        // limit of 0 stops the walk at once, however fast the form reads.
+        if (Started.elapsed() >= FILL_TIME_LIMIT_MS.load()) {
             return PageWalk::TooLong;
         }
         if (QThread::currentThread()->isInterruptionRequested()) {
