@@ -10,6 +10,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
+#include <climits>
 
 #include "models/proposal.h"
 #include "services/document/body_typography.h"
@@ -231,26 +232,39 @@ namespace {
 
 void _apply_body_flags(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
                        QList<SectionStatus>& Sections) {
-    QList<int> HeadingStarts;
+    // Every heading's start and level, in document order.
+    QList<std::pair<int, int>> HeadingStarts;
     for (const DocumentBlock& Heading : Headings) {
-        HeadingStarts.append(Heading.StartPosition);
+        HeadingStarts.append({Heading.StartPosition, Heading.HeadingLevel});
     }
     std::sort(HeadingStarts.begin(), HeadingStarts.end());
     const int DocumentEnd = Document.characterCount() - 1;
+    // Whether the body under the heading that starts at Start (down to the next heading) holds
+    // written text.
+    const auto BodyHasText = [&](int Start, QList<std::pair<int, int>>::const_iterator Next) {
+        const QTextBlock Block = Document.findBlock(Start);
+        if (!Block.isValid()) {
+            return false;
+        }
+        const int BodyStart = Block.position() + Block.length();
+        const int NextHeadingStart = Next != HeadingStarts.cend() ? Next->first : DocumentEnd;
+        return proposal_sections::_has_written_text(Document, BodyStart, NextHeadingStart);
+    };
 
     const auto Flag = [&](SectionStatus& Row) {
-        if (!Row.HeadingBlock) {
+        if (!Row.HeadingBlock || !Document.findBlock(Row.HeadingBlock->StartPosition).isValid()) {
             return;
         }
         const int Start = Row.HeadingBlock->StartPosition;
-        const QTextBlock Block = Document.findBlock(Start);
-        if (!Block.isValid()) {
-            return;
+        auto Next = std::upper_bound(HeadingStarts.cbegin(), HeadingStarts.cend(), std::pair{Start, INT_MAX});
+        Row.HasBodyContent = BodyHasText(Start, Next);
+        // The section runs on over its sub-headings, to the next heading of its level or above,
+        // and holds text when its own body or a sub-heading's does.
+        const int Level = std::max(Row.HeadingBlock->HeadingLevel, 1);
+        Row.HasWrittenText = Row.HasBodyContent;
+        for (; !Row.HasWrittenText && Next != HeadingStarts.cend() && Next->second > Level; ++Next) {
+            Row.HasWrittenText = BodyHasText(Next->first, std::next(Next));
         }
-        const int BodyStart = Block.position() + Block.length();
-        const auto Next = std::upper_bound(HeadingStarts.cbegin(), HeadingStarts.cend(), Start);
-        const int NextHeadingStart = Next != HeadingStarts.cend() ? *Next : DocumentEnd;
-        Row.HasBodyContent = proposal_sections::_has_written_text(Document, BodyStart, NextHeadingStart);
     };
     for (SectionStatus& Row : Sections) {
         Flag(Row);

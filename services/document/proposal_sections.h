@@ -41,7 +41,10 @@ struct SectionStatus {
     QList<SectionStatus> SubSections;
     bool IsCustom = false;
     bool HasBodyContent = false;  // something really written before the next heading
-    int DuplicateCount = 0;       // matching headings, the first one included
+    // Something really written anywhere in the section: down to the next heading of its level
+    // or above, so the text of its sub-headings (a form's questions) counts.
+    bool HasWrittenText = false;
+    int DuplicateCount = 0;  // matching headings, the first one included
 };
 
 // Origin hints: row name -> origin value, read by exact name.

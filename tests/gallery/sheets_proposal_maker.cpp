@@ -353,6 +353,7 @@ std::unique_ptr<ProposalMakerScreen> build_maker_with_panel() {
             Section.Origin = ORIGIN_MANUAL;
             Section.DuplicateCount = 1;
             Section.HasBodyContent = false;
+            Section.HasWrittenText = false;
         }
     }
     QString Current;

@@ -606,7 +606,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
                           GenerationBadges.value(Section.Name),
                           Section.Name == CurrentSectionName,
                           Section.DuplicateCount > 1,
-                          Section.HasBodyContent};
+                          Section.HasWrittenText};
     };
     for (const SectionStatus& Section : Sections) {
         if (!Section.IsCustom) {
@@ -634,7 +634,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             QListWidgetItem* Item = _list_widget->item(Index);
             const SectionStatus& Section = *Rows.at(Index).first;
             _bind_item(*Item, Rows.at(Index).second);
-            _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
+            _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasWrittenText});
             if (!CurrentName.isEmpty() && Section.Name == CurrentName) {
                 Current = Item;
             }
@@ -687,7 +687,7 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     }
     auto* Item = new QListWidgetItem;
     _bind_item(*Item, SectionRow{Section.Name, IsSubSection, IsDraggable, Section.IsPresent, Section.Origin,
-                                 GenerationBadge, IsCurrent, Section.DuplicateCount > 1, Section.HasBodyContent});
+                                 GenerationBadge, IsCurrent, Section.DuplicateCount > 1, Section.HasWrittenText});
     _list_widget->addItem(Item);
     if (Selected) {
         Item->setSelected(true);
@@ -696,7 +696,7 @@ bool SectionsPanel::_add_row(const SectionStatus& Section, bool IsSubSection, bo
     if (!_list_widget) {
         return false;
     }
-    _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasBodyContent});
+    _row_state.insert(Section.Name, RowState{Section.IsPresent, Section.HasWrittenText});
     return true;
 }
 

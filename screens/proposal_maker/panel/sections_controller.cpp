@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -257,16 +258,59 @@ void SectionsController::_follow_document_change(int Position, int Removed, int 
     const int BodyStart = Heading.position() + Heading.length();
     const int BodyEnd = Next.isValid() ? Next.position() : Document.characterCount() - 1;
     std::optional<bool> HasBody;
+    const auto BodyHasText = [&] {
+        if (!HasBody) {
+            HasBody = !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, BodyEnd))
+                           .isEmpty();
+        }
+        return *HasBody;
+    };
     for_each_row(*_kept_sections, [&](SectionStatus& Row) {
         // Text added to a body that holds something written leaves it written.
         if (Row.HeadingBlock && Row.HeadingBlock->StartPosition == Heading.position() &&
             (!Row.HasBodyContent || Removed > 0)) {
-            if (!HasBody) {
-                HasBody =
-                    !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, BodyEnd))
-                         .isEmpty();
-            }
-            Row.HasBodyContent = *HasBody;
+            Row.HasBodyContent = BodyHasText();
+        }
+    });
+    _follow_written_text(Heading, Removed, Added, BodyHasText);
+}
+
+void SectionsController::_follow_written_text(const QTextBlock& Heading, int Removed, int Added,
+                                              const std::function<bool()>& BodyHasText) {
+    // The rows that may change: after an addition a row holding the body under Heading with no
+    // text yet, after a removal one with text (which may now be gone).
+    const int Level = Heading.blockFormat().headingLevel();
+    int FirstLevel = Level + 1;
+    for_each_row(*_kept_sections, [&](const SectionStatus& Row) {
+        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition <= Heading.position() &&
+            ((Added > 0 && !Row.HasWrittenText) || (Removed > 0 && Row.HasWrittenText) ||
+             Row.HeadingBlock->StartPosition == Heading.position())) {
+            FirstLevel = std::min(FirstLevel, std::max(Row.HeadingBlock->HeadingLevel, 1));
+        }
+    });
+    if (FirstLevel > Level) {
+        return;
+    }
+    if (!BodyHasText()) {
+        // A body emptied: whether the sections around it still hold text is read afresh.
+        if (Removed > 0) {
+            _forget_kept_sections();
+        }
+        return;
+    }
+    // The body's own heading and the headings above it of a higher level hold it, up to one
+    // of the highest level a changing row has.
+    QSet<int> Holding{Heading.position()};
+    int MinLevel = Level;
+    for (QTextBlock Block = Heading.previous(); Block.isValid() && MinLevel > FirstLevel; Block = Block.previous()) {
+        if (is_detected_heading(*_document.Editor.document(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
+            MinLevel = Block.blockFormat().headingLevel();
+            Holding.insert(Block.position());
+        }
+    }
+    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
+        if (Row.HeadingBlock && Holding.contains(Row.HeadingBlock->StartPosition)) {
+            Row.HasWrittenText = true;
         }
     });
 }
@@ -374,7 +418,7 @@ void SectionsController::refresh_sections() {
         // their headings stand in the document.
         QStringList Shown{CurrentName, IsReorderEnabled ? QStringLiteral("1") : QStringLiteral("0")};
         for (const SectionStatus& Row : flatten_sections(Ordered)) {
-            Shown << Row.Name + u'|' + QString::number(Row.IsPresent) + QString::number(Row.HasBodyContent) +
+            Shown << Row.Name + u'|' + QString::number(Row.IsPresent) + QString::number(Row.HasWrittenText) +
                          QString::number(Row.IsCustom) + QString::number(Row.DuplicateCount) + u'|' + Row.Origin +
                          u'|' + QString::number(Row.SubSections.size()) + u'|' +
                          QString::number(Draggable.contains(Row.Name));

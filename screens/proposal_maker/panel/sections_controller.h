@@ -5,12 +5,14 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "screens/proposal_maker/maker_commands.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 
+class QTextBlock;
 class QTimer;
 class SectionsPanel;
 
@@ -68,6 +70,10 @@ private:
     // moves the kept headings and looks again only at the body it fell in; any other
     // change, or other custom names or origin hints, detects the sections afresh.
     void _follow_document_change(int Position, int Removed, int Added);
+    // After a change in the body under Heading (BodyHasText tells whether that body holds text
+    // now): the rows whose sections hold it follow whether they hold written text.
+    void _follow_written_text(const QTextBlock& Heading, int Removed, int Added,
+                              const std::function<bool()>& BodyHasText);
     // Keeps the body start found by the last refresh past a change that cannot move it.
     void _follow_body_start(int Position, int Added);
     void _forget_kept_sections() const;

@@ -206,6 +206,12 @@ TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     EXPECT_FALSE(row(Sections, "Budget").HasBodyContent);  // picture and guide line only
     EXPECT_TRUE(row(Sections, "Methodology").HasBodyContent);
     EXPECT_FALSE(row(Sections, "Conclusion").HasBodyContent);  // the last block
+    // Text anywhere in the section, down to the next heading of its level or above.
+    EXPECT_TRUE(row(Sections, "Objectives").HasWrittenText);
+    EXPECT_TRUE(row(Sections, "General Objective").HasWrittenText);
+    EXPECT_FALSE(row(Sections, "Budget").HasWrittenText);
+    EXPECT_TRUE(row(Sections, "Methodology").HasWrittenText);
+    EXPECT_FALSE(row(Sections, "Conclusion").HasWrittenText);
 }
 
 TEST(SectionDetection, WrittenTextAndTextBetween) {

@@ -485,6 +485,31 @@ TEST_F(MakerSectionsTest, TheChecklistsRequestsEditTheDocumentAndTheChecklistFol
     EXPECT_FALSE(block(QStringLiteral("Budget")).isValid());
 }
 
+// A section is empty only while nothing is written anywhere in it: a donor form's part whose
+// questions are headings of their own, and a standard section whose text stands under its
+// sub-heading, are not badged empty once a question or the sub-section holds text.
+TEST_F(MakerSectionsTest, ASectionWhoseQuestionsHoldTextIsNotBadgedEmpty) {
+    // An answer slot: an empty paragraph under its question.
+    const QString Slot = QStringLiteral("<p style=\"-qt-paragraph-type:empty;\"><br /></p>");
+    open_with(QStringLiteral("<h1>Part 2. The project</h1><h2>2.1 What problem does the project address?</h2>") + Slot +
+              QStringLiteral("<h2>2.2 Who will benefit from the project?</h2>") + Slot +
+              QStringLiteral("<h1>Part 3. Implementation</h1>"
+                             "<h2>3.1 Describe the main activities (maximum 300 words)</h2>") +
+              Slot +
+              QStringLiteral("<h1>Objectives</h1><h2>General Objective</h2><p>Safe water for 4,000 people.</p>"));
+    show_screen();
+    const auto Badge = [this](const char* Name) { return checklist_badge(*panel(), QString::fromUtf8(Name)); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Badge("Part 2. The project") == EMPTY_BADGE_TEXT; }, 5000));
+    EXPECT_EQ(Badge("Part 3. Implementation"), EMPTY_BADGE_TEXT);
+    EXPECT_NE(Badge("Objectives"), EMPTY_BADGE_TEXT);
+
+    put_caret(block(QStringLiteral("2.1 What problem does the project address?")).next().position());
+    editor()->setFocus();
+    QTest::keyClicks(editor(), QStringLiteral("Floods washed away the seed stores."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Badge("Part 2. The project") != EMPTY_BADGE_TEXT; }, 5000));
+    EXPECT_EQ(Badge("Part 3. Implementation"), EMPTY_BADGE_TEXT);
+}
+
 // ---- Clicks land on the row that was under the pointer --------------------------------
 
 TEST_F(MakerSectionsTest, TheChecklistHoldsStillUnderThePointerAndReordersOnceItLeaves) {

@@ -31,6 +31,7 @@ SectionStatus section(const QString& Name, bool IsPresent, bool HasBodyContent =
     Status.IsPresent = IsPresent;
     Status.Origin = IsPresent ? ORIGIN_AUTO : QString();
     Status.HasBodyContent = IsPresent && HasBodyContent;
+    Status.HasWrittenText = Status.HasBodyContent;
     Status.DuplicateCount = IsPresent ? 1 : 0;
     Status.SubSections = std::move(SubSections);
     return Status;
