@@ -269,9 +269,10 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
         const QString Kind =
             Asked != nullptr && Asked->Format == QLatin1String("bullets") ? BULLET_KIND : PARAGRAPH_KIND;
         const QString Anchor = add_slot(Result.Slots[Node.Id], Node.Id, -1, Kind);
-        QString SlotStyle;
+        // What is typed here takes the form's running face, else the look of its answer line.
+        QString SlotStyle = Context.AnswerStyle;
         for (const BodyItem& Body : Node.Body) {
-            if (Body.TemplateRole == ROLE_ANSWER) {
+            if (SlotStyle.isEmpty() && Body.TemplateRole == ROLE_ANSWER) {
                 SlotStyle = Body.Style;
                 break;
             }
@@ -300,7 +301,7 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     // Every question of the form has its place for an answer, also one the profile fills or
     // one without a value anywhere: what the writer types there goes back to the donor.
     if (HasDroppedPlaceholder || is_form_question(Node)) {
-        Html += _p(QString(), {}, {}, add_slot(Result.Slots[Node.Id], Node.Id, -1, PARAGRAPH_KIND));
+        Html += _p(QString(), Context.AnswerStyle, {}, add_slot(Result.Slots[Node.Id], Node.Id, -1, PARAGRAPH_KIND));
     }
     return Html;
 }
@@ -316,6 +317,9 @@ BuildResult build_import_html(const ImportedProposal& Imported, const SourceOutl
     Context.Headings = contents_headings(Outline, Plan);
     Context.ContentsEntryStyle = _contents_entry_style(Outline, Plan);
     Context.ContentsGapPt = _contents_gap(Outline, Plan);
+    if (Context.Kind == KIND_TEMPLATE) {
+        Context.AnswerStyle = _running_text_face(Outline);
+    }
 
     QString Html;
     if (Context.Kind == KIND_OUTLINE) {

@@ -1,6 +1,7 @@
 #include "services/import/build/import_document_builder.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -177,6 +178,33 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
         Style += QStringLiteral("margin-bottom:") + Pixels(Item.SpaceAfterPt);
     }
     return _p(QString(), Style, Item.Align, Anchor);
+}
+
+QString _running_text_face(const SourceOutline& Outline) {
+    static const QRegularExpression FACE(QStringLiteral("(?:^|;)\\s*(font-family|font-size)\\s*:([^;]*)"));
+    QHash<QString, int> WordsByFace;
+    QString Best;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        for (const BodyItem& Body : Node.Body) {
+            if (Body.Kind != QLatin1String("paragraph") || Body.IsItalic || Body.Style.isEmpty()) {
+                continue;
+            }
+            QString Face;
+            for (auto Match = FACE.globalMatch(Body.Style); Match.hasNext();) {
+                const QRegularExpressionMatch Declaration = Match.next();
+                Face += Declaration.captured(1) + u':' + Declaration.captured(2).trimmed() + u';';
+            }
+            if (Face.isEmpty()) {
+                continue;
+            }
+            // The first face met wins a tie.
+            const int Words = WordsByFace[Face] += std::max(Body.Words, 1);
+            if (Best.isEmpty() || (Face != Best && Words > WordsByFace.value(Best))) {
+                Best = Face;
+            }
+        }
+    }
+    return Best;
 }
 
 QString _slot_list_open(const BodyItem& Item) {

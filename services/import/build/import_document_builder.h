@@ -69,6 +69,9 @@ struct BuildContext {
     QList<ContentsHeading> Headings{};
     QString ContentsEntryStyle{};
     double ContentsGapPt = 0.0;
+    // A donor template's answers are typed in the face of the form's running text: its font
+    // family and size as CSS (no colour, weight or slant); empty when the form sets none.
+    QString AnswerStyle{};
 };
 
 // What one build hands back, filled in document order; Html is set last.
@@ -135,6 +138,9 @@ QString _html_paragraph(const QString& Html, const QString& Style);
 // keeps (it reads pt margins as 0); its alignment; the anchor around ZERO_WIDTH. Never a
 // page break.
 QString _slot_paragraph(const BodyItem& Item, const QString& Anchor);
+// The face of a form's running text, as BuildContext::AnswerStyle holds it: the family and
+// size most words of its plain (not italic) body paragraphs are set in.
+QString _running_text_face(const SourceOutline& Outline);
 
 // An empty one-item list slot: "ul" for a bullet item, "ol" for every other kind; the
 // item's own style after the shared list item style.

@@ -13,6 +13,7 @@
 #include <QTextTable>
 
 #include "models/proposal.h"
+#include "services/document/slot_anchors.h"
 #include "services/document/table_cell_looks.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/html_exporter.h"
@@ -130,7 +131,75 @@ int type_into_every_empty_cell(const QString& Case, QTextDocument& Document) {
     return Checked;
 }
 
+// The face and size of the first visible text of Block.
+QString block_look(const QTextDocument& Document, const QTextBlock& Block) {
+    for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+        if (!Fragment.fragment().text().remove(QChar(0x200B)).trimmed().isEmpty()) {
+            const QFont Font = Fragment.fragment().charFormat().font().resolve(Document.defaultFont());
+            return Font.family() + QStringLiteral(" ") + QString::number(Font.pointSizeF());
+        }
+    }
+    return QStringLiteral("(no text)");
+}
+
+// The look of the form's running text: its first plain paragraph (not bold, not italic) of
+// eight words or more in the page's own flow.
+QString running_text_look(const QTextDocument& Document) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.blockFormat().headingLevel() == 0 && Document.frameAt(Block.position()) == Document.rootFrame() &&
+            Block.text().split(u' ', Qt::SkipEmptyParts).size() >= 8 && !Block.begin().atEnd() &&
+            !Block.begin().fragment().charFormat().fontItalic() &&
+            Block.begin().fragment().charFormat().fontWeight() <= QFont::Normal) {
+            return block_look(Document, Block);
+        }
+    }
+    return QStringLiteral("(no running text)");
+}
+
+// The answer slots of the document: blocks whose text begins with a slot's anchor.
+QList<QTextBlock> slot_blocks(const QTextDocument& Document) {
+    QList<QTextBlock> Slots;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const auto First = Block.begin();
+        if (!First.atEnd() && First.fragment().charFormat().anchorNames().join(u' ').contains(SLOT_ANCHOR_PREFIX)) {
+            Slots.append(Block);
+        }
+    }
+    return Slots;
+}
+
 }  // namespace
+
+// What the writer types into an answer slot under a question looks like the form's own
+// running text, not the editor's default type, on the day of the import and after reopening.
+TEST(EmptyCellLook, AnswersTypedUnderTheQuestionsTakeTheFormsRunningFace) {
+    TemporaryHome Home;
+    for (const std::string& Case : golden_cases(FOLDER)) {
+        for (const char* Kind : {"docx", "pdf"}) {
+            const QString Name = QString::fromStdString(Case) + QStringLiteral(".") + QString::fromLatin1(Kind);
+            const QString Html =
+                built_as_template(FOLDER + QString::fromStdString(Case) + QStringLiteral("/form.") + Kind);
+            QTextDocument Stored;
+            open_html(Stored, Html);
+            QTextDocument Opened;
+            open_html(Opened, Stored.toHtml());
+            for (QTextDocument* Document : {&Stored, &Opened}) {
+                const QString Running = running_text_look(*Document);
+                const QList<QTextBlock> Slots = slot_blocks(*Document);
+                EXPECT_FALSE(Slots.isEmpty()) << Name.toStdString();
+                for (const QTextBlock& Slot : Slots) {
+                    QTextCursor Caret(Slot);
+                    Caret.movePosition(QTextCursor::EndOfBlock);
+                    Caret.insertText(QStringLiteral("Typed answer"));
+                }
+                for (const QTextBlock& Slot : slot_blocks(*Document)) {
+                    EXPECT_EQ(block_look(*Document, Slot).toStdString(), Running.toStdString())
+                        << Name.toStdString() << ": " << Slot.text().toStdString();
+                }
+            }
+        }
+    }
+}
 
 TEST(EmptyCellLook, TypedTextTakesItsRowsLookWithNoSpaceOnTheDayAndAfterReopening) {
     TemporaryHome Home;
