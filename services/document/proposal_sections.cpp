@@ -357,9 +357,11 @@ QString selected_text(const QTextDocument& Document, int Start, int End) {
     return Cursor.selectedText();
 }
 
-// Whether a line of the text between two headings counts as written (see _written_text).
+// Whether a line of the text between two headings counts as written (see _written_text):
+// pictures, zero-width spaces (an empty answer slot holds one) and guide lines do not.
 bool is_written_line(QString Line) {
     Line.remove(QChar::ObjectReplacementCharacter);
+    Line.remove(QChar(0x200B));
     const QString Trimmed = trim_unicode(Line);
     return !Trimmed.isEmpty() && !Trimmed.startsWith(TEMPLATE_GUIDE_PREFIX);
 }
@@ -415,8 +417,7 @@ QString _written_text(const QString& Text) {
     Plain.replace(QChar::ParagraphSeparator, u'\n');
     QStringList Kept;
     for (const QString& Line : Plain.split(u'\n')) {
-        const QString Trimmed = trim_unicode(Line);
-        if (!Trimmed.isEmpty() && !Trimmed.startsWith(TEMPLATE_GUIDE_PREFIX)) {
+        if (is_written_line(Line)) {
             Kept.append(Line);
         }
     }

@@ -102,7 +102,8 @@ QString _text_between(const QTextDocument& Document, int StartPosition, int EndP
 // Whether the text between two positions holds anything really written (_written_text of
 // _text_between is not empty), read only up to the first written line.
 bool _has_written_text(const QTextDocument& Document, int StartPosition, int EndPosition);
-// What was really written: pictures and template guide lines left out, trimmed.
+// What was really written: pictures, zero-width spaces (the mark an empty answer slot holds)
+// and template guide lines left out, trimmed.
 QString _written_text(const QString& Text);
 // The end of the text of the block above the block at BlockStartPosition, or 0.
 int _position_before_block(const QTextDocument& Document, int BlockStartPosition);

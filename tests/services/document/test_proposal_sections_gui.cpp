@@ -198,6 +198,9 @@ TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     Build.heading(QStringLiteral("Methodology"));
     Build.paragraph(QStringLiteral("  ") + TEMPLATE_GUIDE_PREFIX + QStringLiteral(" indented guide"));
     Build.paragraph(QStringLiteral("Wells"));
+    // An empty answer slot: its anchor holds a zero-width space.
+    Build.heading(QStringLiteral("Sustainability"));
+    Build.paragraph(QString(QChar(0x200B)));
     Build.heading(QStringLiteral("Conclusion"));
 
     const QList<SectionStatus> Sections = detect_sections(Document);
@@ -212,6 +215,8 @@ TEST(SectionDetection, BodyCheckSeesOnlyWrittenText) {
     EXPECT_FALSE(row(Sections, "Budget").HasWrittenText);
     EXPECT_TRUE(row(Sections, "Methodology").HasWrittenText);
     EXPECT_FALSE(row(Sections, "Conclusion").HasWrittenText);
+    EXPECT_FALSE(row(Sections, "Sustainability").HasBodyContent);
+    EXPECT_FALSE(row(Sections, "Sustainability").HasWrittenText);
 }
 
 TEST(SectionDetection, WrittenTextAndTextBetween) {
