@@ -8,7 +8,7 @@
 
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "services/exporters/docx_exporter.h"
-#include "services/import/intake/document_text_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/package/docx_package.h"
 #include "tests/support/pdf_fixtures.h"

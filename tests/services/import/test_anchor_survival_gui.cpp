@@ -14,7 +14,7 @@
 
 #include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
 using proposal_import::PAGE_BREAK_DIV;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "services/document/proposal_text_format.h"
-#include "services/import/build/block_renderer.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/proposal_import_patterns.h"
 
 using namespace proposal_import;
 

@@ -8,7 +8,7 @@
 #include <QTextList>
 #include <QTextTable>
 
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
 
 using namespace proposal_import;
 

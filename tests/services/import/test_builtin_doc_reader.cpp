@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "services/import/intake/import_file_types.h"
-#include "services/import/intake/import_text_readers.h"
-#include "services/import/intake/plain_docx_writer.h"
-#include "services/import/intake/word97_reader.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/import_text_readers.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/import/doc/word97_reader.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
 

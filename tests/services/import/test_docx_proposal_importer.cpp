@@ -11,7 +11,7 @@
 
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"

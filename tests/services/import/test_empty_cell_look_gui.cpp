@@ -18,7 +18,7 @@
 #include "services/exporters/html_exporter.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/exporters/txt_exporter.h"
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline_internal.h"

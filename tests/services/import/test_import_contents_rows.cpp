@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/plan/import_matcher.h"
-#include "services/import/plan/import_profile_sections.h"
 
 using namespace import_document_builder;
 

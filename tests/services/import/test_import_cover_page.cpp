@@ -2,11 +2,11 @@
 
 #include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/build/import_document_builder.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline_records.h"
-#include "services/import/plan/import_profile_sections.h"
 
 using namespace import_document_builder;
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "services/import/build/import_document_builder.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "services/import/plan/import_template.h"
 
 using namespace import_document_builder;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/document/proposal_text_format.h"
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/outline/import_outline_records.h"
 

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/plain_docx_writer.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/doc/plain_docx_writer.h"
 #include "tests/support/ole_fixture.h"
 #include "tests/support/pdf_form_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "services/exporters/docx_exporter.h"
-#include "services/import/intake/import_file_types.h"
-#include "services/import/intake/plain_docx_writer.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/plain_docx_writer.h"
 #include "services/package/docx_package.h"
 #include "tests/support/temp_home.h"
 

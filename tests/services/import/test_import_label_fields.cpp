@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline_records.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "tests/support/profile_fixture.h"
 
 using namespace import_document_builder;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 
 using namespace proposal_import;
 

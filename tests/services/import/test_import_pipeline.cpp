@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/intake/import_pipeline.h"
-#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "tests/support/profile_fixture.h"
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "services/document/proposal_text_format.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/plan/import_matcher.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "tests/support/budget_records.h"
 #include "tests/support/profile_fixture.h"
 

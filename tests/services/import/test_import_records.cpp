@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "utils/json_text.h"
 
 using namespace proposal_import;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/import/build/block_renderer.h"
-#include "services/import/intake/import_result.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/import_result.h"
 
 using namespace proposal_import;
 

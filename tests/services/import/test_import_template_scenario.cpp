@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/intake/import_text_readers.h"
+#include "services/import/doc/import_text_readers.h"
 #include "utils/app_error.h"
 
 using namespace import_text_readers;

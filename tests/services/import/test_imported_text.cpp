@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "services/import/docx/run_html.h"
-#include "services/import/intake/imported_text.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/run_html.h"
 #include "services/import/outline/imported_heading_levels.h"
 
 using namespace proposal_import;

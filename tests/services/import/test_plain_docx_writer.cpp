@@ -5,9 +5,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "services/import/intake/document_text_extractor.h"
-#include "services/import/intake/import_file_types.h"
-#include "services/import/intake/plain_docx_writer.h"
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/plain_docx_writer.h"
 #include "services/import/outline/heading_guess.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"

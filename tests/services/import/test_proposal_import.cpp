@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/package/docx_package.h"
 
 TEST(ProposalImport, BodyChildrenEnterBlockControlsOnce) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/import/docx/run_html.h"
+#include "services/import/base/run_html.h"
 
 using namespace proposal_import;
 

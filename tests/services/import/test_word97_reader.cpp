@@ -2,9 +2,9 @@
 
 #include <QTemporaryDir>
 
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/ole_file.h"
-#include "services/import/intake/word97_reader.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/ole_file.h"
+#include "services/import/doc/word97_reader.h"
 #include "tests/support/ole_fixture.h"
 #include "tests/support/word97_fixture.h"
 

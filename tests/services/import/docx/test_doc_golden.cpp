@@ -7,8 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include "services/import/doc/import_file_types.h"
 #include "services/import/docx/docx_proposal_importer.h"
-#include "services/import/intake/import_file_types.h"
 #include "tests/support/golden_blocks.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "services/import/intake/import_result.h"
+#include "services/import/base/import_result.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "services/document/proposal_sections.h"
-#include "services/import/build/block_renderer.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 #include <QDir>
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/import/intake/import_file_kind.h"
+#include "services/import/base/import_file_kind.h"
 #include "utils/app_error.h"
 
 // The longest an outside converter may run, in seconds; then it is killed.

@@ -1,12 +1,12 @@
-#include "services/import/intake/import_file_kind.h"
+#include "services/import/base/import_file_kind.h"
 
 #include <zip.h>
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "services/import/intake/ole_file.h"
-#include "services/import/pdf/mu_context.h"
+#include "services/import/base/mu_context.h"
+#include "services/import/base/ole_file.h"
 
 extern "C" {
 #include <mupdf/pdf.h>

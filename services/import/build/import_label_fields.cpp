@@ -1,9 +1,9 @@
-#include "services/import/plan/import_profile_sections.h"
+#include "services/import/build/import_profile_sections.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"

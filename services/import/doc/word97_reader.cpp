@@ -1,4 +1,4 @@
-#include "services/import/intake/word97_reader.h"
+#include "services/import/doc/word97_reader.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/ole_file.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/ole_file.h"
 #include "services/import/outline/heading_guess.h"
 #include "utils/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "services/import/intake/plain_docx_writer.h"
+#include "services/import/doc/plain_docx_writer.h"
 
 #include <libxml/tree.h>
 

@@ -1,9 +1,9 @@
 #include <QFileInfo>
 #include <exception>
 
+#include "services/import/base/import_file_kind.h"
+#include "services/import/doc/import_file_types.h"
 #include "services/import/docx/docx_proposal_importer.h"
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/import_file_types.h"
 
 ImportedProposal DocProposalImporter::load() {
     ConversionResult Conversion;

@@ -1,11 +1,11 @@
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 #include "services/document/proposal_text_format.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 namespace proposal_import {
 

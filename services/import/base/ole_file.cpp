@@ -1,4 +1,4 @@
-#include "services/import/intake/ole_file.h"
+#include "services/import/base/ole_file.h"
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")

@@ -2,11 +2,11 @@
 
 #include <QRegularExpression>
 
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/build/import_document_builder.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_cover.h"
 #include "services/import/outline/import_outline_records.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "services/import/plan/import_template.h"
 #include "utils/text_utils.h"
 

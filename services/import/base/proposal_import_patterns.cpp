@@ -1,4 +1,4 @@
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 
 #include <algorithm>
 

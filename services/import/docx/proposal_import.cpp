@@ -1,11 +1,11 @@
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 
 #include <libxml/tree.h>
 #include <QSet>
 #include <optional>
 
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/docx/docx_reader.h"
-#include "services/import/intake/proposal_import_patterns.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

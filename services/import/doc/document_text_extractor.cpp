@@ -1,4 +1,4 @@
-#include "services/import/intake/document_text_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 
 #include <libxml/tree.h>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "services/import/docx/docx_reader.h"
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "services/import/intake/import_items.h"
+#include "services/import/base/import_items.h"
 
 // Most cells a written table may have (rows times the longest row).
 inline constexpr qint64 MAX_PLAIN_TABLE_CELLS = 1000000;

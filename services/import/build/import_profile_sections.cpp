@@ -1,4 +1,4 @@
-#include "services/import/plan/import_profile_sections.h"
+#include "services/import/build/import_profile_sections.h"
 
 #include <QHash>
 #include <QLocale>

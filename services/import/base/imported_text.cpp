@@ -1,9 +1,9 @@
-#include "services/import/intake/imported_text.h"
+#include "services/import/base/imported_text.h"
 
 #include <QRegularExpressionMatchIterator>
 
-#include "services/import/docx/run_html.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/run_html.h"
 #include "utils/text_utils.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QString>
 #include <utility>
 
-#include "services/import/intake/import_items.h"
+#include "services/import/base/import_items.h"
 #include "utils/app_error.h"
 
 // A document whose stored tables do not hold together (a field past the end of its data).

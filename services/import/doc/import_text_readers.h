@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/import/intake/import_items.h"
+#include "services/import/base/import_items.h"
 
 namespace import_text_readers {
 

@@ -1,4 +1,4 @@
-#include "services/import/docx/run_html.h"
+#include "services/import/base/run_html.h"
 
 #include <QHash>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "services/import/intake/import_text_readers.h"
+#include "services/import/doc/import_text_readers.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "services/import/intake/word97_reader.h"
+#include "services/import/doc/word97_reader.h"
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"

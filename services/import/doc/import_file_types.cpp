@@ -1,4 +1,4 @@
-#include "services/import/intake/import_file_types.h"
+#include "services/import/doc/import_file_types.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,10 +10,10 @@
 #include <atomic>
 
 #include "platform/child_process.h"
-#include "services/import/intake/document_text_extractor.h"
-#include "services/import/intake/import_text_readers.h"
-#include "services/import/intake/plain_docx_writer.h"
-#include "services/import/intake/word97_reader.h"
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/doc/import_text_readers.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/import/doc/word97_reader.h"
 #include "utils/interruption.h"
 #include "utils/text_utils.h"
 

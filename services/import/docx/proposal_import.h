@@ -6,7 +6,7 @@
 #include <QString>
 #include <utility>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 struct _xmlNode;
 class DocxDocument;

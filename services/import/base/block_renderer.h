@@ -10,7 +10,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 // The HTML of the blocks in one pass: runs of "bullet" (or "number") blocks become one
 // flat list; an unknown kind is a paragraph. Never empty: without anything to write, an

@@ -1,4 +1,4 @@
-#include "services/import/intake/import_items.h"
+#include "services/import/base/import_items.h"
 
 #include <algorithm>
 
