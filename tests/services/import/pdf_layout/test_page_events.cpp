@@ -6,7 +6,7 @@
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "services/import/pdf_layout/ruled_cells.h"
-#include "tests/services/pdf_layout_reader/layout_samples.h"
+#include "tests/services/import/pdf_layout/layout_samples.h"
 #include "tests/support/picture_bytes.h"
 
 using namespace pdf_layout_reader;

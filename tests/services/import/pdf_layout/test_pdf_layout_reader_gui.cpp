@@ -7,7 +7,7 @@
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/table_detection.h"
-#include "tests/services/pdf_layout_reader/layout_samples.h"
+#include "tests/services/import/pdf_layout/layout_samples.h"
 #include "tests/support/pdf_fixtures.h"
 #include "tests/support/pdf_reader.h"
 

@@ -1,4 +1,4 @@
-#include "tests/services/pdf_layout_reader/layout_samples.h"
+#include "tests/services/import/pdf_layout/layout_samples.h"
 
 PdfPageLayout a4_page() {
     PdfPageLayout Layout;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "services/import/pdf_layout/layout_geometry.h"
-#include "tests/services/pdf_layout_reader/layout_samples.h"
+#include "tests/services/import/pdf_layout/layout_samples.h"
 
 using namespace pdf_layout_reader;
 
