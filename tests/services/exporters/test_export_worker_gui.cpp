@@ -60,8 +60,8 @@ QByteArray without_zip_times(QByteArray Bytes) {
 // file was written.
 QString export_on_worker(const QString& FormatKey, const Proposal& Record, const QString& Path) {
     std::optional<QString> Reported;
-    start_export(ExportFactory::create(FormatKey), Record, Path,
-                 [&Reported](const QString&, const QString& ErrorText) { Reported = ErrorText; });
+    start_background_export(ExportFactory::create(FormatKey), Record, Path,
+                            [&Reported](const QString&, const QString& ErrorText) { Reported = ErrorText; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return Reported.has_value(); }, 120000)) << FormatKey.toStdString();
     EXPECT_EQ(running_export_count(), 0);
     return Reported.value_or(QStringLiteral("no report"));
