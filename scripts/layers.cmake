@@ -11,9 +11,9 @@
 # account, the file store), with any new folder of services/.
 set(TALLOWMERE_LAYERS utils models platform storage services_document services_content services_package
   services_exporters services_import services_donor_export services auth ui screens startup)
-set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
+set(TALLOWMERE_LAYER_utils utils/)
 set(TALLOWMERE_LAYER_models models/)
-set(TALLOWMERE_LAYER_platform platform/ config.h config.cpp resources/resources_rc.h resources/resources_rc.cpp)
+set(TALLOWMERE_LAYER_platform platform/ resources/resources_rc.h resources/resources_rc.cpp)
 set(TALLOWMERE_LAYER_storage storage/)
 set(TALLOWMERE_LAYER_services_document services/document/)
 set(TALLOWMERE_LAYER_services_content services/ai/ services/budget/ services/dashboard/ services/eligibility/

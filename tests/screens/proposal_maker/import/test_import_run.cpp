@@ -12,7 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
