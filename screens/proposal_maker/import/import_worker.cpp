@@ -11,10 +11,10 @@
 
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
-#include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
+#include "services/document/ngo_cover_page.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_template_exporter.h"
