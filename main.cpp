@@ -4,11 +4,10 @@
 #include <exception>
 #include <optional>
 
-#include "config.h"
-#include "constants.h"
 #include "desktop/look/application_look.h"
 #include "platform/ai/ai_model_manager.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/macos_app_name.h"
 #include "platform/process_memory.h"
@@ -16,6 +15,7 @@
 #include "platform/thread_keeper.h"
 #include "startup/app_launch.h"
 #include "startup/application.h"
+#include "utils/constants.h"
 #include "views/splash_screen.h"
 #include "widgets/accessibility.h"
 #include "widgets/field_wheel_guard.h"

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "config.h"
-#include "constants.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "services/local/auth_api_client.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "utils/clock.h"
+#include "utils/constants.h"
 #include "utils/text_utils.h"
 
 namespace {

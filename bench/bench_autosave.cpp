@@ -123,8 +123,9 @@ void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
             Saving.create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
         }
         bool IsDone = false;
-        start_export(std::make_unique<PdfExporter>(), *Open.record(), Folder.filePath(QStringLiteral("export.pdf")),
-                     [&IsDone](const QString&, const QString&) { IsDone = true; });
+        start_background_export(std::make_unique<PdfExporter>(), *Open.record(),
+                                Folder.filePath(QStringLiteral("export.pdf")),
+                                [&IsDone](const QString&, const QString&) { IsDone = true; });
         const qint64 StartNs = Whole.nsecsElapsed();
         qint64 LongestNs = StartNs;
         QElapsedTimer SinceTick;

@@ -10,8 +10,8 @@
 
 #include "bench/bench_main.h"
 #include "bench/dashboard_store.h"
-#include "config.h"
 #include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/dashboard/cards.h"
 #include "screens/dashboard/screen.h"

@@ -67,7 +67,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/landed_import.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bench/bench_main.h"
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <QUrl>
 
 #include "bench/bench_main.h"
-#include "services/import/intake/import_file_types.h"
-#include "services/import/intake/plain_docx_writer.h"
-#include "services/import/intake/word97_reader.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/import/doc/word97_reader.h"
 
 namespace {
 

@@ -98,7 +98,7 @@ void report_worker_export(std::unique_ptr<BaseExporter> Exporter, const Proposal
     Whole.start();
     bool IsDone = false;
     QString Error;
-    start_export(std::move(Exporter), Record, Path, [&](const QString&, const QString& ErrorText) {
+    start_background_export(std::move(Exporter), Record, Path, [&](const QString&, const QString& ErrorText) {
         Error = ErrorText;
         IsDone = true;
     });

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <exception>
 
-#include "services/import/intake/document_text_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const QByteArray Bytes(reinterpret_cast<const char*>(Data), static_cast<qsizetype>(Size));

@@ -1,7 +1,7 @@
 // Bytes as a web page saved as .doc: its headings, paragraphs and tables. A page without
 // content or with text repeated past the limit is refused; nothing may crash or hang.
 
-#include "services/import/intake/import_text_readers.h"
+#include "services/import/doc/import_text_readers.h"
 #include "utils/app_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "services/import/intake/import_file_kind.h"
+#include "services/import/base/import_file_kind.h"
 
 // libgsf warns on every damaged compound file; the warnings would only slow the run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "auth/auth_state.h"
-#include "config.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "services/local/secure_storage.h"
 #include "utils/json_text.h"
 

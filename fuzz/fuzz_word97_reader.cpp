@@ -3,9 +3,9 @@
 
 #include <glib.h>
 
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/ole_file.h"
-#include "services/import/intake/word97_reader.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/ole_file.h"
+#include "services/import/doc/word97_reader.h"
 #include "services/import/outline/heading_guess.h"
 
 // libgsf warns on every damaged compound file; the warnings would only slow the run.

@@ -1,5 +1,7 @@
 # Fails when a file of a lower layer includes a header of a higher one, however the include
-# spells its path: from the source root, in angle brackets or relative to the including file.
+# spells its path: from the source root, in angle brackets or relative to the including file;
+# and, inside a layer whose sub-folders form a chain, when a file includes a header of a
+# later sub-folder or lies in a sub-folder the chain does not name.
 # cmake -DSourceDir=<source root> [-DStamp=<file written when the check passes>] -P check_layers.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 get_filename_component(SourceDir "${SourceDir}" ABSOLUTE)
@@ -12,8 +14,24 @@ endforeach()
 
 set(Faults "")
 foreach(Layer IN LISTS TALLOWMERE_LAYERS)
+  list(FIND TALLOWMERE_CHAINED_LAYERS ${Layer} ChainIndex)
+  set(Chained OFF)
+  if(ChainIndex GREATER -1)
+    set(Chained ON)
+  endif()
   tallowmere_layer_files("${SourceDir}" ${Layer} Files)
   foreach(Path IN LISTS Files)
+    set(Folder "")
+    set(FolderRank -1)
+    if(Chained)
+      file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+      tallowmere_chain_folder_of(${Layer} "${RelPath}" Folder)
+      list(FIND TALLOWMERE_CHAIN_${Layer} "${Folder}" FolderRank)
+      if(FolderRank EQUAL -1)
+        string(APPEND Faults "  ${RelPath} (${Layer}) lies outside the sub-folders of its chain "
+          "(${TALLOWMERE_CHAIN_${Layer}})\n")
+      endif()
+    endif()
     file(STRINGS "${Path}" Includes REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+\"|<[^>]+>)")
     foreach(Line IN LISTS Includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*$" "\\1" Spelling "${Line}")
@@ -36,14 +54,26 @@ foreach(Layer IN LISTS TALLOWMERE_LAYERS)
           set(Named "${Spelling} (${Header})")
         endif()
         string(APPEND Faults "  ${RelPath} (${Layer}) includes ${Named} (${HeaderLayer})\n")
+      elseif(HeaderLayer STREQUAL Layer AND FolderRank GREATER -1)
+        tallowmere_chain_folder_of(${Layer} "${Header}" HeaderFolder)
+        list(FIND TALLOWMERE_CHAIN_${Layer} "${HeaderFolder}" HeaderRank)
+        if(HeaderRank GREATER FolderRank)
+          file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
+          string(APPEND Faults "  ${RelPath} (${Layer}/${Folder}) includes ${Header} "
+            "(${Layer}/${HeaderFolder}), later in its chain\n")
+        endif()
       endif()
     endforeach()
   endforeach()
 endforeach()
 
 if(Faults)
+  set(Chains "")
+  foreach(Layer IN LISTS TALLOWMERE_CHAINED_LAYERS)
+    string(APPEND Chains "; ${Layer}: ${TALLOWMERE_CHAIN_${Layer}}")
+  endforeach()
   message(FATAL_ERROR "A lower layer includes a higher one (layers, lowest first: "
-    "${TALLOWMERE_LAYERS}):\n${Faults}")
+    "${TALLOWMERE_LAYERS}${Chains}):\n${Faults}")
 endif()
 if(Stamp)
   file(TOUCH "${Stamp}")

@@ -5,15 +5,15 @@
 # The services are libraries of their own in one order: the open document at the bottom;
 # the content services (AI writing, quality checks, budget, profile, grant call, visuals,
 # templates) on it; the DOCX package (libzip) and the exporters that write the proposal out;
-# the import of donor files (the only user of MuPDF and libgsf), whose intake writes Word
-# files with the exporters' writer; the export into the donor's own file, which needs the
-# import's reading of it; and the services that reach outside (funder feeds, the account,
-# the file store), with any new folder of services/.
+# the import of donor files (the only user of MuPDF and libgsf), whose reader of old Word
+# files writes DOCX with the exporters' writer; the export into the donor's own file, which
+# needs the import's reading of it; and the services that reach outside (funder feeds, the
+# account, the file store), with any new folder of services/.
 set(TALLOWMERE_LAYERS utils models platform storage services_document services_content services_package
   services_exporters services_import services_donor_export services auth ui screens startup)
-set(TALLOWMERE_LAYER_utils utils/ constants.h constants.cpp)
+set(TALLOWMERE_LAYER_utils utils/)
 set(TALLOWMERE_LAYER_models models/)
-set(TALLOWMERE_LAYER_platform platform/ config.h config.cpp resources/resources_rc.h resources/resources_rc.cpp)
+set(TALLOWMERE_LAYER_platform platform/ resources/resources_rc.h resources/resources_rc.cpp)
 set(TALLOWMERE_LAYER_storage storage/)
 set(TALLOWMERE_LAYER_services_document services/document/)
 set(TALLOWMERE_LAYER_services_content services/ai/ services/budget/ services/dashboard/ services/eligibility/
@@ -27,6 +27,29 @@ set(TALLOWMERE_LAYER_auth auth/)
 set(TALLOWMERE_LAYER_ui desktop/ widgets/ views/ viewmodels/)
 set(TALLOWMERE_LAYER_screens screens/)
 set(TALLOWMERE_LAYER_startup startup/)
+
+# Layers whose sub-folders form a chain of their own, and each chain, lowest first: a file of
+# one sub-folder may include headers of its own sub-folder and of those before it, never of
+# one after it, and every sub-folder of the layer's folder is named here (a new one is given
+# its place). The import: its records, patterns, kinds and text at the bottom; the PDF page
+# reader; the outline of a read document; the Word readers, the old-Word conversion and the
+# PDF importer; the plan and the build of the new document; the section writer; and at the
+# top the intake that runs an import and chooses the importer.
+set(TALLOWMERE_CHAINED_LAYERS services_import)
+set(TALLOWMERE_CHAIN_services_import base pdf_layout outline docx doc pdf plan build writer intake)
+
+# The sub-folder of a chained layer that holds a path relative to the source root, in OutVar:
+# the first folder below the layer's own folder; "" for a file directly in it.
+function(tallowmere_chain_folder_of Layer RelPath OutVar)
+  list(GET TALLOWMERE_LAYER_${Layer} 0 Prefix)
+  string(LENGTH "${Prefix}" PrefixLength)
+  string(SUBSTRING "${RelPath}" ${PrefixLength} -1 Rest)
+  set(Folder "")
+  if(Rest MATCHES "^([^/]+)/")
+    set(Folder "${CMAKE_MATCH_1}")
+  endif()
+  set(${OutVar} "${Folder}" PARENT_SCOPE)
+endfunction()
 
 # The layer of a path relative to the source root, in OutVar ("" when it is in none). The
 # layer with the longest matching path wins, so one layer's folder may sit inside another

@@ -3,7 +3,9 @@
 # to a screen's header fails it in each spelling: from the source root, in angle brackets,
 # relative to the including file, and relative to a header that does not exist yet; and a
 # back include between two services libraries, one of whose folders sits inside the other's,
-# fails it too.
+# fails it too; inside a layer whose sub-folders form a chain, an include of a later
+# sub-folder's header and a file in a sub-folder the chain does not name fail it, an include
+# of an earlier one passes.
 # cmake -DSourceDir=<source root> -DWorkDir=<scratch folder> -P test_check_layers.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 set(Check "${CMAKE_CURRENT_LIST_DIR}/check_layers.cmake")
@@ -88,7 +90,8 @@ first_header(services_document DocumentHeader)
 first_header(services_import ImportHeader)
 set(Nested "services/document/layer_plant/back.cpp")
 file(WRITE "${Copy}/${Nested}" "#include \"${ImportHeader}\"\n")
-set(Upward "services/import/layer_plant/down.cpp")
+list(GET TALLOWMERE_CHAIN_services_import -1 ImportTop)
+set(Upward "services/import/${ImportTop}/layer_plant/down.cpp")
 file(WRITE "${Copy}/${Upward}" "#include \"${DocumentHeader}\"\n")
 run_check()
 string(FIND "${Output}" "${Nested} (services_document) includes ${ImportHeader} (services_import)" Named)
@@ -98,6 +101,41 @@ endif()
 string(FIND "${Output}" "${Upward}" Named)
 if(NOT Named EQUAL -1)
   string(APPEND Failures "The check refused the import's include of the document:\n${Output}\n")
+endif()
+file(REMOVE "${Copy}/${Nested}" "${Copy}/${Upward}")
+
+# The import's sub-folders: its lowest may not include its highest, its highest may include
+# its lowest, and a sub-folder outside the chain is named.
+list(GET TALLOWMERE_CHAIN_services_import 0 ImportBottom)
+tallowmere_layer_files("${Copy}" services_import ImportFiles)
+set(BottomHeader "")
+set(TopHeader "")
+foreach(Path IN LISTS ImportFiles)
+  file(RELATIVE_PATH RelPath "${Copy}" "${Path}")
+  if(NOT BottomHeader AND RelPath MATCHES "^services/import/${ImportBottom}/[^/]+\\.h$")
+    set(BottomHeader "${RelPath}")
+  elseif(NOT TopHeader AND RelPath MATCHES "^services/import/${ImportTop}/[^/]+\\.h$")
+    set(TopHeader "${RelPath}")
+  endif()
+endforeach()
+set(ChainBack "services/import/${ImportBottom}/layer_plant_back.cpp")
+file(WRITE "${Copy}/${ChainBack}" "#include \"${TopHeader}\"\n")
+set(ChainDown "services/import/${ImportTop}/layer_plant_down.cpp")
+file(WRITE "${Copy}/${ChainDown}" "#include \"../${BottomHeader}\"\n")
+set(Unplaced "services/import/layer_plant/unplaced.cpp")
+file(WRITE "${Copy}/${Unplaced}" "#include \"${BottomHeader}\"\n")
+run_check()
+string(FIND "${Output}" "${ChainBack} (services_import/${ImportBottom}) includes ${TopHeader}" Named)
+if(Result EQUAL 0 OR Named EQUAL -1)
+  string(APPEND Failures "The check let the import's lowest sub-folder include its highest:\n${Output}\n")
+endif()
+string(FIND "${Output}" "${ChainDown}" Named)
+if(NOT Named EQUAL -1)
+  string(APPEND Failures "The check refused the import's highest sub-folder including its lowest:\n${Output}\n")
+endif()
+string(FIND "${Output}" "${Unplaced} (services_import) lies outside" Named)
+if(Named EQUAL -1)
+  string(APPEND Failures "The check let a sub-folder outside the import's chain pass:\n${Output}\n")
 endif()
 file(REMOVE_RECURSE "${Copy}")
 

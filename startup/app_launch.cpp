@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "auth/auth_service.h"
-#include "constants.h"
 #include "desktop/registry/registry.h"
 #include "platform/app_paths.h"
 #include "platform/crash_logger.h"
@@ -18,6 +17,7 @@
 #include "screens/register_screens.h"
 #include "services/donor_export/exporters.h"
 #include "storage/context/app_context.h"
+#include "utils/constants.h"
 #include "viewmodels/main_viewmodel.h"
 #include "views/main_window.h"
 #include "views/permission_wizard.h"

@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "config.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"

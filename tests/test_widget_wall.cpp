@@ -25,8 +25,7 @@ TEST(WidgetWall, HeadlessFoldersIncludeNoWidgetHeaders) {
     // Services that show something themselves and may include widgets, by path from the
     // source root ("services/name.cpp"). None so far.
     const QSet<QString> ServicesWithWidgets{};
-    QStringList Files{Root.filePath(QStringLiteral("config.h")), Root.filePath(QStringLiteral("config.cpp")),
-                      Root.filePath(QStringLiteral("constants.h"))};
+    QStringList Files;
     // Headless services outside those folders.
     for (const char* Service : {"auth/auth_service", "auth/auth_state"}) {
         for (const char* Suffix : {".h", ".cpp"}) {

@@ -25,7 +25,6 @@
 #include <exception>
 
 #include "auth/auth_service.h"
-#include "constants.h"
 #include "desktop/look/branding.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
@@ -38,6 +37,7 @@
 #include "platform/unsaved_work.h"
 #include "services/local/connectivity_monitor.h"
 #include "services/local/update_check.h"
+#include "utils/constants.h"
 #include "viewmodels/main_viewmodel.h"
 #include "widgets/connectivity_indicator.h"
 #include "widgets/dialogs.h"

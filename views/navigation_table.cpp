@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "constants.h"
 #include "desktop/look/theme.h"
+#include "utils/constants.h"
 
 const QList<QString>& CONTENT_SCREEN_KEYS() {
     static const QList<QString> Keys{QStringLiteral("Dashboard"),       QStringLiteral("NGOProfile"),

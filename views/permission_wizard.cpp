@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "config.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
+#include "platform/config.h"
 #include "widgets/dialogs.h"
 
 namespace {

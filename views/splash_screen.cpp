@@ -10,11 +10,10 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "config.h"
-#include "constants.h"
 #include "desktop/look/theme.h"
 #include "models/ngo_profile.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/db_backup.h"
 #include "platform/locale/locale_service.h"
@@ -22,6 +21,7 @@
 #include "storage/migrations/db_migrations.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
+#include "utils/constants.h"
 
 namespace {
 

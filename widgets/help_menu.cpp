@@ -14,10 +14,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "constants.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "platform/ai/ai_model_manager.h"
+#include "utils/constants.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 

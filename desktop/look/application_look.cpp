@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QStyle>
 
-#include "config.h"
 #include "desktop/look/application_style.h"
 #include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
+#include "platform/config.h"
 #include "platform/imported_fonts.h"
 
 namespace {

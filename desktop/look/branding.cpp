@@ -1,6 +1,6 @@
 #include "desktop/look/branding.h"
 
-#include "constants.h"
+#include "utils/constants.h"
 
 QString major_version_label(const QString& Version) {
     return QStringLiteral("V") + Version.section(QLatin1Char('.'), 0, 0);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "config.h"
+#include "platform/config.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "config.h"
+#include "platform/config.h"
 
 const QList<ModelProfile>& MODEL_PROFILES() {
     static const QList<ModelProfile> Profiles{

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
+#include "platform/config.h"
 #include "utils/text_utils.h"
 
 namespace {

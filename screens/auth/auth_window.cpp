@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "auth/auth_service.h"
-#include "constants.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "desktop/registry/screen_factory.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/signup_screen.h"
+#include "utils/constants.h"
 #include "widgets/dialogs.h"
 
 namespace auth_window {

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "config.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "desktop/registry/screen_factory.h"
 #include "models/organization_id.h"
+#include "platform/config.h"
 #include "screens/dashboard/cards.h"
 #include "storage/context/app_context.h"
 #include "widgets/flow_layout.h"

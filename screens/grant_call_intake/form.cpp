@@ -29,7 +29,7 @@
 #include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/requirement_card.h"
 #include "services/eligibility/eligibility_check.h"
-#include "services/import/intake/document_text_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 #include "services/profile/sdg_mapping.h"
 #include "utils/text_utils.h"
 #include "widgets/card_grid.h"

@@ -20,8 +20,8 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/ai/proposal_ai.h"
+#include "services/document/ngo_cover_page.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/visuals/visual_drawing.h"
 #include "utils/clock.h"

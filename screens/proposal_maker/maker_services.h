@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config.h"
+#include "platform/config.h"
 #include "storage/repositories/answer_repository.h"
 #include "storage/repositories/budget_repository.h"
 #include "storage/repositories/grant_call_repository.h"

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "config.h"
 #include "desktop/look/font_manager.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/settings/card_body.h"
 #include "screens/settings/screen.h"

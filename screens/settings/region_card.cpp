@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/settings/card_body.h"
 #include "screens/settings/screen.h"

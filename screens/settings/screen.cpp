@@ -13,15 +13,15 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "config.h"
-#include "constants.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/registry/screen_factory.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
 #include "screens/settings/card_body.h"
 #include "storage/context/app_context.h"
+#include "utils/constants.h"
 #include "views/permission_wizard.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"

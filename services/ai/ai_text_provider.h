@@ -22,9 +22,9 @@
 #include <mutex>
 #include <optional>
 
-#include "config.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
+#include "platform/config.h"
 #include "platform/locale/region_profile.h"
 #include "services/ai/ai_budgets.h"
 #include "utils/app_error.h"

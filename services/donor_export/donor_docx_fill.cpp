@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "services/donor_export/donor_template_exporter.h"
-#include "services/import/intake/proposal_import.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"

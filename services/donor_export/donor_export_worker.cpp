@@ -87,8 +87,8 @@ BackgroundRun start_donor_export(
     return start_counted_export(std::move(Exporter), std::move(Record), std::move(FilePath), std::move(OnDone), true);
 }
 
-BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                           std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
+BackgroundRun start_background_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                      std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone) {
     return start_counted_export(
         std::move(Exporter), std::move(Record), std::move(FilePath),
         [OnDone = std::move(OnDone)](const QString& Path, const QString& ErrorText, const QString&) {

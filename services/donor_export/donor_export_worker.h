@@ -27,8 +27,8 @@ int running_donor_export_count();
 
 // The same for an export in any format: every exporter reads only the record it is given,
 // so the file is written on a worker and the window goes on meanwhile. OnDone as above.
-BackgroundRun start_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
-                           std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone);
+BackgroundRun start_background_export(std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
+                                      std::function<void(const QString& FilePath, const QString& ErrorText)> OnDone);
 
 // Exports of any format (the donor's included) that have started and not yet reported.
 int running_export_count();

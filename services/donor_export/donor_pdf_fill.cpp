@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "services/donor_export/donor_template_exporter.h"
-#include "services/import/pdf/mu_context.h"
+#include "services/import/base/mu_context.h"
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/pdf_page_tree.h"

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "constants.h"
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/export_factory.h"
+#include "utils/constants.h"
 #include "utils/save_file.h"
 
 PdfExporter::PdfExporter()

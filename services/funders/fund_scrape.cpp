@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "platform/secure_http.h"
-#include "services/import/intake/document_text_extractor.h"
-#include "services/import/intake/import_file_types.h"
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/doc/import_file_types.h"
 #include "utils/text_utils.h"
 
 namespace {

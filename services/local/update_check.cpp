@@ -2,8 +2,8 @@
 
 #include <QSysInfo>
 
-#include "constants.h"
 #include "platform/service_endpoint.h"
+#include "utils/constants.h"
 
 QString update_platform_name() {
     const QString Kernel = QSysInfo::kernelType();

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "storage/repositories/store_support.h"
 #include "utils/clock.h"

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "config.h"
+#include "platform/config.h"
 #include "utils/clock.h"
 
 QString resolve_store_db_path(const QString& DbPath) {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "auth/auth_service.h"
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/support/local_accounts.h"

@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 
 #include "auth/auth_service.h"
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/maker_service_stub.h"

@@ -3,7 +3,7 @@
 // continue, all organisations together, and a fresh database.
 #include <QVBoxLayout>
 
-#include "config.h"
+#include "platform/config.h"
 #include "screens/dashboard/screen.h"
 #include "services/dashboard/dashboard_metrics.h"
 #include "tests/gallery/gallery_sheet.h"

@@ -12,8 +12,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "config.h"
 #include "desktop/look/theme.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/grant_call_intake/grant_call_intake.h"
 #include "screens/grant_call_intake/requirement_card.h"

@@ -9,7 +9,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/screen.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/import_fixture.h"
 #include "tests/support/import_probe.h"

@@ -39,10 +39,10 @@
 #include <memory>
 #include <ostream>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/registry/registry.h"
+#include "platform/config.h"
 #include "resources/resources_rc.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"

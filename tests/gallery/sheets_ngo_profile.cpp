@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/gallery/gallery_sheet.h"

@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <memory>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"

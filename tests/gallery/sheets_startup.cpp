@@ -40,10 +40,10 @@
 #include <memory>
 #include <ostream>
 
-#include "config.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "desktop/registry/registry.h"
+#include "platform/config.h"
 #include "screens/auth/auth_window.h"
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"

@@ -39,11 +39,11 @@
 #include <memory>
 #include <ostream>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "desktop/registry/registry.h"
+#include "platform/config.h"
 #include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
 #include "resources/resources_rc.h"

@@ -20,8 +20,8 @@
 #include <cctype>
 #include <ostream>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"

@@ -13,8 +13,8 @@
 #include <ostream>
 #include <vector>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/gallery/gallery_sheet.h"

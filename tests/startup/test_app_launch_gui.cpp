@@ -13,7 +13,6 @@
 #include <functional>
 
 #include "auth/auth_service.h"
-#include "constants.h"
 #include "platform/crash_logger.h"
 #include "platform/unsaved_work.h"
 #include "screens/auth/auth_window.h"
@@ -21,6 +20,7 @@
 #include "startup/application.h"
 #include "tests/support/local_accounts.h"
 #include "tests/support/main_window_probe.h"
+#include "utils/constants.h"
 #include "views/main_window.h"
 #include "widgets/dialogs.h"
 #include "widgets/motion.h"

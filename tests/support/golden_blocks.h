@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 inline const char* const WRITE_GOLDEN_VARIABLE = "TALLOWMERE_WRITE_GOLDEN";
 

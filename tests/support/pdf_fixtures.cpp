@@ -10,7 +10,7 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 
-#include "services/import/pdf/mu_context.h"
+#include "services/import/base/mu_context.h"
 
 namespace {
 

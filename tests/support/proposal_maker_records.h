@@ -9,10 +9,10 @@
 #include <QStringList>
 #include <memory>
 
-#include "config.h"
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "models/proposal.h"
+#include "platform/config.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"

@@ -5,8 +5,8 @@
 #include <QThread>
 #include <QVariant>
 
-#include "config.h"
 #include "platform/ai/ai_model_manager.h"
+#include "platform/config.h"
 #include "screens/settings/screen.h"
 
 // What tests see of the settings screen that a person cannot: the held settings record,

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <functional>
 
-#include "config.h"
+#include "platform/config.h"
 #include "services/local/secure_storage.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_home.h"

@@ -26,7 +26,6 @@
 
 #include "auth/auth_service.h"
 #include "auth/auth_state.h"
-#include "config.h"
 #include "desktop/look/application_look.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
@@ -35,6 +34,7 @@
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/ai/ai_model_manager.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/unsaved_work.h"
 #include "resources/resources_rc.h"

@@ -6,8 +6,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "config.h"
 #include "desktop/look/theme.h"
+#include "platform/config.h"
 #include "tests/support/permission_wizard_view.h"
 #include "tests/support/temp_home.h"
 #include "utils/json_text.h"

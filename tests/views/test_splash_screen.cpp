@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "config.h"
 #include "desktop/look/theme.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"

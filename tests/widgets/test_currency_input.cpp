@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"
 #include "widgets/currency_input.h"

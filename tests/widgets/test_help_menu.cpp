@@ -14,8 +14,8 @@
 #include <QUrl>
 #include <functional>
 
-#include "constants.h"
 #include "tests/support/url_catcher.h"
+#include "utils/constants.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 #include "widgets/help_menu.h"

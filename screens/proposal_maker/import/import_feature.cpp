@@ -2,7 +2,7 @@
 
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 
 NullImport::NullImport(const OpenProposal& Open, QObject* Parent) : ImportFeature(Parent), _open(Open) {}
 

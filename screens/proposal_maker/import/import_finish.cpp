@@ -29,7 +29,7 @@
 #include "services/document/anchor_index.h"
 #include "services/document/section_reset.h"
 #include "services/donor_export/donor_template_exporter.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_expectations.h"
 #include "services/profile/import_section_map.h"

@@ -8,7 +8,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/ai/ai_skills.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "services/quality/grantsmanship.h"

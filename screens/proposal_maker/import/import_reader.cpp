@@ -11,7 +11,7 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "services/import/intake/import_file_kind.h"
+#include "services/import/base/import_file_kind.h"
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 #include "widgets/dialogs.h"

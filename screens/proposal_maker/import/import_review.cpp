@@ -18,8 +18,8 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/donor_export/donor_template_exporter.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
-#include "services/import/intake/import_kinds.h"
 
 ImportReview::ImportReview(MakerDocument& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 

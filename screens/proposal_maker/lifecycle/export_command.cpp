@@ -290,9 +290,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (IsDonor) {
         start_donor_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
     } else {
-        start_export(std::move(Exporter), *Open.record(), FilePath,
-                     [OnDone = std::move(OnDone)](const QString& WrittenPath, const QString& ErrorText) {
-                         OnDone(WrittenPath, ErrorText, QString());
-                     });
+        start_background_export(std::move(Exporter), *Open.record(), FilePath,
+                                [OnDone = std::move(OnDone)](const QString& WrittenPath, const QString& ErrorText) {
+                                    OnDone(WrittenPath, ErrorText, QString());
+                                });
     }
 }

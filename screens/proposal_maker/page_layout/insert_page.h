@@ -4,15 +4,13 @@
 #include <QString>
 
 #include "models/ngo_profile.h"
+#include "services/document/ngo_cover_page.h"
 
 // The whole pages a writer inserts from "Insert page ▾": each builder turns the organisation
 // profile into one fragment of rich-text HTML that the editor places as a page of its own.
 // Every text taken from the profile, and the title and donor, is escaped, so "R&D <Trust>"
 // prints as typed. Pure functions: nothing here keeps state or writes anything; a picture
 // whose file is missing is left out, an empty list gives a short italic note.
-
-// An empty block that starts a new printed page.
-inline const QString PAGE_BREAK_HTML = QStringLiteral("<div style=\"page-break-before:always;\"></div>");
 
 // Where the position dialog puts an inserted page.
 inline const QString INSERT_MODE_CURSOR = QStringLiteral("cursor");
@@ -47,17 +45,11 @@ inline const QList<PageType> PAGE_TYPES = {
 
 namespace insert_page {
 
-// An image element for the local picture at FilePath, MaxWidthPx wide (the height follows
-// the picture's proportions), named by its file URI; empty when the path is empty or
-// nothing exists there. The file is not decoded.
-QString _image_tag(const QString& FilePath, int MaxWidthPx = 480);
+// The cover's picture element serves every page of the menu.
+using ngo_cover_page::_image_tag;
 
 }  // namespace insert_page
 
-// The cover: the cover photo, logo, organisation name ("Organization Name" when it has
-// none), tagline, ProposalTitle, "submitted to" DonorName, today's date and registration
-// number, each as the profile's cover settings show it, centred between two page breaks.
-QString build_ngo_cover_page_html(const NGOProfile& Profile, const QString& ProposalTitle, const QString& DonorName);
 // "Gallery" and the photos marked for the gallery page (all photos when none is marked),
 // each with its caption.
 QString build_gallery_page_html(const NGOProfile& Profile);

@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "services/import/build/import_document_builder.h"
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "services/import/plan/import_template.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"

@@ -8,8 +8,8 @@
 
 #include "services/document/import_frames.h"
 #include "services/document/proposal_text_format.h"
-#include "services/import/build/block_renderer.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/import_cover.h"
 #include "services/import/outline/import_outline_records.h"
 #include "utils/numeric.h"

@@ -20,7 +20,7 @@
 #include "models/grant_call.h"
 #include "models/ngo_profile.h"
 #include "services/document/slot_anchors.h"
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/plan/import_requirement.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"

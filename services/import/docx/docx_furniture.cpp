@@ -11,10 +11,10 @@
 #include <cmath>
 #include <limits>
 
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/picture_data.h"

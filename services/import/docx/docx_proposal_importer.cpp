@@ -6,13 +6,13 @@
 #include <exception>
 #include <utility>
 
-#include "services/import/build/block_renderer.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/run_html.h"
 #include "services/import/docx/docx_reader.h"
-#include "services/import/docx/run_html.h"
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/docx/proposal_import.h"
 #include "services/import/outline/contents_entries.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/package/docx_package.h"

@@ -15,8 +15,8 @@
 #include <optional>
 #include <tuple>
 
-#include "services/import/intake/import_result.h"
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/import_result.h"
+#include "services/import/base/proposal_import_records.h"
 
 struct _xmlNode;
 class DocxDocument;

@@ -5,11 +5,11 @@
 #include <QSet>
 #include <algorithm>
 
+#include "services/import/base/import_items.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
-#include "services/import/intake/import_items.h"
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "utils/text_utils.h"

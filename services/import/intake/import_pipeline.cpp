@@ -4,10 +4,10 @@
 #include <QSet>
 #include <QStringView>
 
+#include "services/import/build/import_profile_sections.h"
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
-#include "services/import/plan/import_profile_sections.h"
 #include "utils/clock.h"
 #include "utils/dataclass_json.h"
 #include "utils/interruption.h"

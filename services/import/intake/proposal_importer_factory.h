@@ -8,8 +8,8 @@
 #include <QString>
 #include <memory>
 
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/proposal_import_records.h"
 
 class ProposalImporterFactory {
 public:

@@ -1,7 +1,7 @@
 #include "services/import/outline/contents_entries.h"
 
 #include "services/document/contents_headings.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 
 #include <QList>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 namespace proposal_import {
 

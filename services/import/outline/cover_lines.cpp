@@ -1,7 +1,7 @@
 #include "services/import/outline/cover_lines.h"
 
 #include "services/document/contents_headings.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "utils/text_utils.h"
 

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
 

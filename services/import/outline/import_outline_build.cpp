@@ -8,7 +8,7 @@
 
 #include "models/section_keys.h"
 #include "services/document/contents_headings.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/outline/import_outline.h"
 
 namespace import_outline_detail {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "models/section_keys.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/quality/import_fact_check.h"
 #include "utils/text_utils.h"

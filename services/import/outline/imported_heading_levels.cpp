@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "models/section_keys.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/text_utils.h"
 
 namespace proposal_import {

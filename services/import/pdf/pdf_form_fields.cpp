@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "services/import/pdf/mu_context.h"
+#include "services/import/base/mu_context.h"
 
 namespace pdf_field_tree {
 

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QString>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 // The terminal fields of the PDF at FilePath in the order of its /Fields tree, each with
 // its fully qualified name, tooltip (/TU, else the name), value (a name written with its

@@ -4,8 +4,8 @@
 #include <QStringView>
 #include <algorithm>
 
-#include "services/import/docx/run_html.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/run_html.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"

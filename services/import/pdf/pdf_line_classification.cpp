@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "services/document/contents_headings.h"
-#include "services/import/intake/import_result.h"
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/import_result.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "utils/text_utils.h"

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/pdf/pdf_heading_levels.h"
 #include "services/import/pdf/pdf_reflow.h"
 #include "services/import/pdf/pdf_runs.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_line_classification.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
 #include "services/import/pdf_layout/table_detection.h"

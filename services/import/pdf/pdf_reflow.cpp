@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

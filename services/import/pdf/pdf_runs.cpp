@@ -6,7 +6,7 @@
 
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
-#include "services/import/intake/imported_text.h"
+#include "services/import/base/imported_text.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "utils/numeric.h"
 

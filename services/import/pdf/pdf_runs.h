@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QString>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
 namespace proposal_import {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "services/import/build/block_renderer.h"
-#include "services/import/intake/import_file_kind.h"
-#include "services/import/intake/import_result.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/import_result.h"
 #include "services/import/outline/contents_entries.h"
 #include "services/import/outline/cover_lines.h"
 #include "services/import/pdf/pdf_form_fields.h"

@@ -6,7 +6,7 @@
 // touches no widget; the faces the document embeds are saved to the imported_fonts folder
 // and named in the HTML by placeholders that the GUI thread resolves afterwards.
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 
 inline const QString PDF_RECONSTRUCTION_NOTICE = QString::fromUtf8(
     "A PDF has no headings of its own, so section headings were detected from the layout. Fonts, sizes, "

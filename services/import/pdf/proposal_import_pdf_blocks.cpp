@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "services/import/build/block_renderer.h"
-#include "services/import/docx/run_html.h"
-#include "services/import/intake/imported_text.h"
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/block_renderer.h"
+#include "services/import/base/imported_text.h"
+#include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/run_html.h"
 #include "services/import/pdf/pdf_reflow.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"

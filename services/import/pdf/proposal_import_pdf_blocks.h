@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/pdf/pdf_runs.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 

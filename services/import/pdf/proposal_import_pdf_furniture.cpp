@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "services/import/intake/proposal_import_patterns.h"
+#include "services/import/base/proposal_import_patterns.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 

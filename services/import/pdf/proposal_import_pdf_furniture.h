@@ -12,7 +12,7 @@
 #include <optional>
 #include <utility>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
 namespace proposal_import {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/import/pdf/mu_context.h"
+#include "services/import/base/mu_context.h"
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/page_events.h"
 #include "services/import/pdf_layout/pdf_page_tree.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "services/document/contents_headings.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/profile/import_section_map.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"

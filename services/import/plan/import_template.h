@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <utility>
 
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/plan/import_requirement.h"
 #include "utils/app_error.h"
 #include "utils/json_text.h"

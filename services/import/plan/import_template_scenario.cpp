@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/import/intake/proposal_import_records.h"
+#include "services/import/base/proposal_import_records.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_template.h"

@@ -2,9 +2,9 @@
 #include <QDir>
 #include <QLabel>
 
-#include "config.h"
 #include "desktop/look/font_manager.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
 #include "desktop/look/arrow_icons.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
+#include "platform/config.h"
 #include "tests/support/qt_message_capture.h"
 #include "tests/support/temp_home.h"
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "config.h"
 #include "platform/ai/ai_model_manager.h"
+#include "platform/config.h"
 #include "platform/secure_http.h"
 #include "tests/support/ai_runtime_fixture.h"
 #include "tests/support/model_server_stub.h"

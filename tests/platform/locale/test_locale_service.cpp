@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "tests/support/temp_home.h"
 #include "utils/numeric.h"

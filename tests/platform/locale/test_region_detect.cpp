@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <stdexcept>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "platform/locale/region_detect.h"

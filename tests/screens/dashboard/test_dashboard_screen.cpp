@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
-#include "config.h"
 #include "desktop/registry/screen_factory.h"
+#include "platform/config.h"
 #include "screens/dashboard/cards.h"
 #include "screens/dashboard/screen.h"
 #include "storage/repositories/grant_call_repository.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <utility>
 
-#include "config.h"
 #include "models/ngo_profile_values.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/dialog_base.h"
 #include "tests/support/pinned_clock.h"

@@ -17,8 +17,8 @@
 #include <QTest>
 #include <memory>
 
-#include "config.h"
 #include "desktop/registry/screen_factory.h"
+#include "platform/config.h"
 #include "platform/unsaved_work.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"

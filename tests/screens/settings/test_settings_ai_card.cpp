@@ -12,7 +12,7 @@
 #include <QTest>
 #include <functional>
 
-#include "config.h"
+#include "platform/config.h"
 #include "tests/screens/settings/settings_fixture.h"
 #include "widgets/choice_field.h"
 

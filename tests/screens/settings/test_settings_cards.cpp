@@ -18,13 +18,13 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "config.h"
-#include "constants.h"
 #include "desktop/look/font_manager.h"
 #include "platform/app_paths.h"
+#include "platform/config.h"
 #include "platform/thread_keeper.h"
 #include "tests/screens/settings/settings_fixture.h"
 #include "tests/support/url_catcher.h"
+#include "utils/constants.h"
 #include "widgets/choice_field.h"
 #include "widgets/searchable_combo_box.h"
 #include "widgets/wrap_flow_layout.h"

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <thread>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/secure_http.h"
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/recording_paint_device.h"

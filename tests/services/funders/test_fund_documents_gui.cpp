@@ -10,7 +10,7 @@
 
 #include "services/exporters/docx_exporter.h"
 #include "services/funders/fund_scrape.h"
-#include "services/import/intake/import_file_types.h"
+#include "services/import/doc/import_file_types.h"
 #include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_fixtures.h"

@@ -6,7 +6,7 @@
 
 #include "services/exporters/docx_exporter.h"
 #include "services/grant_call/grant_call_extractor.h"
-#include "services/import/intake/document_text_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 #include "services/package/docx_package.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/sample_call_texts.h"

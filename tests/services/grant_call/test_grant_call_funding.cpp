@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "config.h"
 #include "models/grant_call.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "services/grant_call/grant_call_funding.h"
 #include "tests/support/temp_home.h"

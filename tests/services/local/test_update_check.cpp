@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <QUrlQuery>
 
-#include "constants.h"
 #include "services/local/update_check.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/temp_home.h"
+#include "utils/constants.h"
 
 using UpdateCheck = TempHomeTest;
 

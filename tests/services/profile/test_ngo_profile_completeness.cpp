@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "services/profile/ngo_profile_completeness.h"
 #include "tests/support/pinned_clock.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config.h"
+#include "platform/config.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/quality/sentence_meaning.h"
 #include "tests/support/ai_provider_fixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <QFileInfo>
 
-#include "config.h"
+#include "platform/config.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "tests/storage/repositories/store_test_support.h"
 #include "utils/json_text.h"

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "config.h"
+#include "platform/config.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/storage/migrations/head_schema.h"
 #include "tests/storage/repositories/store_database.h"

@@ -15,8 +15,8 @@
 #include <QTest>
 #include <utility>
 
-#include "config.h"
 #include "desktop/look/application_look.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"

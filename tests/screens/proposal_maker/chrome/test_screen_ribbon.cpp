@@ -17,8 +17,8 @@
 #include <functional>
 #include <memory>
 
-#include "config.h"
 #include "platform/background.h"
+#include "platform/config.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"

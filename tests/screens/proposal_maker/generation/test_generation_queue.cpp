@@ -15,7 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"

@@ -8,7 +8,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/document_anchors.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/profile/import_section_map.h"
 #include "services/quality/sentence_meaning.h"
 #include "tests/support/ai_provider_fixture.h"

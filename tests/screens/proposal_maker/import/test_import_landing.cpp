@@ -19,7 +19,7 @@
 #include <QTextFragment>
 #include <QTimer>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"

@@ -7,7 +7,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"

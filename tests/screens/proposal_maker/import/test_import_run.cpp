@@ -12,7 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "config.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -25,7 +25,7 @@
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "services/document/document_anchors.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"

@@ -18,7 +18,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "services/donor_export/donor_template_exporter.h"
-#include "services/import/intake/import_kinds.h"
+#include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"
 #include "tests/support/import_probe.h"
 #include "tests/support/maker_widgets.h"

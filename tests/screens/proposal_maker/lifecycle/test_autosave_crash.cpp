@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "config.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/screen.h"

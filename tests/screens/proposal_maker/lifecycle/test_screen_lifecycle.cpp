@@ -22,8 +22,8 @@
 #include <functional>
 #include <memory>
 
-#include "config.h"
 #include "desktop/shortcuts.h"
+#include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_queue.h"

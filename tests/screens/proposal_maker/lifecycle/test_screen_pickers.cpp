@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <memory>
 
-#include "config.h"
+#include "platform/config.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf_page_records.h"
-#include "services/import/intake/imported_text.h"
+#include "services/import/base/imported_text.h"
 #include "services/import/pdf/pdf_heading_levels.h"
 
 using namespace proposal_import;

@@ -2,7 +2,7 @@
 
 #include "pdf_page_records.h"
 #include "platform/imported_fonts.h"
-#include "services/import/intake/imported_text.h"
+#include "services/import/base/imported_text.h"
 #include "services/import/pdf/pdf_runs.h"
 #include "services/import/pdf_layout/font_names.h"
 

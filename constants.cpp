@@ -1,1 +1,0 @@
-#include "constants.h"

@@ -1,0 +1,129 @@
+#include "services/import/base/import_items.h"
+
+#include <algorithm>
+
+#include "utils/text_utils.h"
+
+qsizetype item_word_count(const ImportItems& Items) {
+    qsizetype Words = 0;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            for (const QStringList& Row : Item.Rows) {
+                for (const QString& Cell : Row) {
+                    Words += split_whitespace(Cell).size();
+                }
+            }
+        } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
+            Words += split_whitespace(Item.Text).size();
+        }
+    }
+    return Words;
+}
+
+namespace {
+
+constexpr char16_t HEADING_MARK_BASE = 0xFDD0;
+constexpr int MARKED_LEVELS = 9;
+constexpr char16_t BULLET_MARK = 0xFDDA;
+constexpr char16_t NUMBER_MARK = 0xFDDB;
+
+bool is_list_mark(QChar Char) {
+    return Char.unicode() == BULLET_MARK || Char.unicode() == NUMBER_MARK;
+}
+
+}  // namespace
+
+QChar heading_mark(int Level) {
+    return QChar(char16_t(HEADING_MARK_BASE + std::clamp(Level, 1, MARKED_LEVELS)));
+}
+
+bool is_heading_mark(QChar Char) {
+    return Char.unicode() > HEADING_MARK_BASE && Char.unicode() <= HEADING_MARK_BASE + MARKED_LEVELS;
+}
+
+QString list_mark(const QString& Kind, int Level) {
+    return QString(std::clamp(Level, 1, MARKED_LEVELS), QChar(Kind == u"number" ? NUMBER_MARK : BULLET_MARK));
+}
+
+ImportItems take_heading_marks(const ImportItems& Items) {
+    ImportItems Result;
+    Result.reserve(Items.size());
+    const auto strip = [](QString Text) {
+        Text.removeIf([](QChar Char) { return is_heading_mark(Char) || is_list_mark(Char); });
+        return trim_unicode(Text);
+    };
+    for (ImportItem Item : Items) {
+        const qsizetype Open = Item.Text.indexOf(NUMBER_OPEN);
+        if (const qsizetype Close = Item.Text.indexOf(NUMBER_CLOSE, Open + 1); Open >= 0 && Close > Open) {
+            Item.Number = trim_unicode(Item.Text.mid(Open + 1, Close - Open - 1));
+            Item.Text.remove(Open, Close - Open + 1);
+        }
+        const auto Mark = std::find_if(Item.Text.cbegin(), Item.Text.cend(), is_heading_mark);
+        const auto ListMarks = std::count_if(Item.Text.cbegin(), Item.Text.cend(), is_list_mark);
+        if (Item.Kind == ITEM_PARAGRAPH && Mark == Item.Text.cend() && ListMarks > 0) {
+            const bool IsNumber = Item.Text.contains(QChar(NUMBER_MARK));
+            Item.ListKind = IsNumber ? QStringLiteral("number") : QStringLiteral("bullet");
+            Item.ListLevel = int(std::min<qsizetype>(ListMarks, MARKED_LEVELS));
+        }
+        if (Item.Kind == ITEM_PARAGRAPH && Mark != Item.Text.cend()) {
+            const QString Number = Item.Number;
+            Item = ImportItem::heading(std::min(int(Mark->unicode() - HEADING_MARK_BASE), 6), strip(Item.Text));
+            Item.Number = Number;
+        } else {
+            Item.Number.clear();
+            Item.Text = strip(Item.Text);
+            for (QStringList& Row : Item.Rows) {
+                for (QString& Cell : Row) {
+                    Cell = strip(Cell);
+                }
+            }
+        }
+        if (Item.Kind != ITEM_TABLE && Item.Kind != ITEM_BREAK && Item.Text.isEmpty()) {
+            continue;
+        }
+        Result.append(Item);
+    }
+    return Result;
+}
+
+QString list_count_text(int Count, const QString& Format) {
+    if (Format == u"lowerLetter" || Format == u"upperLetter") {
+        QString Letters;
+        for (int Left = Count; Left > 0; Left = (Left - 1) / 26) {
+            Letters.prepend(QChar(u'a' + (Left - 1) % 26));
+        }
+        return Format == u"upperLetter" ? Letters.toUpper() : Letters;
+    }
+    if ((Format == u"lowerRoman" || Format == u"upperRoman") && Count > 0 && Count < 4000) {
+        static const std::pair<int, const char*> NUMERALS[] = {
+            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+            {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+        QString Roman;
+        int Left = Count;
+        for (const auto& [Value, Numeral] : NUMERALS) {
+            for (; Left >= Value; Left -= Value) {
+                Roman += QLatin1String(Numeral);
+            }
+        }
+        return Format == u"upperRoman" ? Roman.toUpper() : Roman;
+    }
+    if (Format == u"decimalZero") {
+        return QStringLiteral("%1").arg(Count, 2, 10, QLatin1Char('0'));
+    }
+    return QString::number(Count);
+}
+
+QString decode_windows_1252(QByteArrayView Bytes) {
+    // 0x80 to 0x9F; U+FFFD where the code page defines nothing.
+    static constexpr char16_t HIGH[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                          0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString Text(Bytes.size(), Qt::Uninitialized);
+    QChar* Out = Text.data();
+    for (const char Byte : Bytes) {
+        const auto Code = static_cast<uchar>(Byte);
+        *Out++ = QChar(Code >= 0x80 && Code < 0xA0 ? HIGH[Code - 0x80] : char16_t(Code));
+    }
+    return Text;
+}

@@ -1,0 +1,69 @@
+#include "services/import/base/proposal_import_records.h"
+
+#include <QDir>
+
+#include "utils/numeric.h"
+
+QString with_comma_groups(qint64 Value) {
+    const QString Digits = QString::number(Value < 0 ? -Value : Value);
+    QString Grouped;
+    for (qsizetype Index = 0; Index < Digits.size(); ++Index) {
+        if (Index > 0 && (Digits.size() - Index) % 3 == 0) {
+            Grouped += u',';
+        }
+        Grouped += Digits.at(Index);
+    }
+    return Value < 0 ? QStringLiteral("-") + Grouped : Grouped;
+}
+
+namespace {
+
+// "3 tables", "1 table".
+QString counted(int Count, const QString& Noun) {
+    return QStringLiteral("%1 %2%3").arg(Count).arg(Noun, Count == 1 ? QString() : QStringLiteral("s"));
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+size_t qHash(const Appearance& Key, size_t Seed) noexcept {
+    return qHashMulti(Seed, Key.Font, Key.Size, Key.Color);
+}
+
+Appearance Run::appearance() const {
+    return Appearance{FontStack.isEmpty() ? FontFamily : FontStack, round_to_places(PointSize, 1), Color};
+}
+
+}  // namespace proposal_import
+
+const QList<FieldSpec<FormField>>& RecordFields<FormField>::fields() {
+    static const QList<FieldSpec<FormField>> Fields = {
+        RECORD_FIELD(FormField, Name),        RECORD_FIELD(FormField, Label),     RECORD_FIELD(FormField, Value),
+        RECORD_FIELD(FormField, Placeholder), RECORD_FIELD(FormField, MaxLength), RECORD_FIELD(FormField, Kind),
+        RECORD_FIELD(FormField, Source),
+    };
+    return Fields;
+}
+
+QString too_many_blocks_message(qsizetype Count) {
+    return QStringLiteral(
+               "This document has %1 paragraphs, tables and pictures; at most %2 can be imported at a "
+               "time. Split it into smaller files and import each one.")
+        .arg(with_comma_groups(Count), with_comma_groups(MAX_IMPORT_BLOCKS));
+}
+
+QString ImportedProposal::summary_text() const {
+    // The word and heading counts stay plural whatever their value ("1 headings").
+    QStringList Parts = {with_comma_groups(WordCount) + QStringLiteral(" words"),
+                         QStringLiteral("%1 headings").arg(HeadingTexts.size())};
+    if (TableCount != 0) {
+        Parts.append(counted(TableCount, QStringLiteral("table")));
+    }
+    if (ImageCount != 0) {
+        Parts.append(counted(ImageCount, QStringLiteral("image")));
+    }
+    return Parts.join(QStringLiteral(" \u00b7 "));
+}
+
+ProposalImporter::ProposalImporter(const QString& Path) : FilePath(QDir::cleanPath(Path)) {}

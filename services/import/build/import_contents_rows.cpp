@@ -1,0 +1,133 @@
+#include "services/import/build/import_profile_sections.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+#include "services/import/plan/import_matcher.h"
+#include "utils/text_utils.h"
+
+using namespace import_document_builder;
+
+namespace {
+
+const QString CELL_SEPARATOR = QStringLiteral(" | ");
+const QString ENTRY_TRIM_CHARACTERS = QStringLiteral(" |.\u00B7\u2026_-");
+
+const QRegularExpression PAGE_NUMBER_TAIL = unicode_pattern(QStringLiteral("(?:[\\s|.\u00B7\u2026_-])+\\d{1,4}\\s*$"));
+const QRegularExpression DIGITS_ONLY = unicode_pattern(QStringLiteral("^\\d+$"));
+const QRegularExpression NOT_KEY_CHARACTER = unicode_pattern(QStringLiteral("[^a-z0-9]"));
+// Case-sensitive on purpose: only the lower-case property names the importers write.
+const QRegularExpression SPACING_DECLARATION = unicode_pattern(QStringLiteral("(?:margin|padding)[\\w-]*\\s*:[^;]*;?"));
+
+QSet<QString> contents_ids(const ImportPlan& Plan) {
+    QSet<QString> Ids;
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.OrgKey == CONTENTS_KEY) {
+            Ids.insert(Item.SourceId);
+        }
+    }
+    return Ids;
+}
+
+// The contents sections of the outline in document order.
+QList<const OutlineNode*> contents_nodes(const SourceOutline& Outline, const ImportPlan& Plan) {
+    const QSet<QString> Ids = contents_ids(Plan);
+    QList<const OutlineNode*> Nodes;
+    if (Ids.isEmpty()) {
+        return Nodes;
+    }
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        if (Ids.contains(Node.Id)) {
+            Nodes.append(&Node);
+        }
+    }
+    return Nodes;
+}
+
+}  // namespace
+
+QList<ContentsHeading> contents_headings(const SourceOutline& Outline, const ImportPlan& Plan) {
+    QList<ContentsHeading> Candidates;
+    for (const PlanItem& Item : Plan.Items) {
+        if (!Item.Heading.isEmpty() && Item.OrgKey != CONTENTS_KEY) {
+            Candidates.append({Item.Level, Item.Heading, Item.SourceId});
+        }
+    }
+    QSet<QString> Wanted;
+    for (const QString& Entry : _source_contents_entries(Outline, Plan)) {
+        Wanted.insert(_squash(Entry));
+    }
+    Wanted.remove(QString());
+    QList<ContentsHeading> Listed;
+    for (const ContentsHeading& Row : Candidates) {
+        if (Wanted.contains(_squash(std::get<1>(Row)))) {
+            Listed.append(Row);
+        }
+    }
+    if (!Listed.isEmpty() || Candidates.isEmpty()) {
+        return Listed;
+    }
+    const int TopLevel = std::get<0>(*std::min_element(Candidates.cbegin(), Candidates.cend(),
+                                                       [](const ContentsHeading& Left, const ContentsHeading& Right) {
+                                                           return std::get<0>(Left) < std::get<0>(Right);
+                                                       }));
+    for (const ContentsHeading& Row : Candidates) {
+        if (std::get<0>(Row) == TopLevel) {
+            Listed.append(Row);
+        }
+    }
+    return Listed;
+}
+
+namespace import_document_builder {
+
+QString _squash(const QString& Text) {
+    QString Key = Text;
+    Key.replace(QChar(0xFB01), QStringLiteral("fi"));
+    Key.replace(QChar(0xFB02), QStringLiteral("fl"));
+    Key.replace(QChar(0xFB00), QStringLiteral("ff"));
+    return lower_case(Key).remove(NOT_KEY_CHARACTER);
+}
+
+QStringList _source_contents_entries(const SourceOutline& Outline, const ImportPlan& Plan) {
+    QStringList Entries;
+    for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
+        for (const BodyItem& Item : Node->Body) {
+            for (QString Line : split_lines(Item.Text.value_or(QString()))) {
+                const qsizetype Cell = Line.indexOf(CELL_SEPARATOR);
+                if (Cell >= 0) {
+                    Line.truncate(Cell);
+                }
+                Line.remove(PAGE_NUMBER_TAIL);
+                Line = trim_characters(Line, ENTRY_TRIM_CHARACTERS);
+                if (!Line.isEmpty() && !DIGITS_ONLY.match(Line).hasMatch()) {
+                    Entries.append(Line);
+                }
+            }
+        }
+    }
+    return Entries;
+}
+
+double _contents_gap(const SourceOutline& Outline, const ImportPlan& Plan) {
+    for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
+        if (!Node->Body.isEmpty()) {
+            return Node->Body.first().SpaceBeforePt;
+        }
+    }
+    return 0.0;
+}
+
+QString _contents_entry_style(const SourceOutline& Outline, const ImportPlan& Plan) {
+    for (const OutlineNode* Node : contents_nodes(Outline, Plan)) {
+        for (const BodyItem& Item : Node->Body) {
+            if (!Item.Style.isEmpty()) {
+                return QString(Item.Style).remove(SPACING_DECLARATION);
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace import_document_builder

@@ -1,0 +1,251 @@
+#include "services/import/doc/document_text_extractor.h"
+
+#include <libxml/tree.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include "services/import/docx/docx_reader.h"
+#include "services/import/docx/proposal_import.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/package/docx_package.h"
+#include "services/package/docx_table_grid.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+const QString DOCUMENT_PART = QStringLiteral("word/document.xml");
+
+bool is_w(const xmlNode* Node, const char* Name) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
+}
+
+QString paragraph_text(xmlNode* Paragraph) {
+    return docx_reader::paragraph_text(Paragraph);
+}
+
+xmlNode* child_w(xmlNode* Node, const char* Name) {
+    for (xmlNode* Child = Node == nullptr ? nullptr : Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            return Child;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a paragraph is an item of a numbered or bulleted list: Word keeps the mark in
+// the paragraph's numbering, not in its text.
+bool is_list_item(xmlNode* Paragraph) {
+    xmlNode* Properties = child_w(Paragraph, "pPr");
+    if (child_w(Properties, "numPr") != nullptr) {
+        return true;
+    }
+    xmlNode* Style = child_w(Properties, "pStyle");
+    if (Style == nullptr) {
+        return false;
+    }
+    xmlChar* Value = xmlGetNsProp(Style, BAD_CAST "val", BAD_CAST W_NS);
+    const QString Name = Value == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char*>(Value));
+    xmlFree(Value);
+    return Name.startsWith(u"List", Qt::CaseInsensitive) && !Name.contains(u"Table", Qt::CaseInsensitive);
+}
+
+// The cell's own paragraphs, joined by Separator; a table nested in it is not part of its text.
+QString cell_text(xmlNode* Cell, QStringView Separator) {
+    QStringList Paragraphs;
+    for (xmlNode* Child = Cell->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "p")) {
+            const QString Text = trim_unicode(paragraph_text(Child));
+            if (!Text.isEmpty()) {
+                Paragraphs.append(Text);
+            }
+        }
+    }
+    return Paragraphs.join(Separator);
+}
+
+// One line a row, its cells (each once, however many grid columns it spans) joined by a
+// tab; a row of one cell keeps that cell's paragraphs on lines of their own.
+QStringList table_rows(xmlNode* Table) {
+    QStringList Rows;
+    for (const QList<xmlNode*>& Row : docx_table_grid(Table)) {
+        QList<xmlNode*> Cells;
+        for (xmlNode* Cell : Row) {
+            if (Cells.isEmpty() || Cells.back() != Cell) {
+                Cells.append(Cell);
+            }
+        }
+        QStringList Texts;
+        for (xmlNode* Cell : Cells) {
+            const QString Text = cell_text(Cell, Cells.size() == 1 ? QStringView(u"\n") : QStringView(u" "));
+            if (!Text.isEmpty()) {
+                Texts.append(Text);
+            }
+        }
+        if (!Texts.isEmpty()) {
+            Rows.append(Texts.join(u'\t'));
+        }
+    }
+    return Rows;
+}
+
+xmlNode* body_of(const XmlDocument& Document) {
+    xmlNode* Body = nullptr;
+    for (xmlNode* Child = xmlDocGetRootElement(Document.get())->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "body")) {
+            Body = Child;
+        }
+    }
+    return Body;
+}
+
+// The body in reading order, as a person pasting it would give it: a blank line between
+// paragraphs, list items with a mark and on consecutive lines, each table row on a line.
+QString docx_text(const DocxPackage& Package) {
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    xmlNode* Body = body_of(Document);
+    enum class Block { None, Paragraph, List, Table };
+    QString Text;
+    Block Previous = Block::None;
+    const auto Add = [&](Block Kind, const QString& Part) {
+        if (Previous != Block::None) {
+            Text += Kind == Previous && Kind != Block::Paragraph ? QStringLiteral("\n") : QStringLiteral("\n\n");
+        }
+        Text += Part;
+        Previous = Kind;
+    };
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+        if (is_w(Element, "p")) {
+            const QString Part = paragraph_text(Element);
+            if (trim_unicode(Part).isEmpty()) {
+                continue;
+            }
+            if (is_list_item(Element)) {
+                Add(Block::List, QStringLiteral("- ") + trim_unicode(Part));
+            } else {
+                Add(Block::Paragraph, Part);
+            }
+        } else if (is_w(Element, "tbl")) {
+            const QStringList Rows = table_rows(Element);
+            if (!Rows.isEmpty()) {
+                Add(Block::Table, Rows.join(u'\n'));
+            }
+        }
+    }
+    return Text;
+}
+
+// A list mark that the PDF's text puts on a line of its own ("1." above "Drought-tolerant
+// seeds") goes back before its item.
+QString with_list_marks_joined(const QString& PageText) {
+    static const QRegularExpression LONE_MARK =
+        text_pattern(u"(?m)^[ \\t]*(\\d{1,2}[.)]|[-\u2022*\u2013\u25CF\u25AA\u25E6])[ \\t]*\\n[ \\t]*(?=\\S)");
+    return QString(PageText).replace(LONE_MARK, QStringLiteral("\\1 "));
+}
+
+// Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
+// page count, time per page and in total); Label names it in messages.
+QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label) {
+    try {
+        QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES));
+        for (QString& Page : Pages) {
+            Page = with_list_marks_joined(Page);
+        }
+        return Pages.join(u'\n');
+    } catch (const PdfLayoutError& Error) {
+        if (Error.message() == ENCRYPTED_MESSAGE) {
+            throw PdfTextError(QStringLiteral("%1 is locked with a password. Open it in a PDF viewer, save an "
+                                              "unlocked copy and import that.")
+                                   .arg(Label));
+        }
+        throw PdfTextError(QStringLiteral("%1 could not be read as a PDF: %2").arg(Label, Error.message()));
+    }
+}
+
+QByteArray file_bytes(const QString& FilePath) {
+    QFile File(FilePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw PdfTextError(QStringLiteral("Could not open %1: %2").arg(FilePath, File.errorString()));
+    }
+    return File.readAll();
+}
+
+}  // namespace
+
+namespace document_text_extractor {
+
+QString _extract_from_docx(const QString& FilePath) {
+    return docx_text(DocxPackage::open(FilePath));
+}
+
+qsizetype docx_grid_word_count(const QString& FilePath) {
+    const DocxPackage Package = DocxPackage::open(FilePath);
+    const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
+    qsizetype Words = 0;
+    for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
+        if (is_w(Element, "p")) {
+            Words += split_whitespace(paragraph_text(Element)).size();
+        } else if (is_w(Element, "tbl")) {
+            // A merged cell is one cell, as the reference counts it, however many grid
+            // places it covers: a logical framework of merged objectives would otherwise
+            // count its objectives twice and fail a faithful reading.
+            QSet<xmlNode*> Counted;
+            for (const QList<xmlNode*>& Row : docx_table_grid(Element)) {
+                for (xmlNode* Cell : Row) {
+                    if (!Counted.contains(Cell)) {
+                        Counted.insert(Cell);
+                        Words += split_whitespace(cell_text(Cell, u"\n")).size();
+                    }
+                }
+            }
+        }
+    }
+    // The footnotes, which the import lands as notes and the source's reading counts.
+    const QString NOTES_PART = QStringLiteral("word/footnotes.xml");
+    if (Package.has_part(NOTES_PART)) {
+        const XmlDocument Notes = parse_package_xml(Package.read_part(NOTES_PART), NOTES_PART);
+        xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
+        for (xmlNode* Note = Root == nullptr ? nullptr : Root->children; Note != nullptr; Note = Note->next) {
+            // Notes with a type are the separators Word draws above the notes.
+            if (is_w(Note, "footnote") && !docx_reader::w_attribute(Note, "type")) {
+                for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
+                    Words += split_whitespace(paragraph_text(Paragraph)).size();
+                }
+            }
+        }
+    }
+    return Words;
+}
+
+QString docx_text_of_bytes(const QByteArray& Bytes) {
+    return docx_text(DocxPackage::open_bytes(Bytes));
+}
+
+QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages) {
+    return pdf_text(file_bytes(FilePath), MaxPages, QFileInfo(FilePath).fileName());
+}
+
+QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) {
+    return pdf_text(Bytes, MaxPages, QStringLiteral("This document"));
+}
+
+}  // namespace document_text_extractor
+
+QString extract_text(const QString& FilePath) {
+    const QString Extension = lower_extension(FilePath);
+    if (Extension == u".docx") {
+        return document_text_extractor::_extract_from_docx(FilePath);
+    }
+    if (Extension == u".pdf") {
+        return document_text_extractor::_extract_from_pdf(FilePath);
+    }
+    if (Extension == u".doc") {
+        throw UnsupportedDocumentError(QStringLiteral(
+            "Legacy .doc files are not supported. Please save the file as .docx or .pdf, or use Paste & Auto-fill "
+            "instead."));
+    }
+    throw UnsupportedDocumentError(QStringLiteral("Unsupported file type: ") + Extension);
+}

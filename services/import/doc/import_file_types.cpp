@@ -1,0 +1,375 @@
+#include "services/import/doc/import_file_types.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <atomic>
+
+#include "platform/child_process.h"
+#include "services/import/doc/document_text_extractor.h"
+#include "services/import/doc/import_text_readers.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/import/doc/word97_reader.h"
+#include "utils/interruption.h"
+#include "utils/text_utils.h"
+
+#ifdef Q_OS_WIN
+#include <QSettings>
+#endif
+
+namespace {
+
+// OutputDir/<source stem>.docx
+QString docx_beside(const QString& SourcePath, const QString& OutputDir) {
+    return QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + QStringLiteral(".docx"));
+}
+
+// Paths handed to a converter are absolute, so a name starting with "-" is never taken
+// for an option.
+QString absolute(const QString& Path) {
+    return QFileInfo(Path).absoluteFilePath();
+}
+
+// The source's items, read by its real kind; other kinds have none.
+ImportItems items_of(const QString& SourcePath, const QString& Kind) {
+    if (Kind == KIND_RTF || Kind == KIND_HTML) {
+        QFile File(SourcePath);
+        if (!File.open(QIODevice::ReadOnly)) {
+            throw AppError(QStringLiteral("Could not read %1: %2").arg(SourcePath, File.errorString()));
+        }
+        const QByteArray Data = File.readAll();
+        if (Kind == KIND_HTML) {
+            return import_text_readers::_html_items(Data);
+        }
+        return import_text_readers::_rtf_items(Data);
+    }
+    return read_word97_items(SourcePath);
+}
+
+// Where an RTF file's outermost group opens: after any byte-order mark and white space.
+qsizetype rtf_start(const QByteArray& Data) {
+    qsizetype Start = Data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (Start < Data.size() && QByteArrayView(" \t\r\n").contains(Data.at(Start))) {
+        ++Start;
+    }
+    return Start;
+}
+
+// Whether every group of the RTF text from Start closes, and none closes that did not open.
+// Escaped braces and the bytes of \bin data are no group marks.
+bool is_rtf_balanced(const QByteArray& Data, qsizetype Start) {
+    qsizetype Depth = 0;
+    for (qsizetype I = Start; I < Data.size(); ++I) {
+        const char C = Data.at(I);
+        if (C == '\\') {
+            if (QByteArrayView(Data).sliced(I + 1).startsWith("bin")) {
+                qsizetype End = I + 4;
+                qint64 Length = 0;
+                while (End < Data.size() && Data.at(End) >= '0' && Data.at(End) <= '9' &&
+                       Length < MAX_IMPORT_FILE_BYTES) {
+                    Length = Length * 10 + (Data.at(End) - '0');
+                    ++End;
+                }
+                I = End < Data.size() && Data.at(End) == ' ' ? End + Length : End - 1 + Length;
+                continue;
+            }
+            ++I;
+        } else if (C == '{') {
+            ++Depth;
+        } else if (C == '}' && --Depth < 0) {
+            return false;
+        }
+    }
+    return Depth == 0;
+}
+
+// The RTF file as the converters are given it. A file whose groups do not close is
+// refused, named. One whose group opens after a byte-order mark or white space is copied
+// into Folder without them, under its own name: LibreOffice reads such a file as plain
+// text, control words and all.
+QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
+    QFile File(SourcePath);
+    if (!File.open(QIODevice::ReadOnly)) {
+        throw ImportFileError(QStringLiteral("Could not read %1: %2").arg(SourcePath, File.errorString()));
+    }
+    const QByteArray Data = File.readAll();
+    const qsizetype Start = rtf_start(Data);
+    const QString Name = QFileInfo(SourcePath).fileName();
+    if (!is_rtf_balanced(Data, Start)) {
+        throw ImportFileError(
+            QStringLiteral(
+                "\u201C%1\u201D could not be read: its RTF text is damaged (its groups do not close). Open it in "
+                "Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+                .arg(Name));
+    }
+    if (Start == 0) {
+        return SourcePath;
+    }
+    const QString Copy = QDir(Folder).filePath(Name);
+    QFile Out(Copy);
+    if (!Out.open(QIODevice::WriteOnly) || Out.write(QByteArrayView(Data).sliced(Start).toByteArray()) < 0) {
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(Copy, Out.errorString()));
+    }
+    return Copy;
+}
+
+QString error_text(const std::exception& Error) {
+    if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
+        return Own->message();
+    }
+    return QString::fromUtf8(Error.what());
+}
+
+#ifdef Q_OS_WIN
+// Opens the document read-only without confirming conversions, saves it as DOCX (format
+// 16) and quits; exit codes 2, 3 and 4 tell where it failed.
+const char WORD_VBS[] =
+    "\r\n"
+    "On Error Resume Next\r\n"
+    "Set Word = CreateObject(\"Word.Application\")\r\n"
+    "If Err.Number <> 0 Then WScript.Quit 2\r\n"
+    "Word.Visible = False\r\n"
+    "Word.DisplayAlerts = 0\r\n"
+    "Set Doc = Word.Documents.Open(WScript.Arguments(0), False, True)\r\n"
+    "If Err.Number <> 0 Then\r\n"
+    "  Word.Quit\r\n"
+    "  WScript.Quit 3\r\n"
+    "End If\r\n"
+    "Doc.SaveAs2 WScript.Arguments(1), 16\r\n"
+    "Doc.Close False\r\n"
+    "Word.Quit\r\n"
+    "If Err.Number <> 0 Then WScript.Quit 4\r\n"
+    "WScript.Quit 0\r\n";
+#endif
+
+}  // namespace
+
+namespace import_file_types {
+
+namespace {
+std::atomic<qint64> MEMORY_LIMIT_BYTES{CONVERTER_MEMORY_LIMIT_BYTES};
+}  // namespace
+
+void _set_memory_limit_for_tests(std::optional<qint64> Bytes) {
+    MEMORY_LIMIT_BYTES = Bytes.value_or(CONVERTER_MEMORY_LIMIT_BYTES);
+}
+
+void _run(const QStringList& Command, int TimeoutSeconds) {
+    CommandResult Result;
+    const qint64 Limit = MEMORY_LIMIT_BYTES.load();
+    QThread* const Caller = QThread::currentThread();
+    try {
+        // A group of its own, killed whole at the time-out or a stop: LibreOffice's launcher
+        // leaves the office process running when only the launcher is killed.
+        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds,
+                             CommandOptions{.IsNewSession = true, .AddressSpaceBytes = Limit, .ShouldStop = [Caller] {
+                                                return Caller->isInterruptionRequested();
+                                            }});
+    } catch (const ChildProcessError& Error) {
+        if (Error.kind() == u"timeout") {
+            throw ConverterTimeout(Error.message());
+        }
+        if (Error.kind() == u"stopped") {
+            throw ReadInterrupted(QStringLiteral("The read was stopped."));
+        }
+        throw;
+    }
+    if (Result.ExitCode != 0 && Result.PeakResidentBytes * 2 >= Limit) {
+        throw ConverterTooLarge(QStringLiteral("the file is too large for it (it needed more than %1 MB of memory)")
+                                    .arg(QLocale(QLocale::English).toString(Limit / (1024 * 1024))));
+    }
+    if (Result.ExitCode != 0) {
+        throw AppError(QStringLiteral("Command '%1' returned non-zero exit status %2.")
+                           .arg(Command.join(u' '))
+                           .arg(Result.ExitCode));
+    }
+}
+
+}  // namespace import_file_types
+
+#ifdef Q_OS_MACOS
+bool TextutilConverter::is_available() const {
+    return find_executable(QStringLiteral("textutil")).has_value();
+}
+
+QString TextutilConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    import_file_types::_run({QStringLiteral("textutil"), QStringLiteral("-convert"), QStringLiteral("docx"),
+                             QStringLiteral("-output"), absolute(Output), absolute(SourcePath)});
+    return Output;
+}
+#endif
+
+#ifdef Q_OS_WIN
+bool WordCscriptConverter::is_available() const {
+    if (!find_executable(QStringLiteral("cscript"))) {
+        return false;
+    }
+    const QSettings Registry(QStringLiteral("HKEY_CLASSES_ROOT\\Word.Application"), QSettings::NativeFormat);
+    return Registry.status() == QSettings::NoError && !Registry.childKeys().isEmpty();
+}
+
+QString WordCscriptConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    const QString Script = QDir(OutputDir).filePath(QStringLiteral("tm_doc2docx.vbs"));
+    QFile ScriptFile(Script);
+    if (!ScriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate) || ScriptFile.write(WORD_VBS) < 0) {
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(Script, ScriptFile.errorString()));
+    }
+    ScriptFile.close();
+    import_file_types::_run({QStringLiteral("cscript"), QStringLiteral("//nologo"), QStringLiteral("//B"), Script,
+                             QFileInfo(SourcePath).canonicalFilePath(), QFileInfo(Output).absoluteFilePath()});
+    return Output;
+}
+#endif
+
+QString LibreOfficeConverter::_binary() {
+    for (const QString& Name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
+        if (const std::optional<QString> Found = find_executable(Name)) {
+            return *Found;
+        }
+    }
+    for (const QString& Path : {QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS/soffice"),
+                                QStringLiteral("C:\\Program Files\\LibreOffice\\program\\soffice.exe"),
+                                QStringLiteral("C:\\Program Files (x86)\\LibreOffice\\program\\soffice.exe")}) {
+        if (QFileInfo::exists(Path)) {
+            return Path;
+        }
+    }
+    return QString();
+}
+
+QString LibreOfficeConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Binary = _binary();
+    if (Binary.isEmpty()) {
+        throw AppError(QStringLiteral("LibreOffice not found"));
+    }
+    // A profile of its own: no setting of the user's, macro security included, applies to
+    // a document from outside, and a LibreOffice the user has open is not disturbed.
+    const QString Profile = QDir(OutputDir).filePath(QStringLiteral("profile"));
+    import_file_types::_run({Binary, QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Profile).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("docx"),
+                             QStringLiteral("--outdir"), absolute(OutputDir), absolute(SourcePath)});
+    return docx_beside(SourcePath, OutputDir);
+}
+
+DocConverterChain DocConverterFactory::chain() {
+    DocConverterChain Candidates;
+#if defined(Q_OS_WIN)
+    Candidates.push_back(std::make_shared<WordCscriptConverter>());
+#elif defined(Q_OS_MACOS)
+    Candidates.push_back(std::make_shared<TextutilConverter>());
+#endif
+    Candidates.push_back(std::make_shared<LibreOfficeConverter>());
+    DocConverterChain Available;
+    for (const auto& Converter : Candidates) {
+        if (Converter->is_available()) {
+            Available.push_back(Converter);
+        }
+    }
+    Available.push_back(std::make_shared<BuiltInDocReader>());
+    return Available;
+}
+
+std::shared_ptr<const DocConverter> DocConverterFactory::create() {
+    return chain().front();
+}
+
+QString BuiltInDocReader::convert(const QString& SourcePath, const QString& OutputDir) const {
+    const QString Output = docx_beside(SourcePath, OutputDir);
+    write_items_as_docx(items_of(SourcePath, detect_file_kind(SourcePath)), Output);
+    return Output;
+}
+
+qsizetype docx_word_count(const QString& DocxPath) {
+    // The body's paragraphs and every table cell by grid position.
+    return document_text_extractor::docx_grid_word_count(DocxPath);
+}
+
+qsizetype raw_word_count(const QString& SourcePath) {
+    try {
+        const QString Kind = detect_file_kind(SourcePath);
+        if (Kind != KIND_DOC && Kind != KIND_RTF && Kind != KIND_HTML) {
+            return 0;
+        }
+        const ImportItems Items = items_of(SourcePath, Kind);
+        // A reading that still holds control words is no measure of another reader's.
+        static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
+        for (const ImportItem& Item : Items) {
+            if (Item.Text.contains(CONTROL_WORD)) {
+                return 0;
+            }
+        }
+        return item_word_count(Items);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain,
+                                     const QString& WorkDir) {
+    const DocConverterChain Converters = Chain != nullptr ? *Chain : DocConverterFactory::chain();
+    QString Work = WorkDir;
+    std::shared_ptr<QTemporaryDir> Made;
+    if (Work.isEmpty()) {
+        Made = std::make_shared<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("tm_doc_XXXXXX")));
+        if (!Made->isValid()) {
+            throw AppError(QStringLiteral("Could not make a working folder: %1").arg(Made->errorString()));
+        }
+        Work = Made->path();
+    }
+    const qsizetype ReferenceWords = raw_word_count(SourcePath);
+    const bool IsRtf = detect_file_kind(SourcePath) == KIND_RTF;
+    // The notes name the file by what it is: an RTF file is no .doc, whatever its name.
+    const QString KindName = IsRtf ? QStringLiteral("RTF") : QStringLiteral(".doc");
+    QString Readable = SourcePath;
+    if (IsRtf) {
+        const QString Clean = QDir(Work).filePath(QStringLiteral("source"));
+        if (!QDir().mkpath(Clean)) {
+            throw AppError(QStringLiteral("Could not make the folder %1.").arg(Clean));
+        }
+        Readable = rtf_for_converters(SourcePath, Clean);
+    }
+    QStringList Failures;
+    for (const auto& Converter : Converters) {
+        const QString Name = Converter->name();
+        const QString Attempt = QDir(Work).filePath(split_whitespace(Name).value(0).remove(u'(').toLower());
+        if (!QDir().mkpath(Attempt)) {
+            throw AppError(QStringLiteral("Could not make the folder %1.").arg(Attempt));
+        }
+        try {
+            const QString Output = Converter->convert(Readable, Attempt);
+            if (!QFileInfo::exists(Output)) {
+                throw AppError(QStringLiteral("no output written"));
+            }
+            const QString Text = document_text_extractor::_extract_from_docx(Output);
+            if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
+                throw AppError(QStringLiteral("read the RTF file as plain text"));
+            }
+            const qsizetype Words = docx_word_count(Output);
+            if (ReferenceWords != 0 &&
+                std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
+                throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
+            }
+            QStringList Notes;
+            if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
+                Notes.append(
+                    QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
+            }
+            return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
+        } catch (const ReadInterrupted&) {
+            throw;
+        } catch (const ConverterTimeout&) {
+            Failures.append(Name + QStringLiteral(": timed out"));
+        } catch (const std::exception& Error) {
+            Failures.append(Name + QStringLiteral(": ") + error_text(Error));
+        }
+    }
+    throw ImportFileError(QStringLiteral("This %1 file could not be converted (%2). Open it in Word or LibreOffice, "
+                                         "save it as .docx or PDF, and import that copy.")
+                              .arg(KindName, Failures.join(QStringLiteral("; "))));
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+// What an imported file really is, and the conversion of old Word (.doc) files into DOCX
+// through a chain of outside converters. No widgets and no state: every call runs on its
+// caller's thread (a worker) and blocks it while a converter runs.
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "services/import/base/import_file_kind.h"
+#include "utils/app_error.h"
+
+// The longest an outside converter may run, in seconds; then it is killed.
+inline constexpr int CONVERTER_TIMEOUT_S = 60;
+// The address space an outside converter, with everything it starts, may take. A converter
+// that fails after its memory reached half of it is taken to have run into it: the file is
+// too large for it.
+inline constexpr qint64 CONVERTER_MEMORY_LIMIT_BYTES = 3LL * 1024 * 1024 * 1024;
+// How far a converted file's word count may stray from the source's, as a fraction of it.
+inline constexpr double CONVERSION_WORD_TOLERANCE = 0.1;
+
+// A successful conversion.
+struct ConversionResult {
+    QString DocxPath;  // inside the work folder
+    QString ConverterName;
+    bool IsHighFidelity = false;
+    QStringList Notes;  // for the user: none, or one asking to check the layout
+    // The work folder the call made for itself (none when the caller named one): it is
+    // removed with everything in it, the converters' profiles too, once the last copy of
+    // this handle goes.
+    std::shared_ptr<const QTemporaryDir> MadeFolder{};
+};
+
+// A converter still running at its time-out; it was killed.
+class ConverterTimeout : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A converter that ran into its memory limit; it was stopped there.
+class ConverterTooLarge : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One way of turning a .doc file into a DOCX file. Converters hold no state.
+class DocConverter {
+public:
+    virtual ~DocConverter() = default;
+    // The display name, used in notes, failure entries and the attempt folder's name.
+    virtual QString name() const = 0;
+    // True for converters that keep the source's fonts and formatting.
+    virtual bool is_high_fidelity() const = 0;
+    // Whether it can run on this machine now.
+    virtual bool is_available() const = 0;
+    // Writes the DOCX inside the existing folder OutputDir and returns its path. Throws
+    // ConverterTimeout, or another error with a message of its own.
+    virtual QString convert(const QString& SourcePath, const QString& OutputDir) const = 0;
+};
+
+#ifdef Q_OS_MACOS
+// macOS's own textutil.
+class TextutilConverter : public DocConverter {
+public:
+    QString name() const override { return QStringLiteral("textutil (macOS)"); }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override;
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override;
+};
+#endif
+
+#ifdef Q_OS_WIN
+// Microsoft Word, driven by a script for the Windows script host.
+class WordCscriptConverter : public DocConverter {
+public:
+    QString name() const override { return QStringLiteral("Microsoft Word"); }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override;
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override;
+};
+#endif
+
+// LibreOffice, headless, with a fresh profile of its own in the attempt folder, so that no
+// setting of the user's (macro security included) applies.
+class LibreOfficeConverter : public DocConverter {
+public:
+    QString name() const override { return QStringLiteral("LibreOffice"); }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override { return !_binary().isEmpty(); }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override;
+    // "soffice" or "libreoffice" on PATH, else a usual install path; "" when none.
+    static QString _binary();
+};
+
+// The program's own reader: old Word, and RTF or HTML saved as .doc, written as a plain
+// DOCX with text and structure only. Always available; always last in a chain.
+class BuiltInDocReader : public DocConverter {
+public:
+    QString name() const override { return QStringLiteral("built-in reader"); }
+    bool is_high_fidelity() const override { return false; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override;
+};
+
+using DocConverterChain = std::vector<std::shared_ptr<const DocConverter>>;
+
+class DocConverterFactory {
+public:
+    // The converters of this machine that can run now, best first: textutil on macOS,
+    // Word on Windows, then LibreOffice; the built-in reader always last.
+    static DocConverterChain chain();
+    // The best converter of chain().
+    static std::shared_ptr<const DocConverter> create();
+};
+
+// Converts the .doc at SourcePath to DOCX with the first converter of Chain (the default
+// chain when null) whose output opens as a DOCX with about the source's word count. The
+// converters write under WorkDir, which is left in place; when WorkDir is empty, under a new
+// private "tm_doc_" folder in the system's temporary folder that the result's MadeFolder
+// holds, and that a failed conversion removes at once. Throws ImportFileError naming every converter's
+// failure when none succeeds; a folder that cannot be made fails as it was raised.
+ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain = nullptr,
+                                     const QString& WorkDir = QString());
+
+// The words of a DOCX's body paragraphs and of its tables' cells by grid position. Throws
+// the DOCX reader's error for a file that does not open as a DOCX.
+qsizetype docx_word_count(const QString& DocxPath);
+
+// The words of the source read without any converter, by its real kind (old Word, RTF or
+// HTML); 0 for another kind or when it cannot be read, which turns the word-count test off.
+qsizetype raw_word_count(const QString& SourcePath);
+
+namespace import_file_types {
+
+// Runs Command (program first, found on PATH, then its arguments) within the converters'
+// memory limit and waits; a program still running after TimeoutSeconds is killed with
+// every process it started (ConverterTimeout), and so is one whose thread is asked to stop
+// (QThread::requestInterruption; ReadInterrupted). One that fails after running into its
+// memory limit throws ConverterTooLarge; another non-zero exit status throws an error
+// naming the command and the status; a program that cannot start throws the system's
+// failure.
+void _run(const QStringList& Command, int TimeoutSeconds = CONVERTER_TIMEOUT_S);
+
+// Sets the converters' memory limit; std::nullopt puts CONVERTER_MEMORY_LIMIT_BYTES back.
+void _set_memory_limit_for_tests(std::optional<qint64> Bytes);
+
+}  // namespace import_file_types

@@ -1,0 +1,616 @@
+#include "services/import/doc/import_text_readers.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <memory>
+
+#include "services/import/doc/word97_reader.h"
+#include "utils/app_error.h"
+#include "utils/html_entities.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// Groups whose content is never body text: fonts, colours, styles, document information,
+// pictures, headers and footers (headerl, footerf and the like too), the list and
+// revision tables, page styles, and the markers a list item's numbering draws before its
+// text (listtext, and pntext of older writers), which are no words of the document.
+const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
+                                          QStringLiteral("colortbl"),
+                                          QStringLiteral("stylesheet"),
+                                          QStringLiteral("info"),
+                                          QStringLiteral("pict"),
+                                          QStringLiteral("header"),
+                                          QStringLiteral("footer"),
+                                          QStringLiteral("listtable"),
+                                          QStringLiteral("listoverridetable"),
+                                          QStringLiteral("listtext"),
+                                          QStringLiteral("pntext"),
+                                          QStringLiteral("rsidtbl"),
+                                          QStringLiteral("revtbl"),
+                                          QStringLiteral("pgdsctbl"),
+                                          QStringLiteral("generator"),
+                                          QStringLiteral("xmlnstbl"),
+                                          QStringLiteral("latentstyles"),
+                                          QStringLiteral("themedata"),
+                                          QStringLiteral("datastore"),
+                                          QStringLiteral("colorschememapping")};
+
+// A paragraph ends at a paragraph mark and a line break; a table cell's and a row's end are
+// Word's cell mark, as the old Word reader's scan reads a table.
+const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
+const QRegularExpression RTF_CELL_END = unicode_pattern(QStringLiteral("\\\\(?:cell|row)\\b ?"));
+const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
+const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
+
+// Whether the group opening at Open ("{") is one whose whole content is dropped.
+// The index of the brace that closes the group opened at Open (escaped characters skipped),
+// or past the text's end when the group is never closed.
+qsizetype group_end(const QString& Text, qsizetype Open) {
+    qsizetype Depth = 0;
+    qsizetype End = Open;
+    for (; End < Text.size(); ++End) {
+        const QChar C = Text.at(End);
+        if (C == u'\\') {
+            ++End;
+        } else if (C == u'{') {
+            ++Depth;
+        } else if (C == u'}' && --Depth == 0) {
+            break;
+        }
+    }
+    return End;
+}
+
+bool is_skipped_group(const QString& Text, qsizetype Open) {
+    const QStringView After = QStringView(Text).mid(Open + 1);
+    if (After.startsWith(u"\\*")) {
+        return true;
+    }
+    if (!After.startsWith(u'\\')) {
+        return false;
+    }
+    for (const QString& Word : SKIPPED_DESTINATIONS) {
+        if (After.mid(1).startsWith(Word)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text without its skipped groups, each removed whole with every group inside it. One
+// pass; escaped braces and backslashes are not group marks.
+QString without_skipped_groups(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype Copied = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text.at(I) == u'\\') {
+            ++I;
+            continue;
+        }
+        if (Text.at(I) != u'{' || !is_skipped_group(Text, I)) {
+            continue;
+        }
+        Out += QStringView(Text).mid(Copied, I - Copied);
+        const qsizetype End = group_end(Text, I);
+        I = qMin(End, Text.size());
+        Copied = I + 1;
+    }
+    if (Copied < Text.size()) {
+        Out += QStringView(Text).mid(Copied);
+    }
+    return Out;
+}
+
+// The code unit of a \u escape: the number modulo 65536, however many digits it has.
+QChar unicode_escape_char(QStringView Number) {
+    const bool IsNegative = Number.startsWith(u'-');
+    uint Value = 0;
+    for (const QChar Digit : Number.mid(IsNegative ? 1 : 0)) {
+        Value = (Value * 10 + uint(Digit.unicode() - u'0')) % 65536;
+    }
+    return QChar(char16_t(IsNegative ? (65536 - Value) % 65536 : Value));
+}
+
+bool is_hex_digit(QChar C) {
+    const char16_t Lower = C.unicode() | 0x20;
+    return (C.unicode() >= u'0' && C.unicode() <= u'9') || (Lower >= u'a' && Lower <= u'f');
+}
+
+bool is_hex_escape(QStringView Text, qsizetype At) {
+    return At + 3 < Text.size() && Text.at(At) == u'\\' && Text.at(At + 1) == u'\'' && is_hex_digit(Text.at(At + 2)) &&
+           is_hex_digit(Text.at(At + 3));
+}
+
+// The decimal number starting at At (a minus sign allowed), and where it ends.
+qsizetype number_end(QStringView Text, qsizetype At) {
+    qsizetype End = At < Text.size() && Text.at(At) == u'-' ? At + 1 : At;
+    const qsizetype Digits = End;
+    while (End < Text.size() && Text.at(End).unicode() >= u'0' && Text.at(End).unicode() <= u'9') {
+        ++End;
+    }
+    return End == Digits ? At : End;
+}
+
+// Stand-ins for an escaped backslash, opening brace and closing brace (in that order) from
+// the decoding of escapes until the markup is gone; noncharacters, which no document holds.
+constexpr char16_t ESCAPED_STAND_IN = 0xFDE0;
+// Noncharacters around the label a list draws before its item ("1.", "•", "a)", "2.1." of
+// a numbered heading), and before a paragraph's list depth (the mark plus its \ilvl, 0 to 7),
+// from the markup to the items.
+constexpr QChar LABEL_OPEN{0xFDE4};
+constexpr QChar LABEL_CLOSE{0xFDE5};
+constexpr char16_t DEPTH_MARK = 0xFDE6;
+constexpr int MARKED_DEPTHS = 8;
+
+// Hex escapes as Windows-1252 characters and \u escapes as UTF-16 code units (a surrogate
+// pair written as two escapes gives its character). Each \u escape is followed in the
+// file by a stand-in for readers without Unicode, as many units as the last \uc word says
+// (one unless told): a hex escape or one plain character. The stand-in is dropped, so
+// that an accented letter is not read twice.
+QString with_escapes_decoded(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    qsizetype StandInUnits = 1;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const QChar C = Text.at(I);
+        if (C != u'\\' || I + 1 >= Text.size()) {
+            Out += C;
+            continue;
+        }
+        if (is_hex_escape(Text, I)) {
+            const char Byte = char(QStringView(Text).mid(I + 2, 2).toUInt(nullptr, 16));
+            Out += decode_windows_1252(QByteArrayView(&Byte, 1));
+            I += 3;
+            continue;
+        }
+        const QChar Next = Text.at(I + 1);
+        if (Next == u'u' && I + 2 < Text.size() && Text.at(I + 2) == u'c') {
+            const qsizetype End = number_end(Text, I + 3);
+            if (End > I + 3) {
+                // A reader's setting, no text: it goes with the blank that ends it, so that the
+                // two halves of a surrogate pair written around it meet again.
+                StandInUnits = QStringView(Text).mid(I + 3, End - I - 3).toLongLong();
+                I = End < Text.size() && Text.at(End) == u' ' ? End : End - 1;
+                continue;
+            }
+            Out += C;
+            continue;
+        }
+        // Escaped characters are text: the braces and the backslash stand in for themselves
+        // until the markup is gone, so that no later step reads them as markup.
+        if (const qsizetype Symbol = QStringView(u"\\{}").indexOf(Next); Symbol >= 0) {
+            Out += QChar(char16_t(ESCAPED_STAND_IN + Symbol));
+            ++I;
+            continue;
+        }
+        if (Next == u'~' || Next == u'_' || Next == u'-') {
+            // A non-breaking space, a non-breaking hyphen, an optional hyphen (no character).
+            if (Next != u'-') {
+                Out += Next == u'~' ? QChar(0x00A0) : QChar(0x2011);
+            }
+            ++I;
+            continue;
+        }
+        const qsizetype End = Next == u'u' ? number_end(Text, I + 2) : I + 2;
+        if (End == I + 2) {
+            // Another control word, or an escaped character kept for the later steps.
+            Out += C;
+            Out += Next;
+            ++I;
+            continue;
+        }
+        Out += unicode_escape_char(QStringView(Text).mid(I + 2, End - I - 2));
+        I = End < Text.size() && Text.at(End) == u' ' ? End : End - 1;
+        for (qsizetype Unit = 0; Unit < StandInUnits && I + 1 < Text.size(); ++Unit) {
+            if (is_hex_escape(Text, I + 1)) {
+                I += 4;
+            } else if (Text.at(I + 1) != u'\\' && Text.at(I + 1) != u'{' && Text.at(I + 1) != u'}') {
+                ++I;
+            } else {
+                break;
+            }
+        }
+    }
+    // A half of a surrogate pair without its other half is no character.
+    for (qsizetype I = 0; I < Out.size(); ++I) {
+        if (Out.at(I).isHighSurrogate() && I + 1 < Out.size() && Out.at(I + 1).isLowSurrogate()) {
+            ++I;
+        } else if (Out.at(I).isSurrogate()) {
+            Out[I] = QChar::ReplacementCharacter;
+        }
+    }
+    return Out;
+}
+
+struct XmlDocFree {
+    void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
+};
+
+QString content_of(xmlNodePtr Node) {
+    xmlChar* Content = xmlNodeGetContent(Node);
+    const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
+    xmlFree(Content);
+    return Text;
+}
+
+bool is_element(xmlNodePtr Node, const char* Name) {
+    return Node->type == XML_ELEMENT_NODE && xmlStrEqual(Node->name, BAD_CAST Name);
+}
+
+// The next node after Node in document order inside Top (children first); null at the end.
+xmlNodePtr next_in(xmlNodePtr Node, xmlNodePtr Top) {
+    if (Node->children != nullptr && Node->type == XML_ELEMENT_NODE) {
+        return Node->children;
+    }
+    while (Node != Top) {
+        if (Node->next != nullptr) {
+            return Node->next;
+        }
+        Node = Node->parent;
+    }
+    return nullptr;
+}
+
+// The elements named Name inside Top at any depth, in document order.
+QList<xmlNodePtr> elements_in(xmlNodePtr Top, std::initializer_list<const char*> Names) {
+    QList<xmlNodePtr> Found;
+    for (xmlNodePtr Node = next_in(Top, Top); Node != nullptr; Node = next_in(Node, Top)) {
+        for (const char* Name : Names) {
+            if (is_element(Node, Name)) {
+                Found.append(Node);
+            }
+        }
+    }
+    return Found;
+}
+
+bool inside_table(xmlNodePtr Node) {
+    for (xmlNodePtr Up = Node->parent; Up != nullptr; Up = Up->parent) {
+        if (is_element(Up, "table")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text with each table row's end (\\row) as the old Word reader's ROW_END, and in Rows
+// each row's layout from the row definition before its end: its left edge (\\trleft), each
+// cell's right edge (\\cellx) and the cell's merge flags (\\clmgf, \\clmrg, \\clvmgf,
+// \\clvmrg) before it; and each paragraph's end inside a cell (in a paragraph of the table,
+// \\intbl, until the next \\pard) as a blank, the cell's text going on.
+QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
+    static const QRegularExpression ROW_WORD = unicode_pattern(QStringLiteral(
+        "\\\\(trowd|trleft|cellx|clmgf|clmrg|clvmgf|clvmrg|row|pard|intbl|par|line)(?![a-z])(-?\\d+)? ?"));
+    QString Out;
+    qsizetype Done = 0;
+    Word97Row Row{{0}, {}};
+    quint16 Pending = 0;
+    bool IsInTable = false;
+    const auto replace = [&](const QRegularExpressionMatch& Word, QChar With) {
+        Out += QStringView(Text).mid(Done, Word.capturedStart() - Done);
+        Out += With;
+        Done = Word.capturedEnd();
+    };
+    for (auto Words = ROW_WORD.globalMatch(Text); Words.hasNext();) {
+        const QRegularExpressionMatch Word = Words.next();
+        const QStringView Name = Word.capturedView(1);
+        const auto Value = qint16(std::clamp(Word.capturedView(2).toInt(), -32768, 32767));
+        if (Name == u"row") {
+            replace(Word, word97_reader::ROW_END);
+            Rows.append(Row);
+        } else if (Name == u"pard" || Name == u"intbl") {
+            IsInTable = Name == u"intbl";
+        } else if (Name == u"par" || Name == u"line") {
+            if (IsInTable) {
+                replace(Word, u' ');
+            }
+        } else if (Name == u"trowd") {
+            Row = {{0}, {}};
+            Pending = 0;
+        } else if (Name == u"trleft" && Row.Flags.isEmpty()) {
+            Row.Edges[0] = Value;
+        } else if (Name == u"cellx") {
+            Row.Edges.append(Value);
+            Row.Flags.append(Pending);
+            Pending = 0;
+        } else if (Name != u"trleft") {
+            Pending |= Name == u"clmgf"    ? CELL_FIRST_MERGED
+                       : Name == u"clmrg"  ? CELL_MERGED
+                       : Name == u"clvmgf" ? CELL_VERTICAL_FIRST
+                                           : CELL_VERTICAL_MERGED;
+        }
+    }
+    Out += QStringView(Text).mid(Done);
+    return Out;
+}
+
+// The text of RTF whose skipped groups are gone: one line per paragraph, a heading's line
+// holding the heading_mark of its outline level. With Rows, each table row's end is marked
+// and its layout kept there (with_row_ends_marked).
+QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
+    // Line ends in the file are no text: one that ends a control word counts as its blank,
+    // the others go, so that a paragraph the writer wrapped is one paragraph.
+    static const QRegularExpression CONTROL_WORD_LINE_END =
+        unicode_pattern(QStringLiteral("(\\\\[a-zA-Z]+-?\\d*)\\r?\\n"));
+    Text.replace(CONTROL_WORD_LINE_END, QStringLiteral("\\1 "));
+    Text.remove(u'\r').remove(u'\n');
+    Text = with_escapes_decoded(Text);
+    // A paragraph's outline level (0 for the top) makes it a heading; 9 is body text.
+    static const QRegularExpression OUTLINE_LEVEL = unicode_pattern(QStringLiteral("\\\\outlinelevel([0-8])\\b ?"));
+    QString Marked;
+    qsizetype Done = 0;
+    for (auto Levels = OUTLINE_LEVEL.globalMatch(Text); Levels.hasNext();) {
+        const QRegularExpressionMatch Level = Levels.next();
+        Marked += QStringView(Text).mid(Done, Level.capturedStart() - Done);
+        Marked += heading_mark(Level.capturedView(1).toInt() + 1);
+        Done = Level.capturedEnd();
+    }
+    Marked += QStringView(Text).mid(Done);
+    Text = Marked;
+    // A list item's depth, 0 for the outermost.
+    static const QRegularExpression LIST_DEPTH = unicode_pattern(QStringLiteral("\\\\ilvl(\\d+) ?"));
+    Marked.clear();
+    Done = 0;
+    for (auto Depths = LIST_DEPTH.globalMatch(Text); Depths.hasNext();) {
+        const QRegularExpressionMatch Depth = Depths.next();
+        Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
+        Marked += QChar(char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1)));
+        Done = Depth.capturedEnd();
+    }
+    Marked += QStringView(Text).mid(Done);
+    Text = Marked;
+    if (Rows != nullptr) {
+        Text = with_row_ends_marked(Text, *Rows);
+    }
+    Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
+    Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
+    Text.replace(RTF_TAB, QStringLiteral("\t"));
+    Text.remove(RTF_CONTROL_WORD);
+    Text.remove(u'{').remove(u'}');
+    for (qsizetype At = 0; At < Text.size(); ++At) {
+        const char16_t Unit = Text.at(At).unicode();
+        if (Unit >= ESCAPED_STAND_IN && Unit < ESCAPED_STAND_IN + 3) {
+            Text[At] = QStringView(u"\\{}").at(Unit - ESCAPED_STAND_IN);
+        }
+    }
+    return Text;
+}
+
+// The text with each list label group ({\\listtext ...}, {\\pntext ...} of older writers)
+// kept between LABEL_OPEN and LABEL_CLOSE instead of dropped, so that the items can tell a
+// list item's kind and a numbered heading's number.
+QString with_list_labels_marked(const QString& Text) {
+    static const QRegularExpression LABEL = unicode_pattern(QStringLiteral("\\{\\\\(?:listtext|pntext)(?![a-z])"));
+    QString Out;
+    qsizetype Done = 0;
+    for (auto Labels = LABEL.globalMatch(Text); Labels.hasNext();) {
+        const QRegularExpressionMatch Label = Labels.next();
+        if (Label.capturedStart() < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Label.capturedStart()), Text.size());
+        Out += QStringView(Text).mid(Done, Label.capturedStart() - Done);
+        Out += u'{';
+        Out += LABEL_OPEN;
+        Out += QStringView(Text).mid(Label.capturedEnd(), End - Label.capturedEnd());
+        Out += LABEL_CLOSE;
+        Done = End;
+    }
+    Out += QStringView(Text).mid(Done);
+    return Out;
+}
+
+// The text with each footnote group ({\\*\\footnote ...}) replaced by the place of its
+// reference, and the notes' texts in order, each as one line.
+std::pair<QString, QStringList> with_notes_taken_out(const QString& Text) {
+    static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\footnote(?![a-z])"));
+    QString Out;
+    QStringList Notes;
+    qsizetype Done = 0;
+    for (auto Found = NOTE.globalMatch(Text); Found.hasNext();) {
+        const QRegularExpressionMatch Note = Found.next();
+        if (Note.capturedStart() < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Note.capturedStart()), Text.size());
+        Out += QStringView(Text).mid(Done, Note.capturedStart() - Done);
+        Out += word97_reader::NOTE_PLACE;
+        QString Line = rtf_text(without_skipped_groups(Text.mid(Note.capturedEnd(), End - Note.capturedEnd())));
+        Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
+        Notes << collapse_whitespace(Line);
+        Done = End + 1;
+    }
+    Out += QStringView(Text).mid(Done);
+    return {Out, Notes};
+}
+
+// One line of the marked text as its item: a list item of the kind its label draws (a
+// letter or digit numbers it) at its depth, a heading with its label as its number, or a
+// paragraph.
+ImportItem line_item(QString Line) {
+    QString Label;
+    const qsizetype Open = Line.indexOf(LABEL_OPEN);
+    if (const qsizetype Close = Line.indexOf(LABEL_CLOSE, Open + 1); Open >= 0 && Close > Open) {
+        Label = trim_unicode(Line.mid(Open + 1, Close - Open - 1));
+        Line.remove(Open, Close - Open + 1);
+    }
+    int Depth = -1;
+    for (qsizetype At = Line.size() - 1; At >= 0; --At) {
+        const char16_t Unit = Line.at(At).unicode();
+        if (Unit >= DEPTH_MARK && Unit < DEPTH_MARK + MARKED_DEPTHS) {
+            Depth = Unit - DEPTH_MARK;
+            Line.remove(At, 1);
+        }
+    }
+    Line.remove(LABEL_OPEN).remove(LABEL_CLOSE);
+    ImportItem Item = ImportItem::paragraph(Line);
+    if (Label.isEmpty()) {
+        return Item;
+    }
+    const bool IsNumbered = std::any_of(Label.cbegin(), Label.cend(), [](QChar C) { return C.isLetterOrNumber(); });
+    if (std::any_of(Line.cbegin(), Line.cend(), is_heading_mark)) {
+        Item.Number = IsNumbered ? Label : QString();
+        return Item;
+    }
+    Item.ListKind = IsNumbered ? QStringLiteral("number") : QStringLiteral("bullet");
+    Item.ListLevel = std::max(Depth, 0) + 1;
+    return Item;
+}
+
+// Stand-ins for the page tokens while the braces of the RTF are taken out.
+constexpr QChar PAGE_STAND_IN{0xFDEE};
+constexpr QChar PAGES_STAND_IN{0xFDEF};
+
+// The document's first default header (or footer) group as one line, "{page}" and
+// "{pages}" for its page fields; "" when it has none.
+QString rtf_running_line(const QString& Source, bool IsFooter) {
+    static const QRegularExpression HEADER = unicode_pattern(QStringLiteral("\\{\\\\headerr?(?![a-z])"));
+    static const QRegularExpression FOOTER = unicode_pattern(QStringLiteral("\\{\\\\footerr?(?![a-z])"));
+    const QRegularExpressionMatch Open = (IsFooter ? FOOTER : HEADER).match(Source);
+    if (!Open.hasMatch()) {
+        return {};
+    }
+    const qsizetype End = group_end(Source, Open.capturedStart());
+    QString Group = Source.mid(Open.capturedEnd(), End - Open.capturedEnd());
+    static const QRegularExpression FIELD = unicode_pattern(QStringLiteral(
+        "\\{\\\\field[^{}]*\\{\\\\\\*\\\\fldinst\\s*([A-Za-z]+)[^{}]*\\}\\s*\\{\\\\fldrslt([^{}]*)\\}\\s*\\}"));
+    QString Fielded;
+    qsizetype Done = 0;
+    for (auto Fields = FIELD.globalMatch(Group); Fields.hasNext();) {
+        const QRegularExpressionMatch Field = Fields.next();
+        Fielded += QStringView(Group).mid(Done, Field.capturedStart() - Done);
+        const QString Name = Field.captured(1).toUpper();
+        Fielded += Name == u"PAGE"                                  ? QString(PAGE_STAND_IN)
+                   : Name == u"NUMPAGES" || Name == u"SECTIONPAGES" ? QString(PAGES_STAND_IN)
+                                                                    : Field.captured(2);
+        Done = Field.capturedEnd();
+    }
+    Fielded += QStringView(Group).mid(Done);
+    QString Line = rtf_text(without_skipped_groups(Fielded));
+    Line.removeIf([](QChar C) {
+        return is_heading_mark(C) || (C.unicode() >= DEPTH_MARK && C.unicode() < DEPTH_MARK + MARKED_DEPTHS);
+    });
+    Line.replace(u'\x07', u' ');
+    Line.replace(PAGE_STAND_IN, QStringLiteral("{page}")).replace(PAGES_STAND_IN, QStringLiteral("{pages}"));
+    return collapse_whitespace(Line);
+}
+
+}  // namespace
+
+namespace import_text_readers {
+
+QStringList _rtf_paragraphs(const QByteArray& Data) {
+    QStringList Paragraphs;
+    for (const ImportItem& Item : _rtf_items(Data)) {
+        if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
+            Paragraphs.append(Item.Text);
+        }
+    }
+    return Paragraphs;
+}
+
+ImportItems _rtf_items(const QByteArray& Data) {
+    // A byte-order mark some editors write before the document group is no text.
+    const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
+    const QString Source = QString::fromLatin1(Body);
+    ImportItems Items;
+    // Footnotes land as notes at the end of the section that cites them, as the old Word
+    // reader lands them.
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
+    QList<Word97Row> Rows;
+    QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows);
+    // Paragraphs and tables as the old Word reader's scan finds them in its text.
+    for (ImportItem& Item : word97_reader::_scan_text(Text.replace(u'\n', u'\r'), Rows)) {
+        if (Item.Kind == ITEM_PARAGRAPH) {
+            Item = line_item(Item.Text);
+        }
+        for (QStringList& Row : Item.Rows) {
+            for (QString& Cell : Row) {
+                Cell = line_item(Cell).Text;
+            }
+        }
+        Items.append(Item);
+    }
+    Items = word97_reader::_with_notes(take_heading_marks(Items), Notes);
+    for (const bool IsFooter : {false, true}) {
+        const QString Line = rtf_running_line(Source, IsFooter);
+        if (!Line.isEmpty()) {
+            Items.append(ImportItem::running_line(IsFooter, Line));
+        }
+    }
+    return Items;
+}
+
+ImportItems _html_items(const QByteArray& Data) {
+    const QByteArray Source = with_numeric_references(QString::fromLatin1(Data)).toLatin1();
+    const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> Parser(htmlNewParserCtxt(),
+                                                                                &htmlFreeParserCtxt);
+    if (!Parser) {
+        throw AppError(QStringLiteral("The web page reader could not start."));
+    }
+    const std::unique_ptr<xmlDoc, XmlDocFree> Document(
+        htmlCtxtReadMemory(Parser.get(), Source.constData(), int(qMin<qsizetype>(Source.size(), INT_MAX)), nullptr,
+                           nullptr, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    // The reader stops at elements nested deeper than it builds (the parser's own depth
+    // cap): the text below that is cut off, which is said as such.
+    const bool IsCut = Parser->errNo == XML_ERR_INTERNAL_ERROR;
+    xmlNodePtr Root = Document ? xmlDocGetRootElement(Document.get()) : nullptr;
+    if (Root == nullptr) {
+        throw AppError(IsCut ? HTML_TOO_DEEP_MESSAGE : QStringLiteral("The web page holds no content."));
+    }
+    // Nested lists repeat their text in every enclosing item; a page built to multiply it
+    // is refused before the items outgrow it.
+    const qsizetype Limit = 4 * qMax<qsizetype>(content_of(Root).size(), 1);
+    qsizetype Held = 0;
+    const auto Hold = [&](qsizetype Size) {
+        Held += Size;
+        if (Held > Limit) {
+            throw AppError(QStringLiteral("The web page repeats its text too often to be read."));
+        }
+    };
+    ImportItems Items;
+    for (xmlNodePtr Node = Root; Node != nullptr; Node = next_in(Node, Root)) {
+        if (Node->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const QByteArray Tag(reinterpret_cast<const char*>(Node->name));
+        const bool IsHeading = Tag.size() == 2 && Tag.at(0) == 'h' && Tag.at(1) >= '1' && Tag.at(1) <= '6';
+        if (Tag == "table") {
+            QList<QStringList> Rows;
+            for (xmlNodePtr Row : elements_in(Node, {"tr"})) {
+                QStringList Cells;
+                for (xmlNodePtr Cell : elements_in(Row, {"td", "th"})) {
+                    Cells.append(collapse_whitespace(content_of(Cell)));
+                    Hold(Cells.last().size());
+                }
+                if (!Cells.isEmpty()) {
+                    Rows.append(Cells);
+                }
+            }
+            Items.append(ImportItem::table(Rows));
+            continue;
+        }
+        if ((!IsHeading && Tag != "p" && Tag != "li") || inside_table(Node)) {
+            continue;
+        }
+        const QString Text = collapse_whitespace(content_of(Node));
+        if (Text.isEmpty()) {
+            continue;
+        }
+        Hold(Text.size());
+        const QString Unescaped = decode_html_entities(Text);
+        Items.append(IsHeading ? ImportItem::heading(Tag.at(1) - '0', Unescaped) : ImportItem::paragraph(Unescaped));
+    }
+    // Text above the cut is not all of the page: landing it would drop the rest unsaid.
+    if (IsCut) {
+        throw AppError(HTML_TOO_DEEP_MESSAGE);
+    }
+    return Items;
+}
+
+}  // namespace import_text_readers

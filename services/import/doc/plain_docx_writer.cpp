@@ -1,0 +1,179 @@
+#include "services/import/doc/plain_docx_writer.h"
+
+#include <libxml/tree.h>
+
+#include <QRegularExpression>
+
+#include "services/exporters/docx_exporter.h"
+
+namespace {
+
+// Whether XML 1.0 can carry a code unit outside a surrogate pair: not the C0 controls but
+// tab, line feed and carriage return, not a lone surrogate, not U+FFFE or U+FFFF.
+bool is_xml_char(char16_t Unit) {
+    return Unit == 0x9 || Unit == 0xA || Unit == 0xD || (Unit >= 0x20 && Unit <= 0xD7FF) ||
+           (Unit >= 0xE000 && Unit <= 0xFFFD);
+}
+
+class PlainWriter {
+public:
+    PlainWriter() : _document(blank_docx_folder()), _ns(_document.body()->ns) {}
+
+    xmlNodePtr add_paragraph(const QString& Text, int Level = 0) {
+        xmlNodePtr Paragraph = xmlNewNode(_ns, BAD_CAST "p");
+        xmlAddPrevSibling(_document.section(), Paragraph);
+        if (Level > 0) {
+            set_val(child(properties(Paragraph), "pStyle"),
+                    _document.style_id(QStringLiteral("Heading %1").arg(Level)));
+        }
+        fill(Paragraph, Text);
+        return Paragraph;
+    }
+
+    // A list item in Word's list style of its kind, at its depth (1 for the outermost).
+    xmlNodePtr add_list_item(const QString& Text, const QString& Kind, int Level) {
+        xmlNodePtr Paragraph = xmlNewNode(_ns, BAD_CAST "p");
+        xmlAddPrevSibling(_document.section(), Paragraph);
+        xmlNodePtr Properties = properties(Paragraph);
+        set_val(child(Properties, "pStyle"),
+                _document.style_id(Kind == u"number" ? QStringLiteral("List Number") : QStringLiteral("List Bullet")));
+        set_val(child(child(Properties, "numPr"), "ilvl"), QString::number(qBound(1, Level, 9) - 1));
+        fill(Paragraph, Text);
+        return Paragraph;
+    }
+
+    void break_before(xmlNodePtr Paragraph) { child(properties(Paragraph), "pageBreakBefore"); }
+
+    void add_table(const QList<QStringList>& Rows) {
+        qsizetype Width = 1;
+        for (const QStringList& Row : Rows) {
+            Width = qMax(Width, Row.size());
+        }
+        if (qint64(Width) * Rows.size() > MAX_PLAIN_TABLE_CELLS) {
+            throw AppError(
+                QStringLiteral("A table of %1 rows and %2 columns is too large to write.").arg(Rows.size()).arg(Width));
+        }
+        xmlNodePtr Table = xmlNewNode(_ns, BAD_CAST "tbl");
+        xmlAddPrevSibling(_document.section(), Table);
+        xmlNodePtr Properties = child(Table, "tblPr");
+        set_val(child(Properties, "tblStyle"), _document.style_id(QStringLiteral("Table Grid")));
+        xmlNodePtr TableWidth = child(Properties, "tblW");
+        set(TableWidth, "w", QStringLiteral("0"));
+        set(TableWidth, "type", QStringLiteral("auto"));
+        xmlNodePtr Grid = child(Table, "tblGrid");
+        const QString ColumnWidth = QString::number(_document.text_width_twips() / int(Width));
+        for (qsizetype Column = 0; Column < Width; ++Column) {
+            set(child(Grid, "gridCol"), "w", ColumnWidth);
+        }
+        for (const QStringList& Row : Rows) {
+            xmlNodePtr RowNode = child(Table, "tr");
+            for (qsizetype Column = 0; Column < Width; ++Column) {
+                fill(child(child(RowNode, "tc"), "p"), Row.value(Column));
+            }
+        }
+    }
+
+    // The default header's or footer's line: its text, "{page}" and "{pages}" as the page
+    // number's and the page count's fields.
+    void add_running_line(bool IsFooter, const QString& Text) {
+        xmlNodePtr Paragraph = _document.strip_paragraph(IsFooter);
+        static const QRegularExpression TOKEN(QStringLiteral(R"(\{pages?\})"));
+        qsizetype Done = 0;
+        for (auto Tokens = TOKEN.globalMatch(Text); Tokens.hasNext();) {
+            const QRegularExpressionMatch Token = Tokens.next();
+            fill(Paragraph, Text.mid(Done, Token.capturedStart() - Done));
+            xmlNodePtr Field = child(Paragraph, "fldSimple");
+            set(Field, "instr",
+                Token.captured() == u"{page}" ? QStringLiteral(" PAGE ") : QStringLiteral(" NUMPAGES "));
+            fill(Field, QStringLiteral("1"));
+            Done = Token.capturedEnd();
+        }
+        fill(Paragraph, Text.mid(Done));
+    }
+
+    void save(const QString& Path) { _document.save(Path); }
+
+private:
+    xmlNodePtr child(xmlNodePtr Parent, const char* Name) { return xmlNewChild(Parent, _ns, BAD_CAST Name, nullptr); }
+
+    void set(xmlNodePtr Node, const char* Name, const QString& Value) {
+        xmlSetNsProp(Node, _ns, BAD_CAST Name, BAD_CAST Value.toUtf8().constData());
+    }
+    void set_val(xmlNodePtr Node, const QString& Value) { set(Node, "val", Value); }
+
+    xmlNodePtr properties(xmlNodePtr Paragraph) {
+        if (Paragraph->children != nullptr && xmlStrEqual(Paragraph->children->name, BAD_CAST "pPr")) {
+            return Paragraph->children;
+        }
+        xmlNodePtr Properties = xmlNewNode(_ns, BAD_CAST "pPr");
+        if (Paragraph->children != nullptr) {
+            xmlAddPrevSibling(Paragraph->children, Properties);
+        } else {
+            xmlAddChild(Paragraph, Properties);
+        }
+        return Properties;
+    }
+
+    // Text in one run: a tab as a tab, a line end as a line break, what XML cannot carry
+    // left out.
+    void fill(xmlNodePtr Paragraph, const QString& Text) {
+        if (Text.isEmpty()) {
+            return;
+        }
+        xmlNodePtr Run = child(Paragraph, "r");
+        QString Stretch;
+        const auto Flush = [&] {
+            if (!Stretch.isEmpty()) {
+                xmlNodePtr T = xmlNewTextChild(Run, _ns, BAD_CAST "t", BAD_CAST Stretch.toUtf8().constData());
+                xmlNodeSetSpacePreserve(T, 1);
+                Stretch.clear();
+            }
+        };
+        for (qsizetype I = 0; I < Text.size(); ++I) {
+            const QChar Unit = Text.at(I);
+            if (Unit == u'\t' || Unit == u'\n' || Unit == u'\r') {
+                Flush();
+                child(Run, Unit == u'\t' ? "tab" : "br");
+            } else if (Unit.isHighSurrogate() && I + 1 < Text.size() && Text.at(I + 1).isLowSurrogate()) {
+                Stretch += Unit;
+                Stretch += Text.at(++I);
+            } else if (is_xml_char(Unit.unicode())) {
+                Stretch += Unit;
+            }
+        }
+        Flush();
+    }
+
+    WordDocument _document;
+    xmlNsPtr _ns;
+};
+
+}  // namespace
+
+void write_items_as_docx(const ImportItems& Items, const QString& Output) {
+    PlainWriter Writer;
+    bool PendingBreak = false;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_BREAK) {
+            PendingBreak = true;
+            continue;
+        }
+        if (Item.Kind == ITEM_TABLE) {
+            Writer.add_table(Item.Rows);
+            continue;
+        }
+        if (Item.Kind == ITEM_HEADER || Item.Kind == ITEM_FOOTER) {
+            Writer.add_running_line(Item.Kind == ITEM_FOOTER, Item.Text);
+            continue;
+        }
+        const int Level = Item.Kind == ITEM_HEADING ? qBound(1, Item.Level, 6) : 0;
+        const QString Text = Item.Number.isEmpty() ? Item.Text : Item.Number + u' ' + Item.Text;
+        xmlNodePtr Paragraph = Item.ListKind.isEmpty() ? Writer.add_paragraph(Text, Level)
+                                                       : Writer.add_list_item(Text, Item.ListKind, Item.ListLevel);
+        if (PendingBreak) {
+            Writer.break_before(Paragraph);
+            PendingBreak = false;
+        }
+    }
+    Writer.save(Output);
+}

@@ -1,0 +1,1040 @@
+#include "services/import/doc/word97_reader.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/ole_file.h"
+#include "services/import/outline/heading_guess.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+constexpr quint16 ENCRYPTED_FLAG = 0x0100;
+constexpr quint16 TABLE_STREAM_FLAG = 0x0200;
+constexpr quint32 COMPRESSED_FLAG = 0x40000000;
+constexpr quint32 FC_MASK = 0x3FFFFFFF;
+constexpr QChar CELL_MARK{0x07};
+constexpr QChar PARAGRAPH_MARK{0x0D};
+constexpr QChar PAGE_BREAK{0x0C};
+
+// Word's special characters for pictures and drawn objects, the column break and any field
+// mark left over; the cell mark, tab, line ends and page break are spared.
+const QRegularExpression CONTROL_CHARS(QStringLiteral("[\\x{0}-\\x{6}\\x{8}\\x{E}-\\x{1F}]"));
+
+const QString DAMAGED = QStringLiteral("The .doc file's text table is damaged.");
+const QString TEXT_TOO_LONG =
+    QStringLiteral("The .doc file's text table is damaged: it claims more text than the file holds.");
+const QString PIECES_OVERLAP =
+    QStringLiteral("The .doc file's text table is damaged: its pieces name the same text more than once.");
+
+// A little-endian field of the width of T at Offset; past the end of Data it fails.
+template <typename T>
+T field(QByteArrayView Data, qint64 Offset) {
+    if (Offset < 0 || Offset + qint64(sizeof(T)) > Data.size()) {
+        throw Word97FormatError(DAMAGED);
+    }
+    return qFromLittleEndian<T>(Data.data() + Offset);
+}
+
+// Length bytes of Data from Offset, clipped at its end.
+QByteArrayView range(QByteArrayView Data, qint64 Offset, qint64 Length) {
+    if (Length <= 0 || Offset < 0 || Offset >= Data.size()) {
+        return {};
+    }
+    return Data.sliced(Offset, qMin(Length, Data.size() - Offset));
+}
+
+// UTF-16LE; a lone surrogate and a last odd byte become U+FFFD.
+QString decode_utf16le(QByteArrayView Bytes) {
+    const qsizetype Units = Bytes.size() / 2;
+    QString Text(Units + Bytes.size() % 2, Qt::Uninitialized);
+    QChar* Out = Text.data();
+    for (qsizetype I = 0; I < Units; ++I) {
+        Out[I] = QChar(qFromLittleEndian<quint16>(Bytes.data() + 2 * I));
+    }
+    for (qsizetype I = 0; I < Units; ++I) {
+        if (Out[I].isHighSurrogate() && I + 1 < Units && Out[I + 1].isLowSurrogate()) {
+            ++I;
+        } else if (Out[I].isSurrogate()) {
+            Out[I] = QChar::ReplacementCharacter;
+        }
+    }
+    if (Bytes.size() % 2 != 0) {
+        Out[Units] = QChar::ReplacementCharacter;
+    }
+    return Text;
+}
+
+QString clean(const QString& Buffer) {
+    QString Text = Buffer;
+    return trim_unicode(Text.remove(CONTROL_CHARS));
+}
+
+struct Streams {
+    QByteArray Word;
+    QByteArray Table;
+    QByteArray Data{};
+};
+
+// The streams the text is read from; the file can be closed before they are parsed.
+Streams streams_of(const OleFile& File) {
+    QByteArray Word = File.read_stream(QStringLiteral("WordDocument"));
+    const auto Flags = field<quint16>(Word, 10);
+    if ((Flags & ENCRYPTED_FLAG) != 0) {
+        throw ImportFileError(
+            QStringLiteral("This .doc file is password-protected. Save an unprotected copy and import that."));
+    }
+    const QString TableName = (Flags & TABLE_STREAM_FLAG) != 0 ? QStringLiteral("1Table") : QStringLiteral("0Table");
+    QByteArray Table = File.has_entry(TableName) ? File.read_stream(TableName) : QByteArray();
+    QByteArray Data = File.has_entry(QStringLiteral("Data")) ? File.read_stream(QStringLiteral("Data")) : QByteArray();
+    return {std::move(Word), std::move(Table), std::move(Data)};
+}
+
+// The FIB's table-stream pairs (offset, length) of the style sheet and of the paragraph
+// properties' bin table.
+constexpr qint64 FIB_STSHF = 162;
+constexpr qint64 FIB_CLX = 418;
+constexpr qint64 FIB_CCP_TEXT = 76;
+constexpr qint64 FIB_CCP_FOOTNOTES = 80;
+constexpr qint64 FIB_PLCF_HDD = 242;
+// The header stories of the first section: after six stories of note separators come its
+// even header, odd (default) header, even footer, odd footer, first header and first footer.
+constexpr qint64 DEFAULT_HEADER_STORY = 7;
+constexpr qint64 DEFAULT_FOOTER_STORY = 9;
+constexpr qint64 FIB_PLCF_BTE_PAPX = 258;
+constexpr qint64 FKP_SIZE = 512;
+constexpr quint16 SPRM_OUTLINE_LEVEL = 0x2640;
+constexpr quint16 SPRM_LIST_DEPTH = 0x260A;
+constexpr quint16 SPRM_LIST_FORMAT = 0x460B;
+// The list table and the list formats (their pairs of offset and length).
+constexpr qint64 FIB_PLF_LST = 738;
+constexpr qint64 FIB_PLF_LFO = 746;
+constexpr quint16 SPRM_TABLE_DEFINITION = 0xD608;
+constexpr quint16 SPRM_CHANGE_TABS = 0xC615;
+constexpr int HEADING_STYLES = 9;  // Word's built-in "heading 1" to "heading 9" have sti 1 to 9
+constexpr quint16 NO_STYLE = 0x0FFF;
+constexpr quint16 SPRM_IN_TABLE = 0x2416;
+constexpr quint16 SPRM_ROW_END = 0x2417;
+constexpr quint16 SPRM_HUGE_PROPERTIES = 0x6646;
+constexpr quint16 SPRM_TABLE_MERGE = 0x5624;
+constexpr quint16 SPRM_TABLE_SPLIT = 0x5625;
+constexpr quint16 SPRM_TABLE_VERTICAL_MERGE = 0xD62B;
+constexpr qint64 CELL_DESCRIPTOR_SIZE = 20;
+
+// The operand size of one paragraph sprm at Offset of Grpprl (its two opcode bytes not
+// counted); -1 when it runs past the end.
+qint64 sprm_operand_size(QByteArrayView Grpprl, qint64 Offset, quint16 Sprm) {
+    switch (Sprm >> 13) {
+        case 0:
+        case 1:
+            return 1;
+        case 2:
+        case 4:
+        case 5:
+            return 2;
+        case 3:
+            return 4;
+        case 7:
+            return 3;
+        default:
+            break;
+    }
+    if (Offset + 2 >= Grpprl.size()) {
+        return -1;
+    }
+    if (Sprm == SPRM_TABLE_DEFINITION) {
+        return Offset + 4 <= Grpprl.size() ? qint64(field<quint16>(Grpprl, Offset + 2)) + 1 : -1;
+    }
+    const qint64 Length = quint8(Grpprl.at(Offset + 2));
+    if (Sprm == SPRM_CHANGE_TABS && Length == 255) {
+        return -1;  // the long form of the tab change: nothing after it is needed here
+    }
+    return Length + 1;
+}
+
+// Calls Each(Sprm, Operand) for every sprm of Grpprl in order, up to the first that runs
+// past its end.
+template <typename Visit>
+void for_each_sprm(QByteArrayView Grpprl, Visit&& Each) {
+    for (qint64 Offset = 0; Offset + 2 <= Grpprl.size();) {
+        const auto Sprm = field<quint16>(Grpprl, Offset);
+        const qint64 Size = sprm_operand_size(Grpprl, Offset, Sprm);
+        if (Size < 0 || Offset + 2 + Size > Grpprl.size()) {
+            break;
+        }
+        Each(Sprm, Grpprl.sliced(Offset + 2, Size));
+        Offset += 2 + Size;
+    }
+}
+
+// The list a paragraph's or a style's own properties put it in: the 1-based index of its
+// list format (0 takes it out of any list) and its depth; -1 where they say nothing.
+struct ListProperties {
+    int Index = -1;
+    int Depth = -1;
+};
+
+// A list format index as stored: 0 for none, and for the values Word keeps for a paragraph
+// that is out of its list but keeps the list's indents.
+int list_index(qint16 Stored) {
+    return Stored > 0 && Stored < 0x07FF ? Stored : 0;
+}
+
+void read_list_sprm(quint16 Sprm, QByteArrayView Operand, ListProperties& List) {
+    if (Sprm == SPRM_LIST_DEPTH) {
+        List.Depth = std::min<int>(quint8(Operand.at(0)), 8);
+    } else if (Sprm == SPRM_LIST_FORMAT) {
+        List.Index = list_index(field<qint16>(Operand, 0));
+    }
+}
+
+// A paragraph style of the style sheet: the heading level (1 to 9) of Word's heading
+// styles (0 for any other), and the list its paragraphs belong to, its own properties
+// laid over those of the styles it is based on.
+struct ParagraphStyle {
+    int HeadingLevel = 0;
+    quint16 BasedOn = NO_STYLE;
+    ListProperties List{};
+};
+
+// The styles of the style sheet by index. A style whose record is cut short keeps what
+// was read of it.
+QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArrayView Word) {
+    QHash<quint16, ParagraphStyle> Styles;
+    const QByteArrayView Sheet = range(Table, field<quint32>(Word, FIB_STSHF), field<quint32>(Word, FIB_STSHF + 4));
+    if (Sheet.size() < 4) {
+        return Styles;
+    }
+    const qint64 HeaderSize = field<quint16>(Sheet, 0);
+    const quint16 Count = field<quint16>(Sheet, 2);
+    // The size of each record's fixed part, before the style's name.
+    const qint64 BaseSize = Sheet.size() >= 6 ? field<quint16>(Sheet, 4) : 10;
+    qint64 Offset = 2 + HeaderSize;
+    for (quint16 Index = 0; Index < Count && Offset + 2 <= Sheet.size(); ++Index) {
+        const qint64 Size = field<quint16>(Sheet, Offset);
+        const QByteArrayView Record = range(Sheet, Offset + 2, Size);
+        Offset += 2 + Size;
+        if (Record.size() < 4) {
+            continue;
+        }
+        ParagraphStyle& Style = Styles[Index];
+        const int Sti = field<quint16>(Record, 0) & 0x0FFF;
+        Style.HeadingLevel = Sti >= 1 && Sti <= HEADING_STYLES ? Sti : 0;
+        const quint16 KindAndBase = field<quint16>(Record, 2);
+        Style.BasedOn = KindAndBase >> 4;
+        constexpr quint16 PARAGRAPH_STYLE = 1;
+        if ((KindAndBase & 0x000F) != PARAGRAPH_STYLE || Record.size() < BaseSize + 2) {
+            continue;
+        }
+        // After the name (its length, its UTF-16 units and a closing null) come the style's
+        // properties, at an even place: first the paragraph's, after the style's index.
+        const qint64 Upx = (BaseSize + 2 + 2 * qint64(field<quint16>(Record, BaseSize)) + 2 + 1) & ~qint64(1);
+        if (Upx + 2 > Record.size()) {
+            continue;
+        }
+        const QByteArrayView Papx = range(Record, Upx + 2, field<quint16>(Record, Upx));
+        for_each_sprm(range(Papx, 2, Papx.size() - 2),
+                      [&Style](quint16 Sprm, QByteArrayView Operand) { read_list_sprm(Sprm, Operand, Style.List); });
+    }
+    // Each style's list from its own properties, else from the nearest style it is based on
+    // that sets one.
+    QHash<quint16, ParagraphStyle> Resolved = Styles;
+    for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
+        ListProperties& List = Each->List;
+        quint16 Base = Each->BasedOn;
+        for (int Step = 0; Step < 16 && Base != NO_STYLE && Styles.contains(Base) && (List.Index < 0 || List.Depth < 0);
+             ++Step) {
+            const ParagraphStyle& Above = Styles[Base];
+            List.Index = List.Index < 0 ? Above.List.Index : List.Index;
+            List.Depth = List.Depth < 0 ? Above.List.Depth : List.Depth;
+            Base = Above.BasedOn;
+        }
+    }
+    return Resolved;
+}
+
+// What one paragraph's properties make of it: a heading of a level (1 to 9; 0 for body
+// text), its own outline level when it sets one, else its style's; an item of a list (the
+// 1-based index of its list format, 0 for none) at a depth (0 for the outermost), from its
+// own properties where they set them, else from its style; whether it stands in a table;
+// and, for the end mark of a table row, the row's cells.
+struct ParagraphMarks {
+    int Level = 0;
+    int ListIndex = 0;
+    int ListDepth = 0;
+    bool IsInTable = false;
+    bool IsRowEnd = false;
+    Word97Row Row{};
+};
+
+// The cells of a table row as its table definition lays them out.
+Word97Row table_row(QByteArrayView Operand) {
+    Word97Row Row;
+    if (Operand.size() < 3) {
+        return Row;
+    }
+    const int Cells = quint8(Operand.at(2));
+    const qint64 Descriptors = 3 + 2 * qint64(Cells + 1);
+    if (Descriptors > Operand.size()) {
+        return Row;
+    }
+    for (int Edge = 0; Edge <= Cells; ++Edge) {
+        Row.Edges.append(field<qint16>(Operand, 3 + 2 * Edge));
+    }
+    for (int Cell = 0; Cell < Cells; ++Cell) {
+        const qint64 At = Descriptors + CELL_DESCRIPTOR_SIZE * Cell;
+        Row.Flags.append(At + 2 <= Operand.size() ? field<quint16>(Operand, At) : quint16(0));
+    }
+    return Row;
+}
+
+void read_paragraph_sprm(quint16 Sprm, QByteArrayView Operand, QByteArrayView Data, ParagraphMarks& Marks,
+                         ListProperties& List, bool IsHuge = false) {
+    switch (Sprm) {
+        case SPRM_OUTLINE_LEVEL: {
+            const int Outline = quint8(Operand.at(0));
+            Marks.Level = Outline < HEADING_STYLES ? Outline + 1 : 0;
+            break;
+        }
+        case SPRM_IN_TABLE:
+            Marks.IsInTable = Operand.at(0) != 0;
+            break;
+        case SPRM_ROW_END:
+            Marks.IsRowEnd = Operand.at(0) != 0;
+            break;
+        case SPRM_TABLE_DEFINITION:
+            Marks.Row = table_row(Operand);
+            break;
+        case SPRM_TABLE_MERGE:
+        case SPRM_TABLE_SPLIT:
+            for (qsizetype Cell = quint8(Operand.at(0)); Cell < quint8(Operand.at(1)) && Cell < Marks.Row.Flags.size();
+                 ++Cell) {
+                quint16& Flags = Marks.Row.Flags[Cell];
+                Flags &= quint16(~(CELL_FIRST_MERGED | CELL_MERGED));
+                if (Sprm == SPRM_TABLE_MERGE) {
+                    Flags |= Cell == quint8(Operand.at(0)) ? CELL_FIRST_MERGED : CELL_MERGED;
+                }
+            }
+            break;
+        case SPRM_TABLE_VERTICAL_MERGE:
+            if (Operand.size() >= 3 && quint8(Operand.at(1)) < Marks.Row.Flags.size()) {
+                quint16& Flags = Marks.Row.Flags[quint8(Operand.at(1))];
+                const int Merge = quint8(Operand.at(2));
+                Flags = quint16((Flags & ~CELL_VERTICAL_FIRST) | (Merge == 3   ? CELL_VERTICAL_FIRST
+                                                                  : Merge == 1 ? CELL_VERTICAL_MERGED
+                                                                               : 0));
+            }
+            break;
+        case SPRM_HUGE_PROPERTIES:
+            // Properties too large for their page wait in the data stream.
+            if (!IsHuge) {
+                const qint64 At = field<quint32>(Operand, 0);
+                if (At >= 0 && At + 2 <= Data.size()) {
+                    for_each_sprm(range(Data, At + 2, field<quint16>(Data, At)),
+                                  [&](quint16 Each, QByteArrayView Value) {
+                                      read_paragraph_sprm(Each, Value, Data, Marks, List, true);
+                                  });
+                }
+            }
+            break;
+        default:
+            read_list_sprm(Sprm, Operand, List);
+            break;
+    }
+}
+
+ParagraphMarks papx_marks(QByteArrayView Papx, const QHash<quint16, ParagraphStyle>& Styles, QByteArrayView Data) {
+    ParagraphMarks Marks;
+    if (Papx.size() < 2) {
+        return Marks;
+    }
+    const ParagraphStyle Style = Styles.value(field<quint16>(Papx, 0));
+    Marks.Level = Style.HeadingLevel;
+    ListProperties List;
+    for_each_sprm(Papx.sliced(2),
+                  [&](quint16 Sprm, QByteArrayView Operand) { read_paragraph_sprm(Sprm, Operand, Data, Marks, List); });
+    Marks.ListIndex = std::max(List.Index >= 0 ? List.Index : Style.List.Index, 0);
+    Marks.ListDepth = std::max(List.Depth >= 0 ? List.Depth : Style.List.Depth, 0);
+    return Marks;
+}
+
+// One level of a list: its number format (Word's code: 0x17 a bullet, 0xFF none), the count
+// it starts at, and the text it draws, the levels' counts standing as characters 0 to 8.
+struct ListLevel {
+    quint8 Format = 0x17;
+    qint32 Start = 1;
+    QString Text{};
+};
+
+// One list format: the list's id and its levels (one or nine).
+struct ListFormat {
+    qint32 ListId = 0;
+    QList<ListLevel> Levels{};
+};
+
+// The list formats by their 1-based index: the formats name their lists by id, and each
+// list's levels follow the list table, in the lists' order.
+QList<ListFormat> list_formats(QByteArrayView Word, QByteArrayView Table) {
+    const QByteArrayView Lists = range(Table, field<quint32>(Word, FIB_PLF_LST), field<quint32>(Word, FIB_PLF_LST + 4));
+    const QByteArrayView Formats =
+        range(Table, field<quint32>(Word, FIB_PLF_LFO), field<quint32>(Word, FIB_PLF_LFO + 4));
+    if (Lists.size() < 2 || Formats.size() < 4) {
+        return {};
+    }
+    constexpr qint64 LIST_SIZE = 28;
+    constexpr qint64 LEVEL_SIZE = 28;
+    constexpr qint64 FORMAT_SIZE = 16;
+    const qint64 ListCount = std::max<qint16>(field<qint16>(Lists, 0), 0);
+    qint64 At = qint64(field<quint32>(Word, FIB_PLF_LST)) + 2 + LIST_SIZE * ListCount;
+    QHash<qint32, QList<ListLevel>> ById;
+    for (qint64 Index = 0; Index < ListCount && 2 + LIST_SIZE * (Index + 1) <= Lists.size(); ++Index) {
+        const qint64 List = 2 + LIST_SIZE * Index;
+        const bool IsSimple = (quint8(Lists.at(List + 26)) & 0x01) != 0;
+        QList<ListLevel> Levels;
+        for (int Level = 0; Level < (IsSimple ? 1 : 9); ++Level) {
+            const qint64 Properties = field<quint8>(Table, At + 25);
+            const qint64 Characters = field<quint8>(Table, At + 24);
+            const qint64 Text = At + LEVEL_SIZE + Properties + Characters;
+            const qint64 Units = field<quint16>(Table, Text);
+            Levels.append({field<quint8>(Table, At + 4), field<qint32>(Table, At),
+                           decode_utf16le(range(Table, Text + 2, 2 * Units))});
+            At = Text + 2 + 2 * Units;
+        }
+        ById.insert(field<qint32>(Lists, List), Levels);
+    }
+    QList<ListFormat> ByFormat;
+    const qint64 FormatCount = std::min<qint64>(field<qint32>(Formats, 0), (Formats.size() - 4) / FORMAT_SIZE);
+    for (qint64 Index = 0; Index < FormatCount; ++Index) {
+        const qint32 Id = field<qint32>(Formats, 4 + FORMAT_SIZE * Index);
+        ByFormat.append({Id, ById.value(Id)});
+    }
+    return ByFormat;
+}
+
+// Word's list counts in document order, each list's levels counting on from their start
+// and resetting the levels below them.
+class ListCounter {
+public:
+    explicit ListCounter(QList<ListFormat> Formats) : _formats(std::move(Formats)) {}
+
+    // Counts the item at Depth of the format at Index (1-based); its kind, and the number it
+    // draws ("2.1."; empty for a bullet or a level that draws none).
+    std::pair<QString, QString> next(int Index, int Depth) {
+        if (Index < 1 || Index > _formats.size() || _formats.at(Index - 1).Levels.isEmpty()) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        const ListFormat& Format = _formats.at(Index - 1);
+        const QList<ListLevel>& Levels = Format.Levels;
+        const int At = std::clamp(Depth, 0, int(Levels.size()) - 1);
+        QList<int>& Counts = _counts[Format.ListId];
+        Counts.resize(9);
+        Counts[At] = Counts[At] == 0 ? Levels.at(At).Start : Counts[At] + 1;
+        for (int Below = At + 1; Below < 9; ++Below) {
+            Counts[Below] = 0;
+        }
+        const ListLevel& Drawn = Levels.at(At);
+        if (Drawn.Format == BULLET || Drawn.Format == NO_NUMBER) {
+            return {QStringLiteral("bullet"), QString()};
+        }
+        QString Number;
+        for (const QChar Unit : Drawn.Text) {
+            const int Referred = Unit.unicode();
+            if (Referred < 9 && Referred < Levels.size()) {
+                const ListLevel& Each = Levels.at(Referred);
+                Number +=
+                    list_count_text(Counts[Referred] == 0 ? Each.Start : Counts[Referred], format_name(Each.Format));
+            } else if (Referred >= 9) {
+                Number += Unit;
+            }
+        }
+        return {QStringLiteral("number"), trim_unicode(Number)};
+    }
+
+private:
+    static constexpr quint8 BULLET = 0x17;
+    static constexpr quint8 NO_NUMBER = 0xFF;
+
+    static QString format_name(quint8 Format) {
+        switch (Format) {
+            case 1:
+                return QStringLiteral("upperRoman");
+            case 2:
+                return QStringLiteral("lowerRoman");
+            case 3:
+                return QStringLiteral("upperLetter");
+            case 4:
+                return QStringLiteral("lowerLetter");
+            case 22:
+                return QStringLiteral("decimalZero");
+            default:
+                return QStringLiteral("decimal");
+        }
+    }
+
+    QList<ListFormat> _formats;
+    QHash<qint32, QList<int>> _counts;
+};
+
+// The marked paragraphs of the document: the stream offset range [start, end) of each run of
+// paragraph properties whose paragraphs are headings, list items or parts of a table, with
+// their marks.
+struct HeadingRun {
+    quint32 Start;
+    quint32 End;
+    ParagraphMarks Marks;
+};
+
+QList<HeadingRun> heading_runs(QByteArrayView Word, QByteArrayView Table, QByteArrayView Data) {
+    QList<HeadingRun> Runs;
+    const QHash<quint16, ParagraphStyle> Styles = paragraph_styles(Table, Word);
+    const QByteArrayView Plc =
+        range(Table, field<quint32>(Word, FIB_PLCF_BTE_PAPX), field<quint32>(Word, FIB_PLCF_BTE_PAPX + 4));
+    const qint64 Pages = Plc.size() >= 12 ? (Plc.size() - 4) / 8 : 0;
+    for (qint64 Page = 0; Page < Pages; ++Page) {
+        const qint64 Number = field<quint32>(Plc, 4 * (Pages + 1) + 4 * Page) & 0x3FFFFF;
+        const QByteArrayView Fkp = range(Word, Number * FKP_SIZE, FKP_SIZE);
+        if (Fkp.size() < FKP_SIZE) {
+            continue;
+        }
+        const int Count = quint8(Fkp.at(FKP_SIZE - 1));
+        for (int Run = 0; Run < Count; ++Run) {
+            const qint64 Bx = 4 * (Count + 1) + 13 * Run;
+            if (Bx >= FKP_SIZE - 1) {
+                break;
+            }
+            const qint64 At = 2 * qint64(quint8(Fkp.at(Bx)));
+            if (At == 0 || At >= FKP_SIZE - 1) {
+                continue;
+            }
+            const int Cb = quint8(Fkp.at(At));
+            const QByteArrayView Papx =
+                Cb == 0 ? range(Fkp, At + 2, 2 * qint64(quint8(Fkp.at(At + 1)))) : range(Fkp, At + 1, 2 * Cb - 1);
+            if (ParagraphMarks Marks = papx_marks(Papx, Styles, Data);
+                Marks.Level > 0 || Marks.ListIndex > 0 || Marks.IsInTable || Marks.IsRowEnd) {
+                Runs.append({field<quint32>(Fkp, 4 * Run), field<quint32>(Fkp, 4 * (Run + 1)), std::move(Marks)});
+            }
+        }
+    }
+    std::sort(Runs.begin(), Runs.end(), [](const HeadingRun& A, const HeadingRun& B) { return A.Start < B.Start; });
+    return Runs;
+}
+
+}  // namespace
+
+namespace word97_reader {
+
+QList<Word97Piece> _parse_clx(const QByteArray& Clx) {
+    qint64 Offset = 0;
+    while (Offset < Clx.size() && Clx.at(Offset) == 0x01) {
+        const qint64 Next = Offset + 3 + field<qint16>(Clx, Offset + 1);
+        if (Next <= Offset) {
+            return {};  // a Prc that does not move forward: no piece table follows
+        }
+        Offset = Next;
+    }
+    if (Offset >= Clx.size() || Clx.at(Offset) != 0x02) {
+        return {};
+    }
+    const qint64 Lcb = field<quint32>(Clx, Offset + 1);
+    const QByteArrayView Plc = range(Clx, Offset + 5, Lcb);
+    const qint64 Count = Lcb >= 4 ? (Lcb - 4) / 12 : -1;
+    QList<qint32> Cps;
+    for (qint64 I = 0; I <= Count; ++I) {
+        Cps.append(field<qint32>(Plc, 4 * I));
+    }
+    QList<Word97Piece> Pieces;
+    for (qint64 I = 0; I < Count; ++I) {
+        const auto FcValue = field<quint32>(Plc, 4 * (Count + 1) + 8 * I + 2);
+        const bool IsCompressed = (FcValue & COMPRESSED_FLAG) != 0;
+        const quint32 Fc = IsCompressed ? (FcValue & FC_MASK) / 2 : FcValue & FC_MASK;
+        Pieces.append({Cps[I], Cps[I + 1], Fc, IsCompressed});
+    }
+    return Pieces;
+}
+
+QString _text_of_streams(const QByteArray& Word, const QByteArray& Table) {
+    const qint64 CcpText = field<qint32>(Word, 76);
+    const qint64 FcClx = field<quint32>(Word, FIB_CLX);
+    const qint64 LcbClx = field<quint32>(Word, FIB_CLX + 4);
+    const QList<Word97Piece> Pieces = _parse_clx(range(Table, FcClx, LcbClx).toByteArray());
+    if (Pieces.isEmpty()) {
+        const qint64 FcMin = field<quint32>(Word, 24);
+        return decode_windows_1252(range(Word, FcMin, CcpText));
+    }
+    // A real file stores each character of its text once, in one byte or two: the text is
+    // never longer than the stream that holds it, and no two pieces share bytes. A file
+    // whose pieces name the same bytes over and over would otherwise be read that often.
+    if (CcpText > Word.size()) {
+        throw Word97FormatError(TEXT_TOO_LONG);
+    }
+    QList<std::pair<qint64, qint64>> Spans;
+    qint64 Planned = CcpText;
+    for (const Word97Piece& Piece : Pieces) {
+        const qint64 Length = std::clamp(qint64(Piece.CpEnd) - Piece.CpStart, qint64(0), std::max(Planned, qint64(0)));
+        Planned -= Length;
+        if (Length > 0) {
+            Spans.append({Piece.Fc, Piece.Fc + (Piece.IsCompressed ? Length : 2 * Length)});
+        }
+    }
+    std::sort(Spans.begin(), Spans.end());
+    for (qsizetype Index = 1; Index < Spans.size(); ++Index) {
+        if (Spans[Index].first < Spans[Index - 1].second) {
+            throw Word97FormatError(PIECES_OVERLAP);
+        }
+    }
+    QString Text;
+    qint64 Remaining = CcpText;
+    for (const Word97Piece& Piece : Pieces) {
+        if (Remaining <= 0) {
+            break;
+        }
+        const qint64 Length = qMin(qint64(Piece.CpEnd) - Piece.CpStart, Remaining);
+        Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Piece.Fc, Length))
+                                   : decode_utf16le(range(Word, Piece.Fc, 2 * Length));
+        Remaining -= Length;
+    }
+    return Text;
+}
+
+std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table,
+                                                              const QByteArray& Data) {
+    const QString Text = _text_of_streams(Word, Table);
+    const QList<HeadingRun> Runs = heading_runs(Word, Table, Data);
+    if (Runs.isEmpty()) {
+        return {Text, {}};
+    }
+    QList<Word97Piece> Pieces =
+        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    if (Pieces.isEmpty()) {
+        Pieces.append({0, qint32(Text.size()), field<quint32>(Word, 24), true});
+    }
+    // The stream offset of the character at text position Cp, walking forward only.
+    qsizetype PieceIndex = 0;
+    const auto offset_of = [&](qint64 Cp) -> std::optional<qint64> {
+        while (PieceIndex < Pieces.size() && Pieces[PieceIndex].CpEnd <= Cp) {
+            ++PieceIndex;
+        }
+        if (PieceIndex >= Pieces.size() || Pieces[PieceIndex].CpStart > Cp) {
+            return std::nullopt;
+        }
+        const Word97Piece& Piece = Pieces[PieceIndex];
+        return qint64(Piece.Fc) + (Cp - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+    };
+    const auto marks_at = [&Runs](qint64 Offset) {
+        auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
+                                      [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
+        if (After == Runs.cbegin()) {
+            return ParagraphMarks{};
+        }
+        --After;
+        return Offset < qint64(After->End) ? After->Marks : ParagraphMarks{};
+    };
+    // A list whose formats cannot be read still keeps its items' depth, as bullets.
+    QList<ListFormat> Formats;
+    try {
+        Formats = list_formats(Word, Table);
+    } catch (const Word97FormatError&) {
+        Formats.clear();
+    }
+    ListCounter Counter(std::move(Formats));
+    QString Marked;
+    QList<Word97Row> Rows;
+    Marked.reserve(Text.size() + Text.size() / 16);
+    qsizetype Start = 0;
+    for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
+        if (Text.at(Cp) != PARAGRAPH_MARK && Text.at(Cp) != CELL_MARK) {
+            continue;
+        }
+        const std::optional<qint64> Offset = offset_of(Cp);
+        const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
+        // A table cell's paragraph ends at its cell mark, and its row at the row's end mark.
+        if (Text.at(Cp) == CELL_MARK) {
+            if (Marks.IsRowEnd) {
+                Marked += QStringView(Text).sliced(Start, Cp - Start);
+                Marked += ROW_END;
+                Rows.append(Marks.Row);
+            } else {
+                Marked += QStringView(Text).sliced(Start, Cp + 1 - Start);
+            }
+            Start = Cp + 1;
+            continue;
+        }
+        if (Marks.Level > 0 || Marks.ListIndex > 0) {
+            // After a page break that opens the paragraph, which the scan ends a paragraph at.
+            while (Start < Cp && Text.at(Start) == PAGE_BREAK) {
+                Marked += Text.at(Start++);
+            }
+            const auto [Kind, Number] =
+                Marks.ListIndex > 0 ? Counter.next(Marks.ListIndex, Marks.ListDepth) : std::pair<QString, QString>();
+            if (Marks.Level > 0) {
+                Marked += heading_mark(Marks.Level);
+                if (!Number.isEmpty()) {
+                    Marked += NUMBER_OPEN + Number + NUMBER_CLOSE;
+                }
+            } else {
+                Marked += list_mark(Kind, Marks.ListDepth + 1);
+            }
+        }
+        Marked += QStringView(Text).sliced(Start, Cp - Start);
+        Marked += Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
+        Start = Cp + 1;
+    }
+    Marked += QStringView(Text).sliced(Start);
+    return {Marked, Rows};
+}
+
+namespace {
+
+// The text between two character positions of the document's stories, read through the
+// piece table.
+QString text_between(const QByteArray& Word, const QByteArray& Table, qint64 From, qint64 To) {
+    QList<Word97Piece> Pieces =
+        _parse_clx(range(Table, field<quint32>(Word, FIB_CLX), field<quint32>(Word, FIB_CLX + 4)).toByteArray());
+    if (Pieces.isEmpty()) {
+        Pieces.append({0, std::numeric_limits<qint32>::max(), field<quint32>(Word, 24), true});
+    }
+    QString Text;
+    for (const Word97Piece& Piece : Pieces) {
+        const qint64 Start = std::max<qint64>(From, Piece.CpStart);
+        const qint64 End = std::min<qint64>(To, Piece.CpEnd);
+        if (End <= Start || End - Start > Word.size()) {
+            continue;
+        }
+        const qint64 Offset = qint64(Piece.Fc) + (Start - Piece.CpStart) * (Piece.IsCompressed ? 1 : 2);
+        Text += Piece.IsCompressed ? decode_windows_1252(range(Word, Offset, End - Start))
+                                   : decode_utf16le(range(Word, Offset, 2 * (End - Start)));
+    }
+    return Text;
+}
+
+}  // namespace
+
+std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table) {
+    const QByteArrayView Plc = range(Table, field<quint32>(Word, FIB_PLCF_HDD), field<quint32>(Word, FIB_PLCF_HDD + 4));
+    const qint64 Base = qint64(field<qint32>(Word, FIB_CCP_TEXT)) + field<qint32>(Word, FIB_CCP_FOOTNOTES);
+    const auto story = [&](qint64 Story) -> QString {
+        if (4 * (Story + 2) > Plc.size()) {
+            return {};
+        }
+        return _running_line_text(text_between(Word, Table, Base + field<qint32>(Plc, 4 * Story),
+                                               Base + field<qint32>(Plc, 4 * (Story + 1))));
+    };
+    return {story(DEFAULT_HEADER_STORY), story(DEFAULT_FOOTER_STORY)};
+}
+
+QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table) {
+    const qint64 Start = field<qint32>(Word, FIB_CCP_TEXT);
+    const qint64 Length = field<qint32>(Word, FIB_CCP_FOOTNOTES);
+    if (Length <= 0) {
+        return {};
+    }
+    // Each note opens with its own reference mark.
+    QStringList Notes;
+    const QStringList Parts = text_between(Word, Table, Start, Start + Length).split(NOTE_REFERENCE);
+    for (qsizetype Index = 1; Index < Parts.size(); ++Index) {
+        Notes << _running_line_text(Parts.at(Index));
+    }
+    return Notes;
+}
+
+ImportItems _with_notes(ImportItems Items, const QStringList& Notes) {
+    ImportItems Result;
+    QStringList Pending;
+    qsizetype Cited = 0;
+    const auto place_pending = [&] {
+        for (const QString& Note : Pending) {
+            if (!Note.isEmpty()) {
+                Result.append(ImportItem::paragraph(QStringLiteral("Note %1: %2").arg(++Cited).arg(Note)));
+            } else {
+                ++Cited;
+            }
+        }
+        Pending.clear();
+    };
+    qsizetype Next = 0;
+    for (ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_HEADING) {
+            place_pending();
+        }
+        const qsizetype References = Item.Text.count(NOTE_PLACE);
+        Item.Text.remove(NOTE_PLACE);
+        for (qsizetype Reference = 0; Reference < References && Next < Notes.size(); ++Reference) {
+            Pending << Notes.at(Next++);
+        }
+        if (!(Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) || !Item.Text.trimmed().isEmpty()) {
+            Result.append(std::move(Item));
+        }
+    }
+    // Notes the text never cites close the document.
+    Pending << Notes.mid(Next);
+    place_pending();
+    return Result;
+}
+
+QString _running_line_text(const QString& Story) {
+    // A page number field and a page count field stand as their tokens; every other field
+    // gives its result.
+    QString Text;
+    qsizetype Index = 0;
+    while (Index < Story.size()) {
+        if (Story.at(Index) != FIELD_BEGIN) {
+            Text += Story.at(Index++);
+            continue;
+        }
+        const qsizetype Separate = Story.indexOf(FIELD_SEPARATE, Index);
+        const qsizetype End = Story.indexOf(FIELD_END, Index);
+        if (End < 0) {
+            break;
+        }
+        const qsizetype CodeEnd = Separate >= 0 && Separate < End ? Separate : End;
+        const QString Code = Story.mid(Index + 1, CodeEnd - Index - 1).trimmed().toUpper();
+        const QString Name = Code.section(u' ', 0, 0);
+        if (Name == u"PAGE") {
+            Text += QStringLiteral("{page}");
+        } else if (Name == u"NUMPAGES" || Name == u"SECTIONPAGES") {
+            Text += QStringLiteral("{pages}");
+        } else if (CodeEnd == Separate) {
+            Text += Story.mid(Separate + 1, End - Separate - 1);
+        }
+        Index = End + 1;
+    }
+    Text.replace(PARAGRAPH_MARK, u' ');
+    return collapse_whitespace(clean(Text));
+}
+
+QString _text_of_bytes(const QByteArray& Bytes) {
+    const Streams Read = streams_of(OleFile(Bytes));
+    return _text_of_streams(Read.Word, Read.Table);
+}
+
+QString _strip_fields(const QString& Text) {
+    QString Out;
+    Out.reserve(Text.size());
+    QList<bool> Stack;
+    qsizetype OpenCodes = 0;  // fields on the stack still in their code
+    for (const QChar Char : Text) {
+        if (Char == FIELD_BEGIN) {
+            Stack.append(false);
+            ++OpenCodes;
+        } else if (Char == FIELD_SEPARATE && !Stack.isEmpty()) {
+            if (!Stack.last()) {
+                Stack.last() = true;
+                --OpenCodes;
+            }
+        } else if (Char == FIELD_END && !Stack.isEmpty()) {
+            if (!Stack.takeLast()) {
+                --OpenCodes;
+            }
+        } else if (OpenCodes == 0) {
+            Out += Char;
+        }
+    }
+    return Out;
+}
+
+namespace {
+
+// Cell edges this close together (in twips, about a millimetre) are one column's edge.
+constexpr int EDGE_TOLERANCE = 60;
+
+// The rows of a table, each cell in the column its layout puts it in. Rows without a layout
+// that fits their cells keep their cells as they are.
+QList<QStringList> laid_out_rows(QList<QStringList> Rows, const QList<Word97Row>& Layouts) {
+    const auto fits = [&](qsizetype Index) {
+        return Index < Layouts.size() && !Layouts.at(Index).Flags.isEmpty() &&
+               Layouts.at(Index).Flags.size() == Rows.at(Index).size() &&
+               Layouts.at(Index).Edges.size() == Rows.at(Index).size() + 1;
+    };
+    QList<int> Edges;
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        if (fits(Index)) {
+            for (const qint16 Edge : Layouts.at(Index).Edges) {
+                Edges.append(Edge);
+            }
+        }
+    }
+    std::sort(Edges.begin(), Edges.end());
+    // The columns' edges: each the first of a run of edges within the tolerance of it.
+    QList<int> Grid;
+    for (const int Edge : Edges) {
+        if (Grid.isEmpty() || Edge - Grid.last() > EDGE_TOLERANCE) {
+            Grid.append(Edge);
+        }
+    }
+    if (Grid.size() < 2) {
+        return Rows;
+    }
+    const auto column_of = [&Grid](int Edge) {
+        const auto After = std::upper_bound(Grid.cbegin(), Grid.cend(), Edge + EDGE_TOLERANCE);
+        return std::clamp(int(After - Grid.cbegin()) - 1, 0, int(Grid.size()) - 2);
+    };
+    const auto join = [](QString& Into, const QString& Text) {
+        if (!Text.isEmpty()) {
+            Into = Into.isEmpty() ? Text : Into + u' ' + Text;
+        }
+    };
+    const int Columns = int(Grid.size()) - 1;
+    QList<QStringList> Result;
+    // The row of the first cell of each column's vertical merge (-1 where none runs on).
+    QList<qsizetype> MergeStart(Columns, -1);
+    for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
+        QStringList Row(Columns);
+        if (!fits(Index)) {
+            const QStringList& Cells = Rows.at(Index);
+            for (qsizetype Cell = 0; Cell < Cells.size(); ++Cell) {
+                join(Row[std::min<qsizetype>(Cell, Columns - 1)], Cells.at(Cell));
+            }
+            Result.append(Row);
+            continue;
+        }
+        const Word97Row& Layout = Layouts.at(Index);
+        int Owner = -1;  // the column of the cell the next cell merged across joins
+        for (qsizetype Cell = 0; Cell < Rows.at(Index).size(); ++Cell) {
+            const int Column = column_of(Layout.Edges.at(Cell));
+            const quint16 Flags = Layout.Flags.at(Cell);
+            const QString& Text = Rows.at(Index).at(Cell);
+            if ((Flags & CELL_MERGED) != 0 && (Flags & CELL_FIRST_MERGED) == 0 && Owner >= 0) {
+                join(Row[Owner], Text);
+                continue;
+            }
+            Owner = Column;
+            const quint16 Vertical = Flags & CELL_VERTICAL_FIRST;
+            if (Vertical == CELL_VERTICAL_MERGED && MergeStart.at(Column) >= 0) {
+                // A cell merged into the one above it: its text, if any, joins the first cell
+                // of the merge, and its own place stays empty.
+                join(Result[MergeStart.at(Column)][Column], Text);
+                continue;
+            }
+            MergeStart[Column] = Vertical == CELL_VERTICAL_FIRST ? Result.size() : -1;
+            join(Row[Column], Text);
+        }
+        Result.append(Row);
+    }
+    return Result;
+}
+
+}  // namespace
+
+ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
+    QString Text = _strip_fields(Source);
+    Text.replace(QChar(0x0B), u' ').replace(QChar(0x1E), u'-').remove(QChar(0x1F));
+    // A text that marks its rows' ends says where each row ends: a cell mark ends a cell.
+    const bool RowEndsMarked = Text.contains(ROW_END);
+    ImportItems Items;
+    QStringList Row;
+    QList<QStringList> Rows;
+    QList<Word97Row> RowLayouts;
+    qsizetype NextLayout = 0;
+    QString Buffer;
+    bool PreviousWasCellMark = false;
+    qsizetype ExpectedColumns = 0;
+    const auto FlushTable = [&] {
+        // A last row that the cell count did not close (its cells merged across) is a row
+        // all the same, its text kept.
+        if (!Row.isEmpty()) {
+            while (Row.size() < ExpectedColumns) {
+                Row.append(QString());
+            }
+            Rows.append(Row);
+            RowLayouts.append(Word97Row{});
+            Row.clear();
+        }
+        if (!Rows.isEmpty()) {
+            Items.append(ImportItem::table(RowEndsMarked ? laid_out_rows(Rows, RowLayouts) : Rows));
+            Rows.clear();
+            RowLayouts.clear();
+        }
+        ExpectedColumns = 0;
+    };
+    const auto AddParagraph = [&](const QString& Paragraph) {
+        if (!Paragraph.isEmpty()) {
+            Items.append(ImportItem::paragraph(Paragraph));
+        }
+    };
+    for (const QChar Char : Text) {
+        if (Char == ROW_END) {
+            if (!Row.isEmpty()) {
+                Rows.append(Row);
+                RowLayouts.append(NextLayout < Layouts.size() ? Layouts.at(NextLayout) : Word97Row{});
+            }
+            ++NextLayout;
+            Row.clear();
+            Buffer.clear();
+            PreviousWasCellMark = false;
+        } else if (Char == CELL_MARK) {
+            if (!RowEndsMarked && PreviousWasCellMark && (ExpectedColumns == 0 || Row.size() >= ExpectedColumns)) {
+                Buffer.clear();
+                if (ExpectedColumns == 0) {
+                    ExpectedColumns = Row.size();
+                }
+                Rows.append(Row);
+                RowLayouts.append(Word97Row{});
+                Row.clear();
+                PreviousWasCellMark = false;
+            } else {
+                Row.append(clean(Buffer));
+                Buffer.clear();
+                PreviousWasCellMark = true;
+            }
+        } else if (Char == PARAGRAPH_MARK) {
+            if (!PreviousWasCellMark && !Row.isEmpty()) {
+                Buffer += u' ';
+            } else {
+                const QString Paragraph = clean(Buffer);
+                FlushTable();
+                Buffer.clear();
+                PreviousWasCellMark = false;
+                AddParagraph(Paragraph);
+            }
+        } else if (Char == PAGE_BREAK) {
+            FlushTable();
+            AddParagraph(clean(Buffer));
+            Buffer.clear();
+            Items.append(ImportItem::page_break());
+        } else {
+            PreviousWasCellMark = false;
+            Buffer += Char;
+        }
+    }
+    const QString Paragraph = clean(Buffer);
+    FlushTable();
+    AddParagraph(Paragraph);
+    return Items;
+}
+
+}  // namespace word97_reader
+
+QString read_word97_text(const QString& FilePath) {
+    const Streams Read = streams_of(OleFile(FilePath));
+    return word97_reader::_text_of_streams(Read.Word, Read.Table);
+}
+
+ImportItems read_word97_items(const QString& FilePath) {
+    const Streams Read = streams_of(OleFile(FilePath));
+    // A note's reference mark in the text is a control character the scan drops; it keeps
+    // its place as a noncharacter until the notes are laid after their sections.
+    auto [Marked, Rows] = word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
+    Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
+    const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked, Rows)),
+                                                         word97_reader::_footnote_texts(Read.Word, Read.Table));
+    // A document that marks its headings by style says which lines are headings: a short
+    // paragraph of its body text is no guess's heading.
+    const bool HasStyledHeadings =
+        std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; });
+    ImportItems Result = HasStyledHeadings ? Items : guess_headings(Items);
+    const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);
+    for (const auto& [IsFooter, Text] : {std::pair{false, Header}, std::pair{true, Footer}}) {
+        if (!Text.isEmpty()) {
+            Result.append(ImportItem::running_line(IsFooter, Text));
+        }
+    }
+    return Result;
+}

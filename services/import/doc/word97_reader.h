@@ -1,0 +1,100 @@
+#pragma once
+
+// The built-in reader of Word 97-2003 documents: the main text through the piece table,
+// fields reduced to their results, split into paragraphs, tables and page breaks, with the
+// headings its styles and outline levels mark, its list items' kinds and depths (given by
+// the paragraph or through its style), its tables' rows and merged cells as their row
+// properties lay them out, its footnotes, and its default header and footer lines.
+// Nothing else of the document (formatting, pictures) is read. No state; any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+#include "services/import/base/import_items.h"
+#include "utils/app_error.h"
+
+// A document whose stored tables do not hold together (a field past the end of its data).
+class Word97FormatError : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// One piece of the main text: character positions, the byte offset of its text in the
+// "WordDocument" stream (already halved for one-byte text), and whether it is one-byte text.
+struct Word97Piece {
+    qint32 CpStart = 0;
+    qint32 CpEnd = 0;
+    quint32 Fc = 0;
+    bool IsCompressed = false;
+    bool operator==(const Word97Piece&) const = default;
+};
+
+// A table row as its properties lay it out: the edges of its cells from the left, one more
+// than it has cells (in twips), and each cell's merge flags (the CELL_ flags).
+struct Word97Row {
+    QList<qint16> Edges{};
+    QList<quint16> Flags{};
+    bool operator==(const Word97Row&) const = default;
+};
+inline constexpr quint16 CELL_FIRST_MERGED = 0x0001;     // the first of cells merged across
+inline constexpr quint16 CELL_MERGED = 0x0002;           // merged into the cell before it
+inline constexpr quint16 CELL_VERTICAL_MERGED = 0x0020;  // merged into the cell above it...
+inline constexpr quint16 CELL_VERTICAL_FIRST = 0x0060;   // ...unless it is the first of its merge
+
+inline constexpr QChar FIELD_BEGIN{0x13};
+inline constexpr QChar FIELD_SEPARATE{0x14};
+inline constexpr QChar FIELD_END{0x15};
+
+// The main document's text of the .doc at FilePath, Word's marks still in it.
+// ImportFileError for a password-protected document; OleFileError for a file that is not a
+// compound file with a "WordDocument" stream; Word97FormatError for damaged tables.
+QString read_word97_text(const QString& FilePath);
+// The paragraphs, tables and page breaks of that text, with guessed headings.
+ImportItems read_word97_items(const QString& FilePath);
+
+namespace word97_reader {
+
+// read_word97_text on a compound file held in memory.
+QString _text_of_bytes(const QByteArray& Bytes);
+// The text from the "WordDocument" stream and the table stream already read.
+QString _text_of_streams(const QByteArray& Word, const QByteArray& Table);
+// The pieces of a CLX in the order of their descriptors; empty when it holds no piece table.
+QList<Word97Piece> _parse_clx(const QByteArray& Clx);
+// Every field reduced to its result: codes and marks dropped, results kept.
+QString _strip_fields(const QString& Text);
+// The end of a table row that the row's properties mark, in the text between the marking
+// and the scan (a noncharacter).
+inline constexpr QChar ROW_END{0xFDEE};
+// The items of a main text (fields still in it), before the heading guess. Where the text
+// marks its rows' ends with ROW_END, each cell mark ends a cell and Rows lay out the rows in
+// their order: each cell's text stands in the column its left edge falls in, the columns
+// of a cell merged across after it stay empty, and the text of a cell merged into another
+// joins that cell's. Elsewhere a cell mark right after a cell's end ends the row, once the
+// row holds as many cells as the table's first.
+ImportItems _scan_text(const QString& Text, const QList<Word97Row>& Rows = {});
+// The main text with a mark before each paragraph that a heading style or an outline level
+// of its own makes a heading (heading_mark of its level), and before each item of a list
+// (list_mark of its kind and depth), whether the paragraph or its style (or a style that
+// is based on) puts it in the list; each table row's end mark as ROW_END, and a paragraph
+// mark inside a cell as a space; and the rows' layouts in their order.
+std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& Word, const QByteArray& Table,
+                                                              const QByteArray& Data = {});
+// The first section's default header and footer lines ("" where there is none), "{page}"
+// and "{pages}" standing for their page fields.
+std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteArray& Table);
+// A footnote's reference mark, in the text and opening the note, and the place it keeps in
+// a paragraph's text between the scan and the laying of the notes (a noncharacter).
+inline constexpr QChar NOTE_REFERENCE{0x02};
+inline constexpr QChar NOTE_PLACE{0xFDEF};
+// The footnotes' texts in the order of their references, each as one line.
+QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table);
+// The items with each cited note as a paragraph "Note N: ..." at the end of the section
+// that cites it (before the next heading); notes never cited close the document.
+ImportItems _with_notes(ImportItems Items, const QStringList& Notes);
+// One header or footer story as its line: fields reduced to their results or tokens,
+// paragraphs joined by a blank, white space collapsed.
+QString _running_line_text(const QString& Story);
+
+}  // namespace word97_reader

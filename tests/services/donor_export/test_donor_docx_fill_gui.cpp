@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <iostream>
+
+#include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/import/docx/proposal_import.h"
+#include "services/package/docx_package.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+class DonorDocxFill : public TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        _source = home() + "/template.docx";
+        DocxPackage::from_folder(TALLOWMERE_TEST_DATA_DIR "/donor_template/small_template").save(_source);
+        _output = home() + "/out.docx";
+    }
+
+    static Proposal proposal_with(const QStringList& Headings, const QString& Html) {
+        QStringList Items;
+        for (qsizetype Index = 0; Index < Headings.size(); ++Index) {
+            Items.append(
+                QStringLiteral(R"({"source_id": "s%1", "heading": "%2"})").arg(Index + 1).arg(Headings[Index]));
+        }
+        Proposal Item;
+        Item.ImportPlanJson = QStringLiteral(R"({"kind": "template", "items": [%1]})").arg(Items.join(", "));
+        Item.ContentHtml = Html;
+        return Item;
+    }
+
+    static QString section(const QString& Id, const QString& Heading, const QString& BeforeSlot,
+                           const QStringList& Answer) {
+        QString Html =
+            QStringLiteral("<h1><a name=\"tm-sec-%1\">%2</a></h1>%3<p><a name=\"tm-slot-%1--1\">\u200B</a></p>")
+                .arg(Id, Heading, BeforeSlot);
+        for (const QString& Paragraph : Answer) {
+            Html += "<p>" + Paragraph + "</p>";
+        }
+        return Html;
+    }
+
+    // Each body element of the written file, as "p:text" (with "+" inside a control),
+    // "tbl" or "sectPr".
+    QStringList written_body() const {
+        const DocxPackage Package = DocxPackage::open(_output);
+        const XmlDocument Doc = parse_package_xml(Package.read_part("word/document.xml"), "document");
+        xmlNode* Body = xmlDocGetRootElement(Doc.get())->children;
+        while (Body && Body->type != XML_ELEMENT_NODE) {
+            Body = Body->next;
+        }
+        QStringList Items;
+        for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+            const QString Name = QString::fromUtf8(reinterpret_cast<const char*>(Element->name));
+            xmlChar* Content = xmlNodeGetContent(Element);
+            Items.append(Name + (InControl ? "+" : "") +
+                         (Name == "p" ? ":" + QString::fromUtf8(reinterpret_cast<const char*>(Content)) : ""));
+            xmlFree(Content);
+        }
+        return Items;
+    }
+
+    QString _source, _output;
+};
+
+const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
+                            QStringLiteral(
+                                "<h1><a name=\"tm-sec-s1\">Summary</a></h1><p>Organisation: Asha Trust</p>"
+                                "<p><a name=\"tm-slot-s1--1\">\u200B</a></p><p>We train farmers.</p>"
+                                "<p>Second paragraph.</p>") +
+                            QStringLiteral(
+                                "<h1><a name=\"tm-sec-s2\">Budget</a></h1><table><tr><td>a</td><td>b</td></tr>"
+                                "<tr><td>Span value</td><td>second</td></tr><tr><td>Nested</td><td>Cost 2</td>"
+                                "</tr><tr><td>x</td><td>ignored</td></tr><tr><td>Logo</td><td>Cost 3</td></tr></table>"
+                                "<p><a name=\"tm-slot-s2--1\">\u200BBudget answer.</a></p>") +
+                            QStringLiteral(
+                                "<h1><a name=\"tm-sec-s3\">Budget</a></h1>"
+                                "<p><a name=\"tm-slot-s3--1\">\u200B</a></p><p>Second budget answer.</p>");
+
+}  // namespace
+
+TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
+    const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    // Under "Budget", a line half in italic stays; one with six of ten characters in italic
+    // (a run's trailing space counts) is guidance and goes.
+    EXPECT_EQ(written_body(),
+              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
+                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "p:Costs paid", "tbl",
+                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
+
+    const DocxPackage Written = DocxPackage::open(_output);
+    const DocxPackage Original = DocxPackage::open(_source);
+    EXPECT_EQ(Written.read_part("word/styles.xml"), Original.read_part("word/styles.xml"));
+    const QString Xml = QString::fromUtf8(Written.read_part("word/document.xml"));
+    // the root keeps its namespace declarations, including the ignorable one
+    EXPECT_TRUE(Xml.contains("xmlns:w14=")) << Xml.toStdString();
+    // answers take the placeholder's paragraph properties, without its numbering or run look
+    EXPECT_EQ(Xml.count("<w:pStyle w:val=\"Answer\"/>"), 2);
+    EXPECT_EQ(Xml.count("<w:numPr>"), 0);
+    EXPECT_EQ(Xml.count("808080"), 0);
+    // the label keeps its first run; the later runs are emptied
+    EXPECT_TRUE(Xml.contains("<w:r><w:t>Organisation: Asha Trust</w:t></w:r><w:r/><w:r/>")) << Xml.toStdString();
+    // cells: the span filled once, the nested table kept, the merge filled at its start
+    EXPECT_TRUE(Xml.contains("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:r><w:t>Span value</w:t>"));
+    EXPECT_FALSE(Xml.contains("second"));
+    EXPECT_FALSE(Xml.contains("Nested"));
+    EXPECT_TRUE(Xml.contains("<w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl>"));
+    EXPECT_TRUE(Xml.contains("<w:vMerge w:val=\"restart\"/></w:tcPr><w:p><w:r><w:t>Cost 2</w:t>"));
+    EXPECT_FALSE(Xml.contains("ignored"));
+    // a cell holding only a picture keeps it; its empty neighbour is filled
+    EXPECT_TRUE(Xml.contains("<w:tc><w:p><w:r><w:drawing/></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Cost 3</w:t>"));
+    EXPECT_FALSE(Xml.contains("Logo"));
+}
+
+// A guidance line that ends a section of the file (a landscape budget page after it) and a
+// placeholder that carries the page break go as text; the break and the section end stay.
+TEST_F(DonorDocxFill, RemovedLinesLeaveTheDonorsPageAndSectionBreaks) {
+    DocxPackage Source = DocxPackage::open(_source);
+    QString Xml = QString::fromUtf8(Source.read_part("word/document.xml"));
+    Xml.replace(QStringLiteral("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"),
+                QStringLiteral("<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
+                               "</w:sectPr></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"));
+    Xml.replace(QStringLiteral("<w:t>[Insert summary here]</w:t></w:r>"),
+                QStringLiteral("<w:t>[Insert summary here]</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r>"));
+    Source.write_part("word/document.xml", Xml.toUtf8());
+    Source.save(_source);
+    const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
+    EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
+    const QString Written = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    EXPECT_FALSE(Written.contains(QStringLiteral("Tell us in brief")));
+    EXPECT_FALSE(Written.contains(QStringLiteral("[Insert summary here]")));
+    EXPECT_EQ(Written.count(QStringLiteral("w:orient=\"landscape\"")), 1) << Written.toStdString();
+    EXPECT_EQ(Written.count(QStringLiteral("<w:br w:type=\"page\"/>")), 1) << Written.toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("We train farmers.")));
+}
+
+// A value typed into an empty cell keeps the cell's paragraph style and alignment, and takes
+// the look of its paragraph mark.
+TEST_F(DonorDocxFill, ACellsValueKeepsTheCellsParagraphLook) {
+    DocxPackage Source = DocxPackage::open(_source);
+    QString Xml = QString::fromUtf8(Source.read_part("word/document.xml"));
+    Xml.replace(QStringLiteral("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p/>"),
+                QStringLiteral("<w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:pPr><w:pStyle w:val=\"TableContents\"/>"
+                               "<w:jc w:val=\"center\"/><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:pPr></w:p>"));
+    Source.write_part("word/document.xml", Xml.toUtf8());
+    Source.save(_source);
+    EXPECT_EQ(fill_docx_template(_source, _output, proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML)),
+              QStringList());
+    const QString Written = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
+    const qsizetype Value = Written.indexOf(QStringLiteral("<w:sz w:val=\"20\"/></w:rPr><w:t>Span value</w:t>"));
+    const qsizetype Look = Written.indexOf(QStringLiteral(
+        "<w:pStyle w:val=\"TableContents\"/><w:jc w:val=\"center\"/><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:pPr><w:r>"));
+    EXPECT_GT(Value, Look) << Written.toStdString();
+    EXPECT_GE(Look, 0) << Written.toStdString();
+}
+
+TEST_F(DonorDocxFill, AnswersWithoutAPlaceAreNamedAndTheRestStillGoIn) {
+    // The second question is not in the donor's file and the last section is the editor's
+    // own: the third question is still found, and the answers of the other two are named.
+    const Proposal Item = proposal_with({"1. Summary", "Not in the template at all", "Budget"},
+                                        EDITOR_HTML + section("s9", "Extra", "", {"Only in the editor."}));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    ASSERT_EQ(Unplaced.size(), 12) << Unplaced.join(" / ").toStdString();
+    EXPECT_EQ(Unplaced.first(), "\u201CBudget answer.\u201D under Not in the template at all");
+    EXPECT_EQ(Unplaced[1], "\u201Ca\u201D under Not in the template at all");
+    EXPECT_EQ(Unplaced.last(), "\u201COnly in the editor.\u201D");
+    EXPECT_TRUE(written_body().contains("p+:Second budget answer."));
+    EXPECT_EQ(unplaced_message(Unplaced.mid(0, 2)),
+              "2 answers could not be placed: \u201CBudget answer.\u201D under Not in the template at all; "
+              "\u201Ca\u201D under Not in the template at all");
+}
+
+TEST_F(DonorDocxFill, LinesTypedBesideTheDonorsOwnGoUnderTheQuestion) {
+    // No answer slot: the typed line among the donor's lines is the answer; the donor's own
+    // label line and the filled label are not written twice.
+    const Proposal Item =
+        proposal_with({"1. Summary", "Budget", "Budget"},
+                      QStringLiteral("<h1><a name=\"tm-sec-s1\">Summary</a></h1><p>Organisation: Asha Trust</p>"
+                                     "<p>We keep seed for twelve villages.</p>"));
+    QStringList Unplaced;
+    EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
+    EXPECT_EQ(Unplaced, QStringList());
+    const QStringList Body = written_body();
+    EXPECT_EQ(Body.mid(0, 4), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
+                                           "p:We keep seed for twelve villages."}));
+}
+
+TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {
+    write_test_file(_output, "not a zip file");
+    const QStringList Problems = donor_template_exporter::_check_docx(_output, {{"budget", "s1"}}, {}, 2);
+    ASSERT_EQ(Problems.size(), 1);
+    EXPECT_TRUE(Problems[0].startsWith("the written file does not open (")) << Problems[0].toStdString();
+    EXPECT_TRUE(Problems[0].endsWith(")"));
+}
+
+// ---------------------------------------------------------------------------------------
+// A template as LibreOffice saves it, filled and read back by LibreOffice and pandoc.
+
+namespace {
+
+class DonorDocxFillLibreOffice : public TempHomeTest {};
+
+// The start tag of the main part's root, where the namespaces are declared.
+QStringList root_namespaces(const QByteArray& DocumentXml) {
+    static const QRegularExpression Declaration(QStringLiteral("xmlns(:\\w+)?=\"[^\"]*\""));
+    const QString Xml = QString::fromUtf8(DocumentXml);
+    const qsizetype Start = Xml.indexOf(QStringLiteral("<w:document"));
+    const QString Tag = Xml.mid(Start, Xml.indexOf(QLatin1Char('>'), Start) - Start);
+    QStringList Found;
+    for (const QRegularExpressionMatch& Match : Declaration.globalMatch(Tag)) {
+        Found.append(Match.captured());
+    }
+    Found.sort();
+    return Found;
+}
+
+}  // namespace
+
+TEST_F(DonorDocxFillLibreOffice, FilledTemplateOpensAndReadsAnswerUnderQuestion) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const QDir Folder(home());
+    QElapsedTimer Clock;
+    Clock.start();
+    QString Error;
+    const QString Template = soffice_convert(TALLOWMERE_TEST_DATA_DIR "/donor_template/call_form.fodt",
+                                             QStringLiteral("docx"), Folder.path(), Folder.path(), &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const qint64 ToDocxMs = Clock.restart();
+
+    Proposal Item;
+    Item.ImportPlanJson = QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [)"
+                                         R"({"source_id": "q1", "heading": "1. Applicant details"},)"
+                                         R"({"source_id": "q2", "heading": "2. Project summary"},)"
+                                         R"({"source_id": "q3", "heading": "3. Budget"},)"
+                                         R"({"source_id": "q4", "heading": "4. Sustainability"}]})")
+                              .arg(save_source_copy(Template));
+    Item.ContentHtml = QStringLiteral(
+        "<h1><a name=\"tm-sec-q1\">1. Applicant details</a></h1><p>Organisation name: Asha Rural Trust</p>"
+        "<p><a name=\"tm-slot-q1--1\">\u200B</a></p><p>We have worked in Pune district since 2009.</p>"
+        "<h1><a name=\"tm-sec-q2\">2. Project summary</a></h1><p><a name=\"tm-slot-q2--1\">\u200B</a></p>"
+        "<p>Farmers in twelve villages learn to keep their own seed.</p><p>Women's groups run the seed banks.</p>"
+        "<h1><a name=\"tm-sec-q3\">3. Budget</a></h1><table><tr><td>Item</td><td>Amount (EUR)</td></tr>"
+        "<tr><td>Seeds</td><td>1200</td></tr><tr><td>Training</td><td>800</td></tr></table>"
+        "<p><a name=\"tm-slot-q3--1\">\u200B</a></p><p>Costs are shared with the district office.</p>"
+        "<h1><a name=\"tm-sec-q4\">4. Sustainability</a></h1><p><a name=\"tm-slot-q4--1\">\u200B</a></p>"
+        "<p>Village committees keep the seed banks running.</p>");
+    const QString Filled = Folder.filePath(QStringLiteral("Filled.docx"));
+    DonorDocxTemplateExporter().export_proposal(Item, Filled);
+
+    // Only the main part changed; it keeps every namespace its root declared.
+    const DocxPackage Original = DocxPackage::open(Template);
+    const DocxPackage Written = DocxPackage::open(Filled);
+    ASSERT_EQ(Written.part_names(), Original.part_names());
+    for (const QString& Part : Original.part_names()) {
+        if (Part != QLatin1String("word/document.xml")) {
+            EXPECT_EQ(Written.read_part(Part), Original.read_part(Part)) << Part.toStdString();
+        }
+    }
+    EXPECT_EQ(root_namespaces(Written.read_part("word/document.xml")),
+              root_namespaces(Original.read_part("word/document.xml")));
+
+    Clock.restart();
+    const QString Text =
+        soffice_convert(Filled, QStringLiteral("txt:Text"), Folder.filePath("txt"), Folder.path(), &Error);
+    const qint64 ToTextMs = Clock.elapsed();
+    ASSERT_TRUE(Error.isEmpty()) << "LibreOffice does not open the filled file: " << Error.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(read_test_file(Text)).contains("Village committees keep the seed banks running."));
+    std::cout << "[ soffice  ] fodt to docx " << ToDocxMs << " ms, filled docx to txt " << ToTextMs << " ms\n";
+
+    const QString Plain =
+        run_tool(QStringLiteral("pandoc"), {"-f", "docx", "-t", "plain", "--wrap=none", Filled}, 60000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    const QStringList InOrder = {"Application form. Read the call notes before you answer.",
+                                 "1. Applicant details",
+                                 "Organisation name: Asha Rural Trust",
+                                 "Registration number: ____________",
+                                 "We have worked in Pune district since 2009.",
+                                 "2. Project summary",
+                                 "Farmers in twelve villages learn to keep their own seed.",
+                                 "Women's groups run the seed banks.",
+                                 "3. Budget",
+                                 "Item",
+                                 "Amount (EUR)",
+                                 "Seeds",
+                                 "1200",
+                                 "Training",
+                                 "800",
+                                 "Costs are shared with the district office.",
+                                 "4. Sustainability",
+                                 "Village committees keep the seed banks running."};
+    qsizetype From = 0;
+    for (const QString& Piece : InOrder) {
+        const qsizetype At = Plain.indexOf(Piece, From);
+        EXPECT_GE(At, 0) << Piece.toStdString() << " missing or out of order in:\n" << Plain.toStdString();
+        if (At >= 0) From = At + Piece.size();
+    }
+    for (const char* Gone : {"In a few lines", "[Insert", "Please list", "Explain how"}) {
+        EXPECT_FALSE(Plain.contains(Gone)) << Gone << " left in:\n" << Plain.toStdString();
+    }
+}

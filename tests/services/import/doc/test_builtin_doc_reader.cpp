@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/import_text_readers.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/import/doc/word97_reader.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const QString SUMMARY = QString::fromUtf16(
+    u"Our caf\u00E9 project \u2014 run by volunteers \u2014 gives warm meals to sixty families every week.");
+const QString CLOSING = QStringLiteral("We will report to the funder every quarter with receipts and photos.");
+
+// The source document every converted input comes from.
+ImportItems source_items() {
+    return {ImportItem::heading(1, "Project summary"),
+            ImportItem::paragraph(SUMMARY),
+            ImportItem::table(Rows{{"Item", "Cost"}, {"Tents", ""}}),
+            ImportItem::page_break(),
+            ImportItem::heading(2, "2.1 Budget notes"),
+            ImportItem::paragraph(CLOSING)};
+}
+
+// A converter that writes a DOCX of Words words, or nothing, or runs into its time-out.
+class CountingConverter : public DocConverter {
+public:
+    explicit CountingConverter(qsizetype Words, QString Name = "Counting") : _words(Words), _name(std::move(Name)) {}
+    QString name() const override { return _name; }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override {
+        const QString Output = QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + ".docx");
+        if (_words < 0) {
+            import_file_types::_run({"sleep", "30"}, 1);
+        }
+        if (_words > 0) {
+            write_items_as_docx({ImportItem::paragraph(QStringLiteral("w ").repeated(_words).trimmed())}, Output);
+        }
+        return Output;
+    }
+
+private:
+    qsizetype _words;
+    QString _name;
+};
+
+class SofficeInputs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        _folder = new QTemporaryDir;
+        const QString Docx = _folder->filePath("proposal.docx");
+        write_items_as_docx(source_items(), Docx);
+        for (const char* Format : {"doc", "rtf", "html"}) {
+            QString Error;
+            const QString Made =
+                soffice_convert(Docx, QString::fromUtf8(Format), _folder->filePath(Format), _folder->path(), &Error);
+            _inputs[Format] = Made;
+            _errors[Format] = Error;
+        }
+    }
+    static void TearDownTestSuite() { delete _folder; }
+
+    QString soffice_input(const char* Format) {
+        if (_inputs.value(Format).isEmpty()) {
+            ADD_FAILURE() << "soffice gave no " << Format << ": " << _errors.value(Format).toStdString();
+        }
+        return _inputs.value(Format);
+    }
+
+    static QTemporaryDir* _folder;
+    static inline QMap<QByteArray, QString> _inputs;
+    static inline QMap<QByteArray, QString> _errors;
+};
+QTemporaryDir* SofficeInputs::_folder = nullptr;
+
+// Item kinds and texts in order; the Word 97 reader has no page breaks from paragraph
+// properties, so breaks are compared apart.
+TEST_F(SofficeInputs, OldWordFilesAreReadIntoTheirItems) {
+    const QString Doc = soffice_input("doc");
+    ASSERT_FALSE(Doc.isEmpty());
+    EXPECT_EQ(detect_file_kind(Doc), KIND_DOC);
+    const ImportItems Items = read_word97_items(Doc);
+    ImportItems Expected = source_items();
+    Expected.removeAll(ImportItem::page_break());
+    ImportItems Got = Items;
+    Got.removeAll(ImportItem::page_break());
+    EXPECT_EQ(Got, Expected);
+    EXPECT_EQ(raw_word_count(Doc), item_word_count(source_items()));
+}
+
+TEST_F(SofficeInputs, RtfAndHtmlSavedAsDocAreReadByKind) {
+    for (const char* Format : {"rtf", "html"}) {
+        const QString Made = soffice_input(Format);
+        ASSERT_FALSE(Made.isEmpty());
+        // Disguised as an old Word file, as donor portals hand them out.
+        const QString Disguised = QFileInfo(Made).dir().filePath(QStringLiteral("disguised.doc"));
+        QFile::remove(Disguised);
+        ASSERT_TRUE(QFile::copy(Made, Disguised));
+        EXPECT_EQ(detect_file_kind(Disguised), QString::fromUtf8(Format));
+        EXPECT_EQ(raw_word_count(Disguised), item_word_count(source_items())) << Format;
+        const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+        const ConversionResult Result =
+            convert_doc_to_docx(Disguised, &BuiltIn, QFileInfo(Made).dir().filePath(QStringLiteral("work")));
+        EXPECT_EQ(docx_word_count(Result.DocxPath), item_word_count(source_items())) << Format;
+    }
+    QFile File(soffice_input("rtf"));
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QByteArray Rtf = File.readAll();
+    // LibreOffice follows each Unicode escape with a one-byte stand-in, which is left out; the
+    // table is read as a table.
+    EXPECT_EQ(import_text_readers::_rtf_paragraphs(Rtf),
+              QStringList({"Project summary", SUMMARY, "2.1 Budget notes", CLOSING}));
+    ImportItems Tables = import_text_readers::_rtf_items(Rtf);
+    Tables.removeIf([](const ImportItem& Item) { return Item.Kind != ITEM_TABLE; });
+    EXPECT_EQ(Tables, ImportItems({ImportItem::table(Rows{{"Item", "Cost"}, {"Tents", ""}})}));
+}
+
+TEST_F(SofficeInputs, TheBuiltInReaderEndsTheChainWithItsNote) {
+    TemporaryHome Home;
+    QTemporaryDir Empty;
+    Home.set_env("PATH", Empty.path().toUtf8());
+    const QString Doc = soffice_input("doc");
+    ASSERT_FALSE(Doc.isEmpty());
+    const ConversionResult Result = convert_doc_to_docx(Doc, nullptr, Empty.filePath("work"));
+    EXPECT_EQ(Result.ConverterName, "built-in reader");
+    EXPECT_FALSE(Result.IsHighFidelity);
+    EXPECT_EQ(Result.Notes, QStringList({"Converted from .doc with the built-in reader \u2014 check the layout."}));
+    EXPECT_EQ(Result.DocxPath, Empty.filePath("work/built-in/proposal.docx"));
+}
+
+// An RTF file read by the built-in reader is told as RTF, whatever its name.
+TEST_F(SofficeInputs, TheBuiltInReadersNoteNamesRtf) {
+    const QString Rtf = soffice_input("rtf");
+    ASSERT_FALSE(Rtf.isEmpty());
+    QTemporaryDir Work;
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Rtf, &BuiltIn, Work.path());
+    EXPECT_EQ(Result.Notes, QStringList({"Converted from RTF with the built-in reader \u2014 check the layout."}));
+}
+
+TEST_F(SofficeInputs, LibreOfficeConvertsWithoutANote) {
+    const QString Doc = soffice_input("doc");
+    ASSERT_FALSE(Doc.isEmpty());
+    QTemporaryDir Work;
+    const ConversionResult Result = convert_doc_to_docx(Doc, nullptr, Work.path());
+    EXPECT_EQ(Result.ConverterName, "LibreOffice");
+    EXPECT_TRUE(Result.Notes.isEmpty());
+}
+
+TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("thousand.doc");
+    {
+        QFile File(Source);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write("{\\rtf1 " + QByteArray("word ").repeated(1000) + "}");
+    }
+    ASSERT_EQ(raw_word_count(Source), 1000);
+    struct Case {
+        qsizetype Words;
+        QString Failure;  // empty when accepted
+    };
+    for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{899, "Counting: word count 899 vs 1000"},
+                             Case{1101, "Counting: word count 1101 vs 1000"}, Case{0, "Counting: no output written"},
+                             Case{-1, "Counting: timed out"}}) {
+        const DocConverterChain Chain = {std::make_shared<CountingConverter>(Item.Words)};
+        const QString Work = Folder.filePath(QStringLiteral("work%1").arg(Item.Words));
+        if (Item.Failure.isEmpty()) {
+            EXPECT_NO_THROW(convert_doc_to_docx(Source, &Chain, Work)) << Item.Words;
+            continue;
+        }
+        try {
+            convert_doc_to_docx(Source, &Chain, Work);
+            ADD_FAILURE() << Item.Words << " words were accepted";
+        } catch (const ImportFileError& Error) {
+            EXPECT_TRUE(Error.message().contains("(" + Item.Failure + ")")) << Error.message().toStdString();
+        }
+    }
+    // After the failing converters the built-in reader still converts the source.
+    const DocConverterChain Chain = {std::make_shared<CountingConverter>(899), std::make_shared<BuiltInDocReader>()};
+    EXPECT_EQ(convert_doc_to_docx(Source, &Chain, Folder.filePath("last")).ConverterName, "built-in reader");
+}
+
+// Whether the process is gone (or only waits to be collected).
+bool has_ended(qint64 Pid) {
+    QFile Stat(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!Stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray Line = Stat.readAll();
+    return Line.mid(Line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+TEST(ConverterRun, ATimeOutEndsEveryProcessTheConverterStarted) {
+    QTemporaryDir Folder;
+    const QString PidFile = Folder.filePath("pid");
+    // The shell starts a process of its own, as LibreOffice's launcher does.
+    EXPECT_THROW(import_file_types::_run({"sh", "-c", "sleep 60 & echo $! > \"$0\"; wait", PidFile}, 1),
+                 ConverterTimeout);
+    QFile File(PidFile);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const qint64 Pid = File.readAll().trimmed().toLongLong();
+    ASSERT_GT(Pid, 0);
+    QDeadlineTimer Deadline(10000);
+    while (!has_ended(Pid) && !Deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(has_ended(Pid));
+}
+
+}  // namespace

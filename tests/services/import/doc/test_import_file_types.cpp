@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <optional>
+
+#include "services/exporters/docx_exporter.h"
+#include "services/import/doc/import_file_types.h"
+#include "services/import/doc/plain_docx_writer.h"
+#include "services/package/docx_package.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// A converter whose every step is scripted.
+class ScriptedConverter : public DocConverter {
+public:
+    enum class Outcome { WritesDocx, WritesNothing, TimesOut, Fails };
+    ScriptedConverter(QString Name, Outcome Result, bool IsHighFidelity = true)
+        : _name(std::move(Name)), _outcome(Result), _is_high_fidelity(IsHighFidelity) {}
+    QString name() const override { return _name; }
+    bool is_high_fidelity() const override { return _is_high_fidelity; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override {
+        Folders.append(OutputDir);
+        const QString Output = QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + ".docx");
+        switch (_outcome) {
+            case Outcome::WritesDocx:
+                DocxPackage::from_folder(blank_docx_folder()).save(Output);
+                break;
+            case Outcome::WritesNothing:
+                break;
+            case Outcome::TimesOut:
+                throw ConverterTimeout(QStringLiteral("too slow"));
+            case Outcome::Fails:
+                throw AppError(QStringLiteral("exit status 3"));
+        }
+        return Output;
+    }
+    mutable QStringList Folders;
+
+private:
+    QString _name;
+    Outcome _outcome;
+    bool _is_high_fidelity;
+};
+
+using Outcome = ScriptedConverter::Outcome;
+
+QString failure_of(const DocConverterChain& Chain, const QString& Source, const QString& Work) {
+    try {
+        convert_doc_to_docx(Source, &Chain, Work);
+    } catch (const ImportFileError& Error) {
+        return Error.message();
+    }
+    return QString();
+}
+
+TEST(DocConversion, EveryFailureIsNamedInChainOrder) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.doc");
+    const DocConverterChain Chain = {std::make_shared<ScriptedConverter>("Slow (one)", Outcome::TimesOut),
+                                     std::make_shared<ScriptedConverter>("Empty", Outcome::WritesNothing),
+                                     std::make_shared<ScriptedConverter>("Broken", Outcome::Fails)};
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (Slow (one): timed out; Empty: no output written; Broken: exit "
+              "status 3). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+    EXPECT_EQ(failure_of({}, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (). Open it in Word or LibreOffice, save it as .docx or PDF, and "
+              "import that copy.");
+    // Each converter wrote into a folder of its first word, and the folders stay.
+    for (const char* Attempt : {"slow", "empty", "broken"}) {
+        EXPECT_TRUE(QDir(Folder.filePath(QStringLiteral("work/") + Attempt)).exists()) << Attempt;
+    }
+}
+
+TEST(DocConversion, TheFirstConverterWithAReadableDocxWins) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.doc");
+    const auto Plain = std::make_shared<ScriptedConverter>("built-in reader", Outcome::WritesDocx, false);
+    const auto Never = std::make_shared<ScriptedConverter>("Never", Outcome::Fails);
+    const DocConverterChain Chain = {std::make_shared<ScriptedConverter>("Empty", Outcome::WritesNothing), Plain,
+                                     Never};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    EXPECT_EQ(Result.DocxPath, Folder.filePath("work/built-in/call.docx"));
+    EXPECT_EQ(Result.ConverterName, "built-in reader");
+    EXPECT_EQ(Result.Notes, QStringList({"Converted from .doc with the built-in reader \u2014 check the layout."}));
+    EXPECT_TRUE(Never->Folders.isEmpty());
+
+    const DocConverterChain Faithful = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
+    EXPECT_TRUE(convert_doc_to_docx(Source, &Faithful, Folder.filePath("again")).Notes.isEmpty());
+}
+
+// A converter that writes Text as the DOCX's one paragraph (the file's own bytes when Text
+// is empty, as a reader of plain text would) and records the file it was given.
+class TextConverter : public DocConverter {
+public:
+    TextConverter(QString Name, QString Text) : _name(std::move(Name)), _text(std::move(Text)) {}
+    QString name() const override { return _name; }
+    bool is_high_fidelity() const override { return true; }
+    bool is_available() const override { return true; }
+    QString convert(const QString& SourcePath, const QString& OutputDir) const override {
+        Given.append(SourcePath);
+        const QString Text = _text.isEmpty() ? QString::fromLatin1(read_test_file(SourcePath)) : _text;
+        const QString Output = QDir(OutputDir).filePath(QFileInfo(SourcePath).completeBaseName() + ".docx");
+        write_items_as_docx({ImportItem::paragraph(Text)}, Output);
+        return Output;
+    }
+    mutable QStringList Given;
+
+private:
+    QString _name;
+    QString _text;
+};
+
+// An RTF file that opens after a byte-order mark reaches the converters without it and
+// under its own name; a reading that shows the RTF markup is passed over, and an RTF whose
+// groups do not close is refused by name before any converter runs.
+TEST(DocConversion, AnRtfReachesTheConvertersAsRtf) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.rtf");
+    // Text long enough that the markup alone does not move the word count out of bounds.
+    const QString Words = QStringLiteral("The wells and pumps of the valley are kept working all year. ").repeated(4);
+    write_test_file(Source, "\xEF\xBB\xBF{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}} " + Words.toLatin1() + "\\par}");
+    const auto AsText = std::make_shared<TextConverter>("Plain", QString());
+    const auto Reader = std::make_shared<TextConverter>("Reader", Words);
+    const DocConverterChain Chain = {AsText, Reader};
+    const ConversionResult Result = convert_doc_to_docx(Source, &Chain, Folder.filePath("work"));
+    EXPECT_EQ(Result.ConverterName, "Reader");
+    ASSERT_EQ(AsText->Given.size(), 1);
+    EXPECT_EQ(QFileInfo(AsText->Given[0]).fileName(), "call.rtf");
+    EXPECT_TRUE(read_test_file(AsText->Given[0]).startsWith("{\\rtf1")) << AsText->Given[0].toStdString();
+    EXPECT_EQ(Reader->Given, AsText->Given);
+
+    for (const QByteArray& Damaged : {QByteArray("{\\rtf1 Budget of the wells\\par"), QByteArray("{\\rtf1 Budget}}")}) {
+        write_test_file(Source, Damaged);
+        const auto Never = std::make_shared<TextConverter>("Never", QString());
+        EXPECT_EQ(failure_of({Never}, Source, Folder.filePath("damaged")),
+                  "\u201Ccall.rtf\u201D could not be read: its RTF text is damaged (its groups do not close). Open it "
+                  "in Word or LibreOffice, save it as .docx or PDF, and import that copy.")
+            << Damaged.toStdString();
+        EXPECT_TRUE(Never->Given.isEmpty());
+    }
+}
+
+// The built-in reading of an RTF is the word count a converter's reading is held to, unless
+// it still holds control words: a shared-drive path the text writes with escaped backslashes
+// reads as "\\finance\\budget2026", and such a reading measures nothing.
+TEST(DocConversion, AReadingThatHoldsControlWordsIsNoMeasure) {
+    QTemporaryDir Folder;
+    const QString Plain = Folder.filePath("plain.rtf");
+    write_test_file(Plain, "{\\rtf1\\ansi The budget sheets are kept on the shared drive of the trust.\\par}");
+    EXPECT_EQ(raw_word_count(Plain), 12);
+    const QString WithPath = Folder.filePath("path.rtf");
+    write_test_file(WithPath,
+                    "{\\rtf1\\ansi The budget sheets are kept in S:\\\\finance\\\\budget2026 on the shared drive "
+                    "of the trust.\\par}");
+    EXPECT_EQ(raw_word_count(WithPath), 0);
+    // A converter's reading far from the built-in count is then taken as it is.
+    const auto Reader = std::make_shared<TextConverter>(
+        "Reader", QStringLiteral("The budget sheets are kept in S:\\finance\\budget2026 on the shared drive of the "
+                                 "trust, the finance committee's folder since the floods of 2024."));
+    const DocConverterChain Chain = {Reader};
+    EXPECT_EQ(convert_doc_to_docx(WithPath, &Chain, Folder.filePath("work")).ConverterName, "Reader");
+    EXPECT_EQ(failure_of(Chain, Plain, Folder.filePath("again")).section(u'(', 1).section(u')', 0, 0),
+              "Reader: word count 23 vs 12");
+}
+
+// The working folder a conversion makes for itself lives as long as its result and no
+// longer; a failed conversion leaves none behind.
+TEST(DocConversion, ItsOwnWorkFolderGoesWithTheResult) {
+    QTemporaryDir Temp;
+    const QByteArray Before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", Temp.path().toUtf8());
+    const auto Restore = qScopeGuard([&Before] { qputenv("TMPDIR", Before); });
+    const QString Source = Temp.filePath("call.doc");
+    const auto Leftovers = [&Temp] {
+        return QDir(Temp.path()).entryList({"tm_doc_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+
+    const DocConverterChain Works = {std::make_shared<ScriptedConverter>("LibreOffice", Outcome::WritesDocx)};
+    std::optional<ConversionResult> Result = convert_doc_to_docx(Source, &Works);
+    ASSERT_TRUE(Result->MadeFolder);
+    EXPECT_TRUE(QFileInfo::exists(Result->DocxPath));
+    EXPECT_TRUE(Result->DocxPath.startsWith(Result->MadeFolder->path()));
+    EXPECT_EQ(Leftovers().size(), 1);
+    Result.reset();
+    EXPECT_TRUE(Leftovers().isEmpty());
+
+    const DocConverterChain Fails = {std::make_shared<ScriptedConverter>("Broken", Outcome::Fails)};
+    EXPECT_FALSE(failure_of(Fails, Source, QString()).isEmpty());
+    EXPECT_TRUE(Leftovers().isEmpty());
+
+    // A folder the caller names stays the caller's.
+    EXPECT_FALSE(convert_doc_to_docx(Source, &Works, Temp.filePath("mine")).MadeFolder);
+}
+
+TEST(DocConversion, OutsideProgramsRunWithATimeLimit) {
+    EXPECT_NO_THROW(import_file_types::_run({"true"}));
+    EXPECT_THROW(import_file_types::_run({"sleep", "30"}, 1), ConverterTimeout);
+    try {
+        import_file_types::_run({"false"});
+        ADD_FAILURE() << "a failing command passed";
+    } catch (const AppError& Error) {
+        EXPECT_TRUE(Error.message().contains(u"false") && Error.message().contains(u"exit status 1"))
+            << Error.message().toStdString();
+    }
+}
+
+TEST(DocConversion, WithoutLibreOfficeNothingRuns) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    Home.set_env("PATH", Folder.path().toUtf8());
+    const DocConverterChain Default = DocConverterFactory::chain();
+    ASSERT_EQ(Default.size(), 1u);
+    EXPECT_EQ(Default.front()->name(), u"built-in reader");
+    EXPECT_FALSE(Default.front()->is_high_fidelity());
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    EXPECT_TRUE(failure_of(Chain, Folder.filePath("call.doc"), Folder.filePath("work"))
+                    .contains(u"(LibreOffice: LibreOffice not found)"));
+}
+
+namespace {
+
+// A stand-in for LibreOffice put first on PATH: a script of Body, run as "soffice".
+void fake_soffice(TemporaryHome& Home, const QString& Folder, const QByteArray& Body) {
+    const QString Script = QDir(Folder).filePath("soffice");
+    write_test_file(Script, Body);
+    QFile::setPermissions(Script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Home.set_env("PATH", (Folder + ":/usr/bin:/bin").toUtf8());
+}
+
+bool is_running(qint64 Pid) {
+    // A zombie has ended: only its exit status is left to collect.
+    QFile Status(QStringLiteral("/proc/%1/stat").arg(Pid));
+    return Status.open(QIODevice::ReadOnly) && Status.readAll().split(' ').value(2) != "Z";
+}
+
+}  // namespace
+
+// The converter runs under an address-space limit set before it starts: one that runs into
+// it (a stand-in that keeps allocating, as LibreOffice does on a hostile file) is told as
+// too large, and the next converter is tried.
+TEST(DocConversion, AConverterRunsWithinAMemoryLimitAndIsToldAsTooLarge) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    fake_soffice(Home, Folder.path(),
+                 "#!/usr/bin/python3\n"
+                 "import sys\n"
+                 "held = []\n"
+                 "for step in range(64):\n"  // 1 GB at most, in touched pieces of 16 MB
+                 "    held.append(bytearray(16 * 1024 * 1024))\n"
+                 "sys.exit(1)\n");
+    import_file_types::_set_memory_limit_for_tests(384LL * 1024 * 1024);
+    const auto Restore = qScopeGuard([] { import_file_types::_set_memory_limit_for_tests(std::nullopt); });
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (LibreOffice: the file is too large for it (it needed more than "
+              "384 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+}
+
+// A read asked to stop ends the converter at once, with everything it started: nothing of
+// it runs on to the time-out.
+TEST(DocConversion, StoppingTheReadKillsTheConverterAndWhatItStarted) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Pids = Folder.filePath("pids");
+    fake_soffice(Home, Folder.path(),
+                 "#!/bin/sh\n"
+                 "sleep 300 &\n"
+                 "echo $$ $! > \"" +
+                     Pids.toUtf8() +
+                     ".part\"\n"
+                     "mv \"" +
+                     Pids.toUtf8() + ".part\" \"" + Pids.toUtf8() +
+                     "\"\n"
+                     "wait\n");
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    QString Message;
+    QThread* Read = QThread::create([&] {
+        try {
+            LibreOfficeConverter().convert(Source, Folder.path());
+        } catch (const AppError& Error) {
+            Message = Error.message();
+        }
+    });
+    Read->start();
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!QFileInfo::exists(Pids) && Waited.elapsed() < 30000) {
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(QFileInfo::exists(Pids));
+    const QList<QByteArray> Started = read_test_file(Pids).trimmed().split(' ');
+    ASSERT_EQ(Started.size(), 2);
+    Read->requestInterruption();
+    if (!Read->wait(10000)) {
+        ADD_FAILURE() << "the converter ran on after the stop";
+        Read->wait();
+    }
+    delete Read;
+    EXPECT_EQ(Message, "The read was stopped.");
+    for (const QByteArray& Pid : Started) {
+        Waited.restart();
+        while (is_running(Pid.toLongLong()) && Waited.elapsed() < 10000) {
+            QThread::msleep(10);
+        }
+        EXPECT_FALSE(is_running(Pid.toLongLong())) << Pid.toStdString();
+    }
+}
+
+TEST(DocConversion, WordsOfParagraphsAndGridCells) {
+    QTemporaryDir Folder;
+    DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    const auto Paragraph = [](const QByteArray& Text) {
+        return "<w:p><w:r><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
+    };
+    Package.write_part(QStringLiteral("word/document.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
+                       "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                           Paragraph("Three short  words") +
+                           "<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/>"
+                           "</w:tcPr>" +
+                           Paragraph("two words") + "</w:tc></w:tr></w:tbl></w:body></w:document>");
+    const QString Path = Folder.filePath("count.docx");
+    Package.save(Path);
+    // The cell spans two grid columns and counts once, as the source's reading counts it.
+    EXPECT_EQ(docx_word_count(Path), 5);
+    EXPECT_THROW(docx_word_count(Folder.filePath("missing.docx")), std::exception);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "services/import/doc/import_text_readers.h"
+#include "utils/app_error.h"
+
+using namespace import_text_readers;
+
+namespace {
+
+TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
+    struct Case {
+        const char* Name;
+        QByteArray Rtf;
+        QStringList Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"par and its blank", "{\\rtf1 Hello\\par World}", {"Hello", "World"}},
+        {"font table with font groups", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}Body}", {"Body"}},
+        {"font table with ignorable groups", "{\\rtf1{\\fonttbl{\\f0{\\*\\panose 0}Arial;}}Body}", {"Body"}},
+        {"list table at depth",
+         "{\\rtf1{\\*\\listtable{\\list{\\listlevel{\\leveltext \\'01\\u-3913 ?;}}}}Body}",
+         {"Body"}},
+        {"picture inside a shape group",
+         "{\\rtf1 Before{\\*\\shppict{\\pict\\pngblip 89504e470d0a}}{\\nonshppict{\\pict 0102}}After}",
+         {"BeforeAfter"}},
+        {"page description", "{\\rtf1{\\*\\pgdsctbl{\\pgdsc0 Standard;}}{\\headerl Left}Text}", {"Text"}},
+        {"escaped braces inside a removed group", "{\\rtf1{\\*\\bkmkstart a\\}b{c}}Kept}", {"Kept"}},
+        {"unicode escapes", "{\\rtf1 it\\u8217?s \\u-3913?}", {QString::fromUtf16(u"it\u2019s \uF0B7")}},
+        // The stand-in after a Unicode escape is left out: one unit unless \\uc says otherwise.
+        {"unicode escape and its stand-in",
+         "{\\rtf1 \\u233\\'e9 and \\u233 e}",
+         {QString::fromUtf16(u"\u00E9 and \u00E9")}},
+        {"two-unit stand-ins", "{\\rtf1\\uc2 \\u12354\\'82\\'a0!}", {QString::fromUtf16(u"\u3042!")}},
+        {"no stand-in", "{\\rtf1\\uc0 \\u233 e}", {QString::fromUtf16(u"\u00E9e")}},
+        {"long unicode number", "{\\rtf1 \\u131137?}", {QString(QChar(0x41))}},
+        {"surrogate pair as two escapes", "{\\rtf1 \\u-10179?\\u-8704?}", {QString::fromUtf16(u"\U0001F600")}},
+        {"hex escapes", "{\\rtf1 caf\\'e9 \\'80 \\'81}", {QString::fromUtf16(u"caf\u00E9 \u20AC \uFFFD")}},
+        {"byte-order mark before the group", "\xEF\xBB\xBF{\\rtf1 Hello}", {"Hello"}},
+        // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
+        // word they end it, as a blank would.
+        {"source line ends are no text", "{\\rtf1 one\r\ntwo\\b\r\nthree\\par four}", {"onetwothree", "four"}},
+        // Escaped characters are text, a backslash before letters too (a shared drive's path).
+        {"escapes",
+         "{\\rtf1 a\\{b\\}c \\\\ d\\~e f\\-g h\\_i}",
+         {QString::fromUtf16(u"a{b}c \\ d\u00A0e fg h\u2011i")}},
+        {"escaped backslashes before letters",
+         "{\\rtf1 S:\\\\finance\\\\budget2026\\par}",
+         {"S:\\finance\\budget2026"}},
+        {"pard and tab", "{\\rtf1\\pard\\plain x\\tab y}", {"x\ty"}},
+        {"only groups and control words", "{\\rtf1\\ansi{\\fonttbl}\\b\\i0}", {}},
+        {"unterminated ignorable group", "{\\rtf1 Kept{\\*\\generator never closed", {"Kept"}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_rtf_paragraphs(Item.Rtf), Item.Expected) << Item.Name;
+    }
+}
+
+// Tables as Word and LibreOffice write them in RTF: each row's definition (\\trowd, its
+// cells' right edges \\cellx and their merge flags) then its cells, ended by \\row. A
+// sub-total row merged across three columns in the middle of a budget, and an objective
+// merged down over two rows of a logframe (its cell of two paragraphs), keep each cell in
+// its column.
+TEST(RtfTables, EachRowEndsAtItsRowMarkAndEachCellStandsInItsColumn) {
+    const auto row = [](const QByteArray& Definition, const QList<QByteArray>& Cells) {
+        QByteArray Row = "\\trowd\\trleft-108" + Definition;
+        for (const QByteArray& Cell : Cells) {
+            Row += "\\pard\\intbl " + Cell + "\\cell";
+        }
+        return Row + "\\row\n";
+    };
+    const QByteArray Four = "\\cellx4000\\cellx5500\\cellx7000\\cellx9000";
+    const QByteArray Budget =
+        "{\\rtf1\\ansi " + row(Four, {"Item", "Unit cost", "Units", "Total"}) +
+        row(Four, {"Teacher training days", "8,000", "60", "4,80,000"}) +
+        row("\\cellx7000\\cellx9000", {"Sub-total: programme costs", "4,80,000"}) +
+        row(Four, {"Office rent", "15,000", "24", "3,60,000"}) +
+        row("\\clmgf\\cellx4000\\clmrg\\cellx5500\\clmrg\\cellx7000\\cellx9000", {"Total", "", "", "8,40,000"}) +
+        "\\pard After\\par}";
+    const QByteArray Logframe =
+        "{\\rtf1\\ansi " + row(Four, {"Objective", "Activity", "Indicator", "Target"}) +
+        row("\\clvmgf" + Four,
+            {"1. Every child reads\\par\\pard\\intbl Baseline: 38%", "Daily reading hour", "Children reading", "70%"}) +
+        row("\\clvmrg" + Four, {"", "Reading camps", "Children attending", "2,400"}) + "\\pard After\\par}";
+    struct Case {
+        const char* Name;
+        QByteArray Rtf;
+        QList<QStringList> Rows;
+    };
+    const std::vector<Case> Cases = {
+        {"budget",
+         Budget,
+         {{"Item", "Unit cost", "Units", "Total"},
+          {"Teacher training days", "8,000", "60", "4,80,000"},
+          {"Sub-total: programme costs", "", "", "4,80,000"},
+          {"Office rent", "15,000", "24", "3,60,000"},
+          {"Total", "", "", "8,40,000"}}},
+        {"logframe",
+         Logframe,
+         {{"Objective", "Activity", "Indicator", "Target"},
+          {"1. Every child reads Baseline: 38%", "Daily reading hour", "Children reading", "70%"},
+          {"", "Reading camps", "Children attending", "2,400"}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_rtf_items(Item.Rtf), ImportItems({ImportItem::table(Item.Rows), ImportItem::paragraph("After")}))
+            << Item.Name;
+    }
+}
+
+TEST(HtmlItems, HeadingsParagraphsListsAndTables) {
+    using Rows = QList<QStringList>;
+    const auto P = ImportItem::paragraph;
+    const auto H = ImportItem::heading;
+    const auto T = ImportItem::table;
+    struct Case {
+        const char* Name;
+        QByteArray Html;
+        ImportItems Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"heading level", "<html><body><h3>Aims</h3><P>Body</P></body></html>", {H(3, "Aims"), P("Body")}},
+        {"upper-case tags", "<HTML><BODY><H1>Top</H1></BODY></HTML>", {H(1, "Top")}},
+        {"list item holding a paragraph", "<ul><li>Item <p>inner</p></li></ul>", {P("Item inner"), P("inner")}},
+        {"nested list", "<ul><li>a<ul><li>b</li></ul></li></ul>", {P("ab"), P("b")}},
+        {"no items inside a table", "<table><tr><td><h2>In</h2><p>cell</p></td></tr></table>", {T(Rows{{"Incell"}})}},
+        {"rows without cells dropped, empty cells kept",
+         "<table><tr></tr><tr><td> </td><th>x</th></tr></table>",
+         {T(Rows{{"", "x"}})}},
+        {"table without rows", "<table></table><p>after</p>", {T(Rows{}), P("after")}},
+        {"nested table",
+         "<table><tr><td>a<table><tr><td>b</td></tr></table></td></tr></table>",
+         {T(Rows{{"ab", "b"}, {"b"}}), T(Rows{{"b"}})}},
+        {"blank paragraph", "<p> &nbsp; </p><p>one<br>two</p>", {P("onetwo")}},
+        {"double escape",
+         "<p>fish &amp;amp; chips</p><table><tr><td>&amp;amp;</td></tr></table>",
+         {P("fish & chips"), T(Rows{{"&amp;"}})}},
+        {"name libxml2 lacks", "<p>a &rightarrow; b</p>", {P(QString::fromUtf16(u"a \u2192 b"))}},
+        {"word web page",
+         "<html xmlns:w=\"urn:schemas-microsoft-com:office:word\"><p class=MsoNormal>Text</p></html>",
+         {P("Text")}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_html_items(Item.Html), Item.Expected) << Item.Name;
+    }
+}
+
+TEST(HtmlItems, NoContentOrRepeatedTextFails) {
+    EXPECT_THROW(_html_items(QByteArray()), AppError);
+    // Every level of a deep nested list repeats the text of all levels below it.
+    QByteArray Deep;
+    for (int Level = 0; Level < 40; ++Level) {
+        Deep += "<ul><li>word";
+    }
+    EXPECT_THROW(_html_items(Deep), AppError);
+}
+
+// Text nested deeper than the page reader builds is cut off, and said so; just above that
+// depth it is read.
+TEST(HtmlItems, TextDeeperThanTheReaderBuildsIsToldAsCut) {
+    const auto nested = [](int Levels) {
+        return "<html><body>" + QByteArray("<div>").repeated(Levels) + "<p>Deep words</p>" +
+               QByteArray("</div>").repeated(Levels) + "</body></html>";
+    };
+    // A page with words above the cut as well: those are not all of its text, so it is
+    // refused in the same words rather than landing without its deepest paragraph.
+    const QByteArray Mixed = "<html><body><h1>Our proposal</h1><p>Summary of the work.</p>" +
+                             QByteArray("<div>").repeated(5000) + "<p>Deep words</p>" +
+                             QByteArray("</div>").repeated(5000) + "</body></html>";
+    for (const QByteArray& Page : {nested(5000), Mixed}) {
+        try {
+            _html_items(Page);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& Error) {
+            EXPECT_EQ(Error.message(), HTML_TOO_DEEP_MESSAGE);
+        }
+    }
+    EXPECT_EQ(_html_items(nested(100)).size(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "services/import/base/import_file_kind.h"
+#include "services/import/base/ole_file.h"
+#include "services/import/doc/word97_reader.h"
+#include "tests/support/ole_fixture.h"
+#include "tests/support/word97_fixture.h"
+
+using namespace word97_reader;
+
+namespace {
+
+constexpr quint32 COMPRESSED = 0x40000000;
+
+QString chars(std::initializer_list<char16_t> Units) {
+    QString Text;
+    for (const char16_t Unit : Units) {
+        Text += QChar(Unit);
+    }
+    return Text;
+}
+
+// Text written as "a|b" with | standing for the cell mark, ^ for the paragraph mark and ~
+// for the page break.
+QString marked(const char* Pattern) {
+    QString Text = QString::fromUtf8(Pattern);
+    Text.replace(u'|', QChar(0x07)).replace(u'^', QChar(0x0D)).replace(u'~', QChar(0x0C)).replace(u'#', ROW_END);
+    return Text;
+}
+
+TEST(Word97Pieces, TheClxIsWalkedToItsPieceTable) {
+    struct Case {
+        const char* Name;
+        QByteArray Clx;
+        QList<Word97Piece> Expected;
+    };
+    QByteArray ShortPcdt("\x02\x0F\x00\x00\x00", 5);
+    ShortPcdt += QByteArray(15, '\0');
+    const std::vector<Case> Cases = {
+        {"two Prc entries before the Pcdt", clx_bytes({0, 5}, {100}, {2, 0}), {{0, 5, 100, false}}},
+        {"lcb 28 holds two pieces",
+         clx_bytes({0, 6, 14}, {2048 | COMPRESSED, 2048}),
+         {{0, 6, 1024, true}, {6, 14, 2048, false}}},
+        {"lcb 15 holds none", ShortPcdt, {}},
+        {"empty", QByteArray(), {}},
+        {"neither Prc nor Pcdt", QByteArray("\x05", 1), {}},
+        {"Prc entries up to the end", clx_bytes({0, 5}, {100}, {2}).left(5), {}},
+        {"a Prc that does not move forward", QByteArray("\x01\xFD\xFF", 3) + clx_bytes({0, 5}, {100}), {}},
+        {"fc bits above 30 are dropped", clx_bytes({0, 1}, {0x80000000u | 300}), {{0, 1, 300, false}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_parse_clx(Item.Clx), Item.Expected) << Item.Name;
+    }
+}
+
+TEST(Word97Pieces, FieldsPastTheEndAreAFormatError) {
+    // A Pcdt that claims more pieces than it holds, and one whose lcb is cut off.
+    QByteArray Claims = clx_bytes({0, 5}, {100});
+    Claims[1] = char(0xF0);
+    EXPECT_THROW(_parse_clx(Claims), Word97FormatError);
+    EXPECT_THROW(_parse_clx(QByteArray("\x02\x10\x00", 3)), Word97FormatError);
+    EXPECT_THROW(_parse_clx(QByteArray("\x01\x02", 2)), Word97FormatError);
+    // A stream too short for the flags word or for the piece table's place.
+    EXPECT_THROW(_text_of_streams(QByteArray(11, '\0'), QByteArray()), Word97FormatError);
+    EXPECT_THROW(_text_of_streams(QByteArray(425, '\0'), QByteArray()), Word97FormatError);
+}
+
+TEST(Word97Text, PiecesAreCutAtTheMainTextsLength) {
+    const QByteArray OneByte = "abcdef";
+    const QByteArray TwoByte = QByteArray("g\0h\0i\0j\0k\0l\0m\0n\0", 16);
+    // The one-byte piece at 1024 (fc 2048 halved), the two-byte piece at 1100.
+    QByteArray Text = OneByte + QByteArray(1100 - 1024 - OneByte.size(), '\0') + TwoByte;
+    const QByteArray Clx = clx_bytes({0, 6, 14}, {2048 | COMPRESSED, 1100});
+    struct Case {
+        qint32 CcpText;
+        QString Expected;
+    };
+    for (const Case& Item : {Case{10, "abcdefghij"}, Case{0, ""}, Case{20, "abcdefghijklmn"}}) {
+        const QByteArray Word = word_stream(0, 0, Item.CcpText, 0, quint32(Clx.size()), Text);
+        EXPECT_EQ(_text_of_streams(Word, Clx), Item.Expected) << Item.CcpText;
+    }
+    // A piece whose end lies before its start gives nothing; the next one is read.
+    const QByteArray Backwards = clx_bytes({6, 0, 8}, {2048 | COMPRESSED, 1100});
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, 6, 0, quint32(Backwards.size()), Text), Backwards), "ghijklmn");
+}
+
+// A piece table that names the same bytes again and again, or a text longer than the
+// stream holding it, is refused as damaged before any of it is decoded.
+TEST(Word97Text, RepeatedOrOverlongTextIsRefused) {
+    const QByteArray Text(4096, 'a');  // at 1024 in the stream: fc 2048 halved
+    struct Case {
+        const char* Name;
+        QByteArray Clx;
+        qint32 CcpText;
+        QString Expected;
+    };
+    QList<qint32> Cps = {0};
+    QList<quint32> Fcs;
+    for (int Index = 0; Index < 2100; ++Index) {
+        Cps.append(Cps.last() + 4096);
+        Fcs.append(2048 | COMPRESSED);  // the same 4,096 bytes every time
+    }
+    const QList<Case> Cases = {
+        {"the same bytes 2,100 times", clx_bytes(Cps, Fcs), 2100 * 4096,
+         "The .doc file's text table is damaged: it claims more text than the file holds."},
+        {"two pieces that overlap", clx_bytes({0, 100, 200}, {2048 | COMPRESSED, 2148 | COMPRESSED}), 200,
+         "The .doc file's text table is damaged: its pieces name the same text more than once."},
+    };
+    for (const Case& Item : Cases) {
+        const QByteArray Word = word_stream(0, 0, Item.CcpText, 0, quint32(Item.Clx.size()), Text);
+        try {
+            _text_of_streams(Word, Item.Clx);
+            ADD_FAILURE() << Item.Name << ": no error";
+        } catch (const Word97FormatError& Error) {
+            EXPECT_EQ(Error.message(), Item.Expected) << Item.Name;
+        }
+    }
+    // A text claimed one character longer than the whole stream is refused the same way,
+    // whatever its pieces hold; one that fits the stream is cut at the pieces' end.
+    const QByteArray OnePiece = clx_bytes({0, 4096}, {2048 | COMPRESSED});
+    const qint32 StreamSize = qint32(word_stream(0, 0, 0, 0, quint32(OnePiece.size()), Text).size());
+    try {
+        _text_of_streams(word_stream(0, 0, StreamSize + 1, 0, quint32(OnePiece.size()), Text), OnePiece);
+        ADD_FAILURE() << "a claim just over the stream: no error";
+    } catch (const Word97FormatError& Error) {
+        EXPECT_EQ(Error.message(), "The .doc file's text table is damaged: it claims more text than the file holds.");
+    }
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, StreamSize, 0, quint32(OnePiece.size()), Text), OnePiece),
+              QString(4096, u'a'));
+    // Pieces side by side are read.
+    const QByteArray Apart = clx_bytes({0, 100, 200}, {2048 | COMPRESSED, 2248 | COMPRESSED});
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, 200, 0, quint32(Apart.size()), Text), Apart), QString(200, u'a'));
+}
+
+TEST(Word97Text, BytesThatDoNotDecodeBecomeReplacementCharacters) {
+    const QByteArray Compressed = clx_bytes({0, 3}, {2048 | COMPRESSED});
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, 3, 0, quint32(Compressed.size()), "\x93x\x81"), Compressed),
+              chars({0x201C, u'x', 0xFFFD}));
+    // Two characters from three bytes: the odd last byte, and a lone surrogate before it.
+    const QByteArray Wide = clx_bytes({0, 2}, {1024});
+    EXPECT_EQ(_text_of_streams(word_stream(0, 0, 2, 0, quint32(Wide.size()), QByteArray("\x00\xD8z", 3)), Wide),
+              chars({0xFFFD, 0xFFFD}));
+    // Without a piece table the text is read at FcMin, one byte a character.
+    EXPECT_EQ(_text_of_streams(word_stream(0, 1024, 4, 0, 0, "Old \x80xx"), QByteArray()), "Old ");
+}
+
+TEST(Word97File, FlagsChooseTheTableStreamAndRefuseEncryption) {
+    QTemporaryDir Folder;
+    const QByteArray Text = QByteArray("From the table") + QByteArray(20, '\0') + "From FcMin";
+    const QByteArray Clx = clx_bytes({0, 14}, {2048 | COMPRESSED});
+    const auto Word = [&](quint16 Flags) { return word_stream(Flags, 1024 + 34, 10, 0, quint32(Clx.size()), Text); };
+    struct Case {
+        const char* Name;
+        quint16 Flags;
+        QList<QPair<QString, QByteArray>> Tables;
+        QString Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"0Table", 0, {{"0Table", Clx}, {"1Table", QByteArray()}}, "From the t"},
+        {"1Table", 0x0200, {{"0Table", QByteArray()}, {"1Table", Clx}}, "From the t"},
+        {"1Table named but absent", 0x0200, {{"0Table", Clx}}, "From FcMin"},
+    };
+    for (const Case& Item : Cases) {
+        const QString Path = Folder.filePath(QString::fromUtf8(Item.Name) + ".doc");
+        QList<QPair<QString, QByteArray>> Streams = {{"WordDocument", Word(Item.Flags)}};
+        Streams += Item.Tables;
+        write_ole_file(Path, Streams);
+        EXPECT_EQ(read_word97_text(Path), Item.Expected) << Item.Name;
+    }
+    const QString Locked = Folder.filePath("locked.doc");
+    write_ole_file(Locked, {{"WordDocument", Word(0x0100)}, {"0Table", Clx}});
+    try {
+        read_word97_text(Locked);
+        ADD_FAILURE() << "an encrypted document was read";
+    } catch (const ImportFileError& Error) {
+        EXPECT_EQ(Error.message(), "This .doc file is password-protected. Save an unprotected copy and import that.");
+    }
+    const QString NoText = Folder.filePath("sheet.xls");
+    write_ole_file(NoText, {{"Workbook", QByteArray(600, 'w')}});
+    EXPECT_THROW(read_word97_text(NoText), OleFileError);
+    EXPECT_THROW(read_word97_text(Folder.filePath("missing.doc")), OleFileError);
+}
+
+TEST(Word97Fields, CodesGoAndResultsStay) {
+    struct Case {
+        const char* Name;
+        QString Text;
+        QString Expected;
+    };
+    const QString B = QString(FIELD_BEGIN), S = QString(FIELD_SEPARATE), E = QString(FIELD_END);
+    const std::vector<Case> Cases = {
+        {"page number", "Page " + B + "PAGE" + S + "3" + E + " of 9", "Page 3 of 9"},
+        {"no separator", "a" + B + "TOC" + E + "b", "ab"},
+        {"field nested in a code", B + "IF " + B + "X" + S + "hidden" + E + S + "shown" + E, "shown"},
+        {"field nested in a result", B + "A" + S + "x" + B + "B" + S + "y" + E + "z" + E, "xyz"},
+        {"marks with no open field", S + "a" + E, S + "a" + E},
+        {"second separator", B + "A" + S + "r" + S + "s" + E, "rs"},
+        {"never ended, separated", "a" + B + "code" + S + " rest ", "a rest "},
+        {"never ended, no separator", "a" + B + "code rest", "a"},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_strip_fields(Item.Text), Item.Expected) << Item.Name;
+    }
+}
+
+TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
+    using Rows = QList<QStringList>;
+    const auto P = ImportItem::paragraph;
+    const auto T = ImportItem::table;
+    const ImportItem Break = ImportItem::page_break();
+    struct Case {
+        const char* Text;
+        ImportItems Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"Intro^Body text^", {P("Intro"), P("Body text")}},
+        {" \t\x01\x08 ^", {}},
+        {"a|b||c|d||^", {T(Rows{{"a", "b"}, {"c", "d"}})}},
+        {"a|b|||d||", {T(Rows{{"a", "b"}, {"", "d"}})}},
+        {"a|b||c|||", {T(Rows{{"a", "b"}, {"c", ""}})}},
+        {"a||c||", {T(Rows{{"a"}, {"c"}})}},
+        {"a|b^c||", {T(Rows{{"a", "b c"}})}},
+        {"a^b|c||^", {P("a"), T(Rows{{"b", "c"}})}},
+        {"x|y||a^b|c||^", {T(Rows{{"x", "y"}}), P("a"), T(Rows{{"b", "c"}})}},
+        {"A~B", {P("A"), Break, P("B")}},
+        {"A^~B", {P("A"), Break, P("B")}},
+        {"a|b||~c", {T(Rows{{"a", "b"}}), Break, P("c")}},
+        // A last row the cell count does not close keeps its text: an unfinished row, and a
+        // total row whose cells are merged into one.
+        {"a|b||c|", {T(Rows{{"a", "b"}, {"c", ""}})}},
+        {"a|b|c||Total||^After^", {T(Rows{{"a", "b", "c"}, {"Total", "", ""}}), P("After")}},
+        {"a|b||after", {T(Rows{{"a", "b"}}), P("after")}},
+        {"line\x0b"
+         "break non\x1e"
+         "breaking op\x1ftional\ttab\x01\x08",
+         {P("line break non-breaking optional\ttab")}},
+        {"\x13PAGE\x14"
+         "3\x15^",
+         {P("3")}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_scan_text(marked(Item.Text)), Item.Expected) << Item.Text;
+    }
+}
+
+// Rows whose ends the row properties mark (# below): every cell mark ends a cell, so an
+// empty last cell of a first row stays a cell, and each cell stands where its edges put it.
+TEST(Word97Scanner, MarkedRowEndsEndRowsWhereverTheyFall) {
+    using Rows = QList<QStringList>;
+    const Word97Row Three = {{0, 3000, 6000, 9000}, {0, 0, 0}};
+    struct Case {
+        const char* Name;
+        const char* Text;
+        QList<Word97Row> Layouts;
+        Rows Expected;
+    };
+    const std::vector<Case> Cases = {
+        {"an empty last cell in the first row",
+         "Item|Notes||#Tents|Two per family|#^",
+         {},
+         {{"Item", "Notes", ""}, {"Tents", "Two per family"}}},
+        {"edges a few twips apart are one column's",
+         "a|b|c|#Total|9|#^",
+         {Three, {{0, 6010, 9000}, {0, 0}}},
+         {{"a", "b", "c"}, {"Total", "", "9"}}},
+        {"a layout that does not fit its row's cells leaves them in order",
+         "a|b|c|#x|y|z|#^",
+         {Three, {{0, 9000}, {0}}},
+         {{"a", "b", "c"}, {"x", "y", "z"}}},
+    };
+    for (const Case& Item : Cases) {
+        EXPECT_EQ(_scan_text(marked(Item.Text), Item.Layouts), ImportItems({ImportItem::table(Item.Expected)}))
+            << Item.Name;
+    }
+}
+
+}  // namespace
+
+TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) {
+    const QString Cite(NOTE_PLACE);
+    const ImportItems Items = {
+        ImportItem::heading(1, QStringLiteral("Problem Statement")),
+        ImportItem::paragraph(QStringLiteral("Half of the pumps are broken.") + Cite +
+                              QStringLiteral(" The wells dry up.")),
+        ImportItem::paragraph(QStringLiteral("Girls walk two hours a day.")),
+        ImportItem::heading(1, QStringLiteral("Budget") + Cite),
+        ImportItem::paragraph(QStringLiteral("The two years cost 54,600 pounds.")),
+    };
+    const QStringList Notes = {QStringLiteral("District water survey, March 2025."),
+                               QStringLiteral("Quotes from two contractors."), QStringLiteral("Board minutes, 2026.")};
+    QStringList Texts;
+    for (const ImportItem& Item : _with_notes(Items, Notes)) {
+        Texts << Item.Kind + u' ' + Item.Text;
+    }
+    const QStringList Expected = {
+        ITEM_HEADING + QStringLiteral(" Problem Statement"),
+        ITEM_PARAGRAPH + QStringLiteral(" Half of the pumps are broken. The wells dry up."),
+        ITEM_PARAGRAPH + QStringLiteral(" Girls walk two hours a day."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 1: District water survey, March 2025."),
+        ITEM_HEADING + QStringLiteral(" Budget"),
+        ITEM_PARAGRAPH + QStringLiteral(" The two years cost 54,600 pounds."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 2: Quotes from two contractors."),
+        ITEM_PARAGRAPH + QStringLiteral(" Note 3: Board minutes, 2026."),
+    };
+    EXPECT_EQ(Texts, Expected);
+}
+
+namespace {
+
+// Word's list styles as a proposal template sets them up: "List Number" draws the first
+// level of a numbered list and "List Number 2" its second, "List Bullet" a bulleted list,
+// and "Objective" (the organisation's own) is based on "List Number" and says nothing more.
+Word97Document objectives_document(bool NumberedByStyle) {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {4, QString(QChar(1)) + u')'}}},
+                      {{{0x17, QString(QChar(0xF0B7))}, {0x17, QStringLiteral("o")}}}};
+    if (NumberedByStyle) {
+        Document.Lists[0].LinkedStyles = {11, 12};
+        Document.Lists[1].LinkedStyles = {13};
+    }
+    const auto by_style = [NumberedByStyle](qint16 Format, quint8 Level) {
+        return NumberedByStyle ? word97_list(Format, Level) : QByteArray();
+    };
+    Document.Styles = {{QStringLiteral("List Number"), 49, 0, by_style(1, 0)},
+                       {QStringLiteral("List Number 2"), 58, 0, by_style(1, 1)},
+                       {QStringLiteral("List Bullet"), 48, 0, by_style(2, 0)},
+                       {QStringLiteral("Objective"), 0x0FFE, 11, QByteArray()}};
+    const auto item = [&Document, NumberedByStyle](const char* Text, const char* Style, qint16 Format, quint8 Level) {
+        Document.Paragraphs.append({QString::fromUtf8(Text), Document.style(QString::fromUtf8(Style)),
+                                    NumberedByStyle ? QByteArray() : word97_list(Format, Level)});
+    };
+    Document.Paragraphs = {{QStringLiteral("Objectives"), 1},
+                           {QStringLiteral("The project has two objectives over its three years."), 0}};
+    item("Every child in grades 3 to 5 reads a short story", "List Number", 1, 0);
+    item("Daily reading hour in 40 schools", "List Number 2", 1, 1);
+    item("Reading camps in the summer break", "List Number 2", 1, 1);
+    item("Teachers lead the reading hour on their own", "Objective", 1, 0);
+    item("Five training days a year", "List Number 2", 1, 1);
+    // A paragraph of the numbered style that the writer took out of the list, and one moved
+    // a level down, each by a property of its own.
+    Document.Paragraphs.append({QStringLiteral("Both objectives build on the 2023 pilot in Sitapur."),
+                                Document.style(QStringLiteral("List Number")),
+                                word97_sprm(0x460B, QByteArray(2, '\0'))});
+    Document.Paragraphs.append({QStringLiteral("Monthly visits by a mentor"),
+                                Document.style(QStringLiteral("List Number")),
+                                NumberedByStyle ? word97_sprm(0x260A, QByteArray(1, '\x01')) : word97_list(1, 1)});
+    Document.Paragraphs.append({QStringLiteral("Indicators"), 1});
+    item("Children reading at grade level", "List Bullet", 2, 0);
+    item("Teachers trained", "List Bullet", 2, 0);
+    return Document;
+}
+
+TEST(Word97Lists, AParagraphTakesItsListFromItsStyleWhenItSetsNone) {
+    const auto L = ImportItem::list_item;
+    const ImportItems Expected = {
+        ImportItem::heading(1, QStringLiteral("Objectives")),
+        ImportItem::paragraph(QStringLiteral("The project has two objectives over its three years.")),
+        L("number", 1, "Every child in grades 3 to 5 reads a short story"),
+        L("number", 2, "Daily reading hour in 40 schools"),
+        L("number", 2, "Reading camps in the summer break"),
+        L("number", 1, "Teachers lead the reading hour on their own"),
+        L("number", 2, "Five training days a year"),
+        ImportItem::paragraph(QStringLiteral("Both objectives build on the 2023 pilot in Sitapur.")),
+        L("number", 2, "Monthly visits by a mentor"),
+        ImportItem::heading(1, QStringLiteral("Indicators")),
+        L("bullet", 1, "Children reading at grade level"),
+        L("bullet", 1, "Teachers trained"),
+    };
+    QTemporaryDir Folder;
+    // Numbered through the styles, as Word's templates do, and each paragraph numbered by
+    // itself, as LibreOffice writes it: the same list.
+    for (const bool ByStyle : {true, false}) {
+        const QString Path = Folder.filePath(ByStyle ? "by_style.doc" : "direct.doc");
+        write_word97_document(objectives_document(ByStyle), Path);
+        EXPECT_EQ(read_word97_items(Path), Expected) << (ByStyle ? "by style" : "direct");
+    }
+}
+
+// Headings numbered through their styles, as Word's outline numbering links "heading 1" and
+// "heading 2" to the levels of one list: each keeps the number Word draws for it.
+TEST(Word97Lists, AHeadingNumberedThroughItsStyleKeepsItsNumber) {
+    Word97Document Document;
+    Document.Lists = {{{{0, QString(QChar(0)) + u'.'}, {0, QString(QChar(0)) + u'.' + QChar(1)}}, {1, 2}}};
+    Document.HeadingSprms = {word97_list(1, 0), word97_list(1, 1)};
+    Document.Paragraphs = {{QStringLiteral("Executive Summary"), 1},
+                           {QStringLiteral("Girls in Kestrel Valley walk two hours a day for water."), 0},
+                           {QStringLiteral("Problem Statement"), 1},
+                           {QStringLiteral("Context"), 2},
+                           {QStringLiteral("Half of the pumps are broken."), 0},
+                           {QStringLiteral("Approach"), 2},
+                           {QStringLiteral("The trust repairs them with the village committees."), 0}};
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("numbered_headings.doc"));
+    write_word97_document(Document, Path);
+    QStringList Headings;
+    for (const ImportItem& Item : read_word97_items(Path)) {
+        if (Item.Kind == ITEM_HEADING) {
+            Headings << QStringLiteral("%1 %2 @%3").arg(Item.Number, Item.Text).arg(Item.Level);
+        }
+    }
+    EXPECT_EQ(Headings,
+              QStringList({"1. Executive Summary @1", "2. Problem Statement @1", "2.1 Context @2", "2.2 Approach @2"}));
+}
+
+// "cell | cell" for each row of each table, "p: text" for each other item.
+QStringList table_lines(const ImportItems& Items) {
+    QStringList Lines;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind != ITEM_TABLE) {
+            Lines << Item.Kind + QStringLiteral(": ") + Item.Text;
+            continue;
+        }
+        for (const QStringList& Row : Item.Rows) {
+            Lines << Row.join(QStringLiteral(" | "));
+        }
+    }
+    return Lines;
+}
+
+// A budget whose sub-total rows merge the first three columns into one cell, as Word 2000
+// and LibreOffice write it (one wider cell), as Word 97 writes it (the cells kept, flagged
+// as merged) and through a merge of the cells given after the row's definition.
+TEST(Word97Tables, AMergedRowInTheMiddleKeepsEachCellInItsColumn) {
+    const QList<qint16> Grid = {0, 4000, 5500, 7000, 9000};
+    const QList<QStringList> Lines = {
+        {"Item", "Unit cost (INR)", "Units", "Total (INR)"},
+        {"Reading cards and storybooks", "400", "800", "3,20,000"},
+        {"Teacher training days", "8,000", "60", "4,80,000"},
+        {"Sub-total: programme costs", "8,00,000"},
+        {"Office rent", "15,000", "24", "3,60,000"},
+        {"Project coordinator", "40,000", "24", "9,60,000"},
+        {"Sub-total: staff and office", "13,20,000"},
+        {"Total", "21,20,000"},
+    };
+    enum class Shape { WiderCell, FlaggedCells, MergedAfter };
+    QTemporaryDir Folder;
+    for (const Shape Each : {Shape::WiderCell, Shape::FlaggedCells, Shape::MergedAfter}) {
+        Word97Document Document;
+        Document.Paragraphs = {{QStringLiteral("Budget"), 1}};
+        for (const QStringList& Line : Lines) {
+            if (Line.size() == 4) {
+                Document.add_row(Line, word97_table_row(Grid));
+            } else if (Each == Shape::WiderCell) {
+                Document.add_row(Line, word97_table_row({0, 7000, 9000}));
+            } else if (Each == Shape::FlaggedCells) {
+                Document.add_row(
+                    {Line.at(0), "", "", Line.at(1)},
+                    word97_table_row(Grid, {WORD97_CELL_FIRST_MERGED, WORD97_CELL_MERGED, WORD97_CELL_MERGED, 0}));
+            } else {
+                Document.add_row({Line.at(0), "", "", Line.at(1)}, word97_table_row(Grid) + word97_merge(0, 3));
+            }
+        }
+        Document.Paragraphs.append({QStringLiteral("Costs are in Indian rupees for the two years."), 0});
+        const QString Path = Folder.filePath(QStringLiteral("budget%1.doc").arg(int(Each)));
+        write_word97_document(Document, Path);
+        const QStringList Expected = {
+            "h: Budget",
+            "Item | Unit cost (INR) | Units | Total (INR)",
+            "Reading cards and storybooks | 400 | 800 | 3,20,000",
+            "Teacher training days | 8,000 | 60 | 4,80,000",
+            "Sub-total: programme costs |  |  | 8,00,000",
+            "Office rent | 15,000 | 24 | 3,60,000",
+            "Project coordinator | 40,000 | 24 | 9,60,000",
+            "Sub-total: staff and office |  |  | 13,20,000",
+            "Total |  |  | 21,20,000",
+            "p: Costs are in Indian rupees for the two years.",
+        };
+        EXPECT_EQ(table_lines(read_word97_items(Path)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString())
+            << int(Each);
+    }
+}
+
+// A logframe whose objective cells are merged down over their activities, by the cells'
+// flags and by a vertical merge given after the row's definition; an objective's cell
+// holds two paragraphs.
+TEST(Word97Tables, ACellMergedDownShowsItsTextOnce) {
+    const QList<qint16> Grid = {0, 3000, 5600, 7800, 9000};
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("Logical Framework"), 1}};
+    Document.add_row({"Objective", "Activity", "Indicator", "Target"}, word97_table_row(Grid));
+    Document.add_row({QStringLiteral("1. Every child in grades 3 to 5 reads a short story\rBaseline: 38% in 2024"),
+                      "Daily reading hour in 40 schools", "Children reading at grade level", "70%"},
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_FIRST, 0, 0, 0}));
+    Document.add_row({"", "Reading camps in the summer break", "Children attending a camp", "2,400"},
+                     word97_table_row(Grid, {WORD97_CELL_VERTICAL_MERGED, 0, 0, 0}));
+    Document.add_row(
+        {"2. Teachers lead the reading hour on their own", "Five training days a year", "Teachers trained", "120"},
+        word97_table_row(Grid) + word97_vertical_merge(0, 3));
+    // A merged cell that still holds text of its own, as an older writer leaves it.
+    Document.add_row({"with a mentor", "Monthly visits by a mentor", "Visits made", ""},
+                     word97_table_row(Grid) + word97_vertical_merge(0, 1));
+    Document.Paragraphs.append({QStringLiteral("Reading is tested in every school each June."), 0});
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("logframe.doc"));
+    write_word97_document(Document, Path);
+    const QStringList Expected = {
+        "h: Logical Framework",
+        "Objective | Activity | Indicator | Target",
+        "1. Every child in grades 3 to 5 reads a short story Baseline: 38% in 2024 | Daily reading hour in 40 schools "
+        "| "
+        "Children reading at grade level | 70%",
+        " | Reading camps in the summer break | Children attending a camp | 2,400",
+        "2. Teachers lead the reading hour on their own with a mentor | Five training days a year | Teachers trained | "
+        "120",
+        " | Monthly visits by a mentor | Visits made | ",
+        "p: Reading is tested in every school each June.",
+    };
+    EXPECT_EQ(table_lines(read_word97_items(Path)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString());
+}
+
+}  // namespace

@@ -1,0 +1,840 @@
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <optional>
+
+#include "services/import/docx/docx_proposal_importer.h"
+#include "services/import/docx/docx_reader.h"
+#include "services/import/docx/proposal_import.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "tests/support/picture_bytes.h"
+#include "tests/support/word_fixture.h"
+
+using namespace proposal_import;
+
+namespace {
+
+const QString COULD_NOT_READ = QStringLiteral("This Word file could not be read (");
+const QString NO_TEXT = QStringLiteral(
+    "That Word file has no readable text in it. If the content is a scanned image, it has to be typed or OCR'd "
+    "before it can be imported.");
+
+QByteArray style(const QByteArray& Type, const QByteArray& Id, const QByteArray& Inner,
+                 const QByteArray& Extra = QByteArray()) {
+    return "<w:style w:type=\"" + Type + "\" w:styleId=\"" + Id + "\"" + Extra + ">" + Inner + "</w:style>";
+}
+
+const QByteArray STYLES =
+    style("paragraph", "Normal",
+          "<w:name w:val=\"Normal\"/><w:rPr><w:rFonts w:ascii=\"Calibri\"/><w:sz w:val=\"22\"/></w:rPr>",
+          " w:default=\"1\"") +
+    style("paragraph", "Heading1",
+          "<w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Normal\"/><w:rPr><w:b/><w:sz w:val=\"32\"/>"
+          "<w:color w:val=\"1F3864\"/></w:rPr>") +
+    style("paragraph", "Heading2", "<w:name w:val=\"Heading 2\"/><w:basedOn w:val=\"Heading1\"/>") +
+    style("paragraph", "ListBullet", "<w:name w:val=\"List Bullet 2\"/>") +
+    style("paragraph", "ListNumber", "<w:name w:val=\"List Number\"/>") +
+    style("paragraph", "ListParagraph", "<w:name w:val=\"List Paragraph\"/>") +
+    style("paragraph", "Centred", "<w:name w:val=\"Centred\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>") +
+    style("paragraph", "Loop", "<w:name w:val=\"Loop\"/><w:basedOn w:val=\"Loop\"/>") +
+    style("paragraph", "NoBase", "<w:name w:val=\"No base\"/><w:basedOn/>") +
+    style("paragraph", "Spaced",
+          "<w:name w:val=\"Spaced\"/><w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" "
+          "w:lineRule=\"auto\" w:before=\"120\"/></w:pPr>") +
+    style("character", "Strong", "<w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr>");
+
+const QByteArray NUMBERING =
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
+    "<w:abstractNum w:abstractNumId=\"2\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"2\"/></w:num>"
+    "<w:num w:numId=\"3\"><w:abstractNumId w:val=\"9\"/></w:num>"
+    "<w:num w:numId=\"x\"><w:abstractNumId w:val=\"1\"/></w:num>"
+    "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"1\"/></w:num>";
+
+QByteArray styled(const QByteArray& StyleId, const QByteArray& Text, const QByteArray& More = QByteArray()) {
+    return word_paragraph(Text, "<w:pStyle w:val=\"" + StyleId + "\"/>" + More);
+}
+
+QByteArray numbered(int NumberId, const QByteArray& Text) {
+    return word_paragraph(
+        Text, "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + QByteArray::number(NumberId) + "\"/></w:numPr>");
+}
+
+QByteArray cell(const QByteArray& Inner, const QByteArray& Properties = QByteArray()) {
+    return "<w:tc>" + (Properties.isEmpty() ? QByteArray() : "<w:tcPr>" + Properties + "</w:tcPr>") + Inner + "</w:tc>";
+}
+
+QByteArray bold_paragraph(const QByteArray& Text) {
+    return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + Text + "</w:t></w:r></w:p>";
+}
+
+// An inline picture of the relationship Id drawn WidthEmu wide.
+class DocxImport : public ::testing::Test {
+protected:
+    QTemporaryDir _folder;
+
+    QString write(const WordFixture& Fixture, const QString& Name = QStringLiteral("fixture.docx")) {
+        return write_word_fixture(Fixture, _folder.filePath(Name));
+    }
+    ImportedProposal import(const WordFixture& Fixture) { return DocxProposalImporter(write(Fixture)).load(); }
+    // The import's blocks of a body in the shared styles and numbering.
+    QList<Block> blocks(const QByteArray& Body) {
+        return import({.Body = Body, .Styles = STYLES, .Numbering = NUMBERING}).Blocks;
+    }
+    QString failure(const QString& Path) {
+        try {
+            DocxProposalImporter(Path).load();
+        } catch (const ProposalImportError& Error) {
+            return Error.message();
+        }
+        return QStringLiteral("(no failure)");
+    }
+};
+
+QStringList kinds_and_texts(const QList<Block>& Blocks) {
+    QStringList Out;
+    for (const Block& Item : Blocks) {
+        Out.append(Item.Kind + u':' + (Item.Kind == u"heading" ? QString::number(Item.Level) + u':' : QString()) +
+                   Item.PlainText);
+    }
+    return Out;
+}
+
+}  // namespace
+
+TEST_F(DocxImport, AWordFileComesInInDocumentOrderWithItsStructure) {
+    const QByteArray Table =
+        "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid>"
+        "<w:tr>" +
+        cell(bold_paragraph("Item"), "<w:gridSpan w:val=\"2\"/>") + "</w:tr><w:tr>" +
+        cell(word_paragraph("Water") + word_paragraph("") + word_paragraph("pumps")) + cell(word_paragraph("40")) +
+        "</w:tr></w:tbl>";
+    const ImportedProposal Result =
+        import({.Body = styled("Heading1", "Annual Plan") + word_paragraph("First paragraph.") + numbered(1, "One") +
+                        numbered(2, "Dot") + Table + word_paragraph("- typed bullet") +
+                        word_paragraph("-no bullet here.") + "<w:sectPr/>",
+                .Styles = STYLES,
+                .Numbering = NUMBERING,
+                .CoreTitle = "  Core Title  "});
+    EXPECT_EQ(kinds_and_texts(Result.Blocks),
+              QStringList({"heading:1:Annual Plan", "paragraph:First paragraph.", "number:One", "bullet:Dot",
+                           "table:", "bullet:typed bullet", "paragraph:-no bullet here."}));
+    const Block& Grid = Result.Blocks[4];
+    // A cell spanning two grid columns keeps its text in the first; the column it covers is
+    // empty. Each cell carries its own look, the bold header's included.
+    const QString Look = QStringLiteral("font-family:'Calibri', 'Helvetica Neue', Arial, sans-serif;font-size:11pt;");
+    const auto in_look = [](const QString& Style, const QString& Html) {
+        return QStringLiteral("<span style=\"") + Style + QStringLiteral("\">") + Html + QStringLiteral("</span>");
+    };
+    EXPECT_EQ(Grid.Rows, QList<QStringList>({{in_look(Look + "font-weight:bold;", "<b>Item</b>"), ""},
+                                             {in_look(Look, "Water pumps"), in_look(Look, "40")}}));
+    EXPECT_TRUE(Grid.HasHeaderRow);
+    EXPECT_EQ(Grid.ColumnWidths, QList<double>({75.0, 25.0}));
+    EXPECT_EQ(Result.Title, "Core Title");
+    EXPECT_EQ(Result.FileKind, "docx");
+    EXPECT_EQ(Result.ReadablePath, _folder.filePath("fixture.docx"));
+    EXPECT_EQ(Result.SourceFileName, "fixture.docx");
+    EXPECT_TRUE(Result.Warnings.isEmpty());
+    EXPECT_TRUE(Result.ContentHtml.contains("Annual Plan"));
+}
+
+TEST_F(DocxImport, WordsInsideLinksInsertionsFieldsAndControlsCountAndDeletedOnesDoNot) {
+    const QByteArray Body =
+        "<w:p><w:r><w:t xml:space=\"preserve\">See the </w:t></w:r><w:hyperlink r:id=\"rId9\"><w:r><w:rPr><w:b/>"
+        "</w:rPr><w:t>annual report</w:t></w:r></w:hyperlink><w:ins><w:r><w:t xml:space=\"preserve\"> now</w:t>"
+        "</w:r></w:ins><w:del><w:r><w:delText>gone</w:delText></w:r></w:del><w:moveFrom><w:r><w:t>moved</w:t></w:r>"
+        "</w:moveFrom><w:fldSimple w:instr=\"DATE\"><w:r><w:t xml:space=\"preserve\"> today</w:t></w:r></w:fldSimple>"
+        "<w:smartTag><w:r><w:t xml:space=\"preserve\"> in</w:t></w:r></w:smartTag><w:sdt><w:sdtContent><w:r>"
+        "<w:t xml:space=\"preserve\"> Pune</w:t></w:r></w:sdtContent></w:sdt></w:p>" +
+        word_paragraph("Vitamin K deficiency and \xEF\xAC\x81sh") +
+        "<w:p><w:hyperlink><w:r><w:t>Linked only</w:t></w:r></w:hyperlink></w:p>";
+    const QList<Block> Blocks = blocks(Body);
+    ASSERT_EQ(Blocks.size(), 3);
+    EXPECT_EQ(Blocks[0].PlainText, "See the annual report now today in Pune");
+    EXPECT_EQ(Blocks[0].Html, "See the <b>annual report</b> now today in Pune");
+    // Word text is exact: only ligatures are resolved.
+    EXPECT_EQ(Blocks[1].PlainText, "Vitamin K deficiency and fish");
+    EXPECT_EQ(Blocks[2].PlainText, "Linked only");
+}
+
+TEST_F(DocxImport, PageBreaksMoveToTheNextKeptBlockAndCountPages) {
+    const QByteArray PageBreak = "<w:r><w:br w:type=\"page\"/></w:r>";
+    const QByteArray Rendered = "<w:r><w:lastRenderedPageBreak/><w:t>B</w:t></w:r>";
+    struct Case {
+        const char* Name;
+        QByteArray Body;
+        QList<std::tuple<QString, bool, int>> Expected;  // text, page break before, source page
+    };
+    const QList<Case> Cases = {
+        {"break before the first paragraph",
+         word_paragraph("A", "<w:pageBreakBefore/>") + word_paragraph("B"),
+         {{"A", true, 1}, {"B", false, 1}}},
+        {"switched off",
+         word_paragraph("A") + word_paragraph("B", "<w:pageBreakBefore w:val=\"off\"/>"),
+         {{"A", false, 1}, {"B", false, 1}}},
+        {"empty break paragraph",
+         word_paragraph("A") + "<w:p>" + PageBreak + "</w:p>" + word_paragraph("B"),
+         {{"A", false, 1}, {"B", true, 2}}},
+        {"break carried to a table",
+         word_paragraph("A") + "<w:p>" + PageBreak + "</w:p><w:tbl><w:tr>" + cell(word_paragraph("T")) +
+             "</w:tr></w:tbl>",
+         {{"A", false, 1}, {"", true, 2}}},
+        {"rendered turn then",
+         word_paragraph("A") + "<w:p>" + PageBreak + "</w:p><w:p>" + Rendered + "</w:p>",
+         {{"A", false, 1}, {"B", true, 3}}},
+        {"break in the middle of a paragraph",
+         word_paragraph("A") + "<w:p><w:r><w:t>B</w:t><w:br w:type=\"page\"/><w:t>C</w:t></w:r></w:p>",
+         {{"A", false, 1}, {"BC", true, 2}}},
+        {"break after the last words of a paragraph",
+         "<w:p><w:r><w:t>A</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r></w:p>" + word_paragraph("B"),
+         {{"A", false, 1}, {"B", true, 2}}},
+        {"explicit and rendered count once",
+         word_paragraph("A") + "<w:p><w:pPr><w:pageBreakBefore/></w:pPr>" + Rendered + "</w:p>",
+         {{"A", false, 1}, {"B", true, 2}}},
+        {"a leading empty break is no page", "<w:p>" + PageBreak + "</w:p>" + word_paragraph("A"), {{"A", false, 1}}},
+    };
+    for (const Case& Item : Cases) {
+        QList<std::tuple<QString, bool, int>> Seen;
+        for (const Block& Found : blocks(Item.Body)) {
+            Seen.append({Found.PlainText, Found.PageBreakBefore, Found.SourcePage});
+        }
+        EXPECT_EQ(Seen, Item.Expected) << Item.Name;
+    }
+}
+
+TEST_F(DocxImport, OddAttributesCountAsUnsetInsteadOfFailingTheImport) {
+    const QByteArray Body =
+        "<w:tbl><w:tr>" + cell(word_paragraph("Orphan"), "<w:vMerge/>") + cell(word_paragraph("B")) + "</w:tr><w:tr>" +
+        cell(word_paragraph("C")) + cell(word_paragraph(""), "<w:vMerge/>") + "</w:tr></w:tbl>" +
+        "<w:p><w:r><w:rPr><w:b w:val=\"maybe\"/></w:rPr><w:t>Odd bold value here today</w:t></w:r></w:p>" +
+        styled("NoBase", "Based on nothing named") + styled("Loop", "Based on itself");
+    const QList<Block> Blocks = blocks(Body);
+    ASSERT_EQ(Blocks.size(), 4);
+    // A cell merged down over the next row shows its text once; the row below has an empty
+    // cell in its place.
+    const auto in_look = [](const QString& Text) {
+        return QStringLiteral(
+                   "<span style=\"font-family:'Calibri', 'Helvetica Neue', Arial, sans-serif;font-size:11pt;\">") +
+               Text + QStringLiteral("</span>");
+    };
+    EXPECT_EQ(Blocks[0].Rows, QList<QStringList>({{in_look("Orphan"), in_look("B")}, {in_look("C"), ""}}));
+    EXPECT_EQ(Blocks[1].Kind, "paragraph");
+    EXPECT_EQ(Blocks[1].Html, "Odd bold value here today");
+    EXPECT_EQ(Blocks[2].PlainText, "Based on nothing named");
+    EXPECT_EQ(Blocks[3].PlainText, "Based on itself");
+}
+
+TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
+    struct Case {
+        QByteArray Paragraph;
+        QString Expected;  // kind:level, or kind
+    };
+    const QList<Case> Cases = {
+        {styled("Heading2", "Local Heading"), "heading:2"},
+        {word_paragraph("Outline zero", "<w:outlineLvl w:val=\"0\"/>"), "heading:1"},
+        {word_paragraph("Outline one", "<w:outlineLvl w:val=\"1\"/>"), "heading:2"},
+        {word_paragraph("Outline two", "<w:outlineLvl w:val=\"2\"/>"), "heading:3"},
+        {word_paragraph("Outline three", "<w:outlineLvl w:val=\"3\"/>"), "heading:4"},
+        {word_paragraph("Outline four", "<w:outlineLvl w:val=\"4\"/>"), "heading:5"},
+        {word_paragraph("Outline five", "<w:outlineLvl w:val=\"5\"/>"), "heading:6"},
+        {word_paragraph("Outline seven", "<w:outlineLvl w:val=\"7\"/>"), "heading:6"},
+        {word_paragraph("Body level text", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
+        {bold_paragraph("Field notes:"), "heading:2"},
+        {bold_paragraph("Budget summary."), "paragraph"},
+        {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen"),
+         "heading:2"},
+        {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen"),
+         "paragraph"},
+        {word_paragraph("RISK ANALYSIS"), "heading:1"},
+        {word_paragraph("QUARTERLY UPDATE"), "paragraph"},
+        {"<w:p><w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>Styled bold only</w:t></w:r></w:p>", "paragraph"},
+        {styled("Heading1", "Numbered heading", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "heading:1"},
+        {styled("ListBullet", "Styled bullet", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "bullet"},
+        {styled("ListNumber", "Styled number"), "number"},
+        {styled("ListParagraph", "List paragraph numbered", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "number"},
+        {styled("ListParagraph", "List paragraph alone"), "bullet"},
+        {numbered(3, "Missing abstract"), "bullet"},
+        {numbered(4, "After an unreadable id"), "bullet"},
+        {numbered(0, "Numbering off"), "bullet"},
+    };
+    for (const Case& Item : Cases) {
+        const QList<Block> Blocks = blocks(Item.Paragraph);
+        ASSERT_EQ(Blocks.size(), 1) << Item.Paragraph.toStdString();
+        const QString Seen =
+            Blocks[0].Kind + (Blocks[0].Kind == u"heading" ? u':' + QString::number(Blocks[0].Level) : QString());
+        EXPECT_EQ(Seen, Item.Expected) << Item.Paragraph.toStdString();
+    }
+    const QList<Block> Aligned = blocks(
+        styled("Centred", "Centred by style") + styled("Centred", "Own left", "<w:jc w:val=\"left\"/>") +
+        word_paragraph("Both", "<w:jc w:val=\"both\"/>") + word_paragraph("Spread", "<w:jc w:val=\"distribute\"/>"));
+    QStringList Aligns;
+    for (const Block& Item : Aligned) Aligns.append(Item.Align);
+    EXPECT_EQ(Aligns, QStringList({"center", "", "justify", ""}));
+}
+
+// Headings numbered by Word's list numbering carry no number in their text: the number
+// comes from the numbering part, set on the paragraph (a multilevel list applied to the
+// headings) or on its style (heading numbering), and is the heading's own, setting its depth.
+TEST_F(DocxImport, AHeadingKeepsTheNumberWordDrawsForIt) {
+    const QByteArray Numbering =
+        "<w:abstractNum w:abstractNumId=\"7\">"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/>"
+        "<w:pStyle w:val=\"Heading1\"/></w:lvl>"
+        "<w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.%2\"/>"
+        "<w:pStyle w:val=\"Heading2\"/></w:lvl></w:abstractNum>"
+        "<w:abstractNum w:abstractNumId=\"8\">"
+        "<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"upperLetter\"/>"
+        "<w:lvlText w:val=\"Annex %1:\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"5\"><w:abstractNumId w:val=\"7\"/></w:num>"
+        "<w:num w:numId=\"6\"><w:abstractNumId w:val=\"8\"/></w:num>";
+    const auto listed = [](const QByteArray& Style, int Depth, const QByteArray& Text, const QByteArray& Id = "5") {
+        return styled(
+            Style, Text,
+            "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Depth) + "\"/><w:numId w:val=\"" + Id + "\"/></w:numPr>");
+    };
+    const QByteArray Body = listed("Heading1", 0, "Executive Summary") + word_paragraph("We ask for two years.") +
+                            listed("Heading1", 0, "Problem Statement") + listed("Heading2", 1, "Context") +
+                            listed("Heading2", 1, "Approach") + listed("Heading1", 0, "Methodology") +
+                            listed("Heading2", 1, "Activities") + listed("Heading1", 0, "Budget", "6");
+    const QStringList Expected = {"heading:1:1. Executive Summary", "paragraph:We ask for two years.",
+                                  "heading:1:2. Problem Statement", "heading:2:2.1 Context",
+                                  "heading:2:2.2 Approach",         "heading:1:3. Methodology",
+                                  "heading:2:3.1 Activities",       "heading:1:Annex A: Budget"};
+    EXPECT_EQ(kinds_and_texts(import({.Body = Body, .Styles = STYLES, .Numbering = Numbering}).Blocks), Expected);
+
+    // The same numbers set on the heading styles, the level found by the style it names.
+    const QByteArray Styles = STYLES.chopped(0).replace(
+        "<w:name w:val=\"heading 1\"/>",
+        "<w:name w:val=\"heading 1\"/><w:pPr><w:numPr><w:numId w:val=\"5\"/></w:numPr></w:pPr>");
+    const QByteArray ByStyle =
+        styled("Heading1", "Executive Summary") + styled("Heading1", "Problem Statement") +
+        styled("Heading2", "Context", "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"5\"/></w:numPr>");
+    EXPECT_EQ(
+        kinds_and_texts(import({.Body = ByStyle, .Styles = Styles, .Numbering = Numbering}).Blocks),
+        (QStringList{"heading:1:1. Executive Summary", "heading:1:2. Problem Statement", "heading:2:2.1 Context"}));
+}
+
+TEST_F(DocxImport, RunsTakeTheirLookFromTheStyleChain) {
+    const QByteArray Body =
+        styled("Heading1", "Heading size") +
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:rPr><w:b w:val=\"0\"/><w:color w:val=\"000000\"/>"
+        "</w:rPr><w:t>Plain</w:t></w:r><w:r><w:rPr><w:u w:val=\"double\"/><w:color w:val=\"auto\"/></w:rPr>"
+        "<w:t>Under</w:t></w:r></w:p>"
+        "<w:p><w:r><w:rPr><w:sz w:val=\"21\"/><w:color w:val=\"FF0000\"/><w:i/></w:rPr><w:t>Red</w:t></w:r>"
+        "<w:r><w:rPr><w:rFonts w:ascii=\"Georgia\"/></w:rPr><w:t>serif</w:t></w:r></w:p>" +
+        styled("Heading2", "Based on the first heading");
+    DocxDocument Document = DocxDocument::open(write({.Body = Body, .Styles = STYLES}));
+    const QList<xmlNode*> Paragraphs = docx_reader::child_paragraphs(Document.body());
+    const QList<proposal_import::Run> Heading = _docx_runs(Paragraphs[0], Document);
+    ASSERT_EQ(Heading.size(), 1);
+    EXPECT_EQ(Heading[0].PointSize, 16.0);
+    EXPECT_EQ(Heading[0].FontFamily, "Calibri");
+    EXPECT_TRUE(Heading[0].IsBold);
+    EXPECT_EQ(Heading[0].Color, "#1f3864");
+    const QList<proposal_import::Run> Mixed = _docx_runs(Paragraphs[1], Document);
+    ASSERT_EQ(Mixed.size(), 2);
+    EXPECT_FALSE(Mixed[0].IsBold);
+    EXPECT_EQ(Mixed[0].Color, "");  // an explicit black ends the search
+    EXPECT_TRUE(Mixed[1].IsBold);
+    EXPECT_TRUE(Mixed[1].IsUnderline);
+    EXPECT_EQ(Mixed[1].Color, "#1f3864");  // "auto" passes to the style
+    const QList<proposal_import::Run> Own = _docx_runs(Paragraphs[2], Document);
+    ASSERT_EQ(Own.size(), 2);
+    EXPECT_EQ(Own[0].PointSize, 10.5);
+    EXPECT_EQ(Own[0].Color, "#ff0000");
+    EXPECT_TRUE(Own[0].IsItalic);
+    EXPECT_EQ(Own[0].FontStack, "'Calibri', 'Helvetica Neue', Arial, sans-serif");
+    EXPECT_EQ(Own[1].FontStack, "'Times New Roman', Georgia, serif");
+    EXPECT_FALSE(Own[1].IsEmbeddedFace);
+    // A style based on another takes what it does not set from its base.
+    const QList<proposal_import::Run> Based = _docx_runs(Paragraphs[3], Document);
+    ASSERT_EQ(Based.size(), 1);
+    EXPECT_EQ(Based[0].PointSize, 16.0);
+    EXPECT_TRUE(Based[0].IsBold);
+    EXPECT_EQ(Based[0].Color, "#1f3864");
+}
+
+TEST_F(DocxImport, SpacingComesFromTheFirstSourceThatGivesIt) {
+    struct Case {
+        QByteArray Paragraph;
+        QString Style;  // the block's style
+        double LineHeight;
+        double Before;
+        double After;
+    };
+    const QList<Case> Cases = {
+        {word_paragraph("x", "<w:spacing w:line=\"276\"/>"), "", 1.15, 0.0, 0.0},
+        {word_paragraph("x", "<w:spacing w:line=\"270\" w:lineRule=\"auto\"/>"), "", 1.12, 0.0, 0.0},
+        {word_paragraph("x", "<w:spacing w:line=\"280\" w:lineRule=\"exact\"/>"), "font-size:11pt;", 1.27, 0.0, 0.0},
+        {word_paragraph("x", "<w:spacing w:line=\"280\" w:lineRule=\"atLeast\"/>"), "", 0.0, 0.0, 0.0},
+        {word_paragraph("x", "<w:spacing w:line=\"0\" w:lineRule=\"exact\"/>"), "font-size:11pt;", 0.0, 0.0, 0.0},
+        {word_paragraph("x", "<w:spacing w:before=\"240\" w:after=\"145\"/>"), "", 0.0, 12.0, 7.2},
+        {styled("Spaced", "x"), "", 1.08, 6.0, 8.0},
+        {styled("Spaced", "x", "<w:spacing w:before=\"0\"/>"), "", 1.08, 0.0, 8.0},
+        {styled("Loop", "x"), "", 0.0, 0.0, 0.0},
+        // The first unreadable value stops the reading; what was written stays.
+        {word_paragraph("x", "<w:spacing w:line=\"360\" w:before=\"lots\" w:after=\"100\"/>"), "", 1.5, 0.0, 0.0},
+    };
+    for (const Case& Item : Cases) {
+        DocxDocument Document = DocxDocument::open(write({.Body = Item.Paragraph, .Styles = STYLES}));
+        Block Target{.Kind = QStringLiteral("paragraph"), .Style = Item.Style};
+        _apply_docx_spacing(Target, docx_reader::child_paragraphs(Document.body()).first(), Document);
+        EXPECT_EQ(std::tuple(Target.LineHeight, Target.SpaceBeforePt, Target.SpaceAfterPt),
+                  std::tuple(Item.LineHeight, Item.Before, Item.After))
+            << Item.Paragraph.toStdString();
+    }
+    EXPECT_EQ(_pt_from_style("font-family:Arial;font-size:10.5pt;color:#ff0000;"), 10.5);
+    EXPECT_EQ(_pt_from_style("font-size:12pt;font-size:9pt;"), 12.0);
+    EXPECT_EQ(_pt_from_style(""), 0.0);
+    // Only plain paragraphs carry the spacing.
+    const QList<Block> Walked =
+        blocks(styled("Spaced", "Paragraph") + styled("Heading1", "Heading", "<w:spacing w:after=\"400\"/>"));
+    EXPECT_EQ(Walked[0].SpaceAfterPt, 8.0);
+    EXPECT_EQ(Walked[1].SpaceAfterPt, 0.0);
+}
+
+TEST_F(DocxImport, ContentControlsBecomeFormFieldsAndTheirBlocksAreMarked) {
+    const QByteArray Body =
+        "<w:sdt><w:sdtPr><w:tag w:val=\"project\"/><w:showingPlcHdr/></w:sdtPr><w:sdtContent>" +
+        word_paragraph(" Click to enter ") + "</w:sdtContent></w:sdt>" +
+        "<w:sdt><w:sdtPr><w:alias w:val=\"Budget\"/></w:sdtPr><w:sdtContent><w:p><w:r><w:t>Pro</w:t></w:r></w:p>"
+        "<w:p><w:sdt><w:sdtPr><w:tag w:val=\"inner\"/><w:alias w:val=\"Inner\"/></w:sdtPr><w:sdtContent><w:r><w:t>"
+        "ject</w:t></w:r></w:sdtContent></w:sdt></w:p></w:sdtContent></w:sdt>" +
+        word_paragraph("Outside");
+    const ImportedProposal Result = import({.Body = Body});
+    const auto field = [](const QString& Name, const QString& Label, const QString& Value, const QString& Placeholder) {
+        return FormField{Name, Label, Value, Placeholder, 0, QStringLiteral("text"), QStringLiteral("docx")};
+    };
+    EXPECT_EQ(Result.FormFields,
+              QList<FormField>({field("project", "project", "", "Click to enter"),
+                                field("Budget", "Budget", "Project", ""), field("inner", "Inner", "ject", "")}));
+    QList<bool> Marks;
+    for (const Block& Item : Result.Blocks) Marks.append(Item.IsFormField);
+    EXPECT_EQ(Marks, QList<bool>({true, true, true, false}));
+}
+
+TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
+    const QByteArray Begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
+    const QByteArray Separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+    const QByteArray End = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    const auto complex = [&](const QByteArray& Instruction, const QByteArray& Shown) {
+        return Begin + "<w:r><w:instrText xml:space=\"preserve\"> " + Instruction + " </w:instrText></w:r>" + Separate +
+               "<w:r><w:t>" + Shown + "</w:t></w:r>" + End;
+    };
+    const auto text = [](const QByteArray& Words) {
+        return "<w:r><w:t xml:space=\"preserve\">" + Words + "</w:t></w:r>";
+    };
+    struct Case {
+        QByteArray Footer;
+        QString Expected;
+    };
+    const QList<Case> Cases = {
+        {"<w:p>" + complex("PAGE", "7") + "</w:p>", "{page}"},
+        {"<w:p>" + Begin + "<w:r><w:instrText>page</w:instrText></w:r>" + End + "</w:p>", "{page}"},
+        {"<w:p>" + text("Draft") + complex("PAGE", "") + "</w:p>", "Draft {page}"},
+        {"<w:p>" + complex("NUMPAGES", "9") + "</w:p>", "{pages}"},
+        {"<w:p>" + complex("PAGE", "3") + complex("NUMPAGES", "9") + "</w:p>", "{page} of {pages}"},
+        {"<w:p>" + text("Page ") + complex("PAGE \\* MERGEFORMAT", "3") + text(" of ") + complex("NUMPAGES", "9") +
+             "</w:p>",
+         "Page {page} of {pages}"},
+        {"<w:p>" + text("Page ") + "<w:fldSimple w:instr=\" PAGE \"><w:r><w:t>4</w:t></w:r></w:fldSimple></w:p>",
+         "Page {page}"},
+        {"<w:p><w:fldSimple w:instr=\"PAGE\"><w:r><w:t>4</w:t></w:r></w:fldSimple></w:p>", "{page}"},
+        {"<w:p>" + complex("PAGEREF _Toc1 \\h", "5") + complex("SECTIONPAGES", "2") + "</w:p>", "5 {pages}"},
+        {"<w:p>" + text("Page ") + complex("PAGE", "8") + text(" of ") + complex("SECTIONPAGES", "7") + "</w:p>",
+         "Page {page} of {pages}"},
+        {"<w:p>" + text("Annual Report") + "</w:p><w:p/><w:p>" + text(" Draft ") + "</w:p>", "Annual Report Draft"},
+        {"<w:tbl><w:tr>" + cell("<w:p>" + text("In a table") + "</w:p>") + "</w:tr></w:tbl>", ""},
+        {"<w:p>" + text("Boxed") + "<w:r><w:drawing><wp:anchor><w:txbxContent><w:p>" + Begin +
+             "<w:r><w:instrText>PAGE</w:instrText></w:r>" + End +
+             "</w:p></w:txbxContent></wp:anchor></w:drawing>"
+             "</w:r></w:p>",
+         "Boxed {page}"},
+    };
+    const QByteArray Section =
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+        "<w:footerReference w:type=\"default\" r:id=\"rIdFooter\"/></w:sectPr>";
+    for (const Case& Item : Cases) {
+        const ImportedProposal Result =
+            import({.Body = word_paragraph("Body") + Section, .Header = "<w:p/>", .Footer = Item.Footer});
+        EXPECT_EQ(Result.FooterText, Item.Expected) << Item.Footer.toStdString();
+        EXPECT_EQ(Result.ShowPageNumbers, Item.Expected.isEmpty() ? std::nullopt : std::optional<bool>(false));
+    }
+    const ImportedProposal FirstOnly =
+        import({.Body = word_paragraph("Body") +
+                        "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdHeader\"/></w:sectPr>",
+                .Header = "<w:p>" + text("Confidential") + "</w:p>"});
+    EXPECT_EQ(FirstOnly.HeaderText, "");
+}
+
+TEST_F(DocxImport, MarginsComeFromTheFirstSectionInCentimetres) {
+    const auto section = [](const QByteArray& Margins) { return "<w:sectPr><w:pgMar " + Margins + "/></w:sectPr>"; };
+    struct Case {
+        QByteArray Body;
+        std::optional<double> Top, Bottom, Left, Right;
+    };
+    const QList<Case> Cases = {
+        {word_paragraph("x") + section("w:top=\"1440\" w:bottom=\"1418\" w:left=\"1800\" w:right=\"1080\""), 2.54, 2.5,
+         3.17, 1.91},
+        {word_paragraph("x") + section("w:top=\"25mm\" w:bottom=\"1in\" w:left=\"72pt\" w:right=\"-1134\""), 2.5, 2.54,
+         2.54, -2.0},
+        {word_paragraph("x") + section("w:top=\"wide\" w:bottom=\"12.5\""), std::nullopt, std::nullopt, std::nullopt,
+         std::nullopt},
+        {"<w:p><w:pPr>" + section("w:top=\"1134\"") + "</w:pPr><w:r><w:t>x</w:t></w:r></w:p>" +
+             section("w:top=\"2000\""),
+         2.0, std::nullopt, std::nullopt, std::nullopt},
+        {word_paragraph("x"), std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& Item : Cases) {
+        const ImportedProposal Result = import({.Body = Item.Body});
+        EXPECT_EQ(std::tuple(Result.MarginTopCm, Result.MarginBottomCm, Result.MarginLeftCm, Result.MarginRightCm),
+                  std::tuple(Item.Top, Item.Bottom, Item.Left, Item.Right))
+            << Item.Body.toStdString();
+    }
+}
+
+TEST_F(DocxImport, PicturesComeInAtTheirDrawnWidthAndUnusableOnesAreLeftOut) {
+    const QByteArray Png = png_bytes(40, 20);
+    const WordFixture Fixture{
+        .Body = "<w:p>" + word_picture_run("rIdImg1", "5486400") + word_picture_run("rIdImg2", "6400800") +
+                word_picture_run("rIdImg1", "12.5") + word_picture_run("rIdImg1", "100", "r:link") +
+                word_picture_run("rIdMissing", "100") + word_picture_run("rIdOutside", "100") +
+                word_picture_run("rIdWeb", "100") + "<w:r><w:t>Caption</w:t></w:r></w:p>",
+        .Media = {{"image1.png", Png}, {"image2.png", Png}},
+        .ExtraRelationships =
+            "<Relationship Id=\"rIdOutside\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/image\" Target=\"../../../etc/passwd\"/><Relationship Id=\"rIdWeb\" "
+            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+            "Target=\"file:///etc/passwd\" TargetMode=\"External\"/>"};
+    const ImportedProposal Result = import(Fixture);
+    ASSERT_EQ(Result.Blocks.size(), 4);
+    const QString Uri = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Png.toBase64());
+    EXPECT_EQ(std::pair(Result.Blocks[0].ImageUri, Result.Blocks[0].ImageWidthPx), std::pair(Uri, 576));
+    EXPECT_EQ(Result.Blocks[1].ImageWidthPx, 620);
+    EXPECT_EQ(Result.Blocks[2].ImageWidthPx, 0);
+    EXPECT_EQ(Result.Blocks[3].PlainText, "Caption");
+    EXPECT_TRUE(Result.Warnings.isEmpty());
+}
+
+TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
+    const QString NotZip = _folder.filePath("notes.docx");
+    QFile File(NotZip);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("just some text");
+    File.close();
+    EXPECT_TRUE(failure(NotZip).startsWith(COULD_NOT_READ));
+    EXPECT_TRUE(failure(_folder.filePath("missing.docx")).startsWith(COULD_NOT_READ));
+    WordFixture Macro{.Body = word_paragraph("x")};
+    Macro.MainContentType = QStringLiteral("application/vnd.ms-word.document.macroEnabled.main+xml");
+    EXPECT_TRUE(failure(write(Macro, "macro.docx")).startsWith(COULD_NOT_READ));
+    EXPECT_EQ(failure(write({.Body = word_paragraph(" ") + "<w:p/><w:sectPr/>"}, "empty.docx")), NO_TEXT);
+    // Nested entities: the document is refused before any entity is declared.
+    QByteArray Entities = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\">";
+    for (char Level = 'b'; Level <= 'j'; ++Level) {
+        Entities +=
+            QByteArray("<!ENTITY ") + Level + " \"" + (QByteArray("&") + char(Level - 1) + ';').repeated(10) + "\">";
+    }
+    Entities +=
+        "]><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p>"
+        "<w:r><w:t>&j;</w:t></w:r></w:p></w:body></w:document>";
+    const QString EntityPath = write({.Body = word_paragraph("x")}, "entities.docx");
+    {
+        DocxPackage Package = DocxPackage::open(EntityPath);
+        Package.write_part("word/document.xml", Entities);
+        Package.save(EntityPath);
+    }
+    EXPECT_TRUE(failure(EntityPath).startsWith(COULD_NOT_READ));
+    // A main part that inflates past the bounds of a part.
+    const QString BombPath = write({.Body = word_paragraph("x")}, "bomb.docx");
+    {
+        DocxPackage Package = DocxPackage::open(BombPath);
+        Package.write_part("word/document.xml", QByteArray(MAX_PACKAGE_PART_BYTES + 1, ' '));
+        Package.save(BombPath);
+    }
+    EXPECT_LT(QFileInfo(BombPath).size(), 1024 * 1024);
+    // It says what is wrong with the file, once, and gives no advice to split it.
+    const QString Bomb = failure(BombPath);
+    EXPECT_TRUE(Bomb.startsWith(QStringLiteral("This Word file cannot be imported: "))) << Bomb.toStdString();
+    EXPECT_TRUE(
+        Bomb.endsWith(QStringLiteral("its part word/document.xml unpacks to more than 64 MB, far beyond any "
+                                     "real document. It may be damaged, or made to harm programs that open "
+                                     "it.")))
+        << Bomb.toStdString();
+    EXPECT_FALSE(Bomb.contains(u"..") || Bomb.contains(u"Split")) << Bomb.toStdString();
+}
+
+TEST_F(DocxImport, APictureThatAnnouncesTooManyPixelsIsLeftOutWithAWarning) {
+    // A PNG header claiming 30,000 x 30,000 pixels, with no picture data behind it.
+    const auto chunk = [](const QByteArray& Type, const QByteArray& Data) {
+        const auto big_endian = [](quint32 Value) {
+            QByteArray Bytes;
+            for (int Shift = 24; Shift >= 0; Shift -= 8) Bytes.append(char((Value >> Shift) & 0xff));
+            return Bytes;
+        };
+        quint32 Crc = 0xffffffffu;
+        for (const char Byte : Type + Data) {
+            Crc ^= quint8(Byte);
+            for (int Bit = 0; Bit < 8; ++Bit) Crc = (Crc >> 1) ^ (0xedb88320u & (0u - (Crc & 1u)));
+        }
+        return big_endian(quint32(Data.size())) + Type + Data + big_endian(Crc ^ 0xffffffffu);
+    };
+    const QByteArray Side("\0\0\x75\x30", 4);
+    const QByteArray Png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                           chunk("IHDR", Side + Side + QByteArray("\x08\x02\0\0\0", 5)) + chunk("IDAT", QByteArray()) +
+                           chunk("IEND", QByteArray());
+    const ImportedProposal Result =
+        import({.Body = "<w:p>" + word_picture_run("rIdImg1", "100") + "<w:r><w:t>Text</w:t></w:r></w:p>",
+                .Media = {{"huge.png", Png}}});
+    ASSERT_EQ(Result.Blocks.size(), 1);
+    EXPECT_EQ(Result.Warnings, QStringList({"Some pictures were too large to import and were left out."}));
+}
+
+// One picture placed many times is read and made into a URI once; the placements stop at
+// the document's count or byte budget with one warning; bytes that are no picture become
+// one empty frame at the drawn width, placed as a picture would be, with their own
+// warning.
+TEST_F(DocxImport, APicturePlacedManyTimesIsReadOnceWithinTheDocumentsBudgets) {
+    struct Case {
+        const char* Name;
+        QByteArray Picture;
+        int Placements;
+        int ExpectedPictures;
+        QStringList ExpectedWarnings;
+    };
+    const QByteArray Small = png_bytes(40, 20);
+    // A picture under the size that is re-encoded, but big enough that the byte budget ends
+    // the placements before the count does.
+    QImage Noise(300, 300, QImage::Format_RGB32);
+    QRandomGenerator Random(7);
+    for (int Y = 0; Y < Noise.height(); ++Y) {
+        for (int X = 0; X < Noise.width(); ++X) {
+            Noise.setPixel(X, Y, Random.generate() | 0xff000000u);
+        }
+    }
+    QBuffer NoiseBytes;
+    NoiseBytes.open(QIODevice::WriteOnly);
+    Noise.save(&NoiseBytes, "PNG");
+    const QByteArray Large = NoiseBytes.data();
+    ASSERT_GT(Large.size(), 100000);
+    ASSERT_LT(Large.size(), 400000);
+    const qsizetype LargeUri = QString::fromLatin1(Large.toBase64()).size() + 22;
+    const QList<Case> Cases = {
+        {"placed three times", Small, 3, 3, {}},
+        {"placed past the count",
+         Small,
+         MAX_DOCUMENT_PICTURES + 50,
+         MAX_DOCUMENT_PICTURES,
+         {"Some pictures were left out to keep the proposal a workable size."}},
+        {"placed past the bytes",
+         Large,
+         100,
+         int(MAX_TOTAL_IMAGE_BYTES / LargeUri),
+         {"Some pictures were left out to keep the proposal a workable size."}},
+        {"no picture at all",
+         QByteArray("GIF89a but nothing after it"),
+         100,
+         100,
+         {"A picture that could not be read is shown as an empty frame."}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QByteArray Body;
+        for (int Index = 0; Index < Each.Placements; ++Index) {
+            Body += "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
+        }
+        Body += word_paragraph("Closing words");
+        std::optional<DocxDocument> Document;
+        Document.emplace(DocxDocument::open(write({.Body = Body, .Media = {{"image1.png", Each.Picture}}})));
+        QStringList Warnings;
+        DocxPictures Pictures;
+        int Placed = 0;
+        QSet<const QChar*> Copies;
+        for (xmlNode* Paragraph : docx_reader::child_paragraphs(Document->body())) {
+            for (const ImageEntry& Entry : _paragraph_images(Paragraph, *Document, Warnings, Pictures)) {
+                ++Placed;
+                Copies.insert(Entry.first.constData());
+            }
+        }
+        EXPECT_EQ(Placed, Each.ExpectedPictures);
+        EXPECT_EQ(Pictures.PartsRead, 1);
+        // Whatever was placed is a picture Qt can draw, the frame at 96 px (one inch) wide.
+        const QString Uri = Pictures.UriByPart.value(QStringLiteral("word/media/image1.png"));
+        const QImage Drawn = QImage::fromData(QByteArray::fromBase64(Uri.section(u',', 1).toLatin1()));
+        EXPECT_FALSE(Drawn.isNull());
+        if (Each.Picture.startsWith("GIF")) {
+            EXPECT_EQ(Drawn.size(), QSize(96, 64));
+        }
+        EXPECT_LE(Copies.size(), 1);  // every placement shares the one URI's text
+        EXPECT_LE(Pictures.BytesPlaced, MAX_TOTAL_IMAGE_BYTES);
+        EXPECT_EQ(Warnings, Each.ExpectedWarnings);
+        EXPECT_EQ(import({.Body = Body, .Media = {{"image1.png", Each.Picture}}}).ImageCount, Each.ExpectedPictures);
+    }
+}
+
+// An empty frame takes the size the document draws the picture at, a default shape where
+// it gives none, and never more than a page's width (620 px).
+TEST(DocxReading, AnEmptyFrameTakesTheDrawnSize) {
+    const QList<std::pair<QSize, QSize>> Cases = {
+        {QSize(200, 50), QSize(200, 50)},
+        {QSize(), QSize(EMPTY_FRAME_WIDTH_PX, EMPTY_FRAME_HEIGHT_PX)},
+        {QSize(0, 90), QSize(EMPTY_FRAME_WIDTH_PX, 90)},
+        {QSize(300, 0), QSize(300, 200)},
+        {QSize(5000, 100), QSize(620, 100)},
+    };
+    for (const auto& [Given, Expected] : Cases) {
+        const QString Uri = _empty_frame_uri(Given);
+        ASSERT_TRUE(Uri.startsWith(QStringLiteral("data:image/png;base64,")));
+        EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(Uri.section(u',', 1).toLatin1())).size(), Expected)
+            << Given.width() << "x" << Given.height();
+    }
+}
+
+// A main part of more paragraphs or elements than any proposal is stopped while it is
+// parsed, with a message that names the limit.
+TEST_F(DocxImport, APartOfTooManyParagraphsOrElementsStopsWhileItIsRead) {
+    const QString Expected = QStringLiteral(
+        "This Word file is too large to import: its part word/document.xml holds more than 200,000 paragraphs or "
+        "2,000,000 elements. Split it into smaller files and import each one.");
+    const QByteArray EmptyParagraphs = QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS + 1);
+    const QByteArray ManyRuns = "<w:p>" + QByteArray("<w:r/>").repeated(MAX_PACKAGE_XML_ELEMENTS) + "</w:p>";
+    EXPECT_EQ(failure(write({.Body = word_paragraph("Text") + EmptyParagraphs}, "paragraphs.docx")), Expected);
+    EXPECT_EQ(failure(write({.Body = word_paragraph("Text") + ManyRuns}, "elements.docx")), Expected);
+    // Just under both caps the file is read.
+    const QByteArray Under = QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS - 10);
+    EXPECT_EQ(import({.Body = word_paragraph("Text") + Under}).Blocks.size(), 1);
+}
+
+// A document of more blocks than an import brings is refused by the reader itself, with
+// its size (pictures counted), before any block is made when its words alone pass the
+// limit, so nothing that grows with it is built; one at the limit is read whole, however
+// many empty paragraphs it has. The files are shaped like a long report: numbered headings,
+// bullets, a table, one-line paragraphs and photographs of the field work.
+TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
+    const QByteArray Photo = "<w:p>" + word_picture_run("rIdImg1", "914400") + "</w:p>";
+    const auto report = [&Photo](qsizetype Worded, int Photos, int Empty) {
+        QByteArray Body =
+            "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget line</w:t></w:r></w:p></w:tc>"
+            "<w:tc><w:p><w:r><w:t>Amount</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+        for (qsizetype Index = 1; Index < Worded; ++Index) {
+            const QByteArray Number = QByteArray::number(Index);
+            Body += Index % 40 == 1  ? word_paragraph("Activity " + Number, "<w:pStyle w:val=\"Heading2\"/>")
+                    : Index % 7 == 0 ? word_paragraph("\u2022 Mentors visited village " + Number + ".")
+                                     : word_paragraph("Sentence " + Number + " tells what the mentors did this year.");
+            if (Index % 5000 == 0 && Photos > 0) {
+                Body += Photo;
+                --Photos;
+            }
+        }
+        return Body + Photo.repeated(Photos) + QByteArray("<w:p><w:r><w:t> </w:t></w:r></w:p>").repeated(Empty);
+    };
+    struct Case {
+        const char* Name;
+        qsizetype Worded;  // the table and the paragraphs with words
+        int Photos;
+        int Empty;
+        QString Refusal;         // empty when the file is read
+        bool IsRefusedEarly;     // before any block is made
+        bool IsRefusedUnparsed;  // before the document's tree is built
+    };
+    const QList<Case> Cases = {
+        {"one paragraph past", MAX_IMPORT_BLOCKS + 1, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), true, true},
+        {"far past", MAX_IMPORT_BLOCKS + 5000, 0, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 5000), true, true},
+        // Pictures are counted through the package, so such a body is counted on its tree.
+        {"past with photographs", MAX_IMPORT_BLOCKS + 1, 3, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 4), true,
+         false},
+        // The words alone stay within the limit: the walk counts the photograph as it goes.
+        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), false,
+         false},
+        {"at the limit with empty paragraphs", MAX_IMPORT_BLOCKS - 2, 2, 30, QString(), false, false},
+        {"at the limit", MAX_IMPORT_BLOCKS, 0, 0, QString(), false, false},
+    };
+    for (const Case& Item : Cases) {
+        SCOPED_TRACE(Item.Name);
+        const QString Path = write({.Body = report(Item.Worded, Item.Photos, Item.Empty),
+                                    .Styles = STYLES,
+                                    .Media = {{"photo.png", png_bytes(40, 20)}}},
+                                   QStringLiteral("report.docx"));
+        const qsizetype MadeBefore = DocxProposalImporter::_blocks_made_for_tests();
+        const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
+        if (!Item.Refusal.isEmpty()) {
+            EXPECT_EQ(failure(Path), Item.Refusal);
+            EXPECT_EQ(DocxProposalImporter::_blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
+            EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests() == ParsedBefore, Item.IsRefusedUnparsed);
+            continue;
+        }
+        const ImportedProposal Read = DocxProposalImporter(Path).load();
+        EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
+        EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
+    }
+}
+
+// A body counted from its text counts what the walk counts: a paragraph inside a content
+// control, a link, a tracked insertion or a lone non-breaking hyphen has words; deleted text,
+// a field's instruction, a text box's words, blank text and a control nested in a control's
+// content do not, and a table is one block whatever it holds.
+TEST_F(DocxImport, ABodyCountedFromItsTextCountsWhatTheWalkCounts) {
+    const QByteArray Uncounted =
+        "<w:p><w:r><w:t xml:space=\"preserve\">   </w:t><w:tab/></w:r></w:p>"
+        "<w:p><w:del w:id=\"1\" w:author=\"Ana\"><w:r><w:delText>Old target</w:delText></w:r></w:del></w:p>"
+        "<w:p><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r></w:p>"
+        "<w:p><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>Box note</w:t></w:r></w:p></w:txbxContent></w:pict></w:r>"
+        "</w:p>"
+        "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p><w:r><w:t>Inner control</w:t></w:r></w:p></w:sdtContent>"
+        "</w:sdt></w:sdtContent></w:sdt>";
+    const QByteArray Counted =  // five blocks
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Item</w:t></w:r></w:p><w:p><w:r><w:t>Cost</w:t></w:r></w:p></w:tc>"
+        "</w:tr></w:tbl>"
+        "<w:sdt><w:sdtPr><w:alias w:val=\"Applicant\"/></w:sdtPr><w:sdtContent>"
+        "<w:p><w:r><w:t>Asha Trust</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+        "<w:p><w:hyperlink r:id=\"rIdLink\"><w:r><w:t>www.asha.org</w:t></w:r></w:hyperlink></w:p>"
+        "<w:p><w:ins w:id=\"2\" w:author=\"Ana\"><w:r><w:t>Added target</w:t></w:r></w:ins></w:p>"
+        "<w:p><w:r><w:noBreakHyphen/></w:r></w:p>";
+    const auto body = [&](qsizetype Blocks) {
+        QByteArray Body;
+        for (qsizetype Index = 0; Index + 5 <= Blocks; Index += 5) {
+            Body += Counted + Uncounted;
+        }
+        for (qsizetype Index = Blocks - Blocks % 5; Index < Blocks; ++Index) {
+            Body += word_paragraph("Mentors visited village " + QByteArray::number(Index) + ".");
+        }
+        return Body;
+    };
+    const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
+    const QString Past = write({.Body = body(MAX_IMPORT_BLOCKS + 1), .Styles = STYLES}, QStringLiteral("past.docx"));
+    EXPECT_EQ(failure(Past), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
+    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore);
+    // At the limit the text counts no more: the document's tree is built and the walk decides.
+    const QString AtLimit = write({.Body = body(MAX_IMPORT_BLOCKS), .Styles = STYLES}, QStringLiteral("at.docx"));
+    EXPECT_NE(failure(AtLimit), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
+    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore + 1);
+}
+
+TEST(DocxReading, PageBreakFlagsAndRowBoldness) {
+    struct Case {
+        QByteArray Paragraph;
+        std::pair<bool, bool> Flags;
+    };
+    const QList<Case> Cases = {
+        {"<w:p><w:pPr><w:pageBreakBefore/></w:pPr></w:p>", {true, false}},
+        {"<w:p><w:pPr><w:pageBreakBefore w:val=\"false\"/></w:pPr></w:p>", {false, false}},
+        {"<w:p><w:pPr><w:pageBreakBefore w:val=\"1\"/></w:pPr></w:p>", {true, false}},
+        {"<w:p><w:hyperlink><w:r><w:br w:type=\"page\"/></w:r></w:hyperlink></w:p>", {true, false}},
+        {"<w:p><w:r><w:br/></w:r></w:p>", {false, false}},
+        {"<w:p><w:r><w:lastRenderedPageBreak/></w:r></w:p>", {false, true}},
+        {"<w:p><w:r><w:lastRenderedPageBreak/><w:br w:type=\"page\"/></w:r></w:p>", {true, false}},
+    };
+    for (const Case& Item : Cases) {
+        QByteArray Xml = Item.Paragraph;
+        const XmlDocument Doc =
+            parse_package_xml(Xml.replace("<w:p>", QByteArray("<w:p xmlns:w=\"") + W_NS + "\">"), QStringLiteral("p"));
+        EXPECT_EQ(_docx_page_break_flags(xmlDocGetRootElement(Doc.get())), Item.Flags) << Item.Paragraph.toStdString();
+    }
+}
