@@ -12,7 +12,8 @@ mods = {}
 
 
 for d, dirs, files in os.walk(root):
-    dirs[:] = [x for x in dirs if not (d == root and x in skip)]
+    # Build folders (build/, build-fuzz/ ...) hold links to the sources, not sources.
+    dirs[:] = [x for x in dirs if not (d == root and (x in skip or x.startswith('build')))]
     for f in files:
         if f.endswith(('.h', '.cpp', '.inc')):
             p = os.path.relpath(os.path.join(d, f), root)
