@@ -230,6 +230,8 @@ void load_export_content(QTextDocument& Document, const Proposal& Record) {
 std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     const ThemeDefinition& Theme = theme_for(Record);
     auto Document = std::make_unique<QTextDocument>();
+    // Nobody undoes the copy's typesetting: its edits keep no undo steps.
+    Document->setUndoRedoEnabled(false);
     QFont DefaultFont(Theme.BodyFontFamily);
     DefaultFont.setPointSizeF(BODY_POINT_SIZE);
     Document->setDefaultFont(DefaultFont);
@@ -628,6 +630,11 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const PrintBands Bands = _print_bands(Printer, Record);
     const double Scale = Printer.resolution() / LAYOUT_DPI;
     const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
+    // Each line is shaped once: the layout keeps its glyphs for the painting, which would
+    // otherwise shape every line again.
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        Block.layout()->setCacheEnabled(true);
+    }
     int CoverPages = 0;
     const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
     const int PageCount = Sheets.sheet_count();
