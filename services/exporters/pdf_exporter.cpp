@@ -65,7 +65,8 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
         Painter.end();
         throw;
     }
-    if (!Painter.end() || !Partial.flush()) {
+    // A write the disk refused leaves its error on the file.
+    if (!Painter.end() || !Partial.flush() || Partial.error() != QFileDevice::NoError) {
         throw ExportError(CannotOpen);
     }
     Partial.close();
