@@ -78,6 +78,10 @@ double load_average() {
 }
 
 void BM_ReopenStoredProposal(benchmark::State& State) {
+    // The turns described beside the figure: 20 ms or longer, or as long as
+    // TALLOWMERE_BENCH_TURN_MS says (the turns near a stretch of 20 ms are shorter).
+    const int AskedTurnMs = qEnvironmentVariableIntValue("TALLOWMERE_BENCH_TURN_MS");
+    const qint64 LongTurnMs = AskedTurnMs > 0 ? AskedTurnMs : 20;
     const auto Kind = static_cast<Shape>(State.range(0));
     const QString Html = html_of(Kind, static_cast<int>(State.range(1)));
     if (Html.isEmpty()) {
@@ -121,7 +125,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
             OpenedMs = static_cast<double>(Whole.nsecsElapsed()) / 1e6;
         });
         State.ResumeTiming();
-        TimedApplication::instance()->start_recording(20);
+        TimedApplication::instance()->start_recording(LongTurnMs);
         Whole.start();
         // The opening ends with its pages counted; what it left to timers (the Contents
         // refresh, the panel, the status band) runs in the second after, measured too.

@@ -12,12 +12,16 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 struct LongTurn {
     qint64 Ms = 0;
+    // The GUI thread's own processor time in it: the part other programs on a loaded machine
+    // cannot stretch.
+    qint64 CpuMs = 0;
     QString What;
     // When it started and ended, in nanoseconds on the application's clock (now_ns).
     qint64 StartNs = 0;
@@ -60,7 +64,7 @@ public:
     std::string longest_text(size_t Count) const {
         QStringList Parts;
         for (const LongTurn& Turn : longest(Count)) {
-            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+            Parts << QStringLiteral("%1 ms (%2 ms on the CPU) %3").arg(Turn.Ms).arg(Turn.CpuMs).arg(Turn.What);
         }
         return Parts.join(QStringLiteral("; ")).toStdString();
     }
@@ -81,15 +85,18 @@ public:
         // What the receiver is, taken before the dispatch, which may delete it; made into
         // words only for a long one, so that timing every dispatch costs the thread little.
         Receiving What;
+        qint64 StartCpu = 0;
         if (_is_recording) {
             What = receiving(Receiver, Type);
+            StartCpu = thread_cpu_ns();
         }
         ++_depth;
         const bool Result = QApplication::notify(Receiver, Event);
         --_depth;
         const qint64 End = _clock.nsecsElapsed();
         if (_is_recording && End - Start >= _min_ns) {
-            _turns.push_back({(End - Start) / 1000000, describe(What), Start, End});
+            _turns.push_back(
+                {(End - Start) / 1000000, (thread_cpu_ns() - StartCpu) / 1000000, describe(What), Start, End});
         }
         if (AfterDispatch) {
             AfterDispatch(Receiver, Type, Start, End);
@@ -98,6 +105,11 @@ public:
     }
 
 private:
+    static qint64 thread_cpu_ns() {
+        timespec Now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
+        return static_cast<qint64>(Now.tv_sec) * 1000000000 + Now.tv_nsec;
+    }
     // What a description of a dispatch is made of.
     struct Receiving {
         const char* ClassName = "";

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -230,6 +230,8 @@ void load_export_content(QTextDocument& Document, const Proposal& Record) {
 std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     const ThemeDefinition& Theme = theme_for(Record);
     auto Document = std::make_unique<QTextDocument>();
+    // Nobody undoes the copy's typesetting: its edits keep no undo steps.
+    Document->setUndoRedoEnabled(false);
     QFont DefaultFont(Theme.BodyFontFamily);
     DefaultFont.setPointSizeF(BODY_POINT_SIZE);
     Document->setDefaultFont(DefaultFont);
@@ -410,9 +412,10 @@ struct PrintBands {
     double ContentHeight = 0.0;
 };
 
-PrintBands _print_bands(const QPrinter& Printer, const Proposal* Record) {
-    const QRectF PageRect = Printer.pageLayout().paintRectPixels(Printer.resolution());
-    const double DevicePixelsPerPoint = Printer.resolution() / POINTS_PER_INCH;
+PrintBands _print_bands(const QPagedPaintDevice& Device, const Proposal* Record) {
+    const int Resolution = Device.logicalDpiY();
+    const QRectF PageRect = Device.pageLayout().paintRectPixels(Resolution);
+    const double DevicePixelsPerPoint = Resolution / POINTS_PER_INCH;
     const auto [HeaderPt, FooterPt] =
         Record != nullptr ? header_footer_heights_pt(*Record) : std::make_pair(0.0, FOOTER_HEIGHT_PT);
     PrintBands Bands;
@@ -577,8 +580,8 @@ void _draw_sheet_content(QTextDocument& Document, QPainter& Painter, const std::
 
 }  // namespace
 
-void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record) {
-    const PrintBands Bands = _print_bands(Printer, Record);
+void ensure_room_for_text(const QPagedPaintDevice& Device, const Proposal* Record) {
+    const PrintBands Bands = _print_bands(Device, Record);
     if (Bands.ContentHeight <= 0.0 || Bands.ContentWidth <= 0.0) {
         throw PageLayoutError(NO_ROOM_FOR_TEXT_MESSAGE);
     }
@@ -620,14 +623,20 @@ QPaintDevice& layout_paint_device() {
     return Device;
 }
 
-int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter, const Proposal* Record) {
-    ensure_room_for_text(Printer, Record);
+int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter,
+                          const Proposal* Record) {
+    ensure_room_for_text(Device, Record);
     // Laid out in layout pixels, as the page view lays its text out, and drawn scaled to the
     // printer: the same words end each line and the same lines end each sheet.
     Document.documentLayout()->setPaintDevice(&layout_paint_device());
-    const PrintBands Bands = _print_bands(Printer, Record);
-    const double Scale = Printer.resolution() / LAYOUT_DPI;
+    const PrintBands Bands = _print_bands(Device, Record);
+    const double Scale = Device.logicalDpiY() / LAYOUT_DPI;
     const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
+    // Each line is shaped once: the layout keeps its glyphs for the painting, which would
+    // otherwise shape every line again.
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        Block.layout()->setCacheEnabled(true);
+    }
     int CoverPages = 0;
     const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
     const int PageCount = Sheets.sheet_count();
@@ -637,7 +646,7 @@ int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& 
     const QFont StripFont = _strip_font(Document);
     for (int PageIndex = 0; PageIndex < PageCount; ++PageIndex) {
         if (PageIndex > 0) {
-            Printer.newPage();
+            Device.newPage();
         }
         Painter.save();
         Painter.translate(0, Bands.HeaderHeight);

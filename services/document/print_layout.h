@@ -18,7 +18,7 @@
 
 class QPaintDevice;
 class QPainter;
-class QPrinter;
+class QPagedPaintDevice;
 class QTextBlock;
 class QTextDocument;
 class QTextLine;
@@ -195,10 +195,10 @@ void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme
 // ---------------------------------------------------------------------------------------
 // Printing the export copy sheet by sheet.
 
-// Throws PageLayoutError with NO_ROOM_FOR_TEXT_MESSAGE when the printer's margins and the
-// proposal's strips (the footer strip alone without a proposal) leave no content height or
-// width.
-void ensure_room_for_text(const QPrinter& Printer, const Proposal* Record);
+// Throws PageLayoutError with NO_ROOM_FOR_TEXT_MESSAGE when the margins of Device (a PDF
+// writer or a printer) and the proposal's strips (the footer strip alone without a proposal)
+// leave no content height or width.
+void ensure_room_for_text(const QPagedPaintDevice& Device, const Proposal* Record);
 
 // Lays Document out as lay_out_printed_sheets does, with its Contents numbers written from
 // those sheets (and the sheets counted again when a number wraps a row anew); CoverPages
@@ -218,14 +218,14 @@ QPaintDevice& layout_paint_device();
 // sheets, each ContentSize high, by the page map's rule.
 PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSize);
 
-// Lays Document out against Printer (already set up; Painter already begun on it) as one
+// Lays Document out against Device (already set up; Painter already begun on it) as one
 // column cut into sheets by lay_out_printed_sheets, writes the Contents numbers from those
 // sheets and paints every sheet: its slice of the column, each line of text on the one
 // sheet that holds it and nowhere else (the PDF's text layer reads like the document), then
 // header and footer strips in the document's default font family (none on the cover
 // sheet). Returns the sheet count, at least 1. Throws PageLayoutError before painting when
 // there is no room for text.
-int paginate_onto_printer(QTextDocument& Document, QPrinter& Printer, QPainter& Painter,
+int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter,
                           const Proposal* Record = nullptr);
 
 // The printed page number of Block on Sheets, counted after CoverPages as the footers count;

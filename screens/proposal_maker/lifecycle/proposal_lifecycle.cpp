@@ -200,6 +200,9 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             Document.clearUndoRedoStacks();
             Built->Sections = std::make_shared<const OpenedSections>(
                 find_opened_sections(Document, Record.Title, Record.CustomSectionNames));
+            // Without a page size, the text edit that takes it in lays nothing out before it
+            // gives it its own (the layout made then would be thrown away at once).
+            Document.setPageSize(QSizeF(0, 0));
             // It belongs to no thread until the editor pulls it to its own.
             Document.moveToThread(nullptr);
             return Built;
@@ -348,7 +351,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             // The page set-up restyles the document and marks its placeholders; it is part of
             // the load, not an edit.
             const OpenProposalLoading Loading(Open);
-            _pages.apply_document_margins();
+            {
+                // The margins, the column and the placeholder marks change together: the text
+                // is laid out once, after all of them, not after each.
+                const ProposalEditor::RestyleScope Restyle(*Editor);
+                _pages.apply_document_margins();
+            }
             // Nothing of the load, nor of the proposal left behind, can be undone.
             Editor->document()->clearUndoRedoStacks();
         }

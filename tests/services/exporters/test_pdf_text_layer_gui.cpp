@@ -237,4 +237,13 @@ TEST(PdfTextLayer, TheFiftyPageProposalReadsAsItsDocument) {
     }
     EXPECT_EQ(missing_from(Printed, Expected).join(u' ').toStdString(), "") << "printed more than the document holds";
     EXPECT_EQ(missing_from(Expected, Printed).join(u' ').toStdString(), "") << "printed less than the document holds";
+    // The sheets are painted from the glyphs the layout shaped: no block, table cells
+    // included, is left to shape its lines a second time for the painting.
+    int ShapedAgain = 0;
+    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
+        if (Block.layout()->lineCount() > 0 && !Block.layout()->cacheEnabled()) {
+            ++ShapedAgain;
+        }
+    }
+    EXPECT_EQ(ShapedAgain, 0);
 }
