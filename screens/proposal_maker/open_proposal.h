@@ -15,10 +15,14 @@
 #include "services/document/proposal_sections.h"
 #include "services/import/plan/import_matcher.h"
 
-// The proposal the maker has open: its stored record, the grant call it answers, the
-// organisation profile it is written for, its budget and import plan, and where it stands
-// against the store (last saved record and time, whether the page changed since).
-// Every part of the maker reads and writes the open document here; the document epoch
+class QTextDocument;
+
+// The proposal the maker has open: its text, its stored record, the grant call it answers,
+// the organisation profile it is written for, its budget and import plan, and where it
+// stands against the store (last saved record and time, whether the page changed since).
+// Every part of the maker reads and writes the open document here, and follows the text's
+// changes through this object's signals, whichever document object holds the text; the
+// editor shows the text. The document epoch
 // counts the times the page stopped showing the proposal it showed, so late work of an
 // older document can tell it is stale. GUI thread only.
 class OpenProposal : public QObject {
@@ -26,6 +30,21 @@ class OpenProposal : public QObject {
 
 public:
     explicit OpenProposal(QObject* Parent = nullptr);
+    ~OpenProposal() override;
+
+    // The proposal's text and its undo stack, owned here. The document object stays the same
+    // until adopt_text puts another one in its place (TextReplaced); loading and editing
+    // change it in place.
+    QTextDocument& text() const { return *_text; }
+    // Takes Document, built on a reading thread (belonging to no thread, or to this one) and
+    // touching no widget, in as the text. TextReplaced tells it once, after which no one
+    // shows the old text: it goes once control returns.
+    void adopt_text(std::unique_ptr<QTextDocument> Document);
+    // Hands the next load of Html a document built for it elsewhere (see adopt_text).
+    void offer_built_text(const QString& Html, std::unique_ptr<QTextDocument> Document);
+    // The load of Html: adopts the offered document when it was built from exactly Html in
+    // the text's default font, and says so; any other offer is let go.
+    bool adopt_offered_text(const QString& Html);
 
     bool is_open() const { return _record.has_value(); }
     // The open record's id; none while nothing is open or the record is not stored yet.
@@ -113,6 +132,14 @@ public:
     void advance_epoch() { _epoch.advance(); }
 
 signals:
+    // Another document object holds the text now (adopt_text): who shows it shows this one.
+    void TextReplaced(QTextDocument* Text);
+    // The text changed (QTextDocument::contentsChange and contentsChanged, of the document
+    // that holds it now), loads included.
+    void TextChange(int Position, int Removed, int Added);
+    void TextChanged();
+    // An edit of the text added an undo step; an undo or a redo adds none.
+    void UndoStepAdded();
     // A proposal was put on the page (opened, switched to or created).
     void Opened();
     // The writer changed the page or the record.
@@ -121,6 +148,11 @@ signals:
     void Saved();
 
 private:
+    void _follow_text();
+
+    QTextDocument* _text = nullptr;
+    QString _offered_html;
+    std::unique_ptr<QTextDocument> _offered_text;
     std::optional<Proposal> _record;
     std::optional<GrantCall> _grant_call;
     NGOProfile _profile;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <exception>
@@ -60,6 +61,9 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _open = new OpenProposal(this);
     _part_owner = std::make_unique<QObject>(this);
     _editor = new ProposalEditor;
+    // The editor shows the open proposal's text, whichever document holds it.
+    _editor->show_document(&_open->text());
+    connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     _editor->set_zoom_follows_pane(true);
     _document = std::make_unique<MakerDocument>(_services, *_open, *_editor, *this);
@@ -96,6 +100,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 ProposalMakerScreen::~ProposalMakerScreen() {
     _document->set_closing();
     _selection->release_selection_worker();
+    // The open proposal, and its text with it, goes before the widgets: the editor lets go of
+    // the text first, telling no one.
+    const QSignalBlocker Quiet(_editor);
+    _editor->show_document(nullptr);
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the

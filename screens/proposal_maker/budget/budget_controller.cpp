@@ -162,7 +162,7 @@ void BudgetController::_fill_cover_amount() {
     if (!Open.budget() || !(Open.budget()->TotalAmount > 0.0)) {
         return;
     }
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const int CoverEnd = cover_end_position(*Document);
     QTextCursor Placeholder = Document->find(COVER_AMOUNT_PLACEHOLDER);
     if (CoverEnd <= 0 || Placeholder.isNull() || Placeholder.selectionEnd() > CoverEnd) {
@@ -276,7 +276,7 @@ void BudgetController::_on_insert_budget_clicked() {
                    QStringLiteral("warning"));
         return;
     }
-    const std::optional<std::pair<int, int>> Range = section_range(*_document.Editor.document(), *Target, Sections);
+    const std::optional<std::pair<int, int>> Range = section_range(_document.Open.text(), *Target, Sections);
     if (!Range) {
         return;
     }
@@ -325,7 +325,7 @@ QString BudgetController::_budget_table_html(bool IsChartIncluded) const {
 
 bool BudgetController::_section_has_budget_chart(int From, int To) const {
     const VisualStore& Store = _pages.visual_store();
-    for (const auto& [Position, Name] : image_positions(*_document.Editor.document())) {
+    for (const auto& [Position, Name] : image_positions(_document.Open.text())) {
         if (Position < From || Position >= To) {
             continue;
         }

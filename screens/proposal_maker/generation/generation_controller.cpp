@@ -327,7 +327,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         return;
     }
     const QList<SectionStatus> Sections = _sections.current_sections();
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     int Anchor = 0;
     if (Target.has_value() && Target->IsPresent && Target->HeadingBlock.has_value()) {

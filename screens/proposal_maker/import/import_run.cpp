@@ -530,7 +530,7 @@ void ImportRun::_insert_pending_import_visuals() {
         return;
     }
     const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     const ProgramEditScope Placed(Document);
     bool IsInserted = false;
     for (const QString& SourceId : Queued) {

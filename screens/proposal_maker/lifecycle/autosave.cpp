@@ -62,7 +62,7 @@ Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& 
     _html_slice_timer = new QTimer(this);
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
-    connect(&_document.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
+    connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
 
@@ -73,7 +73,7 @@ Autosave::~Autosave() {
     }
 }
 
-void Autosave::_on_editor_text_changed() {
+void Autosave::_on_text_changed() {
     if (!_document.is_alive() || _document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
@@ -83,7 +83,7 @@ void Autosave::_on_editor_text_changed() {
     // The program's own writes (a section the model wrote) leave the writer's pause alone:
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
-    if (!ProgramEditScope::is_active(*_document.Editor.document())) {
+    if (!ProgramEditScope::is_active(_document.Open.text())) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }
@@ -170,12 +170,12 @@ void Autosave::ensure_saved() {
 }
 
 void Autosave::_start_sliced_save() {
-    _html_writer = std::make_unique<SlicedHtmlWriter>(*_document.Editor.document());
+    _html_writer = std::make_unique<SlicedHtmlWriter>(_document.Open.text());
     _sliced_id = _document.Open.record()->Id.value_or(0);
     // A short page is written whole at once, as Qt writes it. A long one's first slice waits
     // for the event loop: a save asked for inside an edit that is still open (a command's
     // own step) must not copy part of the page's text before it closes.
-    if (_document.Editor.document()->characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
+    if (_document.Open.text().characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
         _write_html_slices(true);
         return;
     }
@@ -188,8 +188,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     }
     const std::optional<Proposal>& Record = _document.Open.record();
     const bool IsStillOurs = _document.is_alive() && _document.Open.is_open() && !_document.Open.is_loading() &&
-                             Record && Record->Id == _sliced_id &&
-                             _html_writer->document() == _document.Editor.document();
+                             Record && Record->Id == _sliced_id && _html_writer->document() == &_document.Open.text();
     if (!IsStillOurs) {
         // The page left this proposal: its own flush saved what was typed.
         _drop_sliced_save();

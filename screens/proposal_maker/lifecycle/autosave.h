@@ -79,7 +79,7 @@ public:
 
 private:
     // The editor's text changed: the writer's edit (not a load) restarts the save delay.
-    void _on_editor_text_changed();
+    void _on_text_changed();
     bool _has_unsaved_changes() const;
 
     // What a version write stores beside the proposal.

@@ -52,12 +52,7 @@ public:
     void typeset_last_change();
 
 private:
-    void _follow_document();
-
     MakerDocument& _document;
-    // The editor's document whose changes are followed; the editor may be given another.
-    QPointer<QTextDocument> _followed;
-    QMetaObject::Connection _changes;
     // The last change of the document's contents, from and to in positions after it; none
     // while From is negative.
     int _last_change_from = -1;

@@ -225,7 +225,7 @@ void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr
                                             std::shared_ptr<const OpenedSections> Sections) {
     _typeset_document = Document.get();
     _found_sections = std::move(Sections);
-    _document.Editor.offer_built_document(Html, std::move(Document));
+    _document.Open.offer_built_text(Html, std::move(Document));
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
@@ -285,12 +285,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
-        Editor->load_html(ProposalModel.ContentHtml);
+        if (!Open.adopt_offered_text(ProposalModel.ContentHtml)) {
+            Editor->load_html(ProposalModel.ContentHtml);
+        }
     }
     // The document built on a reading thread already has the printed type when the editor
     // took it in, and its sections were found there: they are taken in this turn, while it
     // stands as it was built.
-    const bool IsTypeSet = _typeset_document && Editor->document() == _typeset_document;
+    const bool IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
     _typeset_document.clear();
     const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
     const bool IsSectionsFound = IsTypeSet && Found && _sections.adopt_found_sections(*Found);
@@ -350,7 +352,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             const OpenProposalLoading Loading(Open);
             _pages.apply_document_margins();
             // Nothing of the load, nor of the proposal left behind, can be undone.
-            Editor->document()->clearUndoRedoStacks();
+            _document.Open.text().clearUndoRedoStacks();
         }
         EditorLoad->reset();
         // The opening's own steps only restyled the text: the sections found in it still hold,
@@ -426,7 +428,7 @@ void ProposalLifecycle::_on_title_edited() {
 }
 
 bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const int End = cover_end_position(*Document);
     const QString Old = OldTitle.trimmed();
     for (QTextBlock Block = Document->begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {

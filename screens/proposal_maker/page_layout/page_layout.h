@@ -44,7 +44,6 @@ private:
     friend class ProposalMakerProbe;
 
     // Follows the edits of the editor's document (it may be given another one).
-    void _follow_document();
     // The cover as it was settled, measured once the settling step is closed.
     void _measure_settled_cover_soon();
     // After a pause in the edits: settles the cover when its lines changed since last time.
@@ -55,8 +54,6 @@ private:
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;
     QTimer* _cover_edit_timer = nullptr;
-    QPointer<QTextDocument> _followed;
-    QMetaObject::Connection _edits;
     // How tall the cover's blocks stood when it was last settled, or seen settled.
     QList<qreal> _settled_cover_layout;
 };

@@ -14,6 +14,6 @@ void PreviewCommand::on_preview_clicked() {
         return;
     }
     // A new dialog each time: its copy is the document as it stands at the click.
-    PreviewDialog Dialog(*_document.Open.record(), *_document.Editor.document(), _document.Screen);
+    PreviewDialog Dialog(*_document.Open.record(), _document.Open.text(), _document.Screen);
     exec_dialog(Dialog);
 }

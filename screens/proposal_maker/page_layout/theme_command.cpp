@@ -63,7 +63,7 @@ void ThemeCommand::on_theme_clicked() {
         const ProposalEditor::RestyleScope Restyle(_document.Editor);
         _pages.apply_document_margins();
         _pages.remember_page_setup_step(Before);
-        QTextDocument& Document = *_document.Editor.document();
+        QTextDocument& Document = _document.Open.text();
         if (!Open.PreserveSourceFormatting) {
             apply_theme_to_document(Document, *Theme);
         }

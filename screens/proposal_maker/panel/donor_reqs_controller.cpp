@@ -25,7 +25,7 @@ void DonorReqsController::refresh_donor_reqs() {
         }
         return;
     }
-    const QString Text = _document.Editor.document()->toPlainText();
+    const QString Text = _document.Open.text().toPlainText();
     const QList<QVariantMap> Compliance = _features.budget().evaluate_budget_caps(
         compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
     _page->set_requirements(Compliance, true);

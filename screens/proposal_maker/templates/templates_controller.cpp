@@ -142,9 +142,7 @@ bool TemplatesController::_run_template_picker() {
     // at the moment it shows the template, and offers applying it.
     template_picker::PlanForCurrent PlanForCurrent;
     if (_document.Open.is_open()) {
-        PlanForCurrent = [this](const ProposalTemplate& Template) {
-            return plan(*_document.Editor.document(), Template);
-        };
+        PlanForCurrent = [this](const ProposalTemplate& Template) { return plan(_document.Open.text(), Template); };
     }
     std::unique_ptr<TemplatePickerDialog> Dialog;
     try {
@@ -192,7 +190,7 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         Record->Title.isEmpty() || Record->Title == UNTITLED_PROPOSAL_TITLE ? NO_GRANT_CALL_TITLE : Record->Title;
 
     ApplyResult Result;
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const TemplateFields FieldsBefore = TemplateFields::of(*Record);
     const PageSetupState PageSetupBefore = page_setup_of(*Record);
     // The new page margins and the placeholder marks of step 15 change the document too: they
@@ -330,7 +328,7 @@ int TemplatesController::refresh_template_contents() {
         return 0;
     }
     ProposalEditor* Editor = &_document.Editor;
-    QTextDocument* Document = Editor->document();
+    QTextDocument* Document = &_document.Open.text();
     if (!has_contents_table(*Document)) {
         return 0;
     }

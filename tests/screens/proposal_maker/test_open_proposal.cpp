@@ -1,0 +1,193 @@
+// The open proposal's text: it owns the document the editor shows, tells each change of it
+// once, whichever document object holds it, and a document built elsewhere is taken in
+// with one signal that the editor and the parts follow.
+#include "screens/proposal_maker/open_proposal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <memory>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_screen_test.h"
+
+namespace {
+
+// A document as a reading thread hands it over: built from Html and belonging to no thread.
+std::unique_ptr<QTextDocument> read_document(const QString& Html, const QFont& Font) {
+    auto Document = std::make_unique<QTextDocument>();
+    Document->setDefaultFont(Font);
+    Document->setHtml(Html);
+    Document->moveToThread(nullptr);
+    return Document;
+}
+
+// What the open proposal tells about its text.
+struct TextSpies {
+    explicit TextSpies(const OpenProposal& Open)
+        : Change(&Open, &OpenProposal::TextChange),
+          Changed(&Open, &OpenProposal::TextChanged),
+          Steps(&Open, &OpenProposal::UndoStepAdded),
+          Replaced(&Open, &OpenProposal::TextReplaced) {}
+    void clear() {
+        Change.clear();
+        Changed.clear();
+        Steps.clear();
+        Replaced.clear();
+    }
+    QSignalSpy Change;
+    QSignalSpy Changed;
+    QSignalSpy Steps;
+    QSignalSpy Replaced;
+};
+
+const QString FUNDER_CALL_HTML = QStringLiteral(
+    "<h1>1. Executive Summary</h1><p>Girls in Turkana walk four hours a day for water.</p>"
+    "<h1>2. Problem Statement</h1><p>Three boreholes serve eleven villages.</p>");
+
+const QString LANDED_HTML = QStringLiteral(
+    "<h1>Project Overview</h1><p>The county's 2024 survey counted 3,200 households.</p>"
+    "<h1>Methodology</h1><p>If water points are repaired, school attendance rises.</p>"
+    "<h1>Monitoring, Evaluation and Learning</h1><p>Quarterly visits by the field officer.</p>");
+
+class OpenProposalScreenTest : public ProposalMakerScreenTest {};
+
+}  // namespace
+
+// One edit block is one change, whatever it inserts, and an undo adds no step; a document
+// taken in is told once, and from then on its changes are told and the old one's are not.
+TEST(OpenProposalText, EachChangeIsToldOnceAndATakenDocumentReplacesTheTextWithOneSignal) {
+    OpenProposal Open;
+    QTextDocument* const First = &Open.text();
+    EXPECT_EQ(First->parent(), &Open);
+    First->setHtml(FUNDER_CALL_HTML);
+    // A document tells its changes once it has a layout, as a shown one has.
+    First->documentLayout();
+    TextSpies Spies(Open);
+
+    // A structural edit: a new section, heading and body, in one step.
+    QTextCursor Edit(First);
+    Edit.movePosition(QTextCursor::End);
+    Edit.beginEditBlock();
+    Edit.insertBlock();
+    Edit.insertHtml(QStringLiteral("<h1>3. Objectives</h1>"));
+    Edit.insertBlock();
+    Edit.insertText(QStringLiteral("Repair nine water points by June."));
+    Edit.endEditBlock();
+    EXPECT_EQ(Spies.Change.count(), 1);
+    EXPECT_EQ(Spies.Changed.count(), 1);
+    EXPECT_EQ(Spies.Steps.count(), 1);
+    First->undo();
+    EXPECT_EQ(Spies.Change.count(), 2);
+    EXPECT_EQ(Spies.Steps.count(), 1);
+    EXPECT_TRUE(Spies.Replaced.isEmpty());
+
+    Spies.clear();
+    std::unique_ptr<QTextDocument> Landed = read_document(LANDED_HTML, First->defaultFont());
+    QTextDocument* const Built = Landed.get();
+    const QPointer<QTextDocument> Old = First;
+    Open.adopt_text(std::move(Landed));
+    ASSERT_EQ(Spies.Replaced.count(), 1);
+    EXPECT_EQ(Spies.Replaced.first().first().value<QTextDocument*>(), Built);
+    EXPECT_EQ(&Open.text(), Built);
+    EXPECT_EQ(Built->thread(), QThread::currentThread());
+    EXPECT_EQ(Built->parent(), &Open);
+    // Taking a document in is no edit of its text.
+    EXPECT_TRUE(Spies.Change.isEmpty());
+    EXPECT_TRUE(Spies.Steps.isEmpty());
+    Built->documentLayout();
+    Spies.clear();
+
+    // The old text still stands in this turn, but nothing it does is the proposal's.
+    ASSERT_TRUE(Old);
+    QTextCursor(Old.data()).insertText(QStringLiteral("Stale "));
+    EXPECT_TRUE(Spies.Change.isEmpty());
+    QTextCursor(Built).insertText(QStringLiteral("Summary: "));
+    EXPECT_EQ(Spies.Change.count(), 1);
+    EXPECT_EQ(Spies.Steps.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Old.isNull());
+}
+
+// An offer is taken only by the load of exactly its HTML in the text's own default font;
+// any other load lets it go.
+TEST(OpenProposalText, AnOfferIsTakenOnlyByTheLoadOfItsOwnHtmlInTheTextsFont) {
+    OpenProposal Open;
+    const QFont Font = Open.text().defaultFont();
+    QFont Larger = Font;
+    Larger.setPointSizeF(Font.pointSizeF() + 3);
+    struct Offer {
+        const char* Case;
+        QString OfferedHtml;
+        QFont OfferedFont;
+        bool IsTaken;
+    };
+    for (const Offer& Each : {Offer{"another text", LANDED_HTML + QStringLiteral("<p>Annex</p>"), Font, false},
+                              Offer{"another font", LANDED_HTML, Larger, false},
+                              Offer{"the same text and font", LANDED_HTML, Font, true}}) {
+        SCOPED_TRACE(Each.Case);
+        TextSpies Spies(Open);
+        const QTextDocument* const Shown = &Open.text();
+        std::unique_ptr<QTextDocument> Built = read_document(Each.OfferedHtml, Each.OfferedFont);
+        const QTextDocument* const Offered = Built.get();
+        Open.offer_built_text(Each.OfferedHtml, std::move(Built));
+        EXPECT_EQ(Open.adopt_offered_text(LANDED_HTML), Each.IsTaken);
+        EXPECT_EQ(&Open.text(), Each.IsTaken ? Offered : Shown);
+        EXPECT_EQ(Spies.Replaced.count(), Each.IsTaken ? 1 : 0);
+        // The offer went either way.
+        EXPECT_FALSE(Open.adopt_offered_text(LANDED_HTML));
+    }
+}
+
+// The maker's editor shows the open proposal's text; a document taken in is shown at once,
+// and the Sections panel and the status band follow it with no part asking them to.
+TEST_F(OpenProposalScreenTest, ADocumentTakenInIsShownAndTheSectionsAndTheBandFollowIt) {
+    ProposalMakerScreen* Screen = open_stored_proposal(FUNDER_CALL_HTML);
+    OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    ProposalEditor* Editor = maker_editor(Screen);
+    ASSERT_EQ(Editor->document(), &Open.text());
+    const SectionsPanel* Panel = maker_sections_panel(Screen);
+    // The sections present are the ones that may be dragged.
+    QTRY_COMPARE_WITH_TIMEOUT(checklist_draggable_names(*Panel),
+                              (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")}),
+                              10000);
+    QSignalSpy Shown(Editor, &ProposalEditor::DocumentReplaced);
+
+    Open.adopt_text(read_document(LANDED_HTML, Open.text().defaultFont()));
+    ASSERT_EQ(Shown.count(), 1);
+    EXPECT_EQ(Editor->document(), &Open.text());
+    EXPECT_EQ(Editor->toPlainText(), Open.text().toPlainText());
+
+    QTRY_COMPARE_WITH_TIMEOUT(
+        checklist_draggable_names(*Panel),
+        (QSet<QString>{QStringLiteral("Project Overview"), QStringLiteral("Methodology"), QStringLiteral("M&E")}),
+        10000);
+    EXPECT_EQ(checklist_row_names(*Panel).first(), QStringLiteral("Project Overview"));
+    const QLabel* Words = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
+    const QString Expected = QString::number(Editor->word_count()) + QStringLiteral(" words");
+    QTRY_VERIFY_WITH_TIMEOUT(Words->text().startsWith(Expected), 10000);
+
+    // Typing into the text taken in is the writer's change, followed by the same parts.
+    QTextCursor Typing(&Open.text());
+    Typing.movePosition(QTextCursor::End);
+    QTextBlockFormat Heading;
+    Heading.setHeadingLevel(1);
+    Typing.insertBlock(Heading);
+    Typing.insertText(QStringLiteral("Sustainability"));
+    QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Sustainability")), 10000);
+    EXPECT_TRUE(Open.has_unsaved_changes());
+}
