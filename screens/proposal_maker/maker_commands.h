@@ -31,9 +31,9 @@ struct ThemeDefinition;
 // What every part of the maker works on: the stores and services it is given, the open
 // document, the page-view editor that shows it, and the screen (the parent of its dialogs and
 // message boxes). Late work asks is_alive() before it touches any of them.
-class MakerDocument {
+class MakerContext {
 public:
-    MakerDocument(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
+    MakerContext(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
         : Services(TheServices), Open(TheOpen), Editor(TheEditor), Screen(&TheScreen) {}
 
     MakerServices& Services;

@@ -66,7 +66,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     _editor->set_zoom_follows_pane(true);
-    _document = std::make_unique<MakerDocument>(_services, *_open, *_editor, *this);
+    _document = std::make_unique<MakerContext>(_services, *_open, *_editor, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerCommands& Roles = *this;

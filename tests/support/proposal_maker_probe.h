@@ -141,7 +141,7 @@ public:
     static VersionCommands& versions(const ProposalMakerScreen& Screen) { return *Screen._versions; }
     static ImportFeature& import_feature(const ProposalMakerScreen& Screen) { return *Screen._import; }
     // The document and the roles the screen hands its parts, for a feature a test makes.
-    static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
+    static MakerContext& document(ProposalMakerScreen& Screen) { return *Screen._document; }
     static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen);

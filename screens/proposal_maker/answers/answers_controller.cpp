@@ -75,7 +75,7 @@ void set_range_type(QTextDocument& Document, int Start, int End, const CaretType
 
 }  // namespace
 
-AnswersController::AnswersController(MakerDocument& Document, MakerSections& Sections, MakerStatus& Status,
+AnswersController::AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status,
                                      QObject* Parent)
     : AnswersFeature(Parent), _document(Document), _sections(Sections), _status(Status) {}
 

@@ -42,7 +42,7 @@ std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalB
 
 }  // namespace
 
-BudgetController::BudgetController(MakerDocument& Document, MakerPages& Pages, MakerSections& Sections,
+BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections,
                                    MakerSaving& Saving, QObject* Parent)
     : BudgetFeature(Parent),
       _document(Document),

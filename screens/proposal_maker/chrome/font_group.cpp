@@ -39,7 +39,7 @@ constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
 }  // namespace
 
-FontGroup::FontGroup(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {
+FontGroup::FontGroup(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _build_font_controls();
     _format_state_timer = new QTimer(this);
     _format_state_timer->setSingleShot(true);

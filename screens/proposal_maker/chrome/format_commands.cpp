@@ -44,7 +44,7 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerDocument& Document, MakerPanel& Panel, QObject* Parent)
+FormatCommands::FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent)
     : QObject(Parent), _document(Document), _panel(Panel) {}
 
 void FormatCommands::bind_shortcuts() {

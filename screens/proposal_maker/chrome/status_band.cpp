@@ -78,7 +78,7 @@ QString ghost_toggle_stylesheet() {
 
 }  // namespace
 
-StatusBand::StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
+StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
     : QFrame(Parent), _document(Document), _sections(Sections), _editor(&Document.Editor) {
     setObjectName(QStringLiteral("ProposalStatusBar"));
     setStyleSheet(

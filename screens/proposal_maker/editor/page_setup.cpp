@@ -19,7 +19,7 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerDocument& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
+PageSetup::PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
                      QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {
     _contents_refresh_timer = new QTimer(this);

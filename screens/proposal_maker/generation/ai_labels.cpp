@@ -64,7 +64,7 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
-AiLabels::AiLabels(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                    MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton,
                    QPushButton* PolishButton, QObject* Parent)
     : QObject(Parent),

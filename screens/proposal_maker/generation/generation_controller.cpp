@@ -38,7 +38,7 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 
 }  // namespace
 
-GenerationController::GenerationController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                            MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features,
                                            SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),

@@ -55,7 +55,7 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 
 }  // namespace
 
-SelectionActions::SelectionActions(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections,
+SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections,
                                    MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                                    QObject* Parent)
     : QObject(Parent),

@@ -51,7 +51,7 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 }  // namespace
 
-ImportLanding::ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                              MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
                              MakerFeatures& Features, ImportReview& Review)
     : _document(Document),

@@ -21,7 +21,7 @@
 #include "services/import/build/import_document_builder.h"
 #include "services/import/intake/import_kinds.h"
 
-ImportReview::ImportReview(MakerDocument& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
+ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 
 // ---- Review markers ----------------------------------------------------------------------
 

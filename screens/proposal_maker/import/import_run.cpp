@@ -54,7 +54,7 @@ bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Lan
     return Reader.has_read() || Landing.is_unfinished();
 }
 
-ImportRun::ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                      MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
                      ImportReview& Review, ImportCheck& Check, ImportProgress& Progress)
     : _document(Document),

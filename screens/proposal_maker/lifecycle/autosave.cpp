@@ -51,7 +51,7 @@ struct Autosave::PendingWrite {
     }
 };
 
-Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent)
+Autosave::Autosave(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent)
     : QObject(Parent), _document(Document), _status(Status), _sections(Sections) {
     _autosave_timer = new QTimer(this);
     _autosave_timer->setSingleShot(true);

@@ -31,7 +31,7 @@ class Autosave : public QObject {
 public:
     // The timers start with the part (the repeating one at once, and for the screen's
     // whole life).
-    Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent);
+    Autosave(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent);
 
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
@@ -114,7 +114,7 @@ private:
     // Stores the open record with the editor's text; At is the save's time for the label.
     void _store(const std::optional<QDateTime>& At);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSections& _sections;
     QTimer* _autosave_timer = nullptr;

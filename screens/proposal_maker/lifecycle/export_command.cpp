@@ -76,7 +76,7 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 
 }  // namespace
 
-ExportCommand::ExportCommand(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
                              MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
                              QObject* Parent)
     : QObject(Parent),

@@ -10,7 +10,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerDocument& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
                  MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),

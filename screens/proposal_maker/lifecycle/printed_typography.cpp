@@ -35,7 +35,7 @@ void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
 }
 
-PrintedTypography::PrintedTypography(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {
+PrintedTypography::PrintedTypography(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     // Pasted and dropped text takes the printed type in the paste's own undo step.
     connect(&_document.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change);
     connect(&_document.Open, &OpenProposal::TextChange, this, [this](int Position, int, int Added) {

@@ -71,7 +71,7 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 }  // namespace
 
-ProposalLifecycle::ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                      MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                      MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
                                      QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,

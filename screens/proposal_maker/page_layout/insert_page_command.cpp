@@ -75,7 +75,7 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                      MakerPages& Pages, MakerFeatures& Features, const QPushButton* MenuButton,
                                      QObject* Parent)
     : QObject(Parent),

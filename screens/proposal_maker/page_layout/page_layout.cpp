@@ -47,7 +47,7 @@ QList<qreal> cover_layout(const QTextDocument& Document) {
 
 }  // namespace
 
-PageLayout::PageLayout(MakerDocument& Document, MakerPages& Pages)
+PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
     : _document(Document), _pages(Pages), _settle(::settle_first_pages) {
     _cover_edit_timer = new QTimer(this);
     _cover_edit_timer->setSingleShot(true);

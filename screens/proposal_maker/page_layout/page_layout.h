@@ -33,7 +33,7 @@ class PageLayout : public PageLayoutFeature {
     Q_OBJECT
 
 public:
-    PageLayout(MakerDocument& Document, MakerPages& Pages);
+    PageLayout(MakerContext& Document, MakerPages& Pages);
 
     std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) override;
     bool new_section_starts_page(int Position) const override;
@@ -49,7 +49,7 @@ private:
     // After a pause in the edits: settles the cover when its lines changed since last time.
     void _settle_edited_cover();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerPages& _pages;
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;

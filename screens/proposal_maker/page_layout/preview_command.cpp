@@ -6,7 +6,7 @@
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "widgets/dialogs.h"
 
-PreviewCommand::PreviewCommand(MakerDocument& Document, MakerPages& Pages, QObject* Parent)
+PreviewCommand::PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
     : QObject(Parent), _document(Document), _pages(Pages) {}
 
 void PreviewCommand::on_preview_clicked() {

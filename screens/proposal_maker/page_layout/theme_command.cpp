@@ -26,7 +26,7 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+ThemeCommand::ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
                            QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _features(Features) {}
 

@@ -41,7 +41,7 @@ QString image_name_at(QTextDocument& Document, int Position) {
 
 }  // namespace
 
-VisualEditing::VisualEditing(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
+VisualEditing::VisualEditing(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages) {}
 
 // ---- Editing one visual -----------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 
-DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page,
+DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
     : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
 

@@ -69,7 +69,7 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 
 }  // namespace
 
-SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                        MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
                                        MakerPanel& Panel, MakerFeatures& Features, SectionsPanel* SectionsPage,
                                        QObject* Parent)

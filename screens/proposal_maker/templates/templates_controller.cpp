@@ -113,7 +113,7 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 
 }  // namespace
 
-TemplatesController::TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                          MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features)
     : _document(Document),
       _saving(Saving),

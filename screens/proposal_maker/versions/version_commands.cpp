@@ -14,7 +14,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                  MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                  MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
     : QObject(Parent),
