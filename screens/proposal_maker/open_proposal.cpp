@@ -51,6 +51,54 @@ std::optional<qint64> OpenProposal::id() const {
     return _record ? _record->Id : std::nullopt;
 }
 
+void OpenProposal::edit_record(const std::function<void(Proposal&)>& Edit) {
+    if (!_record) {
+        return;
+    }
+    Edit(*_record);
+    emit RecordChanged();
+}
+
+void OpenProposal::set_grant_call(const std::optional<GrantCall>& Call) {
+    _grant_call = Call;
+    emit GrantCallChanged();
+}
+
+void OpenProposal::set_profile(const NGOProfile& Profile) {
+    _profile = Profile;
+    emit ProfileChanged();
+}
+
+void OpenProposal::edit_profile(const std::function<void(NGOProfile&)>& Edit) {
+    Edit(_profile);
+    emit ProfileChanged();
+}
+
+void OpenProposal::set_budget(const std::optional<ProposalBudget>& Budget) {
+    _budget = Budget;
+    emit BudgetChanged();
+}
+
+void OpenProposal::edit_budget(const std::function<void(ProposalBudget&)>& Edit) {
+    if (!_budget) {
+        return;
+    }
+    Edit(*_budget);
+    emit BudgetChanged();
+}
+
+void OpenProposal::release_saved_plan_text() {
+    if (_last_saved_record) {
+        _last_saved_record->ImportPlanJson.clear();
+    }
+}
+
+void OpenProposal::mark_plan_text_stored() {
+    if (_last_saved_record && _record) {
+        _last_saved_record->ImportPlanJson = _record->ImportPlanJson;
+    }
+}
+
 void OpenProposal::load(const Proposal& Record) {
     _record = Record;
     _last_saved_record = Record;

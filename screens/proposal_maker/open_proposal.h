@@ -62,28 +62,31 @@ public:
     // The record as the store is taken to hold it: as last saved, or as opened (see
     // settle_loaded); none while nothing is open.
     const std::optional<Proposal>& last_saved_record() const { return _last_saved_record; }
+    // The record as last saved lets go of its copy of the import plan's text, which a long
+    // import's outline makes large: the record then counts as changed until it is stored.
+    void release_saved_plan_text();
+    // The store holds the record's import plan text now: so does the record as last saved.
+    void mark_plan_text_stored();
     // When the open proposal was last saved in this session; none before the first save.
     const std::optional<QDateTime>& last_saved_at() const { return _last_saved_at; }
 
-    // Changing the open document's parts. The mutable accessors below serve code that edits
-    // a field in place; whatever changes the record outside a load marks it changed.
-    void set_grant_call(const std::optional<GrantCall>& Call) { _grant_call = Call; }
-    void set_profile(const NGOProfile& Profile) { _profile = Profile; }
+    // Changing the open document's parts. Each change is told once, by the signal named
+    // beside it, however many fields it sets; none marks the page changed or saves.
+    // Edit changes the open record in place (RecordChanged); nothing while none is open.
+    void edit_record(const std::function<void(Proposal&)>& Edit);
+    void set_grant_call(const std::optional<GrantCall>& Call);  // GrantCallChanged
+    void set_profile(const NGOProfile& Profile);                // ProfileChanged
+    // Edit changes the profile in place (ProfileChanged).
+    void edit_profile(const std::function<void(NGOProfile&)>& Edit);
     void set_organization_id(const QString& OrganizationId) { _organization_id = OrganizationId; }
-    void set_budget(const std::optional<ProposalBudget>& Budget) { _budget = Budget; }
+    void set_budget(const std::optional<ProposalBudget>& Budget);  // BudgetChanged
+    // Edit changes the open budget in place (BudgetChanged); nothing while there is none.
+    void edit_budget(const std::function<void(ProposalBudget&)>& Edit);
     void set_import_plan(std::shared_ptr<ImportPlan> Plan) { _import_plan = std::move(Plan); }
     void set_import_plan(const std::optional<ImportPlan>& Plan) {
         _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
     }
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
-
-    std::optional<Proposal>& record() { return _record; }
-    std::optional<GrantCall>& grant_call() { return _grant_call; }
-    NGOProfile& profile() { return _profile; }
-    QString& organization_id() { return _organization_id; }
-    std::optional<ProposalBudget>& budget() { return _budget; }
-    std::optional<Proposal>& last_saved_record() { return _last_saved_record; }
-    std::optional<QDateTime>& last_saved_at() { return _last_saved_at; }
 
     // Opening Record, as the store holds it (or as it will be stored, when new): it becomes
     // the open record and nothing of it counts as changed.
@@ -144,6 +147,13 @@ signals:
     void Opened();
     // The writer changed the page or the record.
     void Changed();
+    // The open record, its grant call, the profile or the budget was changed through this
+    // object (edit_record, set_grant_call, set_profile or edit_profile, set_budget or
+    // edit_budget); an opening tells Opened instead.
+    void RecordChanged();
+    void GrantCallChanged();
+    void ProfileChanged();
+    void BudgetChanged();
     // The record was stored.
     void Saved();
 

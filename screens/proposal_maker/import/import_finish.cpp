@@ -267,7 +267,7 @@ void ImportRun::_store_finished_import() {
     // The plan goes with the record, and the page is written in slices, both on the save's
     // worker, as while the run wrote.
     if (_document.Open.record()) {
-        _document.Open.record()->ImportPlanJson = Plan.to_json();
+        _document.Open.edit_record([&Plan](Proposal& Record) { Record.ImportPlanJson = Plan.to_json(); });
     }
     _saving.save_in_background();
     _status.show_message(QString());

@@ -155,8 +155,10 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
         _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
-        Open.record()->ImportKind = Kind;
-        Open.record()->ImportPlanJson = Result->PlanJson;
+        Open.edit_record([&Kind, &Result](Proposal& Record) {
+            Record.ImportKind = Kind;
+            Record.ImportPlanJson = Result->PlanJson;
+        });
         const OpenProposalLoading Loading(Open);
         if (IsBuiltTaken) {
             Open.offer_built_text(Prepared.Build.Html, std::move(Result->Document));
@@ -349,14 +351,12 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     if (!IsPlanAsStored) {
         // The record as last stored lets go of the old text too, as save_plan's does: the
         // landing's save below stores the new one.
-        if (std::optional<Proposal>& Stored = Open.last_saved_record()) {
-            Stored->ImportPlanJson.clear();
-        }
-        Open.record()->ImportPlanJson = QString();
+        Open.release_saved_plan_text();
+        Open.edit_record([](Proposal& Record) { Record.ImportPlanJson = QString(); });
         PlanJson = QString();
         PlanJson = Plan.to_json();
     }
-    Open.record()->ImportPlanJson = std::move(PlanJson);
+    Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = std::move(PlanJson); });
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _sections.refresh_sections();
@@ -593,22 +593,21 @@ void ImportLanding::save_plan() {
     // The record as last stored lets go of its copy of the plan's text from before, which a
     // long import's outline makes large: without it, the proposal only counts as changed until
     // the plan is stored, below or by the whole record's save that follows.
-    std::optional<Proposal>& Stored = Open.last_saved_record();
-    if (Stored) {
-        Stored->ImportPlanJson.clear();
-    }
+    Open.release_saved_plan_text();
     // The record's own text goes before the new one is made, or a long import's two would
     // stand side by side; should the new one fail, the record takes the stored one back.
     const std::optional<qint64> Id = Open.record()->Id;
     if (Id) {
-        Open.record()->ImportPlanJson = QString();
+        Open.edit_record([](Proposal& Record) { Record.ImportPlanJson = QString(); });
     }
     try {
-        Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+        const QString PlanJson = Open.import_plan()->to_json();
+        Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = PlanJson; });
     } catch (...) {
         if (Id) {
             const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
-            Open.record()->ImportPlanJson = Row ? Row->ImportPlanJson : QString();
+            Open.edit_record(
+                [&Row](Proposal& Record) { Record.ImportPlanJson = Row ? Row->ImportPlanJson : QString(); });
         }
         throw;
     }
@@ -616,8 +615,6 @@ void ImportLanding::save_plan() {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
         // The stored row holds this plan now, and so does the record as last stored.
-        if (Stored) {
-            Stored->ImportPlanJson = Open.record()->ImportPlanJson;
-        }
+        Open.mark_plan_text_stored();
     }
 }

@@ -486,7 +486,7 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     if (IsPlanTextNow || !Plan) {
         if (Plan) {
-            _document.Open.record()->ImportPlanJson = Plan->to_json();
+            _document.Open.edit_record([&Plan](Proposal& Record) { Record.ImportPlanJson = Plan->to_json(); });
         }
         _saving.save_in_background();
         _review.repaint_markers();
@@ -505,7 +505,7 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
                 _document.Open.record()->ImportPlanJson != Before) {
                 return;
             }
-            _document.Open.record()->ImportPlanJson = *Text;
+            _document.Open.edit_record([&Text](Proposal& Record) { Record.ImportPlanJson = *Text; });
             _saving.save_in_background();
         },
         ImportPlan(*Plan));

@@ -241,13 +241,14 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
 void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
                                          const std::optional<VersionRequest>& Version,
                                          std::function<void()> OnWritten) {
-    std::optional<Proposal>& Record = _document.Open.record();
-    Record->ContentHtml = std::move(Html);
-    // The text grew as it was written: the room it did not fill goes back before it is stored.
-    Record->ContentHtml.squeeze();
+    _document.Open.edit_record([&Html](Proposal& Record) {
+        Record.ContentHtml = std::move(Html);
+        // The text grew as it was written: the room it did not fill goes back before it is stored.
+        Record.ContentHtml.squeeze();
+    });
     // A copy of the store: it holds only the file's path and opens its own connection.
     const ProposalRepository Store = _document.Services.Proposals;
-    const Proposal Copy = *Record;
+    const Proposal Copy = *_document.Open.record();
     _start_write(
         [Store, Copy, Version] {
             Store.save(Copy);
@@ -341,11 +342,12 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
-    std::optional<Proposal>& Record = _document.Open.record();
-    Record->ContentHtml = _document.Editor.toHtml();
-    // The text grew as it was written: the room it did not fill goes back before it is stored.
-    Record->ContentHtml.squeeze();
-    Record->Id = _document.Services.Proposals.save(*Record);
+    _document.Open.edit_record([this](Proposal& Record) {
+        Record.ContentHtml = _document.Editor.toHtml();
+        // The text grew as it was written: the room it did not fill goes back before it is stored.
+        Record.ContentHtml.squeeze();
+        Record.Id = _document.Services.Proposals.save(Record);
+    });
     // Only a write that succeeded clears the mark.
     _document.Open.mark_saved(At);
 }

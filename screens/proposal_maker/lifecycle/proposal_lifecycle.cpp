@@ -326,7 +326,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         disconnect(*Typing);
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
-            Open.record()->Id = _document.Services.Proposals.save(*Open.record());
+            Open.edit_record([this](Proposal& Record) { Record.Id = _document.Services.Proposals.save(Record); });
             Open.mark_saved();
         } else {
             Open.settle_loaded();
@@ -416,7 +416,7 @@ void ProposalLifecycle::_on_title_edited() {
     const QString NewTitle = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
     // Leaving the field without a new title is no edit: nothing is written.
     if (NewTitle != OldTitle) {
-        Open.record()->Title = NewTitle;
+        Open.edit_record([&NewTitle](Proposal& Record) { Record.Title = NewTitle; });
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {

@@ -391,7 +391,7 @@ void SectionsController::refresh_sections() {
 }
 
 bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
-    std::optional<Proposal>& Record = _document.Open.record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     const QTextDocument& Document = _document.Open.text();
     // Found for this very text, from the names the proposal holds, with no hints yet.
     if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
@@ -399,7 +399,7 @@ bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
         !_document.Open.origin_hints().isEmpty()) {
         return false;
     }
-    Record->CustomSectionNames = Found.CustomNames;
+    _document.Open.edit_record([&Found](Proposal& Adopted) { Adopted.CustomSectionNames = Found.CustomNames; });
     return keep_found_sections(Found);
 }
 
@@ -433,8 +433,9 @@ bool SectionsController::adopt_document_sections() {
     if (Added.isEmpty()) {
         return false;
     }
-    _document.Open.record()->CustomSectionNames =
-        merge_custom_names(_document.Open.record()->CustomSectionNames, Added);
+    _document.Open.edit_record([&Added](Proposal& Record) {
+        Record.CustomSectionNames = merge_custom_names(Record.CustomSectionNames, Added);
+    });
     return true;
 }
 
@@ -584,7 +585,7 @@ void SectionsController::on_custom_section_add_requested(const QString& SectionN
         }
         return;
     }
-    _document.Open.record()->CustomSectionNames.append(SectionName);
+    _document.Open.edit_record([&SectionName](Proposal& Record) { Record.CustomSectionNames.append(SectionName); });
     _insert_section_at_caret(SectionName, Sections, 1);
 }
 

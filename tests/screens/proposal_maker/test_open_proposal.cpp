@@ -191,3 +191,56 @@ TEST_F(OpenProposalScreenTest, ADocumentTakenInIsShownAndTheSectionsAndTheBandFo
     QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Sustainability")), 10000);
     EXPECT_TRUE(Open.has_unsaved_changes());
 }
+
+// A change through the open proposal is told once by its own signal, however many fields it
+// sets; a change of something that is not there changes nothing and tells nothing.
+TEST(OpenProposalRecord, EachChangeIsToldOnceByItsOwnSignalHoweverManyFieldsItSets) {
+    OpenProposal Open;
+    QSignalSpy Record(&Open, &OpenProposal::RecordChanged);
+    QSignalSpy Budget(&Open, &OpenProposal::BudgetChanged);
+    QSignalSpy Profile(&Open, &OpenProposal::ProfileChanged);
+    QSignalSpy Call(&Open, &OpenProposal::GrantCallChanged);
+    const auto counts = [&] { return QList<qsizetype>{Record.count(), Budget.count(), Profile.count(), Call.count()}; };
+
+    // Nothing open, no budget: nothing to edit.
+    Open.edit_record([](Proposal& Edited) { Edited.Title = QStringLiteral("Never seen"); });
+    Open.edit_budget([](ProposalBudget& Edited) { Edited.TotalAmount = 1.0; });
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 0}));
+    EXPECT_FALSE(Open.record());
+
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.load(Stored);
+    EXPECT_EQ(counts(), (QList<qsizetype>{0, 0, 0, 0}));
+    Open.edit_record([](Proposal& Edited) {
+        Edited.ThemeName = QStringLiteral("Formal Tender");
+        Edited.MarginTopCm = 3.0;
+        Edited.MarginBottomCm = 2.5;
+        Edited.HeaderText = QStringLiteral("{title}");
+    });
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 0, 0, 0}));
+    EXPECT_EQ(Open.record()->MarginBottomCm, 2.5);
+    // An edit is no save and no writer's change: the record differs from the stored one.
+    EXPECT_FALSE(Open.is_changed());
+    EXPECT_TRUE(Open.has_unsaved_changes());
+
+    ProposalBudget Plan;
+    Plan.CurrencyCode = QStringLiteral("KES");
+    Open.set_budget(Plan);
+    Open.edit_budget([](ProposalBudget& Edited) {
+        Edited.TotalAmount = 4'500'000.0;
+        Edited.SourceTemplateName = QStringLiteral("County water grants");
+    });
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 2, 0, 0}));
+    EXPECT_EQ(Open.budget()->TotalAmount, 4'500'000.0);
+
+    Open.edit_profile([](NGOProfile& Edited) {
+        Edited.NGOName = QStringLiteral("Turkana Water Trust");
+        Edited.Mission = QStringLiteral("Safe water within a kilometre of every home.");
+    });
+    GrantCall Funder;
+    Funder.DonorName = QStringLiteral("Rural Water Fund");
+    Open.set_grant_call(Funder);
+    EXPECT_EQ(counts(), (QList<qsizetype>{1, 2, 1, 1}));
+    EXPECT_EQ(Open.profile().NGOName, QStringLiteral("Turkana Water Trust"));
+}
