@@ -175,7 +175,7 @@ void ProposalMakerScreen::_make_parts() {
     _pages = new PageSetup(*_document, *this, *this, this, Parts);
     _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, *this, Parts);
-    _autosave = new Autosave(*_document, *this, *this, Parts);
+    _autosave = new Autosave(*_document, Parts);
     _pickers = new Pickers(*_document, *this, *this, *this, *this, _header->grant_call_combo(),
                            _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *this, *this, *this, Parts);

@@ -143,7 +143,6 @@ private:
     void show_message(const QString& Message, int HoldMs) override;
     void clear_message() override;
     void refresh_status() override;
-    void refresh_autosave_label() override;
 
     void save_now() override;
     void save_if_changed() override;
@@ -159,7 +158,6 @@ private:
     QString current_section_name(const QList<SectionStatus>& Sections) const override;
     bool is_section_order_locked() const override;
     void refresh_sections() override;
-    void schedule_sections_refresh() override;
     bool adopt_document_sections() override;
     bool adopt_found_sections(const OpenedSections& Found) override;
     bool keep_found_sections(const OpenedSections& Found) override;

@@ -150,10 +150,8 @@ public:
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
     static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_autosave; }
-    // The status band's save age brought up to date, as any part of the maker asks for it.
-    static void refresh_autosave_label(ProposalMakerScreen* Screen) {
-        static_cast<MakerStatus&>(*Screen).refresh_autosave_label();
-    }
+    // The status band's save age brought up to date, as its own timer does.
+    static void refresh_autosave_label(ProposalMakerScreen* Screen);
     // The stored versions of a proposal once the screen's write on its way (a snapshot is
     // written on a worker) has landed, newest first.
     static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId);

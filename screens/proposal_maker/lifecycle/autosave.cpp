@@ -51,8 +51,7 @@ struct Autosave::PendingWrite {
     }
 };
 
-Autosave::Autosave(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent)
-    : QObject(Parent), _document(Document), _status(Status), _sections(Sections) {
+Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _autosave_timer = new QTimer(this);
     _autosave_timer->setSingleShot(true);
     connect(_autosave_timer, &QTimer::timeout, this, &Autosave::save_if_changed);
@@ -79,7 +78,6 @@ void Autosave::_on_text_changed() {
     }
     // The slot only marks and restarts timers: the document is mid-change here.
     _document.Open.mark_changed();
-    _sections.schedule_sections_refresh();
     // The program's own writes (a section the model wrote) leave the writer's pause alone:
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
@@ -97,7 +95,6 @@ void Autosave::save_now() {
         return;
     }
     _store(local_now());
-    _status.refresh_autosave_label();
 }
 
 void Autosave::save_in_background() {
@@ -330,7 +327,6 @@ void Autosave::_settle_pending_write() {
             return;
         }
         Open.mark_stored(*Written, _pending_at, _change_count != _pending_change_count);
-        _status.refresh_autosave_label();
     }
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);

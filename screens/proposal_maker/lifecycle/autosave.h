@@ -31,7 +31,9 @@ class Autosave : public QObject {
 public:
     // The timers start with the part (the repeating one at once, and for the screen's
     // whole life).
-    Autosave(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent);
+    // It asks nothing of the other parts: the status band and the Sections panel follow the
+    // open proposal's saves and text changes themselves.
+    Autosave(MakerContext& Document, QObject* Parent);
 
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
@@ -115,8 +117,6 @@ private:
     void _store(const std::optional<QDateTime>& At);
 
     MakerContext& _document;
-    MakerStatus& _status;
-    MakerSections& _sections;
     QTimer* _autosave_timer = nullptr;
     QTimer* _forced_autosave_timer = nullptr;
     // Moves on with every change of the page or the record, so a write that ends knows

@@ -369,7 +369,6 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([this, &Open] {
         _features.budget().load_budget();
         _status.refresh_status();
-        _status.refresh_autosave_label();
         _drafting.refresh_polish_button_tooltip();
         _features.importer().document_opened();
         _pages.schedule_contents_refresh();

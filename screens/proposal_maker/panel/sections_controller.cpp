@@ -87,6 +87,12 @@ SectionsController::SectionsController(MakerContext& Document, MakerStatus& Stat
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
     connect(&_document.Open, &OpenProposal::TextChange, this, &SectionsController::_follow_document_change);
+    // The writer's changes of the text: the panel shows them once she pauses.
+    connect(&_document.Open, &OpenProposal::TextChanged, this, [this] {
+        if (_is_alive() && _document.Open.is_open() && !_document.Open.is_loading()) {
+            schedule_sections_refresh();
+        }
+    });
     // Another document object holds the text: what was kept of the old one's sections goes
     // with it, and the panel shows the new one's.
     connect(&_document.Open, &OpenProposal::TextReplaced, this, [this] {

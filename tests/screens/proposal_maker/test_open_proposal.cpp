@@ -18,12 +18,15 @@
 #include <QThread>
 #include <memory>
 
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -63,6 +66,16 @@ const QString LANDED_HTML = QStringLiteral(
     "<h1>Project Overview</h1><p>The county's 2024 survey counted 3,200 households.</p>"
     "<h1>Methodology</h1><p>If water points are repaired, school attendance rises.</p>"
     "<h1>Monitoring, Evaluation and Learning</h1><p>Quarterly visits by the field officer.</p>");
+
+// A heading typed at the end of Text, as the writer types one.
+void type_heading_at_end(QTextDocument& Text, const QString& Heading) {
+    QTextCursor Typing(&Text);
+    Typing.movePosition(QTextCursor::End);
+    QTextBlockFormat Level;
+    Level.setHeadingLevel(1);
+    Typing.insertBlock(Level);
+    Typing.insertText(Heading);
+}
 
 class OpenProposalScreenTest : public ProposalMakerScreenTest {};
 
@@ -182,12 +195,7 @@ TEST_F(OpenProposalScreenTest, ADocumentTakenInIsShownAndTheSectionsAndTheBandFo
     QTRY_VERIFY_WITH_TIMEOUT(Words->text().startsWith(Expected), 10000);
 
     // Typing into the text taken in is the writer's change, followed by the same parts.
-    QTextCursor Typing(&Open.text());
-    Typing.movePosition(QTextCursor::End);
-    QTextBlockFormat Heading;
-    Heading.setHeadingLevel(1);
-    Typing.insertBlock(Heading);
-    Typing.insertText(QStringLiteral("Sustainability"));
+    type_heading_at_end(Open.text(), QStringLiteral("Sustainability"));
     QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Sustainability")), 10000);
     EXPECT_TRUE(Open.has_unsaved_changes());
 }
@@ -243,4 +251,23 @@ TEST(OpenProposalRecord, EachChangeIsToldOnceByItsOwnSignalHoweverManyFieldsItSe
     Open.set_grant_call(Funder);
     EXPECT_EQ(counts(), (QList<qsizetype>{1, 2, 1, 1}));
     EXPECT_EQ(Open.profile().NGOName, QStringLiteral("Turkana Water Trust"));
+}
+
+// A save the open proposal tells is shown by the status band, whoever stored it; the writer's
+// own typing reaches the Sections panel from the text itself.
+TEST_F(OpenProposalScreenTest, TheBandFollowsEverySaveAndTheSectionsFollowTheTypedText) {
+    const PinnedClock Clock(QDateTime(QDate(2026, 12, 1), QTime(11, 0)));
+    ProposalMakerScreen* Screen = open_stored_proposal(FUNDER_CALL_HTML);
+    OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    const QLabel* Age = maker_widget<QLabel>(Screen, "ProposalAutosaveLabel");
+    for (const int SecondsAgo : {3 * 60, 75 * 60}) {
+        Open.mark_saved(local_now().addSecs(-SecondsAgo));
+        EXPECT_EQ(Age->text(), autosave_label_text(SecondsAgo));
+    }
+
+    const SectionsPanel* Panel = maker_sections_panel(Screen);
+    QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Problem Statement")), 10000);
+    type_heading_at_end(Open.text(), QStringLiteral("Risk Analysis"));
+    QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Risk Analysis")), 10000);
+    EXPECT_TRUE(Open.is_changed());
 }
