@@ -31,9 +31,9 @@ struct ThemeDefinition;
 // What every part of the maker works on: the stores and services it is given, the open
 // document, the page-view editor that shows it, and the screen (the parent of its dialogs and
 // message boxes). Late work asks is_alive() before it touches any of them.
-class MakerDocument {
+class MakerContext {
 public:
-    MakerDocument(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
+    MakerContext(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
         : Services(TheServices), Open(TheOpen), Editor(TheEditor), Screen(&TheScreen) {}
 
     MakerServices& Services;
@@ -60,7 +60,6 @@ public:
     virtual void show_message(const QString& Message, int HoldMs = AI_ACTION_MESSAGE_MS) = 0;
     virtual void clear_message() = 0;
     virtual void refresh_status() = 0;
-    virtual void refresh_autosave_label() = 0;
 };
 
 // Storing the open proposal and its versions.
@@ -94,7 +93,6 @@ public:
     virtual QString current_section_name(const QList<SectionStatus>& Sections) const = 0;
     virtual bool is_section_order_locked() const = 0;
     virtual void refresh_sections() = 0;
-    virtual void schedule_sections_refresh() = 0;
     // Takes the sections the document brings onto the record; whether the record changed.
     virtual bool adopt_document_sections() = 0;
     // Takes sections found for the editor's document as it stands (the one built for an

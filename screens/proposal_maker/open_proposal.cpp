@@ -1,9 +1,102 @@
 #include "screens/proposal_maker/open_proposal.h"
 
-OpenProposal::OpenProposal(QObject* Parent) : QObject(Parent) {}
+#include <QTextDocument>
+#include <utility>
+
+OpenProposal::OpenProposal(QObject* Parent) : QObject(Parent), _text(new QTextDocument(this)) {
+    _follow_text();
+}
+
+OpenProposal::~OpenProposal() = default;
+
+void OpenProposal::_follow_text() {
+    connect(_text, &QTextDocument::contentsChange, this, &OpenProposal::TextChange);
+    connect(_text, &QTextDocument::contentsChanged, this, &OpenProposal::TextChanged);
+    connect(_text, &QTextDocument::undoCommandAdded, this, &OpenProposal::UndoStepAdded);
+}
+
+void OpenProposal::adopt_text(std::unique_ptr<QTextDocument> Document) {
+    if (!Document || Document.get() == _text) {
+        return;
+    }
+    // Built on another thread, it belongs to none until it is pulled to this one.
+    if (Document->thread() == nullptr) {
+        Document->moveToThread(thread());
+    }
+    QTextDocument* const Old = std::exchange(_text, Document.release());
+    _text->setParent(this);
+    Old->disconnect(this);
+    _follow_text();
+    emit TextReplaced(_text);
+    // Cursors and marks laid on the old text may still be let go of in this turn.
+    Old->deleteLater();
+}
+
+void OpenProposal::offer_built_text(const QString& Html, std::unique_ptr<QTextDocument> Document) {
+    _offered_html = Html;
+    _offered_text = std::move(Document);
+}
+
+bool OpenProposal::adopt_offered_text(const QString& Html) {
+    std::unique_ptr<QTextDocument> Offered = std::move(_offered_text);
+    const QString OfferedHtml = std::exchange(_offered_html, QString());
+    if (!Offered || OfferedHtml != Html || Offered->defaultFont() != _text->defaultFont()) {
+        return false;
+    }
+    adopt_text(std::move(Offered));
+    return true;
+}
 
 std::optional<qint64> OpenProposal::id() const {
     return _record ? _record->Id : std::nullopt;
+}
+
+void OpenProposal::edit_record(const std::function<void(Proposal&)>& Edit) {
+    if (!_record) {
+        return;
+    }
+    Edit(*_record);
+    emit RecordChanged();
+}
+
+void OpenProposal::set_grant_call(const std::optional<GrantCall>& Call) {
+    _grant_call = Call;
+    emit GrantCallChanged();
+}
+
+void OpenProposal::set_profile(const NGOProfile& Profile) {
+    _profile = Profile;
+    emit ProfileChanged();
+}
+
+void OpenProposal::edit_profile(const std::function<void(NGOProfile&)>& Edit) {
+    Edit(_profile);
+    emit ProfileChanged();
+}
+
+void OpenProposal::set_budget(const std::optional<ProposalBudget>& Budget) {
+    _budget = Budget;
+    emit BudgetChanged();
+}
+
+void OpenProposal::edit_budget(const std::function<void(ProposalBudget&)>& Edit) {
+    if (!_budget) {
+        return;
+    }
+    Edit(*_budget);
+    emit BudgetChanged();
+}
+
+void OpenProposal::release_saved_plan_text() {
+    if (_last_saved_record) {
+        _last_saved_record->ImportPlanJson.clear();
+    }
+}
+
+void OpenProposal::mark_plan_text_stored() {
+    if (_last_saved_record && _record) {
+        _last_saved_record->ImportPlanJson = _record->ImportPlanJson;
+    }
 }
 
 void OpenProposal::load(const Proposal& Record) {

@@ -15,10 +15,14 @@
 #include "services/document/proposal_sections.h"
 #include "services/import/plan/import_matcher.h"
 
-// The proposal the maker has open: its stored record, the grant call it answers, the
-// organisation profile it is written for, its budget and import plan, and where it stands
-// against the store (last saved record and time, whether the page changed since).
-// Every part of the maker reads and writes the open document here; the document epoch
+class QTextDocument;
+
+// The proposal the maker has open: its text, its stored record, the grant call it answers,
+// the organisation profile it is written for, its budget and import plan, and where it
+// stands against the store (last saved record and time, whether the page changed since).
+// Every part of the maker reads and writes the open document here, and follows the text's
+// changes through this object's signals, whichever document object holds the text; the
+// editor shows the text. The document epoch
 // counts the times the page stopped showing the proposal it showed, so late work of an
 // older document can tell it is stale. GUI thread only.
 class OpenProposal : public QObject {
@@ -26,6 +30,21 @@ class OpenProposal : public QObject {
 
 public:
     explicit OpenProposal(QObject* Parent = nullptr);
+    ~OpenProposal() override;
+
+    // The proposal's text and its undo stack, owned here. The document object stays the same
+    // until adopt_text puts another one in its place (TextReplaced); loading and editing
+    // change it in place.
+    QTextDocument& text() const { return *_text; }
+    // Takes Document, built on a reading thread (belonging to no thread, or to this one) and
+    // touching no widget, in as the text. TextReplaced tells it once, after which no one
+    // shows the old text: it goes once control returns.
+    void adopt_text(std::unique_ptr<QTextDocument> Document);
+    // Hands the next load of Html a document built for it elsewhere (see adopt_text).
+    void offer_built_text(const QString& Html, std::unique_ptr<QTextDocument> Document);
+    // The load of Html: adopts the offered document when it was built from exactly Html in
+    // the text's default font, and says so; any other offer is let go.
+    bool adopt_offered_text(const QString& Html);
 
     bool is_open() const { return _record.has_value(); }
     // The open record's id; none while nothing is open or the record is not stored yet.
@@ -43,28 +62,31 @@ public:
     // The record as the store is taken to hold it: as last saved, or as opened (see
     // settle_loaded); none while nothing is open.
     const std::optional<Proposal>& last_saved_record() const { return _last_saved_record; }
+    // The record as last saved lets go of its copy of the import plan's text, which a long
+    // import's outline makes large: the record then counts as changed until it is stored.
+    void release_saved_plan_text();
+    // The store holds the record's import plan text now: so does the record as last saved.
+    void mark_plan_text_stored();
     // When the open proposal was last saved in this session; none before the first save.
     const std::optional<QDateTime>& last_saved_at() const { return _last_saved_at; }
 
-    // Changing the open document's parts. The mutable accessors below serve code that edits
-    // a field in place; whatever changes the record outside a load marks it changed.
-    void set_grant_call(const std::optional<GrantCall>& Call) { _grant_call = Call; }
-    void set_profile(const NGOProfile& Profile) { _profile = Profile; }
+    // Changing the open document's parts. Each change is told once, by the signal named
+    // beside it, however many fields it sets; none marks the page changed or saves.
+    // Edit changes the open record in place (RecordChanged); nothing while none is open.
+    void edit_record(const std::function<void(Proposal&)>& Edit);
+    void set_grant_call(const std::optional<GrantCall>& Call);  // GrantCallChanged
+    void set_profile(const NGOProfile& Profile);                // ProfileChanged
+    // Edit changes the profile in place (ProfileChanged).
+    void edit_profile(const std::function<void(NGOProfile&)>& Edit);
     void set_organization_id(const QString& OrganizationId) { _organization_id = OrganizationId; }
-    void set_budget(const std::optional<ProposalBudget>& Budget) { _budget = Budget; }
+    void set_budget(const std::optional<ProposalBudget>& Budget);  // BudgetChanged
+    // Edit changes the open budget in place (BudgetChanged); nothing while there is none.
+    void edit_budget(const std::function<void(ProposalBudget&)>& Edit);
     void set_import_plan(std::shared_ptr<ImportPlan> Plan) { _import_plan = std::move(Plan); }
     void set_import_plan(const std::optional<ImportPlan>& Plan) {
         _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
     }
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
-
-    std::optional<Proposal>& record() { return _record; }
-    std::optional<GrantCall>& grant_call() { return _grant_call; }
-    NGOProfile& profile() { return _profile; }
-    QString& organization_id() { return _organization_id; }
-    std::optional<ProposalBudget>& budget() { return _budget; }
-    std::optional<Proposal>& last_saved_record() { return _last_saved_record; }
-    std::optional<QDateTime>& last_saved_at() { return _last_saved_at; }
 
     // Opening Record, as the store holds it (or as it will be stored, when new): it becomes
     // the open record and nothing of it counts as changed.
@@ -113,14 +135,34 @@ public:
     void advance_epoch() { _epoch.advance(); }
 
 signals:
+    // Another document object holds the text now (adopt_text): who shows it shows this one.
+    void TextReplaced(QTextDocument* Text);
+    // The text changed (QTextDocument::contentsChange and contentsChanged, of the document
+    // that holds it now), loads included.
+    void TextChange(int Position, int Removed, int Added);
+    void TextChanged();
+    // An edit of the text added an undo step; an undo or a redo adds none.
+    void UndoStepAdded();
     // A proposal was put on the page (opened, switched to or created).
     void Opened();
     // The writer changed the page or the record.
     void Changed();
+    // The open record, its grant call, the profile or the budget was changed through this
+    // object (edit_record, set_grant_call, set_profile or edit_profile, set_budget or
+    // edit_budget); an opening tells Opened instead.
+    void RecordChanged();
+    void GrantCallChanged();
+    void ProfileChanged();
+    void BudgetChanged();
     // The record was stored.
     void Saved();
 
 private:
+    void _follow_text();
+
+    QTextDocument* _text = nullptr;
+    QString _offered_html;
+    std::unique_ptr<QTextDocument> _offered_text;
     std::optional<Proposal> _record;
     std::optional<GrantCall> _grant_call;
     NGOProfile _profile;

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <exception>
@@ -60,9 +61,12 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _open = new OpenProposal(this);
     _part_owner = std::make_unique<QObject>(this);
     _editor = new ProposalEditor;
+    // The editor shows the open proposal's text, whichever document holds it.
+    _editor->show_document(&_open->text());
+    connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     _editor->set_zoom_follows_pane(true);
-    _document = std::make_unique<MakerDocument>(_services, *_open, *_editor, *this);
+    _document = std::make_unique<MakerContext>(_services, *_open, *_editor, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerCommands& Roles = *this;
@@ -96,6 +100,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 ProposalMakerScreen::~ProposalMakerScreen() {
     _document->set_closing();
     _selection->release_selection_worker();
+    // The open proposal, and its text with it, goes before the widgets: the editor lets go of
+    // the text first, telling no one.
+    const QSignalBlocker Quiet(_editor);
+    _editor->show_document(nullptr);
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the
@@ -167,7 +175,7 @@ void ProposalMakerScreen::_make_parts() {
     _pages = new PageSetup(*_document, *this, *this, this, Parts);
     _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, *this, Parts);
-    _autosave = new Autosave(*_document, *this, *this, Parts);
+    _autosave = new Autosave(*_document, Parts);
     _pickers = new Pickers(*_document, *this, *this, *this, *this, _header->grant_call_combo(),
                            _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *this, *this, *this, Parts);

@@ -47,7 +47,7 @@ class VisualEditing;
 // panel's tabs beside it, or a card that offers ways to begin while nothing is open.
 //
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
-// timers and behaviour. Every part works on the open document (MakerDocument: the open
+// timers and behaviour. Every part works on the open document (MakerContext: the open
 // proposal, its editor, the stores) and is given the few roles it asks of the others
 // (maker_commands.h), which the screen answers in screen_commands.cpp; no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
@@ -143,7 +143,6 @@ private:
     void show_message(const QString& Message, int HoldMs) override;
     void clear_message() override;
     void refresh_status() override;
-    void refresh_autosave_label() override;
 
     void save_now() override;
     void save_if_changed() override;
@@ -159,7 +158,6 @@ private:
     QString current_section_name(const QList<SectionStatus>& Sections) const override;
     bool is_section_order_locked() const override;
     void refresh_sections() override;
-    void schedule_sections_refresh() override;
     bool adopt_document_sections() override;
     bool adopt_found_sections(const OpenedSections& Found) override;
     bool keep_found_sections(const OpenedSections& Found) override;
@@ -216,7 +214,7 @@ private:
     MakerServices _services;
     OpenProposal* _open = nullptr;
     // The open document, its editor and services, as every part is given them.
-    std::unique_ptr<MakerDocument> _document;
+    std::unique_ptr<MakerContext> _document;
 
     // The parts, as the screen made them. Each is answered for through the roles above; none
     // knows another. Null until made.

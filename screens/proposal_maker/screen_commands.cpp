@@ -37,10 +37,6 @@ void ProposalMakerScreen::refresh_status() {
     _status_band->refresh_status();
 }
 
-void ProposalMakerScreen::refresh_autosave_label() {
-    _status_band->refresh_autosave_label();
-}
-
 // ---- Saving ---------------------------------------------------------------------------
 
 void ProposalMakerScreen::save_now() {
@@ -93,10 +89,6 @@ bool ProposalMakerScreen::is_section_order_locked() const {
 
 void ProposalMakerScreen::refresh_sections() {
     _sections->refresh_sections();
-}
-
-void ProposalMakerScreen::schedule_sections_refresh() {
-    _sections->schedule_sections_refresh();
 }
 
 bool ProposalMakerScreen::adopt_document_sections() {

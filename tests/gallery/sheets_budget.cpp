@@ -41,12 +41,13 @@ std::unique_ptr<QWidget> proposal_maker_budget_inserted_sheet() {
         "<h1>Budget</h1><p>The budget below follows the activities of the work plan; every figure is in the "
         "currency of the grant.</p><h1>Annexures</h1><p>Maps and letters of support.</p>");
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(Record);
-    ProposalBudget& Budget = *ProposalMakerProbe::open(Screen.get()).budget();
-    Budget.TotalAmount = 50000.0;
-    Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, 36.0, QStringLiteral("Year 1")),
-                    budget_line(2, QStringLiteral("Pipes & pumps"), 12000.0, 24.0, QStringLiteral("Year 1")),
-                    budget_line(3, QStringLiteral("Admin"), 4000.0, 8.0, QStringLiteral("Year 1")),
-                    budget_line(4, QStringLiteral("Maintenance"), 6000.0, 12.0, QStringLiteral("Year 2"))};
+    ProposalMakerProbe::open(Screen.get()).edit_budget([](ProposalBudget& Budget) {
+        Budget.TotalAmount = 50000.0;
+        Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 18000.0, 36.0, QStringLiteral("Year 1")),
+                        budget_line(2, QStringLiteral("Pipes & pumps"), 12000.0, 24.0, QStringLiteral("Year 1")),
+                        budget_line(3, QStringLiteral("Admin"), 4000.0, 8.0, QStringLiteral("Year 1")),
+                        budget_line(4, QStringLiteral("Maintenance"), 6000.0, 12.0, QStringLiteral("Year 2"))};
+    });
     ProposalMakerProbe::insert_budget(*Screen->findChild<BudgetController*>());
     ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
     static_cast<void>(QTest::qWaitFor([Editor] { return Editor->page_count() >= 2; }, 5000));

@@ -50,11 +50,12 @@ std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
     Record.Title = QStringLiteral("Clean Water for Twelve Villages");
     Record.ContentHtml = QStringLiteral("<h1>Budget</h1><p>The budget follows the work plan.</p>");
     std::unique_ptr<ProposalMakerScreen> Screen = gallery::maker_screen_on(Record);
-    ProposalBudget& Budget = *ProposalMakerProbe::open(Screen.get()).budget();
-    Budget.TotalAmount = 500000.0;
-    Budget.SourceTemplateName = QStringLiteral("Old three-year plan");
-    Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 300000.0, 60.0),
-                    budget_line(2, QStringLiteral("Admin"), 200000.0, 40.0)};
+    ProposalMakerProbe::open(Screen.get()).edit_budget([](ProposalBudget& Budget) {
+        Budget.TotalAmount = 500000.0;
+        Budget.SourceTemplateName = QStringLiteral("Old three-year plan");
+        Budget.Lines = {budget_line(1, QStringLiteral("Personnel"), 300000.0, 60.0),
+                        budget_line(2, QStringLiteral("Admin"), 200000.0, 40.0)};
+    });
     auto* Controller = Screen->findChild<BudgetController*>();
     Controller->refresh_budget_panel();
     RightPanel& Panel = ProposalMakerProbe::panel(*Screen);

@@ -124,3 +124,7 @@ QList<ProposalVersion> ProposalMakerProbe::written_versions(ProposalMakerScreen*
     saving(Screen).wait_for_pending_writes();
     return services(Screen).Proposals.list_versions(ProposalId);
 }
+
+void ProposalMakerProbe::refresh_autosave_label(ProposalMakerScreen* Screen) {
+    Screen->_status_band->refresh_autosave_label();
+}

@@ -141,7 +141,7 @@ public:
     static VersionCommands& versions(const ProposalMakerScreen& Screen) { return *Screen._versions; }
     static ImportFeature& import_feature(const ProposalMakerScreen& Screen) { return *Screen._import; }
     // The document and the roles the screen hands its parts, for a feature a test makes.
-    static MakerDocument& document(ProposalMakerScreen& Screen) { return *Screen._document; }
+    static MakerContext& document(ProposalMakerScreen& Screen) { return *Screen._document; }
     static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen);
@@ -150,10 +150,8 @@ public:
     // The lifecycle parts: the save timers, the choosers' refresh, the "Open:" chooser's
     // refresh, called as the screen's own code calls them.
     static Autosave& saving(const ProposalMakerScreen* Screen) { return *Screen->_autosave; }
-    // The status band's save age brought up to date, as any part of the maker asks for it.
-    static void refresh_autosave_label(ProposalMakerScreen* Screen) {
-        static_cast<MakerStatus&>(*Screen).refresh_autosave_label();
-    }
+    // The status band's save age brought up to date, as its own timer does.
+    static void refresh_autosave_label(ProposalMakerScreen* Screen);
     // The stored versions of a proposal once the screen's write on its way (a snapshot is
     // written on a worker) has landed, newest first.
     static QList<ProposalVersion> written_versions(ProposalMakerScreen* Screen, qint64 ProposalId);

@@ -75,7 +75,7 @@ void set_range_type(QTextDocument& Document, int Start, int End, const CaretType
 
 }  // namespace
 
-AnswersController::AnswersController(MakerDocument& Document, MakerSections& Sections, MakerStatus& Status,
+AnswersController::AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status,
                                      QObject* Parent)
     : AnswersFeature(Parent), _document(Document), _sections(Sections), _status(Status) {}
 
@@ -138,7 +138,7 @@ void AnswersController::_refresh_for_caret() {
 
 void AnswersController::_insert_answer_html(const QString& BodyHtml) {
     ProposalEditor& Editor = _document.Editor;
-    QTextDocument& Document = *Editor.document();
+    QTextDocument& Document = _document.Open.text();
     QTextCursor Cursor = Editor.textCursor();
     if (Cursor.blockFormat().headingLevel() > 0) {
         // The heading is never rewritten: the answer starts a plain paragraph after it.

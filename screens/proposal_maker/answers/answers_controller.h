@@ -19,7 +19,7 @@ class AnswersController : public AnswersFeature {
     Q_OBJECT
 
 public:
-    AnswersController(MakerDocument& Document, MakerSections& Sections, MakerStatus& Status, QObject* Parent = nullptr);
+    AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // The Answers tab, made on the first call; the tab widget owns it from then on.
@@ -50,7 +50,7 @@ private:
                               std::optional<qint64> SelectSnippetId = std::nullopt);
     QString _caret_section_name() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSections& _sections;
     MakerStatus& _status;
     QPointer<AnswerPanel> _panel;

@@ -42,7 +42,7 @@ std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalB
 
 }  // namespace
 
-BudgetController::BudgetController(MakerDocument& Document, MakerPages& Pages, MakerSections& Sections,
+BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections,
                                    MakerSaving& Saving, QObject* Parent)
     : BudgetFeature(Parent),
       _document(Document),
@@ -101,13 +101,13 @@ int BudgetController::_currency_decimals() const {
 void BudgetController::load_budget() {
     OpenProposal& Open = _document.Open;
     if (!Open.record() || !Open.record()->Id) {
-        Open.budget().reset();
+        Open.set_budget(std::nullopt);
         refresh_budget_panel();
         return;
     }
-    Open.budget() = _document.Services.Budgets.get_budget_for_proposal(*Open.record()->Id);
+    std::optional<ProposalBudget> Stored = _document.Services.Budgets.get_budget_for_proposal(*Open.record()->Id);
     _seed_note.clear();
-    if (!Open.budget()) {
+    if (!Stored) {
         const AppConfig Settings = AppConfig::load();
         ProposalBudget Fresh;
         Fresh.ProposalId = *Open.record()->Id;
@@ -127,8 +127,9 @@ void BudgetController::load_budget() {
                 }
             }
         }
-        Open.budget() = Fresh;
+        Stored = Fresh;
     }
+    Open.set_budget(Stored);
     refresh_budget_panel();
 }
 
@@ -152,8 +153,12 @@ void BudgetController::_save_budget() {
     if (!Open.budget() || !Open.record() || !Open.record()->Id) {
         return;
     }
-    Open.budget()->ProposalId = *Open.record()->Id;
-    _document.Services.Budgets.save_budget(*Open.budget());
+    const qint64 ProposalId = *Open.record()->Id;
+    // The store sets the budget's own id on its first save.
+    Open.edit_budget([this, ProposalId](ProposalBudget& Budget) {
+        Budget.ProposalId = ProposalId;
+        _document.Services.Budgets.save_budget(Budget);
+    });
     _fill_cover_amount();
 }
 
@@ -162,7 +167,7 @@ void BudgetController::_fill_cover_amount() {
     if (!Open.budget() || !(Open.budget()->TotalAmount > 0.0)) {
         return;
     }
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const int CoverEnd = cover_end_position(*Document);
     QTextCursor Placeholder = Document->find(COVER_AMOUNT_PLACEHOLDER);
     if (CoverEnd <= 0 || Placeholder.isNull() || Placeholder.selectionEnd() > CoverEnd) {
@@ -181,7 +186,9 @@ void BudgetController::_on_budget_total_edited(double Amount) {
         return;
     }
     _seed_note.clear();
-    rescale_to_total(*_document.Open.budget(), Amount, _currency_decimals());
+    const int Decimals = _currency_decimals();
+    _document.Open.edit_budget(
+        [Amount, Decimals](ProposalBudget& Budget) { rescale_to_total(Budget, Amount, Decimals); });
     _save_budget();
     refresh_budget_panel();
 }
@@ -244,7 +251,7 @@ void BudgetController::_open_budget_editor(const ProposalBudget& Working,
         refresh_budget_panel();
         return;
     }
-    _document.Open.budget() = *Accepted;
+    _document.Open.set_budget(*Accepted);
     if (AppliedTemplate && AppliedTemplate->Id &&
         _document.Open.budget()->SourceTemplateName == AppliedTemplate->Name) {
         _document.Services.Budgets.mark_template_used(*AppliedTemplate->Id);
@@ -276,7 +283,7 @@ void BudgetController::_on_insert_budget_clicked() {
                    QStringLiteral("warning"));
         return;
     }
-    const std::optional<std::pair<int, int>> Range = section_range(*_document.Editor.document(), *Target, Sections);
+    const std::optional<std::pair<int, int>> Range = section_range(_document.Open.text(), *Target, Sections);
     if (!Range) {
         return;
     }
@@ -325,7 +332,7 @@ QString BudgetController::_budget_table_html(bool IsChartIncluded) const {
 
 bool BudgetController::_section_has_budget_chart(int From, int To) const {
     const VisualStore& Store = _pages.visual_store();
-    for (const auto& [Position, Name] : image_positions(*_document.Editor.document())) {
+    for (const auto& [Position, Name] : image_positions(_document.Open.text())) {
         if (Position < From || Position >= To) {
             continue;
         }

@@ -26,7 +26,7 @@ public:
     using EditorRunner = std::function<std::optional<ProposalBudget>(
         const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals)>;
 
-    explicit BudgetController(MakerDocument& Document, MakerPages& Pages, MakerSections& Sections, MakerSaving& Saving,
+    explicit BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections, MakerSaving& Saving,
                               QObject* Parent = nullptr);
 
     QWidget* tab_page() override;
@@ -69,7 +69,7 @@ private:
     bool _section_has_budget_chart(int From, int To) const;
     QString _budget_tab_label() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerPages& _pages;
     MakerSections& _sections;
     MakerSaving& _saving;

@@ -12,7 +12,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/kit/widgets_common.h"
 
-EmptyState::EmptyState(MakerDocument& Document, MakerNavigation& Navigation, QWidget* Parent)
+EmptyState::EmptyState(MakerContext& Document, MakerNavigation& Navigation, QWidget* Parent)
     : QFrame(Parent), _document(Document), _navigation(Navigation) {
     setObjectName(QStringLiteral("ProposalEmptyState"));
     setStyleSheet(QStringLiteral("QFrame#ProposalEmptyState{background:transparent; border:none;}"));

@@ -16,7 +16,7 @@ class EmptyState : public QFrame {
     Q_OBJECT
 
 public:
-    EmptyState(MakerDocument& Document, MakerNavigation& Navigation, QWidget* Parent = nullptr);
+    EmptyState(MakerContext& Document, MakerNavigation& Navigation, QWidget* Parent = nullptr);
 
     QPushButton* new_blank_button() const { return _new_blank_button; }
     QPushButton* templates_button() const { return _templates_button; }
@@ -35,7 +35,7 @@ signals:
 private:
     void _on_new_blank_clicked();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerNavigation& _navigation;
     QPushButton* _new_blank_button = nullptr;
     QPushButton* _templates_button = nullptr;

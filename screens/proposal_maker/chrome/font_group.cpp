@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/char_format_state.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
@@ -38,7 +39,7 @@ constexpr double POINT_SIZE_TOLERANCE = 0.05;
 
 }  // namespace
 
-FontGroup::FontGroup(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {
+FontGroup::FontGroup(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _build_font_controls();
     _format_state_timer = new QTimer(this);
     _format_state_timer->setSingleShot(true);
@@ -117,12 +118,9 @@ void FontGroup::refresh_format_controls() {
         return;
     }
     ProposalEditor* Editor = &_document.Editor;
-    if (Editor->document() == nullptr) {
-        return;
-    }
     const QTextCursor Cursor = Editor->textCursor();
-    const CharFormatSummary Summary =
-        summarize_char_format(*Editor->document(), Cursor.charFormat(), Cursor.selectionStart(), Cursor.selectionEnd());
+    const CharFormatSummary Summary = summarize_char_format(_document.Open.text(), Cursor.charFormat(),
+                                                            Cursor.selectionStart(), Cursor.selectionEnd());
 
     // Nothing below may look like the user's choice to the controls' handlers.
     const QSignalBlocker FamilyBlocker(_font_family_combo);
@@ -181,7 +179,7 @@ void FontGroup::_apply_point_size_to_selection(double Size) {
         Range.select(QTextCursor::WordUnderCursor);
     }
     if (Range.hasSelection()) {
-        rewrite_char_format(*Editor->document(), Range.selectionStart(), Range.selectionEnd(), Format, Cleared);
+        rewrite_char_format(_document.Open.text(), Range.selectionStart(), Range.selectionEnd(), Format, Cleared);
     }
     if (!Cursor.hasSelection()) {
         QTextCharFormat Next = Editor->currentCharFormat();

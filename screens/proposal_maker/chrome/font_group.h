@@ -19,7 +19,7 @@ class FontGroup : public QObject {
 
 public:
     // Builds both boxes; the ribbon places them.
-    FontGroup(MakerDocument& Document, QObject* Parent);
+    FontGroup(MakerContext& Document, QObject* Parent);
 
     QComboBox* family_combo() const { return _font_family_combo; }
     QComboBox* size_combo() const { return _font_size_combo; }
@@ -52,7 +52,7 @@ private:
     void _focus_page_unless_leaving();
     void _on_font_size_entered();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     QComboBox* _font_family_combo = nullptr;
     QComboBox* _font_size_combo = nullptr;
     // The point size the size box last showed from the caret; none while mixed.

@@ -19,6 +19,7 @@
 #include "platform/app_paths.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
@@ -43,7 +44,7 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerDocument& Document, MakerPanel& Panel, QObject* Parent)
+FormatCommands::FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent)
     : QObject(Parent), _document(Document), _panel(Panel) {}
 
 void FormatCommands::bind_shortcuts() {
@@ -106,7 +107,7 @@ void FormatCommands::apply_heading(int Level) {
     // each selected run takes the heading format without one.
     const int Start = Cursor.selectionStart();
     const int End = Cursor.selectionEnd();
-    rewrite_char_format(*Editor->document(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
+    rewrite_char_format(_document.Open.text(), Start, End, Heading, {QTextFormat::FontSizeAdjustment});
     if (Start == End) {
         // An empty paragraph: the heading format is what the writer types next.
         QTextCharFormat Typing = Cursor.charFormat();

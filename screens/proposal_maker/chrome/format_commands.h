@@ -17,7 +17,7 @@ class FormatCommands : public QObject {
 
 public:
     // Panel is asked to refresh the font group after a command changed the format.
-    FormatCommands(MakerDocument& Document, MakerPanel& Panel, QObject* Parent);
+    FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent);
 
     // The standard keys of Bold, Italic and Underline in the page.
     void bind_shortcuts();
@@ -34,7 +34,7 @@ public:
     void insert_table();
 
 private:
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerPanel& _panel;
 };
 

@@ -344,7 +344,7 @@ private:
 
 }  // namespace
 
-HeaderBar::HeaderBar(MakerDocument& Document, QWidget* Parent) : QFrame(Parent), _document(Document) {
+HeaderBar::HeaderBar(MakerContext& Document, QWidget* Parent) : QFrame(Parent), _document(Document) {
     setObjectName(QStringLiteral("ProposalHeaderBar"));
     setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalHeaderBar"), COLORS["accent_soft"]));
     auto* Layout = new HeaderLayout(this);

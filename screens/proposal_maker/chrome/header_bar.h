@@ -27,7 +27,7 @@ class HeaderBar : public QFrame {
     Q_OBJECT
 
 public:
-    explicit HeaderBar(MakerDocument& Document, QWidget* Parent = nullptr);
+    explicit HeaderBar(MakerContext& Document, QWidget* Parent = nullptr);
 
     QLineEdit* title_input() const { return _title_input; }
     QComboBox* grant_call_combo() const { return _grant_call_combo; }
@@ -41,7 +41,7 @@ private:
     // After New blank has opened the proposal, the caret goes to its page.
     void _focus_page_after_new_blank();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     QLineEdit* _title_input = nullptr;
     QComboBox* _grant_call_combo = nullptr;
     QComboBox* _ngo_profile_combo = nullptr;

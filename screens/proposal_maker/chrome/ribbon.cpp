@@ -126,7 +126,7 @@ private:
 
 }  // namespace
 
-Ribbon::Ribbon(MakerDocument& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+Ribbon::Ribbon(MakerContext& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
                QComboBox* FontSize, QWidget* Parent)
     : QFrame(Parent),
       _document(Document),

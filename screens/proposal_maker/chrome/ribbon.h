@@ -21,7 +21,7 @@ public:
     // Builds every tool around the font group's family and size boxes; its formatting tools
     // run Commands. The commands of the other parts (Insert page, Header & footer,
     // Theme, Preview, Save version, History, Export) are wired by the screen.
-    Ribbon(MakerDocument& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+    Ribbon(MakerContext& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
            QComboBox* FontSize, QWidget* Parent = nullptr);
 
     QPushButton* bold_button() const { return _bold_button; }
@@ -53,7 +53,7 @@ public:
 private:
     QString _ai_status_text() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerFeatures& _features;
     QComboBox* _font_family_combo = nullptr;
     QComboBox* _font_size_combo = nullptr;

@@ -78,7 +78,7 @@ QString ghost_toggle_stylesheet() {
 
 }  // namespace
 
-StatusBand::StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
+StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
     : QFrame(Parent), _document(Document), _sections(Sections), _editor(&Document.Editor) {
     setObjectName(QStringLiteral("ProposalStatusBar"));
     setStyleSheet(
@@ -143,6 +143,7 @@ StatusBand::StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget
     // moment after the edit; the band's count follows it then, not at the next caret move.
     connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::refresh_status);
     connect(&_document.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
+    connect(&_document.Open, &OpenProposal::Saved, this, &StatusBand::refresh_autosave_label);
 }
 
 // ---- Labels ---------------------------------------------------------------------------
@@ -190,7 +191,7 @@ void StatusBand::refresh_tone_label() {
     }
     const QString SectionName = _sections.current_section_name(_sections.current_sections());
     const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : section_body_text(SectionName);
-    const QPointer<QTextDocument> Document = _editor->document();
+    const QPointer<QTextDocument> Document = &_document.Open.text();
     const int Revision = Document->revision();
     ++_tone_runs_pending;
     // The pending count goes down whether or not the judgement lands: the call runs to its

@@ -29,7 +29,7 @@ class StatusBand : public QFrame {
 public:
     // The band reports on and zooms the document's editor; the zoom keys answer while the
     // focus is anywhere inside ShortcutScope.
-    StatusBand(MakerDocument& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent = nullptr);
+    StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent = nullptr);
 
     QLabel* autosave_label() const { return _autosave_label; }
     QLabel* ai_action_label() const { return _ai_action_label; }
@@ -68,7 +68,7 @@ private:
     void _on_proposal_opened();
     std::optional<QDateTime> _last_saved_time() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSections& _sections;
     ProposalEditor* _editor = nullptr;
     QLabel* _autosave_label = nullptr;

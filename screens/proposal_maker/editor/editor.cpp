@@ -950,29 +950,40 @@ void ProposalEditor::_connect_document() {
 }
 
 void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
-    const QPointer<QTextDocument> Old = document();
     // Built on another thread, it belongs to none until it is pulled to this one.
     if (Document->thread() == nullptr) {
         Document->moveToThread(thread());
     }
     QTextDocument* Adopted = Document.release();
     Adopted->setParent(this);
+    show_document(Adopted);
+}
+
+void ProposalEditor::show_document(QTextDocument* Document) {
+    const QPointer<QTextDocument> Old = document();
+    if (Document == Old) {
+        return;
+    }
     // The text edit takes over its own connections; a count of the old document's pages
     // ends here.
     _page_count_walk.reset();
     _page_count_timer->stop();
     Old->documentLayout()->removeEventFilter(this);
-    // Marks laid on the old text would keep cursors into a document about to be deleted;
+    // Marks laid on the old text would keep cursors into a document that may be deleted;
     // whoever laid them lays them again on the new one (DocumentReplaced).
     setExtraSelections({});
     // The text edit connects itself, puts the caret at the start and tells textChanged, as
-    // for a text put in with setHtml.
-    setDocument(Adopted);
+    // for a text put in with setHtml; a blank document of its own when Document is null.
+    setDocument(Document);
     _connect_document();
     _word_total = -1;
-    if (Old && Old != Adopted) {
+    if (Old) {
         Old->disconnect(this);
-        Old->deleteLater();
+        Old->disconnect(viewport());
+        // A document the editor took in is its own; one shown for its owner stays the owner's.
+        if (Old->parent() == this) {
+            Old->deleteLater();
+        }
     }
-    emit DocumentReplaced(Adopted);
+    emit DocumentReplaced(document());
 }

@@ -233,6 +233,10 @@ public:
     // exactly that Html, with the same default font, takes it in whole instead of parsing
     // Html again; any other load lets it go. The editor owns it from here.
     void offer_built_document(const QString& Html, std::unique_ptr<QTextDocument> Document);
+    // Shows Document, owned elsewhere, in place of the document shown now (DocumentReplaced);
+    // its owner keeps it alive while it is shown. Null shows a blank document of the
+    // editor's own.
+    void show_document(QTextDocument* Document);
 
     void set_ghost_text_enabled(bool IsEnabled);
     bool is_ghost_text_enabled() const { return _is_ghost_text_enabled; }
@@ -344,8 +348,8 @@ signals:
     void PageCountSettled(int Pages);
     // Text from the clipboard or a drop was put in, as one undo step that has just ended.
     void ContentPasted();
-    // The editor shows another document object (a built one taken in by load_html): who
-    // follows the document's changes connects to this one.
+    // The editor shows another document object (one shown with show_document, or a built one
+    // taken in by load_html): who follows the document's changes connects to this one.
     void DocumentReplaced(QTextDocument* Document);
     // An undo or a redo step changed the sheets' margins (a step of a page set-up change).
     void SheetMarginsStepped(bool IsRedo);

@@ -19,7 +19,7 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerDocument& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
+PageSetup::PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
                      QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {
     _contents_refresh_timer = new QTimer(this);
@@ -73,15 +73,17 @@ void PageSetup::on_header_footer_clicked() {
     if (!require_open_proposal()) {
         return;
     }
-    std::optional<Proposal>& Record = _document.Open.record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     HeaderFooterDialog Dialog(*Record, _window);
     if (exec_dialog(Dialog) != QDialog::Accepted || !Record) {
         return;
     }
     const PageSetupState Before = page_setup_of(*Record);
-    Record->HeaderText = Dialog.header_text();
-    Record->FooterText = Dialog.footer_text();
-    Record->ShowPageNumbers = Dialog.show_page_numbers();
+    _document.Open.edit_record([&Dialog](Proposal& Edited) {
+        Edited.HeaderText = Dialog.header_text();
+        Edited.FooterText = Dialog.footer_text();
+        Edited.ShowPageNumbers = Dialog.show_page_numbers();
+    });
     apply_page_metrics();
     remember_page_setup_step(Before);
     // The text area changed: the cover and the Contents page are fitted to it again.
@@ -144,7 +146,7 @@ void PageSetup::remember_page_setup_step(const PageSetupState& Before) {
 }
 
 void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
-    std::optional<Proposal>& Record = _document.Open.record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     if (!Record) {
         return;
     }
@@ -157,15 +159,17 @@ void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
             continue;
         }
         const PageSetupState& State = IsRedo ? It->After : It->Before;
-        Record->ThemeName = State.ThemeName;
-        Record->PreserveSourceFormatting = State.PreserveSourceFormatting;
-        Record->MarginTopCm = State.MarginTopCm;
-        Record->MarginBottomCm = State.MarginBottomCm;
-        Record->MarginLeftCm = State.MarginLeftCm;
-        Record->MarginRightCm = State.MarginRightCm;
-        Record->HeaderText = State.HeaderText;
-        Record->FooterText = State.FooterText;
-        Record->ShowPageNumbers = State.ShowPageNumbers;
+        _document.Open.edit_record([&State](Proposal& Stepped) {
+            Stepped.ThemeName = State.ThemeName;
+            Stepped.PreserveSourceFormatting = State.PreserveSourceFormatting;
+            Stepped.MarginTopCm = State.MarginTopCm;
+            Stepped.MarginBottomCm = State.MarginBottomCm;
+            Stepped.MarginLeftCm = State.MarginLeftCm;
+            Stepped.MarginRightCm = State.MarginRightCm;
+            Stepped.HeaderText = State.HeaderText;
+            Stepped.FooterText = State.FooterText;
+            Stepped.ShowPageNumbers = State.ShowPageNumbers;
+        });
         // The sheets already show these margins: pushed all at once, they change no undo step.
         ProposalEditor* Editor = &_document.Editor;
         Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);

@@ -23,7 +23,7 @@ class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerDocument& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
+    PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
               QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
@@ -72,7 +72,7 @@ private:
     QMarginsF _sheet_margins() const;
 
     QList<PageSetupStep> _page_setup_steps;
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerFeatures& _features;
     QWidget* _window = nullptr;

@@ -64,7 +64,7 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
-AiLabels::AiLabels(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                    MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton,
                    QPushButton* PolishButton, QObject* Parent)
     : QObject(Parent),
@@ -91,7 +91,7 @@ void AiLabels::_on_clear_ai_labels_clicked() {
                    QStringLiteral("warning"));
         return;
     }
-    const int Removed = remove_editor_markers(*_document.Editor.document(), {AI_BANNER_PREFIX, OFFLINE_BANNER_PREFIX});
+    const int Removed = remove_editor_markers(_document.Open.text(), {AI_BANNER_PREFIX, OFFLINE_BANNER_PREFIX});
     if (Removed == 0) {
         show_toast(_document.Screen, QStringLiteral("No AI labels in this proposal"), QStringLiteral("info"));
         return;
@@ -140,7 +140,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
     // Both text providers polish with the same deterministic wording pass and no model
     // call, so the offline one serves without waiting for the model server.
     OfflineTextProvider Provider;
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     QTextCursor Cursor(Document);
     {
         const EditBlockGuard Block(Cursor);

@@ -16,7 +16,7 @@ class AiLabels : public QObject {
 
 public:
     // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
-    AiLabels(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+    AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
              MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton, QPushButton* PolishButton,
              QObject* Parent);
 
@@ -26,7 +26,7 @@ private:
     // The Undo of the "Removed n AI labels" toast.
     void _undo_if_alive();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;

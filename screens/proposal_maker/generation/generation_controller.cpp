@@ -38,7 +38,7 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 
 }  // namespace
 
-GenerationController::GenerationController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                            MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features,
                                            SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
@@ -327,7 +327,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         return;
     }
     const QList<SectionStatus> Sections = _sections.current_sections();
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     int Anchor = 0;
     if (Target.has_value() && Target->IsPresent && Target->HeadingBlock.has_value()) {

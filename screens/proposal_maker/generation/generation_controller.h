@@ -30,7 +30,7 @@ class GenerationController : public QObject {
 public:
     // SectionsPage is the right panel's Sections checklist: its progress, status line and
     // Generate controls follow the batch.
-    GenerationController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+    GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                          MakerNavigation& Navigation, MakerFeatures& Features, SectionsPanel* SectionsPage,
                          QObject* Parent);
 
@@ -110,7 +110,7 @@ private:
     void _show_streaming_preview(const QString& SectionName, const QString& TextSoFar);
     void _end_streaming_preview(const QString& SectionName);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;

@@ -55,7 +55,7 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 
 }  // namespace
 
-SelectionActions::SelectionActions(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections,
+SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections,
                                    MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                                    QObject* Parent)
     : QObject(Parent),
@@ -262,7 +262,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     // proposal is open and the range still holds exactly the text that was sent.
     QTextCursor Edit = Range->Cursor;
     const bool IsSameProposal = _document.Open.record().has_value() && _document.Open.record()->Id == Range->ProposalId;
-    if (!IsSameProposal || Edit.document() != _document.Editor.document()) {
+    if (!IsSameProposal || Edit.document() != &_document.Open.text()) {
         _status.show_message(QStringLiteral("Another proposal is open now \u2014 nothing replaced."));
         return;
     }

@@ -27,7 +27,7 @@ class SelectionActions : public QObject {
     Q_OBJECT
 
 public:
-    SelectionActions(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, MakerNavigation& Navigation,
+    SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, MakerNavigation& Navigation,
                      MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent);
     ~SelectionActions() override;
 
@@ -52,7 +52,7 @@ private:
     // it brings back later is dropped.
     void _cancel_selection_rewrite();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSections& _sections;
     MakerNavigation& _navigation;

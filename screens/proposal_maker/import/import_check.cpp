@@ -15,7 +15,7 @@ struct CheckOutcome {
 
 }  // namespace
 
-ImportCheck::ImportCheck(MakerDocument& Document) : _document(Document) {}
+ImportCheck::ImportCheck(MakerContext& Document) : _document(Document) {}
 
 void ImportCheck::start_watchdog() {
     if (!_watchdog) {

@@ -21,7 +21,7 @@ public:
     // Runs the check; run_import_check unless a test puts its own.
     using Checker = std::function<DocumentCheck(const ImportCheckInput&)>;
 
-    explicit ImportCheck(MakerDocument& Document);
+    explicit ImportCheck(MakerContext& Document);
 
     // The check's deadline starts: Overdue follows unless stop_watchdog() comes first.
     void start_watchdog();
@@ -43,7 +43,7 @@ signals:
 private:
     friend class ProposalMakerProbe;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     QTimer* _watchdog = nullptr;  // made on first use
     // Moves on with every check started or given up; a result begun before is dropped.
     BackgroundEpoch _runs;

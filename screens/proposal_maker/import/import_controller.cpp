@@ -5,7 +5,7 @@
 
 #include "screens/proposal_maker/open_proposal.h"
 
-ImportController::ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                    MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                    MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
     : ImportFeature(Parent),

@@ -17,7 +17,7 @@ class ImportController : public ImportFeature {
     Q_OBJECT
 
 public:
-    ImportController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+    ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                      QObject* Parent = nullptr);
 
@@ -48,7 +48,7 @@ private:
 
     bool _is_reading() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
 
     // The parts of an import. Members, not children: the read is let go of before the
     // controller's children go, and the run, which uses the others, goes first.

@@ -95,7 +95,7 @@ bool ImportRun::check_import_output() {
     Input.Allowed = build_allowed_facts(FactTexts, local_today());
 
     // Read here: the document belongs to the GUI thread.
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     Input.Sections = written_slot_texts(Document, Slots, ReadDeadline);
     QHash<QString, JsonValue> Requirements;
     for (const auto& [SourceId, Data] : plan_extra(Plan, QStringLiteral("requirements")).members()) {
@@ -181,7 +181,7 @@ bool ImportRun::_recheck_import_output(const DocumentCheck& Check) {
     // A section waiting for the model is written when it answers again, not in this round.
     const QStringList Waiting = waiting_import_sections(Plan);
     // What every failing section holds now, read through the document's anchor index.
-    const AnchorIndex& Anchors = AnchorIndex::of(*_document.Editor.document());
+    const AnchorIndex& Anchors = AnchorIndex::of(_document.Open.text());
     SlotsBySection FailingSlots;
     for (const QString& SourceId : Failing) {
         FailingSlots.append({SourceId, section_slots(Slots, SourceId)});
@@ -243,7 +243,7 @@ void ImportRun::_complete_import_finish() {
     // proposal each holds the window about as long as all of the above, so each follows in a
     // turn of its own. The overlay says "Checking" until the last.
     _finishing_plan = _document.Open.import_plan();
-    _finishing_document = _document.Editor.document();
+    _finishing_document = &_document.Open.text();
     _finishing_step = 0;
     _import_finish_store_timer->start(0);
 }
@@ -251,7 +251,7 @@ void ImportRun::_complete_import_finish() {
 void ImportRun::_store_finished_import() {
     // Another proposal or another landing came meanwhile, or a run began that ends here again.
     if (!_document.is_alive() || !_finishing_plan || _finishing_plan != _document.Open.import_plan() ||
-        _finishing_document != _document.Editor.document() || _is_import_writing()) {
+        _finishing_document != &_document.Open.text() || _is_import_writing()) {
         _finishing_plan.reset();
         return;
     }
@@ -267,7 +267,7 @@ void ImportRun::_store_finished_import() {
     // The plan goes with the record, and the page is written in slices, both on the save's
     // worker, as while the run wrote.
     if (_document.Open.record()) {
-        _document.Open.record()->ImportPlanJson = Plan.to_json();
+        _document.Open.edit_record([&Plan](Proposal& Record) { Record.ImportPlanJson = Plan.to_json(); });
     }
     _saving.save_in_background();
     _status.show_message(QString());
@@ -338,7 +338,7 @@ void ImportRun::_store_finished_import() {
 }
 
 void ImportRun::_update_import_score_line(ImportPlan& Plan) {
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     const auto Ranges = section_ranges(Document);
     FactMap Facts;
     for (const auto& [Name, Text] : org_outline(_document.Open.profile(), _document.Open.grant_call()).AllFacts) {
@@ -394,14 +394,14 @@ bool ImportRun::_reset_import_section(const QString& SourceId) {
     if (!_document.Open.import_plan()) {
         return false;
     }
-    return reset_section_slots(*_document.Editor.document(), SourceId,
+    return reset_section_slots(_document.Open.text(), SourceId,
                                section_slots(slots_from_plan(*_document.Open.import_plan()), SourceId));
 }
 
 void ImportRun::_reset_import_sections(const QStringList& SourceIds, const SlotsBySection& Slots,
                                        std::function<void(const QSet<QString>& OnlyIds)> Then) {
     _pending_reset = PendingReset{
-        SourceIds, Slots, {}, std::move(Then), _document.Editor.document(), _document.Open.import_plan(), std::nullopt};
+        SourceIds, Slots, {}, std::move(Then), &_document.Open.text(), _document.Open.import_plan(), std::nullopt};
     // The first sections go in a turn of their own, after the check's result.
     _import_reset_timer->start(0);
 }
@@ -411,7 +411,7 @@ void ImportRun::_reset_next_import_sections() {
         return;
     }
     PendingReset& Pending = *_pending_reset;
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     if (!_document.is_alive() || Pending.Document != Document || _document.Open.import_plan() != Pending.Plan ||
         !Pending.Plan) {
         _pending_reset.reset();

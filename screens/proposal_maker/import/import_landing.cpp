@@ -51,7 +51,7 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 }  // namespace
 
-ImportLanding::ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                              MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
                              MakerFeatures& Features, ImportReview& Review)
     : _document(Document),
@@ -131,10 +131,10 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         QTimer::singleShot(
             0, this,
             [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel, IsReread, HasCall,
-             Slots, LandedId, LandedDocument = QPointer<QTextDocument>(_document.Editor.document())]() mutable {
+             Slots, LandedId, LandedDocument = QPointer<QTextDocument>(&_document.Open.text())]() mutable {
                 const auto IsCurrent = [this, LandedId, LandedDocument] {
                     return _document.is_alive() && _document.Open.id() == LandedId &&
-                           _document.Editor.document() == LandedDocument;
+                           &_document.Open.text() == LandedDocument;
                 };
                 if (!IsCurrent()) {
                     _is_landing_unfinished = false;
@@ -155,13 +155,17 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     if (IsReread) {
         const ProposalEditor::LoadScope EditorLoad(Editor);
         _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
-        Open.record()->ImportKind = Kind;
-        Open.record()->ImportPlanJson = Result->PlanJson;
+        Open.edit_record([&Kind, &Result](Proposal& Record) {
+            Record.ImportKind = Kind;
+            Record.ImportPlanJson = Result->PlanJson;
+        });
         const OpenProposalLoading Loading(Open);
         if (IsBuiltTaken) {
-            Editor.offer_built_document(Prepared.Build.Html, std::move(Result->Document));
+            Open.offer_built_text(Prepared.Build.Html, std::move(Result->Document));
         }
-        Editor.load_html(BuiltHtml);
+        if (!Open.adopt_offered_text(BuiltHtml)) {
+            Editor.load_html(BuiltHtml);
+        }
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
         _navigation.typography().typeset_loaded_document();
@@ -176,16 +180,17 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // The new proposal and its kept original are stored in the next turn, and it is opened in
     // the one after. A proposal opened before it is shown keeps the window; the import is
     // stored all the same.
-    QTimer::singleShot(0, this,
-                       [this, Result, Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
-                        FinishLater, ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(Editor.document())] {
-                           if (!_document.is_alive()) {
-                               _is_landing_unfinished = false;
-                               return;
-                           }
-                           _store_landed_import(Result, *Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames,
-                                                IsBuiltTaken, FinishLater, ShownId, ShownDocument);
-                       });
+    QTimer::singleShot(
+        0, this,
+        [this, Result, Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken, FinishLater,
+         ShownId = Open.id(), ShownDocument = QPointer<QTextDocument>(&_document.Open.text())] {
+            if (!_document.is_alive()) {
+                _is_landing_unfinished = false;
+                return;
+            }
+            _store_landed_import(Result, *Context, Plan, ImportHtml, BuiltHtml, FileName, ForeignNames, IsBuiltTaken,
+                                 FinishLater, ShownId, ShownDocument);
+        });
 }
 
 void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>& Result, const ImportContext& Context,
@@ -287,7 +292,7 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
     // that follow, so a long document holds the window no longer than one of them.
     std::shared_ptr<BodySizeCheck> Check;
     try {
-        QTextDocument& Document = *_document.Editor.document();
+        QTextDocument& Document = _document.Open.text();
         Check = std::make_shared<BodySizeCheck>(Document, *SizePt, section_body_start_block(Document));
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("body size check"), Error);
@@ -317,7 +322,7 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     OpenProposal& Open = _document.Open;
     ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
-    const bool IsUntouched = !Editor.document()->isUndoAvailable();
+    const bool IsUntouched = !_document.Open.text().isUndoAvailable();
     bool IsPlanAsStored = false;
     {
         const OpenProposalLoading Loading(Open);
@@ -337,7 +342,7 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         _refresh_import_contents_when_counted();
     }
     if (IsUntouched) {
-        Editor.document()->clearUndoRedoStacks();
+        _document.Open.text().clearUndoRedoStacks();
     }
     // The plan with its body size goes with the document, so a reopened proposal has it
     // (as stored at the start when the built document brought its size).
@@ -346,14 +351,12 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     if (!IsPlanAsStored) {
         // The record as last stored lets go of the old text too, as save_plan's does: the
         // landing's save below stores the new one.
-        if (std::optional<Proposal>& Stored = Open.last_saved_record()) {
-            Stored->ImportPlanJson.clear();
-        }
-        Open.record()->ImportPlanJson = QString();
+        Open.release_saved_plan_text();
+        Open.edit_record([](Proposal& Record) { Record.ImportPlanJson = QString(); });
         PlanJson = QString();
         PlanJson = Plan.to_json();
     }
-    Open.record()->ImportPlanJson = std::move(PlanJson);
+    Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = std::move(PlanJson); });
     if (IsReread) {
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _sections.refresh_sections();
@@ -475,7 +478,7 @@ QString ImportLanding::_resolve_fonts_in(const QString& Html, const ImportedProp
 // ---- Body size and Contents -------------------------------------------------------------
 
 double ImportLanding::unify_body_size(std::optional<double> SizePt) {
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     const int StartBlock = section_body_start_block(Document);
     const std::optional<double> Size = SizePt && *SizePt != 0.0 ? SizePt : std::nullopt;
     try {
@@ -496,12 +499,12 @@ void ImportLanding::_refresh_import_contents_when_counted() {
                 return;
             }
             // Still part of the landing while the writer has not changed anything since.
-            const bool IsUntouched = !Editor->document()->isUndoAvailable();
+            const bool IsUntouched = !_document.Open.text().isUndoAvailable();
             if (refresh_contents() == 0) {
                 return;
             }
             if (IsUntouched) {
-                Editor->document()->clearUndoRedoStacks();
+                _document.Open.text().clearUndoRedoStacks();
             }
             _saving.save_in_background();
         },
@@ -510,7 +513,7 @@ void ImportLanding::_refresh_import_contents_when_counted() {
 
 int ImportLanding::refresh_contents() {
     ProposalEditor& Editor = _document.Editor;
-    QTextDocument& Document = *Editor.document();
+    QTextDocument& Document = _document.Open.text();
     // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
     // one have their names read, not every anchor of a long document.
     QList<std::pair<QString, QTextBlock>> Rows;
@@ -590,22 +593,21 @@ void ImportLanding::save_plan() {
     // The record as last stored lets go of its copy of the plan's text from before, which a
     // long import's outline makes large: without it, the proposal only counts as changed until
     // the plan is stored, below or by the whole record's save that follows.
-    std::optional<Proposal>& Stored = Open.last_saved_record();
-    if (Stored) {
-        Stored->ImportPlanJson.clear();
-    }
+    Open.release_saved_plan_text();
     // The record's own text goes before the new one is made, or a long import's two would
     // stand side by side; should the new one fail, the record takes the stored one back.
     const std::optional<qint64> Id = Open.record()->Id;
     if (Id) {
-        Open.record()->ImportPlanJson = QString();
+        Open.edit_record([](Proposal& Record) { Record.ImportPlanJson = QString(); });
     }
     try {
-        Open.record()->ImportPlanJson = Open.import_plan()->to_json();
+        const QString PlanJson = Open.import_plan()->to_json();
+        Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = PlanJson; });
     } catch (...) {
         if (Id) {
             const std::optional<Proposal> Row = _document.Services.Proposals.get_by_id(*Id);
-            Open.record()->ImportPlanJson = Row ? Row->ImportPlanJson : QString();
+            Open.edit_record(
+                [&Row](Proposal& Record) { Record.ImportPlanJson = Row ? Row->ImportPlanJson : QString(); });
         }
         throw;
     }
@@ -613,8 +615,6 @@ void ImportLanding::save_plan() {
         // The plan column alone: the document and the update time stay as they are.
         _document.Services.Proposals.update_import_plan(*Open.record()->Id, Open.record()->ImportPlanJson);
         // The stored row holds this plan now, and so does the record as last stored.
-        if (Stored) {
-            Stored->ImportPlanJson = Open.record()->ImportPlanJson;
-        }
+        Open.mark_plan_text_stored();
     }
 }

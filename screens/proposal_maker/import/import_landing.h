@@ -30,7 +30,7 @@ class ImportLanding : public QObject {
     Q_OBJECT
 
 public:
-    ImportLanding(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+    ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                   MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                   ImportReview& Review);
 
@@ -94,7 +94,7 @@ private:
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
                            const std::shared_ptr<const OutlineNodes>& Nodes);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerSections& _sections;

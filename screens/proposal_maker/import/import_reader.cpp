@@ -24,7 +24,7 @@ constexpr int IMPORT_CANCELLED_MS = 8000;
 
 }  // namespace
 
-ImportReader::ImportReader(MakerDocument& Document, MakerStatus& Status, MakerNavigation& Navigation,
+ImportReader::ImportReader(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation,
                            ImportProgress& Progress)
     : _document(Document), _status(Status), _navigation(Navigation), _progress(Progress) {
     connect(&_progress, &ImportProgress::CancelRequested, this, &ImportReader::cancel);

@@ -18,7 +18,7 @@ class ImportReader : public QObject {
     Q_OBJECT
 
 public:
-    ImportReader(MakerDocument& Document, MakerStatus& Status, MakerNavigation& Navigation, ImportProgress& Progress);
+    ImportReader(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation, ImportProgress& Progress);
     // A read still running is handed to the thread keeper; its result is dropped.
     ~ImportReader() override;
 
@@ -49,7 +49,7 @@ private:
     void _on_ready(const std::shared_ptr<ImportReadResult>& Result);
     void _on_failed(const QString& Message);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerNavigation& _navigation;
     ImportProgress& _progress;

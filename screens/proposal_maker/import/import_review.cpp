@@ -21,7 +21,7 @@
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
 
-ImportReview::ImportReview(MakerDocument& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
+ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _document(Document), _saving(Saving) {}
 
 // ---- Review markers ----------------------------------------------------------------------
 
@@ -116,7 +116,7 @@ void ImportReview::mark_checked(const QString& SourceId) {
 }
 
 void ImportReview::jump_to(const QString& SourceId) {
-    const QTextBlock Heading = anchor_map(*_document.Editor.document()).value(section_anchor(SourceId));
+    const QTextBlock Heading = anchor_map(_document.Open.text()).value(section_anchor(SourceId));
     if (!Heading.isValid()) {
         return;
     }
@@ -142,7 +142,7 @@ void ImportReview::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
                     }
                 });
     }
-    const QTextDocument& Document = *Editor->document();
+    const QTextDocument& Document = _document.Open.text();
     const int Block = Editor->cursorForPosition(Position).blockNumber();
     QString SourceId;
     for (const auto& [Id, Range] : section_ranges(Document)) {

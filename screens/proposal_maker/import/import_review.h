@@ -21,7 +21,7 @@ class ImportReview : public QObject {
     Q_OBJECT
 
 public:
-    ImportReview(MakerDocument& Document, MakerSaving& Saving);
+    ImportReview(MakerContext& Document, MakerSaving& Saving);
 
     // Makes the markers (and the editor's import menu) on first use and repaints them.
     void ensure_markers();
@@ -54,7 +54,7 @@ private:
     void _extend_editor_context_menu(QMenu* Menu, QPoint Position);
     void _import_image_into_frame(const QTextCursor& Cursor);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
 
     // Each deletes itself with its parent, so they are only watched.

@@ -54,7 +54,7 @@ bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Lan
     return Reader.has_read() || Landing.is_unfinished();
 }
 
-ImportRun::ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                      MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
                      ImportReview& Review, ImportCheck& Check, ImportProgress& Progress)
     : _document(Document),
@@ -486,7 +486,7 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
     const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
     if (IsPlanTextNow || !Plan) {
         if (Plan) {
-            _document.Open.record()->ImportPlanJson = Plan->to_json();
+            _document.Open.edit_record([&Plan](Proposal& Record) { Record.ImportPlanJson = Plan->to_json(); });
         }
         _saving.save_in_background();
         _review.repaint_markers();
@@ -505,7 +505,7 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
                 _document.Open.record()->ImportPlanJson != Before) {
                 return;
             }
-            _document.Open.record()->ImportPlanJson = *Text;
+            _document.Open.edit_record([&Text](Proposal& Record) { Record.ImportPlanJson = *Text; });
             _saving.save_in_background();
         },
         ImportPlan(*Plan));
@@ -530,7 +530,7 @@ void ImportRun::_insert_pending_import_visuals() {
         return;
     }
     const QStringList Queued = std::exchange(_pending_import_visuals, QStringList());
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     const ProgramEditScope Placed(Document);
     bool IsInserted = false;
     for (const QString& SourceId : Queued) {

@@ -61,7 +61,7 @@ class ImportRun : public QObject {
     Q_OBJECT
 
 public:
-    ImportRun(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
               MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
               ImportReview& Review, ImportCheck& Check, ImportProgress& Progress);
 
@@ -226,7 +226,7 @@ private:
     // markers they were planned with.
     void _keep_unwritten_sections_waiting();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerSections& _sections;

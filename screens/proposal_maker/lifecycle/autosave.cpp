@@ -51,8 +51,7 @@ struct Autosave::PendingWrite {
     }
 };
 
-Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent)
-    : QObject(Parent), _document(Document), _status(Status), _sections(Sections) {
+Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _autosave_timer = new QTimer(this);
     _autosave_timer->setSingleShot(true);
     connect(_autosave_timer, &QTimer::timeout, this, &Autosave::save_if_changed);
@@ -62,7 +61,7 @@ Autosave::Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& 
     _html_slice_timer = new QTimer(this);
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
-    connect(&_document.Editor, &QTextEdit::textChanged, this, &Autosave::_on_editor_text_changed);
+    connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
 
@@ -73,17 +72,16 @@ Autosave::~Autosave() {
     }
 }
 
-void Autosave::_on_editor_text_changed() {
+void Autosave::_on_text_changed() {
     if (!_document.is_alive() || _document.Open.is_loading() || !_document.Open.is_open()) {
         return;
     }
     // The slot only marks and restarts timers: the document is mid-change here.
     _document.Open.mark_changed();
-    _sections.schedule_sections_refresh();
     // The program's own writes (a section the model wrote) leave the writer's pause alone:
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
-    if (!ProgramEditScope::is_active(*_document.Editor.document())) {
+    if (!ProgramEditScope::is_active(_document.Open.text())) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }
@@ -97,7 +95,6 @@ void Autosave::save_now() {
         return;
     }
     _store(local_now());
-    _status.refresh_autosave_label();
 }
 
 void Autosave::save_in_background() {
@@ -170,12 +167,12 @@ void Autosave::ensure_saved() {
 }
 
 void Autosave::_start_sliced_save() {
-    _html_writer = std::make_unique<SlicedHtmlWriter>(*_document.Editor.document());
+    _html_writer = std::make_unique<SlicedHtmlWriter>(_document.Open.text());
     _sliced_id = _document.Open.record()->Id.value_or(0);
     // A short page is written whole at once, as Qt writes it. A long one's first slice waits
     // for the event loop: a save asked for inside an edit that is still open (a command's
     // own step) must not copy part of the page's text before it closes.
-    if (_document.Editor.document()->characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
+    if (_document.Open.text().characterCount() <= SlicedHtmlWriter::SLICE_CHARACTERS) {
         _write_html_slices(true);
         return;
     }
@@ -188,8 +185,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     }
     const std::optional<Proposal>& Record = _document.Open.record();
     const bool IsStillOurs = _document.is_alive() && _document.Open.is_open() && !_document.Open.is_loading() &&
-                             Record && Record->Id == _sliced_id &&
-                             _html_writer->document() == _document.Editor.document();
+                             Record && Record->Id == _sliced_id && _html_writer->document() == &_document.Open.text();
     if (!IsStillOurs) {
         // The page left this proposal: its own flush saved what was typed.
         _drop_sliced_save();
@@ -242,13 +238,14 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
 void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
                                          const std::optional<VersionRequest>& Version,
                                          std::function<void()> OnWritten) {
-    std::optional<Proposal>& Record = _document.Open.record();
-    Record->ContentHtml = std::move(Html);
-    // The text grew as it was written: the room it did not fill goes back before it is stored.
-    Record->ContentHtml.squeeze();
+    _document.Open.edit_record([&Html](Proposal& Record) {
+        Record.ContentHtml = std::move(Html);
+        // The text grew as it was written: the room it did not fill goes back before it is stored.
+        Record.ContentHtml.squeeze();
+    });
     // A copy of the store: it holds only the file's path and opens its own connection.
     const ProposalRepository Store = _document.Services.Proposals;
-    const Proposal Copy = *Record;
+    const Proposal Copy = *_document.Open.record();
     _start_write(
         [Store, Copy, Version] {
             Store.save(Copy);
@@ -330,7 +327,6 @@ void Autosave::_settle_pending_write() {
             return;
         }
         Open.mark_stored(*Written, _pending_at, _change_count != _pending_change_count);
-        _status.refresh_autosave_label();
     }
     if (IsDeferred && _has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
@@ -342,11 +338,12 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
-    std::optional<Proposal>& Record = _document.Open.record();
-    Record->ContentHtml = _document.Editor.toHtml();
-    // The text grew as it was written: the room it did not fill goes back before it is stored.
-    Record->ContentHtml.squeeze();
-    Record->Id = _document.Services.Proposals.save(*Record);
+    _document.Open.edit_record([this](Proposal& Record) {
+        Record.ContentHtml = _document.Editor.toHtml();
+        // The text grew as it was written: the room it did not fill goes back before it is stored.
+        Record.ContentHtml.squeeze();
+        Record.Id = _document.Services.Proposals.save(Record);
+    });
     // Only a write that succeeded clears the mark.
     _document.Open.mark_saved(At);
 }

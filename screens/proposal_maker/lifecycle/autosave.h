@@ -31,7 +31,9 @@ class Autosave : public QObject {
 public:
     // The timers start with the part (the repeating one at once, and for the screen's
     // whole life).
-    Autosave(MakerDocument& Document, MakerStatus& Status, MakerSections& Sections, QObject* Parent);
+    // It asks nothing of the other parts: the status band and the Sections panel follow the
+    // open proposal's saves and text changes themselves.
+    Autosave(MakerContext& Document, QObject* Parent);
 
     // Saves the open proposal now and updates the save age (the Save shortcut and every
     // change of the record call it). Store errors propagate.
@@ -79,7 +81,7 @@ public:
 
 private:
     // The editor's text changed: the writer's edit (not a load) restarts the save delay.
-    void _on_editor_text_changed();
+    void _on_text_changed();
     bool _has_unsaved_changes() const;
 
     // What a version write stores beside the proposal.
@@ -114,9 +116,7 @@ private:
     // Stores the open record with the editor's text; At is the save's time for the label.
     void _store(const std::optional<QDateTime>& At);
 
-    MakerDocument& _document;
-    MakerStatus& _status;
-    MakerSections& _sections;
+    MakerContext& _document;
     QTimer* _autosave_timer = nullptr;
     QTimer* _forced_autosave_timer = nullptr;
     // Moves on with every change of the page or the record, so a write that ends knows

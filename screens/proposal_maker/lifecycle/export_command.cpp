@@ -76,7 +76,7 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 
 }  // namespace
 
-ExportCommand::ExportCommand(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
                              MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
                              QObject* Parent)
     : QObject(Parent),
@@ -190,7 +190,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (Open.import_plan()) {
         int Review = 0;
         int Empty = 0;
-        const auto Ranges = section_ranges(*Editor.document());
+        const auto Ranges = section_ranges(_document.Open.text());
         for (const PlanItem& Item : Open.import_plan()->Items) {
             if (Item.IsChecked) {
                 continue;
@@ -198,9 +198,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             Review += Item.Marker == MARKER_REVIEW ? 1 : 0;
             // A section that holds the writer's text is not empty.
             const auto Range = find_section_range(Ranges, Item.SourceId);
-            Empty += Item.Marker == MARKER_EMPTY && !(Range && section_has_text(*Editor.document(), *Range)) ? 1 : 0;
+            Empty += Item.Marker == MARKER_EMPTY && !(Range && section_has_text(_document.Open.text(), *Range)) ? 1 : 0;
         }
-        const int Frames = frame_count(*Editor.document());
+        const int Frames = frame_count(_document.Open.text());
         if (Review + Empty + Frames > 0) {
             QStringList Parts;
             if (Review != 0) {

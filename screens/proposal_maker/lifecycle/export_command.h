@@ -17,7 +17,7 @@ class ExportCommand : public QObject {
 
 public:
     // The menu opens under ExportButton (the ribbon's).
-    ExportCommand(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+    ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
                   MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
                   QObject* Parent = nullptr);
 
@@ -28,7 +28,7 @@ public:
 private:
     void _on_export_format_selected(const QString& FormatKey);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerPages& _pages;

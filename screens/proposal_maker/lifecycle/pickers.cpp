@@ -10,7 +10,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerDocument& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
                  MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
@@ -86,11 +86,13 @@ void Pickers::_on_grant_call_selected(int Index) {
     OpenProposal& Open = _document.Open;
     Open.set_grant_call(_navigation.load_grant_call(Id));
     if (Open.is_open()) {
-        Proposal& Record = *Open.record();
-        Record.GrantCallId = Id;
-        if (Open.grant_call() && !Open.grant_call()->DonorName.isEmpty()) {
-            Record.DonorName = Open.grant_call()->DonorName;
-        }
+        const QString CallDonor = Open.grant_call() ? Open.grant_call()->DonorName : QString();
+        Open.edit_record([Id, &CallDonor](Proposal& Record) {
+            Record.GrantCallId = Id;
+            if (!CallDonor.isEmpty()) {
+                Record.DonorName = CallDonor;
+            }
+        });
         // Stored at once; choosing the call the proposal already has changes nothing.
         if (Open.has_unsaved_changes()) {
             Open.mark_changed();

@@ -17,7 +17,7 @@ class Pickers : public QObject {
 
 public:
     // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
-    Pickers(MakerDocument& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
+    Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
             MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
@@ -34,7 +34,7 @@ private:
     void _on_grant_call_selected(int Index);
     void _on_ngo_profile_selected(int Index);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerNavigation& _navigation;
     MakerPanel& _panel;

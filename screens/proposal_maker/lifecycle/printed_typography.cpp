@@ -35,35 +35,25 @@ void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
 }
 
-PrintedTypography::PrintedTypography(MakerDocument& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
+PrintedTypography::PrintedTypography(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
+    // Pasted and dropped text takes the printed type in the paste's own undo step.
+    connect(&_document.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change);
+    connect(&_document.Open, &OpenProposal::TextChange, this, [this](int Position, int, int Added) {
+        _last_change_from = Position;
+        _last_change_to = Position + Added;
+    });
+    connect(&_document.Open, &OpenProposal::TextReplaced, this, [this] { _last_change_from = -1; });
+}
 
 bool PrintedTypography::is_on() const {
     const OpenProposal& Open = _document.Open;
     return Open.record().has_value() && !Open.record()->PreserveSourceFormatting;
 }
 
-void PrintedTypography::_follow_document() {
-    QTextDocument* Document = _document.Editor.document();
-    if (_followed == Document) {
-        return;
-    }
-    disconnect(_changes);
-    // Pasted and dropped text takes the printed type in the paste's own undo step.
-    connect(&_document.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change,
-            Qt::UniqueConnection);
-    _followed = Document;
-    _last_change_from = -1;
-    _changes = connect(Document, &QTextDocument::contentsChange, this, [this](int Position, int, int Added) {
-        _last_change_from = Position;
-        _last_change_to = Position + Added;
-    });
-}
-
 void PrintedTypography::typeset_loaded_document(bool IsTypeSet) {
     if (!_document.Open.record()) {
         return;
     }
-    _follow_document();
     typeset_for_page_view(_document.Editor, *_document.Open.record(), IsTypeSet);
 }
 
@@ -71,11 +61,10 @@ void PrintedTypography::typeset_last_change() {
     if (!is_on()) {
         return;
     }
-    _follow_document();
     if (_last_change_from < 0) {
         return;
     }
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     const int Last = std::max(Document.characterCount() - 1, 0);
     const int From = std::clamp(_last_change_from, 0, Last);
     const int To = std::clamp(_last_change_to, From, Last);

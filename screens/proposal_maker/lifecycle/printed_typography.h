@@ -37,7 +37,7 @@ class PrintedTypography : public QObject {
     Q_OBJECT
 
 public:
-    PrintedTypography(MakerDocument& Document, QObject* Parent);
+    PrintedTypography(MakerContext& Document, QObject* Parent);
 
     // True while a proposal is open that does not keep its source formatting.
     bool is_on() const;
@@ -52,12 +52,7 @@ public:
     void typeset_last_change();
 
 private:
-    void _follow_document();
-
-    MakerDocument& _document;
-    // The editor's document whose changes are followed; the editor may be given another.
-    QPointer<QTextDocument> _followed;
-    QMetaObject::Connection _changes;
+    MakerContext& _document;
     // The last change of the document's contents, from and to in positions after it; none
     // while From is negative.
     int _last_change_from = -1;

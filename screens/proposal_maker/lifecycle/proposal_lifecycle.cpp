@@ -71,7 +71,7 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 }  // namespace
 
-ProposalLifecycle::ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                      MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                      MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
                                      QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
@@ -228,7 +228,7 @@ void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr
                                             std::shared_ptr<const OpenedSections> Sections) {
     _typeset_document = Document.get();
     _found_sections = std::move(Sections);
-    _document.Editor.offer_built_document(Html, std::move(Document));
+    _document.Open.offer_built_text(Html, std::move(Document));
 }
 
 bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
@@ -288,12 +288,14 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
-        Editor->load_html(ProposalModel.ContentHtml);
+        if (!Open.adopt_offered_text(ProposalModel.ContentHtml)) {
+            Editor->load_html(ProposalModel.ContentHtml);
+        }
     }
     // The document built on a reading thread already has the printed type when the editor
     // took it in, and its sections were found there: they are taken in this turn, while it
     // stands as it was built.
-    const bool IsTypeSet = _typeset_document && Editor->document() == _typeset_document;
+    const bool IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
     _typeset_document.clear();
     const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
     const bool IsSectionsFound = IsTypeSet && Found && _sections.adopt_found_sections(*Found);
@@ -327,7 +329,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         disconnect(*Typing);
         if (IsNew) {
             // A new proposal is stored as it was built; its text follows with the first save.
-            Open.record()->Id = _document.Services.Proposals.save(*Open.record());
+            Open.edit_record([this](Proposal& Record) { Record.Id = _document.Services.Proposals.save(Record); });
             Open.mark_saved();
         } else {
             Open.settle_loaded();
@@ -358,7 +360,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
                 _pages.apply_document_margins();
             }
             // Nothing of the load, nor of the proposal left behind, can be undone.
-            Editor->document()->clearUndoRedoStacks();
+            _document.Open.text().clearUndoRedoStacks();
         }
         EditorLoad->reset();
         // The opening's own steps only restyled the text: the sections found in it still hold,
@@ -375,7 +377,6 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([this, &Open] {
         _features.budget().load_budget();
         _status.refresh_status();
-        _status.refresh_autosave_label();
         _drafting.refresh_polish_button_tooltip();
         _features.importer().document_opened();
         _pages.schedule_contents_refresh();
@@ -422,7 +423,7 @@ void ProposalLifecycle::_on_title_edited() {
     const QString NewTitle = Typed.isEmpty() ? UNTITLED_PROPOSAL_TITLE : Typed;
     // Leaving the field without a new title is no edit: nothing is written.
     if (NewTitle != OldTitle) {
-        Open.record()->Title = NewTitle;
+        Open.edit_record([&NewTitle](Proposal& Record) { Record.Title = NewTitle; });
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
@@ -434,7 +435,7 @@ void ProposalLifecycle::_on_title_edited() {
 }
 
 bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const QString& NewTitle) {
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const int End = cover_end_position(*Document);
     const QString Old = OldTitle.trimmed();
     for (QTextBlock Block = Document->begin(); Block.isValid() && Block.position() < End; Block = Block.next()) {

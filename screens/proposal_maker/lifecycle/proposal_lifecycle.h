@@ -31,7 +31,7 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                       MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
                       MakerFeatures& Features, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
                       QObject* Parent);
@@ -82,7 +82,7 @@ private:
     void _on_title_edited();
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerSections& _sections;

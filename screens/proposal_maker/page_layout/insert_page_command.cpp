@@ -75,7 +75,7 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                      MakerPages& Pages, MakerFeatures& Features, const QPushButton* MenuButton,
                                      QObject* Parent)
     : QObject(Parent),
@@ -131,11 +131,10 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
     }
     // Drafted text may have landed while the dialog was open: the chosen section is found
     // where it stands now, and the page is built from the headings as they are now.
-    ProposalEditor* Editor = &_document.Editor;
     const int Position = std::clamp(resolve_insert_position(Dialog, _sections.current_sections()), 0,
-                                    last_position(*Editor->document()));
+                                    last_position(_document.Open.text()));
     // A section break where a sheet begins already has nothing to add.
-    if (PageKey == PAGE_KEY_SECTION_BREAK && is_followed_by_page_break(*Editor->document(), Position)) {
+    if (PageKey == PAGE_KEY_SECTION_BREAK && is_followed_by_page_break(_document.Open.text(), Position)) {
         return;
     }
     _insert_page(Position, _page_html(PageKey));
@@ -150,8 +149,7 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
 }
 
 void InsertPageCommand::_insert_cover_page() {
-    ProposalEditor* Editor = &_document.Editor;
-    if (opens_with_cover(*Editor->document())) {
+    if (opens_with_cover(_document.Open.text())) {
         _show_position(0);
         show_toast(_document.Screen, COVER_EXISTS_TEXT, QStringLiteral("info"));
         return;
@@ -167,7 +165,7 @@ void InsertPageCommand::_insert_cover_page() {
 }
 
 bool InsertPageCommand::_show_existing_contents_page() {
-    const QList<ContentsPage> Pages = find_contents_pages(*_document.Editor.document());
+    const QList<ContentsPage> Pages = find_contents_pages(_document.Open.text());
     if (Pages.isEmpty()) {
         return false;
     }
@@ -181,7 +179,7 @@ bool InsertPageCommand::_show_existing_contents_page() {
 
 void InsertPageCommand::_insert_page(int Position, const QString& Html) {
     ProposalEditor* Editor = &_document.Editor;
-    QTextDocument& Document = *Editor->document();
+    QTextDocument& Document = _document.Open.text();
     const QTextBlock At = Document.findBlock(Position);
     // The page starts in a fresh block: the one at Position when Position begins a block,
     // else the one the editor splits off after it. Text of that block after Position is
@@ -233,7 +231,7 @@ void InsertPageCommand::_insert_page(int Position, const QString& Html) {
 
 int InsertPageCommand::resolve_insert_position(const InsertPositionDialog& Dialog,
                                                const QList<SectionStatus>& Sections) const {
-    const int End = last_position(*_document.Editor.document());
+    const int End = last_position(_document.Open.text());
     const QString Mode = Dialog.selected_mode();
     if (Mode == INSERT_MODE_END) {
         return End;
@@ -248,7 +246,7 @@ int InsertPageCommand::resolve_insert_position(const InsertPositionDialog& Dialo
 void InsertPageCommand::_show_position(int Position) {
     ProposalEditor* Editor = &_document.Editor;
     QTextCursor Cursor = Editor->textCursor();
-    Cursor.setPosition(std::clamp(Position, 0, last_position(*Editor->document())));
+    Cursor.setPosition(std::clamp(Position, 0, last_position(_document.Open.text())));
     Editor->setTextCursor(Cursor);
     Editor->ensure_caret_visible();
     Editor->setFocus(Qt::OtherFocusReason);
@@ -277,7 +275,7 @@ QString InsertPageCommand::_page_html(const QString& PageKey) const {
 // The top-level headings of the document, a Contents page's own heading left out.
 QString InsertPageCommand::_contents_page_html() const {
     QStringList Headings;
-    for (const DocumentBlock& Heading : extract_headings(*_document.Editor.document())) {
+    for (const DocumentBlock& Heading : extract_headings(_document.Open.text())) {
         if (Heading.HeadingLevel == 1 && !is_contents_heading_text(Heading.Text)) {
             Headings.append(Heading.Text);
         }

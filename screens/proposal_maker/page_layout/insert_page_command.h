@@ -20,7 +20,7 @@ class InsertPageCommand : public QObject {
 
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
-    InsertPageCommand(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+    InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                       MakerFeatures& Features, const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
@@ -46,7 +46,7 @@ private:
     QString _page_html(const QString& PageKey) const;
     QString _contents_page_html() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;

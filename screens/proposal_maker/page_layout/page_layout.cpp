@@ -47,26 +47,15 @@ QList<qreal> cover_layout(const QTextDocument& Document) {
 
 }  // namespace
 
-PageLayout::PageLayout(MakerDocument& Document, MakerPages& Pages)
+PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
     : _document(Document), _pages(Pages), _settle(::settle_first_pages) {
     _cover_edit_timer = new QTimer(this);
     _cover_edit_timer->setSingleShot(true);
     _cover_edit_timer->setInterval(COVER_EDIT_SETTLE_DELAY_MS);
     connect(_cover_edit_timer, &QTimer::timeout, this, &PageLayout::_settle_edited_cover);
-    connect(&_document.Editor, &QTextEdit::textChanged, this, &PageLayout::_follow_document);
-    _follow_document();
-}
-
-void PageLayout::_follow_document() {
-    QTextDocument* Document = _document.Editor.document();
-    if (_followed == Document) {
-        return;
-    }
-    disconnect(_edits);
-    _followed = Document;
     // A new undo command is an edit of the writer's or of an action; an undo or a redo adds
     // none, so the history it walks stays as it is.
-    _edits = connect(Document, &QTextDocument::undoCommandAdded, _cover_edit_timer, [this] {
+    connect(&_document.Open, &OpenProposal::UndoStepAdded, _cover_edit_timer, [this] {
         if (_document.Open.is_open() && !_document.Open.is_loading()) {
             _cover_edit_timer->start();
         }
@@ -77,7 +66,7 @@ void PageLayout::_settle_edited_cover() {
     if (!_document.is_alive() || !_document.Open.is_open() || _document.Open.is_loading()) {
         return;
     }
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     // The settling pass walks the whole document: it runs when the cover's lines changed, not
     // at every pause in typing on the cover.
     const QList<qreal> Cover = cover_layout(*Document);
@@ -98,7 +87,7 @@ void PageLayout::_measure_settled_cover_soon() {
     _settled_cover_layout.clear();
     QTimer::singleShot(0, this, [this] {
         if (_document.is_alive() && _document.Open.is_open() && !_cover_edit_timer->isActive()) {
-            _settled_cover_layout = cover_layout(*_document.Editor.document());
+            _settled_cover_layout = cover_layout(_document.Open.text());
         }
     });
 }
@@ -109,7 +98,7 @@ std::optional<FirstPagesResult> PageLayout::settle_first_pages(bool IsAnnounced)
     }
     FirstPagesResult Result;
     try {
-        Result = _settle(*_document.Editor.document(), _pages.page_content_size());
+        Result = _settle(_document.Open.text(), _pages.page_content_size());
     } catch (...) {
         // A tidy-up that fails never stops the action that asked for it.
         log_exception(QStringLiteral("settle first pages"), std::current_exception());
@@ -127,7 +116,7 @@ bool PageLayout::new_section_starts_page(int Position) const {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return false;
     }
-    return should_start_new_page(*_document.Editor.document(), Position, _pages.page_content_size());
+    return should_start_new_page(_document.Open.text(), Position, _pages.page_content_size());
 }
 
 void PageLayout::tidy_first_pages(bool IsSettled) {
@@ -136,7 +125,7 @@ void PageLayout::tidy_first_pages(bool IsSettled) {
     }
     const std::optional<Proposal>& Record = _document.Open.record();
     const ThemeDefinition* Theme = Record && !Record->PreserveSourceFormatting ? &theme_for(*Record) : nullptr;
-    const bool IsChanged = tidy_opened_pages(*_document.Editor.document(), Theme);
+    const bool IsChanged = tidy_opened_pages(_document.Open.text(), Theme);
     // Settling walks the whole document; settled pages left as they were need no second pass.
     if (!IsSettled || IsChanged) {
         settle_first_pages(false);

@@ -33,7 +33,7 @@ class PageLayout : public PageLayoutFeature {
     Q_OBJECT
 
 public:
-    PageLayout(MakerDocument& Document, MakerPages& Pages);
+    PageLayout(MakerContext& Document, MakerPages& Pages);
 
     std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) override;
     bool new_section_starts_page(int Position) const override;
@@ -44,19 +44,16 @@ private:
     friend class ProposalMakerProbe;
 
     // Follows the edits of the editor's document (it may be given another one).
-    void _follow_document();
     // The cover as it was settled, measured once the settling step is closed.
     void _measure_settled_cover_soon();
     // After a pause in the edits: settles the cover when its lines changed since last time.
     void _settle_edited_cover();
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerPages& _pages;
     // The settling pass over a document at a printed text area.
     std::function<FirstPagesResult(QTextDocument&, const std::optional<QSizeF>&)> _settle;
     QTimer* _cover_edit_timer = nullptr;
-    QPointer<QTextDocument> _followed;
-    QMetaObject::Connection _edits;
     // How tall the cover's blocks stood when it was last settled, or seen settled.
     QList<qreal> _settled_cover_layout;
 };

@@ -6,7 +6,7 @@
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "widgets/dialogs.h"
 
-PreviewCommand::PreviewCommand(MakerDocument& Document, MakerPages& Pages, QObject* Parent)
+PreviewCommand::PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
     : QObject(Parent), _document(Document), _pages(Pages) {}
 
 void PreviewCommand::on_preview_clicked() {
@@ -14,6 +14,6 @@ void PreviewCommand::on_preview_clicked() {
         return;
     }
     // A new dialog each time: its copy is the document as it stands at the click.
-    PreviewDialog Dialog(*_document.Open.record(), *_document.Editor.document(), _document.Screen);
+    PreviewDialog Dialog(*_document.Open.record(), _document.Open.text(), _document.Screen);
     exec_dialog(Dialog);
 }

@@ -11,12 +11,12 @@ class PreviewCommand : public QObject {
     Q_OBJECT
 
 public:
-    PreviewCommand(MakerDocument& Document, MakerPages& Pages, QObject* Parent = nullptr);
+    PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent = nullptr);
 
     // Opens the preview of the open proposal; with none open, says so instead.
     void on_preview_clicked();
 
 private:
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerPages& _pages;
 };

@@ -26,7 +26,7 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+ThemeCommand::ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
                            QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _features(Features) {}
 
@@ -45,17 +45,19 @@ void ThemeCommand::on_theme_clicked() {
         if (Theme == nullptr) {
             return;
         }
-        Proposal& Open = *_document.Open.record();
+        const Proposal& Open = *_document.Open.record();
         const PageSetupState Before = page_setup_of(Open);
-        // No answer means the question was not asked: the stored flag stays as it is.
-        if (const std::optional<bool> KeepSource = Picker.keep_source_formatting()) {
-            Open.PreserveSourceFormatting = *KeepSource;
-        }
-        Open.ThemeName = Picker.selected_theme_name();
-        Open.MarginTopCm = Theme->MarginTopCm;
-        Open.MarginBottomCm = Theme->MarginBottomCm;
-        Open.MarginLeftCm = Theme->MarginLeftCm;
-        Open.MarginRightCm = Theme->MarginRightCm;
+        _document.Open.edit_record([&Picker, Theme](Proposal& Themed) {
+            // No answer means the question was not asked: the stored flag stays as it is.
+            if (const std::optional<bool> KeepSource = Picker.keep_source_formatting()) {
+                Themed.PreserveSourceFormatting = *KeepSource;
+            }
+            Themed.ThemeName = Picker.selected_theme_name();
+            Themed.MarginTopCm = Theme->MarginTopCm;
+            Themed.MarginBottomCm = Theme->MarginBottomCm;
+            Themed.MarginLeftCm = Theme->MarginLeftCm;
+            Themed.MarginRightCm = Theme->MarginRightCm;
+        });
         // The sheets take the new margins first: the editor keeps a change of its sheet
         // margins as an undo step of its own, and below the fonts and the pictures it is not
         // what the writer's two undos take back (the proposal keeps the theme's margins).
@@ -63,7 +65,7 @@ void ThemeCommand::on_theme_clicked() {
         const ProposalEditor::RestyleScope Restyle(_document.Editor);
         _pages.apply_document_margins();
         _pages.remember_page_setup_step(Before);
-        QTextDocument& Document = *_document.Editor.document();
+        QTextDocument& Document = _document.Open.text();
         if (!Open.PreserveSourceFormatting) {
             apply_theme_to_document(Document, *Theme);
         }

@@ -14,7 +14,7 @@ class ThemeCommand : public QObject {
     Q_OBJECT
 
 public:
-    ThemeCommand(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+    ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
                  QObject* Parent = nullptr);
 
     // Runs the picker modally over the screen and applies what it answers. Errors of a
@@ -22,7 +22,7 @@ public:
     void on_theme_clicked();
 
 private:
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerFeatures& _features;

@@ -41,7 +41,7 @@ QString image_name_at(QTextDocument& Document, int Position) {
 
 }  // namespace
 
-VisualEditing::VisualEditing(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
+VisualEditing::VisualEditing(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
     : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages) {}
 
 // ---- Editing one visual -----------------------------------------------------------------
@@ -55,7 +55,7 @@ void VisualEditing::on_visual_edit_requested(int Position, const QString& Visual
         show_toast(_document.Screen, MISSING_RECORD_TEXT, QStringLiteral("warning"));
         return;
     }
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     const QString ImageName = image_name_at(Document, Position);
 
     VisualEditorDialog Dialog(*Spec, _document.Screen);
@@ -86,7 +86,7 @@ void VisualEditing::on_visual_edit_requested(int Position, const QString& Visual
 }
 
 int VisualEditing::_find_picture(int Position, const QString& ImageName) const {
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     if (ImageName.isEmpty()) {
         return -1;
     }
@@ -121,7 +121,7 @@ int VisualEditing::redraw_budget_charts(const QList<QStringList>& Rows) {
         return 0;
     }
     const ThemeDefinition& Theme = theme_for(*_document.Open.record());
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     QTextCursor Cursor(&Document);
     // Opened at the first chart, so a document without one keeps no empty undo step.
     EditBlockGuard Block(Cursor, false);
@@ -148,7 +148,7 @@ int VisualEditing::redraw_budget_charts(const QList<QStringList>& Rows) {
 // ---- Counting and section visuals -------------------------------------------------------
 
 int VisualEditing::count_sample_visuals() const {
-    return ::count_sample_visuals(*_document.Editor.document(), _visual_store);
+    return ::count_sample_visuals(_document.Open.text(), _visual_store);
 }
 
 QString VisualEditing::section_visuals_html(const QString& SectionName) const {

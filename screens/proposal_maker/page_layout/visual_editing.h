@@ -17,7 +17,7 @@ class VisualEditing : public QObject {
     Q_OBJECT
 
 public:
-    VisualEditing(MakerDocument& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent = nullptr);
+    VisualEditing(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent = nullptr);
 
     // The store on the data folder where every visual of the program lives.
     const VisualStore& store() const { return _visual_store; }
@@ -47,7 +47,7 @@ private:
     // when the writer's file moves. Throws VisualWriteError.
     QString _keep_chosen_photo(const QString& Path) const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerPages& _pages;
     VisualStore _visual_store;

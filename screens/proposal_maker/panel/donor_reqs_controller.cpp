@@ -11,7 +11,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 
-DonorReqsController::DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page,
+DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
     : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
 
@@ -25,7 +25,7 @@ void DonorReqsController::refresh_donor_reqs() {
         }
         return;
     }
-    const QString Text = _document.Editor.document()->toPlainText();
+    const QString Text = _document.Open.text().toPlainText();
     const QList<QVariantMap> Compliance = _features.budget().evaluate_budget_caps(
         compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
     _page->set_requirements(Compliance, true);

@@ -16,7 +16,7 @@ class DonorReqsController : public QObject {
 public:
     // Page is the right panel's Donor Reqs page; Warning the status band's label of the
     // pending count (none: no warning is shown).
-    DonorReqsController(MakerDocument& Document, MakerFeatures& Features, DonorReqsPanel* Page, QLabel* Warning,
+    DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page, QLabel* Warning,
                         QObject* Parent);
 
     void refresh_donor_reqs();
@@ -27,7 +27,7 @@ signals:
     void TabLabelChanged(const QString& Label);
 
 private:
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerFeatures& _features;
     DonorReqsPanel* _page = nullptr;
     QLabel* _warning = nullptr;

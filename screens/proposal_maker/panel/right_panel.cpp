@@ -86,7 +86,7 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerDocument& Document, QObject* Parent, QWidget* BudgetPage, QWidget* AnswersPage)
+RightPanel::RightPanel(MakerContext& Document, QObject* Parent, QWidget* BudgetPage, QWidget* AnswersPage)
     : QObject(Parent), _document(Document), _screen(Document.Screen) {
     _editor_splitter = _build_editor_splitter(&Document.Editor, BudgetPage, AnswersPage);
     _build_rail_column();

@@ -42,7 +42,7 @@ public:
     // document's screen is the widget whose visibility decides whether a proposal shows.
     // The Budget and Answers tabs show the pages their features give; an empty page where
     // none is given.
-    RightPanel(MakerDocument& Document, QObject* Parent, QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
+    RightPanel(MakerContext& Document, QObject* Parent, QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -102,7 +102,7 @@ private:
     int _clamped_panel_width(const QVariant& Width) const;
     bool _is_alive() const;
 
-    MakerDocument& _document;
+    MakerContext& _document;
     QWidget* _screen = nullptr;
     QSplitter* _editor_splitter = nullptr;
     QWidget* _editor_area = nullptr;

@@ -70,7 +70,7 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 
 }  // namespace
 
-SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                        MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
                                        MakerPanel& Panel, MakerFeatures& Features, SectionsPanel* SectionsPage,
                                        QObject* Parent)
@@ -87,16 +87,19 @@ SectionsController::SectionsController(MakerDocument& Document, MakerStatus& Sta
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
-    const auto Follow = [this](QTextDocument* Followed) {
-        connect(Followed, &QTextDocument::contentsChange, this, &SectionsController::_follow_document_change);
-    };
-    Follow(_document.Editor.document());
-    // Another document object in the editor: what was kept of the old one's sections goes
-    // with it.
-    connect(&_document.Editor, &ProposalEditor::DocumentReplaced, this, [this, Follow](QTextDocument* Replacement) {
+    connect(&_document.Open, &OpenProposal::TextChange, this, &SectionsController::_follow_document_change);
+    // The writer's changes of the text: the panel shows them once she pauses.
+    connect(&_document.Open, &OpenProposal::TextChanged, this, [this] {
+        if (_is_alive() && _document.Open.is_open() && !_document.Open.is_loading()) {
+            schedule_sections_refresh();
+        }
+    });
+    // Another document object holds the text: what was kept of the old one's sections goes
+    // with it, and the panel shows the new one's.
+    connect(&_document.Open, &OpenProposal::TextReplaced, this, [this] {
         _forget_kept_sections();
         _kept_body_start.reset();
-        Follow(Replacement);
+        schedule_sections_refresh();
     });
 }
 
@@ -108,16 +111,16 @@ bool SectionsController::_is_alive() const {
 
 int SectionsController::_title_heading_position() const {
     const std::optional<Proposal>& Record = _document.Open.record();
-    return Record ? title_heading_position(*_document.Editor.document(), Record->Title, _body_start()) : -1;
+    return Record ? title_heading_position(_document.Open.text(), Record->Title, _body_start()) : -1;
 }
 
 int SectionsController::_body_start() const {
-    return _refresh_body_start ? *_refresh_body_start : body_start_position(*_document.Editor.document());
+    return _refresh_body_start ? *_refresh_body_start : body_start_position(_document.Open.text());
 }
 
 QString SectionsController::_title_heading_text() const {
     const int Position = _title_heading_position();
-    return Position < 0 ? QString() : _document.Editor.document()->findBlock(Position).text().simplified();
+    return Position < 0 ? QString() : _document.Open.text().findBlock(Position).text().simplified();
 }
 
 QStringList SectionsController::_custom_section_names() const {
@@ -134,9 +137,9 @@ QList<SectionStatus> SectionsController::current_sections() const {
     if (_kept_sections && CustomNames == _kept_custom_names && Hints == _kept_origin_hints) {
         return *_kept_sections;
     }
-    _kept_sections = detect_sections(*_document.Editor.document(), CustomNames, Hints);
+    _kept_sections = detect_sections(_document.Open.text(), CustomNames, Hints);
     _kept_draggable.reset();
-    _kept_length = _document.Editor.document()->characterCount();
+    _kept_length = _document.Open.text().characterCount();
     _kept_custom_names = CustomNames;
     _kept_origin_hints = Hints;
     return *_kept_sections;
@@ -180,7 +183,7 @@ void SectionsController::_follow_body_start(int Position, int Added) {
     if (!_kept_body_start) {
         return;
     }
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     const QTextBlock Block = Document.findBlock(Position);
     // A Contents row is a block holding a Contents link: a block with any link may be one.
     const auto has_link = [](const QTextBlock& Each) {
@@ -206,7 +209,7 @@ void SectionsController::_follow_document_change(int Position, int Removed, int 
     if (!_kept_sections) {
         return;
     }
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     // A document cleared or loaded anew (its whole old text removed) is detected afresh;
     // Qt reports the load's text apart from the clearing, or not at all.
     if (Position == 0 && Removed > 0 && Removed >= _kept_length) {
@@ -346,7 +349,7 @@ QSet<QString> SectionsController::_draggable_section_names(const QList<SectionSt
         return *_kept_draggable;
     }
     QSet<int> TopLevelStarts;
-    for (const QTextBlock& Block : top_level_section_blocks(*_document.Editor.document(), _body_start())) {
+    for (const QTextBlock& Block : top_level_section_blocks(_document.Open.text(), _body_start())) {
         TopLevelStarts.insert(Block.position());
     }
     QSet<QString> Names;
@@ -394,7 +397,7 @@ void SectionsController::refresh_sections() {
     }
     // The cover and Contents are walked for the body start once, not by each reader below,
     // and not again after a change that cannot move it.
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     if (!_kept_body_start) {
         _kept_body_start = body_start_position(Document);
         QTextBlock Written = Document.findBlock(*_kept_body_start);
@@ -438,23 +441,22 @@ void SectionsController::refresh_sections() {
 }
 
 bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
-    std::optional<Proposal>& Record = _document.Open.record();
-    const QTextDocument& Document = *_document.Editor.document();
+    const std::optional<Proposal>& Record = _document.Open.record();
+    const QTextDocument& Document = _document.Open.text();
     // Found for this very text, from the names the proposal holds, with no hints yet.
     if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
         Document.revision() != Found.Revision || Document.characterCount() != Found.CharacterCount ||
         !_document.Open.origin_hints().isEmpty()) {
         return false;
     }
-    Record->CustomSectionNames = Found.CustomNames;
+    _document.Open.edit_record([&Found](Proposal& Adopted) { Adopted.CustomSectionNames = Found.CustomNames; });
     return keep_found_sections(Found);
 }
 
 bool SectionsController::keep_found_sections(const OpenedSections& Found) {
     const std::optional<Proposal>& Record = _document.Open.record();
     if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.CustomNames ||
-        _document.Editor.document()->characterCount() != Found.CharacterCount ||
-        !_document.Open.origin_hints().isEmpty()) {
+        _document.Open.text().characterCount() != Found.CharacterCount || !_document.Open.origin_hints().isEmpty()) {
         return false;
     }
     _kept_sections = Found.Sections;
@@ -472,7 +474,7 @@ bool SectionsController::adopt_document_sections() {
     try {
         // The title block reads as a heading of the body but is no section, nor does it set
         // the body's top heading level: the headings are read without it.
-        Added = document_custom_names(*_document.Editor.document(), _document.Open.record()->CustomSectionNames,
+        Added = document_custom_names(_document.Open.text(), _document.Open.record()->CustomSectionNames,
                                       _title_heading_position());
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
@@ -481,8 +483,9 @@ bool SectionsController::adopt_document_sections() {
     if (Added.isEmpty()) {
         return false;
     }
-    _document.Open.record()->CustomSectionNames =
-        merge_custom_names(_document.Open.record()->CustomSectionNames, Added);
+    _document.Open.edit_record([&Added](Proposal& Record) {
+        Record.CustomSectionNames = merge_custom_names(Record.CustomSectionNames, Added);
+    });
     return true;
 }
 
@@ -513,7 +516,7 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
         BeforePosition = Before->HeadingBlock->StartPosition;
     }
 
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     bool HasMoved = false;
     QTextCursor Block(&Document);
     Block.beginEditBlock();
@@ -542,7 +545,7 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
 }
 
 void SectionsController::_after_section_moved_in_edit_block() {
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     renumber_sections(Document);
     refill_template_contents(_document.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
@@ -553,7 +556,7 @@ void SectionsController::_after_section_moved_in_edit_block() {
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
     QHash<QString, int> FirstBlocks;
-    for (const auto& [SourceId, Range] : section_ranges(*_document.Editor.document())) {
+    for (const auto& [SourceId, Range] : section_ranges(_document.Open.text())) {
         FirstBlocks.insert(SourceId, Range.first);
     }
     return [FirstBlocks](const QTextBlock& Block) -> std::optional<int> {
@@ -576,7 +579,7 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     QHash<QString, int> Order;
-    for (const auto& [SourceId, Range] : section_ranges(*_document.Editor.document())) {
+    for (const auto& [SourceId, Range] : section_ranges(_document.Open.text())) {
         Q_UNUSED(Range);
         if (!Order.contains(SourceId)) {
             Order.insert(SourceId, static_cast<int>(Order.size()));
@@ -632,13 +635,13 @@ void SectionsController::on_custom_section_add_requested(const QString& SectionN
         }
         return;
     }
-    _document.Open.record()->CustomSectionNames.append(SectionName);
+    _document.Open.edit_record([&SectionName](Proposal& Record) { Record.CustomSectionNames.append(SectionName); });
     _insert_section_at_caret(SectionName, Sections, 1);
 }
 
 int SectionsController::_insertion_position(const QString& SectionName, const QList<SectionStatus>& Sections,
                                             int Level) const {
-    const QTextDocument& Document = *_document.Editor.document();
+    const QTextDocument& Document = _document.Open.text();
     const int Last = std::max(0, Document.characterCount() - 1);
     const int Caret = std::clamp(_document.Editor.textCursor().position(), 0, Last);
     const int AtCaret = insertion_position_at_cursor(Document, Caret, SectionName, Sections);
@@ -713,7 +716,7 @@ void SectionsController::on_section_jump_requested(const QString& SectionName) {
 
 void SectionsController::_focus_heading(int HeadingStartPosition) {
     ProposalEditor* Editor = &_document.Editor;
-    QTextDocument* Document = Editor->document();
+    QTextDocument* Document = &_document.Open.text();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     int BodyStart = HeadingStartPosition;
     if (Heading.isValid() && Heading.next().isValid()) {
@@ -731,7 +734,7 @@ void SectionsController::_focus_heading(int HeadingStartPosition) {
 // The flash is drawn as an extra selection of the editor, so it never edits the document:
 // no undo step, no autosave, nothing stored. Each flash removes only its own selection.
 void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     if (!Heading.isValid()) {
         return;
@@ -761,7 +764,7 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     if (!Target || !Target->IsPresent) {
         return;
     }
-    QTextDocument& Document = *_document.Editor.document();
+    QTextDocument& Document = _document.Open.text();
     if (section_has_body_content(Document, *Target, Sections)) {
         const QMessageBox::StandardButton Answer =
             ask_question(_document.Screen, QStringLiteral("Remove Section"),

@@ -26,7 +26,7 @@ class SectionsController : public QObject {
 
 public:
     // SectionsPage is the right panel's Sections checklist.
-    SectionsController(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+    SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
                        MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
                        SectionsPanel* SectionsPage, QObject* Parent);
 
@@ -100,7 +100,7 @@ private:
     // settles the first pages, repaints, focuses the heading and saves.
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerPages& _pages;

@@ -66,7 +66,7 @@ private:
         if (!_is_same_proposal() || !_open.record()) {
             return;
         }
-        Fields.set_on(*_open.record());
+        _open.edit_record([&Fields](Proposal& Record) { Fields.set_on(Record); });
         _open.mark_changed();
     }
 
@@ -113,7 +113,7 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 
 }  // namespace
 
-TemplatesController::TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections,
+TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
                                          MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features)
     : _document(Document),
       _saving(Saving),
@@ -142,9 +142,7 @@ bool TemplatesController::_run_template_picker() {
     // at the moment it shows the template, and offers applying it.
     template_picker::PlanForCurrent PlanForCurrent;
     if (_document.Open.is_open()) {
-        PlanForCurrent = [this](const ProposalTemplate& Template) {
-            return plan(*_document.Editor.document(), Template);
-        };
+        PlanForCurrent = [this](const ProposalTemplate& Template) { return plan(_document.Open.text(), Template); };
     }
     std::unique_ptr<TemplatePickerDialog> Dialog;
     try {
@@ -187,12 +185,12 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         QStringLiteral("Before applying the \u201c") + Template->Name + QStringLiteral("\u201d template"),
         VERSION_TRIGGER_AUTO_TEMPLATE);
     const ThemeDefinition& Theme = theme_for(Template->Theme);
-    std::optional<Proposal>& Record = _document.Open.record();
+    const std::optional<Proposal>& Record = _document.Open.record();
     const QString Title =
         Record->Title.isEmpty() || Record->Title == UNTITLED_PROPOSAL_TITLE ? NO_GRANT_CALL_TITLE : Record->Title;
 
     ApplyResult Result;
-    QTextDocument* Document = _document.Editor.document();
+    QTextDocument* Document = &_document.Open.text();
     const TemplateFields FieldsBefore = TemplateFields::of(*Record);
     const PageSetupState PageSetupBefore = page_setup_of(*Record);
     // The new page margins and the placeholder marks of step 15 change the document too: they
@@ -222,29 +220,31 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         }
     }
 
-    Record->PreserveSourceFormatting = false;
-    Record->ThemeName = Theme.Name;
-    Record->MarginTopCm = Theme.MarginTopCm;
-    Record->MarginBottomCm = Theme.MarginBottomCm;
-    Record->MarginLeftCm = Theme.MarginLeftCm;
-    Record->MarginRightCm = Theme.MarginRightCm;
-    Record->ShowPageNumbers = true;
     const auto [Header, Footer] = default_header_footer(_document.Open.profile(), _document.Open.grant_call());
-    if (Record->HeaderText.isEmpty()) {
-        Record->HeaderText = Header;
-    }
-    if (Record->FooterText.isEmpty()) {
-        Record->FooterText = Footer;
-    }
-    Record->TemplateId = Template->Id;
-    QStringList Kept;
-    for (const QString& Name : Record->CustomSectionNames) {
-        if (std::none_of(Result.RemovedSectionNames.cbegin(), Result.RemovedSectionNames.cend(),
-                         [&Name](const QString& Removed) { return is_same_section(Name, Removed); })) {
-            Kept.append(Name);
+    _document.Open.edit_record([&Theme, &Header, &Footer, &Template, &Result](Proposal& Applied) {
+        Applied.PreserveSourceFormatting = false;
+        Applied.ThemeName = Theme.Name;
+        Applied.MarginTopCm = Theme.MarginTopCm;
+        Applied.MarginBottomCm = Theme.MarginBottomCm;
+        Applied.MarginLeftCm = Theme.MarginLeftCm;
+        Applied.MarginRightCm = Theme.MarginRightCm;
+        Applied.ShowPageNumbers = true;
+        if (Applied.HeaderText.isEmpty()) {
+            Applied.HeaderText = Header;
         }
-    }
-    Record->CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
+        if (Applied.FooterText.isEmpty()) {
+            Applied.FooterText = Footer;
+        }
+        Applied.TemplateId = Template->Id;
+        QStringList Kept;
+        for (const QString& Name : Applied.CustomSectionNames) {
+            if (std::none_of(Result.RemovedSectionNames.cbegin(), Result.RemovedSectionNames.cend(),
+                             [&Name](const QString& Removed) { return is_same_section(Name, Removed); })) {
+                Kept.append(Name);
+            }
+        }
+        Applied.CustomSectionNames = merge_custom_names(Kept, Result.CustomSectionNames);
+    });
     Document->appendUndoItem(new TemplateFieldsUndo(_document.Open, FieldsBefore, TemplateFields::of(*Record)));
 
     _sections.adopt_document_sections();
@@ -330,7 +330,7 @@ int TemplatesController::refresh_template_contents() {
         return 0;
     }
     ProposalEditor* Editor = &_document.Editor;
-    QTextDocument* Document = Editor->document();
+    QTextDocument* Document = &_document.Open.text();
     if (!has_contents_table(*Document)) {
         return 0;
     }

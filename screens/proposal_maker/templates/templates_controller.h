@@ -12,7 +12,7 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    TemplatesController(MakerDocument& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
+    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                         MakerNavigation& Navigation, MakerFeatures& Features);
 
     // True while the catalogue file is there.
@@ -38,7 +38,7 @@ private:
     // the build fails.
     bool _open_from_template(const QString& TemplateId);
 
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;

@@ -14,7 +14,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving,
+VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                  MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                  MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
     : QObject(Parent),
@@ -82,13 +82,15 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         const OpenProposalLoading Loading(Open);
         // The store already holds the restored proposal: nothing of it counts as changed.
         Open.load(Restored);
-        Editor->load_html(Restored.ContentHtml);
+        if (!Open.adopt_offered_text(Restored.ContentHtml)) {
+            Editor->load_html(Restored.ContentHtml);
+        }
         _navigation.typography().typeset_loaded_document();
         _features.layout().tidy_first_pages(false);
         Editor->refresh_placeholder_highlights();
         _pages.apply_document_margins();
         // Undo never leads back to the text from before the restore, nor into the reload.
-        Editor->document()->clearUndoRedoStacks();
+        _document.Open.text().clearUndoRedoStacks();
         Open.settle_loaded();
     }
     _sections.refresh_sections();

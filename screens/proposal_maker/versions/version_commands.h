@@ -13,7 +13,7 @@ class VersionCommands : public QObject {
     Q_OBJECT
 
 public:
-    VersionCommands(MakerDocument& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
+    VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
                     QObject* Parent = nullptr);
 
@@ -27,7 +27,7 @@ public:
     void on_proposal_restored(const Proposal& RestoredProposal);
 
 private:
-    MakerDocument& _document;
+    MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerSections& _sections;

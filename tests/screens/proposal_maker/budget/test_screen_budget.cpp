@@ -214,7 +214,7 @@ TEST_F(MakerBudgetTest, ANewTotalRescalesEveryRowLockedOnesTooAndStoresTheBudget
                     line(2, QStringLiteral("Activities"), 4000.0, 80.0),
                     line(3, QStringLiteral("Training"), 200.0, 4.0, false, 2),
                     line(4, QStringLiteral("Field work"), 3800.0, 76.0, false, 2)};
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
 
     ProposalMakerProbe::edit_budget_total(ProposalMakerProbe::budget(_screen), 50000.0);
 
@@ -253,7 +253,8 @@ TEST_F(MakerBudgetTest, ATemplateCountsAsAppliedOnlyWhenItsNameIsTheBudgets) {
          {Case{QString(), std::nullopt, true}, Case{QString(), A.Id, false},
           Case{QStringLiteral("Lean"), std::nullopt, false}, Case{QStringLiteral("Lean"), A.Id, true},
           Case{QStringLiteral("Lean"), B.Id, false}, Case{QStringLiteral("Lean"), 987654, false}}) {
-        ProposalMakerProbe::open(_screen).budget()->SourceTemplateName = Each.Current;
+        ProposalMakerProbe::open(_screen).edit_budget(
+            [&](ProposalBudget& Budget) { Budget.SourceTemplateName = Each.Current; });
         EXPECT_EQ(ProposalMakerProbe::is_budget_template_applied(ProposalMakerProbe::budget(_screen), Each.Id),
                   Each.Expected)
             << Each.Current.toStdString() << " / " << Each.Id.value_or(-1);
@@ -410,7 +411,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 1000.0, 10.0)};
     Budget.Lines[0].SectionTab = QStringLiteral("Year 1");
     Budget.Lines[1].SectionTab = QStringLiteral("Year 2");
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
 
     const auto insert = [&] {
         ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
@@ -431,7 +432,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     // Stored, opened again (every tag gone) and inserted again: still one budget block.
     EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
     Editor = Screen->findChild<ProposalEditor*>();
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
     EXPECT_EQ(insert(), Once);
     Editor->setHtml(Editor->toHtml());
     EXPECT_EQ(insert(), Once);
@@ -460,7 +461,7 @@ TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
     Budget.TotalAmount = 900000.0;
     Budget.Lines = {line(1, QStringLiteral("Hand pumps"), 450000.0, 50.0),
                     line(2, QStringLiteral("Water committees"), 450000.0, 50.0)};
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
     for (int Time = 0; Time < 2; ++Time) {
         ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
         EXPECT_EQ(images(), ImagesBefore) << document_outline(*Editor->document()).join(" | ").toStdString();
@@ -486,7 +487,7 @@ TEST_F(MakerBudgetTest, WritingTheBudgetAddsAMissingBudgetSectionAndRefusesAnEmp
     ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
     Budget.TotalAmount = 10000.0;
     Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0)};
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
     ProposalMakerProbe::insert_budget(ProposalMakerProbe::budget(_screen));
     const QStringList After = document_outline(*Editor->document());
     const qsizetype At = After.indexOf(QStringLiteral("h1 Budget"));
@@ -506,7 +507,7 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeACapFromTheStoredBudget) {
          call_with(QStringLiteral("10000"), {QStringLiteral("Admin costs must not exceed 10%")}));
     ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
     Budget.Lines = {line(1, QStringLiteral("Personnel"), 6000.0, 60.0), line(2, QStringLiteral("Admin"), 4000.0, 40.0)};
-    ProposalMakerProbe::open(_screen).budget() = Budget;
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
     ProposalMakerProbe::save_budget(ProposalMakerProbe::budget(_screen));
     // Opened again, the budget comes from the store.
     ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));

@@ -288,7 +288,8 @@ TEST_F(ScreenFirstPagesTest, AFailingSettlingIsLoggedAndTheActionCompletes) {
     EXPECT_FALSE(ProposalMakerProbe::layout(*Maker).settle_first_pages(true));
 
     ScopedDialogHandlers Handlers({.Exec = [](QDialog&) { return int(QDialog::Accepted); }});
-    ProposalMakerProbe::open(Maker).record()->FooterText = QStringLiteral("Confidential");
+    ProposalMakerProbe::open(Maker).edit_record(
+        [&](Proposal& Edited) { Edited.FooterText = QStringLiteral("Confidential"); });
     ProposalMakerProbe::pages(*Maker).on_header_footer_clicked();
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->FooterText, QStringLiteral("Confidential"));
 

@@ -94,11 +94,13 @@ TEST_F(ScreenPageSetupTest, TheEditorGetsTheExportsStripsWithTheHeadersShareOnTo
     Record.MarginTopCm = 3.0;
     Record.MarginBottomCm = 2.0;
     ProposalMakerScreen* Maker = open_stored(Record);
-    Proposal& Open = *ProposalMakerProbe::open(Maker).record();
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
     for (const Case& Each : Cases) {
-        Open.HeaderText = Each.Header;
-        Open.FooterText = Each.Footer;
-        Open.ShowPageNumbers = Each.ShowPageNumbers;
+        Open.edit_record([&Each](Proposal& Edited) {
+            Edited.HeaderText = Each.Header;
+            Edited.FooterText = Each.Footer;
+            Edited.ShowPageNumbers = Each.ShowPageNumbers;
+        });
         ProposalMakerProbe::pages(*Maker).apply_page_metrics();
         const auto [Header, Footer] = strips_cm(Maker);
         EXPECT_NEAR(Header, Each.HeaderCm, 1e-4) << Each.Name;
@@ -124,13 +126,15 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
     Proposal Record;
     Record.ShowPageNumbers = false;
     ProposalMakerScreen* Maker = open_stored(Record);
-    Proposal& Open = *ProposalMakerProbe::open(Maker).record();
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
     for (const Case& Each : Cases) {
-        Open.ThemeName = Each.ThemeName;
-        Open.MarginTopCm = 3.0;
-        Open.MarginBottomCm = 2.0;
-        Open.MarginLeftCm = 1.5;
-        Open.MarginRightCm = 2.5;
+        Open.edit_record([&Each](Proposal& Edited) {
+            Edited.ThemeName = Each.ThemeName;
+            Edited.MarginTopCm = 3.0;
+            Edited.MarginBottomCm = 2.0;
+            Edited.MarginLeftCm = 1.5;
+            Edited.MarginRightCm = 2.5;
+        });
         ProposalMakerProbe::pages(*Maker).apply_document_margins();
         const QTextFrameFormat Frame = sheet_frame(Maker);
         EXPECT_NEAR(Frame.leftMargin(), std::round(1.5 * DOCUMENT_PX_PER_CM), 1e-6) << Each.ThemeName.toStdString();
@@ -166,7 +170,8 @@ TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSav
     ProposalMakerProbe::pages(*Maker).apply_page_metrics();
     Document->clearUndoRedoStacks();
     // A header the sheets do not show yet.
-    ProposalMakerProbe::open(Maker).record()->HeaderText = QStringLiteral("{title}");
+    ProposalMakerProbe::open(Maker).edit_record(
+        [&](Proposal& Edited) { Edited.HeaderText = QStringLiteral("{title}"); });
     const auto summary_starts_page = [Document] {
         return starts_new_page(Document->findBlock(Document->toPlainText().lastIndexOf(QStringLiteral("1. Summary"))));
     };

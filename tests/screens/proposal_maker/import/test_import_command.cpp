@@ -331,7 +331,8 @@ TEST_F(ImportCommandTest, ProgressNoticeCountsTheSectionsInFlight) {
          1,
          QStringLiteral("Rewriting a section from \"Asha Foundation\" \u2014 2 of 6 done\u2026")},
     };
-    ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Asha Foundation");
+    ProposalMakerProbe::open(Maker).edit_profile(
+        [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Asha Foundation"); });
     for (const ProgressCase& Case : Cases) {
         ImportProbe::recheck_round(Import) = Case.Round;
         ImportProbe::on_import_progress(Import, Case.Active, 2, 6);

@@ -228,7 +228,7 @@ TEST_F(ImportDocumentTest, PlanSaveWritesThePlanAloneAndWaitsForAFirstSave) {
     EXPECT_EQ(Open.record()->ImportPlanJson, Expected.ImportPlanJson);
 
     // A record never stored gets the plan for its first save; nothing is written now.
-    Open.record()->Id.reset();
+    Open.edit_record([](Proposal& Record) { Record.Id.reset(); });
     Open.import_plan()->Notes.append(QStringLiteral("Later."));
     import_part().save_plan();
     EXPECT_EQ(Open.record()->ImportPlanJson, Open.import_plan()->to_json());

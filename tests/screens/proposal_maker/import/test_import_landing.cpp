@@ -662,7 +662,8 @@ TEST_F(ImportLandingTest, TheLandedDocumentIsFollowedByUndoTheCountsAndTheMarker
     ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
     QTextDocument* Document = Editor->document();
     ASSERT_NE(Document, Before);
-    EXPECT_EQ(Document->parent(), Editor);
+    EXPECT_EQ(Document, &ProposalMakerProbe::open(Maker).text());
+    EXPECT_EQ(Document->parent(), &ProposalMakerProbe::open(Maker));
 
     const QString Landed = Document->toPlainText();
     EXPECT_TRUE(Landed.contains(QStringLiteral("Project Summary")));

@@ -62,8 +62,10 @@ protected:
     ProposalMakerScreen* screen_with_donor_form(const QString& FormPath) {
         ProposalMakerScreen* Maker = make_screen();
         Maker->open_blank_proposal();
-        ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Green Fields Trust");
-        ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(FormPath);
+        ProposalMakerProbe::open(Maker).edit_profile(
+            [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Green Fields Trust"); });
+        ProposalMakerProbe::open(Maker).edit_record(
+            [&](Proposal& Record) { Record.ImportPlanJson = donor_plan(FormPath); });
         maker_editor(Maker)->setPlainText(QStringLiteral("word ").repeated(1000).trimmed());
         return Maker;
     }
@@ -112,7 +114,7 @@ TEST_F(DonorExportScreenTest, DonorFormIsFilledOffTheWindowsThread) {
     const QString Loop = home() + QStringLiteral("/in/loop.pdf");
     write_pdf_form(Loop, FORM);
     loop_pdf_field_parents(Loop, QStringLiteral("org"), 1);
-    ProposalMakerProbe::open(Maker).record()->ImportPlanJson = donor_plan(Loop);
+    ProposalMakerProbe::open(Maker).edit_record([&](Proposal& Record) { Record.ImportPlanJson = donor_plan(Loop); });
     _target = home() + QStringLiteral("/out/Loop.pdf");
     export_donor_form(Maker);
     QTRY_COMPARE_WITH_TIMEOUT(_boxes.size(), 1, 60000);
@@ -188,12 +190,14 @@ TEST_F(DonorExportScreenTest, AShortFormIsExportedAndItsEmptyFieldIsNamed) {
                           {"budget", false, "Total Budget Requested", 0, 0, ""}});
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
-    ProposalMakerProbe::open(Maker).profile().NGOName = QStringLiteral("Green Fields Trust");
-    ProposalMakerProbe::open(Maker).record()->ImportPlanJson =
+    ProposalMakerProbe::open(Maker).edit_profile(
+        [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Green Fields Trust"); });
+    const QString PlanJson =
         QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [],)"
                        R"( "form_fields": [{"Kind": "text", "Name": "org", "Fill": "Green Fields Trust"},)"
                        R"( {"Kind": "text", "Name": "budget", "Label": "Total Budget Requested"}]})")
             .arg(save_source_copy(Form));
+    ProposalMakerProbe::open(Maker).edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = PlanJson; });
     maker_editor(Maker)->setPlainText(QStringLiteral("A title, an amount and a paragraph."));
     _target = home() + QStringLiteral("/out/Short.pdf");
 

@@ -159,7 +159,8 @@ TEST_F(ExportCommandTest, ExportMenuListsSevenRowsUnderTheButton) {
 TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     register_exporters();
     ProposalMakerScreen* Maker = make_screen();
-    ProposalMakerProbe::open(Maker).record()->Title = QStringLiteral("Water / Sanitation: 2026");
+    ProposalMakerProbe::open(Maker).edit_record(
+        [&](Proposal& Record) { Record.Title = QStringLiteral("Water / Sanitation: 2026"); });
     BoxLog Log;
     Log.SavePath = home() + QStringLiteral("/out.txt");
     const ScopedDialogHandlers Scope(Log.handlers());
@@ -183,14 +184,15 @@ TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
         EXPECT_TRUE(Log.SaveCaptions.isEmpty());
     }
     // A donor's own form is as long as the donor asks, in every format: the file is asked for.
-    ProposalMakerProbe::open(Maker).record()->ImportKind = QStringLiteral("template");
+    ProposalMakerProbe::open(Maker).edit_record(
+        [&](Proposal& Record) { Record.ImportKind = QStringLiteral("template"); });
     Editor->setPlainText(words(228));
     Log.Seen.clear();
     Log.SavePath.clear();
     press_export(Maker);
     EXPECT_TRUE(Log.Seen.isEmpty()) << Log.Seen.join(u'\n').toStdString();
     EXPECT_EQ(Log.SaveCaptions.size(), 1);
-    ProposalMakerProbe::open(Maker).record()->ImportKind.clear();
+    ProposalMakerProbe::open(Maker).edit_record([&](Proposal& Record) { Record.ImportKind.clear(); });
     Log.SaveCaptions.clear();
     Log.SavePath = home() + QStringLiteral("/out.txt");
 
@@ -289,7 +291,7 @@ TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
         Call.Checklist = {make_checklist_item(QStringLiteral("Audited accounts for three years"),
                                               QStringLiteral("Documents"), QStringLiteral("pending"), QString(),
                                               false)};
-        ProposalMakerProbe::open(Maker).grant_call() = Call;
+        ProposalMakerProbe::open(Maker).set_grant_call(Call);
         ImportPlan Plan;
         PlanItem Review, Empty, Checked;
         Review.Marker = MARKER_REVIEW;

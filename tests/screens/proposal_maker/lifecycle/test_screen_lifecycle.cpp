@@ -900,7 +900,8 @@ TEST_F(ProposalLifecycleTest, AnIdleTickWritesNothingAndAFailedSaveIsTriedAgain)
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).last_saved_at());
 
     // A record change alone is a change.
-    ProposalMakerProbe::open(Screen).record()->DonorName = QStringLiteral("Changed elsewhere");
+    ProposalMakerProbe::open(Screen).edit_record(
+        [&](Proposal& Record) { Record.DonorName = QStringLiteral("Changed elsewhere"); });
     tick(Screen);
     EXPECT_EQ(writes(), 1);
 
@@ -1071,10 +1072,10 @@ TEST_F(ProposalLifecycleTest, ExplicitSavesWriteAndTheLabelSaysWhen) {
     EXPECT_FALSE(ProposalMakerProbe::saving(Screen).autosave_timer()->isActive());
     EXPECT_EQ(writes(), 1);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
-    ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(-7);
+    ProposalMakerProbe::open(Screen).set_last_saved_at(QDateTime::currentDateTime().addSecs(-7));
     ProposalMakerProbe::refresh_autosave_label(Screen);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 7 s ago \u00B7 offline"));
-    ProposalMakerProbe::open(Screen).last_saved_at() = QDateTime::currentDateTime().addSecs(60);  // a clock set back
+    ProposalMakerProbe::open(Screen).set_last_saved_at(QDateTime::currentDateTime().addSecs(60));  // a clock set back
     ProposalMakerProbe::refresh_autosave_label(Screen);
     EXPECT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 just now \u00B7 offline"));
 

@@ -226,19 +226,22 @@ TEST_F(MakerVisualsTest, EveryBudgetChartIsDrawnFromTheBudgetInOneUndoStep) {
     const QList<std::pair<QString, int>> Before = pictures();
     const int UndoSteps = document().availableUndoSteps();
     BudgetController& Budget = ProposalMakerProbe::budget(_screen);
-    std::optional<ProposalBudget>& Open = ProposalMakerProbe::open(_screen).budget();
+    OpenProposal& Open = ProposalMakerProbe::open(_screen);
 
     // No row to draw: nothing changes and the samples stay samples.
-    Open = ProposalBudget();
-    Open->Lines = {line(QStringLiteral("Staff"), 0.0), line(QString(), 500.0)};
+    ProposalBudget Undrawn;
+    Undrawn.Lines = {line(QStringLiteral("Staff"), 0.0), line(QString(), 500.0)};
+    Open.set_budget(Undrawn);
     EXPECT_EQ(ProposalMakerProbe::update_budget_visuals(Budget), 0);
     EXPECT_EQ(pictures(), Before);
     EXPECT_TRUE(VisualStore().load(Donut)->IsSample);
     EXPECT_EQ(document().availableUndoSteps(), UndoSteps);
 
-    Open->Lines = {line(QStringLiteral("Staff"), 1234.5), line(QStringLiteral("Travel"), 0.0),
-                   line(QStringLiteral("Kits"), 300.0, QStringLiteral("Year 2"))};
-    Open->Lines.append(line(QStringLiteral("Drivers"), 9000.0, DEFAULT_SECTION_TAB, Open->Lines.first().LocalId));
+    Open.edit_budget([](ProposalBudget& Drawn) {
+        Drawn.Lines = {line(QStringLiteral("Staff"), 1234.5), line(QStringLiteral("Travel"), 0.0),
+                       line(QStringLiteral("Kits"), 300.0, QStringLiteral("Year 2"))};
+        Drawn.Lines.append(line(QStringLiteral("Drivers"), 9000.0, DEFAULT_SECTION_TAB, Drawn.Lines.first().LocalId));
+    });
     EXPECT_EQ(ProposalMakerProbe::update_budget_visuals(Budget), 2);
     EXPECT_EQ(pictures(), (QList<std::pair<QString, int>>{{Donut, 2}, {Bar, 1}, {InTable, 2}, {Lost, 1}}));
     for (const QString& Id : {Donut, InTable}) {

@@ -375,7 +375,8 @@ TEST_F(MakerSectionsTest, OnlyTopLevelPresentSectionsAreDraggable) {
     open_with(
         QStringLiteral("<h2>Executive Summary</h2><p>a</p><h2>Objectives</h2><p>b</p>"
                        "<h3>Our Partners</h3><p>c</p>"));
-    ProposalMakerProbe::open(_screen).record()->CustomSectionNames = {QStringLiteral("Our Partners")};
+    ProposalMakerProbe::open(_screen).edit_record(
+        [&](Proposal& Record) { Record.CustomSectionNames = {QStringLiteral("Our Partners")}; });
     sections().refresh_sections();
     EXPECT_EQ(checklist_draggable_names(*panel()),
               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Objectives")}));

@@ -260,7 +260,8 @@ TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
     EXPECT_TRUE(templates().template_section_hint(QStringLiteral("1. Summary")).contains(QStringLiteral("One page")));
     EXPECT_EQ(templates().template_section_hint(QStringLiteral("Annexes")), QString());
     // A template that left the catalogue gives no guidance.
-    ProposalMakerProbe::open(*_screen).record()->TemplateId = QStringLiteral("gone");
+    ProposalMakerProbe::open(*_screen).edit_record(
+        [&](Proposal& Record) { Record.TemplateId = QStringLiteral("gone"); });
     EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
 }
 

@@ -107,7 +107,7 @@ TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {
     // A save a minute ago, then more typing: the save on the way into History is the newest.
     type(Maker, QStringLiteral(" Saved words."));
     ProposalMakerProbe::saving(Maker).save_now();
-    ProposalMakerProbe::open(Maker).last_saved_at() = QDateTime::currentDateTime().addSecs(-65);
+    ProposalMakerProbe::open(Maker).set_last_saved_at(QDateTime::currentDateTime().addSecs(-65));
     ProposalMakerProbe::refresh_autosave_label(Maker);
     ASSERT_EQ(Saved->text(), QStringLiteral("Saved \u00B7 1 min ago \u00B7 offline"));
     type(Maker, QStringLiteral(" Unsaved words."));
