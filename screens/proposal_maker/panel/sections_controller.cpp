@@ -306,7 +306,7 @@ void SectionsController::_follow_written_text(const QTextBlock& Heading, int Rem
     QSet<int> Holding{Heading.position()};
     int MinLevel = Level;
     for (QTextBlock Block = Heading.previous(); Block.isValid() && MinLevel > FirstLevel; Block = Block.previous()) {
-        if (is_detected_heading(*_document.Editor.document(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
+        if (is_detected_heading(_document.Open.text(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
             MinLevel = Block.blockFormat().headingLevel();
             Holding.insert(Block.position());
         }
