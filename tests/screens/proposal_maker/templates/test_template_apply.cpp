@@ -26,7 +26,7 @@
 #include "services/document/section_move.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_proposal.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 

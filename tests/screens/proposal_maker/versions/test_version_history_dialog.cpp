@@ -140,7 +140,7 @@ TEST_F(VersionHistoryTest, OpenShowsTheVersionsTextReadOnly) {
     Script.OnDialog = [&](QDialog& Viewer) {
         const QTextEdit* Text = Viewer.findChild<QTextEdit*>();
         EXPECT_TRUE(Text->isReadOnly());
-        EXPECT_EQ(Viewer.size(), QSize(500, 400));
+        expect_start_size(Viewer, QSize(500, 400));
         Shown = Text->toPlainText();
     };
     Dialog->open_button()->click();
