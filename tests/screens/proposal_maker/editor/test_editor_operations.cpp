@@ -19,9 +19,6 @@
 #include "services/document/proposal_text_format.h"
 #include "tests/support/proposal_in_editor.h"
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

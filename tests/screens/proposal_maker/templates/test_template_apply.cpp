@@ -32,10 +32,6 @@
 
 using namespace template_apply;
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 ProposalTemplate make_template(const QString& Id, const QList<TemplateSection>& Sections,

@@ -14,6 +14,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/versions/version_dialog_script.h"
 #include "tests/support/proposal_maker_records.h"
+#include "tests/support/start_size.h"
 #include "tests/support/temp_home.h"
 
 namespace {
