@@ -23,8 +23,8 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_in_editor.h"
 #include "tests/support/proposal_maker_probe.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "bench/budget_rows.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/budget/budget_document.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

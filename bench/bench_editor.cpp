@@ -16,7 +16,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 #include "services/donor_export/exporters.h"
 #include "services/exporters/docx_exporter.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/import_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

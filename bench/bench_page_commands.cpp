@@ -18,9 +18,9 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/document_visuals.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 #include "widgets/dialogs.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/exporters/pdf_exporter.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/maker_export.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_reader.h"
 #include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/print_layout.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

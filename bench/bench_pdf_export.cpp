@@ -29,8 +29,8 @@
 #include "services/donor_export/donor_export_worker.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

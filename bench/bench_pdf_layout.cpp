@@ -13,7 +13,7 @@
 #include "services/exporters/pdf_exporter.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/table_detection.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

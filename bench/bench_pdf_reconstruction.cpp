@@ -14,7 +14,7 @@
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/landed_import.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "storage/repositories/ngo_profile_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/sections_panel_probe.h"
 #include "widgets/dialogs.h"
 

@@ -11,7 +11,7 @@
 #include "bench/bench_main.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/templates/template_apply.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/visual_specs.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_comparison.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
-#include "tests/data/proposals/version_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/version_fixture.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 

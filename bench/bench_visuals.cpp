@@ -14,7 +14,7 @@
 #include "models/proposal.h"
 #include "services/visuals/document_visuals.h"
 #include "services/visuals/section_visuals.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/visual_specs.h"
 
 namespace {

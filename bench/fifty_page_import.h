@@ -7,7 +7,7 @@
 
 #include "services/exporters/docx_exporter.h"
 #include "services/import/docx/docx_proposal_importer.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 
 // Saves the fifty-page proposal as a Word file at Path.
 inline void write_fifty_page_docx(const QString& Path) {

@@ -206,7 +206,10 @@ QString AiDiagnosis::as_text() const {
         Lines.append(Detail);
     }
     for (const QString& Cause : Causes) {
-        Lines.append(QStringLiteral("- ") + Cause);
+        // An empty cause would be a bare "- " line in the text sent to support.
+        if (!Cause.isEmpty()) {
+            Lines.append(QStringLiteral("- ") + Cause);
+        }
     }
     if (!NextStep.isEmpty()) {
         Lines.append(NextStep);

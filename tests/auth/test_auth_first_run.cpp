@@ -11,11 +11,6 @@
 #include "tests/support/local_accounts.h"
 #include "tests/support/pinned_clock.h"
 
-// Readable failures for texts.
-void PrintTo(const QString& Text, std::ostream* Out) {
-    *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
 
 const QString EMAIL = QStringLiteral("amina@example.org");

@@ -20,10 +20,10 @@
 #include "services/document/print_layout.h"
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 #include "widgets/dialogs.h"
 
 namespace {

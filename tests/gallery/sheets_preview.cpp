@@ -3,8 +3,8 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

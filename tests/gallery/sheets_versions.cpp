@@ -8,9 +8,9 @@
 #include "screens/proposal_maker/versions/compare_dialog.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
-#include "tests/data/proposals/version_fixture.h"
 #include "tests/gallery/gallery_sheet.h"
+#include "tests/support/proposal_text.h"
+#include "tests/support/version_fixture.h"
 
 namespace {
 

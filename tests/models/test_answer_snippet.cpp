@@ -3,7 +3,6 @@
 #include <QSet>
 
 #include "models/answer_snippet.h"
-#include "services/document/proposal_sections.h"
 #include "utils/html_entities.h"
 
 TEST(AnswerSnippet, HtmlToPlainText) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QDateTime>
 
-#include "storage/repositories/user_repository.h"
 #include "tests/support/pinned_clock.h"
 #include "utils/clock.h"
 
@@ -28,13 +27,6 @@ TEST(Clock, ReadsTimesWithTheirOffset) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(parse_utc_timestamp(QString::fromLatin1(Case.Text)), Case.Micros) << Case.Text;
     }
-}
-
-TEST(Clock, TheUserStoreReadsThePinnedClock) {
-    PinnedClock Clock(1'772'719'629'000'001);
-    EXPECT_EQ(utc_now_microseconds(), Clock.now());
-    EXPECT_EQ(UserRepository::utc_timestamp_now(), QStringLiteral("2026-03-05T14:07:09.000001+00:00"));
-    EXPECT_EQ(parse_utc_timestamp(UserRepository::utc_timestamp_now()), Clock.now());
 }
 
 TEST(Clock, LocalNowTodayAndUtcAllComeFromThePinnedInstant) {

@@ -29,7 +29,7 @@ TEST(AiDiagnosisText, LinesInOrderWithTheCodeLast) {
     } Cases[] = {
         {AiDiagnosis(), QString(), false},
         {AiDiagnosis{QStringLiteral("low_memory"), {}, {}, {}, {}}, QStringLiteral("(code: low_memory)"), true},
-        {AiDiagnosis{{}, {}, {}, {QStringLiteral("One."), QString()}, {}}, QStringLiteral("- One.\n- "), false},
+        {AiDiagnosis{{}, {}, {}, {QStringLiteral("One."), QString()}, {}}, QStringLiteral("- One."), false},
         {AiDiagnosis{{}, QStringLiteral("Headline."), {}, {}, {}}, QStringLiteral("Headline."), false},
         {AiDiagnosis{QStringLiteral("x:y"),
                      QStringLiteral("H"),

@@ -22,11 +22,6 @@
 
 using namespace auth_window;
 
-// File-local, yet at global scope: the test framework finds it beside QString.
-static void PrintTo(const QString& Text, std::ostream* Out) {
-    *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
 
 const QString EMAIL = QStringLiteral("amina@example.org");

@@ -24,12 +24,6 @@
 
 using namespace login;
 
-// Readable failures for texts.
-// File-local, yet at global scope: the test framework finds it beside QString.
-static void PrintTo(const QString& Text, std::ostream* Out) {
-    *Out << '"' << Text.toStdString() << '"';
-}
-
 namespace {
 
 const QString EMAIL = QStringLiteral("amina@example.org");

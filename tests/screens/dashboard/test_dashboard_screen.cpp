@@ -137,7 +137,10 @@ TEST_F(DashboardScreenTest, BuiltByTheFactoryAndFilledByOneGather) {
         SCOPED_TRACE(Index);
         EXPECT_EQ(DashboardCardsProbe::is_selected(*Tiles[Index]), Expected[Index].IsSelected);
         EXPECT_EQ(Tiles[Index]->name_room(), Expected[Index].Room);
-        EXPECT_EQ(Tiles[Index]->findChild<QLabel*>() == nullptr, false);
+        // The tile shows the organisation's name (each fits its room whole).
+        ASSERT_NE(DashboardCardsProbe::name_label(*Tiles[Index]), nullptr);
+        EXPECT_EQ(DashboardCardsProbe::name_label(*Tiles[Index])->text(), QString::fromUtf8(Expected[Index].Name));
+        EXPECT_TRUE(DashboardCardsProbe::name_label(*Tiles[Index])->isVisibleTo(Tiles[Index]));
         EXPECT_EQ(
             QTextDocumentFragment::fromHtml(DashboardCardsProbe::name_label(*Tiles[Index])->toolTip()).toPlainText(),
             QString::fromUtf8(Expected[Index].Name));

@@ -4,6 +4,7 @@
 #include "screens/ngo_profile/dialogs.h"
 #include "tests/screens/ngo_profile/profile_dialog_test.h"
 #include "tests/support/profile_fixture.h"
+#include "tests/support/start_size.h"
 #include "utils/dataclass_json.h"
 #include "widgets/choice_field.h"
 
@@ -59,7 +60,7 @@ TEST_F(DialogBaseTest, TheFrameShowsTitleUsedInLineAndButtonsAndNoUsedInLineForE
     EXPECT_EQ(WithText.findChild<QPushButton*>(QStringLiteral("CardSaveButton"))->text(),
               QStringLiteral("\U0001F4BE Save"));
     EXPECT_EQ(WithText.minimumWidth(), 520);
-    EXPECT_EQ(WithText.size(), QSize(560, 640));
+    expect_start_size(WithText, QSize(560, 640));
 
     CheckedDialog Without{QString()};
     EXPECT_EQ(used_in_label(Without), nullptr);

@@ -21,6 +21,7 @@
 #include "desktop/look/font_manager.h"
 #include "platform/app_paths.h"
 #include "platform/config.h"
+#include "platform/locale/currency_data.h"
 #include "platform/thread_keeper.h"
 #include "tests/screens/settings/settings_fixture.h"
 #include "tests/support/url_catcher.h"
@@ -195,8 +196,18 @@ TEST_F(SettingsCards, DefaultTexts) {
     EXPECT_EQ(region_source_label(*Screen)->text(),
               QStringLiteral("Not detected yet \u2014 pick your country so amounts, dates and the registrations your "
                              "Profile asks for all match it."));
-    EXPECT_EQ(currency_combo(*Screen)->count(), 262);
     EXPECT_EQ(currency_combo(*Screen)->current_value(), pair("US", "USD"));
+    // Every territory's currency of the table is offered once and can be chosen.
+    EXPECT_EQ(currency_combo(*Screen)->count(), static_cast<int>(CURRENCY_ROWS.size()));
+    {
+        const QSignalBlocker Quiet(currency_combo(*Screen));
+        for (const CurrencyRow& Row : CURRENCY_ROWS) {
+            const QVariant Value = QStringList{Row.TerritoryCode.toString(), Row.CurrencyCode.toString()};
+            EXPECT_TRUE(currency_combo(*Screen)->set_current_value(Value))
+                << Row.TerritoryName.toString().toStdString();
+            EXPECT_EQ(currency_combo(*Screen)->current_value(), Value);
+        }
+    }
     EXPECT_EQ(fiscal_year_combo(*Screen)->currentText(), QStringLiteral("January"));
 }
 

@@ -6,11 +6,6 @@
 
 using namespace proposal_ai_detail;
 
-// Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 QString text(const char* Utf8) {

@@ -14,10 +14,6 @@
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 const QDate TODAY(2026, 3, 4);

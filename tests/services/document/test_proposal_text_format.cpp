@@ -9,11 +9,6 @@
 
 using namespace text_format_detail;
 
-// Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 QString text(const char* Utf8) {

@@ -15,7 +15,7 @@
 #include "services/donor_export/exporters.h"
 #include "services/exporters/base.h"
 #include "services/exporters/export_factory.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include "services/exporters/docx_exporter.h"
 #include "services/exporters/html_exporter.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/docx_reader.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/page_break_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 
 // One rule for which page prints what: the Contents numbers of the PDF name the sheet each
 // heading is printed on, and the Word file and the web page state the typography the PDF

@@ -10,8 +10,8 @@
 #include "models/proposal.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 #include "utils/text_utils.h"
 
 // What a search, a copy or a word-counting portal reads from the exported PDF: its text

@@ -9,11 +9,6 @@
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 const QString NO_PRESET = QStringLiteral("US");

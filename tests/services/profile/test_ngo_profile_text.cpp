@@ -7,9 +7,6 @@
 // unapproved-figures check and the organisation preview.
 
 // Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

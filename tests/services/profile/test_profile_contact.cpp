@@ -2,11 +2,6 @@
 
 #include "services/profile/profile_contact.h"
 
-// Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
-
 namespace {
 
 // A, E, P, W, N and R of the examples; none occurs in any text below by itself.

@@ -12,9 +12,6 @@
 
 using namespace grantsmanship_detail;
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

@@ -8,9 +8,6 @@
 using namespace house_rules_detail;
 
 // Readable failure messages.
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

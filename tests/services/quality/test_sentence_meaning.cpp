@@ -14,9 +14,6 @@
 
 using namespace sentence_meaning_detail;
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

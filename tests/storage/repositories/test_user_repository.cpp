@@ -3,6 +3,8 @@
 
 #include "storage/repositories/user_repository.h"
 #include "tests/storage/repositories/store_test_support.h"
+#include "tests/support/pinned_clock.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -124,6 +126,13 @@ TEST(UserTimeText, SixDigitFractionOrNone) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(UserRepository::format_utc_timestamp(Case.Micros), QString::fromLatin1(Case.Text));
     }
+}
+
+TEST(UserTimeText, TheStoreReadsThePinnedClock) {
+    PinnedClock Clock(1'772'719'629'000'001);
+    EXPECT_EQ(utc_now_microseconds(), Clock.now());
+    EXPECT_EQ(UserRepository::utc_timestamp_now(), QStringLiteral("2026-03-05T14:07:09.000001+00:00"));
+    EXPECT_EQ(parse_utc_timestamp(UserRepository::utc_timestamp_now()), Clock.now());
 }
 
 INSTANTIATE_STORE_TESTS(UserStore);

@@ -17,11 +17,8 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "services/document/proposal_text_format.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 inline void PrintTo(const QStringList& Value, std::ostream* Out) {
     *Out << '[' << Value.join(QStringLiteral("|")).toStdString() << ']';
 }

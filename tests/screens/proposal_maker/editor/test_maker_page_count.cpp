@@ -15,7 +15,6 @@
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 #include "storage/repositories/proposal_repository.h"
-#include "tests/data/proposals/proposal_fixture.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/maker_export.h"
 #include "tests/support/maker_screen.h"
@@ -24,6 +23,7 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 

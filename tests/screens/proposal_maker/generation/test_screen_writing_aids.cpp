@@ -35,11 +35,6 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-// File-local, yet at global scope: the test framework finds it beside QString.
-static void PrintTo(const QString& Text, std::ostream* Out) {
-    *Out << '"' << QString(Text).replace(QLatin1Char('\n'), QStringLiteral("\\n")).toStdString() << '"';
-}
-
 namespace {
 
 const QString UNDO_TEXT = QStringLiteral(" \u2014 Ctrl+Z to undo.");

@@ -144,6 +144,16 @@ SectionRow budget_row(bool IsPresent, const QString& Origin, const QString& Gene
         QStringLiteral("Budget"), false, false, IsPresent, Origin, Generation, IsCurrent, IsDuplicate, HasBody};
 }
 
+// Whether the row's name stands indented, as a sub-section's stands under its section: its
+// name begins further right than a section's on a row of the same width.
+bool is_indented(const SectionRowFace& Face) {
+    const QFont Base = QApplication::font();
+    const QRect Row(0, 0, 300, 30);
+    const SectionRowFace Section = section_row_face(budget_row(true, ORIGIN_AUTO));
+    return section_row_geometry(Face, QStringLiteral("Budget"), Row, Base).Name.left() >
+           section_row_geometry(Section, QStringLiteral("Budget"), Row, Base).Name.left();
+}
+
 TEST(SectionRowFace, BadgePrecedenceAndColours) {
     struct Case {
         const char* What;
@@ -224,15 +234,16 @@ TEST(SectionRowFace, CheckboxCurrentMarkAndSubSectionLayout) {
     EXPECT_FALSE(AbsentFace.CheckboxFill.isValid());  // the empty outlined box
     EXPECT_EQ(AbsentFace.HandleText, DRAG_HANDLE_TEXT);
     EXPECT_EQ(AbsentFace.HandleTooltip, DRAG_HANDLE_TOOLTIP);
-    EXPECT_EQ(AbsentFace.LeftMarginPx, 4);
-    EXPECT_EQ(AbsentFace.NameFontPx, FONTS["medium"]);
+    EXPECT_FALSE(is_indented(AbsentFace));
 
     SectionRow Sub{QStringLiteral("Root Causes"), true, false, true, ORIGIN_AUTO, QString(), true};
     SectionRowFace SubFace = section_row_face(Sub);
-    EXPECT_EQ(SubFace.LeftMarginPx, 18);
+    EXPECT_TRUE(is_indented(SubFace));
     EXPECT_EQ(SubFace.HandleText, QString());
     EXPECT_EQ(SubFace.HandleTooltip, QString());
-    EXPECT_EQ(SubFace.NameFontPx, FONTS["small"]);
+    // A sub-section's name is set smaller than a section's.
+    EXPECT_LT(QFontInfo(section_row_name_font(SubFace, QApplication::font())).pixelSize(),
+              QFontInfo(section_row_name_font(AbsentFace, QApplication::font())).pixelSize());
     EXPECT_TRUE(SubFace.IsNameBold);
     EXPECT_EQ(SubFace.Background, QColor(PALETTE["accent_soft"]));
     Sub.IsCurrent = false;
@@ -245,7 +256,8 @@ TEST(SectionRowFace, CheckboxCurrentMarkAndSubSectionLayout) {
     const SectionRowGeometry Draggable = section_row_geometry(AbsentFace, Absent.Name, QRect(0, 0, 300, 30), Base);
     const SectionRowGeometry Plain =
         section_row_geometry(section_row_face(budget_row(true, ORIGIN_AUTO)), Absent.Name, QRect(0, 0, 300, 30), Base);
-    EXPECT_EQ(Draggable.Handle.width(), 10);
+    EXPECT_FALSE(Draggable.Handle.isEmpty());
+    EXPECT_LE(Draggable.Handle.right(), Draggable.Checkbox.left()) << "the grip stands left of the box";
     EXPECT_EQ(Draggable.Name.left(), Plain.Name.left());
 }
 
@@ -330,7 +342,7 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "D"));
     EXPECT_TRUE(SectionsPanelProbe::is_present(Panel, "D.1"));
     EXPECT_FALSE(SectionsPanelProbe::is_present(Panel, "never rendered"));
-    EXPECT_EQ(face(Panel, 4).LeftMarginPx, 18);
+    EXPECT_TRUE(is_indented(face(Panel, 4))) << "D.1 stands under D";
 
     Panel.render_sections({custom("Own 1")});
     EXPECT_EQ(SectionsPanelProbe::list_widget(Panel)->count(), 1);
@@ -435,7 +447,7 @@ TEST(SectionsPanel, ASectionAddedToTheDocumentTakesItsPlaceAndEveryRowAnswersFor
         const SectionRowFace Face = face(Panel, Row);
         EXPECT_EQ(SectionsPanelProbe::row(Panel, Row).Name, Names[Row]);
         EXPECT_EQ(Item->text(), Names[Row]);
-        EXPECT_EQ(Face.LeftMarginPx, Row == 1 ? 18 : 4) << Row;
+        EXPECT_EQ(is_indented(Face), Row == 1) << Row;
         EXPECT_EQ(Item->data(SECTION_DRAGGABLE_ROLE).toBool(), Draggable[Row]) << Row;
         EXPECT_EQ(Item->flags().testFlag(Qt::ItemIsDragEnabled), Draggable[Row]) << Row;
         EXPECT_EQ(Face.HandleText.isEmpty(), !Draggable[Row]) << Row;

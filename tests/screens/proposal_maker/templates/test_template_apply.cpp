@@ -26,15 +26,11 @@
 #include "services/document/section_move.h"
 #include "services/document/template_document.h"
 #include "services/templates/template_proposal.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
 
 using namespace template_apply;
-
-inline void PrintTo(const QString& Value, std::ostream* Out) {
-    *Out << '"' << Value.toStdString() << '"';
-}
 
 namespace {
 

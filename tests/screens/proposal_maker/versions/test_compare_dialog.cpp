@@ -14,7 +14,8 @@
 #include <cstdlib>
 
 #include "screens/proposal_maker/versions/compare_dialog.h"
-#include "tests/data/proposals/version_fixture.h"
+#include "tests/support/start_size.h"
+#include "tests/support/version_fixture.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ const QString VERSION_NINE_HTML =
 }  // namespace
 
 TEST(CompareDialog, NamesBothVersionsAndListsTheChangedSectionsInOrder) {
-    const CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
-                               version_of(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
+    CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML, QStringLiteral("Manual save")),
+                         version_of(90, 9, VERSION_NINE_HTML, QString(), VERSION_TRIGGER_AUTO_POLISH));
     ASSERT_TRUE(compared(Dialog));
     EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Compare v4 \u2194 v9"));
     EXPECT_EQ(Dialog.findChild<QLabel*>(QStringLiteral("CompareFooter"))->text(),
               QStringLiteral("\u21C4 Comparing v4 \u2194 v9 \u00B7 scroll synchronized"));
-    EXPECT_EQ(Dialog.size(), QSize(820, 560));
+    expect_start_size(Dialog, QSize(820, 560));
 
     QStringList Chips;
     QStringList Kinds;

@@ -7,8 +7,8 @@
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/versions/version_comparison.h"
-#include "tests/data/proposals/version_fixture.h"
 #include "tests/data/word_matcher/word_matcher_oracle.h"
+#include "tests/support/version_fixture.h"
 
 using version_dialogs::_section_body_map;
 using version_dialogs::_word_diff_html;

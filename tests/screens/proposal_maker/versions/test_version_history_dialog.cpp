@@ -14,6 +14,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/versions/version_dialog_script.h"
 #include "tests/support/proposal_maker_records.h"
+#include "tests/support/start_size.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(VersionHistoryTest, OpenShowsTheVersionsTextReadOnly) {
     Script.OnDialog = [&](QDialog& Viewer) {
         const QTextEdit* Text = Viewer.findChild<QTextEdit*>();
         EXPECT_TRUE(Text->isReadOnly());
-        EXPECT_EQ(Viewer.size(), QSize(500, 400));
+        expect_start_size(Viewer, QSize(500, 400));
         Shown = Text->toPlainText();
     };
     Dialog->open_button()->click();

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_text.h"
 
 namespace version_fixture {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "services/document/sliced_html.h"
-#include "tests/data/proposals/proposal_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 // The stored HTML written a slice at a time reads exactly as Qt writes the whole document,
 // over the proposals the program stores and the shapes editing leaves behind, at slices of

@@ -1,10 +1,11 @@
 #pragma once
 
-// The proposal the editor tests, the gallery and the editor benchmark share: a real
-// five-page proposal in its stored form (five_pages.html: a cover, a Contents page, four
-// numbered sections with a list, a budget table and unfilled placeholders) with its
-// header and footer, and generators of a 100-page version of it and of a 50-page one with
-// pictures.
+// The proposal the editor tests, the exporter tests, the gallery and the benchmarks share: a
+// real five-page proposal in its stored form (tests/data/proposals/five_pages.html: a cover,
+// a Contents page, four numbered sections with a list, a budget table and unfilled
+// placeholders) with its header and footer, and generators of a 100-page version of it and
+// of a 50-page one with pictures. The record alone: tests/support/proposal_in_editor.h opens
+// it in the proposal maker's editor.
 
 #include <QBuffer>
 #include <QFile>
@@ -14,18 +15,8 @@
 #include <QString>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/lifecycle/printed_typography.h"
-#include "services/document/print_layout.h"
 
 namespace proposal_fixture {
-
-// Header and footer strips of the printed page: 28 pt above the body, 26 pt below it.
-inline constexpr double HEADER_STRIP_CM = 28.0 / 72.0 * 2.54;
-inline constexpr double FOOTER_STRIP_CM = 26.0 / 72.0 * 2.54;
-// Body font: one the test machines all have, so page counts do not depend on the host.
-inline const QString BODY_FONT_FAMILY = QStringLiteral("DejaVu Sans");
-inline constexpr double FIXTURE_BODY_POINT_SIZE = 11.0;
 
 inline QString read_text(const QString& Path) {
     QFile File(Path);
@@ -120,28 +111,6 @@ inline QString numbered_long_html(const QString& DataDir, int Repeats) {
 // The five-page proposal grown to about 50 pages (see numbered_long_html).
 inline QString fifty_page_html(const QString& DataDir) {
     return numbered_long_html(DataDir, 12);
-}
-
-// Opens Record in Editor as the proposal maker does: the printed type and first pages (the
-// theme's fonts, or the stored ones for a proposal that keeps its source formatting), margins,
-// body font, page metrics, then the placeholder pass, all inside one load; the pages the
-// window shows are counted on return and the others in the event loop's idle steps.
-inline void load_into_editor(ProposalEditor& Editor, const Proposal& Record) {
-    const ProposalEditor::LoadScope Loading(Editor);
-    Editor.setHtml(Record.ContentHtml);
-    typeset_for_page_view(Editor, Record);
-    Editor.apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
-                                     Record.MarginRightCm);
-    Editor.set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);
-    Editor.set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, Record.MarginTopCm, Record.MarginBottomCm,
-                            header_footer_height_cm(Record), header_height_cm(Record));
-    Editor.refresh_placeholder_highlights();
-}
-
-// The same, with every page counted on return.
-inline void open_in_editor(ProposalEditor& Editor, const Proposal& Record) {
-    load_into_editor(Editor, Record);
-    Editor.finish_page_count();
 }
 
 }  // namespace proposal_fixture
