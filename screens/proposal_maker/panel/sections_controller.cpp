@@ -111,7 +111,22 @@ int SectionsController::_title_heading_position() const {
 }
 
 int SectionsController::_body_start() const {
-    return _refresh_body_start ? *_refresh_body_start : body_start_position(*_document.Editor.document());
+    if (_refresh_body_start) {
+        return *_refresh_body_start;
+    }
+    return _kept_body_start ? *_kept_body_start : body_start_position(*_document.Editor.document());
+}
+
+void SectionsController::_keep_body_start(int Start) {
+    const QTextDocument& Document = *_document.Editor.document();
+    _kept_body_start = Start;
+    QTextBlock Written = Document.findBlock(Start);
+    while (Written.isValid() && is_blank_text(Written.text()) &&
+           Document.frameAt(Written.position()) == Document.rootFrame()) {
+        Written = Written.next();
+    }
+    _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
+    _kept_body_blocks = Document.blockCount();
 }
 
 QString SectionsController::_title_heading_text() const {
@@ -350,16 +365,8 @@ void SectionsController::refresh_sections() {
     }
     // The cover and Contents are walked for the body start once, not by each reader below,
     // and not again after a change that cannot move it.
-    const QTextDocument& Document = *_document.Editor.document();
     if (!_kept_body_start) {
-        _kept_body_start = body_start_position(Document);
-        QTextBlock Written = Document.findBlock(*_kept_body_start);
-        while (Written.isValid() && is_blank_text(Written.text()) &&
-               Document.frameAt(Written.position()) == Document.rootFrame()) {
-            Written = Written.next();
-        }
-        _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
-        _kept_body_blocks = Document.blockCount();
+        _keep_body_start(body_start_position(*_document.Editor.document()));
     }
     _refresh_body_start = _kept_body_start;
     const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
@@ -417,6 +424,11 @@ bool SectionsController::keep_found_sections(const OpenedSections& Found) {
     _kept_length = Found.CharacterCount;
     _kept_custom_names = Found.DetectedNames;
     _kept_origin_hints = {};
+    // The body start the sections were found from holds for the same text too: the list
+    // asked for next reads none of the long document's cover and Contents again.
+    if (Found.BodyStart >= 0) {
+        _keep_body_start(Found.BodyStart);
+    }
     return true;
 }
 
