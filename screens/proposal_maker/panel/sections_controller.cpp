@@ -425,8 +425,10 @@ bool SectionsController::keep_found_sections(const OpenedSections& Found) {
     _kept_custom_names = Found.DetectedNames;
     _kept_origin_hints = {};
     // The body start the sections were found from holds for the same text too: the list
-    // asked for next reads none of the long document's cover and Contents again.
+    // asked for next, and every other reader until the next change, read none of the long
+    // document's cover and Contents again.
     if (Found.BodyStart >= 0) {
+        keep_body_start_position(*_document.Editor.document(), Found.BodyStart);
         _keep_body_start(Found.BodyStart);
     }
     return true;

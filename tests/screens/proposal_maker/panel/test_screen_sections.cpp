@@ -744,8 +744,9 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
 // paragraph, but after keys on the cover, a new paragraph, or a Contents row; and the list it
 // shows is the one a fresh detection finds.
 // Sections found on a reading thread carry the body start they were found from: kept through
-// the opening's restyling (the same text), the list and the panel asked for next read the cover
-// and Contents of a long document no more on the GUI thread, and stand as a fresh detection.
+// the opening's restyling (the same text), the list, the panel and every other reader asked
+// next read the cover and Contents of a long document no more on the GUI thread, and the list
+// stands as a fresh detection.
 TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARestyling) {
     open_with(proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
     OpenProposal& Open = ProposalMakerProbe::open(_screen);
@@ -760,15 +761,11 @@ TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARes
     Ink.setForeground(QColor(QStringLiteral("#1f2933")));
     All.mergeCharFormat(Ink);
     ASSERT_TRUE(sections().keep_found_sections(Found));
-    const auto last_read = [this] {
-        return document()->property("tallowmereBodyStart").value<QList<qint64>>().value(0);
-    };
-    const qint64 ReadBefore = last_read();
-    ASSERT_LT(ReadBefore, document()->revision());
+    const qsizetype ReadsBefore = _body_start_reads_for_tests();
     const QList<SectionStatus> Kept = sections().current_sections();
     sections().refresh_sections();
-    EXPECT_EQ(last_read(), ReadBefore) << "the body start was read again";
     EXPECT_EQ(body_start_position(*document()), Found.BodyStart);
+    EXPECT_EQ(_body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
     EXPECT_EQ(
         described(Kept).toStdString(),
         described(detect_sections(*document(), Open.record()->CustomSectionNames, Open.origin_hints())).toStdString());
