@@ -234,7 +234,10 @@ namespace {
 // body_start_position keys it on, then the position.
 const char* const BODY_START_PROPERTY = "tallowmereBodyStart";
 
+thread_local qsizetype BodyStartReads = 0;
+
 int _read_body_start_position(const QTextDocument& Document) {
+    ++BodyStartReads;
     int Start = cover_end_position(Document);
     const auto Rows = template_document::_contents_rows(Document);
     if (!Rows.isEmpty()) {
@@ -264,30 +267,47 @@ int _read_body_start_position(const QTextDocument& Document) {
 
 }  // namespace
 
-int body_start_position(const QTextDocument& Document) {
-    // The panel, the section lookups and the body-size pass all ask for it, and a read walks
-    // the whole document: it is kept until the document changes. Every edit block and every
-    // lone edit moves the revision on. Within one open edit block the revision stays, so the
-    // counts of characters and blocks and each block's format (a break, a heading level) tell
-    // edits apart; walking the blocks' format numbers costs a small part of a read.
-    if (Document.thread() != QThread::currentThread()) {
-        return _read_body_start_position(Document);
-    }
+namespace {
+
+// What a kept body start is keyed on: the revision moves with every edit block and lone edit;
+// within one open edit block the counts of characters and blocks and each block's format (a
+// break, a heading level) tell edits apart. Walking the blocks' format numbers costs a small
+// part of a read.
+QList<qint64> body_start_key(const QTextDocument& Document) {
     quint64 BlockFormats = 0;
     for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
         BlockFormats = BlockFormats * 1099511628211ULL + static_cast<quint64>(Block.blockFormatIndex());
     }
-    const QList<qint64> Key{Document.revision(), Document.characterCount(), Document.blockCount(),
-                            static_cast<qint64>(Document.allFormats().size()), static_cast<qint64>(BlockFormats)};
+    return {Document.revision(), Document.characterCount(), Document.blockCount(),
+            static_cast<qint64>(Document.allFormats().size()), static_cast<qint64>(BlockFormats)};
+}
+
+}  // namespace
+
+int body_start_position(const QTextDocument& Document) {
+    // The panel, the section lookups and the body-size pass all ask for it, and a read walks
+    // the whole document: it is kept until the document changes.
+    if (Document.thread() != QThread::currentThread()) {
+        return _read_body_start_position(Document);
+    }
+    const QList<qint64> Key = body_start_key(Document);
     const QList<qint64> Stored = Document.property(BODY_START_PROPERTY).value<QList<qint64>>();
     if (Stored.size() == Key.size() + 1 && Stored.first(Key.size()) == Key) {
         return static_cast<int>(Stored.last());
     }
     const int Start = _read_body_start_position(Document);
-    // A property of the document's own, which goes with it; setting it changes no content.
-    const_cast<QTextDocument&>(Document).setProperty(BODY_START_PROPERTY,
-                                                     QVariant::fromValue(QList<qint64>(Key) << Start));
+    keep_body_start_position(Document, Start);
     return Start;
+}
+
+void keep_body_start_position(const QTextDocument& Document, int Start) {
+    // A property of the document's own, which goes with it; setting it changes no content.
+    const_cast<QTextDocument&>(Document).setProperty(
+        BODY_START_PROPERTY, QVariant::fromValue(QList<qint64>(body_start_key(Document)) << Start));
+}
+
+qsizetype _body_start_reads_for_tests() {
+    return BodyStartReads;
 }
 
 // ---- Theme typography -------------------------------------------------------------------

@@ -29,6 +29,12 @@ inline constexpr double DEFAULT_BODY_SIZE_PT = 12.0;
 // (of any kind) that comes before the first section. Everything before it is front matter.
 // Reads structure only; 0 for a document without cover and Contents.
 int body_start_position(const QTextDocument& Document);
+// Keeps Start as body_start_position's answer for Document as it stands now, read for the
+// same text elsewhere (on a reading thread, before the text was restyled); the next change
+// lets it go. Only for a document of the calling thread.
+void keep_body_start_position(const QTextDocument& Document, int Start);
+// How many times this thread has read a body start from a document's cover and Contents.
+qsizetype _body_start_reads_for_tests();
 
 // The block an imported proposal's one body size starts from: the first section heading at
 // or after the body start, or the body start's own block when no section starts there or

@@ -673,7 +673,8 @@ OpenedSections find_opened_sections(const QTextDocument& Document, const QString
     Found.StartNames = CustomNames;
     Found.Revision = Document.revision();
     Found.CharacterCount = Document.characterCount();
-    const int TitleHeading = title_heading_position(Document, Title, body_start_position(Document));
+    Found.BodyStart = body_start_position(Document);
+    const int TitleHeading = title_heading_position(Document, Title, Found.BodyStart);
     const QStringList Added = document_custom_names(Document, CustomNames, TitleHeading);
     Found.CustomNames = Added.isEmpty() ? CustomNames : merge_custom_names(CustomNames, Added);
     Found.DetectedNames = custom_names_without_title(

@@ -142,6 +142,8 @@ struct OpenedSections {
     QList<SectionStatus> Sections;
     int Revision = -1;
     int CharacterCount = 0;
+    // body_start_position of the text the sections were found in.
+    int BodyStart = -1;
 };
 OpenedSections find_opened_sections(const QTextDocument& Document, const QString& Title,
                                     const QStringList& CustomNames);

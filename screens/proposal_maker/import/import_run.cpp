@@ -506,7 +506,10 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
                 return;
             }
             _document.Open.edit_record([&Text](Proposal& Record) { Record.ImportPlanJson = *Text; });
-            _saving.save_in_background();
+            // The record changed: a write still on its way (the landing's own, a long page's)
+            // is not waited for in this turn; the changed record is saved once it has ended.
+            _document.Open.mark_changed();
+            _saving.save_if_changed();
         },
         ImportPlan(*Plan));
     _review.repaint_markers();

@@ -115,7 +115,22 @@ int SectionsController::_title_heading_position() const {
 }
 
 int SectionsController::_body_start() const {
-    return _refresh_body_start ? *_refresh_body_start : body_start_position(_document.Open.text());
+    if (_refresh_body_start) {
+        return *_refresh_body_start;
+    }
+    return _kept_body_start ? *_kept_body_start : body_start_position(_document.Open.text());
+}
+
+void SectionsController::_keep_body_start(int Start) {
+    const QTextDocument& Document = _document.Open.text();
+    _kept_body_start = Start;
+    QTextBlock Written = Document.findBlock(Start);
+    while (Written.isValid() && is_blank_text(Written.text()) &&
+           Document.frameAt(Written.position()) == Document.rootFrame()) {
+        Written = Written.next();
+    }
+    _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
+    _kept_body_blocks = Document.blockCount();
 }
 
 QString SectionsController::_title_heading_text() const {
@@ -399,14 +414,7 @@ void SectionsController::refresh_sections() {
     // and not again after a change that cannot move it.
     const QTextDocument& Document = _document.Open.text();
     if (!_kept_body_start) {
-        _kept_body_start = body_start_position(Document);
-        QTextBlock Written = Document.findBlock(*_kept_body_start);
-        while (Written.isValid() && is_blank_text(Written.text()) &&
-               Document.frameAt(Written.position()) == Document.rootFrame()) {
-            Written = Written.next();
-        }
-        _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
-        _kept_body_blocks = Document.blockCount();
+        _keep_body_start(body_start_position(Document));
     }
     _refresh_body_start = _kept_body_start;
     const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
@@ -463,6 +471,13 @@ bool SectionsController::keep_found_sections(const OpenedSections& Found) {
     _kept_length = Found.CharacterCount;
     _kept_custom_names = Found.DetectedNames;
     _kept_origin_hints = {};
+    // The body start the sections were found from holds for the same text too: the list
+    // asked for next, and every other reader until the next change, read none of the long
+    // document's cover and Contents again.
+    if (Found.BodyStart >= 0) {
+        keep_body_start_position(_document.Open.text(), Found.BodyStart);
+        _keep_body_start(Found.BodyStart);
+    }
     return true;
 }
 

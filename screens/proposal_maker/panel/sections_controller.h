@@ -84,8 +84,11 @@ private:
     // Its start position (-1 when the document has none) and its text ("" then).
     int _title_heading_position() const;
     QString _title_heading_text() const;
-    // body_start_position of the document; read once for a whole panel refresh.
+    // body_start_position of the document; read once for a whole panel refresh, and not
+    // again while the kept one holds.
     int _body_start() const;
+    // Keeps Start as the body start until a change that can move it.
+    void _keep_body_start(int Start);
     QSet<QString> _draggable_section_names(const QList<SectionStatus>& Sections) const;
     // Runs inside the move's edit block after the sections moved; an error leaves it.
     void _after_section_moved_in_edit_block();

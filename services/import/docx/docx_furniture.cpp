@@ -161,10 +161,36 @@ private:
 
 namespace proposal_import {
 
+namespace {
+
+thread_local qsizetype PictureQueries = 0;
+
+// Whether an element named Local (in any namespace) stands anywhere below Node.
+bool holds_element_named(const xmlNode* Node, const char* Local) {
+    for (const xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (Child->type == XML_ELEMENT_NODE &&
+            (xmlStrEqual(Child->name, reinterpret_cast<const xmlChar*>(Local)) || holds_element_named(Child, Local))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+qsizetype _picture_queries_for_tests() {
+    return PictureQueries;
+}
+
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
                                     DocxPictures& Pictures) {
     static const docx_reader::XPathQuery BLIPS(".//a:blip");
     QList<ImageEntry> Placed;
+    // Most paragraphs hold no picture: the query runs only over those that hold a blip.
+    if (!holds_element_named(Paragraph, "blip")) {
+        return Placed;
+    }
+    ++PictureQueries;
     const QString Embed = _relationship_attribute(QStringLiteral("r:embed"));
     const QString EmbedNamespace = Embed.section(u'}', 0, 0).mid(1);
     const QByteArray EmbedLocal = Embed.section(u'}', 1).toUtf8();

@@ -151,6 +151,8 @@ private:
 // Pictures, header row, margins, header and footer.
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
                                     DocxPictures& Pictures);
+// How many paragraphs this thread has searched for pictures.
+qsizetype _picture_queries_for_tests();
 // The data URI of a picture part, identified from its header first; empty (and told in
 // Warnings) for one that is too large. One that cannot be read as a picture is told and
 // stands as an empty frame of FramePx (as _empty_frame_uri makes it).

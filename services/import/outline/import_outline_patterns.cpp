@@ -86,8 +86,93 @@ int substring_count(const QString& Text, const QString& Part) {
     return Count;
 }
 
+// The words split_whitespace finds, counted without making them.
 int word_count(const QString& Text) {
-    return static_cast<int>(split_whitespace(Text).size());
+    int Count = 0;
+    bool IsInWord = false;
+    for (const QChar Character : Text) {
+        const bool IsSpace = is_unicode_space(Character);
+        Count += !IsSpace && !IsInWord ? 1 : 0;
+        IsInWord = !IsSpace;
+    }
+    return Count;
+}
+
+// Text as the stance, voice and connective measures read it: lower case, and padded with one
+// blank at each end (padded_lower), made once for all of them.
+struct LoweredText {
+    const QString& Text;
+    QString Padded;
+    explicit LoweredText(const QString& Source) : Text(Source), Padded(padded_lower(Source)) {}
+    // lower_case(Text)
+    QString lowered() const { return Padded.sliced(1, Padded.size() - 2); }
+};
+
+int count_in(const LoweredText& Text, const CountedWords& Words) {
+    int Count = 0;
+    for (const CountedWords::Entry& Entry : Words.entries()) {
+        if (Entry.Word == QStringLiteral("!")) {
+            Count += static_cast<int>(Text.Text.count(u'!'));
+        } else if (CountedWords::may_match(Entry, Text.Padded)) {
+            Count += import_outline_detail::match_count(Entry.Pattern, Text.Padded);
+        }
+    }
+    return Count;
+}
+
+QString stance_of(const LoweredText& Text, int WordCount) {
+    using namespace import_outline_detail;
+    const double Words = std::max(WordCount, 1);
+    const int Urgent = count_in(Text, URGENT());
+    const int Assertive = count_in(Text, ASSERTIVE());
+    const int Tentative = count_in(Text, TENTATIVE());
+    if (Urgent > 0 && Urgent / Words >= 0.015) {
+        return QStringLiteral("urgent");
+    }
+    if (Tentative > 0 && Tentative >= std::max(Assertive, 1) && Tentative / Words >= 0.02) {
+        return QStringLiteral("tentative");
+    }
+    if (Assertive > 0 && Assertive / Words >= 0.015) {
+        return QStringLiteral("assertive");
+    }
+    return QStringLiteral("neutral");
+}
+
+QString voice_of(const LoweredText& Text, const QStringList& OrgNames) {
+    const QString Lowered = Text.lowered();
+    const int We = match_count(WE_WORDS(), Lowered);
+    int Third = match_count(THIRD_PERSON_WORDS(), Lowered);
+    for (const QString& Name : OrgNames) {
+        if (!Name.isEmpty()) {
+            Third += substring_count(Lowered, lower_case(Name));
+        }
+    }
+    if (We == 0 && Third == 0) {
+        return QStringLiteral("impersonal");
+    }
+    return We >= Third ? QStringLiteral("we") : QStringLiteral("third-person");
+}
+
+QStringList connectives_of(const LoweredText& Text) {
+    const QString& Lowered = Text.Padded;
+    QList<std::pair<qsizetype, QString>> Found;
+    for (const import_outline_detail::CountedWords::Entry& Entry : import_outline_detail::CONNECTIVES().entries()) {
+        if (!import_outline_detail::CountedWords::may_match(Entry, Lowered)) {
+            continue;
+        }
+        QRegularExpressionMatchIterator Matches = Entry.Pattern.globalMatch(Lowered);
+        while (Matches.hasNext()) {
+            Found.append({Matches.next().capturedStart(0), Entry.Word});
+        }
+    }
+    std::stable_sort(Found.begin(), Found.end());
+    QStringList Connectives;
+    for (const auto& [Start, Word] : Found) {
+        if (Connectives.isEmpty() || Connectives.last() != Word) {
+            Connectives << Word;
+        }
+    }
+    return Connectives;
 }
 
 }  // namespace
@@ -158,16 +243,7 @@ const CountedWords& CONNECTIVES() {
 }
 
 int _count(const QString& Text, const CountedWords& Words) {
-    const QString Lowered = padded_lower(Text);
-    int Count = 0;
-    for (const CountedWords::Entry& Entry : Words.entries()) {
-        if (Entry.Word == QStringLiteral("!")) {
-            Count += static_cast<int>(Text.count(u'!'));
-        } else if (CountedWords::may_match(Entry, Lowered)) {
-            Count += match_count(Entry.Pattern, Lowered);
-        }
-    }
-    return Count;
+    return count_in(LoweredText(Text), Words);
 }
 
 }  // namespace import_outline_detail
@@ -195,36 +271,11 @@ QString label_sentence(const QString& Sentence, int Index) {
 }
 
 QString classify_stance(const QString& Text) {
-    using namespace import_outline_detail;
-    const double Words = std::max(word_count(Text), 1);
-    const int Urgent = _count(Text, URGENT());
-    const int Assertive = _count(Text, ASSERTIVE());
-    const int Tentative = _count(Text, TENTATIVE());
-    if (Urgent > 0 && Urgent / Words >= 0.015) {
-        return QStringLiteral("urgent");
-    }
-    if (Tentative > 0 && Tentative >= std::max(Assertive, 1) && Tentative / Words >= 0.02) {
-        return QStringLiteral("tentative");
-    }
-    if (Assertive > 0 && Assertive / Words >= 0.015) {
-        return QStringLiteral("assertive");
-    }
-    return QStringLiteral("neutral");
+    return stance_of(LoweredText(Text), word_count(Text));
 }
 
 QString classify_voice(const QString& Text, const QStringList& OrgNames) {
-    const QString Lowered = lower_case(Text);
-    const int We = match_count(WE_WORDS(), Lowered);
-    int Third = match_count(THIRD_PERSON_WORDS(), Lowered);
-    for (const QString& Name : OrgNames) {
-        if (!Name.isEmpty()) {
-            Third += substring_count(Lowered, lower_case(Name));
-        }
-    }
-    if (We == 0 && Third == 0) {
-        return QStringLiteral("impersonal");
-    }
-    return We >= Third ? QStringLiteral("we") : QStringLiteral("third-person");
+    return voice_of(LoweredText(Text), OrgNames);
 }
 
 QString classify_register(const QString& Text) {
@@ -232,25 +283,7 @@ QString classify_register(const QString& Text) {
 }
 
 QStringList connectives_in_order(const QString& Text) {
-    const QString Lowered = padded_lower(Text);
-    QList<std::pair<qsizetype, QString>> Found;
-    for (const import_outline_detail::CountedWords::Entry& Entry : import_outline_detail::CONNECTIVES().entries()) {
-        if (!import_outline_detail::CountedWords::may_match(Entry, Lowered)) {
-            continue;
-        }
-        QRegularExpressionMatchIterator Matches = Entry.Pattern.globalMatch(Lowered);
-        while (Matches.hasNext()) {
-            Found.append({Matches.next().capturedStart(0), Entry.Word});
-        }
-    }
-    std::stable_sort(Found.begin(), Found.end());
-    QStringList Connectives;
-    for (const auto& [Start, Word] : Found) {
-        if (Connectives.isEmpty() || Connectives.last() != Word) {
-            Connectives << Word;
-        }
-    }
-    return Connectives;
+    return connectives_of(LoweredText(Text));
 }
 
 QString infer_role(const QStringList& Plan, int Position, int Total) {
@@ -286,9 +319,10 @@ ParagraphPattern build_paragraph_pattern(const QString& Text, int Position, int 
     Pattern.Sentences = static_cast<int>(Sentences.size());
     Pattern.Words = word_count(Text);
     Pattern.AvgSentenceWords = Pattern.Words / std::max(Pattern.Sentences, 1);
-    Pattern.Stance = classify_stance(Text);
-    Pattern.Voice = classify_voice(Text, OrgNames);
+    const LoweredText Lowered(Text);
+    Pattern.Stance = stance_of(Lowered, Pattern.Words);
+    Pattern.Voice = voice_of(Lowered, OrgNames);
     Pattern.Register = classify_register(Text);
-    Pattern.Connectives = connectives_in_order(Text);
+    Pattern.Connectives = connectives_of(Lowered);
     return Pattern;
 }

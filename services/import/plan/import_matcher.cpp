@@ -40,6 +40,8 @@ struct SimilarityText {
     QSet<QString> Words;
     QList<uint> Chars;
     QHash<uint, QList<qsizetype>> Places;
+    // The code points in order, for the bound on how many of them two texts can pair up.
+    std::vector<uint> Sorted;
 
     explicit SimilarityText(const QString& Text) {
         const QStringList Tokens = similarity_tokens(Text);
@@ -48,6 +50,8 @@ struct SimilarityText {
         for (qsizetype J = 0; J < Chars.size(); ++J) {
             Places[Chars[J]].append(J);
         }
+        Sorted.assign(Chars.cbegin(), Chars.cend());
+        std::sort(Sorted.begin(), Sorted.end());
     }
 };
 
@@ -130,16 +134,47 @@ Match reading(const QString& Status, const std::optional<QString>& Key, double C
     return Made;
 }
 
+thread_local qsizetype FullComparisons = 0;
+
+// The share of words A and B have in common (0 when either has none).
+double word_jaccard(const SimilarityText& A, const SimilarityText& B) {
+    const qsizetype Shared =
+        std::count_if(B.Words.cbegin(), B.Words.cend(), [&A](const QString& Word) { return A.Words.contains(Word); });
+    return static_cast<double>(Shared) / static_cast<double>(A.Words.size() + B.Words.size() - Shared);
+}
+
 double similarity_of(const SimilarityText& A, const SimilarityText& B) {
     if (A.Words.isEmpty() || B.Words.isEmpty()) {
         return 0.0;
     }
+    ++FullComparisons;
     const qsizetype Matched = matching_characters(A.Chars, B);
     const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(A.Chars.size() + B.Chars.size());
-    const qsizetype Shared =
-        std::count_if(B.Words.cbegin(), B.Words.cend(), [&A](const QString& Word) { return A.Words.contains(Word); });
-    const double Jaccard = static_cast<double>(Shared) / static_cast<double>(A.Words.size() + B.Words.size() - Shared);
-    return std::max(Ratio, Jaccard);
+    return std::max(Ratio, word_jaccard(A, B));
+}
+
+// A similarity_of(A, B) can reach at most, read without pairing blocks up: the characters
+// paired are at most those the two texts hold in common, counted with repeats. It is 0
+// exactly when the similarity is.
+double similarity_bound(const SimilarityText& A, const SimilarityText& B) {
+    if (A.Words.isEmpty() || B.Words.isEmpty()) {
+        return 0.0;
+    }
+    qsizetype Common = 0;
+    for (auto Left = A.Sorted.cbegin(), Right = B.Sorted.cbegin();
+         Left != A.Sorted.cend() && Right != B.Sorted.cend();) {
+        if (*Left < *Right) {
+            ++Left;
+        } else if (*Right < *Left) {
+            ++Right;
+        } else {
+            ++Common;
+            ++Left;
+            ++Right;
+        }
+    }
+    const double Ratio = 2.0 * static_cast<double>(Common) / static_cast<double>(A.Chars.size() + B.Chars.size());
+    return std::max(Ratio, word_jaccard(A, B));
 }
 
 // The names of _pairs() prepared for similarity, in the same order; built once.
@@ -274,6 +309,16 @@ const QList<std::pair<QString, QString>>& _pairs() {
 }  // namespace import_matcher
 
 Match match_heading(const QString& Normalized) {
+    return import_matcher::_match_heading(Normalized, false);
+}
+
+namespace import_matcher {
+
+qsizetype _full_comparisons_for_tests() {
+    return FullComparisons;
+}
+
+Match _match_heading(const QString& Normalized, bool IsEveryNameCompared) {
     if (Normalized.isEmpty()) {
         return Match{};
     }
@@ -298,20 +343,53 @@ Match match_heading(const QString& Normalized) {
         }
     }
 
-    // Best score per key, keys in the order they first scored above zero.
+    // Best score per key, keys in the order they first scored above zero. Only the two best
+    // keys' scores decide the reading, so the names are compared in full from the highest
+    // bound down, until a bound falls below the second best score found: no name left can
+    // reach the two best then. A key none of whose names was compared in full is ranked with
+    // 0 (its score is below the second best's); the two best scores are full ones.
     const SimilarityText Heading(Normalized);
-    QList<std::pair<QString, double>> Ranked;
     const QList<SimilarityText>& Names = prepared_names();
+    QList<std::pair<QString, double>> Ranked;
+    QHash<QString, qsizetype> RankOfKey;
+    std::vector<std::pair<double, qsizetype>> Bounds;
     for (qsizetype I = 0; I < Pairs.size(); ++I) {
+        const double Bound = similarity_bound(Heading, Names[I]);
+        if (Bound <= 0.0) {
+            continue;
+        }
+        Bounds.push_back({Bound, I});
+        if (!RankOfKey.contains(Pairs[I].first)) {
+            RankOfKey.insert(Pairs[I].first, Ranked.size());
+            Ranked.append({Pairs[I].first, 0.0});
+        }
+    }
+    if (!IsEveryNameCompared) {
+        std::stable_sort(Bounds.begin(), Bounds.end(),
+                         [](const auto& Left, const auto& Right) { return Left.first > Right.first; });
+    }
+    QString BestKey;
+    double Best = 0.0;
+    double SecondBest = 0.0;
+    for (const auto& [Bound, I] : Bounds) {
+        if (!IsEveryNameCompared && Bound < SecondBest) {
+            break;
+        }
         const QString& Key = Pairs[I].first;
+        double& KeyBest = Ranked[RankOfKey.value(Key)].second;
+        if (Bound <= KeyBest) {
+            continue;
+        }
         const double Score = similarity_of(Heading, Names[I]);
-        auto Entry = std::find_if(Ranked.begin(), Ranked.end(), [&](const auto& Row) { return Row.first == Key; });
-        if (Entry == Ranked.end()) {
-            if (Score > 0.0) {
-                Ranked.append({Key, Score});
-            }
-        } else if (Score > Entry->second) {
-            Entry->second = Score;
+        KeyBest = std::max(KeyBest, Score);
+        if (Key == BestKey) {
+            Best = std::max(Best, Score);
+        } else if (Score > Best) {
+            SecondBest = Best;
+            Best = Score;
+            BestKey = Key;
+        } else if (Score > SecondBest) {
+            SecondBest = Score;
         }
     }
     std::stable_sort(Ranked.begin(), Ranked.end(), [](const auto& L, const auto& R) { return L.second > R.second; });
@@ -332,6 +410,8 @@ Match match_heading(const QString& Normalized) {
     }
     return reading(UNMATCHED, std::nullopt, TopScore);
 }
+
+}  // namespace import_matcher
 
 JsonValue Match::to_json() const {
     const auto OptionalJson = [](const std::optional<QString>& Text) {

@@ -65,6 +65,10 @@ namespace import_matcher {
 // The (key, normalised name) pairs headings are compared with, built on first use and kept
 // for the life of the process.
 const QList<std::pair<QString, QString>>& _pairs();
+// match_heading, comparing the heading in full with every name when IsEveryNameCompared
+// (the reading is the same either way), and how many full comparisons this thread has made.
+Match _match_heading(const QString& Normalized, bool IsEveryNameCompared);
+qsizetype _full_comparisons_for_tests();
 
 }  // namespace import_matcher
 

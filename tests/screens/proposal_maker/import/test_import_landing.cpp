@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "platform/config.h"
+#include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -43,7 +44,9 @@
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/picture_bytes.h"
+#include "tests/support/proposal_maker_records.h"
 #include "tests/support/word_fixture.h"
+#include "utils/sqlite_db.h"
 #include "widgets/feedback.h"
 
 namespace {
@@ -1031,6 +1034,40 @@ TEST_F(ImportLandingTest, TheStoreAfterWrittenSectionsWritesThePlansTextOutsideI
     EXPECT_EQ(Open.record()->ImportPlanJson, Before);
     QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
+}
+
+// The plan's text can come back while the page's write still waits for the store (held by
+// another connection, as a backup or a second window holds it): the turn that takes it leaves
+// that write to end on its own, and the record is stored with the text once it has. The store
+// is let go only after the record took the text, so a turn that waited for the write would
+// wait until the write gave up and reported a failed save.
+TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToEndOnItsOwn) {
+    ProposalMakerScreen* Maker =
+        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+    OpenProposal& Open = ProposalMakerProbe::open(Maker);
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    ASSERT_TRUE(Open.import_plan());
+    Saving.wait_for_pending_writes();
+    const qint64 Id = *Open.record()->Id;
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
+    PlanItem& Written = Open.import_plan()->Items.first();
+    Written.Marker = MARKER_FILLED;
+    Written.Reason = QStringLiteral("Written from the source's own words.");
+    const QString After = Open.import_plan()->to_json();
+
+    QStringList Shown;
+    set_unhandled_error_presenter([&](const QString& Message) { Shown.append(Message); });
+    const auto Presented = qScopeGuard([] { set_unhandled_error_presenter(nullptr); });
+    SqliteConnection Holder(maker_db_path());
+    Holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    Open.mark_changed();
+    Saving.save_in_background();
+    ASSERT_TRUE(Saving.has_pending_write());
+    ImportProbe::store_written_sections(import_part());
+    QTRY_COMPARE_WITH_TIMEOUT(Open.record()->ImportPlanJson, After, 10000);
+    Holder.exec(QStringLiteral("COMMIT"));
+    QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, After, 10000);
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
 }
 
 // Storing the plan lets go of the record's old text before the new one is made; a plan whose

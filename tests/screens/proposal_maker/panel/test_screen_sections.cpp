@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QCursor>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -767,6 +769,34 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
 // the whole document) only when the change could move it: not after keys in a body
 // paragraph, but after keys on the cover, a new paragraph, or a Contents row; and the list it
 // shows is the one a fresh detection finds.
+// Sections found on a reading thread carry the body start they were found from: kept through
+// the opening's restyling (the same text), the list, the panel and every other reader asked
+// next read the cover and Contents of a long document no more on the GUI thread, and the list
+// stands as a fresh detection.
+TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARestyling) {
+    open_with(proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
+    OpenProposal& Open = ProposalMakerProbe::open(_screen);
+    const OpenedSections Found =
+        find_opened_sections(*document(), Open.record()->Title, Open.record()->CustomSectionNames);
+    ASSERT_GE(Found.BodyStart, 0);
+    Open.record()->CustomSectionNames = Found.CustomNames;
+    // Every character restyled, as the page view's type does: the text stays, the revision moves.
+    QTextCursor All(document());
+    All.select(QTextCursor::Document);
+    QTextCharFormat Ink;
+    Ink.setForeground(QColor(QStringLiteral("#1f2933")));
+    All.mergeCharFormat(Ink);
+    ASSERT_TRUE(sections().keep_found_sections(Found));
+    const qsizetype ReadsBefore = _body_start_reads_for_tests();
+    const QList<SectionStatus> Kept = sections().current_sections();
+    sections().refresh_sections();
+    EXPECT_EQ(body_start_position(*document()), Found.BodyStart);
+    EXPECT_EQ(_body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
+    EXPECT_EQ(
+        described(Kept).toStdString(),
+        described(detect_sections(*document(), Open.record()->CustomSectionNames, Open.origin_hints())).toStdString());
+}
+
 TEST_F(MakerSectionsTest, TheRefreshReadsTheBodyStartAgainOnlyAfterAChangeThatCanMoveIt) {
     open_with(proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
     show_screen();

@@ -524,6 +524,30 @@ TEST_F(DocxImport, PicturesComeInAtTheirDrawnWidthAndUnusableOnesAreLeftOut) {
     EXPECT_TRUE(Result.Warnings.isEmpty());
 }
 
+// Most paragraphs of a long proposal hold no picture: the picture query runs only over the
+// ones that hold one, and they come in as before, around text paragraphs and a list.
+TEST_F(DocxImport, ThePictureQueryRunsOnlyOverParagraphsThatHoldAPicture) {
+    const QByteArray Png = png_bytes(40, 20);
+    QByteArray Body = word_paragraph("Water committees in twelve villages");
+    Body += "<w:p>" + word_picture_run("rIdImg1", "5486400") + "</w:p>";
+    for (const char* Text : {"Each committee keeps a log of repairs.", "Handpumps were repaired in March.",
+                             "Caretakers were trained by the district.", "Figure 2: the repaired handpump"}) {
+        Body += word_paragraph(Text);
+    }
+    Body += "<w:p><w:r><w:t>Before the repair: </w:t></w:r>" + word_picture_run("rIdImg1", "2743200") + "</w:p>";
+    const qsizetype Before = proposal_import::_picture_queries_for_tests();
+    const ImportedProposal Result = import({.Body = Body, .Media = {{"image1.png", Png}}});
+    EXPECT_EQ(proposal_import::_picture_queries_for_tests() - Before, 2);
+    QList<int> Widths;
+    for (const auto& Block : Result.Blocks) {
+        if (!Block.ImageUri.isEmpty()) {
+            Widths.append(Block.ImageWidthPx);
+        }
+    }
+    EXPECT_EQ(Widths, QList<int>({576, 288}));
+    EXPECT_TRUE(Result.Warnings.isEmpty());
+}
+
 TEST_F(DocxImport, DamagedAndHostileFilesEndInAMessage) {
     const QString NotZip = _folder.filePath("notes.docx");
     QFile File(NotZip);

@@ -116,6 +116,44 @@ TEST(ImportMatcher, HeadingReadings) {
     }
 }
 
+// A heading is compared in full only with the names that could still be among its two best
+// keys; the reading is the one a comparison with every name gives, for headings of every kind
+// (exact and near names, keywords, ties, long proposal parts that match nothing).
+TEST(ImportMatcher, AHeadingIsComparedInFullOnlyWithNamesThatCouldLeadIt) {
+    const QStringList Headings = {
+        "part 17 of the work in the villages",
+        "monitoring and evaluations",
+        "monitoring evaluation and learning framework",
+        "contents page",
+        "the summary",
+        "activities plan",
+        "risk & mitigation plan",
+        "staff costs",
+        "our organisation",
+        "organisational capacity of the applicant",
+        "annex 3 letters of support from district health offices",
+        "background and rationale for the intervention",
+        "sustainability and exit strategy",
+        "theory of change",
+        "our footprint",
+        "year two work plan and milestones",
+    };
+    const qsizetype Names = import_matcher::_pairs().size();
+    qsizetype Compared = 0;
+    qsizetype EveryName = 0;
+    for (const QString& Heading : Headings) {
+        const qsizetype Before = import_matcher::_full_comparisons_for_tests();
+        const Match Got = match_heading(Heading);
+        Compared += import_matcher::_full_comparisons_for_tests() - Before;
+        const qsizetype BeforeEvery = import_matcher::_full_comparisons_for_tests();
+        const Match Every = import_matcher::_match_heading(Heading, true);
+        EveryName += import_matcher::_full_comparisons_for_tests() - BeforeEvery;
+        EXPECT_EQ(Got, Every) << Heading.toStdString();
+    }
+    EXPECT_GT(EveryName, Names);
+    EXPECT_LT(Compared * 2, EveryName) << Compared << " of " << EveryName;
+}
+
 TEST(ImportMatcher, KeywordEarliestStartWins) {
     EXPECT_EQ(match_keyword("staff costs"), "team");
     EXPECT_EQ(match_keyword("costs of staff"), "budget");
