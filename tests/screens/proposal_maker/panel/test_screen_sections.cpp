@@ -765,10 +765,6 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
     EXPECT_TRUE(QTest::qWaitFor([&] { return IsTicked(QStringLiteral("Budget")); }, 5000));
 }
 
-// The panel's refresh after a key reads the body start (a walk of the cover, the Contents and
-// the whole document) only when the change could move it: not after keys in a body
-// paragraph, but after keys on the cover, a new paragraph, or a Contents row; and the list it
-// shows is the one a fresh detection finds.
 // Sections found on a reading thread carry the body start they were found from: kept through
 // the opening's restyling (the same text), the list, the panel and every other reader asked
 // next read the cover and Contents of a long document no more on the GUI thread, and the list
@@ -779,7 +775,7 @@ TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARes
     const OpenedSections Found =
         find_opened_sections(*document(), Open.record()->Title, Open.record()->CustomSectionNames);
     ASSERT_GE(Found.BodyStart, 0);
-    Open.record()->CustomSectionNames = Found.CustomNames;
+    Open.edit_record([&Found](Proposal& Record) { Record.CustomSectionNames = Found.CustomNames; });
     // Every character restyled, as the page view's type does: the text stays, the revision moves.
     QTextCursor All(document());
     All.select(QTextCursor::Document);
@@ -797,6 +793,10 @@ TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARes
         described(detect_sections(*document(), Open.record()->CustomSectionNames, Open.origin_hints())).toStdString());
 }
 
+// The panel's refresh after a key reads the body start (a walk of the cover, the Contents and
+// the whole document) only when the change could move it: not after keys in a body
+// paragraph, but after keys on the cover, a new paragraph, or a Contents row; and the list it
+// shows is the one a fresh detection finds.
 TEST_F(MakerSectionsTest, TheRefreshReadsTheBodyStartAgainOnlyAfterAChangeThatCanMoveIt) {
     open_with(proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR)).ContentHtml);
     show_screen();
