@@ -48,8 +48,9 @@ class VisualEditing;
 //
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
 // timers and behaviour. Every part works on the open document (MakerContext: the open
-// proposal, its editor, the stores) and is given the few roles it asks of the others
-// (maker_commands.h), which the screen answers in screen_commands.cpp; no part knows another:
+// proposal, its editor, the stores; maker_context.h) and is given the few roles it asks of
+// the others (one header each in roles/; maker_commands.h gathers them), which the screen
+// answers in screen_commands.cpp; no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
 //   editor/      the page-view editor and the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs

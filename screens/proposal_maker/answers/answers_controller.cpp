@@ -11,6 +11,8 @@
 #include "screens/proposal_maker/answers/answer_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_status.h"
 #include "services/document/block_rules.h"
 #include "services/document/body_typography.h"
 #include "widgets/dialogs.h"

@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AnswerPanel;
 

@@ -10,6 +10,7 @@
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "widgets/kit/widgets_common.h"
 
 EmptyState::EmptyState(MakerContext& Document, MakerNavigation& Navigation, QWidget* Parent)

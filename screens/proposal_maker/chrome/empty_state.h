@@ -2,7 +2,9 @@
 
 #include <QFrame>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerNavigation;
 
 class QLabel;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 
 class QComboBox;
 class QTextCharFormat;

@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_panel.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"

@@ -6,7 +6,9 @@
 #include <Qt>
 #include <memory>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerPanel;
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change

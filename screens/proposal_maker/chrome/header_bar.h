@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 
 class QComboBox;
 class QLineEdit;

@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/roles/maker_features.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"

@@ -3,7 +3,9 @@
 #include <QFrame>
 #include <QString>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerFeatures;
 
 class FormatCommands;
 class QComboBox;

@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_sections.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"

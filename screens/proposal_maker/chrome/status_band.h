@@ -5,8 +5,10 @@
 #include <QString>
 #include <optional>
 
-#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerSections;
 
 class QLabel;
 class QPushButton;

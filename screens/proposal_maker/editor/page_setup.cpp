@@ -15,6 +15,8 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"

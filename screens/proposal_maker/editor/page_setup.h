@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
 class QTimer;

@@ -7,7 +7,8 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class QPushButton;
 

@@ -16,7 +16,8 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AiTextProvider;
 class ProposalMakerProbe;

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "services/import/writer/import_recheck.h"
 
 class QTimer;

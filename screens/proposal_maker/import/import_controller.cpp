@@ -4,6 +4,13 @@
 #include "screens/proposal_maker/import/import_controller.h"
 
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_drafting.h"
+#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
+#include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_status.h"
 
 ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                    MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,

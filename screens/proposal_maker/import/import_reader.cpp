@@ -11,6 +11,8 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_status.h"
 #include "services/import/base/import_file_kind.h"
 #include "utils/clock.h"
 #include "utils/file_uri.h"

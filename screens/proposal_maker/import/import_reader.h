@@ -6,7 +6,8 @@
 #include <memory>
 
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class ImportProgress;
 

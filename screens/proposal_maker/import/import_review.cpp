@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"

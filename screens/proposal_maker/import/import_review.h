@@ -6,7 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerSaving;
 
 class ImportReportDialog;
 class QMenu;

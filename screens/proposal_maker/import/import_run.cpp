@@ -22,6 +22,11 @@
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_drafting.h"
+#include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
+#include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_status.h"
 #include "services/document/program_edit.h"
 #include "services/quality/import_output_check.h"
 

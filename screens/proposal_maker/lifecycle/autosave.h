@@ -10,7 +10,7 @@
 
 #include "models/proposal.h"
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 
 class QTimer;
 class SlicedHtmlWriter;

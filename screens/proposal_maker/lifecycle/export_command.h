@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class QPushButton;
 class QWidget;

@@ -8,6 +8,10 @@
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_panel.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
 #include "widgets/dialogs.h"
 
 Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,

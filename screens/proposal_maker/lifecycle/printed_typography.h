@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 
 class ProposalEditor;
 class QTextDocument;

@@ -4,7 +4,8 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 class InsertPositionDialog;

@@ -15,6 +15,7 @@
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_page.h"

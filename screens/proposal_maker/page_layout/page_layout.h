@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+
+class MakerPages;
 
 class QTextDocument;
 class QTimer;

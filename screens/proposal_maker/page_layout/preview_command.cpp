@@ -4,6 +4,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
 #include "widgets/dialogs.h"
 
 PreviewCommand::PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)

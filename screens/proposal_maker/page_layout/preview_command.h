@@ -2,7 +2,9 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerPages;
 
 // The ribbon's "Preview": the open proposal shown as its printed pages in a modal preview
 // over the screen, on a copy of the document, so nothing the preview does reaches the

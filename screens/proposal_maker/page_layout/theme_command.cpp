@@ -10,6 +10,9 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
+#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
+#include "screens/proposal_maker/roles/maker_saving.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 

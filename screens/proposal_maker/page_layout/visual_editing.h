@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/visuals/document_visuals.h"
 
 // The pictures the visual store drew for the open proposal (charts, key figures, photos,

@@ -10,6 +10,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/roles/maker_features.h"
 
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+
+class MakerFeatures;
 
 class DonorReqsPanel;
 class QLabel;

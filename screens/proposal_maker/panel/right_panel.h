@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
 
 class DonorReqsPanel;
 class ProposalEditor;

@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "screens/proposal_maker/maker_services.h"
+
+class OpenProposal;
+class ProposalEditor;
+class QWidget;
+
+// What every part of the maker works on: the stores and services it is given, the open
+// document, the page-view editor that shows it, and the screen (the parent of its dialogs and
+// message boxes). Late work asks is_alive() before it touches any of them.
+class MakerContext {
+public:
+    MakerContext(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
+        : Services(TheServices), Open(TheOpen), Editor(TheEditor), Screen(&TheScreen) {}
+
+    MakerServices& Services;
+    OpenProposal& Open;
+    ProposalEditor& Editor;
+    QWidget* const Screen;
+
+    // False once the screen is going away or the program quits: late work then does nothing.
+    bool is_alive() const { return !_is_closing; }
+    void set_closing() { _is_closing = true; }
+
+private:
+    bool _is_closing = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Drafting with the model: the batches of sections and what they leave.
+class MakerDrafting {
+public:
+    virtual ~MakerDrafting() = default;
+    virtual bool is_generating() const = 0;
+    virtual void start_generation(const QStringList& SectionNames) = 0;
+    virtual const QMap<QString, QString>& generation_badges() const = 0;
+    virtual void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) = 0;
+    virtual QString build_generated_section_extras(const QString& SectionName) = 0;
+    virtual void remember_regenerate_warned(qint64 ProposalId) = 0;
+    // The page leaves its document: drafting for it stops.
+    virtual void leave_open_document() = 0;
+    virtual void refresh_ai_status_chip() = 0;
+    virtual void refresh_polish_button_tooltip() = 0;
+};

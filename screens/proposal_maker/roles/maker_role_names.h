@@ -1,0 +1,12 @@
+#pragma once
+
+// The maker's roles by name, for a part's header that only holds them by reference; the
+// part's source includes the header of each role it calls.
+class MakerDrafting;
+class MakerFeatures;
+class MakerNavigation;
+class MakerPages;
+class MakerPanel;
+class MakerSaving;
+class MakerSections;
+class MakerStatus;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "models/proposal.h"
+
+// Storing the open proposal and its versions.
+class MakerSaving {
+public:
+    virtual ~MakerSaving() = default;
+    // Stores the open proposal now, as Save does.
+    virtual void save_now() = 0;
+    // Stores it when it changed since the last save.
+    virtual void save_if_changed() = 0;
+    // Runs a save the editor's last change scheduled, at once.
+    virtual void flush_pending_save() = 0;
+    // A new proposal without an id is stored first.
+    virtual void ensure_saved() = 0;
+    // Stores the open record as it is now on the save worker.
+    virtual void save_in_background() = 0;
+    virtual void cancel_pending_save() = 0;
+    // Stores the open proposal and a version of it under Label.
+    virtual void create_version(const QString& Label, const QString& Trigger, bool IsManual = false,
+                                bool IsPinned = false, std::function<void()> OnWritten = {}) = 0;
+    // A version of a proposal already stored (Record.Id set), on the same worker.
+    virtual void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) = 0;
+};
