@@ -285,8 +285,7 @@ void SectionsController::_follow_document_change(int Position, int Removed, int 
     std::optional<bool> HasBody;
     const auto BodyHasText = [&] {
         if (!HasBody) {
-            HasBody = !proposal_sections::_written_text(proposal_sections::_text_between(Document, BodyStart, BodyEnd))
-                           .isEmpty();
+            HasBody = proposal_sections::_has_written_text(Document, BodyStart, BodyEnd);
         }
         return *HasBody;
     };

@@ -162,11 +162,14 @@ QString _row_look(const QStringList& Cells, qsizetype Column) {
     return {};
 }
 
-QString _look_of_style(const QString& Style) {
+QString _look_of_style(const QString& Style, bool IsColourKept) {
     static const QRegularExpression LOOK(QStringLiteral(R"((?:^|;)\s*((?:font-family|font-size|color)\s*:[^;]*))"));
     QString Look;
     for (QRegularExpressionMatchIterator It = LOOK.globalMatch(Style); It.hasNext();) {
-        Look += It.next().captured(1).trimmed() + QLatin1Char(';');
+        const QString Declaration = It.next().captured(1).trimmed();
+        if (IsColourKept || !Declaration.startsWith(QLatin1String("color"))) {
+            Look += Declaration + QLatin1Char(';');
+        }
     }
     return Look;
 }

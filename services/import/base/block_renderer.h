@@ -33,8 +33,8 @@ QString _fill_attribute(const QList<QStringList>& Fills, qsizetype Row, qsizetyp
 QString _row_look(const QStringList& Cells, qsizetype Column);
 // The face, size and colour declarations of an inline style ("font-family:…;font-size:…;
 // color:…;"), without its weight, slant or anything else; the look another cell of a row
-// lends a cell without one.
-QString _look_of_style(const QString& Style);
+// lends a cell without one. Without IsColourKept, the face and size alone.
+QString _look_of_style(const QString& Style, bool IsColourKept = true);
 
 // Source widths (any one unit) as percentages of their sum, each at least 4; empty when
 // the list is empty or its sum is not positive.

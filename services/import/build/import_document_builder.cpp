@@ -181,7 +181,6 @@ QString _slot_paragraph(const BodyItem& Item, const QString& Anchor) {
 }
 
 QString _running_text_face(const SourceOutline& Outline) {
-    static const QRegularExpression FACE(QStringLiteral("(?:^|;)\\s*(font-family|font-size)\\s*:([^;]*)"));
     QHash<QString, int> WordsByFace;
     QString Best;
     for (const OutlineNode& Node : walk(Outline.Sections)) {
@@ -189,11 +188,7 @@ QString _running_text_face(const SourceOutline& Outline) {
             if (Body.Kind != QLatin1String("paragraph") || Body.IsItalic || Body.Style.isEmpty()) {
                 continue;
             }
-            QString Face;
-            for (auto Match = FACE.globalMatch(Body.Style); Match.hasNext();) {
-                const QRegularExpressionMatch Declaration = Match.next();
-                Face += Declaration.captured(1) + u':' + Declaration.captured(2).trimmed() + u';';
-            }
+            const QString Face = proposal_import::_look_of_style(Body.Style, false);
             if (Face.isEmpty()) {
                 continue;
             }
