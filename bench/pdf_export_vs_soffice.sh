@@ -48,7 +48,7 @@ DOCX=$(median_of_three run_docx)
 PANDOC=$(median_of_three run_pandoc)
 
 echo "HTML: $(du -k "$WORK/proposal.html" | cut -f1) KiB; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s"
+echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s ($("$TOOL" painters "$WORK/proposal.html") painters now)"
 echo "soffice:    $("$TOOL" pages "$WORK/soffice/proposal.pdf") pages in $(printf '%.3f' "$SOFFICE") s"
 echo "ratio (export / soffice): $(printf '%.3f' "$(echo "$EXPORT / $SOFFICE" | bc -l)") (goal: at most 0.25 at about 300 pages)"
 echo "DOCX export: $(du -k "$WORK/export.docx" | cut -f1) KiB in $(printf '%.3f' "$DOCX") s"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "models/proposal.h"
+#include "platform/crash_logger.h"
 #include "services/document/print_layout.h"
 #include "services/exporters/export_factory.h"
 #include "services/exporters/pdf_join.h"
@@ -33,9 +34,10 @@ constexpr int PDF_RESOLUTION_DPI = 1200;
 
 // Characters of stored text (pictures left out) it takes to make a painter of its own worth
 // its start: about sixty pages. A longer proposal is painted by several, each on its own
-// copy of the document.
+// copy of the document. Each painter reads and lays out the whole text (about half of one
+// painter's work), so a fourth saves little.
 constexpr qsizetype TEXT_PER_PAINTER = 170'000;
-constexpr int MAX_PAINTERS = 4;
+constexpr int MAX_PAINTERS = 3;
 
 // The length of Html without its embedded pictures' data.
 qsizetype _text_length(const QString& Html) {
@@ -148,6 +150,10 @@ QByteArray _paint_shared(const Proposal& Record, int Count, const QString& Canno
         }
         // Every painter laid the same text out alike, so the shares tile the sheets.
         if (Part.SheetCount != Parts.front().SheetCount || Part.Sheets.First != Next) {
+            log_exception(QStringLiteral("PDF export: painted by one painter"),
+                          QStringLiteral("the painters laid the text out in %1 and %2 sheets")
+                              .arg(Parts.front().SheetCount)
+                              .arg(Part.SheetCount));
             return {};
         }
         Next = Part.Sheets.End;
@@ -160,7 +166,8 @@ QByteArray _paint_shared(const Proposal& Record, int Count, const QString& Canno
         if (pdf_part_page_count(Joined) == Parts.front().SheetCount) {
             return Joined;
         }
-    } catch (const ExportError&) {
+    } catch (const ExportError& Error) {
+        log_exception(QStringLiteral("PDF export: painted by one painter"), Error);
     }
     return {};
 }
@@ -190,12 +197,11 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     // Refused before any file is touched.
     ensure_room_for_text(Writer, &Record);
 
-    const int Painters = _painters > 0 ? _painters : pdf_painter_count(Record);
-    const QByteArray Shared = Painters > 1 ? _paint_shared(Record, Painters, CannotOpen) : QByteArray();
-
     if (!Partial.open()) {
         throw ExportError(CannotOpen);
     }
+    const int Painters = _painters > 0 ? _painters : pdf_painter_count(Record);
+    const QByteArray Shared = Painters > 1 ? _paint_shared(Record, Painters, CannotOpen) : QByteArray();
     if (Shared.isEmpty()) {
         _paint(Record, Writer, {}, CannotOpen);
     } else if (Partial.write(Shared) != Shared.size()) {

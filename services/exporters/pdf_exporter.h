@@ -19,6 +19,6 @@ private:
     int _painters = 0;
 };
 
-// How many painters share Record's PDF: one up to about sixty pages of text, more (at most
-// four, and never more than the machine's cores) beyond.
+// How many painters share Record's PDF: one up to about sixty pages of text, more beyond, at
+// most three and never more than the cores the machine's load leaves idle.
 int pdf_painter_count(const Proposal& Record);

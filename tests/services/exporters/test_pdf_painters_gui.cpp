@@ -179,7 +179,7 @@ TEST(PdfPainters, APainterPerSixtyPagesOfTextAtMost) {
     EXPECT_EQ(pdf_painter_count(proposal_fixture::five_page_proposal(DATA_DIR)), 1);
     const int Long = pdf_painter_count(repeated_proposal(70));
     EXPECT_GE(Long, 1);
-    EXPECT_LE(Long, 4);
+    EXPECT_LE(Long, 3);
 }
 
 TEST(PdfJoin, PartsJoinInOrderWithTheirLinksAndFonts) {
