@@ -187,6 +187,7 @@ void GenerationController::leave_open_document() {
         _generation_queue->cancel();
     }
     _clear_badges();
+    _document.Open.set_section_badges(_generation_badges);
     _set_queue(nullptr);
     _end_streaming_preview(QString());
     // Kept drafts belong to the proposal being left.

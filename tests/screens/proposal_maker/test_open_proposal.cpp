@@ -446,4 +446,9 @@ TEST_F(OpenProposalScreenTest, ThePanelTheBandAndTheGenerationFollowTheSectionsW
     // section's, not the whole text's.
     EXPECT_EQ(ProposalMakerProbe::status(*Screen).section_body_text(QStringLiteral("Problem Statement")).trimmed(),
               QStringLiteral("2. Problem Statement\nThree boreholes serve eleven villages."));
+
+    // The marks belong to the proposal they were set on: another one opened shows none.
+    Screen->open_blank_proposal();
+    EXPECT_TRUE(Open.section_badges().isEmpty());
+    EXPECT_EQ(checklist_badge(*Panel, QStringLiteral("Objectives")), QString());
 }
