@@ -24,9 +24,10 @@ class QTextDocument;
 // stands against the store (last saved record and time, whether the page changed since).
 // Every part of the maker reads and writes the open document here, and follows the text's
 // changes through this object's signals, whichever document object holds the text; the
-// editor shows the text. The document epoch
-// counts the times the page stopped showing the proposal it showed, so late work of an
-// older document can tell it is stale. GUI thread only.
+// editor shows the text. Its sections, the caret's section and their order lock are read
+// here too (found once per change of the text). The document epoch counts the times the
+// page stopped showing the proposal it showed, so late work of an older document can tell
+// it is stale. GUI thread only.
 class OpenProposal : public QObject {
     Q_OBJECT
 
