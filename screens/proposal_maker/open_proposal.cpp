@@ -3,8 +3,21 @@
 #include <QTextDocument>
 #include <utility>
 
-OpenProposal::OpenProposal(QObject* Parent) : QObject(Parent), _text(new QTextDocument(this)) {
+#include "screens/proposal_maker/open_sections.h"
+
+OpenProposal::OpenProposal(QObject* Parent)
+    : QObject(Parent), _text(new QTextDocument(this)), _sections(std::make_unique<OpenSections>(*this)) {
     _follow_text();
+    // The section list follows each change of the text as it happens, and is told once the
+    // change is complete.
+    connect(this, &OpenProposal::TextChange, this,
+            [this](int Position, int Removed, int Added) { _sections->follow_change(Position, Removed, Added); });
+    connect(this, &OpenProposal::TextChanged, this, &OpenProposal::_tell_sections_changed);
+    connect(this, &OpenProposal::TextReplaced, this, [this] {
+        _sections->forget();
+        _tell_sections_changed();
+    });
+    connect(this, &OpenProposal::RecordChanged, this, &OpenProposal::_follow_section_names);
 }
 
 OpenProposal::~OpenProposal() = default;
@@ -116,7 +129,85 @@ void OpenProposal::settle_loaded() {
 
 void OpenProposal::mark_opened() {
     _is_opened = true;
+    // An opening changes the whole text: told once, whatever its steps changed.
+    _is_sections_change_due = true;
+    _tell_sections_changed();
     emit Opened();
+}
+
+void OpenProposal::set_loading(bool IsLoading) {
+    _is_loading = IsLoading;
+    if (!IsLoading && _is_sections_change_due) {
+        _tell_sections_changed();
+    }
+}
+
+// ---- The sections ---------------------------------------------------------------------
+
+void OpenProposal::_tell_sections_changed() {
+    _is_sections_change_due = true;
+    if (_is_loading || !_is_opened) {
+        return;
+    }
+    _is_sections_change_due = false;
+    if (_record) {
+        _told_custom_names = _record->CustomSectionNames;
+        _told_title = _record->Title;
+    }
+    emit SectionsChanged();
+}
+
+void OpenProposal::_follow_section_names() {
+    if (_record && (_record->CustomSectionNames != _told_custom_names || _record->Title != _told_title)) {
+        _tell_sections_changed();
+    }
+}
+
+QList<SectionStatus> OpenProposal::sections() const {
+    return _sections->sections();
+}
+
+QString OpenProposal::section_at_caret(const QList<SectionStatus>& Sections) const {
+    // The last heading at or before the caret.
+    QString Current;
+    for (const auto& [Start, Name] : present_headings(Sections)) {
+        if (Start > _caret_position) {
+            break;
+        }
+        Current = Name;
+    }
+    return Current;
+}
+
+void OpenProposal::set_caret_position(int Position) {
+    _caret_position = Position;
+    if (!_sections->is_kept()) {
+        return;
+    }
+    const QString Section = section_at_caret();
+    if (Section != std::exchange(_told_caret_section, Section)) {
+        emit CaretSectionChanged();
+    }
+}
+
+void OpenProposal::set_section_badges(const QMap<QString, QString>& Badges) {
+    if (Badges == _section_badges) {
+        return;
+    }
+    _section_badges = Badges;
+    emit SectionBadgesChanged();
+}
+
+bool OpenProposal::adopt_document_sections() {
+    return _sections->adopt_document_sections();
+}
+
+bool OpenProposal::adopt_found_sections(const OpenedSections& Found) {
+    return _sections->adopt_found_sections(Found);
+}
+
+bool OpenProposal::keep_found_sections(const OpenedSections& Found) {
+    return _sections->keep_found_sections(Found);
 }
 
 void OpenProposal::close() {

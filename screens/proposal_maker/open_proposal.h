@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "services/document/proposal_sections.h"
 #include "services/import/plan/import_matcher.h"
 
+class OpenSections;
 class QTextDocument;
 
 // The proposal the maker has open: its text, its stored record, the grant call it answers,
@@ -22,9 +24,10 @@ class QTextDocument;
 // stands against the store (last saved record and time, whether the page changed since).
 // Every part of the maker reads and writes the open document here, and follows the text's
 // changes through this object's signals, whichever document object holds the text; the
-// editor shows the text. The document epoch
-// counts the times the page stopped showing the proposal it showed, so late work of an
-// older document can tell it is stale. GUI thread only.
+// editor shows the text. Its sections, the caret's section and their order lock are read
+// here too (found once per change of the text). The document epoch counts the times the
+// page stopped showing the proposal it showed, so late work of an older document can tell
+// it is stale. GUI thread only.
 class OpenProposal : public QObject {
     Q_OBJECT
 
@@ -119,7 +122,8 @@ public:
     void set_changed(bool IsChanged) { _is_changed = IsChanged; }
     // True while a proposal is being loaded into the page: edits then are not the writer's.
     bool is_loading() const { return _is_loading; }
-    void set_loading(bool IsLoading) { _is_loading = IsLoading; }
+    // A load's changes of the sections are told once, when it ends (SectionsChanged).
+    void set_loading(bool IsLoading);
 
     // Where the open document's headings came from (typed, generated, a template's), by name.
     OriginHintMap& origin_hints() { return _origin_hints; }
@@ -133,6 +137,36 @@ public:
     }
     // The page no longer shows the document it showed: work started for it is stale.
     void advance_epoch() { _epoch.advance(); }
+
+    // ---- The sections ----
+    // Every known section of the text, found at most once per change and kept in between
+    // (see OpenSections); empty with nothing open.
+    QList<SectionStatus> sections() const;
+    // The section (or sub-section) of Sections, or of sections(), that holds the caret; ""
+    // before the first heading.
+    QString section_at_caret(const QList<SectionStatus>& Sections) const;
+    QString section_at_caret() const { return section_at_caret(sections()); }
+    // Where the writer's caret stands in the text, as whoever shows the text tells it.
+    int caret_position() const { return _caret_position; }
+    // CaretSectionChanged when the caret is now in another section of a list kept for the
+    // text as it stands; a move after a change not yet read is told by that change's
+    // SectionsChanged, and the list is not found here.
+    void set_caret_position(int Position);
+    // Sections keep their order while Generate or an import writes: IsLocked tells whether
+    // one does (none: never).
+    bool is_section_order_locked() const { return _is_section_order_locked && _is_section_order_locked(); }
+    void set_section_order_lock(std::function<bool()> IsLocked) { _is_section_order_locked = std::move(IsLocked); }
+    // The generation's mark of each section it writes (queued, generating, done...), by name.
+    const QMap<QString, QString>& section_badges() const { return _section_badges; }
+    // SectionBadgesChanged when Badges differ from the marks shown.
+    void set_section_badges(const QMap<QString, QString>& Badges);
+    // The finding of the sections kept for the text (the panel's draggable names and body
+    // start, the opening's adoption of the sections a reading thread found).
+    OpenSections& found_sections() const { return *_sections; }
+    // See OpenSections: each tells SectionsChanged when it changes the custom section names.
+    bool adopt_document_sections();
+    bool adopt_found_sections(const OpenedSections& Found);
+    bool keep_found_sections(const OpenedSections& Found);
 
 signals:
     // Another document object holds the text now (adopt_text): who shows it shows this one.
@@ -157,8 +191,20 @@ signals:
     // The record was stored.
     void Saved();
 
+    // The sections may have changed: once per change of the text, of the custom section
+    // names or of the title, once per document taken in, once at the end of a load and once
+    // when an opening ends (changes while a load or an opening runs are told then).
+    void SectionsChanged();
+    // The caret went into another section (set_caret_position).
+    void CaretSectionChanged();
+    // The generation's marks changed; its order lock may have changed with them.
+    void SectionBadgesChanged();
+
 private:
     void _follow_text();
+    // Tells SectionsChanged now, or when the load or the opening under way ends.
+    void _tell_sections_changed();
+    void _follow_section_names();
 
     QTextDocument* _text = nullptr;
     QString _offered_html;
@@ -176,6 +222,16 @@ private:
     bool _is_opened = true;
     OriginHintMap _origin_hints;
     BackgroundEpoch _epoch;
+
+    std::unique_ptr<OpenSections> _sections;
+    int _caret_position = 0;
+    QString _told_caret_section;
+    std::function<bool()> _is_section_order_locked;
+    QMap<QString, QString> _section_badges;
+    // What of the record the section list depends on, as last told.
+    QStringList _told_custom_names;
+    QString _told_title;
+    bool _is_sections_change_due = false;
 };
 
 // Marks the open document as loading for its own lifetime and then puts the flag back as it

@@ -161,8 +161,8 @@ void ProposalMakerScreen::_make_parts() {
     QObject* const Parts = _part_owner.get();
     _visuals = new VisualEditing(*_document, *this, *this, Parts);
     _insert_page = new InsertPageCommand(*_document, *this, *this, *this, *this, _ribbon->insert_page_button(), Parts);
-    _sections = new SectionsController(*_document, *this, *this, *this, *this, *this, *this, *this,
-                                       _panel->sections_panel(), Parts);
+    _sections =
+        new SectionsController(*_document, *this, *this, *this, *this, *this, *this, _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, *this, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();

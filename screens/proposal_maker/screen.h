@@ -155,13 +155,6 @@ private:
                         std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
 
-    QList<SectionStatus> current_sections() const override;
-    QString current_section_name(const QList<SectionStatus>& Sections) const override;
-    bool is_section_order_locked() const override;
-    void refresh_sections() override;
-    bool adopt_document_sections() override;
-    bool adopt_found_sections(const OpenedSections& Found) override;
-    bool keep_found_sections(const OpenedSections& Found) override;
     void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
@@ -192,7 +185,6 @@ private:
 
     bool is_generating() const override;
     void start_generation(const QStringList& SectionNames) override;
-    const QMap<QString, QString>& generation_badges() const override;
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;

@@ -75,34 +75,6 @@ void ProposalMakerScreen::store_version_in_background(const Proposal& Record, co
 
 // ---- Sections -------------------------------------------------------------------------
 
-QList<SectionStatus> ProposalMakerScreen::current_sections() const {
-    return _sections->current_sections();
-}
-
-QString ProposalMakerScreen::current_section_name(const QList<SectionStatus>& Sections) const {
-    return _sections->current_section_name(Sections);
-}
-
-bool ProposalMakerScreen::is_section_order_locked() const {
-    return _sections->is_section_order_locked();
-}
-
-void ProposalMakerScreen::refresh_sections() {
-    _sections->refresh_sections();
-}
-
-bool ProposalMakerScreen::adopt_document_sections() {
-    return _sections->adopt_document_sections();
-}
-
-bool ProposalMakerScreen::adopt_found_sections(const OpenedSections& Found) {
-    return _sections->adopt_found_sections(Found);
-}
-
-bool ProposalMakerScreen::keep_found_sections(const OpenedSections& Found) {
-    return _sections->keep_found_sections(Found);
-}
-
 void ProposalMakerScreen::tick_section(const QString& SectionName) {
     _sections->tick_section(SectionName);
 }
@@ -209,10 +181,6 @@ bool ProposalMakerScreen::is_generating() const {
 
 void ProposalMakerScreen::start_generation(const QStringList& SectionNames) {
     _generation->start_generation(SectionNames);
-}
-
-const QMap<QString, QString>& ProposalMakerScreen::generation_badges() const {
-    return _generation->generation_badges();
 }
 
 void ProposalMakerScreen::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {

@@ -64,7 +64,13 @@ void ProposalMakerScreen::_connect_parts() {
 
     // The editor's requests.
     ProposalEditor* Editor = _editor;
+    // The open proposal knows where the caret is before anyone follows its move.
+    OpenProposal* Open = &_document->Open;
+    connect(Editor, &QTextEdit::cursorPositionChanged, Open,
+            [Open, Editor] { Open->set_caret_position(Editor->textCursor().position()); });
     connect(Editor, &QTextEdit::cursorPositionChanged, _sections, &SectionsController::on_cursor_moved);
+    // Sections keep their order while Generate or an import writes.
+    Open->set_section_order_lock([this] { return is_generating() || is_importing(); });
     connect(Editor, &ProposalEditor::SelectionActionRequested, _selection,
             &SelectionActions::on_selection_action_requested);
     Editor->set_header_footer_source([this] { return _pages->header_footer_proposal(); });

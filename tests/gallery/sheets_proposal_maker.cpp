@@ -290,7 +290,7 @@ std::unique_ptr<QWidget> build_proposal_maker_generating_sheet() {
     Widget->resize(1280, 800);
     Widget->show();
     QApplication::processEvents();
-    const QList<SectionStatus> Sections = ProposalMakerProbe::sections(*Screen).current_sections();
+    const QList<SectionStatus> Sections = ProposalMakerProbe::open(*Screen).sections();
     QStringList Names;
     for (const SectionStatus& Each : Sections) {
         if (Each.IsPresent && Names.size() < 3) {

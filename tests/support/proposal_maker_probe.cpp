@@ -84,6 +84,7 @@ void ProposalMakerProbe::set_generation_badges(ProposalMakerScreen& Screen, cons
     for (auto Badge = Badges.cbegin(); Badge != Badges.cend(); ++Badge) {
         Screen._generation->_set_badge(Badge.key(), Badge.value());
     }
+    Screen._open->set_section_badges(Screen._generation->generation_badges());
 }
 
 void ProposalMakerProbe::set_selection_provider(ProposalMakerScreen& Screen,

@@ -98,7 +98,7 @@ QString AnswersController::_caret_section_name() const {
     if (!_document.Open.is_open()) {
         return QString();
     }
-    return _sections.current_section_name(_sections.current_sections());
+    return _document.Open.section_at_caret();
 }
 
 void AnswersController::refresh_answer_panel(const QString& SectionName) {

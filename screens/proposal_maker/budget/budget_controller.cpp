@@ -274,11 +274,11 @@ void BudgetController::_on_insert_budget_clicked() {
                    QStringLiteral("warning"));
         return;
     }
-    QList<SectionStatus> Sections = _sections.current_sections();
+    QList<SectionStatus> Sections = _document.Open.sections();
     std::optional<SectionStatus> Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     if (!Target || !Target->IsPresent) {
         emit SectionRequested(BUDGET_SECTION_NAME);
-        Sections = _sections.current_sections();
+        Sections = _document.Open.sections();
         Target = find_status_by_key(Sections, BUDGET_SECTION_NAME);
     }
     if (!Target || !Target->IsPresent) {

@@ -190,7 +190,7 @@ void StatusBand::refresh_tone_label() {
     if (!_document.is_alive()) {
         return;
     }
-    const QString SectionName = _sections.current_section_name(_sections.current_sections());
+    const QString SectionName = _document.Open.section_at_caret();
     const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : section_body_text(SectionName);
     const QPointer<QTextDocument> Document = &_document.Open.text();
     const int Revision = Document->revision();
@@ -214,7 +214,7 @@ QString StatusBand::section_body_text(const QString& SectionName) const {
     const QString PlainText = _editor->toPlainText();
     QList<int> Starts;
     std::optional<int> Start;
-    for (const SectionStatus& Each : flatten_sections(_sections.current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(_document.Open.sections())) {
         if (!Each.IsPresent || !Each.HeadingBlock) {
             continue;
         }

@@ -91,7 +91,7 @@ void AiLabels::_on_clear_ai_labels_clicked() {
     if (!_pages.require_open_proposal()) {
         return;
     }
-    if (_sections.is_section_order_locked()) {
+    if (_document.Open.is_section_order_locked()) {
         show_toast(_document.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then clear the AI labels."),
                    QStringLiteral("warning"));
         return;
@@ -135,7 +135,7 @@ void AiLabels::_on_ai_polish_all_clicked() {
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs
     // would interleave with its inserts.
-    if (_sections.is_section_order_locked()) {
+    if (_document.Open.is_section_order_locked()) {
         show_toast(_document.Screen, QStringLiteral("Wait for \u26A1 Generate to finish, then run AI Polish All."),
                    QStringLiteral("warning"));
         return;

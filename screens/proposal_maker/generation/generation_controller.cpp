@@ -73,7 +73,7 @@ void GenerationController::on_generate_requested(const QStringList& SectionNames
     if (is_running()) {
         return;
     }
-    const QList<SectionStatus> Sections = _sections.current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     bool HasExistingText = false;
     for (const QString& Name : SectionNames) {
         const std::optional<SectionStatus> Found = find_status_by_key(Sections, Name);
@@ -129,12 +129,12 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
         _set_badge(Name, GENERATION_BADGE_QUEUED);
     }
     _sections_panel->set_generating(true);
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
     auto* Queue =
         new GenerationQueueController(&_document.Editor, Open->profile(), Open->grant_call(), SkillText, this);
-    Queue->set_sections_source([this] { return _sections.current_sections(); });
+    Queue->set_sections_source([this] { return _document.Open.sections(); });
     Queue->set_section_hint_source(
         [this](const QString& Name) { return _features.templates().template_section_hint(Name); });
     Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
@@ -187,6 +187,7 @@ void GenerationController::leave_open_document() {
         _generation_queue->cancel();
     }
     _clear_badges();
+    _document.Open.set_section_badges(_generation_badges);
     _set_queue(nullptr);
     _end_streaming_preview(QString());
     // Kept drafts belong to the proposal being left.
@@ -239,7 +240,7 @@ void GenerationController::on_queue_progress_changed(int CurrentIndex, int Total
     _progress_index = CurrentIndex;
     _progress_total = Total;
     _sections_panel->set_generation_progress(CurrentIndex, Total, SectionName);
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
 }
 
 void GenerationController::_on_queue_section_completed(const QString& SectionName) {
@@ -257,7 +258,7 @@ void GenerationController::_refresh_panel_soon() {
     // after the one that placed the draft, so the window answers between the three.
     QTimer::singleShot(0, this, [this] {
         if (_document.is_alive()) {
-            _sections.refresh_sections();
+            _document.Open.set_section_badges(_generation_badges);
             _save_soon();
         }
     });
@@ -294,7 +295,7 @@ void GenerationController::_on_queue_section_failed(const QString& SectionName) 
     }
     _end_streaming_preview(SectionName);
     _set_badge(SectionName, GENERATION_BADGE_RETRY);
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
 }
 
 void GenerationController::_on_queue_section_fell_back(const QString& SectionName, const QString& Message) {
@@ -331,7 +332,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
     if (!_document.Open.is_open()) {
         return;
     }
-    const QList<SectionStatus> Sections = _sections.current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     const QTextDocument& Document = _document.Open.text();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     int Anchor = 0;
@@ -369,7 +370,7 @@ void GenerationController::on_queue_draft_kept_aside(const QString& SectionName,
     }
     _end_streaming_preview(SectionName);
     _generation_badges.remove(SectionName);
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
     keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
@@ -392,10 +393,10 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
-    place_draft_below_section(_document.Editor, _sections.current_sections(), Kept.SectionName, Kept.DraftText,
+    place_draft_below_section(_document.Editor, _document.Open.sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
     _saving.save_now();
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
     _on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
 }
 
@@ -418,7 +419,7 @@ void GenerationController::_on_queue_finished() {
     // Only what changed since the last section's save, and on a worker: the batch's last
     // draft is on its way to the store once the batch has ended.
     _saving.save_if_changed();
-    _sections.refresh_sections();
+    _document.Open.set_section_badges(_generation_badges);
     _pages.schedule_contents_refresh();
 }
 
@@ -440,7 +441,7 @@ void GenerationController::on_retry_requested(const QString& SectionName) {
     if (_generation_queue && _generation_queue->is_running()) {
         _generation_queue->retry(SectionName);
         _set_badge(SectionName, GENERATION_BADGE_QUEUED);
-        _sections.refresh_sections();
+        _document.Open.set_section_badges(_generation_badges);
         return;
     }
     on_generate_requested({SectionName});

@@ -273,7 +273,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     }
     if (selection_text(Edit) != Source) {
         // The writer changed that text meanwhile: it stays, and the result waits aside.
-        const QString SectionName = section_name_at(_sections.current_sections(), Edit.selectionStart());
+        const QString SectionName = section_name_at(_document.Open.sections(), Edit.selectionStart());
         if (SectionName.isEmpty()) {
             _status.show_message(
                 QStringLiteral("You changed that text while it was running \u2014 your text was kept.") + Told);

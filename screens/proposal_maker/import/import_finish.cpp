@@ -610,7 +610,7 @@ bool ImportRun::_reread_import_as(const QString& Kind) {
 
 QStringList ImportRun::_recognised_imported_section_names() const {
     QStringList Names;
-    for (const SectionStatus& Section : flatten_sections(_sections.current_sections())) {
+    for (const SectionStatus& Section : flatten_sections(_document.Open.sections())) {
         if (Section.IsPresent && Section.HeadingBlock) {
             Names.append(Section.Name);
         }

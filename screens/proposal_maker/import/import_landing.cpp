@@ -134,11 +134,11 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // started and the landing's save is on its way. A proposal opened meanwhile wins: what is left of the landing is
     // dropped.
     const auto FinishLater = [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel,
-                              IsReread, HasCall = Context->Call.has_value(), Slots](std::optional<qint64> LandedId) {
+                              HasCall = Context->Call.has_value(), Slots](std::optional<qint64> LandedId) {
         QTimer::singleShot(
             0, this,
-            [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel, IsReread, HasCall,
-             Slots, LandedId, LandedDocument = QPointer<QTextDocument>(&_document.Open.text())]() mutable {
+            [this, Result, Plan, BuiltBodySize, ReadWarnings, ForeignNames, FileName, ShortLabel, HasCall, Slots,
+             LandedId, LandedDocument = QPointer<QTextDocument>(&_document.Open.text())]() mutable {
                 const auto IsCurrent = [this, LandedId, LandedDocument] {
                     return _document.is_alive() && _document.Open.id() == LandedId &&
                            &_document.Open.text() == LandedDocument;
@@ -149,9 +149,9 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                 }
                 _check_body_size_then(BuiltBodySize, IsCurrent,
                                       [this, Result, Plan = std::move(Plan), BuiltBodySize, ReadWarnings, ForeignNames,
-                                       FileName, ShortLabel, IsReread, HasCall, Slots](bool IsBodyAtSize) mutable {
+                                       FileName, ShortLabel, HasCall, Slots](bool IsBodyAtSize) mutable {
                                           _finish_landing(*Result, Plan, BuiltBodySize, IsBodyAtSize, ReadWarnings,
-                                                          HasCall, FileName, ShortLabel, IsReread);
+                                                          HasCall, FileName, ShortLabel);
                                           // The run takes the outline's sections; the read lets go of them.
                                           _start_landed_run(*Result, Slots, ForeignNames,
                                                             std::exchange(Result->OutlineNodes, {}));
@@ -178,7 +178,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         _navigation.typography().typeset_loaded_document();
         // The typesetting settled the first pages.
         _features.layout().tidy_first_pages(true);
-        _sections.adopt_document_sections();
+        Open.adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
         _pages.apply_document_margins();
         FinishLater(Open.id());
@@ -325,7 +325,7 @@ void ImportLanding::_check_body_size_then(std::optional<double> SizePt, const st
 
 void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
                                     bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall,
-                                    const QString& FileName, const QString& ShortLabel, bool IsReread) {
+                                    const QString& FileName, const QString& ShortLabel) {
     OpenProposal& Open = _document.Open;
     ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
@@ -364,10 +364,6 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         PlanJson = Plan.to_json();
     }
     Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = std::move(PlanJson); });
-    if (IsReread) {
-        // Opening a proposal fills the panel; a second reading keeps its proposal open.
-        _sections.refresh_sections();
-    }
     _drafting.refresh_polish_button_tooltip();
     _review.ensure_markers();
 

@@ -91,7 +91,7 @@ private:
                                std::function<void(bool)> Then);
     void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
                          bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
-                         const QString& ShortLabel, bool IsReread);
+                         const QString& ShortLabel);
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
                            const std::shared_ptr<const OutlineNodes>& Nodes);
 

@@ -306,7 +306,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     const bool IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
     _typeset_document.clear();
     const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
-    const bool IsSectionsFound = IsTypeSet && Found && _sections.adopt_found_sections(*Found);
+    const bool IsSectionsFound = IsTypeSet && Found && Open.adopt_found_sections(*Found);
     // What the writer types while the later steps are still to come is hers, not the load's:
     // the settling below leaves it to be saved.
     auto IsTypedMeanwhile = std::make_shared<bool>(false);
@@ -330,7 +330,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     if (!IsSectionsFound) {
         Steps.append([this, &Open] {
             const OpenProposalLoading Loading(Open);
-            _sections.adopt_document_sections();
+            Open.adopt_document_sections();
         });
     }
     Steps.append([this, &Open, IsNew, IsTypedMeanwhile, Typing] {
@@ -375,13 +375,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         // unless the writer changed something meanwhile.
         disconnect(*Edits);
         if (IsSectionsFound && !*IsEditedMeanwhile) {
-            _sections.keep_found_sections(*Found);
+            Open.keep_found_sections(*Found);
         }
     });
-    // The sections are found in one turn and shown in the next (the panel takes the list
-    // found, unless the writer changed a heading in between).
-    Steps.append([this] { _sections.current_sections(); });
-    Steps.append([this] { _sections.refresh_sections(); });
+    // The sections are found in a turn of their own (the Sections panel shows the list found
+    // once the proposal is open, unless the writer changed a heading in between).
+    Steps.append([&Open] { Open.sections(); });
     Steps.append([this, &Open] {
         _features.budget().load_budget();
         _status.refresh_status();

@@ -124,7 +124,7 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
     }
 
     QStringList Names;
-    for (const SectionStatus& Section : _sections.current_sections()) {
+    for (const SectionStatus& Section : _document.Open.sections()) {
         if (Section.IsPresent) {
             Names.append(Section.Name);
         }
@@ -135,8 +135,8 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
     }
     // Drafted text may have landed while the dialog was open: the chosen section is found
     // where it stands now, and the page is built from the headings as they are now.
-    const int Position = std::clamp(resolve_insert_position(Dialog, _sections.current_sections()), 0,
-                                    last_position(_document.Open.text()));
+    const int Position =
+        std::clamp(resolve_insert_position(Dialog, _document.Open.sections()), 0, last_position(_document.Open.text()));
     // A section break where a sheet begins already has nothing to add.
     if (PageKey == PAGE_KEY_SECTION_BREAK && is_followed_by_page_break(_document.Open.text(), Position)) {
         return;

@@ -1,12 +1,10 @@
-// The sections of the open document: the live checklist rows, the caret's section,
-// heading levels, the order lock, dragging a section into a new place, adopting the
-// document's own headings, the debounced panel repaint; and the checklist's four actions
+// The Sections checklist: the rows of the open proposal's sections, the caret's section, the
+// debounced repaint, dragging a section into a new place; and the checklist's four actions
 // (tick, add a custom section, jump, remove) with the caret placement and heading flash.
 #include "screens/proposal_maker/panel/sections_controller.h"
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,9 +22,9 @@
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/open_sections.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
@@ -61,294 +59,42 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
     return Cursor;
 }
 
-// (heading start, name) of every section and sub-section standing in the document, in
-// document order.
-QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sections) {
-    QList<std::pair<int, QString>> Headings;
-    for (const SectionStatus& Each : flatten_sections(Sections)) {
-        if (Each.IsPresent && Each.HeadingBlock) {
-            Headings.append({Each.HeadingBlock->StartPosition, Each.Name});
-        }
-    }
-    std::stable_sort(Headings.begin(), Headings.end(),
-                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
-    return Headings;
-}
-
 }  // namespace
 
 SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                       MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                                       MakerPanel& Panel, MakerFeatures& Features, SectionsPanel* SectionsPage,
-                                       QObject* Parent)
+                                       MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
+                                       MakerFeatures& Features, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
-      _drafting(Drafting),
       _panel(Panel),
       _features(Features),
       _sections_panel(SectionsPage) {
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
     connect(_panel_refresh_timer, &QTimer::timeout, this, &SectionsController::_perform_panel_refresh);
-    connect(&_document.Open, &OpenProposal::TextChange, this, &SectionsController::_follow_document_change);
-    // The writer's changes of the text: the panel shows them once she pauses.
-    connect(&_document.Open, &OpenProposal::TextChanged, this, [this] {
-        if (_is_alive() && _document.Open.is_open() && !_document.Open.is_loading()) {
+    OpenProposal& Open = _document.Open;
+    // The writer's changes of the sections: the panel shows them once she pauses.
+    connect(&Open, &OpenProposal::SectionsChanged, this, [this] {
+        if (_is_alive() && _document.Open.is_open()) {
             schedule_sections_refresh();
         }
     });
-    // Another document object holds the text: what was kept of the old one's sections goes
-    // with it, and the panel shows the new one's.
-    connect(&_document.Open, &OpenProposal::TextReplaced, this, [this] {
-        _forget_kept_sections();
-        _kept_body_start.reset();
-        schedule_sections_refresh();
+    connect(&Open, &OpenProposal::CaretSectionChanged, this, &SectionsController::schedule_sections_refresh);
+    // The generation's marks, and the order lock with them, are shown as they change; an
+    // opened proposal is shown as soon as it is open.
+    connect(&Open, &OpenProposal::SectionBadgesChanged, this, &SectionsController::refresh_sections);
+    connect(&Open, &OpenProposal::Opened, this, [this] {
+        _panel_refresh_timer->stop();
+        refresh_sections();
     });
 }
 
 bool SectionsController::_is_alive() const {
     return _document.is_alive();
-}
-
-// ---- The live section list ------------------------------------------------------------
-
-int SectionsController::_title_heading_position() const {
-    const std::optional<Proposal>& Record = _document.Open.record();
-    return Record ? title_heading_position(_document.Open.text(), Record->Title, _body_start()) : -1;
-}
-
-int SectionsController::_body_start() const {
-    if (_refresh_body_start) {
-        return *_refresh_body_start;
-    }
-    return _kept_body_start ? *_kept_body_start : body_start_position(_document.Open.text());
-}
-
-void SectionsController::_keep_body_start(int Start) {
-    const QTextDocument& Document = _document.Open.text();
-    _kept_body_start = Start;
-    QTextBlock Written = Document.findBlock(Start);
-    while (Written.isValid() && is_blank_text(Written.text()) &&
-           Document.frameAt(Written.position()) == Document.rootFrame()) {
-        Written = Written.next();
-    }
-    _kept_body_lookahead = Written.isValid() ? Written.position() + Written.length() : Document.characterCount();
-    _kept_body_blocks = Document.blockCount();
-}
-
-QString SectionsController::_title_heading_text() const {
-    const int Position = _title_heading_position();
-    return Position < 0 ? QString() : _document.Open.text().findBlock(Position).text().simplified();
-}
-
-QStringList SectionsController::_custom_section_names() const {
-    const std::optional<Proposal>& Record = _document.Open.record();
-    return Record ? custom_names_without_title(Record->CustomSectionNames, _title_heading_text()) : QStringList();
-}
-
-QList<SectionStatus> SectionsController::current_sections() const {
-    if (!_document.Open.record()) {
-        return {};
-    }
-    const QStringList CustomNames = _custom_section_names();
-    const OriginHintMap& Hints = _document.Open.origin_hints();
-    if (_kept_sections && CustomNames == _kept_custom_names && Hints == _kept_origin_hints) {
-        return *_kept_sections;
-    }
-    _kept_sections = detect_sections(_document.Open.text(), CustomNames, Hints);
-    _kept_draggable.reset();
-    _kept_length = _document.Open.text().characterCount();
-    _kept_custom_names = CustomNames;
-    _kept_origin_hints = Hints;
-    return *_kept_sections;
-}
-
-void SectionsController::_forget_kept_sections() const {
-    _kept_sections.reset();
-    _kept_draggable.reset();
-}
-
-namespace {
-
-// Every row and sub-row, for changing them in place.
-template <typename Visit>
-void for_each_row(QList<SectionStatus>& Sections, const Visit& Each) {
-    for (SectionStatus& Row : Sections) {
-        Each(Row);
-        for (SectionStatus& Sub : Row.SubSections) {
-            Each(Sub);
-        }
-    }
-}
-
-// A block whose change can change the section list: one with a heading level (a heading,
-// or an empty heading that typing makes one), or one that breaks the page.
-bool shapes_sections(const QTextBlock& Block) {
-    const QTextBlockFormat Format = Block.blockFormat();
-    return Format.headingLevel() != 0 || Format.pageBreakPolicy() != QTextFormat::PageBreak_Auto;
-}
-
-// A heading as the section detection counts it: written, with a level, in the body's own
-// flow (not in a table).
-bool is_detected_heading(const QTextDocument& Document, const QTextBlock& Block) {
-    return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
-           Document.frameAt(Block.position()) == Document.rootFrame();
-}
-
-}  // namespace
-
-void SectionsController::_follow_body_start(int Position, int Added) {
-    if (!_kept_body_start) {
-        return;
-    }
-    const QTextDocument& Document = _document.Open.text();
-    const QTextBlock Block = Document.findBlock(Position);
-    // A Contents row is a block holding a Contents link: a block with any link may be one.
-    const auto has_link = [](const QTextBlock& Each) {
-        for (auto It = Each.begin(); !It.atEnd(); ++It) {
-            const QTextCharFormat Format = It.fragment().charFormat();
-            if (Format.isAnchor() || !Format.anchorNames().isEmpty()) {
-                return true;
-            }
-        }
-        return false;
-    };
-    const bool IsKept = Block.isValid() && Block.position() >= _kept_body_lookahead &&
-                        Document.blockCount() == _kept_body_blocks && Document.findBlock(Position + Added) == Block &&
-                        Document.frameAt(Position) == Document.rootFrame() && !shapes_sections(Block) &&
-                        !is_blank_text(Block.text()) && !has_link(Block);
-    if (!IsKept) {
-        _kept_body_start.reset();
-    }
-}
-
-void SectionsController::_follow_document_change(int Position, int Removed, int Added) {
-    _follow_body_start(Position, Added);
-    if (!_kept_sections) {
-        return;
-    }
-    const QTextDocument& Document = _document.Open.text();
-    // A document cleared or loaded anew (its whole old text removed) is detected afresh;
-    // Qt reports the load's text apart from the clearing, or not at all.
-    if (Position == 0 && Removed > 0 && Removed >= _kept_length) {
-        _forget_kept_sections();
-        return;
-    }
-    // The kept headings stand where they stood before the change.
-    bool IsHeadingTouched = false;
-    for_each_row(*_kept_sections, [&](const SectionStatus& Row) {
-        if (Row.HeadingBlock) {
-            const int Start = Row.HeadingBlock->StartPosition;
-            const int End = Start + static_cast<int>(Row.HeadingBlock->Text.size());
-            IsHeadingTouched = IsHeadingTouched || (Position <= End && Position + Removed >= Start);
-        }
-    });
-    // The blocks as the change left them.
-    const QTextBlock Last = Document.findBlock(Position + Added);
-    for (QTextBlock Block = Document.findBlock(Position); Block.isValid() && !IsHeadingTouched; Block = Block.next()) {
-        IsHeadingTouched = shapes_sections(Block);
-        if (Block == Last || !Last.isValid()) {
-            break;
-        }
-    }
-    if (IsHeadingTouched) {
-        _forget_kept_sections();
-        return;
-    }
-    const int Shift = Added - Removed;
-    _kept_length += Shift;
-    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
-        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition > Position) {
-            Row.HeadingBlock->StartPosition += Shift;
-        }
-    });
-    // Whether the body the change fell in still holds something written: from the heading
-    // before the change to the next heading.
-    const QTextBlock Changed = Document.findBlock(Position);
-    QTextBlock Heading = Changed;
-    while (Heading.isValid() && !is_detected_heading(Document, Heading)) {
-        Heading = Heading.previous();
-    }
-    if (!Heading.isValid()) {
-        return;  // before the first heading: in no row's body
-    }
-    QTextBlock Next = Changed.next();
-    while (Next.isValid() && !is_detected_heading(Document, Next)) {
-        Next = Next.next();
-    }
-    const int BodyStart = Heading.position() + Heading.length();
-    const int BodyEnd = Next.isValid() ? Next.position() : Document.characterCount() - 1;
-    std::optional<bool> HasBody;
-    const auto BodyHasText = [&] {
-        if (!HasBody) {
-            HasBody = proposal_sections::_has_written_text(Document, BodyStart, BodyEnd);
-        }
-        return *HasBody;
-    };
-    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
-        // Text added to a body that holds something written leaves it written.
-        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition == Heading.position() &&
-            (!Row.HasBodyContent || Removed > 0)) {
-            Row.HasBodyContent = BodyHasText();
-        }
-    });
-    _follow_written_text(Heading, Removed, Added, BodyHasText);
-}
-
-void SectionsController::_follow_written_text(const QTextBlock& Heading, int Removed, int Added,
-                                              const std::function<bool()>& BodyHasText) {
-    // The rows that may change: after an addition a row holding the body under Heading with no
-    // text yet, after a removal one with text (which may now be gone).
-    const int Level = Heading.blockFormat().headingLevel();
-    int FirstLevel = Level + 1;
-    for_each_row(*_kept_sections, [&](const SectionStatus& Row) {
-        if (Row.HeadingBlock && Row.HeadingBlock->StartPosition <= Heading.position() &&
-            ((Added > 0 && !Row.HasWrittenText) || (Removed > 0 && Row.HasWrittenText) ||
-             Row.HeadingBlock->StartPosition == Heading.position())) {
-            FirstLevel = std::min(FirstLevel, std::max(Row.HeadingBlock->HeadingLevel, 1));
-        }
-    });
-    if (FirstLevel > Level) {
-        return;
-    }
-    if (!BodyHasText()) {
-        // A body emptied: whether the sections around it still hold text is read afresh.
-        if (Removed > 0) {
-            _forget_kept_sections();
-        }
-        return;
-    }
-    // The body's own heading and the headings above it of a higher level hold it, up to one
-    // of the highest level a changing row has.
-    QSet<int> Holding{Heading.position()};
-    int MinLevel = Level;
-    for (QTextBlock Block = Heading.previous(); Block.isValid() && MinLevel > FirstLevel; Block = Block.previous()) {
-        if (is_detected_heading(_document.Open.text(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
-            MinLevel = Block.blockFormat().headingLevel();
-            Holding.insert(Block.position());
-        }
-    }
-    for_each_row(*_kept_sections, [&](SectionStatus& Row) {
-        if (Row.HeadingBlock && Holding.contains(Row.HeadingBlock->StartPosition)) {
-            Row.HasWrittenText = true;
-        }
-    });
-}
-
-QString SectionsController::current_section_name(const QList<SectionStatus>& Sections) const {
-    const int Caret = _document.Editor.textCursor().position();
-    QString Current;
-    for (const auto& [Start, Name] : present_headings(Sections)) {
-        if (Start > Caret) {
-            break;
-        }
-        Current = Name;
-    }
-    return Current;
 }
 
 int SectionsController::heading_level_for(const QString& Name) {
@@ -361,28 +107,6 @@ int SectionsController::heading_level_for(const QString& Name) {
         }
     }
     return 1;
-}
-
-QSet<QString> SectionsController::_draggable_section_names(const QList<SectionStatus>& Sections) const {
-    // Walking the body's headings grows with the document: done once per kept list (the
-    // panel's rows are always the kept list).
-    if (_kept_sections && _kept_draggable) {
-        return *_kept_draggable;
-    }
-    QSet<int> TopLevelStarts;
-    for (const QTextBlock& Block : top_level_section_blocks(_document.Open.text(), _body_start())) {
-        TopLevelStarts.insert(Block.position());
-    }
-    QSet<QString> Names;
-    for (const SectionStatus& Each : Sections) {
-        if (Each.IsPresent && Each.HeadingBlock && TopLevelStarts.contains(Each.HeadingBlock->StartPosition)) {
-            Names.insert(Each.Name);
-        }
-    }
-    if (_kept_sections) {
-        _kept_draggable = Names;
-    }
-    return Names;
 }
 
 // ---- The panel repaint ----------------------------------------------------------------
@@ -416,21 +140,15 @@ void SectionsController::refresh_sections() {
     if (!_is_alive()) {
         return;
     }
-    // The cover and Contents are walked for the body start once, not by each reader below,
-    // and not again after a change that cannot move it.
-    const QTextDocument& Document = _document.Open.text();
-    if (!_kept_body_start) {
-        _keep_body_start(body_start_position(Document));
-    }
-    _refresh_body_start = _kept_body_start;
-    const auto Forget = qScopeGuard([this] { _refresh_body_start.reset(); });
-    const QList<SectionStatus> Sections = current_sections();
-    const QString CurrentName = current_section_name(Sections);
+    const OpenProposal& Open = _document.Open;
+    const OpenSections& Found = Open.found_sections();
+    const QList<SectionStatus> Sections = Open.sections();
+    const QString CurrentName = Open.section_at_caret(Sections);
     if (_sections_panel) {
         const QList<SectionStatus> Ordered = order_for_panel(Sections);
-        const QMap<QString, QString> Badges = _drafting.generation_badges();
-        const QSet<QString> Draggable = _draggable_section_names(Sections);
-        const bool IsReorderEnabled = !is_section_order_locked();
+        const QMap<QString, QString> Badges = Open.section_badges();
+        const QSet<QString> Draggable = Found.draggable_names(Sections);
+        const bool IsReorderEnabled = !Open.is_section_order_locked();
         // What a person sees of the rows: their names, ticks, marks and order, not where
         // their headings stand in the document.
         QStringList Shown{CurrentName, IsReorderEnabled ? QStringLiteral("1") : QStringLiteral("0")};
@@ -454,74 +172,18 @@ void SectionsController::refresh_sections() {
     _features.answers().refresh_answer_panel(CurrentName);
 }
 
-bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
-    const std::optional<Proposal>& Record = _document.Open.record();
-    const QTextDocument& Document = _document.Open.text();
-    // Found for this very text, from the names the proposal holds, with no hints yet.
-    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
-        Document.revision() != Found.Revision || Document.characterCount() != Found.CharacterCount ||
-        !_document.Open.origin_hints().isEmpty()) {
-        return false;
-    }
-    _document.Open.edit_record([&Found](Proposal& Adopted) { Adopted.CustomSectionNames = Found.CustomNames; });
-    return keep_found_sections(Found);
-}
-
-bool SectionsController::keep_found_sections(const OpenedSections& Found) {
-    const std::optional<Proposal>& Record = _document.Open.record();
-    if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.CustomNames ||
-        _document.Open.text().characterCount() != Found.CharacterCount || !_document.Open.origin_hints().isEmpty()) {
-        return false;
-    }
-    _kept_sections = Found.Sections;
-    _kept_length = Found.CharacterCount;
-    _kept_custom_names = Found.DetectedNames;
-    _kept_origin_hints = {};
-    // The body start the sections were found from holds for the same text too: the list
-    // asked for next, and every other reader until the next change, read none of the long
-    // document's cover and Contents again.
-    if (Found.BodyStart >= 0) {
-        keep_body_start_position(_document.Open.text(), Found.BodyStart);
-        _keep_body_start(Found.BodyStart);
-    }
-    return true;
-}
-
-bool SectionsController::adopt_document_sections() {
-    if (!_document.Open.record()) {
-        return false;
-    }
-    QStringList Added;
-    try {
-        // The title block reads as a heading of the body but is no section, nor does it set
-        // the body's top heading level: the headings are read without it.
-        Added = document_custom_names(_document.Open.text(), _document.Open.record()->CustomSectionNames,
-                                      _title_heading_position());
-    } catch (const std::exception& Error) {
-        log_exception(QStringLiteral("adopt document sections"), Error);
-        return false;
-    }
-    if (Added.isEmpty()) {
-        return false;
-    }
-    _document.Open.edit_record([&Added](Proposal& Record) {
-        Record.CustomSectionNames = merge_custom_names(Record.CustomSectionNames, Added);
-    });
-    return true;
-}
-
 // ---- Moving a section -----------------------------------------------------------------
 
 void SectionsController::on_section_move_requested(const QString& Name, const QString& BeforeName) {
     if (!_is_alive() || !_document.Open.record()) {
         return;
     }
-    if (is_section_order_locked()) {
+    if (_document.Open.is_section_order_locked()) {
         show_toast(_document.Screen, SECTION_ORDER_LOCKED_TOAST, QStringLiteral("info"));
         return;
     }
     QHash<QString, SectionStatus> ByName;
-    for (const SectionStatus& Each : flatten_sections(current_sections())) {
+    for (const SectionStatus& Each : flatten_sections(_document.Open.sections())) {
         ByName.insert(Each.Name, Each);
     }
     const auto Moving = ByName.constFind(Name);
@@ -633,7 +295,7 @@ void SectionsController::tick_section(const QString& SectionName) {
     if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName);
         Found && Found->IsPresent) {
         on_section_jump_requested(Found->Name);
@@ -646,7 +308,7 @@ void SectionsController::on_custom_section_add_requested(const QString& SectionN
     if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     if (const std::optional<SectionStatus> Found = find_status_by_key(Sections, SectionName)) {
         show_information(_document.Screen, QStringLiteral("Section Already Exists"),
                          quoted(SectionName) + QStringLiteral(" is the same section as ") + quoted(Found->Name) +
@@ -664,7 +326,7 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
                                             int Level) const {
     const QTextDocument& Document = _document.Open.text();
     const int Last = std::max(0, Document.characterCount() - 1);
-    const int Caret = std::clamp(_document.Editor.textCursor().position(), 0, Last);
+    const int Caret = std::clamp(_document.Open.caret_position(), 0, Last);
     const int AtCaret = insertion_position_at_cursor(Document, Caret, SectionName, Sections);
     const QTextBlock CaretBlock = Document.findBlock(Caret);
     // On the cover, the Contents or a heading the caret already stands at a boundary.
@@ -724,7 +386,7 @@ void SectionsController::on_section_jump_requested(const QString& SectionName) {
     if (!_is_alive()) {
         return;
     }
-    const QList<SectionStatus> Sections = current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     if (!Target) {
         Target = find_status_by_key(Sections, SectionName);
@@ -780,7 +442,7 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     if (!_is_alive() || !_pages.require_open_proposal()) {
         return;
     }
-    const QList<SectionStatus> Sections = current_sections();
+    const QList<SectionStatus> Sections = _document.Open.sections();
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     if (!Target || !Target->IsPresent) {
         return;
@@ -807,8 +469,4 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     Cursor.endEditBlock();
     _document.Open.origin_hints().remove(SectionName);
     _saving.save_now();
-}
-
-bool SectionsController::is_section_order_locked() const {
-    return _drafting.is_generating() || _features.importer().state().is_importing();
 }

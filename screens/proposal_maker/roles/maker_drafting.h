@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +9,6 @@ public:
     virtual ~MakerDrafting() = default;
     virtual bool is_generating() const = 0;
     virtual void start_generation(const QStringList& SectionNames) = 0;
-    virtual const QMap<QString, QString>& generation_badges() const = 0;
     virtual void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) = 0;
     virtual QString build_generated_section_extras(const QString& SectionName) = 0;
     virtual void remember_regenerate_warned(qint64 ProposalId) = 0;

@@ -180,7 +180,7 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         return false;
     }
     // ⚡ Generate and an import's section writers write into the document meanwhile.
-    if (_sections.is_section_order_locked()) {
+    if (_document.Open.is_section_order_locked()) {
         show_toast(_document.Screen, QStringLiteral("Wait for \u26a1 Generate to finish, then apply the template."),
                    QStringLiteral("warning"));
         return false;
@@ -252,13 +252,12 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
     });
     Document->appendUndoItem(new TemplateFieldsUndo(_document.Open, FieldsBefore, TemplateFields::of(*Record)));
 
-    _sections.adopt_document_sections();
+    _document.Open.adopt_document_sections();
     _pages.apply_document_margins();
     Step.reset();
     // The theme, margins and strips come back with the sheets' margins on Ctrl+Z.
     _pages.remember_page_setup_step(PageSetupBefore);
     _saving.save_now();
-    _sections.refresh_sections();
     _pages.schedule_contents_refresh();
     show_toast(_document.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {},
                10000);

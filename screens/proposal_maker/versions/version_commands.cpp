@@ -100,6 +100,5 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         _document.Open.text().clearUndoRedoStacks();
         Open.settle_loaded();
     }
-    _sections.refresh_sections();
     _status.refresh_status();
 }

@@ -1,6 +1,6 @@
 // The open proposal's text: it owns the document the editor shows, tells each change of it
 // once, whichever document object holds it, and a document built elsewhere is taken in
-// with one signal that the editor and the parts follow.
+// with one signal that the editor and the parts follow; its sections follow the text.
 #include "screens/proposal_maker/open_proposal.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,12 +21,17 @@
 
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/open_sections.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
+#include "services/document/proposal_sections.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/sections_panel_probe.h"
 #include "utils/clock.h"
 
 namespace {
@@ -270,4 +276,179 @@ TEST_F(OpenProposalScreenTest, TheBandFollowsEverySaveAndTheSectionsFollowTheTyp
     type_heading_at_end(Open.text(), QStringLiteral("Risk Analysis"));
     QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Risk Analysis")), 10000);
     EXPECT_TRUE(Open.is_changed());
+}
+
+namespace {
+
+// What a section list says, heading places included, one line a row.
+QString described(const QList<SectionStatus>& Sections) {
+    QStringList Lines;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        Lines << Row.Name + u'|' + QString::number(Row.IsPresent) + QString::number(Row.HasBodyContent) +
+                     QString::number(Row.HasWrittenText) + u'|' +
+                     QString::number(Row.HeadingBlock ? Row.HeadingBlock->StartPosition : -1);
+    }
+    return Lines.join(u'\n');
+}
+
+// The names of the sections whose headings stand in the text.
+QStringList present_names(const QList<SectionStatus>& Sections) {
+    QStringList Names;
+    for (const SectionStatus& Row : flatten_sections(Sections)) {
+        if (Row.IsPresent) {
+            Names << Row.Name;
+        }
+    }
+    return Names;
+}
+
+// The block of Open's text that reads Text.
+QTextBlock block_reading(const OpenProposal& Open, const QString& Text) {
+    for (QTextBlock Each = Open.text().begin(); Each.isValid(); Each = Each.next()) {
+        if (Each.text() == Text) {
+            return Each;
+        }
+    }
+    return {};
+}
+
+const QString WATER_CALL_HTML = QStringLiteral(
+    "<h1>1. Executive Summary</h1><p>Girls in Turkana walk four hours a day for water.</p>"
+    "<h1>2. Problem Statement</h1><p>Three boreholes serve eleven villages.</p>"
+    "<h1>3. Objectives</h1><p></p>");
+
+}  // namespace
+
+// The open proposal's sections follow its text with no one asking: an opening, the writer's
+// typing, a heading renamed, a document taken in and the document's own headings adopted are
+// each told once, and what it tells is what a fresh finding in the text gives.
+TEST(OpenProposalSections, FollowTheOpeningTypingARenameATakenDocumentAndAdoptedHeadingsWithOneSignalEach) {
+    OpenProposal Open;
+    QSignalSpy Changed(&Open, &OpenProposal::SectionsChanged);
+    const auto is_fresh = [&Open] {
+        const std::optional<Proposal>& Record = Open.record();
+        return described(Open.sections()) ==
+               described(detect_sections(Open.text(), Record->CustomSectionNames, Open.origin_hints()));
+    };
+
+    // An opening's load and steps are told once, when it ends.
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.mark_opening();
+    Open.load(Stored);
+    {
+        const OpenProposalLoading Loading(Open);
+        Open.text().setHtml(WATER_CALL_HTML);
+    }
+    Open.text().documentLayout();
+    EXPECT_EQ(Changed.count(), 0);
+    Open.mark_opened();
+    EXPECT_EQ(Changed.count(), 1);
+    EXPECT_EQ(present_names(Open.sections()),
+              (QStringList{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                           QStringLiteral("Objectives")}));
+    EXPECT_FALSE(find_status_by_key(Open.sections(), QStringLiteral("Objectives"))->HasWrittenText);
+    EXPECT_TRUE(Open.found_sections().is_kept());
+
+    // Typing into an empty body: the section now holds written text, found without a new pass.
+    QTextCursor Typing(&Open.text());
+    Typing.setPosition(block_reading(Open, QStringLiteral("3. Objectives")).next().position());
+    Typing.insertText(QStringLiteral("Repair nine water points by June."));
+    EXPECT_EQ(Changed.count(), 2);
+    EXPECT_TRUE(Open.found_sections().is_kept());
+    EXPECT_TRUE(find_status_by_key(Open.sections(), QStringLiteral("Objectives"))->HasWrittenText);
+    EXPECT_TRUE(is_fresh());
+
+    // A heading renamed in one edit: the old section goes, the new one stands in its place.
+    const QTextBlock Heading = block_reading(Open, QStringLiteral("2. Problem Statement"));
+    QTextCursor Rename(Heading);
+    Rename.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    Rename.insertText(QStringLiteral("2. Sustainability"));
+    EXPECT_EQ(Changed.count(), 3);
+    EXPECT_TRUE(present_names(Open.sections()).contains(QStringLiteral("Sustainability")));
+    EXPECT_FALSE(present_names(Open.sections()).contains(QStringLiteral("Problem Statement")));
+    EXPECT_TRUE(is_fresh());
+
+    // The caret's section is told when the caret goes into another section, not per move.
+    QSignalSpy Caret(&Open, &OpenProposal::CaretSectionChanged);
+    const int InSustainability =
+        block_reading(Open, QStringLiteral("Three boreholes serve eleven villages.")).position();
+    Open.set_caret_position(InSustainability);
+    Open.set_caret_position(InSustainability + 5);
+    EXPECT_EQ(Caret.count(), 1);
+    EXPECT_EQ(Open.section_at_caret(), QStringLiteral("Sustainability"));
+    Open.set_caret_position(0);
+    EXPECT_EQ(Caret.count(), 2);
+    EXPECT_EQ(Open.section_at_caret(), QStringLiteral("Executive Summary"));
+
+    // A document taken in: its sections, told once.
+    Open.adopt_text(read_document(LANDED_HTML, Open.text().defaultFont()));
+    Open.text().documentLayout();
+    EXPECT_EQ(Changed.count(), 4);
+    EXPECT_TRUE(present_names(Open.sections()).contains(QStringLiteral("Methodology")));
+    EXPECT_FALSE(present_names(Open.sections()).contains(QStringLiteral("Sustainability")));
+    EXPECT_TRUE(is_fresh());
+
+    // Its own headings become the proposal's custom sections: one change of the names.
+    QTextCursor Adding(&Open.text());
+    Adding.movePosition(QTextCursor::End);
+    Adding.beginEditBlock();
+    type_heading_at_end(Open.text(), QStringLiteral("Community Water Committees"));
+    Adding.endEditBlock();
+    EXPECT_EQ(Changed.count(), 5);
+    ASSERT_TRUE(Open.adopt_document_sections());
+    EXPECT_EQ(Changed.count(), 6);
+    EXPECT_TRUE(Open.record()->CustomSectionNames.contains(QStringLiteral("Community Water Committees")));
+    EXPECT_TRUE(present_names(Open.sections()).contains(QStringLiteral("Community Water Committees")));
+    EXPECT_TRUE(is_fresh());
+    // Nothing more to adopt: nothing told.
+    EXPECT_FALSE(Open.adopt_document_sections());
+    EXPECT_EQ(Changed.count(), 6);
+}
+
+// The Sections panel, the status band and the generation follow the open proposal's sections,
+// the caret's section and the generation's marks, with no part or test asking them to.
+TEST_F(OpenProposalScreenTest, ThePanelTheBandAndTheGenerationFollowTheSectionsWithNoRoleCall) {
+    ProposalMakerScreen* Screen = open_stored_proposal(WATER_CALL_HTML);
+    OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    ProposalEditor* Editor = maker_editor(Screen);
+    const SectionsPanel* Panel = maker_sections_panel(Screen);
+    const QLabel* Count = SectionsPanelProbe::count_label(*Panel);
+    QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Objectives")), 10000);
+    const QString CountBefore = Count->text();
+
+    // The writer's caret reaches the open proposal, and the panel marks its section.
+    const auto current_row = [Panel] {
+        for (int Row = 0; Row < SectionsPanelProbe::list_widget(*Panel)->count(); ++Row) {
+            if (SectionsPanelProbe::row(*Panel, Row).IsCurrent) {
+                return SectionsPanelProbe::row(*Panel, Row).Name;
+            }
+        }
+        return QString();
+    };
+    QTextCursor Caret = Editor->textCursor();
+    Caret.setPosition(block_reading(Open, QStringLiteral("Three boreholes serve eleven villages.")).position());
+    Editor->setTextCursor(Caret);
+    EXPECT_EQ(Open.section_at_caret(), QStringLiteral("Problem Statement"));
+    QTRY_COMPARE_WITH_TIMEOUT(current_row(), QStringLiteral("Problem Statement"), 10000);
+
+    // A section typed in: the panel's rows and count follow the text.
+    type_heading_at_end(Open.text(), QStringLiteral("Sustainability"));
+    QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Sustainability")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Count->text() != CountBefore, 10000);
+
+    // The generation's marks are shown as the generation sets them.
+    ProposalMakerProbe::generation(*Screen).on_queue_progress_changed(1, 2, QStringLiteral("Objectives"));
+    EXPECT_EQ(Open.section_badges().value(QStringLiteral("Objectives")), GENERATION_BADGE_GENERATING);
+    EXPECT_EQ(checklist_badge(*Panel, QStringLiteral("Objectives")), GENERATION_BADGE_GENERATING);
+
+    // The band reads the section at the caret from the open proposal: its tone is the
+    // section's, not the whole text's.
+    EXPECT_EQ(ProposalMakerProbe::status(*Screen).section_body_text(QStringLiteral("Problem Statement")).trimmed(),
+              QStringLiteral("2. Problem Statement\nThree boreholes serve eleven villages."));
+
+    // The marks belong to the proposal they were set on: another one opened shows none.
+    Screen->open_blank_proposal();
+    EXPECT_TRUE(Open.section_badges().isEmpty());
+    EXPECT_EQ(checklist_badge(*Panel, QStringLiteral("Objectives")), QString());
 }

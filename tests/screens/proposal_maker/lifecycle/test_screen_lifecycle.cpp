@@ -393,7 +393,7 @@ void expect_sections_found(ProposalMakerScreen& Screen, const QStringList& Start
     const QList<SectionStatus> Fresh = detect_sections(
         Document, custom_names_without_title(Record->CustomSectionNames,
                                              Title < 0 ? QString() : Document.findBlock(Title).text().simplified()));
-    EXPECT_EQ(section_rows(ProposalMakerProbe::sections(Screen).current_sections()).join(u'\n').toStdString(),
+    EXPECT_EQ(section_rows(ProposalMakerProbe::open(Screen).sections()).join(u'\n').toStdString(),
               section_rows(Fresh).join(u'\n').toStdString());
 }
 
@@ -1191,7 +1191,7 @@ TEST_F(ProposalLifecycleTest, TheEndOfACancelledBatchCannotStoreAProposalTheRese
     auto* Queue = new GenerationQueueController(maker_editor(Screen), ProposalMakerProbe::open(Screen).profile(),
                                                 std::nullopt, QString(), Screen);
     Queue->set_provider_maker([] { return std::make_unique<OfflineTextProvider>(); });
-    Queue->set_sections_source([Screen] { return ProposalMakerProbe::sections(*Screen).current_sections(); });
+    Queue->set_sections_source([Screen] { return ProposalMakerProbe::open(*Screen).sections(); });
     // As the batch's end does: store what is open.
     QObject::connect(Queue, &GenerationQueueController::QueueFinished, Screen,
                      [Screen] { ProposalMakerProbe::saving(Screen).save_now(); });

@@ -431,7 +431,7 @@ TEST_F(InsertPageScreen, AContentsPageWithoutSectionHeadingsHasNoRows) {
 
 TEST_F(InsertPageScreen, TheDialogsChoiceResolvesToAPosition) {
     open(SECTIONS_HTML);
-    const QList<SectionStatus> Sections = ProposalMakerProbe::sections(*_screen).current_sections();
+    const QList<SectionStatus> Sections = ProposalMakerProbe::open(*_screen).sections();
     const int End = document().characterCount() - 1;
     put_caret(position_of(QStringLiteral("wells run dry")));
     const struct {

@@ -51,6 +51,7 @@ protected:
     ProposalEditor* editor() const { return maker_editor(_screen.get()); }
     SectionsPanel* panel() const { return maker_sections_panel(_screen.get()); }
     SectionsController& sections() const { return ProposalMakerProbe::sections(*_screen); }
+    OpenProposal& open_proposal() const { return ProposalMakerProbe::open(*_screen); }
     QTextDocument* document() const { return editor()->document(); }
 
     // The block whose text is Text; invalid when none.
@@ -147,8 +148,7 @@ TEST_F(MakerSectionsTest, CaretSectionFollowsTheLastHeadingAtOrBeforeTheCaret) {
                              Case{QStringLiteral("Goals text."), 3, QStringLiteral("Objectives")},
                              Case{QStringLiteral("Overall aim."), 1, QStringLiteral("General Objective")}}) {
         put_caret(block(Each.CaretBlock).position() + Each.Offset);
-        EXPECT_EQ(sections().current_section_name(sections().current_sections()), Each.Expected)
-            << Each.CaretBlock.toStdString();
+        EXPECT_EQ(open_proposal().section_at_caret(), Each.Expected) << Each.CaretBlock.toStdString();
     }
     EXPECT_EQ(SectionsController::heading_level_for(QStringLiteral("Objectives")), 1);
     EXPECT_EQ(SectionsController::heading_level_for(QStringLiteral("Specific Objectives")), 2);
@@ -170,7 +170,7 @@ TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEd
     EXPECT_EQ(block_texts(), Before);  // no second heading
     EXPECT_EQ(editor()->textCursor().position(), block(QStringLiteral("Goals text.")).position());
     EXPECT_TRUE(editor()->hasFocus());
-    EXPECT_EQ(sections().current_section_name(sections().current_sections()), QStringLiteral("Objectives"));
+    EXPECT_EQ(open_proposal().section_at_caret(), QStringLiteral("Objectives"));
     // The flash is a view-only highlight: no undo step, nothing stored, gone after 700 ms.
     ASSERT_EQ(editor()->extraSelections().size(), 1);
     EXPECT_EQ(editor()->extraSelections()[0].cursor.selectedText(), QStringLiteral("3. Objectives"));
@@ -235,7 +235,7 @@ TEST_F(MakerSectionsTest, TickInsertsAtTheCaretAsOneUndoStepAndSavesAtOnce) {
         EXPECT_EQ(Heading.blockFormat().headingLevel(), Each.ExpectedLevel);
         EXPECT_TRUE(Heading.next().text().isEmpty());
         EXPECT_EQ(editor()->textCursor().position(), Heading.next().position());
-        EXPECT_EQ(find_status_by_key(sections().current_sections(), Each.Name)->Origin, ORIGIN_MANUAL);
+        EXPECT_EQ(find_status_by_key(open_proposal().sections(), Each.Name)->Origin, ORIGIN_MANUAL);
         EXPECT_TRUE(stored_html().contains(Each.Name));
 
         document()->undo();
@@ -392,7 +392,7 @@ TEST_F(MakerSectionsTest, OpeningAdoptsTheBodysOwnTopLevelHeadingsOnce) {
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
               (QStringList{QStringLiteral("About Us"), QStringLiteral("Our Team")}));
     EXPECT_TRUE(checklist_row_names(*panel()).contains(QStringLiteral("Our Team")));
-    EXPECT_FALSE(sections().adopt_document_sections());
+    EXPECT_FALSE(open_proposal().adopt_document_sections());
     EXPECT_EQ(ProposalMakerProbe::open(_screen).record()->CustomSectionNames.size(), 2);
 }
 
@@ -708,7 +708,7 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
         const QList<SectionStatus> Fresh =
             detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
                             ProposalMakerProbe::open(_screen).origin_hints());
-        EXPECT_EQ(described(sections().current_sections()).toStdString(), described(Fresh).toStdString()) << Step;
+        EXPECT_EQ(described(open_proposal().sections()).toStdString(), described(Fresh).toStdString()) << Step;
         EXPECT_EQ(editor()->word_count(), split_whitespace(editor()->toPlainText()).size()) << Step;
     };
     const auto Type = [this](int Position, const QString& Text) {
@@ -782,9 +782,9 @@ TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARes
     QTextCharFormat Ink;
     Ink.setForeground(QColor(QStringLiteral("#1f2933")));
     All.mergeCharFormat(Ink);
-    ASSERT_TRUE(sections().keep_found_sections(Found));
+    ASSERT_TRUE(open_proposal().keep_found_sections(Found));
     const qsizetype ReadsBefore = _body_start_reads_for_tests();
-    const QList<SectionStatus> Kept = sections().current_sections();
+    const QList<SectionStatus> Kept = open_proposal().sections();
     sections().refresh_sections();
     EXPECT_EQ(body_start_position(*document()), Found.BodyStart);
     EXPECT_EQ(_body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
@@ -810,7 +810,7 @@ TEST_F(MakerSectionsTest, TheRefreshReadsTheBodyStartAgainOnlyAfterAChangeThatCa
     const auto refreshed = [this, &last_read](const char* Step) {
         sections().refresh_sections();
         const qint64 Read = last_read();
-        EXPECT_EQ(described(sections().current_sections()).toStdString(),
+        EXPECT_EQ(described(open_proposal().sections()).toStdString(),
                   described(detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
                                             ProposalMakerProbe::open(_screen).origin_hints()))
                       .toStdString())
