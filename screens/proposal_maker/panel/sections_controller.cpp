@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -19,13 +20,13 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
@@ -33,6 +34,7 @@
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
@@ -340,7 +342,7 @@ void SectionsController::_follow_written_text(const QTextBlock& Heading, int Rem
 }
 
 QString SectionsController::current_section_name(const QList<SectionStatus>& Sections) const {
-    const int Caret = _document.Editor.textCursor().position();
+    const int Caret = _document.View.caret().position();
     QString Current;
     for (const auto& [Start, Name] : present_headings(Sections)) {
         if (Start > Caret) {
@@ -568,7 +570,7 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
 void SectionsController::_after_section_moved_in_edit_block() {
     QTextDocument& Document = _document.Open.text();
     renumber_sections(Document);
-    refill_template_contents(_document.Editor);
+    refill_template_contents(Document);
     reorder_contents_rows(Document, _import_contents_row_key());
     _pages.settle_first_pages_in_edit_block();
     _features.importer().refresh_contents();
@@ -664,7 +666,7 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
                                             int Level) const {
     const QTextDocument& Document = _document.Open.text();
     const int Last = std::max(0, Document.characterCount() - 1);
-    const int Caret = std::clamp(_document.Editor.textCursor().position(), 0, Last);
+    const int Caret = std::clamp(_document.View.caret().position(), 0, Last);
     const int AtCaret = insertion_position_at_cursor(Document, Caret, SectionName, Sections);
     const QTextBlock CaretBlock = Document.findBlock(Caret);
     // On the cover, the Contents or a heading the caret already stands at a boundary.
@@ -707,9 +709,9 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
 void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
                                                   int Level) {
     const int Position = _insertion_position(SectionName, Sections, Level);
-    const int HeadingStart =
-        _document.Editor.insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
-                                                 _features.layout().new_section_starts_page(Position));
+    const int HeadingStart = ProposalTextEdits(_document.Open.text())
+                                 .insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
+                                                          _features.layout().new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
     _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
     _features.layout().settle_first_pages(false);
@@ -736,19 +738,19 @@ void SectionsController::on_section_jump_requested(const QString& SectionName) {
 }
 
 void SectionsController::_focus_heading(int HeadingStartPosition) {
-    ProposalEditor* Editor = &_document.Editor;
+    MakerView& View = _document.View;
     QTextDocument* Document = &_document.Open.text();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     int BodyStart = HeadingStartPosition;
     if (Heading.isValid() && Heading.next().isValid()) {
         BodyStart = Heading.next().position();
     }
-    QTextCursor Cursor = Editor->textCursor();
+    QTextCursor Cursor = View.caret();
     Cursor.setPosition(std::clamp(BodyStart, 0, std::max(0, Document->characterCount() - 1)));
-    Editor->setTextCursor(Cursor);
-    Editor->ensureCursorVisible();
+    View.set_caret(Cursor);
+    View.show_caret();
     _flash_heading_highlight(HeadingStartPosition);
-    Editor->setFocus(Qt::OtherFocusReason);
+    View.focus_view();
     refresh_sections();
 }
 
@@ -765,9 +767,9 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
     QTextEdit::ExtraSelection Flash;
     Flash.cursor = select_block_text(Document, Heading);
     Flash.format.setBackground(QColor(COLORS["accent_soft"]));
-    replace_tagged_selections(_document.Editor, FLASH_SELECTION_PROPERTY, FlashId, {Flash});
+    replace_tagged_selections(_document.View.text_view(), FLASH_SELECTION_PROPERTY, FlashId, {Flash});
 
-    const QPointer<ProposalEditor> Editor = &_document.Editor;
+    const QPointer<QTextEdit> Editor = &_document.View.text_view();
     QTimer::singleShot(HEADING_FLASH_MS, Editor, [Editor, FlashId] {
         if (!Editor) {
             return;
