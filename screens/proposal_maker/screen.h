@@ -50,11 +50,12 @@ class VisualEditing;
 //
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
 // timers and behaviour. Every part works on the open document (MakerContext: the open
-// proposal, its editor, the stores; maker_context.h) and is given the few roles it asks of
+// proposal, its view, the stores; maker_context.h) and is given the few roles it asks of
 // the others (one header each in roles/; maker_commands.h gathers them), which the screen
 // answers in screen_commands.cpp; no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
-//   editor/      the page-view editor and the page set-up
+//   editor/      the page-view editor (parts reach it as MakerView, roles/maker_view.h) and
+//                the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs
 //   generation/  section drafting, selection actions, AI labels and AI Polish All
 //   lifecycle/   opening and switching proposals, autosave, the choosers, the export command
@@ -254,7 +255,7 @@ private:
 
     MakerServices _services;
     OpenProposal* _open = nullptr;
-    // The open document, its editor and services, as every part is given them.
+    // The open document, its view and services, as every part is given them.
     std::unique_ptr<MakerContext> _document;
 
     // The parts, as the screen made them. Each is answered for through the roles above; none
