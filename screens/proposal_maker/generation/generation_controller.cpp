@@ -56,6 +56,10 @@ GenerationController::GenerationController(MakerContext& Document, MakerSaving& 
       _features(Features),
       _sections_panel(SectionsPage) {}
 
+GenerationController::~GenerationController() {
+    delete _streaming_preview;
+}
+
 bool GenerationController::is_running() const {
     return _generation_queue && _generation_queue->is_running();
 }
