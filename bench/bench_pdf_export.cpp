@@ -3,9 +3,13 @@
 // the same stored HTML.
 //   bench_pdf_export html OUT.html [REPEATS] writes the proposal's stored HTML (or REPEATS
 //                                        copies of the five-page text)
-//   bench_pdf_export pdf IN.html OUT.pdf exports it as the PDF export does
+//   bench_pdf_export pdf IN.html OUT.pdf [PAINTERS]
+//                                        exports it as the PDF export does (PAINTERS: how many
+//                                        share the painting, instead of the export's own choice)
 //   bench_pdf_export docx IN.html OUT.docx exports it as the DOCX export does
 //   bench_pdf_export pages FILE.pdf      prints the page count of a PDF
+//   bench_pdf_export painters IN.html    prints how many painters the export would share it
+//                                        among now (by its length and the machine's load)
 //   bench_pdf_export worker REPEATS      exports a proposal of REPEATS copies of the five-page
 //                                        text as PDF and DOCX on a worker, as the export command
 //                                        does, and prints the GUI thread's part (the start and
@@ -142,7 +146,8 @@ int main(int Argc, char** Argv) {
                       .toUtf8());
         return 0;
     }
-    if (Args.size() == 4 && (Args[1] == QStringLiteral("pdf") || Args[1] == QStringLiteral("docx"))) {
+    if ((Args.size() == 4 || (Args.size() == 5 && Args[1] == QStringLiteral("pdf"))) &&
+        (Args[1] == QStringLiteral("pdf") || Args[1] == QStringLiteral("docx"))) {
         Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
         QFile In(Args[2]);
         if (!In.open(QIODevice::ReadOnly)) {
@@ -152,8 +157,18 @@ int main(int Argc, char** Argv) {
         if (Args[1] == QStringLiteral("docx")) {
             DocxExporter().export_proposal(Record, Args[3]);
         } else {
-            PdfExporter().export_proposal(Record, Args[3]);
+            PdfExporter(Args.size() == 5 ? Args[4].toInt() : 0).export_proposal(Record, Args[3]);
         }
+        return 0;
+    }
+    if (Args.size() == 3 && Args[1] == QStringLiteral("painters")) {
+        Proposal Record;
+        QFile In(Args[2]);
+        if (!In.open(QIODevice::ReadOnly)) {
+            return 1;
+        }
+        Record.ContentHtml = QString::fromUtf8(In.readAll());
+        std::printf("%d\n", pdf_painter_count(Record));
         return 0;
     }
     if (Args.size() == 3 && Args[1] == QStringLiteral("worker")) {
@@ -174,9 +189,10 @@ int main(int Argc, char** Argv) {
         std::printf("%lld\n", static_cast<long long>(read_pdf(Args[2]).Pages.size()));
         return 0;
     }
-    std::fprintf(stderr,
-                 "usage: bench_pdf_export html OUT.html [REPEATS] | pdf IN.html OUT.pdf | docx IN.html OUT.docx | "
-                 "pages FILE.pdf "
-                 "| worker REPEATS | settle\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_pdf_export html OUT.html [REPEATS] | pdf IN.html OUT.pdf [PAINTERS] | docx IN.html OUT.docx | "
+        "pages FILE.pdf | painters IN.html "
+        "| worker REPEATS | settle\n");
     return 2;
 }

@@ -22,7 +22,9 @@ REPEATS=${2:-}
 PROFILE="file://$WORK/soffice-profile"
 
 seconds() { date +%s.%N; }
-run_export() { "$TOOL" pdf "$WORK/proposal.html" "$WORK/export.pdf"; }
+# PDF_PAINTERS: how many painters share the export (1: one painter paints it all, as before
+# painters shared it); unset, the export chooses by the text's length and the machine's load.
+run_export() { "$TOOL" pdf "$WORK/proposal.html" "$WORK/export.pdf" ${PDF_PAINTERS:-}; }
 run_docx() { "$TOOL" docx "$WORK/proposal.html" "$WORK/export.docx"; }
 run_pandoc() { pandoc -f html -t docx -o "$WORK/pandoc.docx" "$WORK/proposal.html"; }
 run_soffice() {
@@ -48,7 +50,7 @@ DOCX=$(median_of_three run_docx)
 PANDOC=$(median_of_three run_pandoc)
 
 echo "HTML: $(du -k "$WORK/proposal.html" | cut -f1) KiB; load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s"
+echo "PDF export: $("$TOOL" pages "$WORK/export.pdf") pages in $(printf '%.3f' "$EXPORT") s (${PDF_PAINTERS:-$("$TOOL" painters "$WORK/proposal.html")} painters)"
 echo "soffice:    $("$TOOL" pages "$WORK/soffice/proposal.pdf") pages in $(printf '%.3f' "$SOFFICE") s"
 echo "ratio (export / soffice): $(printf '%.3f' "$(echo "$EXPORT / $SOFFICE" | bc -l)") (goal: at most 0.25 at about 300 pages)"
 echo "DOCX export: $(du -k "$WORK/export.docx" | cut -f1) KiB in $(printf '%.3f' "$DOCX") s"

@@ -612,6 +612,13 @@ std::pair<int, int> printed_page_count(const Proposal& Record) {
     return {std::max(Sheets.sheet_count(), 1), CoverPages};
 }
 
+SheetRange sheets_of_share(int SheetCount, SheetShare Share) {
+    const int Count = std::max(Share.Count, 1);
+    const int Index = std::clamp(Share.Index, 0, Count - 1);
+    const auto Boundary = [&](int At) { return static_cast<int>(static_cast<qint64>(SheetCount) * At / Count); };
+    return {Boundary(Index), Boundary(Index + 1)};
+}
+
 QPaintDevice& layout_paint_device() {
     static QImage Device = [] {
         QImage Image(1, 1, QImage::Format_RGB32);
@@ -623,8 +630,8 @@ QPaintDevice& layout_paint_device() {
     return Device;
 }
 
-int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter,
-                          const Proposal* Record) {
+int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter, const Proposal* Record,
+                          SheetShare Share) {
     ensure_room_for_text(Device, Record);
     // Laid out in layout pixels, as the page view lays its text out, and drawn scaled to the
     // printer: the same words end each line and the same lines end each sheet.
@@ -644,8 +651,9 @@ int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QP
     const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Sheets);
     const double OnePoint = LAYOUT_DPI / POINTS_PER_INCH;
     const QFont StripFont = _strip_font(Document);
-    for (int PageIndex = 0; PageIndex < PageCount; ++PageIndex) {
-        if (PageIndex > 0) {
+    const auto [FirstPainted, EndPainted] = sheets_of_share(PageCount, Share);
+    for (int PageIndex = FirstPainted; PageIndex < EndPainted; ++PageIndex) {
+        if (PageIndex > FirstPainted) {
             Device.newPage();
         }
         Painter.save();

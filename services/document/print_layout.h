@@ -214,6 +214,22 @@ std::pair<int, int> printed_page_count(const Proposal& Record);
 // it is written to, so text is measured as the page view measures it.
 QPaintDevice& layout_paint_device();
 
+// Share Index of Count equal shares of a document's sheets, in order: the share of one of
+// several painters that each paint a part of the same document.
+struct SheetShare {
+    int Index = 0;
+    int Count = 1;
+};
+
+// The sheets from First up to, not including, End.
+struct SheetRange {
+    int First = 0;
+    int End = 0;
+};
+
+// The sheets Share holds of SheetCount sheets; the shares of every Index tile them in order.
+SheetRange sheets_of_share(int SheetCount, SheetShare Share);
+
 // Lays Document out as one column ContentSize wide (its page height cleared) and returns its
 // sheets, each ContentSize high, by the page map's rule.
 PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSize);
@@ -224,9 +240,10 @@ PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSiz
 // sheet that holds it and nowhere else (the PDF's text layer reads like the document), then
 // header and footer strips in the document's default font family (none on the cover
 // sheet). Returns the sheet count, at least 1. Throws PageLayoutError before painting when
-// there is no room for text.
+// there is no room for text. Only the sheets of Share are painted (all are laid out and
+// counted alike), so several painters can each paint their part of one document.
 int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter,
-                          const Proposal* Record = nullptr);
+                          const Proposal* Record = nullptr, SheetShare Share = {});
 
 // The printed page number of Block on Sheets, counted after CoverPages as the footers count;
 // a block on the cover gives 0 or less.

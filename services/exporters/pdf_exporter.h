@@ -5,10 +5,20 @@
 // The proposal as an A4 PDF laid out like the printed proposal: its own margins, the export
 // copy's typography, a bare cover sheet, header and footer strips after it and Contents
 // numbers from the PDF's own pages.
+// A long proposal is painted by several painters at once, each its share of the sheets,
+// and their parts joined into one PDF.
 class PdfExporter : public BaseExporter {
 public:
-    PdfExporter();
+    // Painters: how many share the painting; 0 leaves it to pdf_painter_count.
+    explicit PdfExporter(int Painters = 0);
     // Paints into a temporary file beside FilePath and moves it into place only once the
     // PDF is complete; a failure leaves an earlier file at FilePath as it was.
     void export_proposal(const Proposal& Record, const QString& FilePath) override;
+
+private:
+    int _painters = 0;
 };
+
+// How many painters share Record's PDF: one up to about sixty pages of text, more beyond, at
+// most three and never more than the cores the machine's load leaves idle.
+int pdf_painter_count(const Proposal& Record);

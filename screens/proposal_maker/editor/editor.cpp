@@ -773,17 +773,25 @@ int ProposalEditor::_page_index_of_document_y(double Y) const {
 }
 
 QPointF ProposalEditor::_document_to_view_without_room(const QPointF& Point) const {
+    return _document_to_view_without_room(Point, Point.y());
+}
+
+QPointF ProposalEditor::_document_to_view_without_room(const QPointF& Point, double SheetY) const {
     if (!_is_page_view_active) {
         return Point * _zoom;
     }
-    const int PageIndex = _page_index_of_document_y(Point.y());
+    const int PageIndex = _page_index_of_document_y(SheetY);
     const double Within = PageIndex == 0 ? Point.y() : _top_band_px() + Point.y() - _page_starts[PageIndex];
     return {Point.x() * _zoom, PageIndex * _page_pitch_px + Within * _zoom};
 }
 
 QPointF ProposalEditor::_document_to_view(const QPointF& Point) const {
-    const QPointF View = _document_to_view_without_room(Point);
-    if (!_is_room_open() || Point.y() < _room_document_y()) {
+    return _document_to_view(Point, Point.y());
+}
+
+QPointF ProposalEditor::_document_to_view(const QPointF& Point, double SheetY) const {
+    const QPointF View = _document_to_view_without_room(Point, SheetY);
+    if (!_is_room_open() || SheetY < _room_document_y()) {
         return View;
     }
     return {View.x(), View.y() + _room_px};
@@ -885,7 +893,10 @@ QPoint ProposalEditor::_base_point(const QPointF& ViewportPoint) const {
 QRect ProposalEditor::caret_rect(const QTextCursor& Cursor) const {
     const QPoint Scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRectF Document = QRectF(QTextEdit::cursorRect(Cursor).translated(Scroll));
-    const QPointF TopLeft = _document_to_view(Document.topLeft()) - QPointF(Scroll);
+    // The text edit gives the caret in whole pixels, and a sheet may begin a fraction of a
+    // pixel below the rounded top of its first line: the caret shows on the sheet that holds
+    // its middle, as the sheets are painted and counted.
+    const QPointF TopLeft = _document_to_view(Document.topLeft(), Document.center().y()) - QPointF(Scroll);
     return QRectF(TopLeft, Document.size() * _zoom).toAlignedRect();
 }
 

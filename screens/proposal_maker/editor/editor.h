@@ -344,8 +344,12 @@ private:
     // stacked, scroll ignored) and back.
     QPointF _document_to_view(const QPointF& Point) const;
     QPointF _view_to_document(const QPointF& Point) const;
+    // Point shown on the sheet, and before or after the room, of the document height SheetY
+    // (a point of a line on the sheet of the line's middle).
+    QPointF _document_to_view(const QPointF& Point, double SheetY) const;
     // The same before the room (see open_room) moves what follows it.
     QPointF _document_to_view_without_room(const QPointF& Point) const;
+    QPointF _document_to_view_without_room(const QPointF& Point, double SheetY) const;
     bool _is_room_open() const;
     // The document y where the room opens, and the view y it shows at.
     double _room_document_y() const;

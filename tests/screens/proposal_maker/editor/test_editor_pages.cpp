@@ -866,3 +866,68 @@ TEST(EditorRoom, TheTextAfterTheRoomMovesDownAndClicksInItLandAbove) {
         EXPECT_EQ(Editor->verticalScrollBar()->maximum(), ScrollMaximum) << Zoom;
     }
 }
+
+// A long import waiting for its sections to be written: each heading, coloured as the Word
+// file's, is followed by a dozen empty answer slots, so every section opens a sheet of its
+// own, and the sheets begin a fraction of a pixel down (the slots' line height is 140 % of
+// the type). Where the page view puts a heading's caret (the review chips, the import's
+// overlay and the scroll that keeps the caret in sight all read it) is where the sheet paints
+// the heading, at every zoom.
+TEST(EditorPagination, TheCaretOfAHeadingOpeningASheetIsWhereTheSheetPaintsIt) {
+    QString Html;
+    for (int Section = 1; Section <= 24; ++Section) {
+        Html += QStringLiteral(
+                    "<h1 style=\"margin-top:6px; margin-bottom:6px; line-height:140%;\"><a name=\"tm-sec-s%1\"></a>"
+                    "<span style=\"font-size:16pt; font-weight:700; color:#4f81bd;\">Objective %1</span></h1>")
+                    .arg(Section);
+        for (int Slot = 0; Slot < 12; ++Slot) {
+            Html += QStringLiteral(
+                        "<p style=\"margin-top:12px; margin-bottom:12px; line-height:140%;\">"
+                        "<a name=\"tm-slot-s%1-%2\"></a>\u200b</p>")
+                        .arg(Section)
+                        .arg(Slot);
+        }
+    }
+    auto Editor = shown_editor(800, 500);
+    set_up_example_page(*Editor);
+    Editor->load_html(Html);
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled() && Editor->page_count() > 1, 10000);
+    ASSERT_GE(Editor->page_count(), 20);
+    const auto is_heading_ink = [](const QColor& Colour) {
+        return Colour.blue() > 150 && Colour.red() < 120 && Colour.green() < 160;
+    };
+    for (const int Percent : {83, 100, 125}) {
+        Editor->set_zoom_percent(Percent);
+        QApplication::processEvents();
+        int Misplaced = 0;
+        QString First;
+        for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+            if (Block.blockFormat().headingLevel() == 0) {
+                continue;
+            }
+            const int Sheet = Editor->page_of_block(Block) - 1;
+            QTextCursor AtEnd(Block);
+            AtEnd.movePosition(QTextCursor::EndOfBlock);
+            Editor->setTextCursor(AtEnd);
+            Editor->ensure_caret_visible();
+            QApplication::processEvents();
+            const QRect Caret = Editor->caret_rect(AtEnd);
+            const QRectF SheetRect = Editor->_sheet_rect(Sheet);
+            // The heading's ink on the row through the caret's middle, left of the caret.
+            const QImage Shot = Editor->viewport()->grab().toImage();
+            bool IsInkBeside = false;
+            const int Row = std::clamp(Caret.center().y(), 0, Shot.height() - 1);
+            for (int X = std::max(0, Caret.left() - 200); X < std::min(Caret.left(), Shot.width()) && !IsInkBeside;
+                 ++X) {
+                IsInkBeside = is_heading_ink(Shot.pixelColor(X, Row));
+            }
+            if (!SheetRect.contains(QPointF(Caret.center())) || !IsInkBeside) {
+                if (++Misplaced == 1) {
+                    First = Block.text() + QStringLiteral(": caret at ") + QString::number(Caret.top()) +
+                            QStringLiteral(", its sheet from ") + QString::number(SheetRect.top());
+                }
+            }
+        }
+        EXPECT_EQ(Misplaced, 0) << Percent << "%, first: " << First.toStdString();
+    }
+}

@@ -1,0 +1,396 @@
+#include "services/exporters/pdf_join.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "services/exporters/export_factory.h"
+
+namespace {
+
+[[noreturn]] void _refuse(const char* Why) {
+    throw ExportError(QStringLiteral("The PDF parts could not be joined: ") + QString::fromLatin1(Why));
+}
+
+bool _is_white(char Character) {
+    return Character == ' ' || Character == '\n' || Character == '\r' || Character == '\t' || Character == '\f' ||
+           Character == '\0';
+}
+
+bool _is_delimiter(char Character) {
+    switch (Character) {
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '/':
+        case '%':
+            return true;
+        default:
+            return _is_white(Character);
+    }
+}
+
+bool _is_digit(char Character) {
+    return Character >= '0' && Character <= '9';
+}
+
+qsizetype _skip_white(const QByteArray& Text, qsizetype At) {
+    while (At < Text.size() && _is_white(Text.at(At))) {
+        ++At;
+    }
+    return At;
+}
+
+qsizetype _skip_digits(const QByteArray& Text, qsizetype At) {
+    while (At < Text.size() && _is_digit(Text.at(At))) {
+        ++At;
+    }
+    return At;
+}
+
+// Where the literal string opening at At ends (just after its closing parenthesis).
+qsizetype _string_end(const QByteArray& Text, qsizetype At) {
+    int Depth = 0;
+    for (; At < Text.size(); ++At) {
+        const char Character = Text.at(At);
+        if (Character == '\\') {
+            ++At;
+        } else if (Character == '(') {
+            ++Depth;
+        } else if (Character == ')' && --Depth == 0) {
+            return At + 1;
+        }
+    }
+    _refuse("an unclosed string");
+}
+
+// The indirect reference "N G R" starting at At: its object number and where it ends, or
+// a number of 0 when none starts there.
+std::pair<int, qsizetype> _reference_at(const QByteArray& Text, qsizetype At) {
+    const qsizetype NumberEnd = _skip_digits(Text, At);
+    if (NumberEnd == At || NumberEnd >= Text.size() || !_is_white(Text.at(NumberEnd))) {
+        return {0, At};
+    }
+    const qsizetype GenerationStart = _skip_white(Text, NumberEnd);
+    const qsizetype GenerationEnd = _skip_digits(Text, GenerationStart);
+    if (GenerationEnd == GenerationStart || GenerationEnd >= Text.size() || !_is_white(Text.at(GenerationEnd))) {
+        return {0, At};
+    }
+    const qsizetype Keyword = _skip_white(Text, GenerationEnd);
+    if (Keyword >= Text.size() || Text.at(Keyword) != 'R' ||
+        (Keyword + 1 < Text.size() && !_is_delimiter(Text.at(Keyword + 1)))) {
+        return {0, At};
+    }
+    return {Text.mid(At, NumberEnd - At).toInt(), Keyword + 1};
+}
+
+// The object Text refers to right after Key ("/Pages 3 0 R"), or 0.
+int _reference_after(const QByteArray& Text, const QByteArray& Key) {
+    const qsizetype At = Text.indexOf(Key);
+    return At < 0 ? 0 : _reference_at(Text, _skip_white(Text, At + Key.size())).first;
+}
+
+// Body (an object's text after "N 0 obj") with every reference outside strings and stream
+// data renumbered by Renumber.
+QByteArray _renumbered(const QByteArray& Body, const std::function<int(int)>& Renumber) {
+    QByteArray Out;
+    Out.reserve(Body.size() + 16);
+    qsizetype At = 0;
+    while (At < Body.size()) {
+        const char Character = Body.at(At);
+        const bool IsTokenStart = At == 0 || _is_delimiter(Body.at(At - 1));
+        if (Character == '(') {
+            const qsizetype End = _string_end(Body, At);
+            Out += Body.mid(At, End - At);
+            At = End;
+        } else if (IsTokenStart && Character == 's' && Body.mid(At, 6) == "stream" && At + 6 < Body.size() &&
+                   (Body.at(At + 6) == '\n' || Body.at(At + 6) == '\r')) {
+            // The stream's data and what follows it go as they are.
+            Out += Body.mid(At);
+            return Out;
+        } else if (IsTokenStart && _is_digit(Character)) {
+            const auto [Number, End] = _reference_at(Body, At);
+            if (Number > 0) {
+                const qsizetype NumberEnd = _skip_digits(Body, At);
+                Out += QByteArray::number(Renumber(Number));
+                Out += Body.mid(NumberEnd, End - NumberEnd);
+                At = End;
+            } else {
+                const qsizetype DigitsEnd = _skip_digits(Body, At);
+                Out += Body.mid(At, DigitsEnd - At);
+                At = DigitsEnd;
+            }
+        } else {
+            Out += Character;
+            ++At;
+        }
+    }
+    return Out;
+}
+
+struct PdfPart {
+    QByteArray Header;                                // the bytes before the first object
+    std::vector<std::pair<int, QByteArray>> Objects;  // number and text after "N 0 obj", in file order
+    QHash<int, qsizetype> IndexOf;                    // object number to its place in Objects
+    int Root = 0;
+    int Info = 0;
+    int Pages = 0;
+    QList<int> Kids;
+};
+
+QList<int> _kids_of(const QByteArray& PagesBody) {
+    const qsizetype Key = PagesBody.indexOf("/Kids");
+    const qsizetype Open = Key < 0 ? -1 : PagesBody.indexOf('[', Key);
+    const qsizetype Close = Open < 0 ? -1 : PagesBody.indexOf(']', Open);
+    if (Close < 0) {
+        _refuse("a page tree without pages");
+    }
+    QList<int> Kids;
+    qsizetype At = _skip_white(PagesBody, Open + 1);
+    while (At < Close) {
+        const auto [Number, End] = _reference_at(PagesBody, At);
+        if (Number == 0) {
+            _refuse("a page tree entry that is no reference");
+        }
+        Kids.append(Number);
+        At = _skip_white(PagesBody, End);
+    }
+    return Kids;
+}
+
+PdfPart _read_part(const QByteArray& Pdf) {
+    PdfPart Part;
+    const qsizetype StartKey = Pdf.lastIndexOf("startxref");
+    if (StartKey < 0) {
+        _refuse("no cross reference");
+    }
+    const qsizetype XrefAt = Pdf.mid(StartKey + 9, 32).trimmed().split('\n').value(0).trimmed().toLongLong();
+    if (XrefAt <= 0 || XrefAt >= Pdf.size() || !Pdf.mid(XrefAt).startsWith("xref")) {
+        _refuse("no cross reference table");
+    }
+    const qsizetype TrailerAt = Pdf.indexOf("trailer", XrefAt);
+    if (TrailerAt < 0) {
+        _refuse("no trailer");
+    }
+    // The table: subsections of "first count" and then count lines of "offset generation n|f".
+    std::vector<std::pair<qsizetype, int>> Placed;  // offset and object number
+    const QList<QByteArray> Lines = Pdf.mid(XrefAt + 4, TrailerAt - XrefAt - 4).split('\n');
+    int Next = -1;
+    int Left = 0;
+    for (const QByteArray& Raw : Lines) {
+        const QList<QByteArray> Fields = Raw.simplified().split(' ');
+        if (Raw.simplified().isEmpty()) {
+            continue;
+        }
+        if (Left == 0) {
+            if (Fields.size() != 2) {
+                _refuse("a cross reference subsection without its range");
+            }
+            Next = Fields[0].toInt();
+            Left = Fields[1].toInt();
+            continue;
+        }
+        if (Fields.size() != 3) {
+            _refuse("a cross reference entry of another shape");
+        }
+        if (Fields[2] == "n") {
+            Placed.emplace_back(Fields[0].toLongLong(), Next);
+        }
+        ++Next;
+        --Left;
+    }
+    std::sort(Placed.begin(), Placed.end());
+    if (Placed.empty()) {
+        _refuse("no objects");
+    }
+    Part.Header = Pdf.left(Placed.front().first);
+    for (std::size_t Index = 0; Index < Placed.size(); ++Index) {
+        const auto [Offset, Number] = Placed[Index];
+        const qsizetype End = Index + 1 < Placed.size() ? Placed[Index + 1].first : XrefAt;
+        const QByteArray Span = Pdf.mid(Offset, End - Offset);
+        const QByteArray Start = QByteArray::number(Number) + " 0 obj";
+        if (!Span.startsWith(Start) || Span.size() == Start.size() || !_is_white(Span.at(Start.size()))) {
+            _refuse("an object that is not where the table puts it");
+        }
+        Part.IndexOf.insert(Number, static_cast<qsizetype>(Part.Objects.size()));
+        Part.Objects.emplace_back(Number, Span.mid(Start.size()));
+    }
+    const QByteArray Trailer = Pdf.mid(TrailerAt, StartKey - TrailerAt);
+    Part.Root = _reference_after(Trailer, "/Root");
+    Part.Info = _reference_after(Trailer, "/Info");
+    if (!Part.IndexOf.contains(Part.Root)) {
+        _refuse("no catalog");
+    }
+    Part.Pages = _reference_after(Part.Objects[Part.IndexOf.value(Part.Root)].second, "/Pages");
+    if (!Part.IndexOf.contains(Part.Pages)) {
+        _refuse("no page tree");
+    }
+    Part.Kids = _kids_of(Part.Objects[Part.IndexOf.value(Part.Pages)].second);
+    for (const int Kid : std::as_const(Part.Kids)) {
+        const auto Found = Part.IndexOf.constFind(Kid);
+        // A flat tree of pages, as Qt writes it.
+        if (Found == Part.IndexOf.cend() || !Part.Objects[*Found].second.contains("/Type /Page\n")) {
+            _refuse("a page tree of more than one level");
+        }
+    }
+    return Part;
+}
+
+constexpr qsizetype TAG_LENGTH = 6;
+
+// The subset tag of the font descriptor Body ("/FontName /ABCDEF+Name"): where it starts, or -1.
+qsizetype _subset_tag_at(const QByteArray& Body) {
+    if (!Body.contains("/FontDescriptor")) {
+        return -1;
+    }
+    const qsizetype Key = Body.indexOf("/FontName /");
+    if (Key < 0) {
+        return -1;
+    }
+    const qsizetype At = Key + 11;
+    if (At + TAG_LENGTH >= Body.size() || Body.at(At + TAG_LENGTH) != '+') {
+        return -1;
+    }
+    for (qsizetype Index = At; Index < At + TAG_LENGTH; ++Index) {
+        if (Body.at(Index) < 'A' || Body.at(Index) > 'Z') {
+            return -1;
+        }
+    }
+    return At;
+}
+
+QByteArray _tag_of(int Serial) {
+    QByteArray Tag(TAG_LENGTH, 'A');
+    for (qsizetype Index = TAG_LENGTH - 1; Index >= 0 && Serial > 0; --Index) {
+        Tag[Index] = static_cast<char>('A' + Serial % 26);
+        Serial /= 26;
+    }
+    return Tag;
+}
+
+QByteArray _with_kids(const QByteArray& PagesBody, const QList<int>& Kids) {
+    const qsizetype Key = PagesBody.indexOf("/Kids");
+    const qsizetype Open = PagesBody.indexOf('[', Key);
+    const qsizetype Close = PagesBody.indexOf(']', Open);
+    QByteArray List = " ";
+    for (const int Kid : Kids) {
+        List += QByteArray::number(Kid) + " 0 R ";
+    }
+    QByteArray Body = PagesBody.left(Open + 1) + List + PagesBody.mid(Close);
+    const qsizetype CountKey = Body.indexOf("/Count");
+    if (CountKey < 0) {
+        _refuse("a page tree without its count");
+    }
+    const qsizetype CountStart = _skip_white(Body, CountKey + 6);
+    const qsizetype CountEnd = _skip_digits(Body, CountStart);
+    return Body.left(CountStart) + QByteArray::number(Kids.size()) + Body.mid(CountEnd);
+}
+
+}  // namespace
+
+int pdf_part_page_count(const QByteArray& Pdf) {
+    return static_cast<int>(_read_part(Pdf).Kids.size());
+}
+
+QByteArray join_pdf_parts(const QList<QByteArray>& Parts) {
+    if (Parts.isEmpty()) {
+        _refuse("no parts");
+    }
+    std::vector<PdfPart> Read;
+    Read.reserve(Parts.size());
+    QSet<QByteArray> Tags;
+    for (const QByteArray& Pdf : Parts) {
+        Read.push_back(_read_part(Pdf));
+        for (const auto& [Number, Body] : Read.back().Objects) {
+            if (const qsizetype At = _subset_tag_at(Body); At >= 0) {
+                Tags.insert(Body.mid(At, TAG_LENGTH));
+            }
+        }
+    }
+    const PdfPart& First = Read.front();
+    int NextNumber = 1;
+    for (const auto& [Number, Body] : First.Objects) {
+        NextNumber = std::max(NextNumber, Number + 1);
+    }
+    // Every later part numbered on after the ones before, without its own catalog,
+    // information and page tree: its pages join the first part's tree.
+    std::vector<std::vector<std::pair<int, QByteArray>>> Renumbered(Read.size());
+    QList<int> Kids = First.Kids;
+    int Serial = 0;
+    for (std::size_t Index = 1; Index < Read.size(); ++Index) {
+        const PdfPart& Part = Read[Index];
+        QHash<int, int> NumberOf;
+        for (const auto& [Number, Body] : Part.Objects) {
+            if (Number != Part.Root && Number != Part.Info && Number != Part.Pages) {
+                NumberOf.insert(Number, NextNumber++);
+            }
+        }
+        const auto Renumber = [&](int Number) {
+            if (Number == Part.Pages) {
+                return First.Pages;
+            }
+            const auto Found = NumberOf.constFind(Number);
+            if (Found == NumberOf.cend()) {
+                _refuse("a reference to an object the part does not hold");
+            }
+            return *Found;
+        };
+        for (const auto& [Number, Body] : Part.Objects) {
+            if (!NumberOf.contains(Number)) {
+                continue;
+            }
+            QByteArray Text = _renumbered(Body, Renumber);
+            if (const qsizetype At = _subset_tag_at(Text); At >= 0) {
+                QByteArray Tag;
+                do {
+                    Tag = _tag_of(++Serial);
+                } while (Tags.contains(Tag));
+                Tags.insert(Tag);
+                Text.replace(At, TAG_LENGTH, Tag);
+            }
+            Renumbered[Index].emplace_back(NumberOf.value(Number), std::move(Text));
+        }
+        for (const int Kid : Part.Kids) {
+            Kids.append(NumberOf.value(Kid));
+        }
+    }
+
+    QByteArray Out = First.Header;
+    std::vector<qsizetype> Offsets(static_cast<std::size_t>(NextNumber), -1);
+    const auto Emit = [&](int Number, const QByteArray& Body) {
+        Offsets[static_cast<std::size_t>(Number)] = Out.size();
+        Out += QByteArray::number(Number);
+        Out += " 0 obj";
+        Out += Body;
+    };
+    for (const auto& [Number, Body] : First.Objects) {
+        Emit(Number, Number == First.Pages ? _with_kids(Body, Kids) : Body);
+    }
+    for (std::size_t Index = 1; Index < Renumbered.size(); ++Index) {
+        for (const auto& [Number, Body] : Renumbered[Index]) {
+            Emit(Number, Body);
+        }
+    }
+    const qsizetype XrefAt = Out.size();
+    Out += "xref\n0 " + QByteArray::number(NextNumber) + "\n0000000000 65535 f \n";
+    for (int Number = 1; Number < NextNumber; ++Number) {
+        const qsizetype Offset = Offsets[static_cast<std::size_t>(Number)];
+        Out += Offset < 0 ? QByteArray("0000000000 65535 f \n")
+                          : QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    Out += "trailer\n<<\n/Size " + QByteArray::number(NextNumber) + "\n";
+    if (First.Info != 0) {
+        Out += "/Info " + QByteArray::number(First.Info) + " 0 R\n";
+    }
+    Out +=
+        "/Root " + QByteArray::number(First.Root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n";
+    return Out;
+}

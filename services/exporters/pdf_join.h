@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// One PDF made of Parts, each a whole PDF as Qt's PDF writer writes it (a classic cross
+// reference table, one page tree), their pages in the order given. The first part's
+// document information and catalog stand for the whole; every other part's objects are
+// numbered on after the ones before, its pages hang in the one page tree, and its embedded
+// font subsets get names of their own, so a reader never takes one part's subset for
+// another's. Throws ExportError when a part is not shaped so.
+QByteArray join_pdf_parts(const QList<QByteArray>& Parts);
+
+// The page count of Pdf's page tree, as join_pdf_parts reads it; ExportError as there.
+int pdf_part_page_count(const QByteArray& Pdf);
