@@ -912,7 +912,7 @@ TEST(EditorPagination, TheCaretOfAHeadingOpeningASheetIsWhereTheSheetPaintsIt) {
             Editor->ensure_caret_visible();
             QApplication::processEvents();
             const QRect Caret = Editor->caret_rect(AtEnd);
-            const QRectF SheetRect = Editor->_sheet_rect(Sheet);
+            const QRectF SheetRect = Editor->sheet_rect(Sheet);
             // The heading's ink on the row through the caret's middle, left of the caret.
             const QImage Shot = Editor->viewport()->grab().toImage();
             bool IsInkBeside = false;
