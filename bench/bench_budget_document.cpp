@@ -10,6 +10,7 @@
 #include "bench/bench_main.h"
 #include "bench/budget_rows.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/budget/budget_document.h"
 #include "tests/support/proposal_in_editor.h"
 
@@ -58,10 +59,10 @@ void BM_InsertReplacingTheEarlierBudget(benchmark::State& State) {
     proposal_fixture::open_in_editor(*Editor, Record);
     const QString Html = build_budget_table_html(two_hundred_rows(), amount_text);
     auto [Start, End] = budget_range(*Editor->document());
-    Editor->insert_budget_table(Start, End, Html);
+    ProposalTextEdits(*Editor->document()).insert_budget_table(Start, End, Html);
     for (auto _ : State) {
         std::tie(Start, End) = budget_range(*Editor->document());
-        benchmark::DoNotOptimize(Editor->insert_budget_table(Start, End, Html));
+        benchmark::DoNotOptimize(ProposalTextEdits(*Editor->document()).insert_budget_table(Start, End, Html));
     }
     State.counters["pages"] = Editor->page_count();
 }

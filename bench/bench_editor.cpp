@@ -81,7 +81,7 @@ BENCHMARK(BM_Keystroke)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmar
 void BM_PageCountAfterTyping(benchmark::State& State) {
     auto Editor = opened_editor(proposal_of_size(State.range(0)));
     for (auto _ : State) {
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         Editor->viewport()->repaint();
     }
     State.counters["pages"] = Editor->page_count();

@@ -101,9 +101,9 @@ void BM_ApplyFunderTemplateToFiftyPages(benchmark::State& State) {
         Editor.setHtml(Shared.Html);
         State.ResumeTiming();
         ApplyPhaseTimes Times;
-        const ApplyResult Result =
-            apply_template(Editor, Shared.Template, NGOProfile(), std::nullopt, theme_for(QStringLiteral("Classic")),
-                           QStringLiteral("Clean Water"), Shared.Store, QSizeF(600, 900), &Times);
+        const ApplyResult Result = apply_template(*Editor.document(), Shared.Template, NGOProfile(), std::nullopt,
+                                                  theme_for(QStringLiteral("Classic")), QStringLiteral("Clean Water"),
+                                                  Shared.Store, QSizeF(600, 900), &Times);
         benchmark::DoNotOptimize(Result);
         Sum.SectionsMs += Times.SectionsMs;
         Sum.TypographyMs += Times.TypographyMs;

@@ -3,20 +3,20 @@
 #include "screens/proposal_maker/maker_services.h"
 
 class OpenProposal;
-class ProposalEditor;
+class MakerView;
 class QWidget;
 
 // What every part of the maker works on: the stores and services it is given, the open
-// document, the page-view editor that shows it, and the screen (the parent of its dialogs and
-// message boxes). Late work asks is_alive() before it touches any of them.
+// document, the page view that shows it (a role the screen answers), and the screen (the
+// parent of its dialogs and message boxes). Late work asks is_alive() before it touches any of them.
 class MakerContext {
 public:
-    MakerContext(MakerServices& TheServices, OpenProposal& TheOpen, ProposalEditor& TheEditor, QWidget& TheScreen)
-        : Services(TheServices), Open(TheOpen), Editor(TheEditor), Screen(&TheScreen) {}
+    MakerContext(MakerServices& TheServices, OpenProposal& TheOpen, MakerView& TheView, QWidget& TheScreen)
+        : Services(TheServices), Open(TheOpen), View(TheView), Screen(&TheScreen) {}
 
     MakerServices& Services;
     OpenProposal& Open;
-    ProposalEditor& Editor;
+    MakerView& View;
     QWidget* const Screen;
 
     // False once the screen is going away or the program quits: late work then does nothing.

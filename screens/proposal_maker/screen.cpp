@@ -66,7 +66,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     _editor->set_zoom_follows_pane(true);
-    _document = std::make_unique<MakerContext>(_services, *_open, *_editor, *this);
+    _document = std::make_unique<MakerContext>(_services, *_open, static_cast<MakerView&>(*this), *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerCommands& Roles = *this;
@@ -172,7 +172,7 @@ void ProposalMakerScreen::_make_parts() {
     _selection = new SelectionActions(*_document, *this, *this, *this, *this, *this, Parts);
     _labels = new AiLabels(*_document, *this, *this, *this, *this, *this, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
-    _pages = new PageSetup(*_document, *this, *this, this, Parts);
+    _pages = new PageSetup(*_document, *_editor, *this, *this, this, Parts);
     _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, *this, Parts);
     _autosave = new Autosave(*_document, Parts);

@@ -10,6 +10,7 @@
 #include "models/proposal.h"
 #include "platform/unsaved_work.h"
 #include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "views/screen_contracts.h"
 
 class AiLabels;
@@ -31,6 +32,7 @@ class PageLayoutFeature;
 class PageSetup;
 class Pickers;
 class PreviewCommand;
+class ProposalEditor;
 class ProposalLifecycle;
 class Ribbon;
 class RightPanel;
@@ -48,11 +50,12 @@ class VisualEditing;
 //
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
 // timers and behaviour. Every part works on the open document (MakerContext: the open
-// proposal, its editor, the stores; maker_context.h) and is given the few roles it asks of
+// proposal, its view, the stores; maker_context.h) and is given the few roles it asks of
 // the others (one header each in roles/; maker_commands.h gathers them), which the screen
 // answers in screen_commands.cpp; no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
-//   editor/      the page-view editor and the page set-up
+//   editor/      the page-view editor (parts reach it as MakerView, roles/maker_view.h) and
+//                the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs
 //   generation/  section drafting, selection actions, AI labels and AI Polish All
 //   lifecycle/   opening and switching proposals, autosave, the choosers, the export command
@@ -64,7 +67,10 @@ class VisualEditing;
 // of another).
 // The wiring between the parts is in screen_wiring.cpp.
 // GUI thread only.
-class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork, private MakerCommands {
+class ProposalMakerScreen : public ProposalMakerScreenBase,
+                            public SavesPendingWork,
+                            private MakerCommands,
+                            private MakerView {
     Q_OBJECT
 
 public:
@@ -204,9 +210,44 @@ private:
     ImportFeature& importer() const override;
     PageLayoutFeature& layout() const override;
 
+    // ---- The page view, answered from the editor (the end of screen_commands.cpp) ----
+    QTextCursor caret() const override;
+    void set_caret(const QTextCursor& Cursor) override;
+    void show_caret() override;
+    void focus_view() override;
+    bool is_view_shown() const override;
+    void undo_edit() override;
+    void redo_edit() override;
+    int page_of_block(const QTextBlock& Block) const override;
+    int cover_page_count() override;
+    bool is_page_count_settled() const override;
+    int word_count() const override;
+    std::pair<int, int> page_position() override;
+    int zoom_percent() const override;
+    void set_zoom_percent(int Percent) override;
+    bool is_ghost_text_enabled() const override;
+    void set_ghost_text_enabled(bool IsEnabled) override;
+    int placeholder_count() const override;
+    void refresh_placeholder_highlights() override;
+    void set_body_font(const QString& Family, double PointSize) override;
+    std::unique_ptr<Hold> hold_load() override;
+    std::unique_ptr<Hold> hold_restyle() override;
+    void load_html(const QString& Html) override;
+    QMetaObject::Connection when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) override;
+    QMetaObject::Connection when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
+                                               Qt::ConnectionType Type) override;
+    QMetaObject::Connection when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) override;
+    QMetaObject::Connection when_pasted(QObject* Receiver, std::function<void()> OnPasted) override;
+    void open_room(const QTextCursor& Anchor, int HeightPx) override;
+    void close_room() override;
+    QRect room_rect() const override;
+    QRect caret_rect(const QTextCursor& Cursor) const override;
+    void set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) override;
+    QTextEdit& text_view() override;
+
     MakerServices _services;
     OpenProposal* _open = nullptr;
-    // The open document, its editor and services, as every part is given them.
+    // The open document, its view and services, as every part is given them.
     std::unique_ptr<MakerContext> _document;
 
     // The parts, as the screen made them. Each is answered for through the roles above; none

@@ -7,6 +7,7 @@
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
@@ -264,4 +265,149 @@ ImportFeature& ProposalMakerScreen::importer() const {
 
 PageLayoutFeature& ProposalMakerScreen::layout() const {
     return *_layout;
+}
+
+// ---- The page view --------------------------------------------------------------------
+
+namespace {
+
+// A hold of the editor's, as the view role hands it out.
+template <typename Scope>
+class EditorHold : public MakerView::Hold {
+public:
+    explicit EditorHold(ProposalEditor& Editor) : _scope(Editor) {}
+
+private:
+    Scope _scope;
+};
+
+}  // namespace
+
+QTextCursor ProposalMakerScreen::caret() const {
+    return _editor->textCursor();
+}
+
+void ProposalMakerScreen::set_caret(const QTextCursor& Cursor) {
+    _editor->setTextCursor(Cursor);
+}
+
+void ProposalMakerScreen::show_caret() {
+    _editor->ensure_caret_visible();
+}
+
+void ProposalMakerScreen::focus_view() {
+    _editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool ProposalMakerScreen::is_view_shown() const {
+    return _editor->isVisible();
+}
+
+void ProposalMakerScreen::undo_edit() {
+    _editor->undo_edit();
+}
+
+void ProposalMakerScreen::redo_edit() {
+    _editor->redo_edit();
+}
+
+int ProposalMakerScreen::page_of_block(const QTextBlock& Block) const {
+    return _editor->page_of_block(Block);
+}
+
+int ProposalMakerScreen::cover_page_count() {
+    return _editor->cover_page_count();
+}
+
+bool ProposalMakerScreen::is_page_count_settled() const {
+    return _editor->is_page_count_settled();
+}
+
+int ProposalMakerScreen::word_count() const {
+    return _editor->word_count();
+}
+
+std::pair<int, int> ProposalMakerScreen::page_position() {
+    return _editor->page_position();
+}
+
+int ProposalMakerScreen::zoom_percent() const {
+    return _editor->zoom_percent();
+}
+
+void ProposalMakerScreen::set_zoom_percent(int Percent) {
+    _editor->set_zoom_percent(Percent);
+}
+
+bool ProposalMakerScreen::is_ghost_text_enabled() const {
+    return _editor->is_ghost_text_enabled();
+}
+
+void ProposalMakerScreen::set_ghost_text_enabled(bool IsEnabled) {
+    _editor->set_ghost_text_enabled(IsEnabled);
+}
+
+int ProposalMakerScreen::placeholder_count() const {
+    return _editor->placeholder_count();
+}
+
+void ProposalMakerScreen::refresh_placeholder_highlights() {
+    _editor->refresh_placeholder_highlights();
+}
+
+void ProposalMakerScreen::set_body_font(const QString& Family, double PointSize) {
+    _editor->set_body_font(Family, PointSize);
+}
+
+std::unique_ptr<MakerView::Hold> ProposalMakerScreen::hold_load() {
+    return std::make_unique<EditorHold<ProposalEditor::LoadScope>>(*_editor);
+}
+
+std::unique_ptr<MakerView::Hold> ProposalMakerScreen::hold_restyle() {
+    return std::make_unique<EditorHold<ProposalEditor::RestyleScope>>(*_editor);
+}
+
+void ProposalMakerScreen::load_html(const QString& Html) {
+    _editor->load_html(Html);
+}
+
+QMetaObject::Connection ProposalMakerScreen::when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) {
+    return connect(_editor, &ProposalEditor::PageCountChanged, Receiver, std::move(OnCounted));
+}
+
+QMetaObject::Connection ProposalMakerScreen::when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
+                                                                Qt::ConnectionType Type) {
+    return connect(_editor, &ProposalEditor::PageCountSettled, Receiver, std::move(OnSettled), Type);
+}
+
+QMetaObject::Connection ProposalMakerScreen::when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) {
+    return connect(_editor, &ProposalEditor::ZoomChanged, Receiver, std::move(OnZoomed));
+}
+
+QMetaObject::Connection ProposalMakerScreen::when_pasted(QObject* Receiver, std::function<void()> OnPasted) {
+    return connect(_editor, &ProposalEditor::ContentPasted, Receiver, std::move(OnPasted));
+}
+
+void ProposalMakerScreen::open_room(const QTextCursor& Anchor, int HeightPx) {
+    _editor->open_room(Anchor, HeightPx);
+}
+
+void ProposalMakerScreen::close_room() {
+    _editor->close_room();
+}
+
+QRect ProposalMakerScreen::room_rect() const {
+    return _editor->room_rect();
+}
+
+QRect ProposalMakerScreen::caret_rect(const QTextCursor& Cursor) const {
+    return _editor->caret_rect(Cursor);
+}
+
+void ProposalMakerScreen::set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) {
+    _editor->set_context_menu_extender(std::move(Extender));
+}
+
+QTextEdit& ProposalMakerScreen::text_view() {
+    return *_editor;
 }

@@ -66,7 +66,7 @@ PageImage editor_page(const Proposal& Record, int PageIndex) {
     Editor.show();
     proposal_fixture::open_in_editor(Editor, Record);
     QApplication::processEvents();
-    const double Pitch = Editor._sheet_rect(1).top() - Editor._sheet_rect(0).top();
+    const double Pitch = Editor.sheet_rect(1).top() - Editor.sheet_rect(0).top();
     Editor.verticalScrollBar()->setValue(static_cast<int>(PageIndex * Pitch));
     QApplication::processEvents();
     PageImage Page;
@@ -75,7 +75,7 @@ PageImage editor_page(const Proposal& Record, int PageIndex) {
         Page.Missing = QStringLiteral("The editor shows %1 pages").arg(Page.PageCount);
         return Page;
     }
-    Page.Image = Editor.viewport()->grab(Editor._sheet_rect(PageIndex).toAlignedRect()).toImage();
+    Page.Image = Editor.viewport()->grab(Editor.sheet_rect(PageIndex).toAlignedRect()).toImage();
     return Page;
 }
 

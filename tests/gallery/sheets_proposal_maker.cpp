@@ -116,7 +116,7 @@ std::unique_ptr<QWidget> build_editor_sheet(int Percent, int PageIndex) {
     Editor->set_zoom_percent(Percent);
     ProposalEditor* Shown = Editor.get();
     QTimer::singleShot(0, Shown, [Shown, PageIndex] {
-        const double Pitch = Shown->_sheet_rect(1).top() - Shown->_sheet_rect(0).top();
+        const double Pitch = Shown->sheet_rect(1).top() - Shown->sheet_rect(0).top();
         Shown->verticalScrollBar()->setValue(static_cast<int>(PageIndex * Pitch - Shown->viewport()->height() / 3));
     });
     return Editor;

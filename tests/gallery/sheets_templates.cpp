@@ -113,7 +113,7 @@ std::unique_ptr<QWidget> maker_template_applied_sheet() {
         ProposalMakerProbe::apply_template_to_current(Templates, QStringLiteral("gef-sgp-project-proposal"));
         // The pages as the editor counts them once the apply has settled.
         ProposalEditor* Editor = Screen.findChild<ProposalEditor*>();
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         Editor->finish_page_count();
     });
 }

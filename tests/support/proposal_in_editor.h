@@ -19,6 +19,13 @@ inline constexpr double FOOTER_STRIP_CM = 26.0 / 72.0 * 2.54;
 inline const QString BODY_FONT_FAMILY = QStringLiteral("DejaVu Sans");
 inline constexpr double FIXTURE_BODY_POINT_SIZE = 11.0;
 
+// typeset_for_page_view on Editor's text, with Editor as the page view that takes the body font.
+inline void typeset_in_editor(ProposalEditor& Editor, const Proposal& Record) {
+    typeset_for_page_view(*Editor.document(), Record, [&Editor](const QString& Family, double PointSize) {
+        Editor.set_body_font(Family, PointSize);
+    });
+}
+
 // Opens Record in Editor as the proposal maker does: the printed type and first pages (the
 // theme's fonts, or the stored ones for a proposal that keeps its source formatting), margins,
 // body font, page metrics, then the placeholder pass, all inside one load; the pages the
@@ -26,7 +33,7 @@ inline constexpr double FIXTURE_BODY_POINT_SIZE = 11.0;
 inline void load_into_editor(ProposalEditor& Editor, const Proposal& Record) {
     const ProposalEditor::LoadScope Loading(Editor);
     Editor.setHtml(Record.ContentHtml);
-    typeset_for_page_view(Editor, Record);
+    typeset_in_editor(Editor, Record);
     Editor.apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                      Record.MarginRightCm);
     Editor.set_body_font(theme_for(Record).BodyFontFamily, BODY_POINT_SIZE);

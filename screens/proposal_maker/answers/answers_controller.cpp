@@ -9,10 +9,10 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/block_rules.h"
 #include "services/document/body_typography.h"
 #include "widgets/dialogs.h"
@@ -139,9 +139,8 @@ void AnswersController::_refresh_for_caret() {
 }
 
 void AnswersController::_insert_answer_html(const QString& BodyHtml) {
-    ProposalEditor& Editor = _document.Editor;
     QTextDocument& Document = _document.Open.text();
-    QTextCursor Cursor = Editor.textCursor();
+    QTextCursor Cursor = _document.View.caret();
     if (Cursor.blockFormat().headingLevel() > 0) {
         // The heading is never rewritten: the answer starts a plain paragraph after it.
         Cursor.movePosition(QTextCursor::EndOfBlock);
@@ -159,8 +158,8 @@ void AnswersController::_insert_answer_html(const QString& BodyHtml) {
     Cursor.insertHtml(BodyHtml);
     set_range_type(Document, Start, Cursor.position(), Type);
     Cursor.endEditBlock();
-    Editor.setTextCursor(Cursor);
-    Editor.setFocus();
+    _document.View.set_caret(Cursor);
+    _document.View.focus_view();
 }
 
 void AnswersController::_on_answer_insert_requested(qint64 SnippetId) {
@@ -201,7 +200,7 @@ void AnswersController::_open_answer_library(const QString& CreateWithHtml, std:
 }
 
 void AnswersController::on_save_snippet_requested() {
-    const QTextCursor Cursor = _document.Editor.textCursor();
+    const QTextCursor Cursor = _document.View.caret();
     // Paragraph and line separators count as white space here.
     if (!Cursor.hasSelection() || Cursor.selectedText().trimmed().isEmpty()) {
         return;

@@ -12,9 +12,9 @@
 #include "platform/locale/locale_service.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
@@ -296,7 +296,7 @@ void BudgetController::_on_insert_budget_clicked() {
     if (Html.isEmpty()) {
         return;
     }
-    _document.Editor.insert_budget_table(Range->first, Range->second, Html);
+    ProposalTextEdits(_document.Open.text()).insert_budget_table(Range->first, Range->second, Html);
     const int Redrawn = _update_budget_visuals();
     _saving.ensure_saved();
     show_toast(_document.Screen,

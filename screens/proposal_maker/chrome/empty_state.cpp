@@ -8,9 +8,9 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/kit/widgets_common.h"
 
 EmptyState::EmptyState(MakerContext& Document, MakerNavigation& Navigation, QWidget* Parent)
@@ -113,6 +113,6 @@ void EmptyState::_on_new_blank_clicked() {
     // The button had the keyboard focus and goes away with the card: the writer's next
     // keys belong in the new page.
     if (_navigation.open_blank_proposal()) {
-        _document.Editor.setFocus(Qt::OtherFocusReason);
+        _document.View.focus_view();
     }
 }

@@ -15,14 +15,15 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/char_format_state.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
@@ -102,7 +103,7 @@ void FontGroup::_build_font_controls() {
 }
 
 void FontGroup::connect_font_controls() {
-    connect(&_document.Editor, &QTextEdit::cursorPositionChanged, this, [this] {
+    connect(&_document.View.text_view(), &QTextEdit::cursorPositionChanged, this, [this] {
         if (_document.is_alive()) {
             schedule_format_controls_refresh();
         }
@@ -117,7 +118,7 @@ void FontGroup::refresh_format_controls() {
     if (!_document.is_alive()) {
         return;
     }
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     const QTextCursor Cursor = Editor->textCursor();
     const CharFormatSummary Summary = summarize_char_format(_document.Open.text(), Cursor.charFormat(),
                                                             Cursor.selectionStart(), Cursor.selectionEnd());
@@ -145,7 +146,7 @@ void FontGroup::refresh_format_controls() {
 }
 
 void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor == nullptr || Editor->isReadOnly()) {
         return;
     }
@@ -163,7 +164,7 @@ void FontGroup::_merge_char_format_into_selection(const QTextCharFormat& Format)
 }
 
 void FontGroup::_apply_point_size_to_selection(double Size) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor == nullptr || Editor->isReadOnly()) {
         return;
     }
@@ -205,7 +206,7 @@ void FontGroup::_focus_page_unless_leaving() {
     const bool IsLeaving = Focus != nullptr && Focus->window() == _font_size_combo->window() &&
                            !is_in(_font_size_combo) && !is_in(_font_family_combo);
     if (!IsLeaving) {
-        _document.Editor.setFocus();
+        _document.View.focus_view();
     }
 }
 

@@ -11,16 +11,17 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 #include <exception>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
@@ -57,7 +58,7 @@ void FormatCommands::bind_shortcuts() {
         {QKeySequence::Underline, QStringLiteral("underline")},
     };
     for (const auto& [Key, Kind] : Keys) {
-        auto* Shortcut = new QShortcut(Key, &_document.Editor);
+        auto* Shortcut = new QShortcut(Key, &_document.View.text_view());
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // Copied into a named local: a lambda may not capture a structured binding everywhere.
         const QString Format = Kind;
@@ -66,7 +67,7 @@ void FormatCommands::bind_shortcuts() {
 }
 
 void FormatCommands::toggle_char_format(const QString& Kind) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -86,7 +87,7 @@ void FormatCommands::toggle_char_format(const QString& Kind) {
 }
 
 void FormatCommands::apply_heading(int Level) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -120,7 +121,7 @@ void FormatCommands::apply_heading(int Level) {
 }
 
 void FormatCommands::set_alignment(Qt::Alignment Alignment) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -131,7 +132,7 @@ void FormatCommands::set_alignment(Qt::Alignment Alignment) {
 }
 
 void FormatCommands::apply_list(QTextListFormat::Style Style) {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -148,7 +149,7 @@ QString FormatCommands::keep_picture_copy(const QString& Path) const {
 }
 
 void FormatCommands::insert_image() {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -188,7 +189,7 @@ std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QStr
 }
 
 void FormatCommands::insert_table() {
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     if (Editor->isReadOnly()) {
         return;
     }

@@ -14,8 +14,8 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"
 #include "widgets/field_wheel_guard.h"
@@ -401,7 +401,7 @@ HeaderBar::HeaderBar(MakerContext& Document, QWidget* Parent) : QFrame(Parent), 
 
 void HeaderBar::_focus_page_after_new_blank() {
     // Runs once the click's own handlers are done: the new proposal is open by then.
-    if (_document.Editor.isVisible()) {
-        _document.Editor.setFocus(Qt::OtherFocusReason);
+    if (_document.View.is_view_shown()) {
+        _document.View.focus_view();
     }
 }

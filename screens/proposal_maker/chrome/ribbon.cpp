@@ -13,16 +13,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextEdit>
 #include <QTextListFormat>
 #include <functional>
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -205,11 +206,11 @@ Ribbon::Ribbon(MakerContext& Document, MakerFeatures& Features, FormatCommands& 
     }));
     Flow->addWidget(build_toolbar_group({
         named(IconButton(
-                  QString(), QStringLiteral("Undo"), [this] { _document.Editor.undo_edit(); }, false,
+                  QString(), QStringLiteral("Undo"), [this] { _document.View.undo_edit(); }, false,
                   QStringLiteral("undo")),
               "RibbonUndo"),
         named(IconButton(
-                  QString(), QStringLiteral("Redo"), [this] { _document.Editor.redo_edit(); }, false,
+                  QString(), QStringLiteral("Redo"), [this] { _document.View.redo_edit(); }, false,
                   QStringLiteral("redo")),
               "RibbonRedo"),
     }));
@@ -370,5 +371,5 @@ void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWi
         }
         Previous = Each;
     }
-    new PagePassThrough(&_document.Editor);
+    new PagePassThrough(&_document.View.text_view());
 }

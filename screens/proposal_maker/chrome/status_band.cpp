@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"
@@ -80,7 +81,7 @@ QString ghost_toggle_stylesheet() {
 }  // namespace
 
 StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
-    : QFrame(Parent), _document(Document), _sections(Sections), _editor(&Document.Editor) {
+    : QFrame(Parent), _document(Document), _sections(Sections), _view(&Document.View) {
     setObjectName(QStringLiteral("ProposalStatusBar"));
     setStyleSheet(
         screen_style::_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));
@@ -142,7 +143,7 @@ StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget*
 
     // The footer's "Page n of m" changes when the pages are counted again, which comes a
     // moment after the edit; the band's count follows it then, not at the next caret move.
-    connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::refresh_status);
+    _view->when_pages_changed(this, [this](int) { refresh_status(); });
     connect(&_document.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
     connect(&_document.Open, &OpenProposal::Saved, this, &StatusBand::refresh_autosave_label);
 }
@@ -150,8 +151,8 @@ StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget*
 // ---- Labels ---------------------------------------------------------------------------
 
 void StatusBand::_on_ghost_toggle_clicked() {
-    const bool IsOn = !_editor->is_ghost_text_enabled();
-    _editor->set_ghost_text_enabled(IsOn);
+    const bool IsOn = !_view->is_ghost_text_enabled();
+    _view->set_ghost_text_enabled(IsOn);
     _ghost_toggle_button->setChecked(IsOn);
     const QString State = IsOn ? QStringLiteral("on") : QStringLiteral("off");
     _ghost_toggle_button->setText(QStringLiteral("Ghost text ") + State);
@@ -178,9 +179,9 @@ void StatusBand::refresh_status() {
     if (!_document.is_alive()) {
         return;
     }
-    const auto [Page, Pages] = _editor->page_position();
+    const auto [Page, Pages] = _view->page_position();
     // The grouping comma is the band's own, whatever the region settings say.
-    _word_count_label->setText(QLocale(QLocale::English).toString(_editor->word_count()) +
+    _word_count_label->setText(QLocale(QLocale::English).toString(_view->word_count()) +
                                QStringLiteral(" words \u00B7 Page ") + QString::number(Page) + QStringLiteral(" of ") +
                                QString::number(Pages));
     _tone_timer->start(TONE_DEBOUNCE_MS);
@@ -191,7 +192,7 @@ void StatusBand::refresh_tone_label() {
         return;
     }
     const QString SectionName = _document.Open.section_at_caret();
-    const QString Text = SectionName.isEmpty() ? _editor->toPlainText() : section_body_text(SectionName);
+    const QString Text = SectionName.isEmpty() ? _document.Open.text().toPlainText() : section_body_text(SectionName);
     const QPointer<QTextDocument> Document = &_document.Open.text();
     const int Revision = Document->revision();
     ++_tone_runs_pending;
@@ -211,7 +212,7 @@ void StatusBand::refresh_tone_label() {
 }
 
 QString StatusBand::section_body_text(const QString& SectionName) const {
-    const QString PlainText = _editor->toPlainText();
+    const QString PlainText = _document.Open.text().toPlainText();
     QList<int> Starts;
     std::optional<int> Start;
     for (const SectionStatus& Each : flatten_sections(_document.Open.sections())) {
@@ -317,7 +318,7 @@ QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
     Row->addWidget(_zoom_slider);
     Row->addWidget(_zoom_reset_button);
 
-    connect(_editor, &ProposalEditor::ZoomChanged, this, &StatusBand::_on_editor_zoom_changed);
+    _view->when_zoomed(this, [this](int Percent) { _on_editor_zoom_changed(Percent); });
 
     const auto add_shortcut = [this, ShortcutScope](const QKeySequence& Keys, void (StatusBand::*Handler)()) {
         auto* Shortcut = new QShortcut(Keys, ShortcutScope);
@@ -332,7 +333,7 @@ QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
 }
 
 void StatusBand::_on_zoom_slider_changed(int Percent) {
-    _editor->set_zoom_percent(Percent);
+    _view->set_zoom_percent(Percent);
 }
 
 void StatusBand::_on_editor_zoom_changed(int Percent) {
@@ -344,7 +345,7 @@ void StatusBand::_on_editor_zoom_changed(int Percent) {
 }
 
 void StatusBand::_step_zoom(int Delta) {
-    _editor->set_zoom_percent(_editor->zoom_percent() + Delta);
+    _view->set_zoom_percent(_view->zoom_percent() + Delta);
 }
 
 void StatusBand::zoom_in() {
@@ -356,5 +357,5 @@ void StatusBand::zoom_out() {
 }
 
 void StatusBand::reset_zoom() {
-    _editor->set_zoom_percent(ZOOM_DEFAULT_PERCENT);
+    _view->set_zoom_percent(ZOOM_DEFAULT_PERCENT);
 }

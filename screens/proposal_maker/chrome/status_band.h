@@ -72,7 +72,7 @@ private:
 
     MakerContext& _document;
     MakerSections& _sections;
-    ProposalEditor* _editor = nullptr;
+    MakerView* _view = nullptr;
     QLabel* _autosave_label = nullptr;
     QLabel* _word_count_label = nullptr;
     QLabel* _tone_label = nullptr;

@@ -322,7 +322,7 @@ void ProposalEditor::_apply_page_layout_now() {
         setLineWrapColumnOrWidth(WrapWidth);
     }
     _sync_page_insets();
-    _recompute_page_breaks();
+    recompute_page_breaks();
 }
 
 void ProposalEditor::_sync_page_insets() {
@@ -351,12 +351,6 @@ void ProposalEditor::_sync_page_insets() {
 // ---------------------------------------------------------------------------------------
 // Stored HTML and pagination
 
-QString ProposalEditor::toHtml() const {
-    // The layout is always at 100 %: its HTML is the stored form at every zoom.
-    ++_whole_html_writes;
-    return QTextEdit::toHtml();
-}
-
 double ProposalEditor::_top_band_px() const {
     const double Sheet100 = std::max(_page_width_cm * DOCUMENT_PX_PER_CM, MIN_PAGE_TEXT_WIDTH_PX);
     return _root_margins_px(DOCUMENT_PX_PER_CM, Sheet100)[0];
@@ -369,7 +363,7 @@ double ProposalEditor::_content_height_px() const {
     return PageHeight - Margins[0] - (Margins[1] - (_is_page_view_active ? PAGE_GAP_PX : 0.0));
 }
 
-void ProposalEditor::_recompute_page_breaks() {
+void ProposalEditor::recompute_page_breaks() {
     if (_load_depth > 0) {
         // The load counts once it is done.
         return;
@@ -446,7 +440,7 @@ void ProposalEditor::_recompute_page_breaks_after_pause() {
         _start_page_count_walk(true);
         return;
     }
-    _recompute_page_breaks();
+    recompute_page_breaks();
 }
 
 bool ProposalEditor::_count_printed_pages() {
@@ -550,7 +544,7 @@ void ProposalEditor::_apply_page_starts(std::vector<double> Starts) {
     _page_count = static_cast<int>(_page_starts.size());
     _extend_scroll_range_to_last_page(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
     _fit_horizontal_scroll_range(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
-    if (!IsSame && _sheet_rect(FirstChanged).top() < viewport()->height()) {
+    if (!IsSame && sheet_rect(FirstChanged).top() < viewport()->height()) {
         viewport()->update();
     }
 }
@@ -600,7 +594,7 @@ void ProposalEditor::_end_load() {
     // The load counts the pages itself; the pause after its text changes adds nothing.
     _page_break_timer->stop();
     if (!_is_page_view_active) {
-        _recompute_page_breaks();
+        recompute_page_breaks();
         return;
     }
     _relayout_lazily();
@@ -764,7 +758,7 @@ void ProposalEditor::_fit_horizontal_scroll_range(int Minimum, int Maximum) {
     _is_extending_scroll_range = false;
 }
 
-QRectF ProposalEditor::_sheet_rect(int PageIndex) const {
+QRectF ProposalEditor::sheet_rect(int PageIndex) const {
     const double Width = _page_width_px > 0 ? _page_width_px : viewport()->width();
     // The sheet that holds the room is that much longer; the sheets after it move down.
     const double Top = _with_room(PageIndex * _page_pitch_px);

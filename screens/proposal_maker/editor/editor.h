@@ -22,13 +22,11 @@
 
 #include "models/proposal.h"
 #include "platform/background.h"
-#include "services/budget/budget_document.h"
 #include "services/document/print_layout.h"
 
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTextTable;
 class QTimer;
 class SlicedHtmlWriter;
 
@@ -110,8 +108,6 @@ inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGER
 // Marks the characters of a placeholder the editor painted; lives only in the open
 // document, never in its HTML.
 inline constexpr int PLACEHOLDER_FORMAT_PROPERTY = QTextFormat::UserProperty + 17;
-// Marks the format of a budget table the editor inserted; lives only in the open document.
-inline constexpr int BUDGET_TABLE_PROPERTY = QTextFormat::UserProperty + BUDGET_TABLE_FORMAT_PROPERTY_OFFSET;
 
 // Colours and sizes of the page view, read from the theme and the font table when the
 // first editor is built (the theme may not exist yet when the program's statics start).
@@ -208,10 +204,6 @@ public:
     // The largest zoom up to 100 % at which the sheet fits a pane of the editor's width.
     int fitting_zoom_percent() const;
 
-    // The document's HTML as at 100 % zoom: the stored form of a proposal.
-    QString toHtml() const;
-    // How many times toHtml() has written the whole document in one go.
-    int whole_html_writes() const { return _whole_html_writes; }
     int page_count() const { return _page_count; }
     int page_break_count() const { return std::max(_page_count - 1, 0); }
     int cover_page_count();
@@ -253,7 +245,7 @@ public:
     // Counts the pages of the one-column layout again now (synchronous), or, while the
     // pages of an opened proposal are still being counted in idle steps, starts that count
     // again.
-    void _recompute_page_breaks();
+    void recompute_page_breaks();
     // False from the end of a load until every page of the opened proposal is counted (a
     // count again after an edit leaves the sheets counted before it shown, and settled).
     bool is_page_count_settled() const;
@@ -261,7 +253,8 @@ public:
     bool is_page_recount_due() const;
     // Lays out and counts the pages still uncounted now (synchronous).
     void finish_page_count();
-    QRectF _sheet_rect(int PageIndex) const;
+    // Sheet PageIndex (0-based) in viewport pixels, as the page view draws it.
+    QRectF sheet_rect(int PageIndex) const;
     // The caret rectangle of Cursor in viewport pixels, as the page view shows it.
     QRect caret_rect(const QTextCursor& Cursor) const;
     // The cursor at a viewport point of the page view.
@@ -286,33 +279,7 @@ public:
     // Where each page's text starts in the one-column layout (document pixels).
     const std::vector<double>& page_starts() const { return _page_starts; }
 
-    // Document operations (editor_operations.cpp). Positions are document positions,
-    // clamped into the document, never rejected. Each insert or replace is one undo step
-    // and joins an edit block the caller holds open.
-
-    // Draft text to body HTML: the formatter's build_body_html, unchanged.
-    static QString plain_text_to_html(const QString& Text);
-    // The banner line above a draft placed with IsAiGenerated says "AI-generated", or, while
-    // this is set, that the draft was written offline without the model.
-    void set_drafts_are_offline(bool IsOffline) { _drafts_are_offline = IsOffline; }
-    bool drafts_are_offline() const { return _drafts_are_offline; }
-    // A heading (level clamped to 1..6) and its body in a fresh block at Position; the
-    // start position of the new heading block.
-    int insert_heading_and_body(int Position, const QString& HeadingText, int HeadingLevel = 1,
-                                const QString& BodyPlainText = QString(), bool IsAiGenerated = false,
-                                const QString& ExtraHtml = QString(), bool IsPageBreakBefore = false);
-    // The body directly under the heading at HeadingStartPosition; false when no block is there.
-    bool insert_body_under_heading(int HeadingStartPosition, const QString& BodyPlainText, bool IsAiGenerated = false,
-                                   const QString& ExtraHtml = QString());
-    // A whole page (cover, contents, blank page …) in a fresh block at Position.
-    void insert_page_html(int Position, const QString& Html);
-    // Whether the section body (from the block after the heading up to EndPosition) holds
-    // tables, images or links.
-    bool section_has_pinned_content(int HeadingStartPosition, int EndPosition) const;
-    // Replaces the section body with the new draft; its tables, images and links come back
-    // behind it (then ExtraHtml is left out). The next heading's block is never touched.
-    bool replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
-                              bool IsAiGenerated = false, const QString& ExtraHtml = QString());
+    // Counts (editor_counts.cpp).
 
     // Words of the plain text (runs between Unicode white space). Kept from the document's
     // changes: each block holds its own count, and only the blocks a change touched are
@@ -323,18 +290,6 @@ public:
     // reads as page 1), else estimated at WORDS_PER_PAGE_ESTIMATE words a page.
     std::pair<int, int> page_position();
     int cursor_position() const;
-
-    // Writes the budget HTML into the Budget section [StartPosition, EndPosition): the
-    // earlier budget insertion there (its tables, titles, chart and caption) is replaced,
-    // else the budget goes to the section's end. One undo step. Always true.
-    bool insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml);
-
-    // Also used by template apply and the preview.
-    // A cursor in an empty block with default formats at Position; no neighbouring block
-    // changes its format. Opens no edit block.
-    QTextCursor _cursor_in_fresh_block(int Position);
-    // Sets a page break before the block at Position; false on the first block.
-    bool _force_page_break_at(int Position);
 
 signals:
     void SelectionActionRequested(const QString& ActionKey);
@@ -438,19 +393,6 @@ private:
     void _maybe_show_ghost_suggestion();
     void _hide_ghost_suggestion();
 
-    // Document operations.
-    QString _body_html(const QString& BodyPlainText, bool IsAiGenerated) const;
-    static std::pair<QTextBlockFormat, QTextCharFormat> _heading_formats(int HeadingLevel);
-    void _clear_page_break_on_first_block();
-    QString _extract_pinned_fragments_html(int StartPosition, int EndPosition) const;
-    std::pair<int, int> _section_body_range(const QTextBlock& HeadingBlock, int EndPosition) const;
-    QTextTable* _find_budget_table(int StartPosition, int EndPosition) const;
-    std::optional<std::pair<int, int>> _earlier_budget_insertion(int StartPosition, int EndPosition) const;
-    int _end_of_trailing_chart_block(int Position) const;
-    static bool _is_image_only_block(const QTextBlock& Block);
-    void _tag_budget_tables(int StartPosition, int EndPosition);
-
-    bool _drafts_are_offline = false;
     bool _is_ghost_text_enabled = true;
     QString _ghost_suggestion;
     QTimer* _ghost_timer = nullptr;
@@ -519,7 +461,6 @@ private:
     };
     CountedLayout _counted_layout;
     bool _is_page_recount_needed = true;
-    mutable int _whole_html_writes = 0;
     void _note_change_for_page_count(int Position, int Removed, int Added);
     void _remember_counted_layout();
     void _recompute_page_breaks_after_pause();

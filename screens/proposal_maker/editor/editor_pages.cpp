@@ -64,7 +64,7 @@ void ProposalEditor::_paint_document(QPaintEvent* Event) {
         // sheet shows its column from the top, band included).
         const double SliceView = PageIndex == 0 ? 0.0 : PageIndex * _page_pitch_px + _top_band_px() * _zoom;
         if (_is_page_view_active) {
-            const QRectF Sheet = _sheet_rect(PageIndex);
+            const QRectF Sheet = sheet_rect(PageIndex);
             if (Sheet.bottom() < Dirty.top() || Sheet.top() > Dirty.bottom()) {
                 continue;
             }
@@ -161,7 +161,7 @@ void ProposalEditor::_paint_desk_and_sheets() {
     Painter.fillRect(Viewport, QColor(Look.PageDeskColor));
     const QColor ShadowColor(Look.PageSheetShadowColor);
     for (int PageIndex = 0; PageIndex < _page_count; ++PageIndex) {
-        const QRectF Sheet = _sheet_rect(PageIndex);
+        const QRectF Sheet = sheet_rect(PageIndex);
         if (Sheet.bottom() < 0 || Sheet.top() > Viewport.height()) {
             continue;
         }
@@ -191,7 +191,7 @@ void ProposalEditor::_paint_page_labels() {
     Painter.setPen(QColor(Look.PageLabelColor));
     const double ViewportHeight = viewport()->height();
     for (int PageIndex = 1; PageIndex < _page_count; ++PageIndex) {
-        const QRectF Sheet = _sheet_rect(PageIndex);
+        const QRectF Sheet = sheet_rect(PageIndex);
         const QRectF Band(Sheet.left(), Sheet.top() - PAGE_GAP_PX, Sheet.width(), PAGE_GAP_PX);
         if (Band.bottom() < 0 || Band.top() > ViewportHeight) {
             continue;
@@ -263,7 +263,7 @@ void ProposalEditor::resizeEvent(QResizeEvent* Event) {
 // Header and footer strips
 
 std::pair<QRectF, QRectF> ProposalEditor::_strip_rects(int PageIndex) const {
-    const QRectF Sheet = _sheet_rect(PageIndex);
+    const QRectF Sheet = sheet_rect(PageIndex);
     const double TopHeight = (_margin_top_cm + _header_strip_cm) * _px_per_cm();
     const double BottomHeight = (_margin_bottom_cm + _footer_strip_cm) * _px_per_cm();
     return {QRectF(Sheet.left(), Sheet.top(), Sheet.width(), TopHeight),
@@ -340,7 +340,7 @@ void ProposalEditor::_paint_header_footer_strips() {
     };
     const QPen RulePen(QColor(Look.StripRuleColor), 1, Qt::SolidLine);
     for (int PageIndex = 0; PageIndex < _page_count; ++PageIndex) {
-        const QRectF Sheet = _sheet_rect(PageIndex);
+        const QRectF Sheet = sheet_rect(PageIndex);
         if (Sheet.bottom() < 0 || Sheet.top() > ViewportHeight) {
             continue;
         }

@@ -21,9 +21,9 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
-                     QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {
+PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFeatures& Features,
+                     QWidget* Window, QObject* Parent)
+    : QObject(Parent), _document(Document), _editor(Editor), _saving(Saving), _features(Features), _window(Window) {
     _contents_refresh_timer = new QTimer(this);
     _contents_refresh_timer->setSingleShot(true);
     // The templates feature may be replaced: the timer asks whichever is there.
@@ -42,7 +42,7 @@ void PageSetup::apply_document_margins() {
         return;
     }
     const Proposal& Record = *_document.Open.record();
-    ProposalEditor* Editor = &_document.Editor;
+    ProposalEditor* Editor = &_editor;
     Editor->apply_document_margins_cm(Record.MarginTopCm, Record.MarginBottomCm, Record.MarginLeftCm,
                                       Record.MarginRightCm);
     Editor->set_body_font(theme_for(Record.ThemeName).BodyFontFamily, BODY_POINT_SIZE);
@@ -56,7 +56,7 @@ void PageSetup::apply_page_metrics() {
     }
     const Proposal& Record = *_document.Open.record();
     // The page the exports print, strips and all.
-    _document.Editor.set_page_geometry(page_geometry(Record));
+    _editor.set_page_geometry(page_geometry(Record));
 }
 
 const Proposal* PageSetup::header_footer_proposal() const {
@@ -90,7 +90,7 @@ void PageSetup::on_header_footer_clicked() {
     remember_page_setup_step(Before);
     // The text area changed: the cover and the Contents page are fitted to it again.
     _features.layout().settle_first_pages(false);
-    _document.Editor.viewport()->update();
+    _editor.viewport()->update();
     _features.importer().refresh_contents();
     _saving.save_now();
 }
@@ -107,7 +107,7 @@ FirstPagesResult PageSetup::settle_first_pages_in_edit_block() {
     if (!_document.Open.record()) {
         return {};
     }
-    return settle_first_pages(*_document.Editor.document(), page_content_size());
+    return settle_first_pages(*_editor.document(), page_content_size());
 }
 
 // ---- Undo of a page set-up change -------------------------------------------------------
@@ -121,7 +121,7 @@ PageSetupState page_setup_of(const Proposal& Record) {
 }
 
 QMarginsF PageSetup::_sheet_margins() const {
-    const QTextFrameFormat Frame = _document.Editor.document()->rootFrame()->frameFormat();
+    const QTextFrameFormat Frame = _editor.document()->rootFrame()->frameFormat();
     return {Frame.leftMargin(), Frame.topMargin(), Frame.rightMargin(), Frame.bottomMargin()};
 }
 
@@ -129,7 +129,7 @@ void PageSetup::remember_page_setup_step(const PageSetupState& Before) {
     if (!_document.Open.record()) {
         return;
     }
-    const QTextDocument* Document = _document.Editor.document();
+    const QTextDocument* Document = _editor.document();
     const int Steps = Document->availableUndoSteps();
     // Steps from a history that a later edit replaced are gone.
     _page_setup_steps.erase(std::remove_if(_page_setup_steps.begin(), _page_setup_steps.end(),
@@ -153,7 +153,7 @@ void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
         return;
     }
     // After an undo the step taken back is the one above the count; a redo ends on it.
-    const int Steps = _document.Editor.document()->availableUndoSteps();
+    const int Steps = _editor.document()->availableUndoSteps();
     const int Key = IsRedo ? Steps : Steps + 1;
     const QMarginsF Sheet = _sheet_margins();
     for (auto It = _page_setup_steps.rbegin(); It != _page_setup_steps.rend(); ++It) {
@@ -173,11 +173,11 @@ void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
             Stepped.ShowPageNumbers = State.ShowPageNumbers;
         });
         // The sheets already show these margins: pushed all at once, they change no undo step.
-        ProposalEditor* Editor = &_document.Editor;
+        ProposalEditor* Editor = &_editor;
         Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
         Editor->set_page_geometry(page_geometry(*Record));
         Editor->refresh_placeholder_highlights();
-        _document.Editor.viewport()->update();
+        _editor.viewport()->update();
         _saving.save_now();
         return;
     }

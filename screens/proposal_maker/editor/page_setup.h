@@ -12,6 +12,7 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
+class ProposalEditor;
 class QTimer;
 class QWidget;
 
@@ -20,13 +21,13 @@ class QWidget;
 // command, and the printed text area every fit of the first pages measures against.
 // Nothing here runs from a change or caret slot: the page geometry is pushed when a
 // proposal opens and when an action changes what it depends on. Message boxes are parented
-// to Window. GUI thread only.
+// to Window. Editor is the page view the screen made, which outlives this. GUI thread only.
 class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
-              QObject* Parent = nullptr);
+    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFeatures& Features,
+              QWidget* Window, QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
     // for an unknown name) at the printed body size and the page metrics onto the editor,
@@ -75,6 +76,7 @@ private:
 
     QList<PageSetupStep> _page_setup_steps;
     MakerContext& _document;
+    ProposalEditor& _editor;
     MakerSaving& _saving;
     MakerFeatures& _features;
     QWidget* _window = nullptr;

@@ -8,7 +8,6 @@
 #include <QVector>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -17,6 +16,7 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
@@ -115,7 +115,7 @@ void AiLabels::_on_clear_ai_labels_clicked() {
 
 void AiLabels::_undo_if_alive() {
     if (_document.is_alive()) {
-        _document.Editor.undo_edit();
+        _document.View.undo_edit();
     }
 }
 

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
@@ -19,6 +19,7 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/proposal_ai.h"
@@ -54,6 +55,10 @@ GenerationController::GenerationController(MakerContext& Document, MakerSaving& 
       _navigation(Navigation),
       _features(Features),
       _sections_panel(SectionsPage) {}
+
+GenerationController::~GenerationController() {
+    delete _streaming_preview;
+}
 
 bool GenerationController::is_running() const {
     return _generation_queue && _generation_queue->is_running();
@@ -132,8 +137,8 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     _document.Open.set_section_badges(_generation_badges);
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
-    auto* Queue =
-        new GenerationQueueController(&_document.Editor, Open->profile(), Open->grant_call(), SkillText, this);
+    auto* Queue = new GenerationQueueController(&_document.View.text_view(), Open->profile(), Open->grant_call(),
+                                                SkillText, this);
     Queue->set_sections_source([this] { return _document.Open.sections(); });
     Queue->set_section_hint_source(
         [this](const QString& Name) { return _features.templates().template_section_hint(Name); });
@@ -343,7 +348,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         Anchor = find_insertion_position(Document, SectionName, Sections);
     }
     if (!_streaming_preview) {
-        _streaming_preview = new StreamingDraftPreview(&_document.Editor);
+        _streaming_preview = new StreamingDraftPreview(_document.View);
     }
     _streaming_preview->show_text(SectionName, Anchor, TextSoFar);
 }
@@ -379,7 +384,7 @@ void GenerationController::keep_draft_aside(const QString& SectionName, const QS
         return;
     }
     if (!_kept_draft_notice) {
-        _kept_draft_notice = new KeptDraftNotice(&_document.Editor);
+        _kept_draft_notice = new KeptDraftNotice(&_document.View.text_view());
         _kept_draft_notice->set_place_draft([this](const KeptDraft& Kept) { _place_kept_draft(Kept); });
     }
     _kept_draft_notice->add({SectionName, DraftText, IsOffline});
@@ -393,7 +398,7 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return;
     }
-    place_draft_below_section(_document.Editor, _document.Open.sections(), Kept.SectionName, Kept.DraftText,
+    place_draft_below_section(_document.Open.text(), _document.Open.sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
     _saving.save_now();
     _document.Open.set_section_badges(_generation_badges);

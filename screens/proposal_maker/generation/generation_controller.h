@@ -34,6 +34,9 @@ public:
     GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
                          MakerNavigation& Navigation, MakerFeatures& Features, SectionsPanel* SectionsPage,
                          QObject* Parent);
+    // The streaming card goes with the controller: it lies over the page view and asks the
+    // view role, which the screen answers only while it lives.
+    ~GenerationController() override;
 
     // The checklist's requests.
     void on_generate_requested(const QStringList& SectionNames);

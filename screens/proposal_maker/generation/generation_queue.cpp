@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
@@ -12,38 +13,15 @@
 #include "models/proposal.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/document_context.h"
 #include "services/document/edit_block_guard.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "utils/text_utils.h"
 
-namespace {
-
-// Chooses the banner of the drafts the editor places while it lives: the offline one for
-// a draft the model did not write. The editor is left as it was.
-class DraftBannerScope {
-public:
-    DraftBannerScope(ProposalEditor& Editor, bool IsOffline)
-        : _editor(&Editor), _was_offline(Editor.drafts_are_offline()) {
-        Editor.set_drafts_are_offline(IsOffline);
-    }
-    ~DraftBannerScope() {
-        if (_editor) {
-            _editor->set_drafts_are_offline(_was_offline);
-        }
-    }
-    DraftBannerScope(const DraftBannerScope&) = delete;
-    DraftBannerScope& operator=(const DraftBannerScope&) = delete;
-
-private:
-    QPointer<ProposalEditor> _editor;
-    bool _was_offline;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- Workers ---------------------------------------------------------------------------
 
@@ -100,7 +78,7 @@ QStringList _canonical_section_order() {
 
 }  // namespace generation_queue
 
-GenerationQueueController::GenerationQueueController(ProposalEditor* Editor, const NGOProfile& NgoProfile,
+GenerationQueueController::GenerationQueueController(QTextEdit* Editor, const NGOProfile& NgoProfile,
                                                      const std::optional<GrantCall>& LinkedGrantCall,
                                                      const QString& SkillText, QObject* parent)
     : QObject(parent), _editor(Editor), _ngo_profile(NgoProfile), _grant_call(LinkedGrantCall), _skill_text(SkillText) {
@@ -368,7 +346,7 @@ bool GenerationQueueController::cursor_within_section(const SectionStatus& Targe
             NextPosition = Position;
         }
     }
-    const int CursorPosition = _editor->cursor_position();
+    const int CursorPosition = _editor->textCursor().position();
     if (!NextPosition.has_value()) {
         return CursorPosition >= StartPosition;
     }
@@ -468,23 +446,23 @@ std::optional<QString> GenerationQueueController::_body_text(const QString& Sect
     return std::nullopt;
 }
 
-void place_draft_below_section(ProposalEditor& Editor, const QList<SectionStatus>& Sections, const QString& SectionName,
-                               const QString& DraftText, bool IsOffline) {
-    QTextDocument& Document = *Editor.document();
-    const DraftBannerScope Banner(Editor, IsOffline);
+void place_draft_below_section(QTextDocument& Document, const QList<SectionStatus>& Sections,
+                               const QString& SectionName, const QString& DraftText, bool IsOffline) {
+    // A draft the model did not write carries the offline banner, not the AI one.
+    ProposalTextEdits Edits(Document, IsOffline);
     // The fresh block and the draft in it are one undo step.
     const EditBlockGuard Step{QTextCursor(&Document)};
     const std::optional<SectionStatus> Target = find_status(Sections, SectionName);
     const std::optional<std::pair<int, int>> Range =
         Target.has_value() ? section_range(Document, *Target, Sections) : std::nullopt;
     if (!Range.has_value()) {
-        Editor.insert_heading_and_body(find_insertion_position(Document, SectionName, Sections), SectionName, 1,
-                                       DraftText, true);
+        Edits.insert_heading_and_body(find_insertion_position(Document, SectionName, Sections), SectionName, 1,
+                                      DraftText, true);
         return;
     }
     // The last block before the next heading: the draft goes in a fresh block after it.
     const QTextBlock Last = Document.findBlock(std::max(Range->second - 1, Range->first));
-    Editor.insert_body_under_heading(Last.position(), DraftText, true);
+    Edits.insert_body_under_heading(Last.position(), DraftText, true);
 }
 
 void GenerationQueueController::_on_draft_ready(const QString& SectionName, const QString& DraftText,
@@ -495,11 +473,8 @@ void GenerationQueueController::_on_draft_ready(const QString& SectionName, cons
     const QPointer<GenerationQueueController> Self(this);
     try {
         _is_draft_kept_aside = false;
-        {
-            // A draft the model did not write carries the offline banner, not the AI one.
-            const DraftBannerScope Banner(*_editor, Origin.IsOffline);
-            _on_draft_ready_inner(SectionName, DraftText, Origin.IsOffline);
-        }
+        // A draft the model did not write carries the offline banner, not the AI one.
+        _on_draft_ready_inner(SectionName, DraftText, Origin.IsOffline);
         if (Self.isNull() || !_is_alive() || !_is_current_batch()) {
             return;
         }
@@ -540,7 +515,8 @@ QString GenerationQueueController::_section_extras_html(const QString& SectionNa
     }
     try {
         if (Target.has_value() && Target->HeadingBlock.has_value() && Range.has_value() &&
-            _editor->section_has_pinned_content(Target->HeadingBlock->StartPosition, Range->second)) {
+            ProposalTextEdits(*_editor->document())
+                .section_has_pinned_content(Target->HeadingBlock->StartPosition, Range->second)) {
             // Tables, images or links already stand there: visuals never pile up.
             return {};
         }
@@ -585,7 +561,8 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             }
             return;
         }
-        // The placement, whatever it takes inside the editor, is one undo step.
+        ProposalTextEdits Edits(*Document, IsOffline);
+        // The placement, whatever it takes inside the document, is one undo step.
         QTextCursor Step(Document);
         const auto place = [&Step](const std::function<void()>& Change) {
             Step.beginEditBlock();
@@ -610,8 +587,8 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
             bool IsPlaced = false;
             place([&] {
                 IsPlaced = IsRegenerate
-                               ? _editor->replace_section_body(HeadingStart, Range->second, DraftText, true, ExtraHtml)
-                               : _editor->insert_body_under_heading(HeadingStart, DraftText, true, ExtraHtml);
+                               ? Edits.replace_section_body(HeadingStart, Range->second, DraftText, true, ExtraHtml)
+                               : Edits.insert_body_under_heading(HeadingStart, DraftText, true, ExtraHtml);
             });
             if (!IsPlaced) {
                 throw std::runtime_error("heading block vanished before the draft could be inserted");
@@ -624,8 +601,7 @@ void GenerationQueueController::_on_draft_ready_inner(const QString& SectionName
                 return;
             }
             place([&] {
-                _editor->insert_heading_and_body(Position, SectionName, 1, DraftText, true, ExtraHtml,
-                                                 IsPageBreakBefore);
+                Edits.insert_heading_and_body(Position, SectionName, 1, DraftText, true, ExtraHtml, IsPageBreakBefore);
             });
         }
         if (_on_section_inserted) {

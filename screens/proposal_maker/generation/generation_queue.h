@@ -32,7 +32,8 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
 
-class ProposalEditor;
+class QTextDocument;
+class QTextEdit;
 class QTimer;
 
 // From the step that takes a section off the queue to the start of its drafting.
@@ -74,14 +75,14 @@ QStringList _canonical_section_order();
 // with the AI banner line (the offline one for a draft the model did not write), as one
 // undo step; under a new heading at the section's place when the section is no longer in
 // the document.
-void place_draft_below_section(ProposalEditor& Editor, const QList<SectionStatus>& Sections, const QString& SectionName,
-                               const QString& DraftText, bool IsOffline);
+void place_draft_below_section(QTextDocument& Document, const QList<SectionStatus>& Sections,
+                               const QString& SectionName, const QString& DraftText, bool IsOffline);
 
 class GenerationQueueController : public QObject {
     Q_OBJECT
 
 public:
-    GenerationQueueController(ProposalEditor* Editor, const NGOProfile& NgoProfile,
+    GenerationQueueController(QTextEdit* Editor, const NGOProfile& NgoProfile,
                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SkillText = QString(),
                               QObject* parent = nullptr);
     ~GenerationQueueController() override;
@@ -191,7 +192,7 @@ private:
     std::function<QString(const QString&)> _build_section_extras;
     std::function<bool()> _is_batch_current;
     TextProviderMaker _create_provider;
-    QPointer<ProposalEditor> _editor;
+    QPointer<QTextEdit> _editor;
     NGOProfile _ngo_profile;
     std::optional<GrantCall> _grant_call;
     QString _skill_text;

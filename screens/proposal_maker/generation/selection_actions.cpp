@@ -8,7 +8,6 @@
 #include "desktop/shortcuts.h"
 #include "platform/background.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -17,6 +16,7 @@
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/profile/import_section_map.h"
@@ -128,7 +128,7 @@ QString SelectionActions::shorten_text(const QString& Text) {
 // ---- A request ------------------------------------------------------------------------------
 
 void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
-    const QTextCursor Cursor = _document.Editor.textCursor();
+    const QTextCursor Cursor = _document.View.caret();
     if (!Cursor.hasSelection()) {
         return;
     }
@@ -288,7 +288,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     const int Start = Edit.selectionStart();
     // The writer may have gone on elsewhere meanwhile: the caret and selection stay theirs,
     // and the new text is selected only when the caret is still in the passage it replaces.
-    const QTextCursor Caret = _document.Editor.textCursor();
+    const QTextCursor Caret = _document.View.caret();
     const bool IsCaretInPassage = std::min(Caret.anchor(), Caret.position()) >= Start &&
                                   std::max(Caret.anchor(), Caret.position()) <= Edit.selectionEnd();
     Edit.beginEditBlock();
@@ -297,7 +297,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
     if (IsCaretInPassage) {
         Edit.setPosition(Start);
         Edit.setPosition(Start + static_cast<int>(NewText.size()), QTextCursor::KeepAnchor);
-        _document.Editor.setTextCursor(Edit);
+        _document.View.set_caret(Edit);
     }
 
     if (ActionKey == QLatin1String("expand")) {

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/proposal_ai.h"
 #include "services/quality/import_output_check.h"
 
@@ -49,8 +49,12 @@ QString streaming_preview_text(const QString& TextSoFar, const QString& SectionN
     return Text.trimmed();
 }
 
-StreamingDraftPreview::StreamingDraftPreview(ProposalEditor* Editor)
-    : QFrame(Editor->viewport()), _editor(Editor), _title(new QLabel(this)), _text(new QTextEdit(this)) {
+StreamingDraftPreview::StreamingDraftPreview(MakerView& View)
+    : QFrame(View.text_view().viewport()),
+      _view(View),
+      _editor(&View.text_view()),
+      _title(new QLabel(this)),
+      _text(new QTextEdit(this)) {
     setObjectName(QStringLiteral("StreamingDraftPreview"));
     setAccessibleName(QStringLiteral("Draft being written"));
     setFrameShape(QFrame::NoFrame);
@@ -76,10 +80,10 @@ StreamingDraftPreview::StreamingDraftPreview(ProposalEditor* Editor)
     Layout->setSpacing(4);
     Layout->addWidget(_title);
     Layout->addWidget(_text, 1);
-    Editor->viewport()->installEventFilter(this);
-    connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
-    connect(Editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
-    connect(Editor, &QTextEdit::cursorPositionChanged, this, &StreamingDraftPreview::_reposition);
+    _editor->viewport()->installEventFilter(this);
+    connect(_editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
+    connect(_editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, &StreamingDraftPreview::_reposition);
+    connect(_editor, &QTextEdit::cursorPositionChanged, this, &StreamingDraftPreview::_reposition);
     hide();
 }
 
@@ -108,7 +112,7 @@ void StreamingDraftPreview::finish(const QString& SectionName) {
 
 void StreamingDraftPreview::clear() {
     if (!_section_name.isEmpty()) {
-        _editor->close_room();
+        _view.close_room();
     }
     _section_name.clear();
     _anchor = QTextCursor();
@@ -152,12 +156,12 @@ void StreamingDraftPreview::_reposition() {
         parentWidget()->rect().adjusted(PREVIEW_GAP_PX, PREVIEW_GAP_PX, -PREVIEW_GAP_PX, -PREVIEW_GAP_PX);
     QTextCursor LineStart(_anchor);
     LineStart.movePosition(QTextCursor::StartOfBlock);
-    const int Left = std::clamp(_editor->caret_rect(LineStart).left(), Inside.left(), Inside.right());
+    const int Left = std::clamp(_view.caret_rect(LineStart).left(), Inside.left(), Inside.right());
     // The text column's width: the heading's block is laid out across it.
     QTextDocument* Document = _editor->document();
     const QTextBlock Block = Document->findBlock(_anchor.position());
     const double ColumnWidth =
-        Document->documentLayout()->blockBoundingRect(Block).width() * _editor->zoom_percent() / 100.0;
+        Document->documentLayout()->blockBoundingRect(Block).width() * _view.zoom_percent() / 100.0;
     const int Width = std::clamp(static_cast<int>(ColumnWidth), std::min(PREVIEW_MIN_WIDTH_PX, Inside.width()),
                                  std::max(Inside.right() - Left, 0));
     // As tall as the text, the newest lines kept in view, up to a share of the viewport.
@@ -172,8 +176,8 @@ void StreamingDraftPreview::_reposition() {
     const int Height = std::min(static_cast<int>(Inside.height() * PREVIEW_MAX_HEIGHT_SHARE), Chrome + TextHeight);
     // The card takes room in the page below the heading: the text after it moves down, so
     // the card covers none of it and no line under it can take the caret.
-    _editor->open_room(_anchor, Height + 2 * PREVIEW_GAP_PX);
-    const int Top = _editor->room_rect().top() + PREVIEW_GAP_PX;
+    _view.open_room(_anchor, Height + 2 * PREVIEW_GAP_PX);
+    const int Top = _view.room_rect().top() + PREVIEW_GAP_PX;
     _title->setText(QStringLiteral("Drafting \u201C%1\u201D \u00B7 %2").arg(_section_name, words_so_far(_words)));
     setGeometry(Left, Top, Width, Height);
     _text->verticalScrollBar()->setValue(_text->verticalScrollBar()->maximum());

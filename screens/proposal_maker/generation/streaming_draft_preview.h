@@ -12,7 +12,7 @@
 #include <QString>
 #include <QTextCursor>
 
-class ProposalEditor;
+class MakerView;
 class QLabel;
 class QMouseEvent;
 class QTextEdit;
@@ -25,8 +25,8 @@ class StreamingDraftPreview : public QFrame {
     Q_OBJECT
 
 public:
-    // The card lies in the editor's viewport, which is its parent.
-    explicit StreamingDraftPreview(ProposalEditor* Editor);
+    // The card lies in the page view's viewport, which is its parent; View outlives it.
+    explicit StreamingDraftPreview(MakerView& View);
 
     // Shows the text so far of SectionName below the given document position (the end of
     // the section's heading, or where the section will be inserted).
@@ -53,7 +53,8 @@ protected:
 private:
     void _reposition();
 
-    ProposalEditor* _editor;
+    MakerView& _view;
+    QTextEdit* _editor;
     QLabel* _title;
     QTextEdit* _text;
     QString _section_name;

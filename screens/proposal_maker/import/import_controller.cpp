@@ -3,6 +3,8 @@
 // import_run.cpp and import_finish.cpp, the review in import_review.cpp.
 #include "screens/proposal_maker/import/import_controller.h"
 
+#include <QTextEdit>
+
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_features.h"
@@ -11,13 +13,14 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 
 ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                    MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
                                    MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
-      _progress(Document.Editor),
+      _progress(Document.View.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
       _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review),

@@ -16,7 +16,6 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
@@ -31,6 +30,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
@@ -106,7 +106,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     // The version first: whatever the import replaces can be had back from History. The
     // editor loads one document, the built one: the untouched import of a first landing is
     // stored, and kept as the version, from its HTML.
-    ProposalEditor& Editor = _document.Editor;
+    MakerView& View = _document.View;
     // The document built while reading, already in the page view's type and its body at one
     // size, when it was set for the proposal it lands in: taken in by the load below when the
     // faces left the HTML as it was built. The size pass after the load then finds every size
@@ -160,7 +160,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
     };
     _is_landing_unfinished = true;
     if (IsReread) {
-        const ProposalEditor::LoadScope EditorLoad(Editor);
+        const auto EditorLoad = View.hold_load();
         _saving.create_version(QStringLiteral("Before reading as ") + ShortLabel, VERSION_TRIGGER_AUTO_POLISH);
         Open.edit_record([&Kind, &Result](Proposal& Record) {
             Record.ImportKind = Kind;
@@ -171,7 +171,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
             Open.offer_built_text(Prepared.Build.Html, std::move(Result->Document));
         }
         if (!Open.adopt_offered_text(BuiltHtml)) {
-            Editor.load_html(BuiltHtml);
+            View.load_html(BuiltHtml);
         }
         // The page view's printed type; a proposal that keeps the source's formatting only
         // loses the headings' relative size step.
@@ -262,8 +262,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
             Proposal Landed = *Stored->first;
             Landed.ContentHtml = BuiltHtml;
             Landed.ImportPlanJson = Result->PlanJson;
-            ProposalEditor& Shown = _document.Editor;
-            if (!_document.is_alive() || _document.Open.id() != ShownId || Shown.document() != ShownDocument) {
+            if (!_document.is_alive() || _document.Open.id() != ShownId || &_document.Open.text() != ShownDocument) {
                 _is_landing_unfinished = false;
                 return;
             }
@@ -272,7 +271,7 @@ void ImportLanding::_store_landed_import(const std::shared_ptr<ImportReadResult>
                 // built in, the page view's.
                 const QFont& Font = Result->Request.DocumentFont;
                 if (Font.pointSizeF() > 0) {
-                    Shown.set_body_font(Font.family(), Font.pointSizeF());
+                    _document.View.set_body_font(Font.family(), Font.pointSizeF());
                 }
                 _navigation.offer_read_document(Result->Prepared->Build.Html, std::move(Result->Document),
                                                 Result->Sections);
@@ -327,7 +326,6 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
                                     bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall,
                                     const QString& FileName, const QString& ShortLabel) {
     OpenProposal& Open = _document.Open;
-    ProposalEditor& Editor = _document.Editor;
     // What the writer typed since the document was shown stays theirs to undo.
     const bool IsUntouched = !_document.Open.text().isUndoAvailable();
     bool IsPlanAsStored = false;
@@ -343,7 +341,7 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
     // The Contents numbers need the pages counted, so they follow the load; they belong to
     // the landing all the same, and undo starts after them. A long document is still being
     // counted: its numbers follow once the count is done.
-    if (Editor.is_page_count_settled()) {
+    if (_document.View.is_page_count_settled()) {
         refresh_contents();
     } else {
         _refresh_import_contents_when_counted();
@@ -493,11 +491,10 @@ double ImportLanding::unify_body_size(std::optional<double> SizePt) {
 }
 
 void ImportLanding::_refresh_import_contents_when_counted() {
-    ProposalEditor* Editor = &_document.Editor;
     const std::optional<qint64> LandedId = _document.Open.id();
-    connect(
-        Editor, &ProposalEditor::PageCountSettled, this,
-        [this, Editor, LandedId] {
+    _document.View.when_pages_settled(
+        this,
+        [this, LandedId](int) {
             if (!_document.is_alive() || _document.Open.id() != LandedId || !_document.Open.import_plan()) {
                 return;
             }
@@ -515,7 +512,7 @@ void ImportLanding::_refresh_import_contents_when_counted() {
 }
 
 int ImportLanding::refresh_contents() {
-    ProposalEditor& Editor = _document.Editor;
+    MakerView& View = _document.View;
     QTextDocument& Document = _document.Open.text();
     // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
     // one have their names read, not every anchor of a long document.
@@ -542,7 +539,7 @@ int ImportLanding::refresh_contents() {
     for (const auto& [SourceId, Range] : section_ranges(Document)) {
         Headings.insert(SourceId, Range.first);
     }
-    const int CoverPages = Editor.cover_page_count();
+    const int CoverPages = View.cover_page_count();
     const ProgramEditScope Numbered(Document);
 
     int Changed = 0;
@@ -559,7 +556,7 @@ int ImportLanding::refresh_contents() {
         if (Heading == Headings.cend()) {
             continue;
         }
-        const int Page = std::max(1, Editor.page_of_block(Document.findBlockByNumber(*Heading)) - CoverPages);
+        const int Page = std::max(1, View.page_of_block(Document.findBlockByNumber(*Heading)) - CoverPages);
         const QString PageText = QString::number(Page);
         const QTextCursor AtAnchor(AnchorBlock);
         QTextTable* Table = AtAnchor.currentTable();

@@ -1,9 +1,10 @@
 #include "screens/proposal_maker/import/import_progress.h"
 
-#include "screens/proposal_maker/editor/editor.h"
+#include <QTextEdit>
+
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 
-ImportProgress::ImportProgress(ProposalEditor& Editor) : _editor(Editor) {}
+ImportProgress::ImportProgress(QTextEdit& Editor) : _editor(Editor) {}
 
 ImportProgressOverlay& ImportProgress::overlay() {
     if (!_overlay) {

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class ImportProgressOverlay;
-class ProposalEditor;
+class QTextEdit;
 
 // The import's progress over the editor: one overlay, made on first use, that shows the
 // read, the writing run and the check in turn. The overlay deletes itself with the editor,
@@ -13,7 +13,7 @@ class ImportProgress : public QObject {
     Q_OBJECT
 
 public:
-    explicit ImportProgress(ProposalEditor& Editor);
+    explicit ImportProgress(QTextEdit& Editor);
 
     // The overlay, made on first use.
     ImportProgressOverlay& overlay();
@@ -29,6 +29,6 @@ signals:
 private:
     friend class ImportProbe;
 
-    ProposalEditor& _editor;
+    QTextEdit& _editor;
     QPointer<ImportProgressOverlay> _overlay;
 };

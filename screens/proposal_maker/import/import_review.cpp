@@ -7,10 +7,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/image_frames.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
@@ -18,6 +18,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/build/import_document_builder.h"
@@ -29,9 +30,9 @@ ImportReview::ImportReview(MakerContext& Document, MakerSaving& Saving) : _docum
 void ImportReview::ensure_markers() {
     if (!_markers) {
         OpenProposal* Open = &_document.Open;
-        _markers = new ReviewMarkerPainter(&_document.Editor,
+        _markers = new ReviewMarkerPainter(&_document.View.text_view(),
                                            [Open]() -> const ImportPlan* { return Open->import_plan().get(); });
-        _document.Editor.set_context_menu_extender(
+        _document.View.set_context_menu_extender(
             [this](QMenu* Menu, QPoint Position) { _extend_editor_context_menu(Menu, Position); });
     }
     _markers->schedule_repaint();
@@ -121,8 +122,8 @@ void ImportReview::jump_to(const QString& SourceId) {
     if (!Heading.isValid()) {
         return;
     }
-    _document.Editor.setTextCursor(QTextCursor(Heading));
-    _document.Editor.ensureCursorVisible();
+    _document.View.set_caret(QTextCursor(Heading));
+    _document.View.show_caret();
 }
 
 // ---- The editor's import menu -----------------------------------------------------------
@@ -132,7 +133,7 @@ void ImportReview::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
         return;
     }
     const ImportPlan& Plan = *_document.Open.import_plan();
-    ProposalEditor* Editor = &_document.Editor;
+    QTextEdit* Editor = &_document.View.text_view();
     const QPointer<ImportReview> Self(this);
     if (const std::optional<QTextCursor> Frame = frame_image_at(*Editor, Position)) {
         Menu->addSeparator();
@@ -206,7 +207,7 @@ void ImportReview::_extend_editor_context_menu(QMenu* Menu, QPoint Position) {
 }
 
 void ImportReview::_import_image_into_frame(const QTextCursor& Cursor) {
-    if (import_image_into_frame(_document.Editor, Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
+    if (import_image_into_frame(_document.View.text_view(), Cursor, QDir(data_dir_path()).filePath(PICTURES_DIR_NAME),
                                 _document.Screen)) {
         _saving.save_now();
     }

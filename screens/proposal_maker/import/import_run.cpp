@@ -2,6 +2,7 @@
 // on worker threads, each stored as soon as it lands and followed by its visuals; without a
 // ready model the sections wait, and are written without a click once the model is ready.
 #include <QScopeGuard>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import/import_reader.h"
@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/program_edit.h"
 #include "services/quality/import_output_check.h"
 
@@ -193,7 +194,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
 
     _retire_import_generation();
     auto* Controller = new ImportGenerationController(
-        &_document.Editor, Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+        &_document.View.text_view(), Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
     _import_run_proposal_id = _document.Open.id();

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "services/document/anchor_index.h"
 
 namespace {
@@ -40,20 +39,6 @@ void pin_over_viewport(QWidget* Widget, QTextEdit* Editor) {
     }
     Widget->setGeometry(Editor->viewport()->geometry());
     Widget->raise();
-}
-
-QRect viewport_caret_rect(const QTextEdit& Editor, const QTextCursor& Cursor) {
-    if (const auto* Pages = qobject_cast<const ProposalEditor*>(&Editor)) {
-        return Pages->caret_rect(Cursor);
-    }
-    return Editor.cursorRect(Cursor);
-}
-
-QTextCursor viewport_cursor_at(const QTextEdit& Editor, const QPoint& ViewportPoint) {
-    if (const auto* Pages = qobject_cast<const ProposalEditor*>(&Editor)) {
-        return Pages->cursor_at(ViewportPoint);
-    }
-    return Editor.cursorForPosition(ViewportPoint);
 }
 
 QRect writers_line(const QTextEdit& Editor, int Width) {

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/import_flow/import_overlay_geometry.h"
 
 class QPainter;
@@ -24,11 +25,6 @@ class QTextEdit;
 // either is gone.
 void pin_over_viewport(QWidget* Widget, QTextEdit* Editor);
 
-// The caret rectangle of Cursor in Editor's viewport, as the editor shows it (the page view
-// maps its one-column layout onto sheets).
-QRect viewport_caret_rect(const QTextEdit& Editor, const QTextCursor& Cursor);
-// The cursor at a point of Editor's viewport.
-QTextCursor viewport_cursor_at(const QTextEdit& Editor, const QPoint& ViewportPoint);
 // The writer's line: the band of the line holding Editor's caret, across a viewport Width
 // wide, 2 px above and below. No overlay paints over it.
 QRect writers_line(const QTextEdit& Editor, int Width);

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "services/document/document_anchors.h"
 #include "widgets/tagged_selections.h"
@@ -166,12 +166,10 @@ ReviewMarkerPainter::ReviewMarkerPainter(QTextEdit* Editor, PlanGetter Getter)
     : QObject(Editor), _editor(Editor), _plan_getter(std::move(Getter)) {
     _overlay = new ChipOverlay(Editor, this);
     _follow_document(Editor->document());
-    if (auto* Proposals = qobject_cast<ProposalEditor*>(Editor)) {
-        connect(Proposals, &ProposalEditor::DocumentReplaced, this, [this](QTextDocument* Document) {
-            _follow_document(Document);
-            schedule_repaint();
-        });
-    }
+    when_document_replaced(*Editor, this, [this](QTextDocument* Document) {
+        _follow_document(Document);
+        schedule_repaint();
+    });
     connect(Editor->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReviewMarkerPainter::_on_scrolled);
     // The viewport's own resize: the editor's arrives before the viewport is laid out anew.
     Editor->viewport()->installEventFilter(this);

@@ -12,9 +12,9 @@
 
 #include "platform/background.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
 #include "utils/clock.h"
@@ -201,7 +201,7 @@ void Autosave::_write_html_slices(bool IsNow) {
     // leave them; only edits that reach them start the slices over.
     QString Html;
     if (!IsNow && _html_writer->restarts() >= MAX_HTML_RESTARTS) {
-        Html = _document.Editor.toHtml();
+        Html = whole_text_html(_document.Open.text());
     } else {
         const QDeadlineTimer Turn =
             IsNow ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(HTML_SLICE_TURN_MS);
@@ -232,7 +232,7 @@ void Autosave::_drop_sliced_save() {
 
 void Autosave::_store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version,
                                     std::function<void()> OnWritten) {
-    _store_html_in_background(_document.Editor.toHtml(), At, Version, std::move(OnWritten));
+    _store_html_in_background(whole_text_html(_document.Open.text()), At, Version, std::move(OnWritten));
 }
 
 void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
@@ -339,7 +339,7 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
     _document.Open.edit_record([this](Proposal& Record) {
-        Record.ContentHtml = _document.Editor.toHtml();
+        Record.ContentHtml = whole_text_html(_document.Open.text());
         // The text grew as it was written: the room it did not fill goes back before it is stored.
         Record.ContentHtml.squeeze();
         Record.Id = _document.Services.Proposals.save(Record);

@@ -16,7 +16,6 @@
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -25,6 +24,7 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/document_anchors.h"
 #include "services/document/import_frames.h"
@@ -122,7 +122,7 @@ void ExportCommand::show_export_menu() {
 
 void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     OpenProposal& Open = _document.Open;
-    const ProposalEditor& Editor = _document.Editor;
+    const MakerView& View = _document.View;
     if (!Open.record()) {
         return;
     }
@@ -151,7 +151,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
 
     // 2. Minimum length of the program's own exports; no way past it. The donor's own form is
     // as long as the donor asks, whichever format it is written in.
-    const int WordCount = Editor.word_count();
+    const int WordCount = View.word_count();
     const bool IsDonorsForm =
         DONOR_TEMPLATE_FORMATS.contains(FormatKey) || is_donor_form(Open.record() ? &*Open.record() : nullptr);
     if (!IsDonorsForm && WordCount < MINIMUM_EXPORT_WORD_COUNT) {
@@ -178,7 +178,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     if (Open.grant_call()) {
         int PendingCount = 0;
         for (const QVariantMap& Row : compute_requirement_compliance(
-                 Editor.toPlainText(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
+                 Open.text().toPlainText(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
             if (!Row.value(QStringLiteral("IsMet")).toBool()) {
                 ++PendingCount;
             }
@@ -245,7 +245,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     }
 
     // 8. Placeholders still unfilled.
-    const int PlaceholderCount = Editor.placeholder_count();
+    const int PlaceholderCount = View.placeholder_count();
     if (PlaceholderCount != 0 &&
         !confirm(_window, QStringLiteral("Unfilled Placeholders"),
                  QString::number(PlaceholderCount) +

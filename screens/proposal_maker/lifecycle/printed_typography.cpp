@@ -5,19 +5,19 @@
 #include <QTextDocument>
 #include <algorithm>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/contents_fit.h"
 #include "services/document/print_layout.h"
 
-void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record, bool IsTypeSet) {
-    QTextDocument& Document = *Editor.document();
+void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
+                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet) {
     const ThemeDefinition& Theme = theme_for(Record);
     // Set only when it differs: setting it lays the whole text out again, and a proposal
     // opened after one in the same theme already has it.
     const QFont Default = Document.defaultFont();
     if (Default.family() != Theme.BodyFontFamily || Default.pointSizeF() != BODY_POINT_SIZE) {
-        Editor.set_body_font(Theme.BodyFontFamily, BODY_POINT_SIZE);
+        SetBodyFont(Theme.BodyFontFamily, BODY_POINT_SIZE);
     }
     if (!IsTypeSet) {
         apply_printed_type(Document, Theme, Record.PreserveSourceFormatting);
@@ -37,7 +37,7 @@ void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
 
 PrintedTypography::PrintedTypography(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     // Pasted and dropped text takes the printed type in the paste's own undo step.
-    connect(&_document.Editor, &ProposalEditor::ContentPasted, this, &PrintedTypography::typeset_last_change);
+    _document.View.when_pasted(this, [this] { typeset_last_change(); });
     connect(&_document.Open, &OpenProposal::TextChange, this, [this](int Position, int, int Added) {
         _last_change_from = Position;
         _last_change_to = Position + Added;
@@ -54,7 +54,10 @@ void PrintedTypography::typeset_loaded_document(bool IsTypeSet) {
     if (!_document.Open.record()) {
         return;
     }
-    typeset_for_page_view(_document.Editor, *_document.Open.record(), IsTypeSet);
+    MakerView& View = _document.View;
+    typeset_for_page_view(
+        _document.Open.text(), *_document.Open.record(),
+        [&View](const QString& Family, double PointSize) { View.set_body_font(Family, PointSize); }, IsTypeSet);
 }
 
 void PrintedTypography::typeset_last_change() {

@@ -4,21 +4,24 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "screens/proposal_maker/maker_context.h"
 
-class ProposalEditor;
 class QTextDocument;
 struct Proposal;
 
-// Gives Editor's document, just loaded with Record's stored HTML, the type and first pages the
+// Gives Document, the page view's text just loaded with Record's stored HTML, the type and first pages the
 // export copy prints with: the theme's body font at the body size as the default font, the
 // typography on every block (for a proposal that keeps its source formatting, only the heading
 // size step taken off), then the cover and Contents settled on the printed text area. The
 // typography is one edit block; the caller decides what the load leaves undoable. With
 // IsTypeSet the document was built with that default font and given that typography already
-// (typeset_for_reading, on a reading thread): only what needs the editor is done.
-void typeset_for_page_view(ProposalEditor& Editor, const Proposal& Record, bool IsTypeSet = false);
+// (typeset_for_reading, on a reading thread): only what needs the view is done.
+// SetBodyFont is the view's (family, point size); it is called only when the document's default
+// font differs, since setting it lays the whole text out again.
+void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
+                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet = false);
 
 // The page view's font for Record: its theme's body font at the body size.
 QFont page_view_font(const Proposal& Record);

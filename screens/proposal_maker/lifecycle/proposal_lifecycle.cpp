@@ -20,7 +20,6 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
@@ -36,6 +35,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
@@ -223,7 +223,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             _status.clear_message();
             if (Built && *Built && (*Built)->Document) {
                 // The editor takes a document in only in its own default font.
-                _document.Editor.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
+                _document.View.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
                 offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
             }
             // Step by step, so the window answers between the restyling steps.
@@ -262,7 +262,7 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
 bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     OpenProposal& Open = _document.Open;
-    ProposalEditor* Editor = &_document.Editor;
+    MakerView* View = &_document.View;
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     if (_is_reading) {
@@ -292,12 +292,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
 
     // The new document is restyled several times below (formats, page set-up); it is laid
     // out, and its pages counted, once the page set-up is done.
-    auto EditorLoad = std::make_shared<std::optional<ProposalEditor::LoadScope>>(std::in_place, *Editor);
+    auto EditorLoad = std::make_shared<std::unique_ptr<MakerView::Hold>>(View->hold_load());
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);
         if (!Open.adopt_offered_text(ProposalModel.ContentHtml)) {
-            Editor->load_html(ProposalModel.ContentHtml);
+            View->load_html(ProposalModel.ContentHtml);
         }
     }
     // The document built on a reading thread already has the printed type when the editor
@@ -355,7 +355,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     auto IsEditedMeanwhile = std::make_shared<bool>(false);
     auto Edits = std::make_shared<QMetaObject::Connection>(
         connect(&Open, &OpenProposal::Changed, this, [IsEditedMeanwhile] { *IsEditedMeanwhile = true; }));
-    Steps.append([this, &Open, Editor, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
+    Steps.append([this, &Open, View, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
         _panel.show_editor(true);
         {
             // The page set-up restyles the document and marks its placeholders; it is part of
@@ -364,7 +364,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             {
                 // The margins, the column and the placeholder marks change together: the text
                 // is laid out once, after all of them, not after each.
-                const ProposalEditor::RestyleScope Restyle(*Editor);
+                const auto Restyle = View->hold_restyle();
                 _pages.apply_document_margins();
             }
             // Nothing of the load, nor of the proposal left behind, can be undone.

@@ -15,15 +15,16 @@
 #include <memory>
 #include <optional>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_page.h"
@@ -182,7 +183,6 @@ bool InsertPageCommand::_show_existing_contents_page() {
 }
 
 void InsertPageCommand::_insert_page(int Position, const QString& Html) {
-    ProposalEditor* Editor = &_document.Editor;
     QTextDocument& Document = _document.Open.text();
     const QTextBlock At = Document.findBlock(Position);
     // The page starts in a fresh block: the one at Position when Position begins a block,
@@ -193,7 +193,7 @@ void InsertPageCommand::_insert_page(int Position, const QString& Html) {
     const int CharactersBefore = Document.characterCount();
 
     const EditBlockGuard Step{QTextCursor(&Document)};
-    Editor->insert_page_html(Position, Html);
+    ProposalTextEdits(Document).insert_page_html(Position, Html);
     // What stood at Position stands here now.
     const int Shifted = Position + Document.characterCount() - CharactersBefore;
 
@@ -244,16 +244,16 @@ int InsertPageCommand::resolve_insert_position(const InsertPositionDialog& Dialo
         const std::optional<SectionStatus> Section = find_status(Sections, Dialog.selected_section());
         return Section && Section->HeadingBlock ? Section->HeadingBlock->StartPosition : End;
     }
-    return _document.Editor.textCursor().position();
+    return _document.View.caret().position();
 }
 
 void InsertPageCommand::_show_position(int Position) {
-    ProposalEditor* Editor = &_document.Editor;
-    QTextCursor Cursor = Editor->textCursor();
+    MakerView& View = _document.View;
+    QTextCursor Cursor = View.caret();
     Cursor.setPosition(std::clamp(Position, 0, last_position(_document.Open.text())));
-    Editor->setTextCursor(Cursor);
-    Editor->ensure_caret_visible();
-    Editor->setFocus(Qt::OtherFocusReason);
+    View.set_caret(Cursor);
+    View.show_caret();
+    View.focus_view();
 }
 
 QString InsertPageCommand::_page_html(const QString& PageKey) const {

@@ -92,7 +92,7 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
 }
 
 int PreviewDialog::page_count() {
-    _viewer->_recompute_page_breaks();
+    _viewer->recompute_page_breaks();
     return std::max(_viewer->page_count(), 1);
 }
 
@@ -153,7 +153,7 @@ int PreviewDialog::_refresh_contents_numbers() {
     if (!has_contents_table(Document)) {
         return 0;
     }
-    _viewer->_recompute_page_breaks();
+    _viewer->recompute_page_breaks();
     // Numbered as the export numbers its pages: from the first sheet after the cover.
     ProposalEditor* Viewer = _viewer;
     const int Cover = Viewer->cover_page_count();

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 
@@ -65,7 +65,7 @@ void ThemeCommand::on_theme_clicked() {
         // margins as an undo step of its own, and below the fonts and the pictures it is not
         // what the writer's two undos take back (the proposal keeps the theme's margins).
         // Margins, fonts and pictures each change the whole text: it is laid out once, after.
-        const ProposalEditor::RestyleScope Restyle(_document.Editor);
+        const auto Restyle = _document.View.hold_restyle();
         _pages.apply_document_margins();
         _pages.remember_page_setup_step(Before);
         QTextDocument& Document = _document.Open.text();

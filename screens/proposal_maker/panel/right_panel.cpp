@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,10 +21,10 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/interaction_polish.h"
@@ -88,7 +89,7 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 RightPanel::RightPanel(MakerContext& Document, QObject* Parent, QWidget* BudgetPage, QWidget* AnswersPage)
     : QObject(Parent), _document(Document), _screen(Document.Screen) {
-    _editor_splitter = _build_editor_splitter(&Document.Editor, BudgetPage, AnswersPage);
+    _editor_splitter = _build_editor_splitter(&Document.View.text_view(), BudgetPage, AnswersPage);
     _build_rail_column();
 }
 
@@ -96,7 +97,7 @@ bool RightPanel::_is_alive() const {
     return _document.is_alive();
 }
 
-QSplitter* RightPanel::_build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
+QSplitter* RightPanel::_build_editor_splitter(QTextEdit* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
     QSplitter* Splitter = make_splitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
 

@@ -11,7 +11,7 @@
 #include "screens/proposal_maker/maker_context.h"
 
 class DonorReqsPanel;
-class ProposalEditor;
+class QTextEdit;
 class QFrame;
 class QPushButton;
 class QSplitter;
@@ -83,7 +83,7 @@ public:
 
 private:
     void _apply_default_split();
-    QSplitter* _build_editor_splitter(ProposalEditor* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
+    QSplitter* _build_editor_splitter(QTextEdit* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
     void _build_rail_column();
     int _measure_right_panel_strip();
     int _measure_compressed_right_panel_strip();

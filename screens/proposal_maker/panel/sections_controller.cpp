@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -17,7 +18,6 @@
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -25,12 +25,14 @@
 #include "screens/proposal_maker/open_sections.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
@@ -230,7 +232,7 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
 void SectionsController::_after_section_moved_in_edit_block() {
     QTextDocument& Document = _document.Open.text();
     renumber_sections(Document);
-    refill_template_contents(_document.Editor);
+    refill_template_contents(Document);
     reorder_contents_rows(Document, _import_contents_row_key());
     _pages.settle_first_pages_in_edit_block();
     _features.importer().refresh_contents();
@@ -369,9 +371,9 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
 void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
                                                   int Level) {
     const int Position = _insertion_position(SectionName, Sections, Level);
-    const int HeadingStart =
-        _document.Editor.insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
-                                                 _features.layout().new_section_starts_page(Position));
+    const int HeadingStart = ProposalTextEdits(_document.Open.text())
+                                 .insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
+                                                          _features.layout().new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
     _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
     _features.layout().settle_first_pages(false);
@@ -398,19 +400,19 @@ void SectionsController::on_section_jump_requested(const QString& SectionName) {
 }
 
 void SectionsController::_focus_heading(int HeadingStartPosition) {
-    ProposalEditor* Editor = &_document.Editor;
+    MakerView& View = _document.View;
     QTextDocument* Document = &_document.Open.text();
     const QTextBlock Heading = Document->findBlock(HeadingStartPosition);
     int BodyStart = HeadingStartPosition;
     if (Heading.isValid() && Heading.next().isValid()) {
         BodyStart = Heading.next().position();
     }
-    QTextCursor Cursor = Editor->textCursor();
+    QTextCursor Cursor = View.caret();
     Cursor.setPosition(std::clamp(BodyStart, 0, std::max(0, Document->characterCount() - 1)));
-    Editor->setTextCursor(Cursor);
-    Editor->ensureCursorVisible();
+    View.set_caret(Cursor);
+    View.show_caret();
     _flash_heading_highlight(HeadingStartPosition);
-    Editor->setFocus(Qt::OtherFocusReason);
+    View.focus_view();
     refresh_sections();
 }
 
@@ -427,9 +429,9 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
     QTextEdit::ExtraSelection Flash;
     Flash.cursor = select_block_text(Document, Heading);
     Flash.format.setBackground(QColor(COLORS["accent_soft"]));
-    replace_tagged_selections(_document.Editor, FLASH_SELECTION_PROPERTY, FlashId, {Flash});
+    replace_tagged_selections(_document.View.text_view(), FLASH_SELECTION_PROPERTY, FlashId, {Flash});
 
-    const QPointer<ProposalEditor> Editor = &_document.Editor;
+    const QPointer<QTextEdit> Editor = &_document.View.text_view();
     QTimer::singleShot(HEADING_FLASH_MS, Editor, [Editor, FlashId] {
         if (!Editor) {
             return;

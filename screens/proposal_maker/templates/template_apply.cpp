@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/document/body_typography.h"
 #include "services/document/contents_fit.h"
 #include "services/document/contents_page.h"
@@ -206,7 +206,7 @@ QStringList _top_level_headings(const QTextDocument& Document) {
 
 // ---- The Contents page --------------------------------------------------------------------
 
-void _write_contents(ProposalEditor& Editor, QTextDocument& Document, std::optional<int> At) {
+void _write_contents(QTextDocument& Document, std::optional<int> At) {
     const QStringList Headings = _top_level_headings(Document);
     const QList<std::pair<QTextBlock, QString>> Rows = template_document::_contents_rows(Document);
     if (Rows.isEmpty()) {
@@ -221,15 +221,16 @@ void _write_contents(ProposalEditor& Editor, QTextDocument& Document, std::optio
         Selection.setPosition(Table->lastPosition() + 1, QTextCursor::KeepAnchor);
         const int Start = Selection.selectionStart();
         Selection.removeSelectedText();
-        Editor._cursor_in_fresh_block(Start).insertHtml(contents_html(Headings));
+        cursor_in_fresh_block(Document, Start).insertHtml(contents_html(Headings));
         return;
     }
 
+    ProposalTextEdits Edits(Document);
     const int HeadingPosition =
-        Editor.insert_heading_and_body(At.value_or(cover_end_position(Document)), CONTENTS_HEADING, 1, QString());
-    Editor._force_page_break_at(HeadingPosition);
+        Edits.insert_heading_and_body(At.value_or(cover_end_position(Document)), CONTENTS_HEADING, 1, QString());
+    Edits.force_page_break_at(HeadingPosition);
     const QTextBlock Heading = Document.findBlock(HeadingPosition);
-    Editor._cursor_in_fresh_block(Heading.position() + Heading.length() - 1).insertHtml(contents_html(Headings));
+    cursor_in_fresh_block(Document, Heading.position() + Heading.length() - 1).insertHtml(contents_html(Headings));
 
     // Without a section nothing after the page needs a break of its own.
     const QList<std::pair<QTextBlock, QString>> NewRows = template_document::_contents_rows(Document);
@@ -423,8 +424,7 @@ namespace {
 
 // Adds each template section the document lacks in front of the next template section it
 // has (at the end when none follows), with its guide line and visuals; their headings.
-QStringList add_missing_sections(ProposalEditor& Editor, QTextDocument& Document, const ProposalTemplate& Template,
-                                 VisualBuilder& Visuals) {
+QStringList add_missing_sections(QTextDocument& Document, const ProposalTemplate& Template, VisualBuilder& Visuals) {
     QStringList Added;
     const int Count = static_cast<int>(Template.Sections.size());
     for (int Index = 1; Index <= Count; ++Index) {
@@ -439,10 +439,10 @@ QStringList add_missing_sections(ProposalEditor& Editor, QTextDocument& Document
         }
         const TemplateSection& Section = Template.Sections.at(Index - 1);
         const int Position = Anchor ? Anchor->position() : Document.characterCount() - 1;
-        const int HeadingPosition =
-            Editor.insert_heading_and_body(Position, section_heading_text(Template, Index, Section), 1, QString());
+        const int HeadingPosition = ProposalTextEdits(Document).insert_heading_and_body(
+            Position, section_heading_text(Template, Index, Section), 1, QString());
         const QTextBlock Heading = Document.findBlock(HeadingPosition);
-        Editor._cursor_in_fresh_block(Heading.position() + Heading.length() - 1)
+        cursor_in_fresh_block(Document, Heading.position() + Heading.length() - 1)
             .insertHtml(section_body_html(Section, Index, Visuals));
         Added.append(Section.Heading);
     }
@@ -472,11 +472,10 @@ void number_headings(QTextDocument& Document, const ProposalTemplate& Template) 
 
 }  // namespace
 
-ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Template, const NGOProfile& Profile,
+ApplyResult apply_template(QTextDocument& Document, const ProposalTemplate& Template, const NGOProfile& Profile,
                            const std::optional<GrantCall>& GrantCall_, const ThemeDefinition& Theme,
                            const QString& Title, const std::optional<VisualStore>& Store,
                            const std::optional<QSizeF>& PageContentSize, ApplyPhaseTimes* Times) {
-    QTextDocument& Document = *Editor.document();
     VisualBuilder Visuals(Template, Profile, GrantCall_, Theme, std::nullopt, Store);
     ApplyResult Result;
     const TemplatePlan Present = plan(Document, Template);
@@ -493,7 +492,7 @@ ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Templ
         const EditBlockGuard Block{QTextCursor(&Document)};
         Result.RemovedSectionNames = _remove_untouched_sections(Document, Template);
         Result.MergedSectionNames = _merge_duplicate_sections(Document);
-        Result.AddedSectionNames = add_missing_sections(Editor, Document, Template, Visuals);
+        Result.AddedSectionNames = add_missing_sections(Document, Template, Visuals);
         Result.MovedSectionNames = _reorder_sections(Document, Template);
         number_headings(Document, Template);
         Result.MergedContentsPages = keep_one_contents_page(Document);
@@ -501,11 +500,12 @@ ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Templ
         std::optional<int> ContentsAt;
         if (cover_page_count(Document) == 0 && !has_contents_page(Document)) {
             const int Before = Document.characterCount();
-            Editor.insert_page_html(0, cover_html(Template, Profile, GrantCall_, Theme, Title, Visuals));
+            ProposalTextEdits(Document).insert_page_html(
+                0, cover_html(Template, Profile, GrantCall_, Theme, Title, Visuals));
             Result.IsCoverAdded = Document.characterCount() > Before;
             ContentsAt = Document.characterCount() - Before;
         }
-        _write_contents(Editor, Document, ContentsAt);
+        _write_contents(Document, ContentsAt);
         Spent.SectionsMs = lap(Clock);
 
         Result.BodyPointSize = apply_theme_typography(Document, Theme, BODY_POINT_SIZE);
@@ -543,12 +543,11 @@ QStringList template_custom_names(const QTextDocument& Document, const ProposalT
     return Names;
 }
 
-bool refill_template_contents(ProposalEditor& Editor) {
-    QTextDocument& Document = *Editor.document();
+bool refill_template_contents(QTextDocument& Document) {
     if (template_document::_contents_rows(Document).isEmpty()) {
         return false;
     }
-    _write_contents(Editor, Document);
+    _write_contents(Document);
     return true;
 }
 

@@ -24,7 +24,6 @@
 #include "models/proposal_template.h"
 #include "services/visuals/document_visuals.h"
 
-class ProposalEditor;
 struct ThemeDefinition;
 class QTextDocument;
 
@@ -66,12 +65,12 @@ std::optional<QTextBlock> locate_section(const QTextDocument& Document, const Pr
 // For each template index, whether the document holds that section. Reads only.
 TemplatePlan plan(const QTextDocument& Document, const ProposalTemplate& Template);
 
-// Applies Template to the editor's document as one undo step. Store receives the drawn
+// Applies Template to Document (the open proposal's text) as one undo step. Store receives the drawn
 // visuals (the default store when none); with PageContentSize the Contents page and the cover
 // are each fitted to one printed page. Errors (VisualWriteError when the store cannot
 // write) pass on after the edit block is closed: what was done before stays, undoable in
 // one step.
-ApplyResult apply_template(ProposalEditor& Editor, const ProposalTemplate& Template, const NGOProfile& Profile,
+ApplyResult apply_template(QTextDocument& Document, const ProposalTemplate& Template, const NGOProfile& Profile,
                            const std::optional<GrantCall>& GrantCall_, const ThemeDefinition& Theme,
                            const QString& Title, const std::optional<VisualStore>& Store = std::nullopt,
                            const std::optional<QSizeF>& PageContentSize = std::nullopt,
@@ -84,7 +83,7 @@ QStringList template_custom_names(const QTextDocument& Document, const ProposalT
 
 // Lists the top-level sections again on the template Contents page, as they stand; false,
 // untouched, without one. Joins the caller's edit block.
-bool refill_template_contents(ProposalEditor& Editor);
+bool refill_template_contents(QTextDocument& Document);
 
 // The tidy-up an opened proposal's pages get, on the editor's document or on one a reading
 // thread built: one Contents page kept, each repeated top-level section merged into its
@@ -116,7 +115,7 @@ QStringList _top_level_headings(const QTextDocument& Document);
 // Writes the one Contents page in the template's form: a template table refilled where it
 // stands, else another kind of Contents page replaced where it began, else a new page at At
 // (after the cover without At). No edit block.
-void _write_contents(ProposalEditor& Editor, QTextDocument& Document, std::optional<int> At = std::nullopt);
+void _write_contents(QTextDocument& Document, std::optional<int> At = std::nullopt);
 
 // True when the heading's section holds the template's guide line and nothing the writer
 // put there: no written line and no picture of her own.

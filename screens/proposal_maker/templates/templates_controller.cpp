@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
@@ -24,6 +23,7 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "services/document/edit_block_guard.h"
@@ -208,8 +208,8 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
             const Proposal Templated = _features.layout().proposal_as_templated(Theme);
             const std::optional<QSizeF> PageContentSize = _pages.page_content_size(&Templated);
-            Result = apply_template(_document.Editor, *Template, _document.Open.profile(), _document.Open.grant_call(),
-                                    Theme, Title, _pages.visual_store(), PageContentSize);
+            Result = apply_template(_document.Open.text(), *Template, _document.Open.profile(),
+                                    _document.Open.grant_call(), Theme, Title, _pages.visual_store(), PageContentSize);
         } catch (const std::exception& Error) {
             log_exception(QStringLiteral("apply template ") + TemplateId, Error);
             // A half-applied document would reach the next autosave: the partial step goes.
@@ -333,18 +333,18 @@ int TemplatesController::refresh_template_contents() {
     if (!_document.is_alive() || !_document.Open.is_open()) {
         return 0;
     }
-    ProposalEditor* Editor = &_document.Editor;
+    MakerView* View = &_document.View;
     QTextDocument* Document = &_document.Open.text();
     if (!has_contents_table(*Document)) {
         return 0;
     }
     // The Contents page counts from the first page after the cover. The numbers follow the
     // change that moved the pages, in its undo step: one Ctrl+Z takes both back.
-    const int Cover = Editor->cover_page_count();
+    const int Cover = View->cover_page_count();
     QTextCursor Step(Document);
     Step.joinPreviousEditBlock();
     const int Changed = refresh_contents_numbers(
-        *Document, [Editor, Cover](const QTextBlock& Block) { return Editor->page_of_block(Block) - Cover; }, &Step);
+        *Document, [View, Cover](const QTextBlock& Block) { return View->page_of_block(Block) - Cover; }, &Step);
     Step.endEditBlock();
     return Changed;
 }

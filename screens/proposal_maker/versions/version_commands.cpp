@@ -3,7 +3,6 @@
 
 #include <QInputDialog>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -16,6 +15,7 @@
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
@@ -69,7 +69,7 @@ void VersionCommands::on_history_clicked() {
 
 void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
     OpenProposal& Open = _document.Open;
-    ProposalEditor* Editor = &_document.Editor;
+    MakerView& View = _document.View;
     // A draft still in flight was asked for the text being replaced: it places nothing here.
     _drafting.leave_open_document();
     // So for an import still being written: its unwritten sections wait for the model, as the
@@ -83,18 +83,18 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
     }
     {
         // Pages are counted once, when the reload is done.
-        const ProposalEditor::LoadScope EditorLoad(*Editor);
+        const auto EditorLoad = View.hold_load();
         // The reload and the page set-up fire the editor's change signals; none may schedule
         // a save or a panel refresh. The guard puts the flag back on every path.
         const OpenProposalLoading Loading(Open);
         // The store already holds the restored proposal: nothing of it counts as changed.
         Open.load(Restored);
         if (!Open.adopt_offered_text(Restored.ContentHtml)) {
-            Editor->load_html(Restored.ContentHtml);
+            View.load_html(Restored.ContentHtml);
         }
         _navigation.typography().typeset_loaded_document();
         _features.layout().tidy_first_pages(false);
-        Editor->refresh_placeholder_highlights();
+        View.refresh_placeholder_highlights();
         _pages.apply_document_margins();
         // Undo never leads back to the text from before the restore, nor into the reload.
         _document.Open.text().clearUndoRedoStacks();

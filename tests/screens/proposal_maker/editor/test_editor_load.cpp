@@ -197,7 +197,7 @@ TEST(EditorLoad, TypingWhileThePagesAreCountedLandsAtTheCaretAndTheCountFollowsI
         Editor->document()->findBlockByNumber(Paragraph).text().startsWith(Before + QStringLiteral(" typed at once")));
     // The count in steps is the count of the edited text at once.
     const std::vector<double> Stepped = Editor->page_starts();
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
@@ -239,7 +239,7 @@ TEST(EditorLoad, ARestyleLaysTheTextOutOnceAndKeepsTheView) {
     QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
     EXPECT_GT(Editor->page_count(), PagesBefore);
     const std::vector<double> Stepped = Editor->page_starts();
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     EXPECT_EQ(Stepped, Editor->page_starts());
 }
 
@@ -317,7 +317,7 @@ TEST_F(EditorLoadInTheMaker, EditsWhileCountingSettleOnTheCountOfTheEditedText) 
     EXPECT_TRUE(Document.toPlainText().contains(QStringLiteral("A line typed under the heading. More")));
     EXPECT_FALSE(Document.toPlainText().contains(QStringLiteral(" pasted pasted")));
     const std::vector<double> Stepped = Editor->page_starts();
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     EXPECT_EQ(Stepped, Editor->page_starts());
     const int Pages = Editor->page_count();
     const auto* Band = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
@@ -368,7 +368,7 @@ TEST(EditorLoad, ThePauseAfterAnEditLeavesTheCountOfTheEditedText) {
         Each.Edit(*Editor, *Caret);
         QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
         const std::vector<double> AfterPause = Editor->page_starts();
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         EXPECT_EQ(AfterPause, Editor->page_starts()) << Each.Name;
     }
 }
@@ -415,6 +415,6 @@ TEST(EditorLoad, TheCountAfterAnEditsPauseRunsInIdleStepsAndKeepsTheSheetsShownM
     QTRY_VERIFY_WITH_TIMEOUT(!Editor->is_page_recount_due(), SETTLE_TIMEOUT_MS);
     const std::vector<double> Counted = Editor->page_starts();
     EXPECT_NE(Counted, Before);
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     EXPECT_EQ(Counted, Editor->page_starts());
 }

@@ -16,6 +16,7 @@
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/support/proposal_in_editor.h"
 
@@ -178,7 +179,7 @@ std::pair<int, int> budget_range(const ProposalEditor& Editor) {
 
 void insert_budget(ProposalEditor& Editor, const QString& Html) {
     const auto [Start, End] = budget_range(Editor);
-    EXPECT_TRUE(Editor.insert_budget_table(Start, End, Html));
+    EXPECT_TRUE(ProposalTextEdits(*Editor.document()).insert_budget_table(Start, End, Html));
 }
 
 QString words(int Count) {
@@ -212,7 +213,8 @@ TEST(EditorSectionInsert, HeadingGoesIntoAFreshBlockAndLeavesNeighboursAlone) {
     };
     for (const auto& Case : Cases) {
         auto Editor = editor_with(Document);
-        const int Result = Editor->insert_heading_and_body(Case.Position(*Editor), QStringLiteral("New"));
+        const int Result = ProposalTextEdits(*Editor->document())
+                               .insert_heading_and_body(Case.Position(*Editor), QStringLiteral("New"));
         EXPECT_EQ(outline(*Editor), Case.Outline) << Case.Name;
         EXPECT_EQ(Result, position_of(*Editor, "New")) << Case.Name;
         // The neighbours keep their formats: the split paragraph its alignment on both
@@ -232,7 +234,7 @@ TEST(EditorSectionInsert, HeadingGoesIntoAFreshBlockAndLeavesNeighboursAlone) {
 
 TEST(EditorSectionInsert, EmptyDocumentAndHeadingLevels) {
     auto Empty = editor_with();
-    EXPECT_EQ(Empty->insert_heading_and_body(0, QStringLiteral("Budget")), 0);
+    EXPECT_EQ(ProposalTextEdits(*Empty->document()).insert_heading_and_body(0, QStringLiteral("Budget")), 0);
     EXPECT_EQ(outline(*Empty), QStringList({"h1 Budget", "p"}));
 
     const struct {
@@ -240,7 +242,8 @@ TEST(EditorSectionInsert, EmptyDocumentAndHeadingLevels) {
     } Cases[] = {{-3, 1, 3}, {0, 1, 3}, {2, 2, 2}, {3, 3, 1}, {4, 4, 0}, {6, 6, 0}, {9, 6, 0}};
     for (const auto& Case : Cases) {
         auto Editor = editor_with();
-        const int Position = Editor->insert_heading_and_body(0, QStringLiteral("Title"), Case.Asked);
+        const int Position =
+            ProposalTextEdits(*Editor->document()).insert_heading_and_body(0, QStringLiteral("Title"), Case.Asked);
         const QTextBlock Heading = Editor->document()->findBlock(Position);
         EXPECT_EQ(Heading.blockFormat().headingLevel(), Case.Level) << Case.Asked;
         EXPECT_EQ(size_adjustment(Heading), Case.Adjustment) << Case.Asked;
@@ -269,14 +272,16 @@ TEST(EditorSectionInsert, BodyBannerAndExtraHtml) {
     };
     for (const auto& Case : Cases) {
         auto Editor = editor_with();
-        Editor->insert_heading_and_body(0, QStringLiteral("Goals"), 1, Case.Body, Case.IsAiGenerated, Case.Extra);
+        ProposalTextEdits(*Editor->document())
+            .insert_heading_and_body(0, QStringLiteral("Goals"), 1, Case.Body, Case.IsAiGenerated, Case.Extra);
         EXPECT_EQ(outline(*Editor), Case.Outline) << Case.Name;
     }
     auto Editor = editor_with();
-    Editor->insert_heading_and_body(0, QStringLiteral("Goals"), 1, QStringLiteral("Text."), true);
+    ProposalTextEdits(*Editor->document())
+        .insert_heading_and_body(0, QStringLiteral("Goals"), 1, QStringLiteral("Text."), true);
     const QTextBlock Banner = Editor->document()->firstBlock().next();
     EXPECT_EQ(Banner.begin().fragment().charFormat().foreground().color(), QColor(COLORS["success"]));
-    EXPECT_EQ(ProposalEditor::plain_text_to_html(QStringLiteral("a <b> & c")), build_body_html("a <b> & c"));
+    EXPECT_EQ(ProposalTextEdits::plain_text_to_html(QStringLiteral("a <b> & c")), build_body_html("a <b> & c"));
 }
 
 // A draft's Markdown tables land as tables in the format the table command gives, their
@@ -305,7 +310,7 @@ TEST(EditorSectionInsert, ADraftsTablesBecomeEditorTables) {
     const QTextTableFormat Command = editor_table_format();
     for (const auto& Case : Cases) {
         auto Editor = editor_with();
-        Editor->insert_heading_and_body(0, QStringLiteral("Teams"), 1, Case.Draft, true);
+        ProposalTextEdits(*Editor->document()).insert_heading_and_body(0, QStringLiteral("Teams"), 1, Case.Draft, true);
         EXPECT_FALSE(Editor->toPlainText().contains(u'|')) << Case.Name;
         QList<QTextTable*> Tables;
         for (QTextFrame* Frame : Editor->document()->rootFrame()->childFrames()) {
@@ -355,8 +360,9 @@ TEST(EditorSectionInsert, PageBreakNeverOnTheFirstBlock) {
     for (const auto& Case : Cases) {
         auto Editor = editor_with(Case.Html);
         const int Position = Case.Position < 0 ? Editor->document()->characterCount() - 1 : Case.Position;
-        const int Heading = Editor->insert_heading_and_body(Position, QStringLiteral("Budget"), 1,
-                                                            QStringLiteral("Body text."), false, QString(), true);
+        const int Heading = ProposalTextEdits(*Editor->document())
+                                .insert_heading_and_body(Position, QStringLiteral("Budget"), 1,
+                                                         QStringLiteral("Body text."), false, QString(), true);
         EXPECT_EQ(has_break_before(Editor->document()->findBlock(Heading)), Case.IsBreakExpected) << Case.Name;
         EXPECT_FALSE(has_break_before(Editor->document()->firstBlock())) << Case.Name;
     }
@@ -372,19 +378,24 @@ TEST(EditorSectionInsert, OneUndoStepPerOperationAndACallersBlockTakesAll) {
     } Cases[] = {
         {"heading and body",
          [](ProposalEditor& E) {
-             E.insert_heading_and_body(position_of(E, "Budget"), "Risks", 1, "Some risks.", true, QString(), true);
+             ProposalTextEdits(*E.document())
+                 .insert_heading_and_body(position_of(E, "Budget"), "Risks", 1, "Some risks.", true, QString(), true);
          },
          "Some risks.", true},
-        {"body under heading", [](ProposalEditor& E) { E.insert_body_under_heading(0, "More text.", true); },
+        {"body under heading",
+         [](ProposalEditor& E) { ProposalTextEdits(*E.document()).insert_body_under_heading(0, "More text.", true); },
          "More text.", true},
         {"page",
          [](ProposalEditor& E) {
-             E.insert_page_html(position_of(E, "Prose."),
-                                "<div style=\"page-break-before:always;\"></div><h1>Annexure</h1><p>Letters.</p>");
+             ProposalTextEdits(*E.document())
+                 .insert_page_html(position_of(E, "Prose."),
+                                   "<div style=\"page-break-before:always;\"></div><h1>Annexure</h1><p>Letters.</p>");
          },
          "Letters.", true},
         {"regeneration",
-         [](ProposalEditor& E) { E.replace_section_body(0, position_of(E, "Budget"), "New draft.", true); },
+         [](ProposalEditor& E) {
+             ProposalTextEdits(*E.document()).replace_section_body(0, position_of(E, "Budget"), "New draft.", true);
+         },
          "New draft.", false},
         {"budget",
          [](ProposalEditor& E) {
@@ -433,7 +444,7 @@ TEST(EditorSectionInsert, BodyUnderHeading) {
     };
     for (const auto& Case : Cases) {
         auto Editor = editor_with(Case.Html);
-        EXPECT_TRUE(Editor->insert_body_under_heading(2, QStringLiteral("New body.")));
+        EXPECT_TRUE(ProposalTextEdits(*Editor->document()).insert_body_under_heading(2, QStringLiteral("New body.")));
         EXPECT_EQ(outline(*Editor), Case.Outline) << Case.Name;
         EXPECT_EQ(Editor->document()->firstBlock().blockFormat().headingLevel(), 1) << Case.Name;
     }
@@ -455,7 +466,7 @@ TEST(EditorSectionInsert, PagesTakeTheirLeadingBreakExceptOnTheFirstBlock) {
     for (const auto& Case : Cases) {
         auto Editor = editor_with(QStringLiteral("<h2>First</h2><p>Second</p>"));
         const int Position = Case.AtStart ? 0 : Editor->document()->characterCount() - 1;
-        Editor->insert_page_html(Position, Case.PageHtml);
+        ProposalTextEdits(*Editor->document()).insert_page_html(Position, Case.PageHtml);
         const QTextBlock Page = block_with_text(*Editor, "Page text");
         ASSERT_TRUE(Page.isValid()) << Case.Name;
         // The page's first block is the fresh block its leading div landed in.
@@ -469,10 +480,11 @@ TEST(EditorSectionInsert, PagesTakeTheirLeadingBreakExceptOnTheFirstBlock) {
     // A break already on the first block is cleared, even by a page without one.
     auto Editor = editor_with(QStringLiteral("<p style=\"page-break-before:always\">Start</p><p>End</p>"));
     ASSERT_TRUE(has_break_before(Editor->document()->firstBlock()));
-    Editor->insert_page_html(Editor->document()->characterCount() - 1, QStringLiteral("<p>Blank page</p>"));
+    ProposalTextEdits(*Editor->document())
+        .insert_page_html(Editor->document()->characterCount() - 1, QStringLiteral("<p>Blank page</p>"));
     EXPECT_FALSE(has_break_before(Editor->document()->firstBlock()));
-    EXPECT_FALSE(Editor->_force_page_break_at(0));
-    EXPECT_TRUE(Editor->_force_page_break_at(position_of(*Editor, "End")));
+    EXPECT_FALSE(ProposalTextEdits(*Editor->document()).force_page_break_at(0));
+    EXPECT_TRUE(ProposalTextEdits(*Editor->document()).force_page_break_at(position_of(*Editor, "End")));
     EXPECT_TRUE(has_break_before(block_with_text(*Editor, "End")));
 }
 
@@ -518,7 +530,9 @@ TEST(EditorRegeneration, PinnedContentComesBackBehindTheNewBody) {
     for (const auto& Case : Cases) {
         auto Editor = editor_with(QStringLiteral("<h1>Goals</h1>") + Case.Body + Next);
         const int End = position_of(*Editor, "Next");
-        EXPECT_TRUE(Editor->replace_section_body(0, End, QStringLiteral("New draft."), true, Case.Extra)) << Case.Name;
+        EXPECT_TRUE(ProposalTextEdits(*Editor->document())
+                        .replace_section_body(0, End, QStringLiteral("New draft."), true, Case.Extra))
+            << Case.Name;
         EXPECT_EQ(outline(*Editor), Case.Outline) << Case.Name;
         EXPECT_EQ(block_with_text(*Editor, "Next").blockFormat().headingLevel(), 2) << Case.Name;
         EXPECT_TRUE(is_bold(block_with_text(*Editor, "Next"))) << Case.Name;
@@ -527,7 +541,8 @@ TEST(EditorRegeneration, PinnedContentComesBackBehindTheNewBody) {
     auto Editor = editor_with(QStringLiteral("<h1>Goals</h1><table><tr><td>outer<table><tr><td>inner</td></tr>"
                                              "</table>after</td></tr></table>") +
                               Next);
-    Editor->replace_section_body(0, position_of(*Editor, "Next"), QStringLiteral("Draft."));
+    ProposalTextEdits(*Editor->document())
+        .replace_section_body(0, position_of(*Editor, "Next"), QStringLiteral("Draft."));
     const QList<QTextTable*> Tables = tables_of(*Editor);
     ASSERT_EQ(Tables.size(), 1);
     ASSERT_EQ(Tables[0]->childFrames().size(), 1);
@@ -560,7 +575,8 @@ TEST(EditorRegeneration, SectionShapes) {
         const QTextBlock Goals = block_with_text(*Editor, "Goals");
         const QTextBlock Next = block_with_text(*Editor, "Next");
         const int End = Next.isValid() ? Next.position() : Editor->document()->characterCount() - 1;
-        EXPECT_TRUE(Editor->replace_section_body(Goals.position(), End, Case.Body)) << Case.Name;
+        EXPECT_TRUE(ProposalTextEdits(*Editor->document()).replace_section_body(Goals.position(), End, Case.Body))
+            << Case.Name;
         EXPECT_EQ(outline(*Editor), Case.Outline) << Case.Name;
     }
 }
@@ -578,13 +594,16 @@ TEST(EditorRegeneration, PinnedContentQueryAndUndo) {
     };
     for (const auto& Case : Cases) {
         auto Editor = editor_with(QStringLiteral("<h1>Goals</h1>") + Case.Body + QStringLiteral("<h1>Next</h1>"));
-        EXPECT_EQ(Editor->section_has_pinned_content(0, position_of(*Editor, "Next")), Case.IsPinned) << Case.Name;
+        EXPECT_EQ(ProposalTextEdits(*Editor->document()).section_has_pinned_content(0, position_of(*Editor, "Next")),
+                  Case.IsPinned)
+            << Case.Name;
     }
 
     auto Editor = editor_with(QStringLiteral("<h1>Goals</h1><p>Old prose.</p>") + WRITER_TABLE +
                               QStringLiteral("<p>Tail.</p><h1>Next</h1>"));
     const QString Before = Editor->toHtml();
-    Editor->replace_section_body(0, position_of(*Editor, "Next"), QStringLiteral("Draft."), true);
+    ProposalTextEdits(*Editor->document())
+        .replace_section_body(0, position_of(*Editor, "Next"), QStringLiteral("Draft."), true);
     Editor->undo();
     EXPECT_EQ(Editor->toHtml(), Before);
 }
@@ -835,7 +854,9 @@ TEST(EditorBudget, PositionsAreClamped) {
     for (const auto& Case : Cases) {
         auto Editor = editor_with(QStringLiteral("<h1>Budget</h1><p>Costs are shown below in a table.</p>"));
         const int Last = Editor->document()->characterCount() - 1;
-        EXPECT_TRUE(Editor->insert_budget_table(Case.Start, Case.End, budget_html({"Budget"}, false))) << Case.Name;
+        EXPECT_TRUE(ProposalTextEdits(*Editor->document())
+                        .insert_budget_table(Case.Start, Case.End, budget_html({"Budget"}, false)))
+            << Case.Name;
         const QTextTable* Table = tables_of(*Editor).value(0);
         ASSERT_NE(Table, nullptr) << Case.Name;
         const int Expected = Case.End > Last ? Last : std::clamp(std::max(Case.End, Case.Start), 0, Last);
@@ -856,8 +877,8 @@ TEST(EditorBudget, TheFixturesCostingTableStaysAndTheProseKeepsItsParagraphs) {
     const auto insert = [&Editor] {
         const QTextBlock Heading = block_with_text(*Editor, "4. Budget");
         ASSERT_TRUE(Heading.isValid());
-        Editor->insert_budget_table(Heading.position(), Editor->document()->characterCount() - 1,
-                                    budget_html({"Budget"}));
+        ProposalTextEdits(*Editor->document())
+            .insert_budget_table(Heading.position(), Editor->document()->characterCount() - 1, budget_html({"Budget"}));
     };
     // The writer's costing table (full width, spacing 0, padding 6, a Total row last, but
     // its own header) is not a budget of the builder's: the budget goes to the section's end.

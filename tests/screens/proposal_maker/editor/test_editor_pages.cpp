@@ -25,6 +25,7 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/body_typography.h"
 #include "services/document/print_layout.h"
@@ -125,10 +126,10 @@ TEST(EditorGeometry, SheetSizePitchAndLayoutAtEachZoom) {
     } Cases[] = {{100, 793.701, 1122.52, 1148.52}, {150, 1190.55, 1683.78, 1709.78}, {50, 396.85, 561.26, 587.26}};
     for (const auto& Case : Cases) {
         Editor->set_zoom_percent(Case.Percent);
-        const QRectF First = Editor->_sheet_rect(0);
+        const QRectF First = Editor->sheet_rect(0);
         EXPECT_NEAR(First.width(), Case.Width, 0.01) << Case.Percent;
         EXPECT_NEAR(First.height(), Case.Height, 0.01) << Case.Percent;
-        EXPECT_NEAR(Editor->_sheet_rect(1).top() - First.top(), Case.Pitch, 0.01) << Case.Percent;
+        EXPECT_NEAR(Editor->sheet_rect(1).top() - First.top(), Case.Pitch, 0.01) << Case.Percent;
     }
     // A zoom step never lays the text out again: the same device, the same column.
     QAbstractTextDocumentLayout* Layout = Editor->document()->documentLayout();
@@ -202,7 +203,7 @@ TEST(EditorZoom, ClampsStepsAndSignalsOnlyOnChange) {
     // Without Control the wheel scrolls and the zoom stays.
     Editor->set_zoom_percent(100);
     Editor->setHtml(proposal_fixture::read_text(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/proposals/five_pages.html")));
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     QWheelEvent Scroll(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                        Qt::NoScrollPhase, false);
     QApplication::sendEvent(Editor->viewport(), &Scroll);
@@ -244,14 +245,14 @@ TEST(EditorPagination, PagesFollowThePageNotTheWindow) {
     for (const int Width : {700, 1600, 1000}) {
         Editor->resize(Width, 800);
         QApplication::processEvents();
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         EXPECT_EQ(Editor->page_count(), Pages) << Width;
         QList<int> Now;
         for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
             Now.append(Editor->page_of_block(Block));
         }
         EXPECT_EQ(Now, BlockPages) << Width;
-        EXPECT_NEAR(Editor->_sheet_rect(0).width(), 793.701, 0.01) << Width;
+        EXPECT_NEAR(Editor->sheet_rect(0).width(), 793.701, 0.01) << Width;
         const QRect Sheet = Editor->viewport()->geometry();
         const int Left = Sheet.left();
         const int Right = Editor->verticalScrollBar()->mapTo(Editor.get(), QPoint(0, 0)).x() - Sheet.right() - 1;
@@ -273,7 +274,7 @@ TEST(EditorPagination, CountsAndScrollRange) {
     auto Editor = shown_editor(1000, 700);
     Editor->setPlainText(words(40));
     EXPECT_EQ(Editor->page_count(), 1);  // no page view yet
-    EXPECT_EQ(Editor->_sheet_rect(0), QRectF(0, 0, Editor->viewport()->width(), 0));
+    EXPECT_EQ(Editor->sheet_rect(0), QRectF(0, 0, Editor->viewport()->width(), 0));
     set_up_example_page(*Editor);
     EXPECT_EQ(Editor->page_count(), 1);
     EXPECT_EQ(Editor->page_break_count(), 0);
@@ -285,7 +286,7 @@ TEST(EditorPagination, CountsAndScrollRange) {
     EXPECT_EQ(Editor->page_break_count(), 2);
     EXPECT_EQ(Editor->verticalScrollBar()->maximum(), 2745);  // 3 × 1148.52 − 700
     Editor->verticalScrollBar()->setValue(1000);
-    EXPECT_NEAR(Editor->_sheet_rect(2).top(), 1297.04, 0.01);
+    EXPECT_NEAR(Editor->sheet_rect(2).top(), 1297.04, 0.01);
 }
 
 TEST(EditorSheets, LabelsAndNumbersWithAndWithoutACover) {
@@ -310,7 +311,7 @@ TEST(EditorSheets, LabelsAndNumbersWithAndWithoutACover) {
         auto Editor = shown_editor();
         set_sheets(*Editor, Case.Sheets);
         set_up_example_page(*Editor);
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         ASSERT_EQ(Editor->page_count(), Case.Sheets.size()) << Case.Name;
         EXPECT_EQ(Editor->cover_page_count(), Case.Cover) << Case.Name;
         for (int Index = 0; Index < Case.Numbers.size(); ++Index) {
@@ -360,10 +361,10 @@ TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
         }
         set_sheets(*Editor, {Case.FirstSheet, QStringLiteral("Body")});
         set_up_example_page(*Editor);
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         Editor->setReadOnly(Case.IsReadOnly);
         // The top margin and the strip, inside the sheet's hairline border.
-        const QRectF Band = Editor->_sheet_rect(0).adjusted(2, 2, -2, 0);
+        const QRectF Band = Editor->sheet_rect(0).adjusted(2, 2, -2, 0);
         EXPECT_EQ(has_ink(*Editor, QRectF(Band.left(), Band.top(), Band.width(), 130)), Case.Ink) << Case.Name;
     }
 }
@@ -375,7 +376,7 @@ TEST(EditorStrips, BandsUnderThePointer) {
     EXPECT_EQ(Editor->strip_at(QPoint(10, 10)), QString());  // page view off
     set_sheets(*Editor, {QStringLiteral("One"), QStringLiteral("Two")});
     set_up_example_page(*Editor);
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     EXPECT_EQ(Editor->strip_at(QPoint(10, 10)), QString());  // no source
     Editor->set_header_footer_source([&Record] { return &Record; });
     // Header band 0 … 132.28 px, footer band 990.24 … 1122.52 px, gap to 1148.52 px.
@@ -507,7 +508,7 @@ TEST_F(PrintedPageView, SamePagesAtEveryZoomAsThePdf) {
         ASSERT_GE(Pages, 3);
         for (const int Percent : {50, 150, 100}) {
             Editor->set_zoom_percent(Percent);
-            Editor->_recompute_page_breaks();
+            Editor->recompute_page_breaks();
             EXPECT_EQ(Editor->page_count(), Pages) << Percent;
         }
         EXPECT_EQ(pdf_page_count(Record), Pages);
@@ -539,9 +540,9 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
          [&Draft](ProposalMakerScreen& Screen, ProposalEditor& Editor) {
              QTextCursor Step(Editor.document());
              Step.beginEditBlock();
-             Editor.insert_heading_and_body(Editor.document()->characterCount() - 1,
-                                            QStringLiteral("Village Water Committees"), 1, Draft, true, QString(),
-                                            false);
+             ProposalTextEdits(*Editor.document())
+                 .insert_heading_and_body(Editor.document()->characterCount() - 1,
+                                          QStringLiteral("Village Water Committees"), 1, Draft, true, QString(), false);
              Step.endEditBlock();
              ProposalMakerProbe::generation(Screen).on_queue_section_inserted(
                  QStringLiteral("Village Water Committees"));
@@ -587,7 +588,7 @@ TEST_F(PrintedPageView, ContentPutInLaterTakesThePrintedTypeInItsOwnUndoStep) {
         EXPECT_EQ(Document.toHtml(), Before) << Case.Name;
         Document.redo();
         remove_editor_markers(Document, {AI_BANNER_PREFIX});
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
         Proposal Printed = fixture();
         Printed.ContentHtml = Editor->toHtml();
         EXPECT_EQ(Editor->page_count(), pdf_page_count(Printed)) << Case.Name;
@@ -631,15 +632,15 @@ TEST_F(PrintedPageView, StatusBandAndFootersCountThePdfsPages) {
 
     // A count again writes the printed copy's HTML in slices between the keys, not whole in
     // its own turn, and ends on the same total.
-    const int Whole = Editor->whole_html_writes();
-    Editor->_recompute_page_breaks();
-    EXPECT_EQ(Editor->whole_html_writes(), Whole);
+    const int Whole = whole_text_html_writes();
+    Editor->recompute_page_breaks();
+    EXPECT_EQ(whole_text_html_writes(), Whole);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Words->text().endsWith(Total); }, 5000)) << Words->text().toStdString();
     EXPECT_EQ(Editor->display_page_number(Cover)->second, PdfPages - Cover);
 
     // Once the guide lines are gone the sheets and the PDF agree again.
     remove_editor_markers(*Editor->document());
-    Editor->_recompute_page_breaks();
+    Editor->recompute_page_breaks();
     Record.ContentHtml = Editor->toHtml();
     EXPECT_EQ(Editor->page_count(), pdf_page_count(Record));
     EXPECT_TRUE(QTest::qWaitFor(
@@ -666,8 +667,9 @@ TEST_F(PrintedPageView, StatusBandNumbersPagesAsTheFootersAfterACover) {
     {
         QTextCursor Step(Editor->document());
         Step.beginEditBlock();
-        Editor->insert_heading_and_body(Editor->document()->characterCount() - 1, QStringLiteral("Executive Summary"),
-                                        1, Draft, true, QString(), false);
+        ProposalTextEdits(*Editor->document())
+            .insert_heading_and_body(Editor->document()->characterCount() - 1, QStringLiteral("Executive Summary"), 1,
+                                     Draft, true, QString(), false);
         Step.endEditBlock();
     }
     ProposalMakerProbe::generation(*_screen).on_queue_section_inserted(QStringLiteral("Executive Summary"));
@@ -726,7 +728,7 @@ TEST(EditorPagination, CaretAndClicksOnLaterSheetsAtEachZoom) {
         QTextCursor Cursor(Third);
         Editor->setTextCursor(Cursor);
         Editor->ensure_caret_visible();
-        const QRectF Sheet = Editor->_sheet_rect(2);
+        const QRectF Sheet = Editor->sheet_rect(2);
         const QRect Caret = Editor->caret_rect(Cursor);
         // 2.5 cm margin and 1 cm header strip above the text, then the paragraph's own space
         // above it, which a page break keeps as the printed page does.
@@ -775,7 +777,7 @@ TEST(EditorPagination, HeadingsAndRowsBreakWhereThePdfBreaksThem) {
         auto Editor = shown_editor();
         proposal_fixture::open_in_editor(*Editor, *Record);
         Editor->set_body_font(theme_for(*Record).BodyFontFamily, BODY_POINT_SIZE);
-        Editor->_recompute_page_breaks();
+        Editor->recompute_page_breaks();
 
         QTemporaryDir Folder;
         const QString File = Folder.filePath(QStringLiteral("proposal.pdf"));
@@ -831,8 +833,8 @@ TEST(EditorRoom, TheTextAfterTheRoomMovesDownAndClicksInItLandAbove) {
         const QTextCursor Second(Document->firstBlock().next());
         const QRect FirstBefore = Editor->caret_rect(First);
         const QRect SecondBefore = Editor->caret_rect(Second);
-        const QRectF Sheet0 = Editor->_sheet_rect(0);
-        const QRectF Sheet1 = Editor->_sheet_rect(1);
+        const QRectF Sheet0 = Editor->sheet_rect(0);
+        const QRectF Sheet1 = Editor->sheet_rect(1);
         const int ScrollMaximum = Editor->verticalScrollBar()->maximum();
         const QString Html = Editor->toHtml();
 
@@ -845,8 +847,8 @@ TEST(EditorRoom, TheTextAfterTheRoomMovesDownAndClicksInItLandAbove) {
         EXPECT_GE(Room.top(), FirstBefore.bottom()) << Zoom;
         EXPECT_EQ(Editor->caret_rect(First), FirstBefore) << Zoom;
         EXPECT_EQ(Editor->caret_rect(Second), SecondBefore.translated(0, ROOM)) << Zoom;
-        EXPECT_DOUBLE_EQ(Editor->_sheet_rect(0).height(), Sheet0.height() + ROOM) << Zoom;
-        EXPECT_DOUBLE_EQ(Editor->_sheet_rect(1).top(), Sheet1.top() + ROOM) << Zoom;
+        EXPECT_DOUBLE_EQ(Editor->sheet_rect(0).height(), Sheet0.height() + ROOM) << Zoom;
+        EXPECT_DOUBLE_EQ(Editor->sheet_rect(1).top(), Sheet1.top() + ROOM) << Zoom;
         EXPECT_EQ(Editor->verticalScrollBar()->maximum(), ScrollMaximum + ROOM) << Zoom;
         for (const int Y : {Room.top() + 1, Room.center().y(), Room.bottom() - 1}) {
             EXPECT_EQ(Editor->cursor_at(QPoint(Room.center().x(), Y)).block(), First.block()) << Zoom << " " << Y;
@@ -860,7 +862,7 @@ TEST(EditorRoom, TheTextAfterTheRoomMovesDownAndClicksInItLandAbove) {
         Editor->close_room();
         EXPECT_TRUE(Editor->room_rect().isEmpty());
         EXPECT_EQ(Editor->caret_rect(Second), SecondBefore) << Zoom;
-        EXPECT_EQ(Editor->_sheet_rect(1), Sheet1) << Zoom;
+        EXPECT_EQ(Editor->sheet_rect(1), Sheet1) << Zoom;
         EXPECT_EQ(Editor->verticalScrollBar()->maximum(), ScrollMaximum) << Zoom;
     }
 }
@@ -910,7 +912,7 @@ TEST(EditorPagination, TheCaretOfAHeadingOpeningASheetIsWhereTheSheetPaintsIt) {
             Editor->ensure_caret_visible();
             QApplication::processEvents();
             const QRect Caret = Editor->caret_rect(AtEnd);
-            const QRectF SheetRect = Editor->_sheet_rect(Sheet);
+            const QRectF SheetRect = Editor->sheet_rect(Sheet);
             // The heading's ink on the row through the caret's middle, left of the caret.
             const QImage Shot = Editor->viewport()->grab().toImage();
             bool IsInkBeside = false;

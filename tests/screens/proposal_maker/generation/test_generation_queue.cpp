@@ -599,14 +599,14 @@ TEST_F(GenerationQueue, ADraftNeverReplacesTextTheWriterChangedWhileItWasWritten
         const QString Banner = Row.IsOffline ? OFFLINE_BANNER_PREFIX : AI_BANNER_PREFIX;
         const QString OtherBanner = Row.IsOffline ? AI_BANNER_PREFIX : OFFLINE_BANNER_PREFIX;
         const QString Before = text();
-        place_draft_below_section(*_editor, detect_sections(*_editor->document()), Row.Drafted, Draft, Row.IsOffline);
+        place_draft_below_section(*_editor->document(), detect_sections(*_editor->document()), Row.Drafted, Draft,
+                                  Row.IsOffline);
         const QString After = text();
         const qsizetype Label = After.indexOf(Banner, After.indexOf(WRITTEN));
         EXPECT_LT(After.indexOf(WRITTEN), Label) << Row.Name;
         EXPECT_LT(Label, After.indexOf(Draft)) << Row.Name;
         EXPECT_LT(After.indexOf(Draft), After.indexOf("Conclusion")) << Row.Name;
         EXPECT_EQ(After.count(OtherBanner), Before.count(OtherBanner)) << Row.Name;
-        EXPECT_FALSE(_editor->drafts_are_offline()) << Row.Name;
         EXPECT_EQ(find_status(detect_sections(*_editor->document()), Row.Drafted)->HeadingBlock->StartPosition,
                   heading_position(Row.Drafted))
             << Row.Name;
@@ -763,8 +763,6 @@ TEST_F(GenerationQueue, ADraftNotWrittenByTheModelCarriesItsOwnLabelAndTheWriter
         EXPECT_EQ(Placed.contains(OFFLINE_BANNER_PREFIX), Row.Banner == OFFLINE_BANNER_PREFIX) << Row.Name;
         EXPECT_EQ(_notices, Row.Notice.isEmpty() ? QStringList() : QStringList{Row.Notice}) << Row.Name;
         EXPECT_TRUE(_events.contains("completed Goals") || _events.contains("regenerated Goals")) << Row.Name;
-        // The banner choice is the draft's only: the editor is left as it was.
-        EXPECT_FALSE(_editor->drafts_are_offline()) << Row.Name;
     }
 }
 

@@ -582,7 +582,9 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
         Proposal Record;
         Record.PreserveSourceFormatting = KeepsFormatting;
         Parsing.load_html(Html);
-        typeset_for_page_view(Parsing, Record);
+        typeset_for_page_view(*Parsing.document(), Record, [&Parsing](const QString& Family, double PointSize) {
+            Parsing.set_body_font(Family, PointSize);
+        });
         QTextDocument& Parsed = *Parsing.document();
         const double Size = unify_body_font_size(Parsed, std::nullopt, section_body_start_block(Parsed));
         EXPECT_EQ(Result->DocumentType.BodySizePt, std::optional<double>(Size));
@@ -590,7 +592,9 @@ TEST_F(ImportLandingTest, TheDocumentBuiltWhileReadingReadsAsOneParsedInTheEdito
         tidy_opened_pages(Parsed, KeepsFormatting ? nullptr : &theme_for(DEFAULT_THEME_NAME));
         // The landing's passes over the taken document find it set already.
         QSignalSpy Retyped(Adopting.document(), &QTextDocument::contentsChange);
-        typeset_for_page_view(Adopting, Record);
+        typeset_for_page_view(*Adopting.document(), Record, [&Adopting](const QString& Family, double PointSize) {
+            Adopting.set_body_font(Family, PointSize);
+        });
         QTextDocument& Adopted = *Adopting.document();
         EXPECT_EQ(unify_body_font_size(Adopted, std::nullopt, section_body_start_block(Adopted)), Size);
         EXPECT_EQ(Retyped.count(), 0);

@@ -34,6 +34,7 @@
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/body_typography.h"
@@ -999,13 +1000,13 @@ TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheK
         for (const auto& [Road, Save] : Saves) {
             type(Screen, QStringLiteral(" Village water committees met in March."));
             Saving.autosave_timer()->stop();
-            const int Whole = Editor->whole_html_writes();
+            const int Whole = whole_text_html_writes();
             Save();
             EXPECT_TRUE(Saving.has_pending_write()) << Name << ", " << Road << ": the page was written in one turn";
             type(Screen, QStringLiteral(" Twelve handpumps were repaired."));
             Saving.autosave_timer()->stop();
             QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write(), 30000);
-            EXPECT_EQ(Editor->whole_html_writes(), Whole) << Name << ", " << Road;
+            EXPECT_EQ(whole_text_html_writes(), Whole) << Name << ", " << Road;
             EXPECT_FALSE(ProposalMakerProbe::open(Screen).has_unsaved_changes()) << Name << ", " << Road;
             const QString Stored = stored_html(Id);
             EXPECT_TRUE(Stored.endsWith(QStringLiteral("</body></html>"))) << Name << ", " << Road;
@@ -1029,7 +1030,7 @@ TEST_F(ProposalLifecycleTest, ASaveWhileSectionsKeepLandingAtThePagesEndNeverWri
     QTextDocument& Document = *Editor->document();
     type(Screen, QStringLiteral(" Village water committees met in March."));
     Saving.autosave_timer()->stop();
-    const int Whole = Editor->whole_html_writes();
+    const int Whole = whole_text_html_writes();
     // The page after each landing, written here by the document itself (not counted).
     std::vector<QString> Pages{Document.toHtml()};
     int Landed = 0;
@@ -1052,7 +1053,7 @@ TEST_F(ProposalLifecycleTest, ASaveWhileSectionsKeepLandingAtThePagesEndNeverWri
     Saving.save_if_changed();
     Landing.start();
     QTRY_VERIFY_WITH_TIMEOUT(!Landing.isActive() && !Saving.has_pending_write(), 60000);
-    EXPECT_EQ(Editor->whole_html_writes(), Whole);
+    EXPECT_EQ(whole_text_html_writes(), Whole);
     EXPECT_NE(std::find(Pages.cbegin(), Pages.cend(), stored_html(Id)), Pages.cend())
         << "the stored page is none the landing went through";
     close_maker_screen(_screens.back());

@@ -437,7 +437,7 @@ TEST_F(PreviewInputTest, TypingPastingAndDoubleClicksChangeNothingAndRaiseNoRequ
     QTest::keyClick(Viewer, Qt::Key_X, Qt::ControlModifier);
 
     // A double-click on the header strip of the first sheet, then on the chart.
-    const QRectF Sheet = Viewer->_sheet_rect(0);
+    const QRectF Sheet = Viewer->sheet_rect(0);
     const QPoint OnHeader(static_cast<int>(Sheet.center().x()),
                           static_cast<int>(Sheet.top() + 0.5 * DOCUMENT_PX_PER_CM));
     QTest::mouseDClick(Viewer->viewport(), Qt::LeftButton, Qt::NoModifier, OnHeader);

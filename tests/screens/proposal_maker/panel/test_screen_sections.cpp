@@ -180,6 +180,32 @@ TEST_F(MakerSectionsTest, TickOfAPresentSectionJumpsToItsBodyAndFlashesWithoutEd
     EXPECT_EQ(document()->availableUndoSteps(), UndoStepsBefore);
 }
 
+// A section several sheets down is brought into view where its sheet shows it: the caret's
+// line lies inside the window, whatever the zoom, after a jump from the top and back.
+TEST_F(MakerSectionsTest, AJumpShowsTheSectionOnItsOwnSheet) {
+    QString Html = QStringLiteral("<h1>1. Executive Summary</h1>");
+    for (int Paragraph = 0; Paragraph < 60; ++Paragraph) {
+        Html += QStringLiteral(
+            "<p>The water committees of the twelve villages met each month to plan the repairs of the "
+            "handpumps, to agree the caretakers' duties and to read out the quarterly water tests.</p>");
+    }
+    Html += QStringLiteral("<h1>2. Objectives</h1><p>Goals text.</p>");
+    open_with(Html);
+    _screen->resize(1280, 800);
+    _screen->show();
+    QApplication::setActiveWindow(_screen.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor()->is_page_count_settled(); }, 10000));
+    ASSERT_GE(editor()->page_of_block(block(QStringLiteral("2. Objectives"))), 3);
+    for (const int Zoom : {100, 70}) {
+        editor()->set_zoom_percent(Zoom);
+        for (const QString& Name : {QStringLiteral("Objectives"), QStringLiteral("Executive Summary")}) {
+            emit panel()->SectionCheckboxClicked(Name);
+            const QRect Caret = editor()->caret_rect(editor()->textCursor());
+            EXPECT_TRUE(editor()->viewport()->rect().contains(Caret)) << Name.toStdString() << " at " << Zoom;
+        }
+    }
+}
+
 TEST_F(MakerSectionsTest, FlashesLeaveOtherExtraSelectionsAndEachOtherAlone) {
     open_with(THREE_SECTIONS);
     QTextEdit::ExtraSelection Other;

@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/contents_fit.h"
@@ -605,8 +606,9 @@ TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
     open_written(QStringLiteral("<h1>Results</h1><p>Good.</p>"), QString(), QString(),
                  QStringLiteral("Untitled Proposal"));
     // Written twice after the proposal was opened (opening merges what it finds).
-    editor()->insert_heading_and_body(editor()->document()->characterCount() - 1, QStringLiteral("Results"), 1,
-                                      QStringLiteral("Again."));
+    ProposalTextEdits(*editor()->document())
+        .insert_heading_and_body(editor()->document()->characterCount() - 1, QStringLiteral("Results"), 1,
+                                 QStringLiteral("Again."));
     ASSERT_TRUE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("charts")));
     EXPECT_TRUE(editor()->toPlainText().contains(NO_GRANT_CALL_TITLE));
     const QString Toast = toast_texts().value(0);

@@ -145,8 +145,8 @@ class TemplateApply : public TempHomeTest {
 protected:
     ApplyResult apply(ProposalEditor& Editor, const ProposalTemplate& Template,
                       const std::optional<QSizeF>& Size = QSizeF(560, 860)) {
-        return apply_template(Editor, Template, _profile, std::nullopt, theme_for(QStringLiteral("Classic")),
-                              QStringLiteral("Clean Water"), store(), Size);
+        return apply_template(*Editor.document(), Template, _profile, std::nullopt,
+                              theme_for(QStringLiteral("Classic")), QStringLiteral("Clean Water"), store(), Size);
     }
     VisualStore store() const { return VisualStore(_visuals.path()); }
     QString built_html(const ProposalTemplate& Template) {
@@ -316,7 +316,7 @@ TEST(TemplateApplyContents, TheOnePageGoesWhereTheCasesSay) {
         SCOPED_TRACE(Each.Name);
         const auto Editor = editor_with(Each.Html);
         QTextDocument& Document = *Editor->document();
-        _write_contents(*Editor, Document, Each.At);
+        _write_contents(Document, Each.At);
         EXPECT_EQ(heading_texts(Document).value(0), Each.FirstHeading);
         EXPECT_EQ(find_contents_pages(Document).size(), 1);
         const auto Rows = template_document::_contents_rows(Document);
@@ -353,7 +353,7 @@ TEST(TemplateApplyContents, ATemplateTableIsRefilledWhereItStands) {
                                                    "<h1>1. Summary</h1><p>S.</p>"));
     QTextDocument& Document = *Editor->document();
     const int ContentsHeading = heading_texts(Document).indexOf(CONTENTS_HEADING);
-    ASSERT_TRUE(refill_template_contents(*Editor));
+    ASSERT_TRUE(refill_template_contents(*Editor->document()));
     EXPECT_EQ(heading_texts(Document).indexOf(CONTENTS_HEADING), ContentsHeading);
     EXPECT_EQ(find_contents_pages(Document).size(), 1);
     QStringList RowTexts;
@@ -370,7 +370,7 @@ TEST(TemplateApplyContents, ATemplateTableIsRefilledWhereItStands) {
     // Without template rows nothing is refilled.
     const auto Other = editor_with(QStringLiteral("<h1>Table of Contents</h1><p>x</p><h1>Budget</h1>"));
     const QString Before = Other->document()->toHtml();
-    EXPECT_FALSE(refill_template_contents(*Other));
+    EXPECT_FALSE(refill_template_contents(*Other->document()));
     EXPECT_EQ(Other->document()->toHtml(), Before);
 }
 
@@ -515,7 +515,7 @@ TEST_F(TemplateApply, AnErrorClosesTheEditBlockAndLeavesOneUndoStep) {
     QFile File(NotAFolder);
     ASSERT_TRUE(File.open(QIODevice::WriteOnly));
     File.close();
-    EXPECT_THROW(apply_template(*Editor, plain_template(), _profile, std::nullopt, theme_for(QString()),
+    EXPECT_THROW(apply_template(*Editor->document(), plain_template(), _profile, std::nullopt, theme_for(QString()),
                                 QStringLiteral("T"), VisualStore(NotAFolder + QStringLiteral("/visuals"))),
                  VisualWriteError);
     EXPECT_EQ(Levels.count(), 1);

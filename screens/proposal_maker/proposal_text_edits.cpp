@@ -1,12 +1,14 @@
-// ProposalEditor: the operations through which the rest of the proposal maker changes the
-// document (sections, bodies and whole pages inserted, a section's body regenerated with its
-// tables, images and links kept, the budget table written into the Budget section) and the
-// read-only counts of words and pages.
+// The edits through which the proposal maker's parts change the open proposal's text
+// (sections, bodies and whole pages inserted, a section's body regenerated with its tables,
+// images and links kept, the budget table written into the Budget section), on the document
+// itself: no view is needed.
 //
 // Every insert or replace makes its change inside one edit block of the document, so one
 // undo takes it back; a caller's open edit block takes the whole operation in. New content
 // always goes into a fresh block (empty, with default formats), so no neighbouring block,
 // above all a heading, changes its format.
+#include "screens/proposal_maker/proposal_text_edits.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QRegularExpression>
@@ -22,7 +24,6 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/print_layout.h"
@@ -109,12 +110,6 @@ std::pair<QStringList, QString> take_matches(const QString& Text, const QRegular
     return {Taken, Remainder};
 }
 
-// The page on which text preceded by WordsBefore words starts, at WORDS_PER_PAGE_ESTIMATE
-// words a page: 0 to 500 words before it give page 1, 501 to 1000 page 2.
-int estimated_page(qsizetype WordsBefore) {
-    return std::max(1, static_cast<int>((WordsBefore + WORDS_PER_PAGE_ESTIMATE - 1) / WORDS_PER_PAGE_ESTIMATE));
-}
-
 // The outermost table that holds Block, or none.
 QTextTable* outermost_table_at(const QTextBlock& Block) {
     QTextTable* Found = nullptr;
@@ -136,7 +131,7 @@ bool is_tagged_budget_table(const QTextTable* Table) {
     return Table != nullptr && Table->format().hasProperty(BUDGET_TABLE_PROPERTY);
 }
 
-// A table of an earlier budget insertion: one this editor tagged or, once the tag is gone
+// A table of an earlier budget insertion: one these edits tagged or, once the tag is gone
 // (the document was loaded again from HTML), one of the budget builder's shape.
 bool is_budget_table(const QTextTable* Table) {
     return Table != nullptr && (is_tagged_budget_table(Table) || is_budget_table_shape(*Table));
@@ -181,11 +176,11 @@ bool is_budget_title_block(const QTextBlock& Block) {
 // ---------------------------------------------------------------------------------------
 // Section insertion
 
-QString ProposalEditor::plain_text_to_html(const QString& Text) {
+QString ProposalTextEdits::plain_text_to_html(const QString& Text) {
     return build_body_html(Text);
 }
 
-QString ProposalEditor::_body_html(const QString& BodyPlainText, bool IsAiGenerated) const {
+QString ProposalTextEdits::_body_html(const QString& BodyPlainText, bool IsAiGenerated) const {
     if (BodyPlainText.isEmpty()) {
         return QStringLiteral("<p></p>");
     }
@@ -204,11 +199,7 @@ QString ProposalEditor::_body_html(const QString& BodyPlainText, bool IsAiGenera
     return Banner + BodyHtml;
 }
 
-QTextCursor ProposalEditor::_cursor_in_fresh_block(int Position) {
-    return cursor_in_fresh_block(*document(), Position);
-}
-
-std::pair<QTextBlockFormat, QTextCharFormat> ProposalEditor::_heading_formats(int HeadingLevel) {
+std::pair<QTextBlockFormat, QTextCharFormat> ProposalTextEdits::_heading_formats(int HeadingLevel) {
     QTextBlockFormat BlockFormat;
     BlockFormat.setHeadingLevel(HeadingLevel);
     QTextCharFormat CharFormat;
@@ -219,14 +210,14 @@ std::pair<QTextBlockFormat, QTextCharFormat> ProposalEditor::_heading_formats(in
     return {BlockFormat, CharFormat};
 }
 
-int ProposalEditor::insert_heading_and_body(int Position, const QString& HeadingText, int HeadingLevel,
-                                            const QString& BodyPlainText, bool IsAiGenerated, const QString& ExtraHtml,
-                                            bool IsPageBreakBefore) {
+int ProposalTextEdits::insert_heading_and_body(int Position, const QString& HeadingText, int HeadingLevel,
+                                               const QString& BodyPlainText, bool IsAiGenerated,
+                                               const QString& ExtraHtml, bool IsPageBreakBefore) {
     const int Level = std::clamp(HeadingLevel, 1, 6);
     const QString BodyHtml = _body_html(BodyPlainText, IsAiGenerated) + ExtraHtml;
     // The fresh block belongs to the same undo step as the heading and body.
-    const EditBlockGuard Step{QTextCursor(document())};
-    QTextCursor Cursor = _cursor_in_fresh_block(Position);
+    const EditBlockGuard Step{QTextCursor(&_text)};
+    QTextCursor Cursor = cursor_in_fresh_block(_text, Position);
     auto [BlockFormat, CharFormat] = _heading_formats(Level);
     if (IsPageBreakBefore) {
         BlockFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -243,35 +234,35 @@ int ProposalEditor::insert_heading_and_body(int Position, const QString& Heading
     return HeadingPosition;
 }
 
-bool ProposalEditor::insert_body_under_heading(int HeadingStartPosition, const QString& BodyPlainText,
-                                               bool IsAiGenerated, const QString& ExtraHtml) {
-    QTextDocument* Document = document();
+bool ProposalTextEdits::insert_body_under_heading(int HeadingStartPosition, const QString& BodyPlainText,
+                                                  bool IsAiGenerated, const QString& ExtraHtml) {
+    QTextDocument* Document = &_text;
     const QTextBlock Block = block_at(*Document, HeadingStartPosition);
     if (!Block.isValid()) {
         return false;
     }
     const QString BodyHtml = _body_html(BodyPlainText, IsAiGenerated) + ExtraHtml;
-    QTextCursor Cursor = _cursor_in_fresh_block(Block.position() + std::max(Block.length() - 1, 0));
+    QTextCursor Cursor = cursor_in_fresh_block(_text, Block.position() + std::max(Block.length() - 1, 0));
     const EditBlockGuard Step(Cursor);
     Cursor.insertHtml(BodyHtml);
     return true;
 }
 
-void ProposalEditor::insert_page_html(int Position, const QString& Html) {
-    const EditBlockGuard Step{QTextCursor(document())};
-    QTextCursor Cursor = _cursor_in_fresh_block(Position);
+void ProposalTextEdits::insert_page_html(int Position, const QString& Html) {
+    const EditBlockGuard Step{QTextCursor(&_text)};
+    QTextCursor Cursor = cursor_in_fresh_block(_text, Position);
     const int FirstBlockPosition = Cursor.block().position();
     Cursor.insertHtml(Html);
     // insertHtml merges the page's first block into the fresh block, which keeps its own
     // format: the break of the page's leading div is put back by hand.
     if (leading_page_break_pattern().match(Html).hasMatch()) {
-        _force_page_break_at(FirstBlockPosition);
+        force_page_break_at(FirstBlockPosition);
     }
     _clear_page_break_on_first_block();
 }
 
-bool ProposalEditor::_force_page_break_at(int Position) {
-    QTextDocument* Document = document();
+bool ProposalTextEdits::force_page_break_at(int Position) {
+    QTextDocument* Document = &_text;
     const QTextBlock Block = block_at(*Document, Position);
     if (!Block.isValid() || Block == Document->firstBlock()) {
         return false;
@@ -280,9 +271,9 @@ bool ProposalEditor::_force_page_break_at(int Position) {
     return true;
 }
 
-void ProposalEditor::_clear_page_break_on_first_block() {
+void ProposalTextEdits::_clear_page_break_on_first_block() {
     // A break before the first block could only make a blank first page.
-    const QTextBlock First = document()->firstBlock();
+    const QTextBlock First = _text.firstBlock();
     if (First.isValid()) {
         set_page_break_before(First, false);
     }
@@ -291,11 +282,11 @@ void ProposalEditor::_clear_page_break_on_first_block() {
 // ---------------------------------------------------------------------------------------
 // Section regeneration
 
-QString ProposalEditor::_extract_pinned_fragments_html(int StartPosition, int EndPosition) const {
+QString ProposalTextEdits::_extract_pinned_fragments_html(int StartPosition, int EndPosition) const {
     if (EndPosition <= StartPosition) {
         return {};
     }
-    QTextCursor Cursor(document());
+    QTextCursor Cursor(&_text);
     Cursor.setPosition(StartPosition);
     Cursor.setPosition(EndPosition, QTextCursor::KeepAnchor);
     const QString Html = Cursor.selection().toHtml();
@@ -320,14 +311,14 @@ QString ProposalEditor::_extract_pinned_fragments_html(int StartPosition, int En
     return Preserved;
 }
 
-std::pair<int, int> ProposalEditor::_section_body_range(const QTextBlock& HeadingBlock, int EndPosition) const {
+std::pair<int, int> ProposalTextEdits::_section_body_range(const QTextBlock& HeadingBlock, int EndPosition) const {
     const int BodyStart = HeadingBlock.position() + HeadingBlock.length();
-    const int BodyEnd = std::min(std::max(EndPosition, BodyStart), document()->characterCount() - 1);
+    const int BodyEnd = std::min(std::max(EndPosition, BodyStart), _text.characterCount() - 1);
     return {BodyStart, BodyEnd};
 }
 
-bool ProposalEditor::section_has_pinned_content(int HeadingStartPosition, int EndPosition) const {
-    const QTextDocument* Document = document();
+bool ProposalTextEdits::section_has_pinned_content(int HeadingStartPosition, int EndPosition) const {
+    const QTextDocument* Document = &_text;
     const QTextBlock HeadingBlock = block_at(*Document, HeadingStartPosition);
     if (!HeadingBlock.isValid()) {
         return false;
@@ -336,9 +327,9 @@ bool ProposalEditor::section_has_pinned_content(int HeadingStartPosition, int En
     return !_extract_pinned_fragments_html(BodyStart, BodyEnd).isEmpty();
 }
 
-bool ProposalEditor::replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
-                                          bool IsAiGenerated, const QString& ExtraHtml) {
-    QTextDocument* Document = document();
+bool ProposalTextEdits::replace_section_body(int HeadingStartPosition, int EndPosition, const QString& NewBodyPlainText,
+                                             bool IsAiGenerated, const QString& ExtraHtml) {
+    QTextDocument* Document = &_text;
     const QTextBlock HeadingBlock = block_at(*Document, HeadingStartPosition);
     if (!HeadingBlock.isValid()) {
         return false;
@@ -361,131 +352,16 @@ bool ProposalEditor::replace_section_body(int HeadingStartPosition, int EndPosit
     // The section's own tables, images and links come back; only a section without any
     // takes the caller's new extras, so visuals never pile up over repeated drafts. One
     // insertion: a second one would merge its first block into the body's last paragraph.
-    QTextCursor Fresh = _cursor_in_fresh_block(std::min(BodyStart, Document->characterCount() - 1));
+    QTextCursor Fresh = cursor_in_fresh_block(_text, std::min(BodyStart, Document->characterCount() - 1));
     Fresh.insertHtml(BodyHtml + (PreservedHtml.isEmpty() ? ExtraHtml : PreservedHtml));
     return true;
 }
 
 // ---------------------------------------------------------------------------------------
-// Counts and the caret
-
-namespace {
-
-// A block's own word count, held beside it (not in its user state, which Qt writes into the
-// HTML). Qt deletes it with its block; a block made by a change has none.
-class BlockWords : public QTextBlockUserData {
-public:
-    explicit BlockWords(int Count) : Words(Count) {}
-    int Words = 0;
-};
-
-int block_words(const QTextBlock& Block) {
-    return static_cast<int>(split_whitespace(Block.text()).size());
-}
-
-// The count kept for Block, or -1 when it has none.
-int kept_words(const QTextBlock& Block) {
-    const auto* Kept = dynamic_cast<const BlockWords*>(Block.userData());
-    return Kept != nullptr ? Kept->Words : -1;
-}
-
-void keep_words(QTextBlock& Block, int Words) {
-    if (auto* Kept = dynamic_cast<BlockWords*>(Block.userData())) {
-        Kept->Words = Words;
-    } else {
-        Block.setUserData(new BlockWords(Words));
-    }
-}
-
-}  // namespace
-
-int ProposalEditor::word_count() const {
-    if (_word_total < 0) {
-        // Counted in full once; the changes keep it from then on.
-        int Total = 0;
-        for (QTextBlock Block = document()->firstBlock(); Block.isValid(); Block = Block.next()) {
-            const int Words = block_words(Block);
-            keep_words(Block, Words);
-            Total += Words;
-        }
-        _word_total = Total;
-        _counted_block_count = document()->blockCount();
-    }
-    return _word_total;
-}
-
-void ProposalEditor::_count_words_of_change(int Position, int Removed, int Added) {
-    _note_change_for_page_count(Position, Removed, Added);
-    if (_word_total < 0) {
-        return;  // nothing counted yet
-    }
-    QTextBlock Block = document()->findBlock(Position);
-    QTextBlock Last = document()->findBlock(Position + Added);
-    if (!Last.isValid()) {
-        Last = document()->lastBlock();
-    }
-    if (!Block.isValid()) {
-        _word_total = -1;
-        return;
-    }
-    // A block made by the change has no count of its own yet; the others still hold the
-    // count they had before it.
-    int Delta = 0;
-    int NewBlocks = 0;
-    while (Block.isValid()) {
-        const int Old = kept_words(Block);
-        if (Old < 0) {
-            ++NewBlocks;
-        } else {
-            Delta -= Old;
-        }
-        const int Words = block_words(Block);
-        keep_words(Block, Words);
-        Delta += Words;
-        if (Block == Last) {
-            break;
-        }
-        Block = Block.next();
-    }
-    const int Blocks = document()->blockCount();
-    // Blocks that went away took their counts with them: count everything again then.
-    if (Blocks != _counted_block_count + NewBlocks) {
-        _word_total = -1;
-        return;
-    }
-    _word_total += Delta;
-    _counted_block_count = Blocks;
-}
-
-std::pair<int, int> ProposalEditor::page_position() {
-    const QTextCursor Caret = textCursor();
-    if (_is_page_view_active && _page_pitch_px > 0) {
-        // The page and total are the footers' and the PDF's: a cover sheet is not numbered,
-        // so the status band never says "of 8" beside a footer's "of 7".
-        const int Cover = _printed_pages ? _printed_pages->second : cover_page_count();
-        const int Sheet = std::max(page_of_block(Caret.block()) - 1, Cover);
-        const auto Label = page_number_label(Sheet, _shown_page_total(), Cover);
-        if (Label.has_value()) {
-            return {std::min(Label->first, Label->second), Label->second};
-        }
-        return {1, 1};
-    }
-    const QString PlainText = toPlainText();
-    const qsizetype Words = split_whitespace(PlainText).size();
-    const int Total = Words == 0 ? 1 : estimated_page(Words);
-    const int Current = estimated_page(split_whitespace(PlainText.left(Caret.position())).size());
-    return {std::min(Current, Total), Total};
-}
-
-int ProposalEditor::cursor_position() const {
-    return textCursor().position();
-}
-
-// ---------------------------------------------------------------------------------------
 // Budget table
 
-bool ProposalEditor::insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml) {
-    QTextDocument* Document = document();
+bool ProposalTextEdits::insert_budget_table(int StartPosition, int EndPosition, const QString& TableHtml) {
+    QTextDocument* Document = &_text;
     const int LastPosition = std::max(Document->characterCount() - 1, 0);
     StartPosition = std::clamp(StartPosition, 0, LastPosition);
     EndPosition = std::clamp(EndPosition, StartPosition, LastPosition);
@@ -513,7 +389,7 @@ bool ProposalEditor::insert_budget_table(int StartPosition, int EndPosition, con
         }
         InsertPosition = Cursor.position();
     }
-    QTextCursor Target = _cursor_in_fresh_block(std::min(InsertPosition, Document->characterCount() - 1));
+    QTextCursor Target = cursor_in_fresh_block(_text, std::min(InsertPosition, Document->characterCount() - 1));
     const int InsertedFrom = Target.position();
     Target.insertHtml(TableHtml);
     // Inside the same step: one undo takes back the tables together with their tag.
@@ -521,10 +397,10 @@ bool ProposalEditor::insert_budget_table(int StartPosition, int EndPosition, con
     return true;
 }
 
-QTextTable* ProposalEditor::_find_budget_table(int StartPosition, int EndPosition) const {
+QTextTable* ProposalTextEdits::_find_budget_table(int StartPosition, int EndPosition) const {
     QTextTable* FirstOfShape = nullptr;
     QSet<QTextTable*> Seen;
-    for (QTextBlock Block = document()->findBlock(StartPosition); Block.isValid() && Block.position() < EndPosition;
+    for (QTextBlock Block = _text.findBlock(StartPosition); Block.isValid() && Block.position() < EndPosition;
          Block = Block.next()) {
         QTextTable* Table = outermost_table_at(Block);
         if (Table == nullptr || Seen.contains(Table)) {
@@ -541,12 +417,13 @@ QTextTable* ProposalEditor::_find_budget_table(int StartPosition, int EndPositio
     return FirstOfShape;
 }
 
-std::optional<std::pair<int, int>> ProposalEditor::_earlier_budget_insertion(int StartPosition, int EndPosition) const {
+std::optional<std::pair<int, int>> ProposalTextEdits::_earlier_budget_insertion(int StartPosition,
+                                                                                int EndPosition) const {
     const QTextTable* First = _find_budget_table(StartPosition, EndPosition);
     if (First == nullptr) {
         return std::nullopt;
     }
-    const QTextDocument* Document = document();
+    const QTextDocument* Document = &_text;
     int RemoveStart = std::max(First->firstPosition() - 1, 0);
     int RemoveEnd = First->lastPosition() + 1;
     // The tables of the other tabs, each under its bold title, blank lines between.
@@ -585,8 +462,8 @@ std::optional<std::pair<int, int>> ProposalEditor::_earlier_budget_insertion(int
     return std::make_pair(RemoveStart, RemoveEnd);
 }
 
-int ProposalEditor::_end_of_trailing_chart_block(int Position) const {
-    const QTextDocument* Document = document();
+int ProposalTextEdits::_end_of_trailing_chart_block(int Position) const {
+    const QTextDocument* Document = &_text;
     const int LastPosition = std::max(Document->characterCount() - 1, 0);
     int Consumed = Position;
     for (QTextBlock Block = Document->findBlock(std::clamp(Position, 0, LastPosition)); Block.isValid();
@@ -605,7 +482,7 @@ int ProposalEditor::_end_of_trailing_chart_block(int Position) const {
     return std::max(Consumed, Position);
 }
 
-bool ProposalEditor::_is_image_only_block(const QTextBlock& Block) {
+bool ProposalTextEdits::_is_image_only_block(const QTextBlock& Block) {
     int Count = 0;
     bool IsImage = false;
     for (auto It = Block.begin(); !It.atEnd(); ++It) {
@@ -618,10 +495,10 @@ bool ProposalEditor::_is_image_only_block(const QTextBlock& Block) {
     return Count == 1 && IsImage;
 }
 
-void ProposalEditor::_tag_budget_tables(int StartPosition, int EndPosition) {
+void ProposalTextEdits::_tag_budget_tables(int StartPosition, int EndPosition) {
     // Tables are reached through the object index of their cells' formats: inside an open
     // edit block the document's frame tree does not know tables inserted in that block yet.
-    QTextDocument* Document = document();
+    QTextDocument* Document = &_text;
     const int LastPosition = std::max(Document->characterCount() - 1, 0);
     QSet<QTextTable*> Seen;
     for (QTextBlock Block = Document->findBlock(std::clamp(StartPosition, 0, LastPosition));
@@ -637,4 +514,22 @@ void ProposalEditor::_tag_budget_tables(int StartPosition, int EndPosition) {
         Format.setProperty(BUDGET_TABLE_PROPERTY, true);
         Table->setFormat(Format);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The stored form
+
+namespace {
+
+int WHOLE_TEXT_HTML_WRITES = 0;
+
+}  // namespace
+
+QString whole_text_html(const QTextDocument& Text) {
+    ++WHOLE_TEXT_HTML_WRITES;
+    return Text.toHtml();
+}
+
+int whole_text_html_writes() {
+    return WHOLE_TEXT_HTML_WRITES;
 }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QPoint>
+#include <QRect>
+#include <QTextCursor>
+#include <functional>
+
+class QObject;
+class QTextDocument;
+class QTextEdit;
+
+// What a widget that draws over a text view asks of it, whichever view it is: the page view
+// maps its one-column layout onto sheets, a plain text edit does not. Callers hold the view as
+// a QTextEdit and need not know which one it is. GUI thread only.
+
+// The caret rectangle of Cursor in Editor's viewport, as the editor shows it.
+QRect viewport_caret_rect(const QTextEdit& Editor, const QTextCursor& Cursor);
+// The cursor at a point of Editor's viewport.
+QTextCursor viewport_cursor_at(const QTextEdit& Editor, const QPoint& ViewportPoint);
+// Calls OnReplaced while Receiver lives each time Editor shows another document object (the
+// page view does when the open proposal's text is replaced); a plain text edit never tells.
+QMetaObject::Connection when_document_replaced(QTextEdit& Editor, QObject* Receiver,
+                                               std::function<void(QTextDocument*)> OnReplaced);
