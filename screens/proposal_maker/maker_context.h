@@ -1,10 +1,9 @@
 #pragma once
 
-#include "screens/proposal_maker/maker_services.h"
-
 class OpenProposal;
 class ProposalEditor;
 class QWidget;
+struct MakerServices;
 
 // What every part of the maker works on: the stores and services it is given, the open
 // document, the page-view editor that shows it, and the screen (the parent of its dialogs and

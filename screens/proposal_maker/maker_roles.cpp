@@ -1,6 +1,9 @@
-// The roles the maker's parts ask of each other, answered by the part that holds each: the
-// screen made them all and is the only one that knows which part that is.
-#include "screens/proposal_maker/answers/answers_feature.h"
+// The roles the maker's parts ask of each other, answered by the part or the feature that holds
+// each: the screen made them all, and this object alone knows which one that is.
+#include "screens/proposal_maker/maker_roles.h"
+
+#include <QSplitter>
+
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
@@ -18,282 +21,352 @@
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
-#include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-
-#include <QSplitter>
 
 // ---- Status band ----------------------------------------------------------------------
 
-void ProposalMakerScreen::show_message(const QString& Message, int HoldMs) {
-    _status_band->show_message(Message, HoldMs);
+void MakerRoles::show_message(const QString& Message, int HoldMs) {
+    _parts.Band->show_message(Message, HoldMs);
 }
 
-void ProposalMakerScreen::clear_message() {
-    _status_band->clear_message();
+void MakerRoles::clear_message() {
+    _parts.Band->clear_message();
 }
 
-void ProposalMakerScreen::refresh_status() {
-    _status_band->refresh_status();
+void MakerRoles::refresh_status() {
+    _parts.Band->refresh_status();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
 
-void ProposalMakerScreen::save_now() {
-    _autosave->save_now();
+void MakerRoles::save_now() {
+    _parts.Saver->save_now();
 }
 
-void ProposalMakerScreen::save_if_changed() {
-    _autosave->save_if_changed();
+void MakerRoles::save_if_changed() {
+    _parts.Saver->save_if_changed();
 }
 
-void ProposalMakerScreen::flush_pending_save() {
-    _autosave->flush_pending_save();
+void MakerRoles::flush_pending_save() {
+    _parts.Saver->flush_pending_save();
 }
 
-void ProposalMakerScreen::ensure_saved() {
-    _autosave->ensure_saved();
+void MakerRoles::ensure_saved() {
+    _parts.Saver->ensure_saved();
 }
 
-void ProposalMakerScreen::save_in_background() {
-    _autosave->save_in_background();
+void MakerRoles::save_in_background() {
+    _parts.Saver->save_in_background();
 }
 
-void ProposalMakerScreen::cancel_pending_save() {
-    _autosave->cancel_pending_save();
+void MakerRoles::cancel_pending_save() {
+    _parts.Saver->cancel_pending_save();
 }
 
-void ProposalMakerScreen::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
-                                         std::function<void()> OnWritten) {
-    _autosave->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+void MakerRoles::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                                std::function<void()> OnWritten) {
+    _parts.Saver->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
 }
 
-void ProposalMakerScreen::store_version_in_background(const Proposal& Record, const QString& Label,
-                                                      const QString& Trigger) {
-    _autosave->store_version_in_background(Record, Label, Trigger);
+void MakerRoles::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
+    _parts.Saver->store_version_in_background(Record, Label, Trigger);
 }
 
 // ---- Sections -------------------------------------------------------------------------
 
-QList<SectionStatus> ProposalMakerScreen::current_sections() const {
-    return _sections->current_sections();
+QList<SectionStatus> MakerRoles::current_sections() const {
+    return _parts.Sections->current_sections();
 }
 
-QString ProposalMakerScreen::current_section_name(const QList<SectionStatus>& Sections) const {
-    return _sections->current_section_name(Sections);
+QString MakerRoles::current_section_name(const QList<SectionStatus>& Sections) const {
+    return _parts.Sections->current_section_name(Sections);
 }
 
-bool ProposalMakerScreen::is_section_order_locked() const {
-    return _sections->is_section_order_locked();
+bool MakerRoles::is_section_order_locked() const {
+    return _parts.Sections->is_section_order_locked();
 }
 
-void ProposalMakerScreen::refresh_sections() {
-    _sections->refresh_sections();
+void MakerRoles::refresh_sections() {
+    _parts.Sections->refresh_sections();
 }
 
-bool ProposalMakerScreen::adopt_document_sections() {
-    return _sections->adopt_document_sections();
+bool MakerRoles::adopt_document_sections() {
+    return _parts.Sections->adopt_document_sections();
 }
 
-bool ProposalMakerScreen::adopt_found_sections(const OpenedSections& Found) {
-    return _sections->adopt_found_sections(Found);
+bool MakerRoles::adopt_found_sections(const OpenedSections& Found) {
+    return _parts.Sections->adopt_found_sections(Found);
 }
 
-bool ProposalMakerScreen::keep_found_sections(const OpenedSections& Found) {
-    return _sections->keep_found_sections(Found);
+bool MakerRoles::keep_found_sections(const OpenedSections& Found) {
+    return _parts.Sections->keep_found_sections(Found);
 }
 
-void ProposalMakerScreen::tick_section(const QString& SectionName) {
-    _sections->tick_section(SectionName);
+void MakerRoles::tick_section(const QString& SectionName) {
+    _parts.Sections->tick_section(SectionName);
 }
 
 // ---- The printed page -----------------------------------------------------------------
 
-bool ProposalMakerScreen::require_open_proposal() {
-    return _pages->require_open_proposal();
+bool MakerRoles::require_open_proposal() {
+    return _parts.Pages->require_open_proposal();
 }
 
-void ProposalMakerScreen::schedule_contents_refresh() {
-    _pages->schedule_contents_refresh();
+void MakerRoles::schedule_contents_refresh() {
+    _parts.Pages->schedule_contents_refresh();
 }
 
-std::optional<QSizeF> ProposalMakerScreen::page_content_size(const Proposal* Record) const {
-    return _pages->page_content_size(Record);
+std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
+    return _parts.Pages->page_content_size(Record);
 }
 
-void ProposalMakerScreen::apply_document_margins() {
-    _pages->apply_document_margins();
+void MakerRoles::apply_document_margins() {
+    _parts.Pages->apply_document_margins();
 }
 
-void ProposalMakerScreen::remember_page_setup_step(const PageSetupState& Before) {
-    _pages->remember_page_setup_step(Before);
+void MakerRoles::remember_page_setup_step(const PageSetupState& Before) {
+    _parts.Pages->remember_page_setup_step(Before);
 }
 
-FirstPagesResult ProposalMakerScreen::settle_first_pages_in_edit_block() {
-    return _pages->settle_first_pages_in_edit_block();
+FirstPagesResult MakerRoles::settle_first_pages_in_edit_block() {
+    return _parts.Pages->settle_first_pages_in_edit_block();
 }
 
-QString ProposalMakerScreen::section_visuals_html(const QString& SectionName) const {
-    return _visuals->section_visuals_html(SectionName);
+QString MakerRoles::section_visuals_html(const QString& SectionName) const {
+    return _parts.Visuals->section_visuals_html(SectionName);
 }
 
-int ProposalMakerScreen::redraw_budget_charts(const QList<QStringList>& Rows) {
-    return _visuals->redraw_budget_charts(Rows);
+int MakerRoles::redraw_budget_charts(const QList<QStringList>& Rows) {
+    return _parts.Visuals->redraw_budget_charts(Rows);
 }
 
-const VisualStore& ProposalMakerScreen::visual_store() const {
-    return _visuals->store();
+const VisualStore& MakerRoles::visual_store() const {
+    return _parts.Visuals->store();
 }
 
-int ProposalMakerScreen::count_sample_visuals() const {
-    return _visuals->count_sample_visuals();
+int MakerRoles::count_sample_visuals() const {
+    return _parts.Visuals->count_sample_visuals();
 }
 
-QString ProposalMakerScreen::keep_picture_copy(const QString& Path) const {
-    return _format->keep_picture_copy(Path);
+QString MakerRoles::keep_picture_copy(const QString& Path) const {
+    return _parts.Format->keep_picture_copy(Path);
 }
 
 // ---- Opening and choosing -------------------------------------------------------------
 
-bool ProposalMakerScreen::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
-                                        const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+bool MakerRoles::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
+                               const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
+    return _parts.Lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
 }
 
-void ProposalMakerScreen::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
-                                              std::shared_ptr<const OpenedSections> Sections) {
-    _lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
+void MakerRoles::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                     std::shared_ptr<const OpenedSections> Sections) {
+    _parts.Lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
 }
 
-std::optional<GrantCall> ProposalMakerScreen::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _lifecycle->load_grant_call(GrantCallId);
+bool MakerRoles::open_blank_proposal() {
+    return _parts.Lifecycle->open_blank_proposal();
 }
 
-void ProposalMakerScreen::show_empty_state() {
-    _lifecycle->show_empty_state();
+std::optional<GrantCall> MakerRoles::load_grant_call(std::optional<qint64> GrantCallId) const {
+    return _parts.Lifecycle->load_grant_call(GrantCallId);
 }
 
-void ProposalMakerScreen::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
+void MakerRoles::show_empty_state() {
+    _parts.Lifecycle->show_empty_state();
 }
 
-void ProposalMakerScreen::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
+void MakerRoles::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _parts.Lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
-void ProposalMakerScreen::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
+void MakerRoles::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _parts.Choosers->refresh_grant_call_combo(SelectId, DefaultToFirst);
 }
 
-bool ProposalMakerScreen::require_ngo_profile() {
-    return _pickers->require_ngo_profile();
+void MakerRoles::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
+    _parts.Choosers->refresh_ngo_profile_combo(SelectOrganizationId);
 }
 
-std::optional<qint64> ProposalMakerScreen::chosen_grant_call_id() const {
-    return _pickers->chosen_grant_call_id();
+bool MakerRoles::require_ngo_profile() {
+    return _parts.Choosers->require_ngo_profile();
 }
 
-void ProposalMakerScreen::refresh_ai_context() {
-    _pickers->refresh_ai_context();
+std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
+    return _parts.Choosers->chosen_grant_call_id();
 }
 
-PrintedTypography& ProposalMakerScreen::typography() const {
-    return _lifecycle->typography();
+void MakerRoles::refresh_ai_context() {
+    _parts.Choosers->refresh_ai_context();
+}
+
+PrintedTypography& MakerRoles::typography() const {
+    return _parts.Lifecycle->typography();
 }
 
 // ---- Drafting -------------------------------------------------------------------------
 
-bool ProposalMakerScreen::is_generating() const {
-    return _generation->is_running();
+bool MakerRoles::is_generating() const {
+    return _parts.Generation->is_running();
 }
 
-void ProposalMakerScreen::start_generation(const QStringList& SectionNames) {
-    _generation->start_generation(SectionNames);
+void MakerRoles::start_generation(const QStringList& SectionNames) {
+    _parts.Generation->start_generation(SectionNames);
 }
 
-const QMap<QString, QString>& ProposalMakerScreen::generation_badges() const {
-    return _generation->generation_badges();
+const QMap<QString, QString>& MakerRoles::generation_badges() const {
+    return _parts.Generation->generation_badges();
 }
 
-void ProposalMakerScreen::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
-    _generation->keep_draft_aside(SectionName, DraftText, IsOffline);
+void MakerRoles::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
+    _parts.Generation->keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
-QString ProposalMakerScreen::build_generated_section_extras(const QString& SectionName) {
-    return _generation->build_generated_section_extras(SectionName);
+QString MakerRoles::build_generated_section_extras(const QString& SectionName) {
+    return _parts.Generation->build_generated_section_extras(SectionName);
 }
 
-void ProposalMakerScreen::remember_regenerate_warned(qint64 ProposalId) {
-    _generation->remember_regenerate_warned(ProposalId);
+void MakerRoles::remember_regenerate_warned(qint64 ProposalId) {
+    _parts.Generation->remember_regenerate_warned(ProposalId);
 }
 
-void ProposalMakerScreen::leave_open_document() {
-    _generation->leave_open_document();
+void MakerRoles::leave_open_document() {
+    _parts.Generation->leave_open_document();
 }
 
-void ProposalMakerScreen::refresh_ai_status_chip() {
-    _ribbon->refresh_ai_status_chip();
+void MakerRoles::refresh_ai_status_chip() {
+    _parts.Tools->refresh_ai_status_chip();
 }
 
-void ProposalMakerScreen::refresh_polish_button_tooltip() {
-    _ribbon->refresh_polish_button_tooltip();
+void MakerRoles::refresh_polish_button_tooltip() {
+    _parts.Tools->refresh_polish_button_tooltip();
 }
 
 // ---- The right panel ------------------------------------------------------------------
 
-void ProposalMakerScreen::apply_right_panel_mode() {
-    _panel->apply_right_panel_mode();
+void MakerRoles::apply_right_panel_mode() {
+    _parts.Panel->apply_right_panel_mode();
 }
 
-void ProposalMakerScreen::schedule_default_split() {
-    _panel->schedule_default_split();
+void MakerRoles::schedule_default_split() {
+    _parts.Panel->schedule_default_split();
 }
 
 // The editor with its panel, or the empty state in their place. The panel takes its default
 // split when the editor comes back into view.
-void ProposalMakerScreen::show_editor(bool IsShown) {
-    QSplitter* Splitter = _panel->editor_splitter();
+void MakerRoles::show_editor(bool IsShown) {
+    QSplitter* Splitter = _parts.Panel->editor_splitter();
     const bool WasHidden = Splitter->isHidden();
     if (IsShown) {
-        _empty->hide();
+        _parts.Empty->hide();
         Splitter->show();
         if (WasHidden) {
-            _panel->schedule_default_split();
+            _parts.Panel->schedule_default_split();
         }
     } else {
         Splitter->hide();
-        _empty->show();
+        _parts.Empty->show();
     }
-    _budget->tab_page()->setEnabled(IsShown);
-    _panel->apply_right_panel_mode();
+    _parts.Budget->tab_page()->setEnabled(IsShown);
+    _parts.Panel->apply_right_panel_mode();
 }
 
-void ProposalMakerScreen::refresh_donor_reqs() {
-    _donor_reqs->refresh_donor_reqs();
+void MakerRoles::refresh_donor_reqs() {
+    _parts.DonorReqs->refresh_donor_reqs();
 }
 
-void ProposalMakerScreen::schedule_format_controls_refresh() {
-    _fonts->schedule_format_controls_refresh();
+void MakerRoles::schedule_format_controls_refresh() {
+    _parts.Fonts->schedule_format_controls_refresh();
 }
 
-// ---- Features -------------------------------------------------------------------------
+// ---- The first pages ------------------------------------------------------------------
 
-BudgetFeature& ProposalMakerScreen::budget() const {
-    return *_budget;
+std::optional<FirstPagesResult> MakerRoles::settle_first_pages(bool IsAnnounced) {
+    return _parts.Layout->settle_first_pages(IsAnnounced);
 }
 
-AnswersFeature& ProposalMakerScreen::answers() const {
-    return *_answers;
+bool MakerRoles::new_section_starts_page(int Position) const {
+    return _parts.Layout->new_section_starts_page(Position);
 }
 
-TemplatesFeature& ProposalMakerScreen::templates() const {
-    return *_templates;
+void MakerRoles::tidy_first_pages(bool IsSettled) {
+    _parts.Layout->tidy_first_pages(IsSettled);
 }
 
-ImportFeature& ProposalMakerScreen::importer() const {
-    return *_import;
+Proposal MakerRoles::proposal_as_templated(const ThemeDefinition& Theme) const {
+    return _parts.Layout->proposal_as_templated(Theme);
 }
 
-PageLayoutFeature& ProposalMakerScreen::layout() const {
-    return *_layout;
+// ---- The budget -----------------------------------------------------------------------
+
+void MakerRoles::load_budget() {
+    _parts.Budget->load_budget();
+}
+
+bool MakerRoles::budget_is_empty() const {
+    return _parts.Budget->budget_is_empty();
+}
+
+void MakerRoles::refresh_budget_panel() {
+    _parts.Budget->refresh_budget_panel();
+}
+
+QList<QVariantMap> MakerRoles::evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
+    return _parts.Budget->evaluate_budget_caps(Compliance);
+}
+
+// ---- The import -----------------------------------------------------------------------
+
+bool MakerRoles::is_imported_proposal() const {
+    return _parts.Import->state().IsImportedProposal;
+}
+
+bool MakerRoles::is_importing() const {
+    return _parts.Import->state().is_importing();
+}
+
+bool MakerRoles::is_import_writing() const {
+    return _parts.Import->state().IsWriting;
+}
+
+bool MakerRoles::has_waiting_import_sections() const {
+    return !_parts.Import->state().WaitingSections.isEmpty();
+}
+
+void MakerRoles::leave_import_document() {
+    _parts.Import->leave_open_document();
+}
+
+void MakerRoles::resume_waiting_import_sections() {
+    _parts.Import->resume_waiting_sections(ImportResume::LATER);
+}
+
+void MakerRoles::import_document_opened() {
+    _parts.Import->document_opened();
+}
+
+int MakerRoles::refresh_import_contents() {
+    return _parts.Import->refresh_contents();
+}
+
+void MakerRoles::save_import_plan() {
+    _parts.Import->save_plan();
+}
+
+void MakerRoles::regenerate_import() {
+    _parts.Import->regenerate();
+}
+
+void MakerRoles::open_import_report() {
+    _parts.Import->open_report();
+}
+
+// ---- The templates --------------------------------------------------------------------
+
+QString MakerRoles::template_section_hint(const QString& SectionName) const {
+    return _parts.Templates->template_section_hint(SectionName);
+}
+
+int MakerRoles::refresh_template_contents() {
+    return _parts.Templates->refresh_template_contents();
 }

@@ -11,6 +11,7 @@
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
@@ -53,6 +54,12 @@ void ProposalMakerScreen::_connect_parts() {
     connect(Sections, &SectionsPanel::SectionRemoveRequested, _sections,
             &SectionsController::on_section_remove_requested);
     connect(Sections, &SectionsPanel::SectionMoveRequested, _sections, &SectionsController::on_section_move_requested);
+    // The answer library follows the caret's section, and keeps a selection the writer asks it
+    // to keep; whichever answers feature is in place is asked.
+    connect(_sections, &SectionsController::SectionsShown, this,
+            [this](const QString& SectionName) { _answers->refresh_answer_panel(SectionName); });
+    connect(_selection, &SelectionActions::SaveSnippetRequested, this,
+            [this] { _answers->on_save_snippet_requested(); });
     // The Donor Reqs tab's label follows the requirements met.
     connect(_donor_reqs, &DonorReqsController::TabLabelChanged, _panel,
             [Panel = _panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });

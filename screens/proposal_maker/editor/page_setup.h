@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "screens/proposal_maker/editor/page_setup_state.h"
 #include "screens/proposal_maker/maker_context.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
@@ -25,8 +25,8 @@ class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
-              QObject* Parent = nullptr);
+    PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFirstPages& FirstPages, MakerImport& Import,
+              MakerTemplates& Templates, QWidget* Window, QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
     // for an unknown name) at the printed body size and the page metrics onto the editor,
@@ -76,7 +76,9 @@ private:
     QList<PageSetupStep> _page_setup_steps;
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
+    MakerTemplates& _templates;
     QWidget* _window = nullptr;
     QTimer* _contents_refresh_timer = nullptr;
 };

@@ -32,8 +32,8 @@ public:
     // SectionsPage is the right panel's Sections checklist: its progress, status line and
     // Generate controls follow the batch.
     GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                         MakerNavigation& Navigation, MakerFeatures& Features, SectionsPanel* SectionsPage,
-                         QObject* Parent);
+                         MakerNavigation& Navigation, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+                         SectionsPanel* SectionsPage, QObject* Parent);
 
     // The checklist's requests.
     void on_generate_requested(const QStringList& SectionNames);
@@ -116,7 +116,8 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QPointer<GenerationQueueController> _generation_queue;
     QMap<QString, QString> _generation_badges;

@@ -14,6 +14,7 @@
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"

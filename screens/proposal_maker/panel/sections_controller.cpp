@@ -18,26 +18,25 @@
 
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/templates/template_apply.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -79,8 +78,8 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 
 SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                        MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                                       MakerPanel& Panel, MakerFeatures& Features, SectionsPanel* SectionsPage,
-                                       QObject* Parent)
+                                       MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
+                                       MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
@@ -89,7 +88,9 @@ SectionsController::SectionsController(MakerContext& Document, MakerStatus& Stat
       _navigation(Navigation),
       _drafting(Drafting),
       _panel(Panel),
-      _features(Features),
+      _first_pages(FirstPages),
+      _import(Import),
+      _templates(Templates),
       _sections_panel(SectionsPage) {
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
@@ -451,7 +452,7 @@ void SectionsController::refresh_sections() {
         _sections_panel->set_reorder_enabled(IsReorderEnabled);
     }
     _panel.refresh_donor_reqs();
-    _features.answers().refresh_answer_panel(CurrentName);
+    emit SectionsShown(CurrentName);
 }
 
 bool SectionsController::adopt_found_sections(const OpenedSections& Found) {
@@ -571,8 +572,8 @@ void SectionsController::_after_section_moved_in_edit_block() {
     refill_template_contents(_document.Editor);
     reorder_contents_rows(Document, _import_contents_row_key());
     _pages.settle_first_pages_in_edit_block();
-    _features.importer().refresh_contents();
-    _features.templates().refresh_template_contents();
+    _import.refresh_import_contents();
+    _templates.refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
@@ -624,7 +625,7 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _features.importer().save_plan();
+    _import.save_import_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
@@ -707,12 +708,11 @@ int SectionsController::_insertion_position(const QString& SectionName, const QL
 void SectionsController::_insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections,
                                                   int Level) {
     const int Position = _insertion_position(SectionName, Sections, Level);
-    const int HeadingStart =
-        _document.Editor.insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
-                                                 _features.layout().new_section_starts_page(Position));
+    const int HeadingStart = _document.Editor.insert_heading_and_body(
+        Position, SectionName, Level, QString(), false, QString(), _first_pages.new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
     _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
-    _features.layout().settle_first_pages(false);
+    _first_pages.settle_first_pages(false);
     refresh_sections();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
@@ -810,5 +810,5 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
 }
 
 bool SectionsController::is_section_order_locked() const {
-    return _drafting.is_generating() || _features.importer().state().is_importing();
+    return _drafting.is_generating() || _import.is_importing();
 }

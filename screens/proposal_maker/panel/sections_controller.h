@@ -28,7 +28,8 @@ class SectionsController : public QObject {
 public:
     // SectionsPage is the right panel's Sections checklist.
     SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                       MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
+                       MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
+                       MakerFirstPages& FirstPages, MakerImport& Import, MakerTemplates& Templates,
                        SectionsPanel* SectionsPage, QObject* Parent);
 
     // Every known section of the open document, detected afresh; empty with none open.
@@ -63,6 +64,11 @@ public:
     void on_section_jump_requested(const QString& SectionName);
     void on_section_remove_requested(const QString& SectionName);
     void on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+
+signals:
+    // Each refresh has shown the sections with the caret in SectionName ("" before the
+    // first heading).
+    void SectionsShown(const QString& SectionName);
 
 private:
     bool _is_alive() const;
@@ -111,7 +117,9 @@ private:
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     MakerPanel& _panel;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
+    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     mutable std::optional<QList<SectionStatus>> _kept_sections;
