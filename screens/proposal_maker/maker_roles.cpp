@@ -23,350 +23,371 @@
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
+void MakerRoles::bind(const MakerParts& Parts) {
+    _status_band = Parts.Band;
+    _autosave = Parts.Saver;
+    _sections = Parts.Sections;
+    _pages = Parts.Pages;
+    _visuals = Parts.Visuals;
+    _format = Parts.Format;
+    _lifecycle = Parts.Lifecycle;
+    _pickers = Parts.Choosers;
+    _generation = Parts.Generation;
+    _ribbon = Parts.Tools;
+    _panel = Parts.Panel;
+    _empty = Parts.Empty;
+    _donor_reqs = Parts.DonorReqs;
+    _fonts = Parts.Fonts;
+    _budget = Parts.Budget;
+    _templates = Parts.Templates;
+    _import = Parts.Import;
+    _layout = Parts.Layout;
+}
+
 // ---- Status band ----------------------------------------------------------------------
 
 void MakerRoles::show_message(const QString& Message, int HoldMs) {
-    _parts.Band->show_message(Message, HoldMs);
+    _status_band->show_message(Message, HoldMs);
 }
 
 void MakerRoles::clear_message() {
-    _parts.Band->clear_message();
+    _status_band->clear_message();
 }
 
 void MakerRoles::refresh_status() {
-    _parts.Band->refresh_status();
+    _status_band->refresh_status();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
 
 void MakerRoles::save_now() {
-    _parts.Saver->save_now();
+    _autosave->save_now();
 }
 
 void MakerRoles::save_if_changed() {
-    _parts.Saver->save_if_changed();
+    _autosave->save_if_changed();
 }
 
 void MakerRoles::flush_pending_save() {
-    _parts.Saver->flush_pending_save();
+    _autosave->flush_pending_save();
 }
 
 void MakerRoles::ensure_saved() {
-    _parts.Saver->ensure_saved();
+    _autosave->ensure_saved();
 }
 
 void MakerRoles::save_in_background() {
-    _parts.Saver->save_in_background();
+    _autosave->save_in_background();
 }
 
 void MakerRoles::cancel_pending_save() {
-    _parts.Saver->cancel_pending_save();
+    _autosave->cancel_pending_save();
 }
 
 void MakerRoles::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                                 std::function<void()> OnWritten) {
-    _parts.Saver->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+    _autosave->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
 }
 
 void MakerRoles::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
-    _parts.Saver->store_version_in_background(Record, Label, Trigger);
+    _autosave->store_version_in_background(Record, Label, Trigger);
 }
 
 // ---- Sections -------------------------------------------------------------------------
 
 QList<SectionStatus> MakerRoles::current_sections() const {
-    return _parts.Sections->current_sections();
+    return _sections->current_sections();
 }
 
 QString MakerRoles::current_section_name(const QList<SectionStatus>& Sections) const {
-    return _parts.Sections->current_section_name(Sections);
+    return _sections->current_section_name(Sections);
 }
 
 bool MakerRoles::is_section_order_locked() const {
-    return _parts.Sections->is_section_order_locked();
+    return _sections->is_section_order_locked();
 }
 
 void MakerRoles::refresh_sections() {
-    _parts.Sections->refresh_sections();
+    _sections->refresh_sections();
 }
 
 bool MakerRoles::adopt_document_sections() {
-    return _parts.Sections->adopt_document_sections();
+    return _sections->adopt_document_sections();
 }
 
 bool MakerRoles::adopt_found_sections(const OpenedSections& Found) {
-    return _parts.Sections->adopt_found_sections(Found);
+    return _sections->adopt_found_sections(Found);
 }
 
 bool MakerRoles::keep_found_sections(const OpenedSections& Found) {
-    return _parts.Sections->keep_found_sections(Found);
+    return _sections->keep_found_sections(Found);
 }
 
 void MakerRoles::tick_section(const QString& SectionName) {
-    _parts.Sections->tick_section(SectionName);
+    _sections->tick_section(SectionName);
 }
 
 // ---- The printed page -----------------------------------------------------------------
 
 bool MakerRoles::require_open_proposal() {
-    return _parts.Pages->require_open_proposal();
+    return _pages->require_open_proposal();
 }
 
 void MakerRoles::schedule_contents_refresh() {
-    _parts.Pages->schedule_contents_refresh();
+    _pages->schedule_contents_refresh();
 }
 
 std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
-    return _parts.Pages->page_content_size(Record);
+    return _pages->page_content_size(Record);
 }
 
 void MakerRoles::apply_document_margins() {
-    _parts.Pages->apply_document_margins();
+    _pages->apply_document_margins();
 }
 
 void MakerRoles::remember_page_setup_step(const PageSetupState& Before) {
-    _parts.Pages->remember_page_setup_step(Before);
+    _pages->remember_page_setup_step(Before);
 }
 
 FirstPagesResult MakerRoles::settle_first_pages_in_edit_block() {
-    return _parts.Pages->settle_first_pages_in_edit_block();
+    return _pages->settle_first_pages_in_edit_block();
 }
 
 QString MakerRoles::section_visuals_html(const QString& SectionName) const {
-    return _parts.Visuals->section_visuals_html(SectionName);
+    return _visuals->section_visuals_html(SectionName);
 }
 
 int MakerRoles::redraw_budget_charts(const QList<QStringList>& Rows) {
-    return _parts.Visuals->redraw_budget_charts(Rows);
+    return _visuals->redraw_budget_charts(Rows);
 }
 
 const VisualStore& MakerRoles::visual_store() const {
-    return _parts.Visuals->store();
+    return _visuals->store();
 }
 
 int MakerRoles::count_sample_visuals() const {
-    return _parts.Visuals->count_sample_visuals();
+    return _visuals->count_sample_visuals();
 }
 
 QString MakerRoles::keep_picture_copy(const QString& Path) const {
-    return _parts.Format->keep_picture_copy(Path);
+    return _format->keep_picture_copy(Path);
 }
 
 // ---- Opening and choosing -------------------------------------------------------------
 
 bool MakerRoles::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
                                const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
-    return _parts.Lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+    return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
 }
 
 void MakerRoles::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
                                      std::shared_ptr<const OpenedSections> Sections) {
-    _parts.Lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
+    _lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
 }
 
 bool MakerRoles::open_blank_proposal() {
-    return _parts.Lifecycle->open_blank_proposal();
+    return _lifecycle->open_blank_proposal();
 }
 
 std::optional<GrantCall> MakerRoles::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _parts.Lifecycle->load_grant_call(GrantCallId);
+    return _lifecycle->load_grant_call(GrantCallId);
 }
 
 void MakerRoles::show_empty_state() {
-    _parts.Lifecycle->show_empty_state();
+    _lifecycle->show_empty_state();
 }
 
 void MakerRoles::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
+    _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
 void MakerRoles::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _parts.Choosers->refresh_grant_call_combo(SelectId, DefaultToFirst);
+    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
 }
 
 void MakerRoles::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _parts.Choosers->refresh_ngo_profile_combo(SelectOrganizationId);
+    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
 }
 
 bool MakerRoles::require_ngo_profile() {
-    return _parts.Choosers->require_ngo_profile();
+    return _pickers->require_ngo_profile();
 }
 
 std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
-    return _parts.Choosers->chosen_grant_call_id();
+    return _pickers->chosen_grant_call_id();
 }
 
 void MakerRoles::refresh_ai_context() {
-    _parts.Choosers->refresh_ai_context();
+    _pickers->refresh_ai_context();
 }
 
 PrintedTypography& MakerRoles::typography() const {
-    return _parts.Lifecycle->typography();
+    return _lifecycle->typography();
 }
 
 // ---- Drafting -------------------------------------------------------------------------
 
 bool MakerRoles::is_generating() const {
-    return _parts.Generation->is_running();
+    return _generation->is_running();
 }
 
 void MakerRoles::start_generation(const QStringList& SectionNames) {
-    _parts.Generation->start_generation(SectionNames);
+    _generation->start_generation(SectionNames);
 }
 
 const QMap<QString, QString>& MakerRoles::generation_badges() const {
-    return _parts.Generation->generation_badges();
+    return _generation->generation_badges();
 }
 
 void MakerRoles::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
-    _parts.Generation->keep_draft_aside(SectionName, DraftText, IsOffline);
+    _generation->keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
 QString MakerRoles::build_generated_section_extras(const QString& SectionName) {
-    return _parts.Generation->build_generated_section_extras(SectionName);
+    return _generation->build_generated_section_extras(SectionName);
 }
 
 void MakerRoles::remember_regenerate_warned(qint64 ProposalId) {
-    _parts.Generation->remember_regenerate_warned(ProposalId);
+    _generation->remember_regenerate_warned(ProposalId);
 }
 
 void MakerRoles::leave_open_document() {
-    _parts.Generation->leave_open_document();
+    _generation->leave_open_document();
 }
 
 void MakerRoles::refresh_ai_status_chip() {
-    _parts.Tools->refresh_ai_status_chip();
+    _ribbon->refresh_ai_status_chip();
 }
 
 void MakerRoles::refresh_polish_button_tooltip() {
-    _parts.Tools->refresh_polish_button_tooltip();
+    _ribbon->refresh_polish_button_tooltip();
 }
 
 // ---- The right panel ------------------------------------------------------------------
 
 void MakerRoles::apply_right_panel_mode() {
-    _parts.Panel->apply_right_panel_mode();
+    _panel->apply_right_panel_mode();
 }
 
 void MakerRoles::schedule_default_split() {
-    _parts.Panel->schedule_default_split();
+    _panel->schedule_default_split();
 }
 
 // The editor with its panel, or the empty state in their place. The panel takes its default
 // split when the editor comes back into view.
 void MakerRoles::show_editor(bool IsShown) {
-    QSplitter* Splitter = _parts.Panel->editor_splitter();
+    QSplitter* Splitter = _panel->editor_splitter();
     const bool WasHidden = Splitter->isHidden();
     if (IsShown) {
-        _parts.Empty->hide();
+        _empty->hide();
         Splitter->show();
         if (WasHidden) {
-            _parts.Panel->schedule_default_split();
+            _panel->schedule_default_split();
         }
     } else {
         Splitter->hide();
-        _parts.Empty->show();
+        _empty->show();
     }
-    _parts.Budget->tab_page()->setEnabled(IsShown);
-    _parts.Panel->apply_right_panel_mode();
+    _budget->tab_page()->setEnabled(IsShown);
+    _panel->apply_right_panel_mode();
 }
 
 void MakerRoles::refresh_donor_reqs() {
-    _parts.DonorReqs->refresh_donor_reqs();
+    _donor_reqs->refresh_donor_reqs();
 }
 
 void MakerRoles::schedule_format_controls_refresh() {
-    _parts.Fonts->schedule_format_controls_refresh();
+    _fonts->schedule_format_controls_refresh();
 }
 
 // ---- The first pages ------------------------------------------------------------------
 
 std::optional<FirstPagesResult> MakerRoles::settle_first_pages(bool IsAnnounced) {
-    return _parts.Layout->settle_first_pages(IsAnnounced);
+    return _layout->settle_first_pages(IsAnnounced);
 }
 
 bool MakerRoles::new_section_starts_page(int Position) const {
-    return _parts.Layout->new_section_starts_page(Position);
+    return _layout->new_section_starts_page(Position);
 }
 
 void MakerRoles::tidy_first_pages(bool IsSettled) {
-    _parts.Layout->tidy_first_pages(IsSettled);
+    _layout->tidy_first_pages(IsSettled);
 }
 
 Proposal MakerRoles::proposal_as_templated(const ThemeDefinition& Theme) const {
-    return _parts.Layout->proposal_as_templated(Theme);
+    return _layout->proposal_as_templated(Theme);
 }
 
 // ---- The budget -----------------------------------------------------------------------
 
 void MakerRoles::load_budget() {
-    _parts.Budget->load_budget();
+    _budget->load_budget();
 }
 
 bool MakerRoles::budget_is_empty() const {
-    return _parts.Budget->budget_is_empty();
+    return _budget->budget_is_empty();
 }
 
 void MakerRoles::refresh_budget_panel() {
-    _parts.Budget->refresh_budget_panel();
+    _budget->refresh_budget_panel();
 }
 
 QList<QVariantMap> MakerRoles::evaluate_budget_caps(const QList<QVariantMap>& Compliance) const {
-    return _parts.Budget->evaluate_budget_caps(Compliance);
+    return _budget->evaluate_budget_caps(Compliance);
 }
 
 // ---- The import -----------------------------------------------------------------------
 
 bool MakerRoles::is_imported_proposal() const {
-    return _parts.Import->state().IsImportedProposal;
+    return _import->state().IsImportedProposal;
 }
 
 bool MakerRoles::is_importing() const {
-    return _parts.Import->state().is_importing();
+    return _import->state().is_importing();
 }
 
 bool MakerRoles::is_import_writing() const {
-    return _parts.Import->state().IsWriting;
+    return _import->state().IsWriting;
 }
 
 bool MakerRoles::has_waiting_import_sections() const {
-    return !_parts.Import->state().WaitingSections.isEmpty();
+    return !_import->state().WaitingSections.isEmpty();
 }
 
 void MakerRoles::leave_import_document() {
-    _parts.Import->leave_open_document();
+    _import->leave_open_document();
 }
 
 void MakerRoles::resume_waiting_import_sections() {
-    _parts.Import->resume_waiting_sections(ImportResume::LATER);
+    _import->resume_waiting_sections(ImportResume::LATER);
 }
 
 void MakerRoles::import_document_opened() {
-    _parts.Import->document_opened();
+    _import->document_opened();
 }
 
 int MakerRoles::refresh_import_contents() {
-    return _parts.Import->refresh_contents();
+    return _import->refresh_contents();
 }
 
 void MakerRoles::save_import_plan() {
-    _parts.Import->save_plan();
+    _import->save_plan();
 }
 
 void MakerRoles::regenerate_import() {
-    _parts.Import->regenerate();
+    _import->regenerate();
 }
 
 void MakerRoles::open_import_report() {
-    _parts.Import->open_report();
+    _import->open_report();
 }
 
 // ---- The templates --------------------------------------------------------------------
 
 QString MakerRoles::template_section_hint(const QString& SectionName) const {
-    return _parts.Templates->template_section_hint(SectionName);
+    return _templates->template_section_hint(SectionName);
 }
 
 int MakerRoles::refresh_template_contents() {
-    return _parts.Templates->refresh_template_contents();
+    return _templates->refresh_template_contents();
 }

@@ -50,7 +50,7 @@ struct MakerParts {
 // the only object that knows which part answers a role. GUI thread only.
 class MakerRoles final : public MakerCommands {
 public:
-    void bind(const MakerParts& Parts) { _parts = Parts; }
+    void bind(const MakerParts& Parts);
 
     void show_message(const QString& Message, int HoldMs) override;
     void clear_message() override;
@@ -144,5 +144,22 @@ public:
     int refresh_template_contents() override;
 
 private:
-    MakerParts _parts;
+    StatusBand* _status_band = nullptr;
+    Autosave* _autosave = nullptr;
+    SectionsController* _sections = nullptr;
+    PageSetup* _pages = nullptr;
+    VisualEditing* _visuals = nullptr;
+    FormatCommands* _format = nullptr;
+    ProposalLifecycle* _lifecycle = nullptr;
+    Pickers* _pickers = nullptr;
+    GenerationController* _generation = nullptr;
+    Ribbon* _ribbon = nullptr;
+    RightPanel* _panel = nullptr;
+    EmptyState* _empty = nullptr;
+    DonorReqsController* _donor_reqs = nullptr;
+    FontGroup* _fonts = nullptr;
+    BudgetFeature* _budget = nullptr;
+    TemplatesFeature* _templates = nullptr;
+    ImportFeature* _import = nullptr;
+    PageLayoutFeature* _layout = nullptr;
 };
