@@ -1,20 +1,25 @@
 #pragma once
 
 #include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 
 // What the parts of the maker ask of each other, in a few narrow roles, one header each under
-// roles/. The screen owns the one object that answers them all and hands each part the roles
-// it uses, so a part knows the roles and never the part behind one.
+// roles/. One object answers them all (MakerRoles, maker_roles.h) and the screen hands each
+// part the roles it uses, so a part knows the roles and never the part behind one. The
+// features (budget, templates, import, page layout) are asked through roles of their own; the
+// screen alone holds them.
 
-// All the roles, as the screen answers them.
+// All the roles, as one object answers them.
 class MakerCommands : public MakerStatus,
                       public MakerSaving,
                       public MakerSections,
@@ -22,4 +27,7 @@ class MakerCommands : public MakerStatus,
                       public MakerNavigation,
                       public MakerDrafting,
                       public MakerPanel,
-                      public MakerFeatures {};
+                      public MakerFirstPages,
+                      public MakerBudget,
+                      public MakerImport,
+                      public MakerTemplates {};

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "screens/proposal_maker/maker_services.h"
-
 class OpenProposal;
 class MakerView;
 class QWidget;
+struct MakerServices;
 
 // What every part of the maker works on: the stores and services it is given, the open
 // document, the page view that shows it (a role the screen answers), and the screen (the

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "screens/proposal_maker/open_sections.h"
+#include "services/import/plan/import_matcher.h"
 
 OpenProposal::OpenProposal(QObject* Parent)
     : QObject(Parent), _text(new QTextDocument(this)), _sections(std::make_unique<OpenSections>(*this)) {
@@ -85,6 +86,10 @@ void OpenProposal::set_profile(const NGOProfile& Profile) {
 void OpenProposal::edit_profile(const std::function<void(NGOProfile&)>& Edit) {
     Edit(_profile);
     emit ProfileChanged();
+}
+
+void OpenProposal::set_import_plan(const std::optional<ImportPlan>& Plan) {
+    _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
 }
 
 void OpenProposal::set_budget(const std::optional<ProposalBudget>& Budget) {

@@ -14,10 +14,10 @@
 #include "models/proposal.h"
 #include "platform/background.h"
 #include "services/document/proposal_sections.h"
-#include "services/import/plan/import_matcher.h"
 
 class OpenSections;
 class QTextDocument;
+struct ImportPlan;
 
 // The proposal the maker has open: its text, its stored record, the grant call it answers,
 // the organisation profile it is written for, its budget and import plan, and where it
@@ -86,9 +86,7 @@ public:
     // Edit changes the open budget in place (BudgetChanged); nothing while there is none.
     void edit_budget(const std::function<void(ProposalBudget&)>& Edit);
     void set_import_plan(std::shared_ptr<ImportPlan> Plan) { _import_plan = std::move(Plan); }
-    void set_import_plan(const std::optional<ImportPlan>& Plan) {
-        _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
-    }
+    void set_import_plan(const std::optional<ImportPlan>& Plan);
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
 
     // Opening Record, as the store holds it (or as it will be stored, when new): it becomes

@@ -37,6 +37,7 @@
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
@@ -66,10 +67,12 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
     // The maker opens with the whole sheet width in view, also on a laptop screen.
     _editor->set_zoom_follows_pane(true);
-    _document = std::make_unique<MakerContext>(_services, *_open, static_cast<MakerView&>(*this), *this);
+    // The roles come before the parts that are given them, and are bound to them once made.
+    _roles = std::make_unique<MakerRoles>(*_editor);
+    _document = std::make_unique<MakerContext>(_services, *_open, *_roles, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
-    MakerCommands& Roles = *this;
+    MakerRoles& Roles = *_roles;
     _set_budget(std::make_unique<BudgetController>(*_document, Roles, Roles, Roles));
     _set_answers(std::make_unique<AnswersController>(*_document, Roles, Roles));
     if (QFileInfo::exists(_services.Templates.path())) {
@@ -78,10 +81,11 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
         _set_templates(std::make_unique<NullTemplates>());
     }
     _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles));
-    _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(*this)));
+    _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
     _make_parts();
+    _bind_roles();
     _connect_parts();
     _apply_feature_commands();
 
@@ -110,6 +114,7 @@ ProposalMakerScreen::~ProposalMakerScreen() {
 // editor with the right panel, and the rail beside them) and the status band.
 void ProposalMakerScreen::_build_ui() {
     QObject* const Parts = _part_owner.get();
+    MakerRoles& Roles = *_roles;
     setObjectName(QStringLiteral("ProposalMakerScreen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#ProposalMakerScreen{background:") + COLORS["window"] + QStringLiteral(";}"));
@@ -129,8 +134,8 @@ void ProposalMakerScreen::_build_ui() {
     _header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_header);
     _fonts = new FontGroup(*_document, Parts);
-    _format = new FormatCommands(*_document, *this, Parts);
-    _ribbon = new Ribbon(*_document, *this, *_format, _fonts->family_combo(), _fonts->size_combo());
+    _format = new FormatCommands(*_document, Roles, Parts);
+    _ribbon = new Ribbon(*_document, Roles, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
 
@@ -145,44 +150,69 @@ void ProposalMakerScreen::_build_ui() {
     BodyLayout->setContentsMargins(0, 0, 0, 0);
     BodyRow->addWidget(BodyContent, 1);
 
-    _empty = new EmptyState(*_document, *this);
+    _empty = new EmptyState(*_document, Roles);
     BodyLayout->addWidget(_empty, 0);
     _panel = new RightPanel(*_document, Parts, _budget->tab_page(), _answers->tab_page());
     BodyLayout->addWidget(_panel->editor_splitter(), 1);
     _panel->editor_splitter()->hide();
     BodyRow->addWidget(_panel->rail_column(), 0);
 
-    _status_band = new StatusBand(*_document, *this, this);
+    _status_band = new StatusBand(*_document, Roles, this);
     OuterLayout->addWidget(_status_band, 0);
 }
 
 // The parts without a place in the layout, in the order they need each other.
 void ProposalMakerScreen::_make_parts() {
     QObject* const Parts = _part_owner.get();
-    _visuals = new VisualEditing(*_document, *this, *this, Parts);
-    _insert_page = new InsertPageCommand(*_document, *this, *this, *this, *this, _ribbon->insert_page_button(), Parts);
-    _sections =
-        new SectionsController(*_document, *this, *this, *this, *this, *this, *this, _panel->sections_panel(), Parts);
-    _donor_reqs = new DonorReqsController(*_document, *this, _panel->donor_reqs_panel(),
+    MakerRoles& Roles = *_roles;
+    _visuals = new VisualEditing(*_document, Roles, Roles, Parts);
+    _insert_page =
+        new InsertPageCommand(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
+    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
+                                       _panel->sections_panel(), Parts);
+    _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();
 
     _generation =
-        new GenerationController(*_document, *this, *this, *this, *this, *this, _panel->sections_panel(), Parts);
-    _selection = new SelectionActions(*_document, *this, *this, *this, *this, *this, Parts);
-    _labels = new AiLabels(*_document, *this, *this, *this, *this, *this, _ribbon->clear_ai_labels_button(),
+        new GenerationController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
+    _selection = new SelectionActions(*_document, Roles, Roles, Roles, Roles, Parts);
+    _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
-    _pages = new PageSetup(*_document, *_editor, *this, *this, this, Parts);
-    _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
-    _preview = new PreviewCommand(*_document, *this, Parts);
+    _pages = new PageSetup(*_document, *_editor, Roles, Roles, Roles, Roles, this, Parts);
+    _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
+    _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
-    _pickers = new Pickers(*_document, *this, *this, *this, *this, _header->grant_call_combo(),
+    _pickers = new Pickers(*_document, Roles, Roles, Roles, Roles, _header->grant_call_combo(),
                            _header->ngo_profile_combo(), Parts);
-    _theme = new ThemeCommand(*_document, *this, *this, *this, Parts);
-    _versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, *this, Parts);
-    _lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
+    _theme = new ThemeCommand(*_document, Roles, Roles, Roles, Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
+    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);
+}
+
+void ProposalMakerScreen::_bind_roles() {
+    MakerParts Parts;
+    Parts.Band = _status_band;
+    Parts.Saver = _autosave;
+    Parts.Sections = _sections;
+    Parts.Pages = _pages;
+    Parts.Visuals = _visuals;
+    Parts.Format = _format;
+    Parts.Lifecycle = _lifecycle;
+    Parts.Choosers = _pickers;
+    Parts.Generation = _generation;
+    Parts.Tools = _ribbon;
+    Parts.Panel = _panel;
+    Parts.Empty = _empty;
+    Parts.DonorReqs = _donor_reqs;
+    Parts.Fonts = _fonts;
+    Parts.Budget = _budget;
+    Parts.Templates = _templates;
+    Parts.Import = _import;
+    Parts.Layout = _layout;
+    _roles->bind(Parts);
 }
 
 void ProposalMakerScreen::_on_app_about_to_quit() {

@@ -9,8 +9,7 @@
 
 #include "models/proposal.h"
 #include "platform/unsaved_work.h"
-#include "screens/proposal_maker/maker_commands.h"
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "views/screen_contracts.h"
 
 class AiLabels;
@@ -27,6 +26,8 @@ class GenerationController;
 class HeaderBar;
 class ImportFeature;
 class InsertPageCommand;
+class MakerContext;
+class MakerRoles;
 class OpenProposal;
 class PageLayoutFeature;
 class PageSetup;
@@ -51,8 +52,8 @@ class VisualEditing;
 // The screen composes its parts and lays them out (screen.cpp); each part owns its widgets,
 // timers and behaviour. Every part works on the open document (MakerContext: the open
 // proposal, its view, the stores; maker_context.h) and is given the few roles it asks of
-// the others (one header each in roles/; maker_commands.h gathers them), which the screen
-// answers in screen_commands.cpp; no part knows another:
+// the others (one header each in roles/), which one object the screen owns answers
+// (MakerRoles, maker_roles.cpp); no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
 //   editor/      the page-view editor (parts reach it as MakerView, roles/maker_view.h) and
 //                the page set-up
@@ -63,14 +64,12 @@ class VisualEditing;
 //                visuals: editing one in place, the budget charts, the sample count
 //   versions/    Save version, the version history, comparing and restoring versions
 // and the features that later work fills, each a small interface whose null object stands in
-// until then: budget/, answers/, templates/, import/ (screen_features.cpp puts one in place
-// of another).
+// until then: budget/, answers/, templates/, import/, page_layout/. The screen alone holds
+// the features (screen_features.cpp puts one in place of another); a part asks a feature for
+// its work through a role, or the screen wires the part's signal to it.
 // The wiring between the parts is in screen_wiring.cpp.
 // GUI thread only.
-class ProposalMakerScreen : public ProposalMakerScreenBase,
-                            public SavesPendingWork,
-                            private MakerCommands,
-                            private MakerView {
+class ProposalMakerScreen : public ProposalMakerScreenBase, public SavesPendingWork {
     Q_OBJECT
 
 public:
@@ -92,7 +91,7 @@ public:
     QStringList save_pending_changes() override;
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
-    bool open_blank_proposal() override;
+    bool open_blank_proposal();
     // The import and the template picker, as their features offer them.
     void import_existing_proposal();
     void open_template_picker();
@@ -146,112 +145,19 @@ private:
     // their tooltip.
     void _apply_feature_commands();
 
-    // ---- The roles the parts ask of each other (screen_commands.cpp) ----
-    void show_message(const QString& Message, int HoldMs) override;
-    void clear_message() override;
-    void refresh_status() override;
-
-    void save_now() override;
-    void save_if_changed() override;
-    void flush_pending_save() override;
-    void ensure_saved() override;
-    void save_in_background() override;
-    void cancel_pending_save() override;
-    void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
-                        std::function<void()> OnWritten) override;
-    void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
-
-    void tick_section(const QString& SectionName) override;
-
-    bool require_open_proposal() override;
-    void schedule_contents_refresh() override;
-    std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
-    void apply_document_margins() override;
-    void remember_page_setup_step(const PageSetupState& Before) override;
-    FirstPagesResult settle_first_pages_in_edit_block() override;
-    QString section_visuals_html(const QString& SectionName) const override;
-    int redraw_budget_charts(const QList<QStringList>& Rows) override;
-    const VisualStore& visual_store() const override;
-    int count_sample_visuals() const override;
-    QString keep_picture_copy(const QString& Path) const override;
-
-    bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
-                       const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) override;
-    void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
-                             std::shared_ptr<const OpenedSections> Sections) override;
-    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
-    void show_empty_state() override;
-    void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_ngo_profile_combo(const QString& SelectOrganizationId) override;
-    bool require_ngo_profile() override;
-    std::optional<qint64> chosen_grant_call_id() const override;
-    void refresh_ai_context() override;
-    PrintedTypography& typography() const override;
-
-    bool is_generating() const override;
-    void start_generation(const QStringList& SectionNames) override;
-    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
-    QString build_generated_section_extras(const QString& SectionName) override;
-    void remember_regenerate_warned(qint64 ProposalId) override;
-    void leave_open_document() override;
-    void refresh_ai_status_chip() override;
-    void refresh_polish_button_tooltip() override;
-
-    void apply_right_panel_mode() override;
-    void schedule_default_split() override;
-    void show_editor(bool IsShown) override;
-    void refresh_donor_reqs() override;
-    void schedule_format_controls_refresh() override;
-
-    BudgetFeature& budget() const override;
-    AnswersFeature& answers() const override;
-    TemplatesFeature& templates() const override;
-    ImportFeature& importer() const override;
-    PageLayoutFeature& layout() const override;
-
-    // ---- The page view, answered from the editor (the end of screen_commands.cpp) ----
-    QTextCursor caret() const override;
-    void set_caret(const QTextCursor& Cursor) override;
-    void show_caret() override;
-    void focus_view() override;
-    bool is_view_shown() const override;
-    void undo_edit() override;
-    void redo_edit() override;
-    int page_of_block(const QTextBlock& Block) const override;
-    int cover_page_count() override;
-    bool is_page_count_settled() const override;
-    int word_count() const override;
-    std::pair<int, int> page_position() override;
-    int zoom_percent() const override;
-    void set_zoom_percent(int Percent) override;
-    bool is_ghost_text_enabled() const override;
-    void set_ghost_text_enabled(bool IsEnabled) override;
-    int placeholder_count() const override;
-    void refresh_placeholder_highlights() override;
-    void set_body_font(const QString& Family, double PointSize) override;
-    std::unique_ptr<Hold> hold_load() override;
-    std::unique_ptr<Hold> hold_restyle() override;
-    void load_html(const QString& Html) override;
-    QMetaObject::Connection when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) override;
-    QMetaObject::Connection when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
-                                               Qt::ConnectionType Type) override;
-    QMetaObject::Connection when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) override;
-    QMetaObject::Connection when_pasted(QObject* Receiver, std::function<void()> OnPasted) override;
-    void open_room(const QTextCursor& Anchor, int HeightPx) override;
-    void close_room() override;
-    QRect room_rect() const override;
-    QRect caret_rect(const QTextCursor& Cursor) const override;
-    void set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) override;
-    QTextEdit& text_view() override;
+    // Points the roles at the parts and features in place now.
+    void _bind_roles();
 
     MakerServices _services;
     OpenProposal* _open = nullptr;
     // The open document, its view and services, as every part is given them.
     std::unique_ptr<MakerContext> _document;
+    // What the parts ask of each other, answered by the part that holds each. Made before the
+    // parts and gone after them.
+    std::unique_ptr<MakerRoles> _roles;
 
-    // The parts, as the screen made them. Each is answered for through the roles above; none
-    // knows another. Null until made.
+    // The parts, as the screen made them. Each is answered for through the roles; none knows
+    // another. Null until made.
     ProposalEditor* _editor = nullptr;
     HeaderBar* _header = nullptr;
     Ribbon* _ribbon = nullptr;

@@ -1,7 +1,7 @@
 // The features that arrive later as the screen holds them: the budget, the answer library,
-// the templates and the import, each behind its small interface. Installing one puts its tab
-// page into the right panel, connects its signals and enables its commands as it says; the
-// screen's calls into them are handed on here.
+// the templates, the import and the page layout, each behind its small interface. Installing
+// one puts its tab page into the right panel, connects its signals, enables its commands as it
+// says and points the roles that ask for its work at it. The screen alone holds them.
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -56,6 +56,7 @@ void ProposalMakerScreen::_set_budget(std::unique_ptr<BudgetFeature> Feature) {
             _sections->tick_section(SectionName);
         }
     });
+    _bind_roles();
 }
 
 void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) {
@@ -70,12 +71,14 @@ void ProposalMakerScreen::_set_answers(std::unique_ptr<AnswersFeature> Feature) 
     });
     connect(_answers, &AnswersFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
     _apply_feature_commands();
+    _bind_roles();
 }
 
 void ProposalMakerScreen::_set_templates(std::unique_ptr<TemplatesFeature> Feature) {
     const std::unique_ptr<TemplatesFeature> Old = take_over(_part_owner.get(), _templates, std::move(Feature));
     connect(_templates, &TemplatesFeature::AvailabilityChanged, this, &ProposalMakerScreen::_apply_feature_commands);
     _apply_feature_commands();
+    _bind_roles();
 }
 
 void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
@@ -105,10 +108,12 @@ void ProposalMakerScreen::_set_import(std::unique_ptr<ImportFeature> Feature) {
         }
     });
     _apply_feature_commands();
+    _bind_roles();
 }
 
 void ProposalMakerScreen::_set_page_layout(std::unique_ptr<PageLayoutFeature> Feature) {
     const std::unique_ptr<PageLayoutFeature> Old = take_over(_part_owner.get(), _layout, std::move(Feature));
+    _bind_roles();
 }
 
 void ProposalMakerScreen::_replace_tab_page(int Index, QWidget* Page) {

@@ -11,6 +11,7 @@
 #include "platform/ai/ai_model_manager.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
@@ -24,6 +25,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/preview_command.h"
@@ -53,6 +55,12 @@ void ProposalMakerScreen::_connect_parts() {
     connect(Sections, &SectionsPanel::SectionRemoveRequested, _sections,
             &SectionsController::on_section_remove_requested);
     connect(Sections, &SectionsPanel::SectionMoveRequested, _sections, &SectionsController::on_section_move_requested);
+    // The answer library follows the caret's section, and keeps a selection the writer asks it
+    // to keep; whichever answers feature is in place is asked.
+    connect(_sections, &SectionsController::SectionsShown, this,
+            [this](const QString& SectionName) { _answers->refresh_answer_panel(SectionName); });
+    connect(_selection, &SelectionActions::SaveSnippetRequested, this,
+            [this] { _answers->on_save_snippet_requested(); });
     // The Donor Reqs tab's label follows the requirements met.
     connect(_donor_reqs, &DonorReqsController::TabLabelChanged, _panel,
             [Panel = _panel](const QString& Label) { Panel->set_tab_label(Panel->donor_reqs_tab_index(), Label); });
@@ -70,7 +78,7 @@ void ProposalMakerScreen::_connect_parts() {
             [Open, Editor] { Open->set_caret_position(Editor->textCursor().position()); });
     connect(Editor, &QTextEdit::cursorPositionChanged, _sections, &SectionsController::on_cursor_moved);
     // Sections keep their order while Generate or an import writes.
-    Open->set_section_order_lock([this] { return is_generating() || is_importing(); });
+    Open->set_section_order_lock([this] { return _roles->is_generating() || _roles->is_importing(); });
     connect(Editor, &ProposalEditor::SelectionActionRequested, _selection,
             &SelectionActions::on_selection_action_requested);
     Editor->set_header_footer_source([this] { return _pages->header_footer_proposal(); });

@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -128,4 +129,17 @@ QList<ProposalVersion> ProposalMakerProbe::written_versions(ProposalMakerScreen*
 
 void ProposalMakerProbe::refresh_autosave_label(ProposalMakerScreen* Screen) {
     Screen->_status_band->refresh_autosave_label();
+}
+
+void ProposalMakerProbe::show_editor(ProposalMakerScreen* Screen) {
+    Screen->_roles->show_editor(true);
+}
+
+std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(ProposalMakerScreen& Screen) {
+    MakerRoles& Roles = *Screen._roles;
+    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles, Roles);
+}
+
+bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {
+    return Screen->_document->is_alive();
 }

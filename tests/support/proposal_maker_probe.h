@@ -15,11 +15,11 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
-#include "screens/proposal_maker/maker_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+#include "services/document/contents_fit.h"
 
 class AiTextProvider;
 class Autosave;
@@ -31,6 +31,8 @@ class GenerationController;
 class GenerationQueueController;
 class HeaderBar;
 class InsertPageCommand;
+class MakerContext;
+class MakerRoles;
 class PageLayout;
 class PageSetup;
 class Pickers;
@@ -142,7 +144,7 @@ public:
     static ImportFeature& import_feature(const ProposalMakerScreen& Screen) { return *Screen._import; }
     // The document and the roles the screen hands its parts, for a feature a test makes.
     static MakerContext& document(ProposalMakerScreen& Screen) { return *Screen._document; }
-    static MakerCommands& roles(ProposalMakerScreen& Screen) { return Screen; }
+    static MakerRoles& roles(ProposalMakerScreen& Screen) { return *Screen._roles; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen);
     static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen);
@@ -168,14 +170,14 @@ public:
         return !Screen->_lifecycle->is_opening();
     }
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
-    static void show_editor(ProposalMakerScreen* Screen) { static_cast<MakerPanel&>(*Screen).show_editor(true); }
+    static void show_editor(ProposalMakerScreen* Screen);
     // Whether the first show has had its chance to open the newest proposal; set, a later
     // first show opens nothing.
     static bool has_auto_opened(const ProposalMakerScreen* Screen) { return Screen->_has_auto_opened; }
     static void skip_auto_open(ProposalMakerScreen* Screen) { Screen->_has_auto_opened = true; }
     // The application has begun to quit: the screen is no longer alive, for good.
     static void begin_quit(ProposalMakerScreen* Screen) { Screen->_on_app_about_to_quit(); }
-    static bool is_alive(const ProposalMakerScreen* Screen) { return Screen->_document->is_alive(); }
+    static bool is_alive(const ProposalMakerScreen* Screen);
 
     // The readiness check of the AI runtime: its running thread (a test may put its own
     // there), its start as the first show starts it, the screen's handling of its end, and
@@ -203,10 +205,7 @@ public:
     // Import review: the real import part in place of the screen's, the whole-document check
     // it runs, and its watchdog, report and overlay.
     // A real import part on the screen's document and roles, not yet installed.
-    static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen) {
-        MakerCommands& Roles = Screen;
-        return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles, Roles);
-    }
+    static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen);
     static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
         std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
         ImportController& Installed = *Controller;

@@ -20,9 +20,9 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/maker_services.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
@@ -128,13 +128,9 @@ private:
 
 }  // namespace
 
-Ribbon::Ribbon(MakerContext& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Commands, QComboBox* FontFamily,
                QComboBox* FontSize, QWidget* Parent)
-    : QFrame(Parent),
-      _document(Document),
-      _features(Features),
-      _font_family_combo(FontFamily),
-      _font_size_combo(FontSize) {
+    : QFrame(Parent), _document(Document), _import(Import), _font_family_combo(FontFamily), _font_size_combo(FontSize) {
     setObjectName(QStringLiteral("ProposalRibbon"));
     setStyleSheet(screen_style::_command_strip_stylesheet(QStringLiteral("ProposalRibbon"), COLORS["surface"]));
     apply_flow_size_policy(this);
@@ -328,7 +324,7 @@ void Ribbon::refresh_polish_button_tooltip() {
     if (!_document.is_alive()) {
         return;
     }
-    const bool IsImported = _features.importer().state().IsImportedProposal;
+    const bool IsImported = _import.is_imported_proposal();
     const QString Tooltip = IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING;
     _ai_polish_all_button->setToolTip(_document.Services.Config.use_slm ? Tooltip
                                       : IsImported                      ? Tooltip + POLISH_AI_OFF_NOTE_REGENERATE

@@ -5,7 +5,7 @@
 
 #include "screens/proposal_maker/maker_context.h"
 
-class MakerFeatures;
+class MakerImport;
 
 class FormatCommands;
 class QComboBox;
@@ -23,7 +23,7 @@ public:
     // Builds every tool around the font group's family and size boxes; its formatting tools
     // run Commands. The commands of the other parts (Insert page, Header & footer,
     // Theme, Preview, Save version, History, Export) are wired by the screen.
-    Ribbon(MakerContext& Document, MakerFeatures& Features, FormatCommands& Commands, QComboBox* FontFamily,
+    Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Commands, QComboBox* FontFamily,
            QComboBox* FontSize, QWidget* Parent = nullptr);
 
     QPushButton* bold_button() const { return _bold_button; }
@@ -56,7 +56,7 @@ private:
     QString _ai_status_text() const;
 
     MakerContext& _document;
-    MakerFeatures& _features;
+    MakerImport& _import;
     QComboBox* _font_family_combo = nullptr;
     QComboBox* _font_size_combo = nullptr;
     QWidget* _ribbon_tools_container = nullptr;

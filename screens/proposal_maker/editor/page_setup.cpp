@@ -11,24 +11,29 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFeatures& Features,
-                     QWidget* Window, QObject* Parent)
-    : QObject(Parent), _document(Document), _editor(Editor), _saving(Saving), _features(Features), _window(Window) {
+PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFirstPages& FirstPages,
+                     MakerImport& Import, MakerTemplates& Templates, QWidget* Window, QObject* Parent)
+    : QObject(Parent),
+      _document(Document),
+      _editor(Editor),
+      _saving(Saving),
+      _first_pages(FirstPages),
+      _import(Import),
+      _templates(Templates),
+      _window(Window) {
     _contents_refresh_timer = new QTimer(this);
     _contents_refresh_timer->setSingleShot(true);
     // The templates feature may be replaced: the timer asks whichever is there.
-    connect(_contents_refresh_timer, &QTimer::timeout, this,
-            [this] { _features.templates().refresh_template_contents(); });
+    connect(_contents_refresh_timer, &QTimer::timeout, this, [this] { _templates.refresh_template_contents(); });
 }
 
 void PageSetup::schedule_contents_refresh() {
@@ -89,9 +94,9 @@ void PageSetup::on_header_footer_clicked() {
     apply_page_metrics();
     remember_page_setup_step(Before);
     // The text area changed: the cover and the Contents page are fitted to it again.
-    _features.layout().settle_first_pages(false);
+    _first_pages.settle_first_pages(false);
     _editor.viewport()->update();
-    _features.importer().refresh_contents();
+    _import.refresh_import_contents();
     _saving.save_now();
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "screens/proposal_maker/editor/page_setup_state.h"
 #include "screens/proposal_maker/maker_context.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
@@ -26,8 +26,8 @@ class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFeatures& Features,
-              QWidget* Window, QObject* Parent = nullptr);
+    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFirstPages& FirstPages,
+              MakerImport& Import, MakerTemplates& Templates, QWidget* Window, QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
     // for an unknown name) at the printed body size and the page metrics onto the editor,
@@ -78,7 +78,9 @@ private:
     MakerContext& _document;
     ProposalEditor& _editor;
     MakerSaving& _saving;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
+    MakerTemplates& _templates;
     QWidget* _window = nullptr;
     QTimer* _contents_refresh_timer = nullptr;
 };

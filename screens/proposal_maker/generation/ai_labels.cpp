@@ -8,10 +8,9 @@
 #include <QVector>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -70,7 +69,7 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 }  // namespace
 
 AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                   MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton,
+                   MakerNavigation& Navigation, MakerImport& Import, QPushButton* ClearButton,
                    QPushButton* PolishButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
@@ -78,7 +77,7 @@ AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& S
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _features(Features) {
+      _import(Import) {
     connect(ClearButton, &QPushButton::clicked, this, &AiLabels::_on_clear_ai_labels_clicked);
     connect(PolishButton, &QPushButton::clicked, this, &AiLabels::_on_ai_polish_all_clicked);
     ClearButton->setEnabled(true);
@@ -129,8 +128,8 @@ void AiLabels::_on_ai_polish_all_clicked() {
     if (!_navigation.require_ngo_profile()) {
         return;
     }
-    if (_features.importer().state().IsImportedProposal) {
-        _features.importer().regenerate();
+    if (_import.is_imported_proposal()) {
+        _import.regenerate_import();
         return;
     }
     // The queue writes into the document while it runs; a pass over the same paragraphs

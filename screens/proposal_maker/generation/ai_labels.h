@@ -18,7 +18,7 @@ class AiLabels : public QObject {
 public:
     // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
     AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-             MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ClearButton, QPushButton* PolishButton,
+             MakerNavigation& Navigation, MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton,
              QObject* Parent);
 
 private:
@@ -32,5 +32,5 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFeatures& _features;
+    MakerImport& _import;
 };

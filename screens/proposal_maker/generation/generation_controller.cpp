@@ -12,15 +12,14 @@
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/proposal_ai.h"
 #include "services/profile/ngo_profile_ai.h"
@@ -45,15 +44,16 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 }  // namespace
 
 GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                           MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features,
-                                           SectionsPanel* SectionsPage, QObject* Parent)
+                                           MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages,
+                                           MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _features(Features),
+      _first_pages(FirstPages),
+      _templates(Templates),
       _sections_panel(SectionsPage) {}
 
 GenerationController::~GenerationController() {
@@ -140,13 +140,11 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     auto* Queue = new GenerationQueueController(&_document.View.text_view(), Open->profile(), Open->grant_call(),
                                                 SkillText, this);
     Queue->set_sections_source([this] { return _document.Open.sections(); });
-    Queue->set_section_hint_source(
-        [this](const QString& Name) { return _features.templates().template_section_hint(Name); });
+    Queue->set_section_hint_source([this](const QString& Name) { return _templates.template_section_hint(Name); });
     Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
     Queue->set_on_section_inserted(
         [this](const QString& Name, bool IsOffline) { on_queue_section_inserted(Name, IsOffline); });
-    Queue->set_page_break_decider(
-        [this](int Position) { return _features.layout().new_section_starts_page(Position); });
+    Queue->set_page_break_decider([this](int Position) { return _first_pages.new_section_starts_page(Position); });
     // A draft belongs to the proposal the batch was started for, and only while the editor
     // still shows that proposal.
     const QPointer<GenerationController> Alive = this;
@@ -420,7 +418,7 @@ void GenerationController::_on_queue_finished() {
     _end_streaming_preview(QString());
     _sections_panel->set_generating(false);
     _clear_badges();
-    _features.layout().settle_first_pages(false);
+    _first_pages.settle_first_pages(false);
     // Only what changed since the last section's save, and on a worker: the batch's last
     // draft is on its way to the store once the batch has ended.
     _saving.save_if_changed();

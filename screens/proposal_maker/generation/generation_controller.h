@@ -32,8 +32,8 @@ public:
     // SectionsPage is the right panel's Sections checklist: its progress, status line and
     // Generate controls follow the batch.
     GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                         MakerNavigation& Navigation, MakerFeatures& Features, SectionsPanel* SectionsPage,
-                         QObject* Parent);
+                         MakerNavigation& Navigation, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+                         SectionsPanel* SectionsPage, QObject* Parent);
     // The streaming card goes with the controller: it lies over the page view and asks the
     // view role, which the screen answers only while it lives.
     ~GenerationController() override;
@@ -119,7 +119,8 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QPointer<GenerationQueueController> _generation_queue;
     QMap<QString, QString> _generation_badges;

@@ -7,12 +7,11 @@
 
 #include "desktop/shortcuts.h"
 #include "platform/background.h"
-#include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
@@ -61,15 +60,13 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 }  // namespace
 
 SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections,
-                                   MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
-                                   QObject* Parent)
+                                   MakerNavigation& Navigation, MakerDrafting& Drafting, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _sections(Sections),
       _navigation(Navigation),
       _drafting(Drafting),
-      _features(Features),
       _create_text_provider([] { return AiTextProviderFactory::create(); }),
       _is_model_in_use([Services = &Document.Services] {
           return Services->Config.use_slm && Services->AiRuntime != nullptr &&
@@ -137,7 +134,7 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
         return;
     }
     if (ActionKey == QLatin1String("save_snippet")) {
-        _features.answers().on_save_snippet_requested();
+        emit SaveSnippetRequested();
         return;
     }
     if (ActionKey == QLatin1String("shorten")) {

@@ -29,7 +29,7 @@ class SelectionActions : public QObject {
 
 public:
     SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, MakerNavigation& Navigation,
-                     MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent);
+                     MakerDrafting& Drafting, QObject* Parent);
     ~SelectionActions() override;
 
     // The editor's request for the action named by ActionKey on its selection.
@@ -42,6 +42,10 @@ public:
     static QString action_label(const QString& ActionKey);
     // About seven tenths of the words, cut back to the last full sentence when there is one.
     static QString shorten_text(const QString& Text);
+
+signals:
+    // The writer asked to keep the selection as a reusable answer.
+    void SaveSnippetRequested();
 
 private:
     friend class ProposalMakerProbe;
@@ -58,7 +62,6 @@ private:
     MakerSections& _sections;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
-    MakerFeatures& _features;
     // The text source, made on the worker thread (the factory's readiness check may wait
     // for the model server).
     std::function<std::unique_ptr<AiTextProvider>()> _create_text_provider;

@@ -7,7 +7,7 @@
 
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -17,13 +17,13 @@
 
 ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                    MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                   MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
+                                   MakerDrafting& Drafting, MakerFirstPages& FirstPages, QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
       _progress(Document.View.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review),
+      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, FirstPages, _review),
       _check(Document),
       _run(Document, Status, Saving, Sections, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);

@@ -21,10 +21,10 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -60,7 +60,7 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                              MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                             MakerFeatures& Features, ImportReview& Review)
+                             MakerFirstPages& FirstPages, ImportReview& Review)
     : _document(Document),
       _status(Status),
       _saving(Saving),
@@ -68,7 +68,7 @@ ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerS
       _pages(Pages),
       _navigation(Navigation),
       _drafting(Drafting),
-      _features(Features),
+      _first_pages(FirstPages),
       _review(Review) {}
 
 void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
@@ -177,7 +177,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         // loses the headings' relative size step.
         _navigation.typography().typeset_loaded_document();
         // The typesetting settled the first pages.
-        _features.layout().tidy_first_pages(true);
+        _first_pages.tidy_first_pages(true);
         Open.adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
         _pages.apply_document_margins();

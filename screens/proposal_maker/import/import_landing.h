@@ -32,7 +32,7 @@ class ImportLanding : public QObject {
 
 public:
     ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                  MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
+                  MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
                   ImportReview& Review);
 
     // Lands Result, read for the import Context it was asked with.
@@ -102,7 +102,7 @@ private:
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
     ImportReview& _review;
 
     // A landing's last steps (the writing run, the save) wait for the event loop's next turn.

@@ -16,16 +16,15 @@
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/document_anchors.h"
 #include "services/document/import_frames.h"
 #include "services/document/print_layout.h"
@@ -82,15 +81,16 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 }  // namespace
 
 ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                             MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
-                             QObject* Parent)
+                             MakerNavigation& Navigation, MakerImport& Import, MakerTemplates& Templates,
+                             QPushButton* ExportButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
-      _features(Features),
+      _import(Import),
+      _templates(Templates),
       _window(Document.Screen),
       _export_button(ExportButton) {}
 
@@ -144,7 +144,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
-    const int Changed = _features.importer().refresh_contents() + _features.templates().refresh_template_contents();
+    const int Changed = _import.refresh_import_contents() + _templates.refresh_template_contents();
     if (Changed != 0) {
         _saving.save_now();
     }
@@ -227,7 +227,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             exec_dialog(Box);
             // Closing the box without a choice reads as its escape answer, Review.
             if (Box.clickedButton() == nullptr || Box.clickedButton() == ReviewButton) {
-                _features.importer().open_report();
+                _import.open_import_report();
                 return;
             }
         }

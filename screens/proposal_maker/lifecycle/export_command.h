@@ -19,8 +19,8 @@ class ExportCommand : public QObject {
 public:
     // The menu opens under ExportButton (the ribbon's).
     ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                  MakerNavigation& Navigation, MakerFeatures& Features, QPushButton* ExportButton,
-                  QObject* Parent = nullptr);
+                  MakerNavigation& Navigation, MakerImport& Import, MakerTemplates& Templates,
+                  QPushButton* ExportButton, QObject* Parent = nullptr);
 
     // Opens the menu of formats under the Export button; each row carries its format key
     // as its data.
@@ -34,7 +34,8 @@ private:
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFeatures& _features;
+    MakerImport& _import;
+    MakerTemplates& _templates;
     QWidget* _window = nullptr;
     QPushButton* _export_button = nullptr;
 };

@@ -5,23 +5,23 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "widgets/dialogs.h"
 
 Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
-                 MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+                 MakerBudget& Budget, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _navigation(Navigation),
       _panel(Panel),
-      _features(Features),
+      _budget(Budget),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {
     // Only a choice the writer makes runs a handler; filling from code runs none.
@@ -104,8 +104,8 @@ void Pickers::_on_grant_call_selected(int Index) {
         }
     }
     _panel.refresh_donor_reqs();
-    if (_features.budget().budget_is_empty()) {
-        _features.budget().load_budget();
+    if (_budget.budget_is_empty()) {
+        _budget.load_budget();
     }
 }
 
@@ -116,7 +116,7 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     }
     _document.Open.set_organization_id(OrganizationId);
     _document.Open.set_profile(_document.Services.Profiles.get_or_create(OrganizationId));
-    _features.budget().refresh_budget_panel();
+    _budget.refresh_budget_panel();
 }
 
 void Pickers::refresh_ai_context() {

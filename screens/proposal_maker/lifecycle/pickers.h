@@ -19,7 +19,7 @@ class Pickers : public QObject {
 public:
     // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
     Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
-            MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
+            MakerBudget& Budget, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
@@ -39,7 +39,7 @@ private:
     MakerSaving& _saving;
     MakerNavigation& _navigation;
     MakerPanel& _panel;
-    MakerFeatures& _features;
+    MakerBudget& _budget;
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;
     QPointer<QComboBox> _ngo_profile_combo;

@@ -19,16 +19,16 @@
 #include <utility>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/budget/budget_feature.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
@@ -81,9 +81,9 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                      MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                     MakerDrafting& Drafting, MakerPanel& Panel, MakerFeatures& Features,
-                                     QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
-                                     QObject* Parent)
+                                     MakerDrafting& Drafting, MakerPanel& Panel, MakerFirstPages& FirstPages,
+                                     MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
+                                     QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
@@ -93,7 +93,9 @@ ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status
       _navigation(Navigation),
       _drafting(Drafting),
       _panel(Panel),
-      _features(Features),
+      _first_pages(FirstPages),
+      _import(Import),
+      _budget(Budget),
       _typography(new PrintedTypography(Document, this)),
       _title_input(TitleInput),
       _open_proposal_combo(OpenCombo) {
@@ -284,10 +286,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Open.load(ProposalModel);
     Open.mark_opening();
     Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
-    _features.importer().leave_open_document();
-    if (!_features.importer().state().WaitingSections.isEmpty()) {
+    _import.leave_import_document();
+    if (_import.has_waiting_import_sections()) {
         // Once the load below is done, the waiting sections are written if the model is ready.
-        _features.importer().resume_waiting_sections(ImportResume::LATER);
+        _import.resume_waiting_import_sections();
     }
 
     // The new document is restyled several times below (formats, page set-up); it is laid
@@ -324,7 +326,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         Steps.append([this, &Open] {
             const OpenProposalLoading Loading(Open);
             // The typesetting settled the first pages.
-            _features.layout().tidy_first_pages(true);
+            _first_pages.tidy_first_pages(true);
         });
     }
     if (!IsSectionsFound) {
@@ -382,10 +384,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // once the proposal is open, unless the writer changed a heading in between).
     Steps.append([&Open] { Open.sections(); });
     Steps.append([this, &Open] {
-        _features.budget().load_budget();
+        _budget.load_budget();
         _status.refresh_status();
         _drafting.refresh_polish_button_tooltip();
-        _features.importer().document_opened();
+        _import.import_document_opened();
         _pages.schedule_contents_refresh();
         Open.mark_opened();
     });
@@ -434,7 +436,7 @@ void ProposalLifecycle::_on_title_edited() {
         Open.mark_changed();
         // A longer or shorter title changes the cover's height: it is fitted to its page again.
         if (!Open.record()->TemplateId.isEmpty() && _retitle_template_cover(OldTitle, NewTitle)) {
-            _features.layout().settle_first_pages(false);
+            _first_pages.settle_first_pages(false);
         }
     }
     _saving.flush_pending_save();

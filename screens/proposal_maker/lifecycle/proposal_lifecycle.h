@@ -35,8 +35,8 @@ public:
     // connected here.
     ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
                       MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
-                      MakerFeatures& Features, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
-                      QObject* Parent);
+                      MakerFirstPages& FirstPages, MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
+                      QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
     bool open_blank_proposal();
@@ -92,7 +92,9 @@ private:
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     MakerPanel& _panel;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
+    MakerBudget& _budget;
     PrintedTypography* _typography = nullptr;
     // Moved on by every opening: a read begun before it delivers nothing.
     BackgroundEpoch _reading;

@@ -18,14 +18,13 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
@@ -81,14 +80,15 @@ QTextBlockFormat first_block_format(const QString& Html) {
 }  // namespace
 
 InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                     MakerPages& Pages, MakerFeatures& Features, const QPushButton* MenuButton,
-                                     QObject* Parent)
+                                     MakerPages& Pages, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+                                     const QPushButton* MenuButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
-      _features(Features),
+      _first_pages(FirstPages),
+      _templates(Templates),
       _menu_button(MenuButton) {}
 
 void InsertPageCommand::on_insert_page_menu() {
@@ -146,7 +146,7 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
 
     const bool IsContents = PageKey == PAGE_KEY_CONTENTS;
     // Only a new Contents page is worth a word when it cannot fit one page.
-    _features.layout().settle_first_pages(IsContents);
+    _first_pages.settle_first_pages(IsContents);
     if (IsContents) {
         _pages.schedule_contents_refresh();
     }
@@ -162,7 +162,7 @@ void InsertPageCommand::_insert_cover_page() {
     const Proposal& Record = *_document.Open.record();
     _insert_page(0, build_ngo_cover_page_html(_document.Open.profile(), Record.Title, Record.DonorName));
     // Told only when the settling did size the cover; a failed settling was logged.
-    const std::optional<FirstPagesResult> Settled = _features.layout().settle_first_pages(false);
+    const std::optional<FirstPagesResult> Settled = _first_pages.settle_first_pages(false);
     if (Settled && Settled->IsCoverFitted) {
         show_toast(_document.Screen, COVER_ADDED_TEXT, QStringLiteral("success"));
     }
@@ -175,7 +175,7 @@ bool InsertPageCommand::_show_existing_contents_page() {
         return false;
     }
     // The numbers are written inside the Contents page, after where the caret goes.
-    _features.templates().refresh_template_contents();
+    _templates.refresh_template_contents();
     const ContentsPage& First = Pages.first();
     _show_position(First.HeadingPosition >= 0 ? First.HeadingPosition : First.Start);
     show_toast(_document.Screen, CONTENTS_EXISTS_TEXT, QStringLiteral("info"));

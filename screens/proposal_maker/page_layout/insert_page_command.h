@@ -22,7 +22,8 @@ class InsertPageCommand : public QObject {
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
     InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                      MakerFeatures& Features, const QPushButton* MenuButton, QObject* Parent = nullptr);
+                      MakerFirstPages& FirstPages, MakerTemplates& Templates, const QPushButton* MenuButton,
+                      QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
     void on_insert_page_menu();
@@ -51,6 +52,7 @@ private:
     MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerTemplates& _templates;
     const QPushButton* _menu_button = nullptr;
 };

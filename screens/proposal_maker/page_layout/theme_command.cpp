@@ -7,9 +7,8 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
@@ -29,9 +28,9 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+ThemeCommand::ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFirstPages& FirstPages,
                            QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _features(Features) {}
+    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _first_pages(FirstPages) {}
 
 void ThemeCommand::on_theme_clicked() {
     if (!_pages.require_open_proposal()) {
@@ -75,6 +74,6 @@ void ThemeCommand::on_theme_clicked() {
         rerender_document_visuals(Document, *Theme, _pages.visual_store());
     }
     // New fonts and margins change what fits on the cover and the Contents page.
-    _features.layout().settle_first_pages(false);
+    _first_pages.settle_first_pages(false);
     _saving.save_now();
 }

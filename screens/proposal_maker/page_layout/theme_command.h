@@ -15,7 +15,7 @@ class ThemeCommand : public QObject {
     Q_OBJECT
 
 public:
-    ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFeatures& Features,
+    ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFirstPages& FirstPages,
                  QObject* Parent = nullptr);
 
     // Runs the picker modally over the screen and applies what it answers. Errors of a
@@ -26,5 +26,5 @@ private:
     MakerContext& _document;
     MakerSaving& _saving;
     MakerPages& _pages;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
 };

@@ -5,16 +5,15 @@
 #include <QLabel>
 #include <QTextDocument>
 
-#include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_budget.h"
 
-DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
+DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Budget, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
-    : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
+    : QObject(Parent), _document(Document), _budget(Budget), _page(Page), _warning(Warning) {}
 
 void DonorReqsController::refresh_donor_reqs() {
     QLabel* Warning = _warning;
@@ -27,7 +26,7 @@ void DonorReqsController::refresh_donor_reqs() {
         return;
     }
     const QString Text = _document.Open.text().toPlainText();
-    const QList<QVariantMap> Compliance = _features.budget().evaluate_budget_caps(
+    const QList<QVariantMap> Compliance = _budget.evaluate_budget_caps(
         compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
     _page->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);

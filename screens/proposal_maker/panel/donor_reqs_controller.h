@@ -5,7 +5,7 @@
 
 #include "screens/proposal_maker/maker_context.h"
 
-class MakerFeatures;
+class MakerBudget;
 
 class DonorReqsPanel;
 class QLabel;
@@ -18,7 +18,7 @@ class DonorReqsController : public QObject {
 public:
     // Page is the right panel's Donor Reqs page; Warning the status band's label of the
     // pending count (none: no warning is shown).
-    DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page, QLabel* Warning,
+    DonorReqsController(MakerContext& Document, MakerBudget& Budget, DonorReqsPanel* Page, QLabel* Warning,
                         QObject* Parent);
 
     void refresh_donor_reqs();
@@ -30,7 +30,7 @@ signals:
 
 private:
     MakerContext& _document;
-    MakerFeatures& _features;
+    MakerBudget& _budget;
     DonorReqsPanel* _page = nullptr;
     QLabel* _warning = nullptr;
 };

@@ -17,27 +17,26 @@
 
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/open_sections.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -65,7 +64,8 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
 
 SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                        MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
-                                       MakerFeatures& Features, SectionsPanel* SectionsPage, QObject* Parent)
+                                       MakerFirstPages& FirstPages, MakerImport& Import, MakerTemplates& Templates,
+                                       SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
@@ -73,7 +73,9 @@ SectionsController::SectionsController(MakerContext& Document, MakerStatus& Stat
       _pages(Pages),
       _navigation(Navigation),
       _panel(Panel),
-      _features(Features),
+      _first_pages(FirstPages),
+      _import(Import),
+      _templates(Templates),
       _sections_panel(SectionsPage) {
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
@@ -171,7 +173,7 @@ void SectionsController::refresh_sections() {
         _sections_panel->set_reorder_enabled(IsReorderEnabled);
     }
     _panel.refresh_donor_reqs();
-    _features.answers().refresh_answer_panel(CurrentName);
+    emit SectionsShown(CurrentName);
 }
 
 // ---- Moving a section -----------------------------------------------------------------
@@ -235,8 +237,8 @@ void SectionsController::_after_section_moved_in_edit_block() {
     refill_template_contents(Document);
     reorder_contents_rows(Document, _import_contents_row_key());
     _pages.settle_first_pages_in_edit_block();
-    _features.importer().refresh_contents();
-    _features.templates().refresh_template_contents();
+    _import.refresh_import_contents();
+    _templates.refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
@@ -288,7 +290,7 @@ void SectionsController::_reorder_import_plan_to_document() {
         return;
     }
     Plan->Items = Sorted;
-    _features.importer().save_plan();
+    _import.save_import_plan();
 }
 
 // ---- Tick, add, jump, remove ----------------------------------------------------------
@@ -373,10 +375,10 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
     const int Position = _insertion_position(SectionName, Sections, Level);
     const int HeadingStart = ProposalTextEdits(_document.Open.text())
                                  .insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
-                                                          _features.layout().new_section_starts_page(Position));
+                                                          _first_pages.new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
     _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
-    _features.layout().settle_first_pages(false);
+    _first_pages.settle_first_pages(false);
     refresh_sections();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);

@@ -28,8 +28,8 @@ class SectionsController : public QObject {
 public:
     // SectionsPage is the right panel's Sections checklist.
     SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                       MakerNavigation& Navigation, MakerPanel& Panel, MakerFeatures& Features,
-                       SectionsPanel* SectionsPage, QObject* Parent);
+                       MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
+                       MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent);
 
     // Shows the sections as they stand now.
     void refresh_sections();
@@ -47,6 +47,11 @@ public:
     void on_section_jump_requested(const QString& SectionName);
     void on_section_remove_requested(const QString& SectionName);
     void on_section_move_requested(const QString& SectionName, const QString& BeforeName);
+
+signals:
+    // Each refresh has shown the sections with the caret in SectionName ("" before the
+    // first heading).
+    void SectionsShown(const QString& SectionName);
 
 private:
     bool _is_alive() const;
@@ -70,7 +75,9 @@ private:
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerPanel& _panel;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
+    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     // What the panel shows, without positions: the same again is not rendered again.

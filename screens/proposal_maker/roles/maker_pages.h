@@ -7,23 +7,10 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "screens/proposal_maker/editor/page_setup_state.h"
 #include "services/document/contents_fit.h"
 
 class VisualStore;
-
-// What a page set-up change (a theme, the header and footer) sets on the record.
-struct PageSetupState {
-    QString ThemeName;
-    bool PreserveSourceFormatting = false;
-    double MarginTopCm = 0.0;
-    double MarginBottomCm = 0.0;
-    double MarginLeftCm = 0.0;
-    double MarginRightCm = 0.0;
-    QString HeaderText;
-    QString FooterText;
-    bool ShowPageNumbers = true;
-};
-PageSetupState page_setup_of(const Proposal& Record);
 
 // The printed page: the open proposal's page set-up, its first pages, and its visuals.
 class MakerPages {

@@ -2,11 +2,14 @@
 
 // The maker's roles by name, for a part's header that only holds them by reference; the
 // part's source includes the header of each role it calls.
+class MakerBudget;
 class MakerDrafting;
-class MakerFeatures;
+class MakerFirstPages;
+class MakerImport;
 class MakerNavigation;
 class MakerPages;
 class MakerPanel;
 class MakerSaving;
 class MakerSections;
 class MakerStatus;
+class MakerTemplates;

@@ -16,9 +16,9 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -119,13 +119,13 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 }  // namespace
 
 TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                         MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features)
+                                         MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages)
     : _document(Document),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _features(Features) {}
+      _first_pages(FirstPages) {}
 
 bool TemplatesController::is_available() const {
     return QFileInfo::exists(_document.Services.Templates.path());
@@ -206,7 +206,7 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
-            const Proposal Templated = _features.layout().proposal_as_templated(Theme);
+            const Proposal Templated = _first_pages.proposal_as_templated(Theme);
             const std::optional<QSizeF> PageContentSize = _pages.page_content_size(&Templated);
             Result = apply_template(_document.Open.text(), *Template, _document.Open.profile(),
                                     _document.Open.grant_call(), Theme, Title, _pages.visual_store(), PageContentSize);

@@ -14,7 +14,7 @@ class TemplatesController : public TemplatesFeature {
 
 public:
     TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                        MakerNavigation& Navigation, MakerFeatures& Features);
+                        MakerNavigation& Navigation, MakerFirstPages& FirstPages);
 
     // True while the catalogue file is there.
     bool is_available() const override;
@@ -44,5 +44,5 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
 };

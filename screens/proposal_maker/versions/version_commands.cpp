@@ -3,13 +3,13 @@
 
 #include <QInputDialog>
 
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_features.h"
+#include "screens/proposal_maker/roles/maker_first_pages.h"
+#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -17,13 +17,15 @@
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
+#include "services/import/plan/import_matcher.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
 VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                  MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                 MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
+                                 MakerDrafting& Drafting, MakerFirstPages& FirstPages, MakerImport& Import,
+                                 QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
@@ -32,7 +34,8 @@ VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, Ma
       _pages(Pages),
       _navigation(Navigation),
       _drafting(Drafting),
-      _features(Features) {}
+      _first_pages(FirstPages),
+      _import(Import) {}
 
 void VersionCommands::on_save_version_clicked() {
     if (!_pages.require_open_proposal()) {
@@ -75,8 +78,8 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
     // So for an import still being written: its unwritten sections wait for the model, as the
     // store now says, and the restored proposal carries that plan.
     Proposal Restored = RestoredProposal;
-    if (_features.importer().state().IsWriting) {
-        _features.importer().leave_open_document();
+    if (_import.is_import_writing()) {
+        _import.leave_import_document();
         if (Open.import_plan()) {
             Restored.ImportPlanJson = Open.import_plan()->to_json();
         }
@@ -93,7 +96,7 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
             View.load_html(Restored.ContentHtml);
         }
         _navigation.typography().typeset_loaded_document();
-        _features.layout().tidy_first_pages(false);
+        _first_pages.tidy_first_pages(false);
         View.refresh_placeholder_highlights();
         _pages.apply_document_margins();
         // Undo never leads back to the text from before the restore, nor into the reload.

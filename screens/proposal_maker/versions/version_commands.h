@@ -15,8 +15,8 @@ class VersionCommands : public QObject {
 
 public:
     VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                    MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
-                    QObject* Parent = nullptr);
+                    MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                    MakerFirstPages& FirstPages, MakerImport& Import, QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
     void on_save_version_clicked();
@@ -35,5 +35,6 @@ private:
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
-    MakerFeatures& _features;
+    MakerFirstPages& _first_pages;
+    MakerImport& _import;
 };

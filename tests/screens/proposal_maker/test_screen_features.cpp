@@ -11,9 +11,12 @@
 #include <QTextCursor>
 #include <memory>
 
+#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
@@ -36,7 +39,15 @@ class FakeImport : public NullImport {
 public:
     using NullImport::NullImport;
     int ImportsStarted = 0;
+    int Regenerations = 0;
+    bool IsImported = false;
     bool is_available() const override { return true; }
+    ImportState state() const override {
+        ImportState State = NullImport::state();
+        State.IsImportedProposal = State.IsImportedProposal || IsImported;
+        return State;
+    }
+    void regenerate() override { ++Regenerations; }
     bool import_existing_proposal() override {
         ++ImportsStarted;
         return true;
@@ -47,7 +58,9 @@ public:
 class FakeAnswers : public NullAnswers {
 public:
     int SnippetsSaved = 0;
+    QStringList SectionsShown;
     void on_save_snippet_requested() override { ++SnippetsSaved; }
+    void refresh_answer_panel(const QString& SectionName) override { SectionsShown.append(SectionName); }
     void relabel(const QString& Label) { emit TabLabelChanged(Label); }
 };
 
@@ -145,4 +158,39 @@ TEST_F(MakerFeaturesTest, AFeatureInPlaceOfTheNullOneTakesItsTabAndReachesTheScr
     QSignalSpy Started(Screen, &ProposalMakerScreenBase::ImportDocumentStarted);
     ImportSeen->land();
     EXPECT_EQ(Started.count(), 1);
+}
+
+// The parts ask a feature for its work through the screen's roles: a feature put in place of
+// another is the one they reach, and the old one is asked nothing more.
+TEST_F(MakerFeaturesTest, ThePartsReachTheFeatureInPlaceNotTheOneBefore) {
+    ProposalMakerScreen* Screen = shown_screen();
+    open_blank_for_named_profile(*Screen, QStringLiteral("Lake Victoria Fisherfolk Network"));
+    QPushButton* const PolishAll = maker_widget(Screen, "RibbonAiPolishAll");
+    ASSERT_NE(PolishAll, nullptr);
+    EXPECT_NE(PolishAll->accessibleName(), POLISH_NAME_REGENERATE);
+
+    auto First = std::make_unique<FakeAnswers>();
+    const QPointer<FakeAnswers> FirstSeen = First.get();
+    ProposalMakerProbe::set_answers(*Screen, std::move(First));
+    auto Answers = std::make_unique<FakeAnswers>();
+    FakeAnswers* const AnswersSeen = Answers.get();
+    ProposalMakerProbe::set_answers(*Screen, std::move(Answers));
+    QTRY_VERIFY(FirstSeen.isNull());
+    // The Sections panel's refresh tells the answer library in place which section holds the
+    // caret.
+    maker_editor(Screen)->setPlainText(QStringLiteral("Executive Summary\nWe train 40 fish traders."));
+    ProposalMakerProbe::sections(*Screen).refresh_sections();
+    ASSERT_FALSE(AnswersSeen->SectionsShown.isEmpty());
+
+    // The imported proposal the new import feature reports: AI Polish All offers to
+    // regenerate it, and a click asks that feature.
+    auto Import = std::make_unique<FakeImport>(ProposalMakerProbe::open(Screen));
+    Import->IsImported = true;
+    FakeImport* const ImportSeen = Import.get();
+    ProposalMakerProbe::set_import(*Screen, std::move(Import));
+    ProposalMakerProbe::ribbon(*Screen).refresh_polish_button_tooltip();
+    EXPECT_EQ(PolishAll->accessibleName(), POLISH_NAME_REGENERATE);
+    ASSERT_TRUE(PolishAll->isEnabled());
+    QTest::mouseClick(PolishAll, Qt::LeftButton);
+    EXPECT_EQ(ImportSeen->Regenerations, 1);
 }

@@ -26,6 +26,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
@@ -268,7 +269,7 @@ TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
 
 TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
     screen_with_catalogue();
-    MakerCommands& Roles = ProposalMakerProbe::roles(*_screen);
+    MakerRoles& Roles = ProposalMakerProbe::roles(*_screen);
     auto Counting =
         std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();

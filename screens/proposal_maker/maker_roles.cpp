@@ -1,0 +1,417 @@
+// The roles the maker's parts ask of each other, answered by the part that holds each: the
+// screen made them all and is the only one that knows which part that is.
+#include "screens/proposal_maker/maker_roles.h"
+#include "screens/proposal_maker/answers/answers_feature.h"
+#include "screens/proposal_maker/budget/budget_feature.h"
+#include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/font_group.h"
+#include "screens/proposal_maker/chrome/format_commands.h"
+#include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/page_layout/page_layout_feature.h"
+#include "screens/proposal_maker/page_layout/visual_editing.h"
+#include "screens/proposal_maker/panel/donor_reqs_controller.h"
+#include "screens/proposal_maker/panel/right_panel.h"
+#include "screens/proposal_maker/panel/sections_controller.h"
+#include "screens/proposal_maker/templates/templates_feature.h"
+
+#include <QSplitter>
+
+// ---- Status band ----------------------------------------------------------------------
+
+void MakerRoles::show_message(const QString& Message, int HoldMs) {
+    _status_band->show_message(Message, HoldMs);
+}
+
+void MakerRoles::clear_message() {
+    _status_band->clear_message();
+}
+
+void MakerRoles::refresh_status() {
+    _status_band->refresh_status();
+}
+
+// ---- Saving ---------------------------------------------------------------------------
+
+void MakerRoles::save_now() {
+    _autosave->save_now();
+}
+
+void MakerRoles::save_if_changed() {
+    _autosave->save_if_changed();
+}
+
+void MakerRoles::flush_pending_save() {
+    _autosave->flush_pending_save();
+}
+
+void MakerRoles::ensure_saved() {
+    _autosave->ensure_saved();
+}
+
+void MakerRoles::save_in_background() {
+    _autosave->save_in_background();
+}
+
+void MakerRoles::cancel_pending_save() {
+    _autosave->cancel_pending_save();
+}
+
+void MakerRoles::create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                                std::function<void()> OnWritten) {
+    _autosave->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
+}
+
+void MakerRoles::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
+    _autosave->store_version_in_background(Record, Label, Trigger);
+}
+
+// ---- Sections -------------------------------------------------------------------------
+
+void MakerRoles::tick_section(const QString& SectionName) {
+    _sections->tick_section(SectionName);
+}
+
+// ---- The printed page -----------------------------------------------------------------
+
+bool MakerRoles::require_open_proposal() {
+    return _pages->require_open_proposal();
+}
+
+void MakerRoles::schedule_contents_refresh() {
+    _pages->schedule_contents_refresh();
+}
+
+std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
+    return _pages->page_content_size(Record);
+}
+
+void MakerRoles::apply_document_margins() {
+    _pages->apply_document_margins();
+}
+
+void MakerRoles::remember_page_setup_step(const PageSetupState& Before) {
+    _pages->remember_page_setup_step(Before);
+}
+
+FirstPagesResult MakerRoles::settle_first_pages_in_edit_block() {
+    return _pages->settle_first_pages_in_edit_block();
+}
+
+QString MakerRoles::section_visuals_html(const QString& SectionName) const {
+    return _visuals->section_visuals_html(SectionName);
+}
+
+int MakerRoles::redraw_budget_charts(const QList<QStringList>& Rows) {
+    return _visuals->redraw_budget_charts(Rows);
+}
+
+const VisualStore& MakerRoles::visual_store() const {
+    return _visuals->store();
+}
+
+int MakerRoles::count_sample_visuals() const {
+    return _visuals->count_sample_visuals();
+}
+
+QString MakerRoles::keep_picture_copy(const QString& Path) const {
+    return _format->keep_picture_copy(Path);
+}
+
+// ---- Opening and choosing -------------------------------------------------------------
+
+bool MakerRoles::open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
+                               const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
+    return _lifecycle->open_proposal(Record, Call, IsNew, KnownPlan, std::move(WhenOpened));
+}
+
+void MakerRoles::offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                                     std::shared_ptr<const OpenedSections> Sections) {
+    _lifecycle->offer_read_document(Html, std::move(Document), std::move(Sections));
+}
+
+bool MakerRoles::open_blank_proposal() {
+    return _lifecycle->open_blank_proposal();
+}
+
+std::optional<GrantCall> MakerRoles::load_grant_call(std::optional<qint64> GrantCallId) const {
+    return _lifecycle->load_grant_call(GrantCallId);
+}
+
+void MakerRoles::show_empty_state() {
+    _lifecycle->show_empty_state();
+}
+
+void MakerRoles::refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
+}
+
+void MakerRoles::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
+    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
+}
+
+void MakerRoles::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
+    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
+}
+
+bool MakerRoles::require_ngo_profile() {
+    return _pickers->require_ngo_profile();
+}
+
+std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
+    return _pickers->chosen_grant_call_id();
+}
+
+void MakerRoles::refresh_ai_context() {
+    _pickers->refresh_ai_context();
+}
+
+PrintedTypography& MakerRoles::typography() const {
+    return _lifecycle->typography();
+}
+
+// ---- Drafting -------------------------------------------------------------------------
+
+bool MakerRoles::is_generating() const {
+    return _generation->is_running();
+}
+
+void MakerRoles::start_generation(const QStringList& SectionNames) {
+    _generation->start_generation(SectionNames);
+}
+
+void MakerRoles::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
+    _generation->keep_draft_aside(SectionName, DraftText, IsOffline);
+}
+
+QString MakerRoles::build_generated_section_extras(const QString& SectionName) {
+    return _generation->build_generated_section_extras(SectionName);
+}
+
+void MakerRoles::remember_regenerate_warned(qint64 ProposalId) {
+    _generation->remember_regenerate_warned(ProposalId);
+}
+
+void MakerRoles::leave_open_document() {
+    _generation->leave_open_document();
+}
+
+void MakerRoles::refresh_ai_status_chip() {
+    _ribbon->refresh_ai_status_chip();
+}
+
+void MakerRoles::refresh_polish_button_tooltip() {
+    _ribbon->refresh_polish_button_tooltip();
+}
+
+// ---- The right panel ------------------------------------------------------------------
+
+void MakerRoles::apply_right_panel_mode() {
+    _panel->apply_right_panel_mode();
+}
+
+void MakerRoles::schedule_default_split() {
+    _panel->schedule_default_split();
+}
+
+// The editor with its panel, or the empty state in their place. The panel takes its default
+// split when the editor comes back into view.
+void MakerRoles::show_editor(bool IsShown) {
+    QSplitter* Splitter = _panel->editor_splitter();
+    const bool WasHidden = Splitter->isHidden();
+    if (IsShown) {
+        _empty->hide();
+        Splitter->show();
+        if (WasHidden) {
+            _panel->schedule_default_split();
+        }
+    } else {
+        Splitter->hide();
+        _empty->show();
+    }
+    _budget->tab_page()->setEnabled(IsShown);
+    _panel->apply_right_panel_mode();
+}
+
+void MakerRoles::refresh_donor_reqs() {
+    _donor_reqs->refresh_donor_reqs();
+}
+
+void MakerRoles::schedule_format_controls_refresh() {
+    _fonts->schedule_format_controls_refresh();
+}
+
+// ---- Binding --------------------------------------------------------------------------
+
+void MakerRoles::bind(const MakerParts& Parts) {
+    _status_band = Parts.Band;
+    _autosave = Parts.Saver;
+    _sections = Parts.Sections;
+    _pages = Parts.Pages;
+    _visuals = Parts.Visuals;
+    _format = Parts.Format;
+    _lifecycle = Parts.Lifecycle;
+    _pickers = Parts.Choosers;
+    _generation = Parts.Generation;
+    _ribbon = Parts.Tools;
+    _panel = Parts.Panel;
+    _empty = Parts.Empty;
+    _donor_reqs = Parts.DonorReqs;
+    _fonts = Parts.Fonts;
+    _budget = Parts.Budget;
+    _templates = Parts.Templates;
+    _import = Parts.Import;
+    _layout = Parts.Layout;
+}
+
+// ---- The page view --------------------------------------------------------------------
+
+namespace {
+
+// A hold of the editor's, as the view role hands it out.
+template <typename Scope>
+class EditorHold : public MakerView::Hold {
+public:
+    explicit EditorHold(ProposalEditor& Editor) : _scope(Editor) {}
+
+private:
+    Scope _scope;
+};
+
+}  // namespace
+
+QTextCursor MakerRoles::caret() const {
+    return _editor->textCursor();
+}
+
+void MakerRoles::set_caret(const QTextCursor& Cursor) {
+    _editor->setTextCursor(Cursor);
+}
+
+void MakerRoles::show_caret() {
+    _editor->ensure_caret_visible();
+}
+
+void MakerRoles::focus_view() {
+    _editor->setFocus(Qt::OtherFocusReason);
+}
+
+bool MakerRoles::is_view_shown() const {
+    return _editor->isVisible();
+}
+
+void MakerRoles::undo_edit() {
+    _editor->undo_edit();
+}
+
+void MakerRoles::redo_edit() {
+    _editor->redo_edit();
+}
+
+int MakerRoles::page_of_block(const QTextBlock& Block) const {
+    return _editor->page_of_block(Block);
+}
+
+int MakerRoles::cover_page_count() {
+    return _editor->cover_page_count();
+}
+
+bool MakerRoles::is_page_count_settled() const {
+    return _editor->is_page_count_settled();
+}
+
+int MakerRoles::word_count() const {
+    return _editor->word_count();
+}
+
+std::pair<int, int> MakerRoles::page_position() {
+    return _editor->page_position();
+}
+
+int MakerRoles::zoom_percent() const {
+    return _editor->zoom_percent();
+}
+
+void MakerRoles::set_zoom_percent(int Percent) {
+    _editor->set_zoom_percent(Percent);
+}
+
+bool MakerRoles::is_ghost_text_enabled() const {
+    return _editor->is_ghost_text_enabled();
+}
+
+void MakerRoles::set_ghost_text_enabled(bool IsEnabled) {
+    _editor->set_ghost_text_enabled(IsEnabled);
+}
+
+int MakerRoles::placeholder_count() const {
+    return _editor->placeholder_count();
+}
+
+void MakerRoles::refresh_placeholder_highlights() {
+    _editor->refresh_placeholder_highlights();
+}
+
+void MakerRoles::set_body_font(const QString& Family, double PointSize) {
+    _editor->set_body_font(Family, PointSize);
+}
+
+std::unique_ptr<MakerView::Hold> MakerRoles::hold_load() {
+    return std::make_unique<EditorHold<ProposalEditor::LoadScope>>(*_editor);
+}
+
+std::unique_ptr<MakerView::Hold> MakerRoles::hold_restyle() {
+    return std::make_unique<EditorHold<ProposalEditor::RestyleScope>>(*_editor);
+}
+
+void MakerRoles::load_html(const QString& Html) {
+    _editor->load_html(Html);
+}
+
+QMetaObject::Connection MakerRoles::when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) {
+    return QObject::connect(_editor, &ProposalEditor::PageCountChanged, Receiver, std::move(OnCounted));
+}
+
+QMetaObject::Connection MakerRoles::when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
+                                                       Qt::ConnectionType Type) {
+    return QObject::connect(_editor, &ProposalEditor::PageCountSettled, Receiver, std::move(OnSettled), Type);
+}
+
+QMetaObject::Connection MakerRoles::when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) {
+    return QObject::connect(_editor, &ProposalEditor::ZoomChanged, Receiver, std::move(OnZoomed));
+}
+
+QMetaObject::Connection MakerRoles::when_pasted(QObject* Receiver, std::function<void()> OnPasted) {
+    return QObject::connect(_editor, &ProposalEditor::ContentPasted, Receiver, std::move(OnPasted));
+}
+
+void MakerRoles::open_room(const QTextCursor& Anchor, int HeightPx) {
+    _editor->open_room(Anchor, HeightPx);
+}
+
+void MakerRoles::close_room() {
+    _editor->close_room();
+}
+
+QRect MakerRoles::room_rect() const {
+    return _editor->room_rect();
+}
+
+QRect MakerRoles::caret_rect(const QTextCursor& Cursor) const {
+    return _editor->caret_rect(Cursor);
+}
+
+void MakerRoles::set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) {
+    _editor->set_context_menu_extender(std::move(Extender));
+}
+
+QTextEdit& MakerRoles::text_view() {
+    return *_editor;
+}

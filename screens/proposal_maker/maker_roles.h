@@ -1,0 +1,197 @@
+#pragma once
+
+#include "screens/proposal_maker/maker_commands.h"
+#include "screens/proposal_maker/roles/maker_view.h"
+
+class AnswersFeature;
+class Autosave;
+class BudgetFeature;
+class DonorReqsController;
+class EmptyState;
+class FontGroup;
+class FormatCommands;
+class GenerationController;
+class ImportFeature;
+class PageLayoutFeature;
+class PageSetup;
+class ProposalEditor;
+class Pickers;
+class ProposalLifecycle;
+class Ribbon;
+class RightPanel;
+class SectionsController;
+class StatusBand;
+class TemplatesFeature;
+class VisualEditing;
+
+// The parts and features that answer the roles, as the screen made them; null until made.
+struct MakerParts {
+    StatusBand* Band = nullptr;
+    Autosave* Saver = nullptr;
+    SectionsController* Sections = nullptr;
+    PageSetup* Pages = nullptr;
+    VisualEditing* Visuals = nullptr;
+    FormatCommands* Format = nullptr;
+    ProposalLifecycle* Lifecycle = nullptr;
+    Pickers* Choosers = nullptr;
+    GenerationController* Generation = nullptr;
+    Ribbon* Tools = nullptr;
+    RightPanel* Panel = nullptr;
+    EmptyState* Empty = nullptr;
+    DonorReqsController* DonorReqs = nullptr;
+    FontGroup* Fonts = nullptr;
+    BudgetFeature* Budget = nullptr;
+    TemplatesFeature* Templates = nullptr;
+    ImportFeature* Import = nullptr;
+    PageLayoutFeature* Layout = nullptr;
+};
+
+// Answers every role a part of the maker asks of the others, each by the part that holds it.
+// The screen makes it before its parts, hands each part the roles it uses, and binds it to
+// the parts once they are made and again whenever a feature takes the place of another; it is
+// the only object that knows which part answers a role. GUI thread only.
+class MakerRoles final : public MakerCommands, public MakerView {
+public:
+    // The page view is the editor's from the start; the parts are bound once made.
+    explicit MakerRoles(ProposalEditor& Editor) : _editor(&Editor) {}
+    void bind(const MakerParts& Parts);
+
+    void show_message(const QString& Message, int HoldMs) override;
+    void clear_message() override;
+    void refresh_status() override;
+
+    void save_now() override;
+    void save_if_changed() override;
+    void flush_pending_save() override;
+    void ensure_saved() override;
+    void save_in_background() override;
+    void cancel_pending_save() override;
+    void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
+                        std::function<void()> OnWritten) override;
+    void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
+
+    void tick_section(const QString& SectionName) override;
+
+    bool require_open_proposal() override;
+    void schedule_contents_refresh() override;
+    std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
+    void apply_document_margins() override;
+    void remember_page_setup_step(const PageSetupState& Before) override;
+    FirstPagesResult settle_first_pages_in_edit_block() override;
+    QString section_visuals_html(const QString& SectionName) const override;
+    int redraw_budget_charts(const QList<QStringList>& Rows) override;
+    const VisualStore& visual_store() const override;
+    int count_sample_visuals() const override;
+    QString keep_picture_copy(const QString& Path) const override;
+
+    bool open_proposal(const Proposal& Record, const std::optional<GrantCall>& Call, bool IsNew,
+                       const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) override;
+    void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
+                             std::shared_ptr<const OpenedSections> Sections) override;
+    bool open_blank_proposal() override;
+    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
+    void show_empty_state() override;
+    void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
+    void refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
+    void refresh_ngo_profile_combo(const QString& SelectOrganizationId) override;
+    bool require_ngo_profile() override;
+    std::optional<qint64> chosen_grant_call_id() const override;
+    void refresh_ai_context() override;
+    PrintedTypography& typography() const override;
+
+    bool is_generating() const override;
+    void start_generation(const QStringList& SectionNames) override;
+    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
+    QString build_generated_section_extras(const QString& SectionName) override;
+    void remember_regenerate_warned(qint64 ProposalId) override;
+    void leave_open_document() override;
+    void refresh_ai_status_chip() override;
+    void refresh_polish_button_tooltip() override;
+
+    void apply_right_panel_mode() override;
+    void schedule_default_split() override;
+    void show_editor(bool IsShown) override;
+    void refresh_donor_reqs() override;
+    void schedule_format_controls_refresh() override;
+
+    std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced) override;
+    bool new_section_starts_page(int Position) const override;
+    void tidy_first_pages(bool IsSettled) override;
+    Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;
+
+    void load_budget() override;
+    bool budget_is_empty() const override;
+    void refresh_budget_panel() override;
+    QList<QVariantMap> evaluate_budget_caps(const QList<QVariantMap>& Compliance) const override;
+
+    bool is_imported_proposal() const override;
+    bool is_importing() const override;
+    bool is_import_writing() const override;
+    bool has_waiting_import_sections() const override;
+    void leave_import_document() override;
+    void resume_waiting_import_sections() override;
+    void import_document_opened() override;
+    int refresh_import_contents() override;
+    void save_import_plan() override;
+    void regenerate_import() override;
+    void open_import_report() override;
+
+    QString template_section_hint(const QString& SectionName) const override;
+    int refresh_template_contents() override;
+
+    // The page view, answered from the editor.
+    QTextCursor caret() const override;
+    void set_caret(const QTextCursor& Cursor) override;
+    void show_caret() override;
+    void focus_view() override;
+    bool is_view_shown() const override;
+    void undo_edit() override;
+    void redo_edit() override;
+    int page_of_block(const QTextBlock& Block) const override;
+    int cover_page_count() override;
+    bool is_page_count_settled() const override;
+    int word_count() const override;
+    std::pair<int, int> page_position() override;
+    int zoom_percent() const override;
+    void set_zoom_percent(int Percent) override;
+    bool is_ghost_text_enabled() const override;
+    void set_ghost_text_enabled(bool IsEnabled) override;
+    int placeholder_count() const override;
+    void refresh_placeholder_highlights() override;
+    void set_body_font(const QString& Family, double PointSize) override;
+    std::unique_ptr<Hold> hold_load() override;
+    std::unique_ptr<Hold> hold_restyle() override;
+    void load_html(const QString& Html) override;
+    QMetaObject::Connection when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) override;
+    QMetaObject::Connection when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
+                                               Qt::ConnectionType Type) override;
+    QMetaObject::Connection when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) override;
+    QMetaObject::Connection when_pasted(QObject* Receiver, std::function<void()> OnPasted) override;
+    void open_room(const QTextCursor& Anchor, int HeightPx) override;
+    void close_room() override;
+    QRect room_rect() const override;
+    QRect caret_rect(const QTextCursor& Cursor) const override;
+    void set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) override;
+    QTextEdit& text_view() override;
+
+private:
+    ProposalEditor* _editor = nullptr;
+    StatusBand* _status_band = nullptr;
+    Autosave* _autosave = nullptr;
+    SectionsController* _sections = nullptr;
+    PageSetup* _pages = nullptr;
+    VisualEditing* _visuals = nullptr;
+    FormatCommands* _format = nullptr;
+    ProposalLifecycle* _lifecycle = nullptr;
+    Pickers* _pickers = nullptr;
+    GenerationController* _generation = nullptr;
+    Ribbon* _ribbon = nullptr;
+    RightPanel* _panel = nullptr;
+    EmptyState* _empty = nullptr;
+    DonorReqsController* _donor_reqs = nullptr;
+    FontGroup* _fonts = nullptr;
+    BudgetFeature* _budget = nullptr;
+    TemplatesFeature* _templates = nullptr;
+    ImportFeature* _import = nullptr;
+    PageLayoutFeature* _layout = nullptr;
+};
