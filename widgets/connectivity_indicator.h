@@ -37,7 +37,7 @@ public:
     // The state's SVG document with its colours filled in.
     static QString svg_source(ConnectivityState State);
     // A new rendering; does not touch the cache.
-    static QPixmap _render(ConnectivityState State, int SizePx, double DevicePixelRatio);
+    static QPixmap render(ConnectivityState State, int SizePx, double DevicePixelRatio);
 
 private:
     static QHash<QString, QPixmap>& _cache();

@@ -51,7 +51,7 @@ public:
     // Begins dismissal; a second call does nothing.
     void dismiss();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void _reposition();
+    void reposition();
 
 signals:
     // Once per toast, when its dismissal begins (before the fade-out).
@@ -105,7 +105,6 @@ public:
                     bool IsDismissible = true);
 
     void set_message(const QString& Message);
-    void _on_dismiss();
     QPushButton* action_button() const { return _action_button; }
 
 signals:
@@ -113,6 +112,8 @@ signals:
     void ActionTriggered();
 
 private:
+    void _on_dismiss();
+
     QLabel* _message_label;
     QPushButton* _action_button = nullptr;
 };

@@ -103,11 +103,12 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void reserve_bold_width();
-    void _on_action_hovered(QAction* HoveredAction);
+    void on_action_hovered(QAction* HoveredAction);
+
+private:
     void _clear_bold();
     void _set_action_bold(QAction* Action, bool IsBold);
 
-private:
     QMenu* _menu;
 };
 
@@ -125,9 +126,10 @@ protected:
     QSize minimumTabSizeHint(int Index) const override;
     // An elided label is cut to fit in bold, the face it takes when hovered or selected.
     void initStyleOption(QStyleOptionTab* Option, int Index) const override;
-    QSize _with_bold_reserve(QSize Hint, int Index) const;
 
 private:
+    QSize _with_bold_reserve(QSize Hint, int Index) const;
+
     mutable bool _is_measuring_minimum = false;
 };
 
@@ -203,6 +205,8 @@ class ClickableCursorPolicy : public WidgetInteractionPolicy {
 public:
     bool matches(QWidget* Widget) const override;
     void apply(QWidget* Widget) const override;
+
+private:
     static void _reserve_bold_label_width(QAbstractButton* Widget);
 };
 

@@ -40,11 +40,12 @@ public:
     // Lays Snapshot over Host and fades it out, so the new content replaces the old in place.
     static void cross_fade_from(QWidget* Host, const QPixmap& Snapshot);
 
-    static int _clamp(double DurationMs);
+    static int clamp_duration(double DurationMs);
+
+private:
     static void _fade(QWidget* Widget, double Start, double End, int DurationMs, int DelayMs = 0,
                       std::function<void()> OnFinished = {}, bool IsKeepingEffect = false);
 
-private:
     static std::optional<bool> _is_reduced_motion;
 };
 
@@ -58,7 +59,7 @@ public:
     using QStackedWidget::QStackedWidget;
 
     // A picture of the current page when a fade will run; a null pixmap otherwise.
-    QPixmap _snapshot() const;
+    QPixmap snapshot() const;
 
 public slots:
     void setCurrentIndex(int Index);

@@ -28,9 +28,11 @@ public:
     static QIcon outline_icon(const QString& ButtonName, int SizePx,
                               const QString& ColorToken = QString::fromLatin1(COLOR_TOKEN_DEFAULT),
                               bool IsEmphasized = false);
+    static QString svg_markup(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
+    static QPixmap render(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
+    static double device_pixel_ratio();
+
+private:
     // (Off, stroke) then (On, stroke), in rendered pixels.
     static QList<QPair<QIcon::State, double>> _state_strokes(bool IsEmphasized = false);
-    static QString svg_markup(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
-    static QPixmap _render(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
-    static double _device_pixel_ratio();
 };

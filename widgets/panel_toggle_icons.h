@@ -39,8 +39,10 @@ public:
     // in the open colour.
     static QIcon state_icon(int SizePx, bool IsCollapsed);
 
+    static QPixmap render(int SizePx, const QColor& Color, bool IsCollapsed);
+
+private:
     static QColor _color(const QString& TokenName);
-    static QPixmap _render(int SizePx, const QColor& Color, bool IsCollapsed);
     static void _paint_cross(QPainter& Painter);
     static void _paint_menu(QPainter& Painter);
     static QPen _stroke_pen(const QColor& Color, double Width);

@@ -26,7 +26,9 @@ public:
                       bool IsEmphasized = false);
     // The glyph names in table order.
     static QStringList names();
-    static QPixmap _render(const QString& Body, const QString& ColorHex, int SizePx,
-                           double StrokePx = STROKE_REGULAR_PX);
+    static QPixmap render(const QString& Body, const QString& ColorHex, int SizePx,
+                          double StrokePx = STROKE_REGULAR_PX);
+
+private:
     static double _device_pixel_ratio();
 };

@@ -441,8 +441,8 @@ void QwenTextProvider::abort_requests() {
     _is_aborted = true;
 }
 
-double QwenTextProvider::_resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
-                                              const QString& SectionName, bool IsRegenerate, double Floor) {
+double QwenTextProvider::resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                             const QString& SectionName, bool IsRegenerate, double Floor) {
     double Temperature = IsRegenerate ? REGENERATE_TEMPERATURE : DEFAULT_TEMPERATURE;
     if (Preferences.has_value()) {
         const QString Level =
@@ -455,8 +455,8 @@ double QwenTextProvider::_resolve_temperature(const std::optional<AIWritingPrefe
     return std::round(std::max(Temperature, Floor) * 100.0) / 100.0;
 }
 
-std::optional<qint64> QwenTextProvider::_resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
-                                                      bool IsRegenerate) {
+std::optional<qint64> QwenTextProvider::resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                                     bool IsRegenerate) {
     if (Preferences.has_value() && Preferences->LockSeed) {
         return Preferences->Seed != 0 ? Preferences->Seed : 1;
     }
@@ -481,11 +481,11 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     }
     JsonValue Options = JsonValue::object();
     Options.insert(QStringLiteral("temperature"),
-                   _resolve_temperature(Preferences, SectionName, IsRegenerate, TemperatureFloor));
+                   resolve_temperature(Preferences, SectionName, IsRegenerate, TemperatureFloor));
     Options.insert(QStringLiteral("num_predict"), std::min(NumPredict, Room));
     Options.insert(QStringLiteral("num_ctx"), NumCtx);
     Options.insert(QStringLiteral("num_thread"), num_thread_for(static_cast<int>(std::thread::hardware_concurrency())));
-    if (const std::optional<qint64> Seed = _resolve_seed(Preferences, IsRegenerate)) {
+    if (const std::optional<qint64> Seed = resolve_seed(Preferences, IsRegenerate)) {
         Options.insert(QStringLiteral("seed"), *Seed);
     }
     JsonValue System = JsonValue::object();
@@ -588,8 +588,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     return Text;
 }
 
-std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, const QString& UserPrompt,
-                                               const ChatOptions& Options) {
+std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const QString& UserPrompt,
+                                              const ChatOptions& Options) {
     const int NumCtx = context_window();
     _last_chat = ChatOutcome();
     const auto Failed = [this](const std::exception& Error) -> std::optional<QString> {
@@ -625,7 +625,7 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
         if (Options.AllowRestart && is_refused(Error) && AiModelManager::instance().try_restart_server()) {
             ChatOptions Retry = Options;
             Retry.AllowRestart = false;
-            return _chat(SystemPrompt, UserPrompt, Retry);
+            return chat(SystemPrompt, UserPrompt, Retry);
         }
         return Failed(Error);
     } catch (const JsonParseError& Error) {
@@ -706,9 +706,9 @@ QString QwenTextProvider::polish(const QString& Text, const std::optional<AIWrit
     return polished(Text, Preferences);
 }
 
-QString QwenTextProvider::_postprocess(const QString& RawText, const QString& SectionName,
-                                       const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation,
-                                       qsizetype* LongLength) {
+QString QwenTextProvider::postprocess(const QString& RawText, const QString& SectionName,
+                                      const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation,
+                                      qsizetype* LongLength) {
     QString Text = trim_unicode(RawText);
     Text = trim_unicode(remove_fences(Text));
     Text = trim_unicode(strip_meta_talk(Text, SectionName));
@@ -783,7 +783,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     Options.Preferences = Preferences;
     Options.SectionName = SectionName;
     Options.OnPartialText = _on_partial_text;
-    std::optional<QString> RawOutput = _chat(SystemPrompt, UserPrompt, Options);
+    std::optional<QString> RawOutput = chat(SystemPrompt, UserPrompt, Options);
     if (!RawOutput.has_value()) {
         return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
     }
@@ -796,7 +796,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         RawOutput = drop_broken_last_clause(*RawOutput);
     }
     qsizetype LongLength = 0;
-    QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences, false, &LongLength);
+    QString CleanedOutput = postprocess(*RawOutput, SectionName, Preferences, false, &LongLength);
     if (LongLength > 0) {
         log_ai_error(QStringLiteral("reply_cut_at_section_limit:") + SectionName);
         _last_long_reply_chars = LongLength;
@@ -807,7 +807,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     if (code_point_count(CleanedOutput) < MIN_VALID_OUTPUT_CHARS) {
         return Failed(QStringLiteral("empty_output"), {AiFailureKind::NoUsableText, QString()});
     }
-    CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
+    CleanedOutput = extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
     // Figures the profile, the grant call, the prompts (hints, skills) or the rest of the
     // proposal (its budget table, the writer's own text) already hold are as good as
     // approved ones; any other stays in the draft, marked for the writer to confirm.
@@ -824,10 +824,10 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         SectionName);
 }
 
-QString QwenTextProvider::_extend_to_minimum(const QString& Text, const QString& SectionName,
-                                             const NGOProfile& NgoProfile,
-                                             const std::optional<GrantCall>& /*LinkedGrantCall*/,
-                                             const QString& SystemPrompt) {
+QString QwenTextProvider::extend_to_minimum(const QString& Text, const QString& SectionName,
+                                            const NGOProfile& NgoProfile,
+                                            const std::optional<GrantCall>& /*LinkedGrantCall*/,
+                                            const QString& SystemPrompt) {
     const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
     const int MinimumWords = Preferences.min_words_for(SectionName);
     QString Draft = Text;
@@ -855,14 +855,14 @@ QString QwenTextProvider::_extend_to_minimum(const QString& Text, const QString&
             _on_partial_text(trim_unicode(Draft) + QStringLiteral("\n\n") + SoFar);
         })
                                                  : PartialTextHandler();
-        std::optional<QString> Raw = _chat(SystemPrompt, ContinuationPrompt, Options);
+        std::optional<QString> Raw = chat(SystemPrompt, ContinuationPrompt, Options);
         if (!Raw.has_value() || Raw->isEmpty()) {
             break;
         }
         if (_last_chat.IsCut) {
             Raw = cut_to_last_whole_sentence(*Raw);
         }
-        const QString Continuation = _postprocess(*Raw, SectionName, Preferences, true);
+        const QString Continuation = postprocess(*Raw, SectionName, Preferences, true);
         if (trim_unicode(Continuation).isEmpty()) {
             break;
         }
@@ -928,7 +928,7 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     ChatOptions Options;
     Options.NumPredict = NumPredict;
     Options.TemperatureFloor = Temperature;
-    std::optional<QString> Raw = _chat(SystemPrompt, UserPrompt, Options);
+    std::optional<QString> Raw = chat(SystemPrompt, UserPrompt, Options);
     if (!Raw.has_value()) {
         return std::nullopt;
     }
@@ -959,7 +959,7 @@ QStringList numeric_fingerprint(const QString& Text) {
     return Numbers;
 }
 
-QString QwenTextProvider::_postprocess_rewrite(const QString& RawText) {
+QString QwenTextProvider::postprocess_rewrite(const QString& RawText) {
     static const QString OPENING_QUOTES = QStringLiteral("\"'\u201C\u2018");
     static const QString CLOSING_QUOTES = QStringLiteral("\"'\u201D\u2019");
     QString Text = trim_unicode(RawText);
@@ -993,7 +993,7 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     Options.Preferences = Preferences;
     Options.TemperatureFloor = REWRITE_TEMPERATURE;
     const std::optional<QString> Reply =
-        _chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
+        chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
     if (!Reply.has_value()) {
         return FallBack();
     }
@@ -1007,7 +1007,7 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
         log_ai_error(QStringLiteral("rewrite_rejected_cut:") + Mode);
         return Refused(QStringLiteral("its rewrite was cut off before the end"));
     }
-    const QString Candidate = _postprocess_rewrite(*Reply);
+    const QString Candidate = postprocess_rewrite(*Reply);
     const qsizetype CandidateLength = code_point_count(Candidate);
     if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
         log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);

@@ -207,10 +207,11 @@ public:
 
     // The revision the next drawing of VisualId writes: after the sidecar's, and past any
     // picture already on disk, so a lost sidecar never overwrites a picture.
-    int _next_revision(const QString& VisualId) const;
-    static QString _default_directory();
+    int next_revision(const QString& VisualId) const;
 
 private:
+    static QString _default_directory();
+
     // Png: the picture's encoded bytes (empty: it could not be encoded).
     void _write(const QString& VisualId, int Revision, const QByteArray& Png, const VisualSpec& Spec,
                 const ThemeDefinition& Theme) const;

@@ -215,14 +215,14 @@ TEST(BoldMenu, BoldFollowsTheHoverAndTheWidthStaysPut) {
     Menu.addSeparator();
     auto* Bold = new BoldHoverMenu(&Menu);
 
-    Bold->_on_action_hovered(Word);
-    Bold->_on_action_hovered(Pdf);
+    Bold->on_action_hovered(Word);
+    Bold->on_action_hovered(Pdf);
     EXPECT_FALSE(Word->font().bold());
     EXPECT_TRUE(Pdf->font().bold());
-    Bold->_on_action_hovered(Off);
+    Bold->on_action_hovered(Off);
     EXPECT_FALSE(Pdf->font().bold());
     EXPECT_FALSE(Off->font().bold());
-    Bold->_on_action_hovered(Word);
+    Bold->on_action_hovered(Word);
     QEvent Leave(QEvent::Leave);
     EXPECT_FALSE(Bold->eventFilter(&Menu, &Leave));
     EXPECT_FALSE(Word->font().bold());
@@ -236,7 +236,7 @@ TEST(BoldMenu, BoldFollowsTheHoverAndTheWidthStaysPut) {
     const int Natural = Menu.sizeHint().width();
     for (int Show = 1; Show <= 10; ++Show) {
         Menu.popup(QPoint(20, 20));
-        Bold->_on_action_hovered(Pdf);
+        Bold->on_action_hovered(Pdf);
         EXPECT_EQ(Menu.minimumWidth(), Natural + Extra) << "show " << Show;
         Menu.hide();
         EXPECT_FALSE(Pdf->font().bold()) << "hiding clears the bold";

@@ -149,7 +149,7 @@ TEST(RewriteCleanUp, WrappingAroundTheReplyGoes) {
         {QString(), QString()},
     };
     for (const auto& Row : Cases) {
-        EXPECT_EQ(QwenTextProvider::_postprocess_rewrite(Row.Reply), Row.Expected) << Row.Reply.toStdString();
+        EXPECT_EQ(QwenTextProvider::postprocess_rewrite(Row.Reply), Row.Expected) << Row.Reply.toStdString();
     }
 }
 

@@ -161,7 +161,7 @@ TEST(DashboardRules, PortfolioAverageHalvesToEvenAndNamesTheLowest) {
         for (const int Percent : Percents) {
             Scores.append({Percent, QStringLiteral("Org%1").arg(Scores.size() + 1)});
         }
-        return DashboardMetricsBuilder::_summarise_portfolio(Scores);
+        return DashboardMetricsBuilder::summarise_portfolio(Scores);
     };
     EXPECT_EQ(summary({90, 40, 45}),
               (CompletenessSummary{58, {QStringLiteral("Org2 is at 40%"), QStringLiteral("Org3 is at 45%")}}));
@@ -302,7 +302,7 @@ TEST_F(DashboardGather, NoProfilesAtAll) {
     EXPECT_EQ(All.Compliance,
               rows({{QStringLiteral("All documents current"), QStringLiteral("Across every organisation"), KIND_OK}}));
     EXPECT_TRUE(Builder.organization_choices().isEmpty());
-    const OrganizationSummary Empty = DashboardMetricsBuilder::_build_aggregate_tile({});
+    const OrganizationSummary Empty = DashboardMetricsBuilder::build_aggregate_tile({});
     EXPECT_EQ(Empty.NextDeadlineText, QStringLiteral("No dated call"));
     EXPECT_EQ(Empty.Kind, KIND_NEUTRAL);
 }
@@ -332,7 +332,7 @@ TEST_F(DashboardGather, CertificateRowsFollowTheTerritoryAndTheDaysLeft) {
     };
     for (const auto& Case : Cases) {
         const DashboardMetricsBuilder Builder(QString(), TODAY, Case.Territory, NOW);
-        EXPECT_EQ(Builder._build_compliance(Profile), Case.Expected) << Case.Territory.toStdString();
+        EXPECT_EQ(Builder.build_compliance(Profile), Case.Expected) << Case.Territory.toStdString();
     }
 }
 

@@ -279,9 +279,9 @@ TEST(Chains, FillsByCountAndTextOnDarkOrLight) {
                                            {Soft, SoftDark, AccentLight, Accent, Deep, Deep}};
     const ResultsChainRenderer Chain;
     for (int Count = 1; Count <= 6; ++Count) {
-        EXPECT_EQ(Chain._fills(test_theme(), Count), Expected[Count - 1]) << Count;
+        EXPECT_EQ(Chain.fills(test_theme(), Count), Expected[Count - 1]) << Count;
     }
-    EXPECT_EQ(ProcessRenderer()._fills(test_theme(), 3), QList<QColor>(3, P[0].lighter(185)));
+    EXPECT_EQ(ProcessRenderer().fills(test_theme(), 3), QList<QColor>(3, P[0].lighter(185)));
 
     // Grey 140 is just darker than 0.55 lightness, grey 141 just lighter.
     for (const auto& [Grey, Text] :
