@@ -67,7 +67,7 @@ QPixmap ConnectivityIconFactory::pixmap(ConnectivityState State, int SizePx, dou
     if (Found != _cache().constEnd()) {
         return Found.value();
     }
-    const QPixmap Rendered = render(State, SizePx, DevicePixelRatio);
+    const QPixmap Rendered = _render(State, SizePx, DevicePixelRatio);
     _cache().insert(Key, Rendered);
     return Rendered;
 }
@@ -100,7 +100,7 @@ QString ConnectivityIconFactory::svg_source(ConnectivityState State) {
     return Source;
 }
 
-QPixmap ConnectivityIconFactory::render(ConnectivityState State, int SizePx, double DevicePixelRatio) {
+QPixmap ConnectivityIconFactory::_render(ConnectivityState State, int SizePx, double DevicePixelRatio) {
     const int Side = device_side(SizePx, DevicePixelRatio);
     QPixmap Pixmap(Side, Side);
     Pixmap.setDevicePixelRatio(DevicePixelRatio);

@@ -144,7 +144,7 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
     Parent->installEventFilter(this);
 
     adjustSize();
-    reposition();
+    _reposition();
     show();
     raise();
     MotionFactory::fade_in(this, TOAST_FADE_MS);
@@ -152,12 +152,12 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
 
 bool Toast::eventFilter(QObject* Watched, QEvent* Event) {
     if (Event->type() == QEvent::Resize && Watched == parentWidget()) {
-        reposition();
+        _reposition();
     }
     return false;
 }
 
-void Toast::reposition() {
+void Toast::_reposition() {
     QWidget* Parent = parentWidget();
     if (Parent == nullptr) {
         return;
@@ -242,7 +242,7 @@ void Toast::dismiss() {
     }
     emit Dismissed();
     // The toasts above this one move down into its place.
-    reposition();
+    _reposition();
     MotionFactory::fade_out(
         this, [this]() { deleteLater(); }, TOAST_FADE_MS);
 }

@@ -121,7 +121,7 @@ QAbstractItemDelegate* BoldRowListView::itemDelegateForIndex(const QModelIndex&)
 // Menus
 
 BoldHoverMenu::BoldHoverMenu(QMenu* Menu) : QObject(Menu), _menu(Menu) {
-    connect(Menu, &QMenu::hovered, this, &BoldHoverMenu::on_action_hovered);
+    connect(Menu, &QMenu::hovered, this, &BoldHoverMenu::_on_action_hovered);
     connect(Menu, &QMenu::aboutToShow, this, &BoldHoverMenu::reserve_bold_width);
     connect(Menu, &QMenu::aboutToHide, this, &BoldHoverMenu::_clear_bold);
     Menu->installEventFilter(this);
@@ -163,7 +163,7 @@ void BoldHoverMenu::reserve_bold_width() {
     _menu->setMinimumWidth(_menu->sizeHint().width() + ExtraWidth);
 }
 
-void BoldHoverMenu::on_action_hovered(QAction* HoveredAction) {
+void BoldHoverMenu::_on_action_hovered(QAction* HoveredAction) {
     for (QAction* Action : _menu->actions()) {
         _set_action_bold(Action, Action == HoveredAction && Action->isEnabled());
     }

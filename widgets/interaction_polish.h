@@ -96,6 +96,7 @@ private:
 // its largest bold reserve before every show. Parented to the menu.
 class BoldHoverMenu : public QObject {
     Q_OBJECT
+    friend class WidgetKitProbe;
 
 public:
     explicit BoldHoverMenu(QMenu* Menu);
@@ -103,9 +104,10 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void reserve_bold_width();
-    void on_action_hovered(QAction* HoveredAction);
 
 private:
+    void _on_action_hovered(QAction* HoveredAction);
+
     void _clear_bold();
     void _set_action_bold(QAction* Action, bool IsBold);
 

@@ -55,7 +55,7 @@ void MotionFactory::set_reduced_motion(std::optional<bool> IsReduced) {
     _is_reduced_motion = IsReduced;
 }
 
-int MotionFactory::clamp_duration(double DurationMs) {
+int MotionFactory::_clamp(double DurationMs) {
     const double Whole = std::trunc(DurationMs);
     if (!(Whole > 0)) {
         return 0;
@@ -90,7 +90,7 @@ void MotionFactory::_fade(QWidget* Widget, double Start, double End, int Duratio
     Widget->setGraphicsEffect(Effect);
 
     auto* Animation = new QPropertyAnimation(Effect, "opacity", Widget);
-    Animation->setDuration(clamp_duration(DurationMs));
+    Animation->setDuration(_clamp(DurationMs));
     Animation->setStartValue(Start);
     Animation->setEndValue(End);
     Animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -160,7 +160,7 @@ void MotionFactory::cross_fade_from(QWidget* Host, const QPixmap& Snapshot) {
         true);
 }
 
-QPixmap CrossFadeStackedWidget::snapshot() const {
+QPixmap CrossFadeStackedWidget::_snapshot() const {
     QWidget* Current = currentWidget();
     if (MotionFactory::is_enabled() && Current != nullptr && isVisible()) {
         return Current->grab();
@@ -173,7 +173,7 @@ void CrossFadeStackedWidget::setCurrentIndex(int Index) {
         QStackedWidget::setCurrentIndex(Index);
         return;
     }
-    const QPixmap Snapshot = snapshot();
+    const QPixmap Snapshot = _snapshot();
     QStackedWidget::setCurrentIndex(Index);
     MotionFactory::cross_fade_from(this, Snapshot);
 }

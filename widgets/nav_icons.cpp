@@ -52,7 +52,7 @@ QIcon NavIconFactory::outline_icon(const QString& ButtonName, int SizePx, const 
     const QString ColorHex = ThemeManager::color(ColorToken);
     QIcon Icon;
     for (const auto& [State, StrokePx] : _state_strokes(IsEmphasized)) {
-        const QPixmap Pixmap = render(Found.value(), ColorHex, StrokePx, SizePx);
+        const QPixmap Pixmap = _render(Found.value(), ColorHex, StrokePx, SizePx);
         for (const QIcon::Mode Mode : {QIcon::Normal, QIcon::Active, QIcon::Selected}) {
             Icon.addPixmap(Pixmap, Mode, State);
         }
@@ -68,10 +68,10 @@ QString NavIconFactory::svg_markup(const QString& Body, const QString& ColorHex,
     return outline_svg_document(Body, ColorHex, outline_grid_stroke(StrokePx, SizePx));
 }
 
-QPixmap NavIconFactory::render(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx) {
+QPixmap NavIconFactory::_render(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx) {
     return render_outline_glyph(Body, ColorHex, StrokePx, SizePx);
 }
 
-double NavIconFactory::device_pixel_ratio() {
+double NavIconFactory::_device_pixel_ratio() {
     return primary_screen_ratio();
 }

@@ -8,8 +8,8 @@
 QIcon PanelToggleIconFactory::dock_toggle_icon(int SizePx, const QString& ExpandedColorToken,
                                                const QString& CollapsedColorToken) {
     QIcon Icon;
-    const QPixmap Open = render(SizePx, _color(ExpandedColorToken), true);
-    const QPixmap Collapsed = render(SizePx, _color(CollapsedColorToken), true);
+    const QPixmap Open = _render(SizePx, _color(ExpandedColorToken), true);
+    const QPixmap Collapsed = _render(SizePx, _color(CollapsedColorToken), true);
     Icon.addPixmap(Open, QIcon::Normal, QIcon::Off);
     Icon.addPixmap(Collapsed, QIcon::Normal, QIcon::On);
     return Icon;
@@ -17,14 +17,14 @@ QIcon PanelToggleIconFactory::dock_toggle_icon(int SizePx, const QString& Expand
 
 QIcon PanelToggleIconFactory::state_icon(int SizePx, bool IsCollapsed) {
     const QString Token = QString::fromLatin1(IsCollapsed ? COLLAPSED_COLOR_TOKEN : EXPANDED_COLOR_TOKEN);
-    return QIcon(render(SizePx, _color(Token), IsCollapsed));
+    return QIcon(_render(SizePx, _color(Token), IsCollapsed));
 }
 
 QColor PanelToggleIconFactory::_color(const QString& TokenName) {
     return QColor(ThemeManager::color(TokenName));
 }
 
-QPixmap PanelToggleIconFactory::render(int SizePx, const QColor& Color, bool IsCollapsed) {
+QPixmap PanelToggleIconFactory::_render(int SizePx, const QColor& Color, bool IsCollapsed) {
     const double Ratio = _device_pixel_ratio();
     const int Side = device_pixel_side(SizePx, Ratio);
     QPixmap Pixmap(Side, Side);

@@ -98,8 +98,8 @@ QIcon RibbonIconFactory::icon(const QString& Name, int SizePx, const QString& To
     QIcon Icon;
     for (const auto& [Mode, ModeToken] : ModeTokens) {
         const QString ColorHex = ThemeManager::color(ModeToken);
-        Icon.addPixmap(render(*Body, ColorHex, SizePx, OffStrokePx), Mode, QIcon::Off);
-        Icon.addPixmap(render(*Body, ColorHex, SizePx, STROKE_BOLD_PX), Mode, QIcon::On);
+        Icon.addPixmap(_render(*Body, ColorHex, SizePx, OffStrokePx), Mode, QIcon::Off);
+        Icon.addPixmap(_render(*Body, ColorHex, SizePx, STROKE_BOLD_PX), Mode, QIcon::On);
     }
     return Icon;
 }
@@ -112,7 +112,7 @@ QStringList RibbonIconFactory::names() {
     return Names;
 }
 
-QPixmap RibbonIconFactory::render(const QString& Body, const QString& ColorHex, int SizePx, double StrokePx) {
+QPixmap RibbonIconFactory::_render(const QString& Body, const QString& ColorHex, int SizePx, double StrokePx) {
     return render_outline_glyph(Body, ColorHex, StrokePx, SizePx);
 }
 

@@ -441,8 +441,8 @@ void QwenTextProvider::abort_requests() {
     _is_aborted = true;
 }
 
-double QwenTextProvider::resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
-                                             const QString& SectionName, bool IsRegenerate, double Floor) {
+double QwenTextProvider::_resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                              const QString& SectionName, bool IsRegenerate, double Floor) {
     double Temperature = IsRegenerate ? REGENERATE_TEMPERATURE : DEFAULT_TEMPERATURE;
     if (Preferences.has_value()) {
         const QString Level =
@@ -455,8 +455,8 @@ double QwenTextProvider::resolve_temperature(const std::optional<AIWritingPrefer
     return std::round(std::max(Temperature, Floor) * 100.0) / 100.0;
 }
 
-std::optional<qint64> QwenTextProvider::resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
-                                                     bool IsRegenerate) {
+std::optional<qint64> QwenTextProvider::_resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                                      bool IsRegenerate) {
     if (Preferences.has_value() && Preferences->LockSeed) {
         return Preferences->Seed != 0 ? Preferences->Seed : 1;
     }
@@ -481,11 +481,11 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     }
     JsonValue Options = JsonValue::object();
     Options.insert(QStringLiteral("temperature"),
-                   resolve_temperature(Preferences, SectionName, IsRegenerate, TemperatureFloor));
+                   _resolve_temperature(Preferences, SectionName, IsRegenerate, TemperatureFloor));
     Options.insert(QStringLiteral("num_predict"), std::min(NumPredict, Room));
     Options.insert(QStringLiteral("num_ctx"), NumCtx);
     Options.insert(QStringLiteral("num_thread"), num_thread_for(static_cast<int>(std::thread::hardware_concurrency())));
-    if (const std::optional<qint64> Seed = resolve_seed(Preferences, IsRegenerate)) {
+    if (const std::optional<qint64> Seed = _resolve_seed(Preferences, IsRegenerate)) {
         Options.insert(QStringLiteral("seed"), *Seed);
     }
     JsonValue System = JsonValue::object();
@@ -807,7 +807,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     if (code_point_count(CleanedOutput) < MIN_VALID_OUTPUT_CHARS) {
         return Failed(QStringLiteral("empty_output"), {AiFailureKind::NoUsableText, QString()});
     }
-    CleanedOutput = extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
+    CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
     // Figures the profile, the grant call, the prompts (hints, skills) or the rest of the
     // proposal (its budget table, the writer's own text) already hold are as good as
     // approved ones; any other stays in the draft, marked for the writer to confirm.
@@ -824,10 +824,10 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         SectionName);
 }
 
-QString QwenTextProvider::extend_to_minimum(const QString& Text, const QString& SectionName,
-                                            const NGOProfile& NgoProfile,
-                                            const std::optional<GrantCall>& /*LinkedGrantCall*/,
-                                            const QString& SystemPrompt) {
+QString QwenTextProvider::_extend_to_minimum(const QString& Text, const QString& SectionName,
+                                             const NGOProfile& NgoProfile,
+                                             const std::optional<GrantCall>& /*LinkedGrantCall*/,
+                                             const QString& SystemPrompt) {
     const AIWritingPreferences& Preferences = NgoProfile.AIPreferences;
     const int MinimumWords = Preferences.min_words_for(SectionName);
     QString Draft = Text;
@@ -959,7 +959,7 @@ QStringList numeric_fingerprint(const QString& Text) {
     return Numbers;
 }
 
-QString QwenTextProvider::postprocess_rewrite(const QString& RawText) {
+QString QwenTextProvider::_postprocess_rewrite(const QString& RawText) {
     static const QString OPENING_QUOTES = QStringLiteral("\"'\u201C\u2018");
     static const QString CLOSING_QUOTES = QStringLiteral("\"'\u201D\u2019");
     QString Text = trim_unicode(RawText);
@@ -1007,7 +1007,7 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
         log_ai_error(QStringLiteral("rewrite_rejected_cut:") + Mode);
         return Refused(QStringLiteral("its rewrite was cut off before the end"));
     }
-    const QString Candidate = postprocess_rewrite(*Reply);
+    const QString Candidate = _postprocess_rewrite(*Reply);
     const qsizetype CandidateLength = code_point_count(Candidate);
     if (CandidateLength < MIN_REWRITE_INPUT_CHARS || !check_text(Candidate).IsSafe) {
         log_ai_error(QStringLiteral("rewrite_rejected_empty_or_unsafe:") + Mode);

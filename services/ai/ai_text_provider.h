@@ -264,6 +264,8 @@ double first_words_timeout_seconds();
 int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt);
 
 class QwenTextProvider : public AiTextProvider {
+    friend class QwenTextProviderProbe;
+
 public:
     explicit QwenTextProvider(const QString& ModelTag);
 
@@ -292,15 +294,11 @@ public:
     std::optional<qsizetype> last_long_reply_chars() const override { return _last_long_reply_chars; }
     void set_partial_text_handler(PartialTextHandler Handler) override { _on_partial_text = std::move(Handler); }
 
-    // Text with at most two continuations appended, while it is under the minimum.
-    QString extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
-                              const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
     // A text longer than MAX_OUTPUT_CHARS is cut to its whole sentences within it, and its
     // length is put in *LongLength when given.
     static QString postprocess(const QString& RawText, const QString& SectionName = QString(),
                                const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
                                bool IsContinuation = false, qsizetype* LongLength = nullptr);
-    static QString postprocess_rewrite(const QString& RawText);
 
     struct ChatOptions {
         bool AllowRestart = true;
@@ -326,12 +324,17 @@ public:
     // the reply held no message content; last_chat() tells which and whether it was cut.
     std::optional<QString> chat(const QString& SystemPrompt, const QString& UserPrompt, const ChatOptions& Options);
     const ChatOutcome& last_chat() const { return _last_chat; }
-    static double resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
-                                      const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
-    static std::optional<qint64> resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
-                                              bool IsRegenerate);
 
 private:
+    // Text with at most two continuations appended, while it is under the minimum.
+    QString _extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
+                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
+    static QString _postprocess_rewrite(const QString& RawText);
+    static double _resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                       const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
+    static std::optional<qint64> _resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                               bool IsRegenerate);
+
     // Section drafting before the final house-rules pass.
     QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
                               const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,

@@ -233,7 +233,7 @@ DashboardMetrics DashboardMetricsBuilder::build(const QString& OrganizationId) c
     } else {
         const auto Own = ProfilesById.constFind(OrganizationId);
         const std::optional<NGOProfile> Profile = Own != ProfilesById.cend() ? std::make_optional(*Own) : std::nullopt;
-        Metrics.Compliance = build_compliance(Profile);
+        Metrics.Compliance = _build_compliance(Profile);
         Metrics.Completeness = _build_completeness(Profile);
     }
     return Metrics;
@@ -242,7 +242,7 @@ DashboardMetrics DashboardMetricsBuilder::build(const QString& OrganizationId) c
 QList<OrganizationSummary> DashboardMetricsBuilder::organization_choices() const {
     QList<OrganizationSummary> Tiles = _build_organization_tiles(_profiles.list_all());
     if (Tiles.size() > 1) {
-        Tiles.append(build_aggregate_tile(Tiles));
+        Tiles.append(_build_aggregate_tile(Tiles));
     }
     return Tiles;
 }
@@ -366,10 +366,10 @@ CompletenessSummary DashboardMetricsBuilder::_build_portfolio_completeness(const
     for (const NGOProfile& Profile : Profiles) {
         Scores.append({compute_completeness(Profile, _territory, _today).Percent, display_name(Profile)});
     }
-    return summarise_portfolio(Scores);
+    return _summarise_portfolio(Scores);
 }
 
-CompletenessSummary DashboardMetricsBuilder::summarise_portfolio(QList<std::pair<int, QString>> Scores) {
+CompletenessSummary DashboardMetricsBuilder::_summarise_portfolio(QList<std::pair<int, QString>> Scores) {
     double Sum = 0.0;
     for (const auto& Score : Scores) {
         Sum += Score.first;
@@ -386,7 +386,7 @@ CompletenessSummary DashboardMetricsBuilder::summarise_portfolio(QList<std::pair
     return Summary;
 }
 
-QList<ComplianceRow> DashboardMetricsBuilder::build_compliance(const std::optional<NGOProfile>& Profile) const {
+QList<ComplianceRow> DashboardMetricsBuilder::_build_compliance(const std::optional<NGOProfile>& Profile) const {
     if (!Profile) {
         return {{QStringLiteral("No organisation profile yet"), QStringLiteral("Add one to track certificates"),
                  KIND_WARNING}};
@@ -467,7 +467,7 @@ QList<OrganizationSummary> DashboardMetricsBuilder::_build_organization_tiles(co
     return Tiles;
 }
 
-OrganizationSummary DashboardMetricsBuilder::build_aggregate_tile(const QList<OrganizationSummary>& Tiles) {
+OrganizationSummary DashboardMetricsBuilder::_build_aggregate_tile(const QList<OrganizationSummary>& Tiles) {
     OrganizationSummary Aggregate;
     Aggregate.OrganizationId = AGGREGATE_ORGANIZATION_ID;
     Aggregate.Name = AGGREGATE_ORGANIZATION_NAME;

@@ -157,6 +157,8 @@ bool is_open_call(const GrantCall& Call, const std::optional<QDate>& Today = std
 // (which certificate types are expected) is the settings' unless given. Only reads; keeps
 // nothing between calls; store errors reach the caller.
 class DashboardMetricsBuilder {
+    friend class DashboardMetricsProbe;
+
 public:
     explicit DashboardMetricsBuilder(const QString& DbPath = QString(),
                                      const std::optional<QDate>& Today = std::nullopt,
@@ -168,13 +170,13 @@ public:
     // are two or more.
     QList<OrganizationSummary> organization_choices() const;
 
+private:
     // The average of the (percent, organisation name) pairs, halves to even, naming the
     // two lowest organisations.
-    static CompletenessSummary summarise_portfolio(QList<std::pair<int, QString>> Scores);
-    QList<ComplianceRow> build_compliance(const std::optional<NGOProfile>& Profile) const;
-    static OrganizationSummary build_aggregate_tile(const QList<OrganizationSummary>& Tiles);
+    static CompletenessSummary _summarise_portfolio(QList<std::pair<int, QString>> Scores);
+    QList<ComplianceRow> _build_compliance(const std::optional<NGOProfile>& Profile) const;
+    static OrganizationSummary _build_aggregate_tile(const QList<OrganizationSummary>& Tiles);
 
-private:
     QList<DeadlineRow> _build_deadlines(const QList<GrantCall>& Calls, const QMap<QString, NGOProfile>& ProfilesById,
                                         bool ShowOrganization) const;
     QList<ProposalRow> _build_proposal_rows(const QList<Proposal>& Proposals, const QList<GrantCall>& Calls) const;

@@ -117,7 +117,7 @@ void ChainRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
     }
     const auto Count = static_cast<int>(Rows.size());
     const double Width = (Area.width() - ARROW_GAP_PX * (Count - 1)) / Count;
-    const QList<QColor> Fills = fills(Theme, Count);
+    const QList<QColor> Fills = _fills(Theme, Count);
     const QColor Accent = _palette(Theme).value(0);
     for (int Index = 0; Index < Count; ++Index) {
         const QStringList& Row = Rows[Index];
@@ -127,7 +127,7 @@ void ChainRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
         Painter.drawRoundedRect(Box, 8, 8);
         const bool IsDark = Fills[Index].lightnessF() < DARK_BELOW;
         Painter.setPen(QColor(IsDark ? WHITE : INK));
-        draw_head(Painter, Box, Index, Row, Theme, IsDark);
+        _draw_head(Painter, Box, Index, Row, Theme, IsDark);
         Painter.setFont(_font(Theme, 7.5));
         Painter.drawText(QRectF(Box.left() + 9, Box.top() + 40, Box.width() - 16, Box.height() - 44), WRAPPED_TOP_LEFT,
                          Row.value(1));
@@ -142,13 +142,13 @@ void ChainRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
     }
 }
 
-void ChainRenderer::draw_head(QPainter& Painter, const QRectF& Box, int /*Index*/, const QStringList& Row,
-                              const ThemeDefinition& Theme, bool /*IsDark*/) const {
+void ChainRenderer::_draw_head(QPainter& Painter, const QRectF& Box, int /*Index*/, const QStringList& Row,
+                               const ThemeDefinition& Theme, bool /*IsDark*/) const {
     Painter.setFont(_font(Theme, 9.5, true));
     Painter.drawText(QRectF(Box.left() + 9, Box.top() + 8, Box.width() - 16, 30), WRAPPED_TOP_LEFT, Row.value(0));
 }
 
-QList<QColor> ResultsChainRenderer::fills(const ThemeDefinition& Theme, int Count) const {
+QList<QColor> ResultsChainRenderer::_fills(const ThemeDefinition& Theme, int Count) const {
     const QList<QColor> Palette = _palette(Theme);
     const QColor Accent = Palette.value(0);
     const QColor Deep = Palette.value(1);
@@ -164,12 +164,12 @@ QList<QColor> ResultsChainRenderer::fills(const ThemeDefinition& Theme, int Coun
     return Fills;
 }
 
-QList<QColor> ProcessRenderer::fills(const ThemeDefinition& Theme, int Count) const {
+QList<QColor> ProcessRenderer::_fills(const ThemeDefinition& Theme, int Count) const {
     return QList<QColor>(Count, _palette(Theme).value(0).lighter(185));
 }
 
-void ProcessRenderer::draw_head(QPainter& Painter, const QRectF& Box, int Index, const QStringList& Row,
-                                const ThemeDefinition& Theme, bool IsDark) const {
+void ProcessRenderer::_draw_head(QPainter& Painter, const QRectF& Box, int Index, const QStringList& Row,
+                                 const ThemeDefinition& Theme, bool IsDark) const {
     Painter.setPen(Qt::NoPen);
     Painter.setBrush(_palette(Theme).value(0));
     Painter.drawEllipse(QPointF(Box.left() + 19, Box.top() + 19), 11, 11);

@@ -70,7 +70,7 @@ QString VisualStore::sidecar_path(const QString& VisualId) const {
     return QDir(directory()).filePath(QStringLiteral("tmv-%1.json").arg(VisualId));
 }
 
-int VisualStore::next_revision(const QString& VisualId) const {
+int VisualStore::_next_revision(const QString& VisualId) const {
     int Next = 1;
     try {
         if (const auto Sidecar = _read_sidecar(sidecar_path(VisualId))) {
@@ -122,7 +122,7 @@ void VisualStore::_write(const QString& VisualId, int Revision, const QByteArray
 std::pair<QString, QString> VisualStore::render(const VisualSpec& Spec, const ThemeDefinition& Theme,
                                                 const QString& VisualId) const {
     const QString Id = VisualId.isEmpty() ? _fresh_id() : VisualId;
-    const int Revision = next_revision(Id);
+    const int Revision = _next_revision(Id);
     const QString Path = image_path(Id, Revision);
     _write(Id, Revision, encode_png(render_image(Spec, Theme)), Spec, Theme);
     return {Id, Path};
@@ -139,7 +139,7 @@ QList<std::optional<std::pair<QString, QString>>> VisualStore::render_all(const 
     QHash<QString, qsizetype> LastRequestOf;
     for (qsizetype Index = 0; Index < Requests.size(); ++Index) {
         const QString Id = Requests[Index].VisualId.isEmpty() ? _fresh_id() : Requests[Index].VisualId;
-        int Revision = next_revision(Id);
+        int Revision = _next_revision(Id);
         if (const auto Earlier = LastRequestOf.constFind(Id); Earlier != LastRequestOf.cend()) {
             Revision = std::max(Revision, Revisions[*Earlier] + 1);
         }

@@ -116,7 +116,7 @@ const QStringList& ImportSectionWriter::_current_feedback() const {
     return State ? State->Feedback : NONE;
 }
 
-QString ImportSectionWriter::current_voice() const {
+QString ImportSectionWriter::_current_voice() const {
     const SectionState* State = _state_or_null();
     return State ? State->Voice : VOICE_WE;
 }
@@ -126,12 +126,12 @@ QString ImportSectionWriter::_waiting_reason() const {
     return Said.isEmpty() ? WAITING_FOR_MODEL : WAITING_FOR_MODEL + QStringLiteral(" \u2014 ") + Said;
 }
 
-QStringList ImportSectionWriter::section_so_far() const {
+QStringList ImportSectionWriter::_section_so_far() const {
     const SectionState* State = _state_or_null();
     return State ? State->SectionSoFar : QStringList();
 }
 
-QList<std::pair<QString, QStringList>> ImportSectionWriter::other_sections() const {
+QList<std::pair<QString, QStringList>> ImportSectionWriter::_other_sections() const {
     const QString Own = _current_id();
     QList<std::pair<QString, QStringList>> Sections;
     const QMutexLocker Locker(&_lock);
@@ -144,9 +144,9 @@ QList<std::pair<QString, QStringList>> ImportSectionWriter::other_sections() con
     return Sections;
 }
 
-QStringList ImportSectionWriter::already_said() const {
+QStringList ImportSectionWriter::_already_said() const {
     QStringList Said;
-    const QStringList SoFar = section_so_far();
+    const QStringList SoFar = _section_so_far();
     if (!SoFar.isEmpty()) {
         Said << SoFar.first();
     }
@@ -166,18 +166,18 @@ QStringList ImportSectionWriter::already_said() const {
     return Said;
 }
 
-QStringList ImportSectionWriter::earlier_sentences() const {
+QStringList ImportSectionWriter::_earlier_sentences() const {
     QStringList Earlier;
-    for (const auto& [Id, Sentences] : other_sections()) {
+    for (const auto& [Id, Sentences] : _other_sections()) {
         Earlier << Sentences;
     }
-    return Earlier << section_so_far();
+    return Earlier << _section_so_far();
 }
 
 void ImportSectionWriter::drop_same_meaning(Validation& Result) const {
     // The other sections' sentences were prepared when they were recorded; only the draft
     // and this section's own sentences so far are prepared here.
-    const QStringList SoFar = section_so_far();
+    const QStringList SoFar = _section_so_far();
     Meaning->prepare(split_sentences(Result.Text) + SoFar);
     const QString Own = _current_id();
     const QReadLocker Locker(&_said_lock);
@@ -222,9 +222,9 @@ ImportSectionWriter::Finished ImportSectionWriter::_finish_locked(const Validati
     return {Fixed, Issues, Notes};
 }
 
-ImportSectionWriter::DraftOutcome ImportSectionWriter::write_one(const PromptFn& Prompt, const CheckFn& Check,
-                                                                 const std::optional<QString>& SectionKey,
-                                                                 const FactMap& Facts) {
+ImportSectionWriter::DraftOutcome ImportSectionWriter::_write_one(const PromptFn& Prompt, const CheckFn& Check,
+                                                                  const std::optional<QString>& SectionKey,
+                                                                  const FactMap& Facts) {
     std::optional<Validation> Best;
     QList<LintIssue> BestIssues;
     QStringList Failed = _current_feedback();
@@ -280,7 +280,7 @@ QSet<QString> ImportSectionWriter::expanded_acronyms() const {
     return _fix_state.ExpandedAcronyms;
 }
 
-QStringList ImportSectionWriter::written_for(const QString& SourceId) const {
+QStringList ImportSectionWriter::_written_for(const QString& SourceId) const {
     const QMutexLocker Locker(&_lock);
     return _written_by_section.value(SourceId);
 }
@@ -364,7 +364,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
         FactsUsed.insert(Key, Value);
     }
     const QString Name = !OrgName.isEmpty() ? OrgName : FactsUsed.value(QStringLiteral("NGOName")).toString();
-    const QString Voice = current_voice();
+    const QString Voice = _current_voice();
     const QString Own = _current_id();
     const ProfileContact Contact = ProfileContactFactory::create(FactsUsed);
     bool IsNamed = false;
@@ -423,7 +423,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
     record_written(Own, Sentences);
 }
 
-SectionResult ImportSectionWriter::section_marker(SectionResult Section, const PlanItem& Item, bool AnySoft) {
+SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const PlanItem& Item, bool AnySoft) {
     _apply_house_rules(Section, Item);
 
     QList<const GeneratedBlock*> Empty;
@@ -563,8 +563,9 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
         const FactList Facts = facts_for_role(Item.FactsUsed, Body.Pattern->Role, Item.OrgKey);
         const QString Kind = Body.Kind;
         const PromptFn Prompt = [&](const QStringList& FailedChecks) {
-            return build_pattern_prompt(Node.Heading, Item.OrgKey, *Body.Pattern, Facts,
-                                        {Kind, Body.Items, Body.WordsPerItem, FailedChecks, SkillText, already_said()});
+            return build_pattern_prompt(
+                Node.Heading, Item.OrgKey, *Body.Pattern, Facts,
+                {Kind, Body.Items, Body.WordsPerItem, FailedChecks, SkillText, _already_said()});
         };
         const CheckFn Check = [&](const QString& Raw) {
             ParagraphChecks Checks;
@@ -576,7 +577,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
             Checks.Heading = Node.Heading;
             return validate_generated_paragraph(Raw, Allowed, Checks);
         };
-        const auto [Best, Issues, IsUnavailable] = write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
+        const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
         if (IsUnavailable) {
             Section.IsModelUnavailable = true;
             Section.Blocks << waiting_block(Index, Kind, _waiting_reason());
@@ -585,7 +586,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
         if (!is_usable(Best)) {
             const GeneratedBlock Fallback = import_generation::_fallback_block(
                 Index, Kind, IsFallbackPlaced ? FactList() : (Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed),
-                QStringLiteral("Could not write this paragraph from your data"), earlier_sentences());
+                QStringLiteral("Could not write this paragraph from your data"), _earlier_sentences());
             IsFallbackPlaced = IsFallbackPlaced || !Fallback.IsEmpty;
             Section.Blocks << Fallback;
             continue;
@@ -598,7 +599,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
         Block.Notes = coaching(Issues);
         Section.Blocks << Block;
     }
-    return section_marker(std::move(Section), Item, AnySoft);
+    return _section_marker(std::move(Section), Item, AnySoft);
 }
 
 SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked, int TargetWords) {
@@ -611,7 +612,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
 
     const PromptFn Prompt = [&](const QStringList& FailedChecks) {
         return build_requirement_prompt(Asked, Item.OrgKey, Facts,
-                                        {FailedChecks, SkillText, TargetWords, already_said()});
+                                        {FailedChecks, SkillText, TargetWords, _already_said()});
     };
     const CheckFn Check = [&](const QString& Raw) {
         ParagraphChecks Checks;
@@ -626,21 +627,21 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
         }
         return validate_generated_paragraph(Raw, Allowed, Checks);
     };
-    auto [Best, Issues, IsUnavailable] = write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
+    auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
         Section.Blocks << waiting_block(-1, Kind, _waiting_reason());
-        return section_marker(std::move(Section), Item, false);
+        return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {
         GeneratedBlock Block = import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not answer this question from your data"), earlier_sentences());
+            QStringLiteral("Could not answer this question from your data"), _earlier_sentences());
         if (!Block.Text.isEmpty() && LimitMax != 0) {
             Block.Text = trim_to_limit(Block.Text, Asked.LimitUnit, LimitMax).first;
         }
         Section.Blocks << Block;
-        return section_marker(std::move(Section), Item, false);
+        return _section_marker(std::move(Section), Item, false);
     }
     if (IsList && LimitMax != 0) {
         const auto [Trimmed, WasTrimmed] = trim_to_limit(Best->Text, Asked.LimitUnit, LimitMax);
@@ -661,7 +662,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
     if (Best->WasTrimmed) {
         Section.Notes << QStringLiteral("Trimmed to the ") + Asked.limit_text() + QStringLiteral(" limit");
     }
-    return section_marker(std::move(Section), Item, !Best->Soft.isEmpty() || Best->WasTrimmed);
+    return _section_marker(std::move(Section), Item, !Best->Soft.isEmpty() || Best->WasTrimmed);
 }
 
 SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString Heading, int Paragraphs, int Words) {
@@ -673,7 +674,7 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
 
     const PromptFn Prompt = [&](const QStringList& FailedChecks) {
         return build_blueprint_prompt(Heading, Item.OrgKey, Facts, Paragraphs, Words, Parts,
-                                      {FailedChecks, SkillText, already_said()});
+                                      {FailedChecks, SkillText, _already_said()});
     };
     const CheckFn Check = [&](const QString& Raw) {
         ParagraphChecks Checks;
@@ -683,19 +684,19 @@ SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString H
         Checks.Heading = Heading;
         return validate_generated_paragraph(Raw, Allowed, Checks);
     };
-    const auto [Best, Issues, IsUnavailable] = write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
+    const auto [Best, Issues, IsUnavailable] = _write_one(Prompt, Check, Item.OrgKey, fact_map(Facts));
     if (IsUnavailable) {
         Section.IsModelUnavailable = true;
         Section.Blocks << waiting_block(-1, QStringLiteral("paragraph"), _waiting_reason());
-        return section_marker(std::move(Section), Item, false);
+        return _section_marker(std::move(Section), Item, false);
     }
     if (!is_usable(Best)) {
         Section.Blocks << import_generation::_fallback_block(
             -1, QStringLiteral("paragraph"), Item.FactsUsed.isEmpty() ? Facts : Item.FactsUsed,
-            QStringLiteral("Could not write this section from your data"), earlier_sentences());
-        return section_marker(std::move(Section), Item, false);
+            QStringLiteral("Could not write this section from your data"), _earlier_sentences());
+        return _section_marker(std::move(Section), Item, false);
     }
     Section.Lint << Issues;
     append_paragraphs(Section, *Best);
-    return section_marker(std::move(Section), Item, !Best->Soft.isEmpty());
+    return _section_marker(std::move(Section), Item, !Best->Soft.isEmpty());
 }

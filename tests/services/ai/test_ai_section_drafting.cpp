@@ -7,6 +7,7 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "services/quality/proposal_house_rules.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/qwen_text_provider_probe.h"
 
 namespace {
 
@@ -353,8 +354,9 @@ TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
         QwenTextProvider Provider(SMALL);
         QString Result;
         run_off_gui_thread([&] {
-            Result = Provider.extend_to_minimum(QStringLiteral("  ") + First, QStringLiteral("Methodology"), Profile,
-                                                std::nullopt, QStringLiteral("System."));
+            Result = QwenTextProviderProbe::extend_to_minimum(Provider, QStringLiteral("  ") + First,
+                                                              QStringLiteral("Methodology"), Profile, std::nullopt,
+                                                              QStringLiteral("System."));
         });
         EXPECT_EQ(Result.trimmed(), Row.Expected) << Row.Name;
         EXPECT_EQ(chat_bodies().size() - Before, Row.Requests) << Row.Name;

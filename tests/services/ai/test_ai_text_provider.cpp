@@ -10,6 +10,7 @@
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/qwen_text_provider_probe.h"
 
 namespace {
 
@@ -118,21 +119,21 @@ TEST(ChatSettings, TemperatureTable) {
     };
     for (const auto& Row : Cases) {
         EXPECT_DOUBLE_EQ(
-            QwenTextProvider::resolve_temperature(Row.Preferences, Row.Section, Row.IsRegenerate, Row.Floor),
+            QwenTextProviderProbe::resolve_temperature(Row.Preferences, Row.Section, Row.IsRegenerate, Row.Floor),
             Row.Expected)
             << Row.Name;
     }
 }
 
 TEST(ChatSettings, SeedAndThreadTables) {
-    EXPECT_EQ(QwenTextProvider::resolve_seed(std::nullopt, false), std::nullopt);
-    EXPECT_EQ(QwenTextProvider::resolve_seed(preferences("Low"), false), std::nullopt);
-    EXPECT_EQ(QwenTextProvider::resolve_seed(preferences("Low", true, 0), false), 1);
-    EXPECT_EQ(QwenTextProvider::resolve_seed(preferences("Low", true, 42), false), 42);
-    EXPECT_EQ(QwenTextProvider::resolve_seed(preferences("Low", true, 42), true), 42);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(std::nullopt, false), std::nullopt);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low"), false), std::nullopt);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 0), false), 1);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 42), false), 42);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 42), true), 42);
     QSet<qint64> Seeds;
     for (int Index = 0; Index < 20; ++Index) {
-        const std::optional<qint64> Seed = QwenTextProvider::resolve_seed(std::nullopt, true);
+        const std::optional<qint64> Seed = QwenTextProviderProbe::resolve_seed(std::nullopt, true);
         ASSERT_TRUE(Seed.has_value());
         EXPECT_GE(*Seed, 1);
         EXPECT_LE(*Seed, 2000000000);

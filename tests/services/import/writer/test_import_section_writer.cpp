@@ -10,6 +10,7 @@
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
 #include "services/import/writer/import_section_writer.h"
+#include "tests/support/import_section_writer_probe.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ TEST(ImportSectionWriter, RetryLoopAndBudget) {
         Writer.RetryBudget->add(QStringLiteral("s1"), Case.UsedBefore);
         Writer.begin_section(plan_item(QStringLiteral("s1")));
         Recorder Prompt;
-        const auto [Best, Issues, IsUnavailable] = Writer.write_one(std::ref(Prompt), scripted_check, {}, {});
+        const auto [Best, Issues, IsUnavailable] =
+            ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt), scripted_check, {}, {});
         EXPECT_EQ(Model.Requests, Case.Requests);
         EXPECT_EQ(Model.Temperatures, Case.Temperatures);
         EXPECT_EQ(Writer.RetryBudget->count(QStringLiteral("s1")), Case.UsedAfter);
@@ -127,7 +129,7 @@ TEST(ImportSectionWriter, RetryLoopAndBudget) {
         EXPECT_FALSE(IsUnavailable);
         EXPECT_EQ(retries_left(*Writer.RetryBudget, QStringLiteral("s1")), MAX_RETRIES - Case.UsedAfter);
         // The accepted draft is what this section has said so far.
-        EXPECT_EQ(Writer.section_so_far(), split_sentences(Best->Text));
+        EXPECT_EQ(ImportSectionWriterProbe::section_so_far(Writer), split_sentences(Best->Text));
     }
 }
 
@@ -138,7 +140,7 @@ TEST(ImportSectionWriter, BlocksOfOneSectionShareItsRetries) {
     QList<int> PerBlock;
     for (int Block = 0; Block < 3; ++Block) {
         const int Before = Model.Requests;
-        Writer.write_one(Recorder(), scripted_check, {}, {});
+        ImportSectionWriterProbe::write_one(Writer, Recorder(), scripted_check, {}, {});
         PerBlock << Model.Requests - Before;
     }
     EXPECT_EQ(PerBlock, (QList<int>{6, 1, 1}));
@@ -151,7 +153,7 @@ TEST(ImportSectionWriter, BlocksOfOneSectionShareItsRetries) {
     PerBlock.clear();
     for (int Block = 0; Block < 3; ++Block) {
         const int Before = Mixed.Requests;
-        Other.write_one(Recorder(), scripted_check, {}, {});
+        ImportSectionWriterProbe::write_one(Other, Recorder(), scripted_check, {}, {});
         PerBlock << Mixed.Requests - Before;
     }
     EXPECT_EQ(PerBlock, (QList<int>{5, 2, 1}));
@@ -164,7 +166,7 @@ TEST(ImportSectionWriter, FailedChecksNamedOnTheNextRequest) {
     Writer.Feedback.insert(QStringLiteral("s1"), {QStringLiteral("repeat of section 2")});
     Writer.begin_section(plan_item(QStringLiteral("s1")));
     Recorder Prompt;
-    Writer.write_one(std::ref(Prompt), scripted_check, {}, {});
+    ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt), scripted_check, {}, {});
     ASSERT_EQ(Prompt.Failed.size(), 2);
     EXPECT_EQ(Prompt.Failed[0], QStringList{QStringLiteral("repeat of section 2")});
     EXPECT_EQ(Prompt.Failed[1], (QStringList{HARD_FACT, words_entry(80)}));
@@ -173,7 +175,7 @@ TEST(ImportSectionWriter, FailedChecksNamedOnTheNextRequest) {
     // A section without feedback starts with none.
     Writer.begin_section(plan_item(QStringLiteral("s2")));
     Recorder Fresh;
-    Writer.write_one(std::ref(Fresh), scripted_check, {}, {});
+    ImportSectionWriterProbe::write_one(Writer, std::ref(Fresh), scripted_check, {}, {});
     EXPECT_EQ(Fresh.Failed.value(0), QStringList());
 }
 
@@ -241,12 +243,12 @@ TEST(ImportSectionWriter, NoReplyAndBestDraftChoice) {
         Writer.begin_section(plan_item(QStringLiteral("s1")));
         int Checks = 0;
         Recorder Prompt;
-        const auto [Best, Issues, IsUnavailable] = Writer.write_one(std::ref(Prompt),
-                                                                    [&](const QString& Raw) {
-                                                                        ++Checks;
-                                                                        return scripted_check(Raw);
-                                                                    },
-                                                                    {}, {});
+        const auto [Best, Issues, IsUnavailable] = ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt),
+                                                                                       [&](const QString& Raw) {
+                                                                                           ++Checks;
+                                                                                           return scripted_check(Raw);
+                                                                                       },
+                                                                                       {}, {});
         EXPECT_EQ(Best.has_value(), Case.HasBest);
         EXPECT_EQ(IsUnavailable, Case.IsUnavailable);
         if (!Case.HasModel) {
@@ -260,7 +262,7 @@ TEST(ImportSectionWriter, NoReplyAndBestDraftChoice) {
         // Only a kept draft that went through to the end joins what the section said.
         const bool Joins = Best && !Best->IsDiscarded && !Case.Replies.contains(QStringLiteral("<throw>")) &&
                            !Case.Replies.contains(QStringLiteral("<none>"));
-        EXPECT_EQ(Writer.section_so_far().isEmpty(), !Joins);
+        EXPECT_EQ(ImportSectionWriterProbe::section_so_far(Writer).isEmpty(), !Joins);
     }
 }
 
@@ -268,18 +270,20 @@ TEST(ImportSectionWriter, AlreadySaidAndSameMeaning) {
     ScriptedModel Model{{CLEAN_TEXTS[2]}};
     ImportSectionWriter Writer(Model.complete(), {});
     Writer.begin_section(plan_item(QStringLiteral("own")));
-    EXPECT_TRUE(Writer.already_said().isEmpty());
+    EXPECT_TRUE(ImportSectionWriterProbe::already_said(Writer).isEmpty());
     Writer.record_written(QStringLiteral("A"), {QStringLiteral("A one."), QStringLiteral("A two.")});
     Writer.record_written(QStringLiteral("empty"), {});
     Writer.record_written(QStringLiteral("B"), {QStringLiteral("B one.")});
     Writer.record_written(QStringLiteral("own"), {QStringLiteral("Former own.")});
-    Writer.write_one(Recorder(), scripted_check, {}, {});
-    EXPECT_EQ(Writer.already_said(), (QStringList{CLEAN_TEXTS[2], QStringLiteral("B one."), QStringLiteral("A one.")}));
-    EXPECT_EQ(Writer.earlier_sentences(), (QStringList{QStringLiteral("A one."), QStringLiteral("A two."),
-                                                       QStringLiteral("B one."), CLEAN_TEXTS[2]}));
+    ImportSectionWriterProbe::write_one(Writer, Recorder(), scripted_check, {}, {});
+    EXPECT_EQ(ImportSectionWriterProbe::already_said(Writer),
+              (QStringList{CLEAN_TEXTS[2], QStringLiteral("B one."), QStringLiteral("A one.")}));
+    EXPECT_EQ(
+        ImportSectionWriterProbe::earlier_sentences(Writer),
+        (QStringList{QStringLiteral("A one."), QStringLiteral("A two."), QStringLiteral("B one."), CLEAN_TEXTS[2]}));
     // Recording again keeps the section's place.
     Writer.record_written(QStringLiteral("A"), {QStringLiteral("A new.")});
-    EXPECT_EQ(Writer.other_sections().first().first, QStringLiteral("A"));
+    EXPECT_EQ(ImportSectionWriterProbe::other_sections(Writer).first().first, QStringLiteral("A"));
 
     Validation Repeat{CLEAN_TEXTS[2] + QStringLiteral(" Each seed bank keeps records of every loan it makes.")};
     Writer.drop_same_meaning(Repeat);
@@ -355,7 +359,7 @@ TEST(ImportSectionWriter, TwoThreadsShareOneSectionBudgetAndAcronyms) {
     QList<std::optional<Validation>> Bests(2);
     const auto Job = [&](int Index) {
         Writer->begin_section(plan_item(QStringLiteral("s1")));
-        Bests[Index] = std::get<0>(Writer->write_one(Recorder(), scripted_check, {}, {}));
+        Bests[Index] = std::get<0>(ImportSectionWriterProbe::write_one(*Writer, Recorder(), scripted_check, {}, {}));
     };
     std::thread First(Job, 0);
     std::thread Second(Job, 1);
@@ -517,7 +521,7 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
         Writer.begin_section(Item);
         SectionResult Section{QStringLiteral("s1"), Case.Blocks};
         Section.Lint = Case.Lint;
-        const SectionResult Marked = Writer.section_marker(Section, Item, Case.AnySoft);
+        const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, Case.AnySoft);
         EXPECT_EQ(Marked.Marker, Case.Marker);
         EXPECT_EQ(Marked.Reason, Case.Reason);
     }
@@ -550,7 +554,10 @@ TEST(ImportSectionWriter, HouseRulesOfALongRunPrepareEachRecordedSentenceOnce) {
     const int SECTIONS = 300;
     const auto mark = [&Writer](const QString& Id, const QString& Text) {
         Writer.begin_section(plan_item(Id));
-        return Writer.section_marker(SectionResult{Id, {written(Text)}}, plan_item(Id), false).Blocks.first().Text;
+        return ImportSectionWriterProbe::section_marker(Writer, SectionResult{Id, {written(Text)}}, plan_item(Id),
+                                                        false)
+            .Blocks.first()
+            .Text;
     };
     for (int Section = 0; Section < SECTIONS; ++Section) {
         const QString Text = distinct_sentence(2 * Section) + u' ' + distinct_sentence(2 * Section + 1);
@@ -585,7 +592,7 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
          written(QStringLiteral("Context: Nurses visit each mother twice before birth. Midwives keep a record of "
                                 "every birth."),
                  {Fallback})}};
-    const SectionResult Marked = Writer.section_marker(Section, Item, false);
+    const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, false);
     EXPECT_EQ(Marked.Blocks[0].Text, QStringLiteral("Asha Trust runs twelve clinics in the hill villages."));
     EXPECT_FALSE(Marked.Blocks[2].Text.contains(QStringLiteral("Asha Trust")));
     EXPECT_TRUE(Marked.Blocks[2].Text.contains(QStringLiteral("info@asha.org")));
@@ -600,9 +607,11 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
     SectionResult Next{QStringLiteral("s2"),
                        {written(QStringLiteral("Nurses visit each mother twice before birth. Midwives also join "
                                                "every home visit in the first week."))}};
-    const SectionResult Later = Writer.section_marker(Next, plan_item(QStringLiteral("s2")), false);
+    const SectionResult Later =
+        ImportSectionWriterProbe::section_marker(Writer, Next, plan_item(QStringLiteral("s2")), false);
     EXPECT_EQ(Later.Blocks[0].Text, QStringLiteral("Midwives also join every home visit in the first week."));
-    EXPECT_EQ(Writer.written_for(QStringLiteral("s2")), split_sentences(Later.Blocks[0].Text));
+    EXPECT_EQ(ImportSectionWriterProbe::written_for(Writer, QStringLiteral("s2")),
+              split_sentences(Later.Blocks[0].Text));
 }
 
 TEST(ImportSectionWriter, ASlotThatOnlyRepeatsStaysEmpty) {
@@ -613,7 +622,7 @@ TEST(ImportSectionWriter, ASlotThatOnlyRepeatsStaysEmpty) {
     SectionResult Section{QStringLiteral("s1"),
                           {written(Filler + QStringLiteral(" Wells are repaired after each monsoon.")), written(Filler),
                            written(Filler + QStringLiteral(" ") + Filler)}};
-    const SectionResult Marked = Writer.section_marker(Section, Item, false);
+    const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, false);
     QStringList Texts;
     for (const GeneratedBlock& Block : Marked.Blocks) {
         if (!Block.IsEmpty) {
@@ -685,7 +694,7 @@ TEST(ImportSectionWriter, PatternModeSlotsAndVoice) {
             EXPECT_EQ(Block.Reason, WAITING_FOR_MODEL);
         }
         EXPECT_EQ(Slots, Case.Slots);
-        EXPECT_EQ(Writer.current_voice(), Case.Voice);
+        EXPECT_EQ(ImportSectionWriterProbe::current_voice(Writer), Case.Voice);
         EXPECT_TRUE(Section.IsModelUnavailable);
         EXPECT_EQ(Section.Marker, MARKER_EMPTY);
         EXPECT_EQ(Section.Reason, WAITING_FOR_MODEL);
