@@ -342,7 +342,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         if (ReviewMarkerPainter* Markers = ImportProbe::review_markers(Import)) {
             QElapsedTimer Turn;
             Turn.start();
-            Markers->_repaint();
+            Markers->repaint_now();
             State.counters["markers_repaint_ms"] = static_cast<double>(Turn.nsecsElapsed()) / 1e6;
             Turn.restart();
             Markers->overlay()->repaint();

@@ -87,7 +87,7 @@ void BM_MarkerRecomputation(benchmark::State& State) {
     }
     auto* Painter = new ReviewMarkerPainter(Fixture.Editor.get(), [&Plan] { return &Plan; });
     for (auto _ : State) {
-        Painter->_repaint();
+        Painter->repaint_now();
         benchmark::DoNotOptimize(Painter->chips().size());
     }
     State.counters["marked"] = static_cast<double>(Painter->chips().size());

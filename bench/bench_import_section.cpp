@@ -136,15 +136,15 @@ void BM_SameMeaningAcrossALongRun(benchmark::State& State) {
             if (Index % 12 == 0) {
                 PlanItem Item;
                 Item.SourceId = Id;
-                Writer._begin(Item);
+                Writer.begin_section(Item);
             }
             Validation Draft{QStringLiteral("Village committee %1 repairs its hand pumps every month. Committee %1 "
                                             "keeps its own ledger of spare parts.")
                                  .arg(Index)};
-            Writer._drop_same_meaning(Draft);
+            Writer.drop_same_meaning(Draft);
             Section << split_sentences(Draft.Text);
             if (Index % 12 == 11 || Index + 1 == Paragraphs) {
-                Writer._record_written(Id, Section);
+                Writer.record_written(Id, Section);
                 Section.clear();
             }
         }

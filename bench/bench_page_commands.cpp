@@ -94,7 +94,7 @@ void BM_ApplyTheme(benchmark::State& State) {
     int Turn = 0;
     const ScopedDialogHandlers Picker({.Exec = [&](QDialog& Dialog) {
         if (auto* Themes = qobject_cast<ThemePickerDialog*>(&Dialog)) {
-            Themes->_on_apply_clicked(Names.at(Turn % 2));
+            Themes->apply_theme(Names.at(Turn % 2));
         }
         return Dialog.result();
     }});

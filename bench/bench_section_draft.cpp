@@ -58,7 +58,7 @@ void BM_PostprocessReply(benchmark::State& State) {
     const QString Reply = model_reply();
     const AIWritingPreferences Preferences = sample_ngo_profile().AIPreferences;
     for (auto _ : State) {
-        benchmark::DoNotOptimize(QwenTextProvider::_postprocess(Reply, QStringLiteral("Methodology"), Preferences));
+        benchmark::DoNotOptimize(QwenTextProvider::postprocess(Reply, QStringLiteral("Methodology"), Preferences));
     }
 }
 BENCHMARK(BM_PostprocessReply)->Unit(benchmark::kMillisecond);

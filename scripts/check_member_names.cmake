@@ -1,4 +1,6 @@
-# Fails when a private or protected data member of a class is not named _snake_case.
+# Fails when a private or protected data member of a class is not named _snake_case, and when a
+# public or protected method's name begins with an underscore (that spelling is for what only the
+# class itself touches: such a method is private, or it gets a plain snake_case name).
 # cmake -DSourceDir=<source root> [-DStamp=<file written when the check passes>] -P check_member_names.cmake
 # Without -DFiles=<absolute paths> it reads every file of the program's layers and of the test
 # suite (but not the sample files under tests/data/).
@@ -7,7 +9,8 @@
 # rest at braces and semicolons, follows class bodies and their access labels, and takes a
 # statement of a private or protected section that ends in ';' and has no '(' before its
 # initializer as a data member declaration. Static members (constants), using and typedef lines,
-# friends, nested types and functions are left alone.
+# friends and nested types are left alone; of a public or protected statement with '(' before any
+# '=', the name before that '(' is taken as a method's.
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/layers.cmake")
 
@@ -91,7 +94,37 @@ function(check_statement Statement Where)
   endforeach()
 endfunction()
 
+# The editor's four, which wait for the editor's own rework; none may join them.
+set(PendingUnderscoreMethods ProposalEditor::_recompute_page_breaks ProposalEditor::_sheet_rect
+  ProposalEditor::_cursor_in_fresh_block ProposalEditor::_force_page_break_at)
+
+# A public or protected method named _x, appended to MethodFaults as "Class::_x (access)".
+function(check_method Statement Where Class Access)
+  string(STRIP "${Statement}" Statement)
+  string(REGEX REPLACE "[ \t\r\n]+" " " Statement "${Statement}")
+  # The rest of a constructor's initializer list after a braced member ", _b(1), _c(2)".
+  if(Statement STREQUAL "" OR Statement MATCHES "@nested@" OR Statement MATCHES "^[,:]"
+      OR Statement MATCHES "^(using|typedef|friend|static_assert|class|struct|union|enum|namespace)[^A-Za-z0-9_]")
+    return()
+  endif()
+  drop_angles(Statement)
+  string(FIND "${Statement}" "(" Paren)
+  string(FIND "${Statement}" "=" Equal)
+  if(Paren EQUAL -1 OR (NOT Equal EQUAL -1 AND Equal LESS Paren))
+    return()
+  endif()
+  string(SUBSTRING "${Statement}" 0 ${Paren} Head)
+  if(NOT Head MATCHES "(^|[^A-Za-z0-9_~])(_[A-Za-z0-9_]*) ?$")
+    return()
+  endif()
+  set(Method "${Class}::${CMAKE_MATCH_2}")
+  if(NOT Method IN_LIST PendingUnderscoreMethods)
+    set(MethodFaults "${MethodFaults}  ${Where}: ${Method} (${Access})\n" PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(Faults "")
+set(MethodFaults "")
 foreach(Path IN LISTS Files)
   file(READ "${Path}" Text)
   file(RELATIVE_PATH RelPath "${SourceDir}" "${Path}")
@@ -116,6 +149,8 @@ foreach(Path IN LISTS Files)
   # One entry per open brace: "class", "struct" (a class body, by its default access) or "block".
   set(Kinds "")
   set(Accesses "")
+  set(ClassNames "")
+  set(ClassName "")
   set(Top "block")
   set(Access "")
   set(Pending "")
@@ -139,10 +174,17 @@ foreach(Path IN LISTS Files)
       drop_angles(Head)
       list(APPEND Kinds "${Top}")
       list(APPEND Accesses "${Access}")
+      list(APPEND ClassNames "${ClassName}")
       if(Head MATCHES "(^|[^A-Za-z0-9_])enum[ \t\r\n]")
         set(Top "block")
       elseif(Head MATCHES "(^|[^A-Za-z0-9_])(class|struct|union)([ \t\r\n]+[A-Za-z_][A-Za-z0-9_:]*([ \t\r\n]+final)?)?[ \t\r\n]*(:[^:][^()]*)?$")
         set(Top "${CMAKE_MATCH_2}")
+        string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_:]*" Named "${CMAKE_MATCH_3}")
+        if(ClassName AND Named)
+          set(ClassName "${ClassName}::${Named}")
+        elseif(Named)
+          set(ClassName "${Named}")
+        endif()
         if(Top STREQUAL "class")
           set(Access "private")
         else()
@@ -155,6 +197,7 @@ foreach(Path IN LISTS Files)
       set(Closed "${Top}")
       list(POP_BACK Kinds Top)
       list(POP_BACK Accesses Access)
+      list(POP_BACK ClassNames ClassName)
       if(NOT Top STREQUAL "block")
         # A closed nested type ends at its ';'; a closed function body ends its statement; braces
         # of a member's initializer leave the declaration open.
@@ -172,6 +215,10 @@ foreach(Path IN LISTS Files)
           string(APPEND Pending "{}")
         elseif(Head MATCHES "[()]" OR Head MATCHES "^[ \t\r\n]*$"
             OR Pending MATCHES "(^|[^A-Za-z0-9_])operator([^A-Za-z0-9_]|$)")
+          # An inline method's body closed.
+          if(Access STREQUAL "public" OR Access STREQUAL "protected")
+            check_method("${Pending}" "${RelPath}" "${ClassName}" "${Access}")
+          endif()
           set(Pending "")
         endif()
       endif()
@@ -180,14 +227,24 @@ foreach(Path IN LISTS Files)
         if(Access STREQUAL "private" OR Access STREQUAL "protected")
           check_statement("${Pending}" "${RelPath}")
         endif()
+        if(Access STREQUAL "public" OR Access STREQUAL "protected")
+          check_method("${Pending}" "${RelPath}" "${ClassName}" "${Access}")
+        endif()
         set(Pending "")
       endif()
     endif()
   endforeach()
 endforeach()
 
-if(Faults)
-  message(FATAL_ERROR "Private and protected data members are named _snake_case:\n${Faults}")
+if(Faults OR MethodFaults)
+  set(Message "")
+  if(Faults)
+    string(APPEND Message "Private and protected data members are named _snake_case:\n${Faults}")
+  endif()
+  if(MethodFaults)
+    string(APPEND Message "Public and protected methods are not named _x (make them private or drop the underscore):\n${MethodFaults}")
+  endif()
+  message(FATAL_ERROR "${Message}")
 endif()
 if(Stamp)
   file(TOUCH "${Stamp}")

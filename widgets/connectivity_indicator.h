@@ -26,6 +26,8 @@ const QMap<ConnectivityState, QString>& TOOLTIPS();
 // Renders the globes from SVG and keeps them in one class-wide cache (never emptied), so
 // a blink tick is a lookup and a second indicator costs nothing.
 class ConnectivityIconFactory {
+    friend class WidgetKitProbe;
+
 public:
     ConnectivityIconFactory() = delete;
 
@@ -36,10 +38,11 @@ public:
     static QPixmap blank_pixmap(int SizePx = ICON_SIZE_PX, double DevicePixelRatio = 1.0);
     // The state's SVG document with its colours filled in.
     static QString svg_source(ConnectivityState State);
+
+private:
     // A new rendering; does not touch the cache.
     static QPixmap _render(ConnectivityState State, int SizePx, double DevicePixelRatio);
 
-private:
     static QHash<QString, QPixmap>& _cache();
 };
 

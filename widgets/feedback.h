@@ -42,6 +42,7 @@ public:
 // deletes itself after its fade-out. The parent owns it.
 class Toast : public QFrame {
     Q_OBJECT
+    friend class WidgetKitProbe;
 
 public:
     Toast(QWidget* Parent, const QString& Message, const QString& Kind = QStringLiteral("info"),
@@ -51,13 +52,14 @@ public:
     // Begins dismissal; a second call does nothing.
     void dismiss();
     bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void _reposition();
 
 signals:
     // Once per toast, when its dismissal begins (before the fade-out).
     void Dismissed();
 
 private:
+    void _reposition();
+
     // Places this toast with its bottom edge at Bottom, or above the controls there.
     void _place(int Bottom);
     // Where the shown controls of Parent lie, in Parent's coordinates (none of a toast's).
@@ -105,7 +107,6 @@ public:
                     bool IsDismissible = true);
 
     void set_message(const QString& Message);
-    void _on_dismiss();
     QPushButton* action_button() const { return _action_button; }
 
 signals:
@@ -113,6 +114,8 @@ signals:
     void ActionTriggered();
 
 private:
+    void _on_dismiss();
+
     QLabel* _message_label;
     QPushButton* _action_button = nullptr;
 };

@@ -96,6 +96,7 @@ private:
 // its largest bold reserve before every show. Parented to the menu.
 class BoldHoverMenu : public QObject {
     Q_OBJECT
+    friend class WidgetKitProbe;
 
 public:
     explicit BoldHoverMenu(QMenu* Menu);
@@ -103,11 +104,13 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
     void reserve_bold_width();
+
+private:
     void _on_action_hovered(QAction* HoveredAction);
+
     void _clear_bold();
     void _set_action_bold(QAction* Action, bool IsBold);
 
-private:
     QMenu* _menu;
 };
 
@@ -125,9 +128,10 @@ protected:
     QSize minimumTabSizeHint(int Index) const override;
     // An elided label is cut to fit in bold, the face it takes when hovered or selected.
     void initStyleOption(QStyleOptionTab* Option, int Index) const override;
-    QSize _with_bold_reserve(QSize Hint, int Index) const;
 
 private:
+    QSize _with_bold_reserve(QSize Hint, int Index) const;
+
     mutable bool _is_measuring_minimum = false;
 };
 
@@ -203,6 +207,8 @@ class ClickableCursorPolicy : public WidgetInteractionPolicy {
 public:
     bool matches(QWidget* Widget) const override;
     void apply(QWidget* Widget) const override;
+
+private:
     static void _reserve_bold_label_width(QAbstractButton* Widget);
 };
 

@@ -22,6 +22,8 @@ inline constexpr const char* ANIMATION_PROPERTY = "_MotionAnimation";
 
 // Never instantiated; GUI thread only.
 class MotionFactory {
+    friend class WidgetKitProbe;
+
 public:
     MotionFactory() = delete;
 
@@ -40,11 +42,11 @@ public:
     // Lays Snapshot over Host and fades it out, so the new content replaces the old in place.
     static void cross_fade_from(QWidget* Host, const QPixmap& Snapshot);
 
+private:
     static int _clamp(double DurationMs);
     static void _fade(QWidget* Widget, double Start, double End, int DurationMs, int DelayMs = 0,
                       std::function<void()> OnFinished = {}, bool IsKeepingEffect = false);
 
-private:
     static std::optional<bool> _is_reduced_motion;
 };
 
@@ -53,14 +55,16 @@ private:
 // setCurrentWidget hide the base class's: hold it by this class, so every change fades.
 class CrossFadeStackedWidget : public QStackedWidget {
     Q_OBJECT
+    friend class WidgetKitProbe;
 
 public:
     using QStackedWidget::QStackedWidget;
 
-    // A picture of the current page when a fade will run; a null pixmap otherwise.
-    QPixmap _snapshot() const;
-
 public slots:
     void setCurrentIndex(int Index);
     void setCurrentWidget(QWidget* Widget);
+
+private:
+    // A picture of the current page when a fade will run; a null pixmap otherwise.
+    QPixmap _snapshot() const;
 };

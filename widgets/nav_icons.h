@@ -18,6 +18,8 @@ inline constexpr double STROKE_CHECKED_PX = STROKE_BOLD_PX;
 inline constexpr const char* COLOR_TOKEN_DEFAULT = "text_muted";
 
 class NavIconFactory {
+    friend class WidgetKitProbe;
+
 public:
     NavIconFactory() = delete;
 
@@ -28,9 +30,12 @@ public:
     static QIcon outline_icon(const QString& ButtonName, int SizePx,
                               const QString& ColorToken = QString::fromLatin1(COLOR_TOKEN_DEFAULT),
                               bool IsEmphasized = false);
-    // (Off, stroke) then (On, stroke), in rendered pixels.
-    static QList<QPair<QIcon::State, double>> _state_strokes(bool IsEmphasized = false);
     static QString svg_markup(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
+
+private:
     static QPixmap _render(const QString& Body, const QString& ColorHex, double StrokePx, int SizePx);
     static double _device_pixel_ratio();
+
+    // (Off, stroke) then (On, stroke), in rendered pixels.
+    static QList<QPair<QIcon::State, double>> _state_strokes(bool IsEmphasized = false);
 };

@@ -24,6 +24,8 @@ inline constexpr const char* EXPANDED_COLOR_TOKEN = "panel_expanded";
 inline constexpr const char* COLLAPSED_COLOR_TOKEN = "panel_collapsed";
 
 class PanelToggleIconFactory {
+    friend class WidgetKitProbe;
+
 public:
     PanelToggleIconFactory() = delete;
 
@@ -39,8 +41,10 @@ public:
     // in the open colour.
     static QIcon state_icon(int SizePx, bool IsCollapsed);
 
-    static QColor _color(const QString& TokenName);
+private:
     static QPixmap _render(int SizePx, const QColor& Color, bool IsCollapsed);
+
+    static QColor _color(const QString& TokenName);
     static void _paint_cross(QPainter& Painter);
     static void _paint_menu(QPainter& Painter);
     static QPen _stroke_pen(const QColor& Color, double Width);

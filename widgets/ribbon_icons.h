@@ -16,6 +16,8 @@
 inline constexpr double STROKE_REGULAR_PX = 1.5;
 
 class RibbonIconFactory {
+    friend class WidgetKitProbe;
+
 public:
     RibbonIconFactory() = delete;
 
@@ -26,7 +28,10 @@ public:
                       bool IsEmphasized = false);
     // The glyph names in table order.
     static QStringList names();
+
+private:
     static QPixmap _render(const QString& Body, const QString& ColorHex, int SizePx,
                            double StrokePx = STROKE_REGULAR_PX);
+
     static double _device_pixel_ratio();
 };

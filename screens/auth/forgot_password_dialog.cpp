@@ -40,7 +40,7 @@ using namespace forgot_password;
 namespace {
 
 // The column of a tab: margins, spacing and the intro line; the caller adds its fields
-// and ends it with _add_footer.
+// and ends it with add_footer.
 QVBoxLayout* _tab_layout(QWidget* Owner, const QString& Intro) {
     auto* Layout = new QVBoxLayout(Owner);
     Layout->setContentsMargins(TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX, TAB_CONTENT_MARGIN_PX,
@@ -83,21 +83,21 @@ ResetTab::ResetTab(const QString& Email, AuthService& AuthServiceInstance, std::
     _form_error = new FieldError();
 }
 
-QWidget* ResetTab::_password_field() {
+QWidget* ResetTab::password_field() {
     return labelled_field(QStringLiteral("New password"), _new_password_input,
                           {make_muted_label(PASSWORD_HINT), _new_password_error});
 }
 
-void ResetTab::_add_footer(QBoxLayout* Layout, const QString& ButtonText) {
+void ResetTab::add_footer(QBoxLayout* Layout, const QString& ButtonText) {
     Layout->addWidget(_status_label);
     Layout->addWidget(_form_error);
     _reset_button = _make_primary(ButtonText);
-    connect(_reset_button, &QPushButton::clicked, this, [this] { _on_reset_clicked(); });
+    connect(_reset_button, &QPushButton::clicked, this, [this] { on_reset_clicked(); });
     Layout->addWidget(_reset_button);
     Layout->addStretch(1);
 }
 
-void ResetTab::_wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs) {
+void ResetTab::wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs) {
     for (const auto& [Field, Error] : Pairs) {
         connect(Field, &QLineEdit::textEdited, this, [this, Error = Error] {
             Error->clear_error();
@@ -106,24 +106,24 @@ void ResetTab::_wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs
     }
 }
 
-void ResetTab::_set_status(const QString& Message) {
+void ResetTab::set_status(const QString& Message) {
     _status_label->setText(Message);
     _status_label->setAccessibleName(Message);
     _status_label->setVisible(!Message.isEmpty());
 }
 
-void ResetTab::_clear_all_errors() {
-    for (FieldError* Error : _errors()) {
+void ResetTab::clear_all_errors() {
+    for (FieldError* Error : errors()) {
         Error->clear_error();
     }
     _form_error->clear_error();
 }
 
-QList<FieldError*> ResetTab::_errors() const {
+QList<FieldError*> ResetTab::errors() const {
     return {_email_error, _new_password_error};
 }
 
-std::optional<QString> ResetTab::_checked_email() {
+std::optional<QString> ResetTab::checked_email() {
     const QString Email = trim_unicode(_email_input->text()).toLower();
     if (!is_valid_email(Email)) {
         _email_error->show_for(MESSAGE_EMAIL);
@@ -132,7 +132,7 @@ std::optional<QString> ResetTab::_checked_email() {
     return Email;
 }
 
-std::optional<QString> ResetTab::_checked_password() {
+std::optional<QString> ResetTab::checked_password() {
     const QString Password = _new_password_input->text();
     if (password_strength(Password) == 0) {
         _new_password_error->show_for(MESSAGE_PASSWORD);
@@ -141,13 +141,13 @@ std::optional<QString> ResetTab::_checked_password() {
     return Password;
 }
 
-void ResetTab::_finish(const QString& Email) {
+void ResetTab::finish(const QString& Email) {
     _reset_email = Email;
     _on_done();
 }
 
-void ResetTab::_on_reset_clicked() {
-    throw std::logic_error("ResetTab::_on_reset_clicked must be overridden by each tab");
+void ResetTab::on_reset_clicked() {
+    throw std::logic_error("ResetTab::on_reset_clicked must be overridden by each tab");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -170,9 +170,9 @@ OnlineResetTab::OnlineResetTab(const QString& Email, AuthService& AuthServiceIns
     _code_input = make_line_edit(QStringLiteral("Verification code"), QStringLiteral("123456"));
     _code_error = new FieldError(_code_input);
     Layout->addWidget(labelled_field(QStringLiteral("Verification code"), _code_input, {_code_error}));
-    Layout->addWidget(_password_field());
-    _add_footer(Layout);
-    _wire_clearing(
+    Layout->addWidget(password_field());
+    add_footer(Layout);
+    wire_clearing(
         {{_email_input, _email_error}, {_code_input, _code_error}, {_new_password_input, _new_password_error}});
 
     setTabOrder(_email_input, _send_button);
@@ -181,19 +181,19 @@ OnlineResetTab::OnlineResetTab(const QString& Email, AuthService& AuthServiceIns
     setTabOrder(_new_password_input, _reset_button);
 }
 
-QList<FieldError*> OnlineResetTab::_errors() const {
+QList<FieldError*> OnlineResetTab::errors() const {
     return {_email_error, _code_error, _new_password_error};
 }
 
 void OnlineResetTab::_on_send_clicked() {
-    _clear_all_errors();
-    const std::optional<QString> Email = _checked_email();
+    clear_all_errors();
+    const std::optional<QString> Email = checked_email();
     if (!Email) {
         return;
     }
     _sending_to = *Email;
     _send_button->setEnabled(false);
-    _set_status(QStringLiteral("Sending a code…"));
+    set_status(QStringLiteral("Sending a code…"));
     AuthService* Service = &_auth_service;
     _threads.append(run_in_background(
         this, [Service](const QString& Address) { return Service->request_password_reset_otp(Address); },
@@ -202,13 +202,13 @@ void OnlineResetTab::_on_send_clicked() {
 
 void OnlineResetTab::_on_send_response(const std::optional<JsonValue>& Reply) {
     _send_button->setEnabled(true);
-    _set_status(QString());
+    set_status(QString());
     const QString Status = Reply ? Reply->value(QStringLiteral("status")).to_string() : QString();
     if (!Reply) {
         _form_error->show_for(MESSAGE_SEND_OFFLINE, false);
     } else if (Status == QStringLiteral("sent")) {
         _send_button->setText(QStringLiteral("Send new code"));
-        _set_status(code_sent_message(_sending_to));
+        set_status(code_sent_message(_sending_to));
         _code_input->setFocus(Qt::OtherFocusReason);
     } else if (Status == QStringLiteral("not_found")) {
         _email_error->show_for(MESSAGE_NOT_FOUND);
@@ -221,9 +221,9 @@ void OnlineResetTab::_on_send_response(const std::optional<JsonValue>& Reply) {
     }
 }
 
-void OnlineResetTab::_on_reset_clicked() {
-    _clear_all_errors();
-    const std::optional<QString> Email = _checked_email();
+void OnlineResetTab::on_reset_clicked() {
+    clear_all_errors();
+    const std::optional<QString> Email = checked_email();
     if (!Email) {
         return;
     }
@@ -232,13 +232,13 @@ void OnlineResetTab::_on_reset_clicked() {
         _code_error->show_for(MESSAGE_CODE);
         return;
     }
-    const std::optional<QString> NewPassword = _checked_password();
+    const std::optional<QString> NewPassword = checked_password();
     if (!NewPassword) {
         return;
     }
     _resetting_email = *Email;
     _reset_button->setEnabled(false);
-    _set_status(QStringLiteral("Checking the code…"));
+    set_status(QStringLiteral("Checking the code…"));
     _is_checking = true;
     emit CheckingChanged(true);
     AuthService* Service = &_auth_service;
@@ -255,11 +255,11 @@ void OnlineResetTab::_on_reset_response(const std::optional<OtpResetResult>& Res
     _is_checking = false;
     emit CheckingChanged(false);
     _reset_button->setEnabled(true);
-    _set_status(QString());
+    set_status(QString());
     const QString Status = Result ? Result->Status : QStringLiteral("offline");
     const int AttemptsLeft = Result ? Result->AttemptsLeft : 0;
     if (Result && Result->IsReset) {
-        _finish(_resetting_email);
+        finish(_resetting_email);
         return;
     }
     if (Status == QStringLiteral("offline")) {
@@ -295,30 +295,30 @@ RecoveryCodeResetTab::RecoveryCodeResetTab(const QString& Email, AuthService& Au
     _recovery_code_input = make_line_edit(QStringLiteral("Recovery code"), RECOVERY_CODE_PLACEHOLDER);
     _recovery_code_error = new FieldError(_recovery_code_input);
     Layout->addWidget(labelled_field(QStringLiteral("Recovery code"), _recovery_code_input, {_recovery_code_error}));
-    Layout->addWidget(_password_field());
-    _add_footer(Layout);
+    Layout->addWidget(password_field());
+    add_footer(Layout);
     _reset_button->setAccessibleName(QStringLiteral("Reset password with the recovery code"));
-    _wire_clearing({{_email_input, _email_error},
-                    {_recovery_code_input, _recovery_code_error},
-                    {_new_password_input, _new_password_error}});
+    wire_clearing({{_email_input, _email_error},
+                   {_recovery_code_input, _recovery_code_error},
+                   {_new_password_input, _new_password_error}});
 
     setTabOrder(_email_input, _recovery_code_input);
     setTabOrder(_recovery_code_input, _new_password_input);
     setTabOrder(_new_password_input, _reset_button);
 }
 
-QList<FieldError*> RecoveryCodeResetTab::_errors() const {
+QList<FieldError*> RecoveryCodeResetTab::errors() const {
     return {_email_error, _recovery_code_error, _new_password_error};
 }
 
-void RecoveryCodeResetTab::_on_reset_clicked() {
+void RecoveryCodeResetTab::on_reset_clicked() {
     // Off while the other tab checks a code (Enter on a disabled default does nothing
     // either, but a call from code must not get past it).
     if (!_reset_button->isEnabled()) {
         return;
     }
-    _clear_all_errors();
-    const std::optional<QString> Email = _checked_email();
+    clear_all_errors();
+    const std::optional<QString> Email = checked_email();
     if (!Email) {
         return;
     }
@@ -327,12 +327,12 @@ void RecoveryCodeResetTab::_on_reset_clicked() {
         _recovery_code_error->show_for(MESSAGE_RECOVERY_CODE);
         return;
     }
-    const std::optional<QString> NewPassword = _checked_password();
+    const std::optional<QString> NewPassword = checked_password();
     if (!NewPassword) {
         return;
     }
     if (_auth_service.reset_password_with_recovery_code(*Email, RecoveryCode, *NewPassword)) {
-        _finish(*Email);
+        finish(*Email);
     } else {
         _recovery_code_error->show_for(MESSAGE_RECOVERY_MISMATCH);
     }

@@ -76,7 +76,7 @@ QString code_sent_message(const QString& Email);
 
 // What both tabs share: e-mail and new-password fields with their errors, the status
 // line, the form error and the footer with the tab's Reset button. Abstract: a tab
-// overrides _errors and _on_reset_clicked and builds its own column from these pieces.
+// overrides errors and on_reset_clicked and builds its own column from these pieces.
 class ResetTab : public QWidget {
     Q_OBJECT
     friend class AuthProbe;
@@ -100,20 +100,20 @@ protected:
     QPushButton* _reset_button = nullptr;
 
     // The labelled new-password field with its hint and error.
-    QWidget* _password_field();
-    void _add_footer(QBoxLayout* Layout, const QString& ButtonText = QStringLiteral("Reset password"));
+    QWidget* password_field();
+    void add_footer(QBoxLayout* Layout, const QString& ButtonText = QStringLiteral("Reset password"));
     // Typing into a field clears its own error and the form error; text set by the
     // program clears nothing.
-    void _wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs);
-    void _set_status(const QString& Message);
-    void _clear_all_errors();
-    virtual QList<FieldError*> _errors() const;
+    void wire_clearing(const QList<QPair<QLineEdit*, FieldError*>>& Pairs);
+    void set_status(const QString& Message);
+    void clear_all_errors();
+    virtual QList<FieldError*> errors() const;
     // The trimmed, lower-cased address, or nothing after showing MESSAGE_EMAIL.
-    std::optional<QString> _checked_email();
+    std::optional<QString> checked_email();
     // The password as typed, or nothing after showing MESSAGE_PASSWORD.
-    std::optional<QString> _checked_password();
-    void _finish(const QString& Email);
-    virtual void _on_reset_clicked();
+    std::optional<QString> checked_password();
+    void finish(const QString& Email);
+    virtual void on_reset_clicked();
 
     QString _reset_email;
     AuthService& _auth_service;
@@ -139,8 +139,8 @@ signals:
     void CheckingChanged(bool IsChecking);
 
 private:
-    QList<FieldError*> _errors() const override;
-    void _on_reset_clicked() override;
+    QList<FieldError*> errors() const override;
+    void on_reset_clicked() override;
     void _on_send_clicked();
     // Reply: the service's answer, nothing when it could not be reached.
     void _on_send_response(const std::optional<JsonValue>& Reply);
@@ -167,8 +167,8 @@ public:
                          QWidget* Parent = nullptr);
 
 private:
-    QList<FieldError*> _errors() const override;
-    void _on_reset_clicked() override;
+    QList<FieldError*> errors() const override;
+    void on_reset_clicked() override;
 
     QLineEdit* _recovery_code_input = nullptr;
     FieldError* _recovery_code_error = nullptr;

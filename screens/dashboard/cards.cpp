@@ -134,7 +134,7 @@ Card::Card(const QString& Title, const QString& ActionText, QWidget* Parent) : Q
     Root->addLayout(_layout);
 }
 
-QVBoxLayout* Card::_add_row_layout(int Spacing) {
+QVBoxLayout* Card::add_row_layout(int Spacing) {
     auto* Rows = new QVBoxLayout();
     Rows->setSpacing(Spacing);
     _layout->addLayout(Rows);
@@ -395,7 +395,7 @@ ComplianceCard::ComplianceCard(QWidget* Parent)
     if (action_button() != nullptr) {
         connect(action_button(), &QPushButton::clicked, this, &ComplianceCard::OpenDocumentsRequested);
     }
-    _rows = _add_row_layout(4);
+    _rows = add_row_layout(4);
 }
 
 void ComplianceCard::set_rows(const QList<ComplianceRow>& Rows) {
@@ -448,7 +448,7 @@ RecentProposalsCard::RecentProposalsCard(QWidget* Parent)
     if (action_button() != nullptr) {
         connect(action_button(), &QPushButton::clicked, this, &RecentProposalsCard::OpenLibraryRequested);
     }
-    _rows = _add_row_layout(0);
+    _rows = add_row_layout(0);
 }
 
 void RecentProposalsCard::set_rows(const QList<ProposalRow>& Rows) {

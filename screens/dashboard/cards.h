@@ -95,7 +95,7 @@ protected:
     // The header's link button; null without a title or an action text.
     QPushButton* action_button() const { return _action_button; }
     // A new vertical layout with Spacing, added at the end of the body.
-    QVBoxLayout* _add_row_layout(int Spacing);
+    QVBoxLayout* add_row_layout(int Spacing);
 
 private:
     friend class DashboardCardsProbe;

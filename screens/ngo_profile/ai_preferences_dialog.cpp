@@ -234,9 +234,9 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     Footer->addWidget(_token_meter_label, 1);
     Footer->addWidget(_cancel_button);
     Footer->addWidget(_save_button);
-    _make_default(_save_button);
+    make_default(_save_button);
     connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_save_button, &QPushButton::clicked, this, &AIPreferencesDialog::_on_save_clicked);
+    connect(_save_button, &QPushButton::clicked, this, &AIPreferencesDialog::on_save_clicked);
     RootLayout->addLayout(Footer);
 
     _preview_timer = new QTimer(this);

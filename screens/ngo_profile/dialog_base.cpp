@@ -27,7 +27,7 @@ constexpr int FORM_SPACING = 10;
 
 ProfileEditDialog::ProfileEditDialog(QWidget* Parent) : ChangesGuardedDialog(Parent) {}
 
-void ProfileEditDialog::_on_save_clicked() {
+void ProfileEditDialog::on_save_clicked() {
     for (ChipField* Field : findChildren<ChipField*>()) {
         Field->add_typed_text();
     }
@@ -40,7 +40,7 @@ void ProfileEditDialog::_on_save_clicked() {
     accept();
 }
 
-void ProfileEditDialog::_make_default(QPushButton* Button) {
+void ProfileEditDialog::make_default(QPushButton* Button) {
     Button->setDefault(true);
 }
 
@@ -127,9 +127,9 @@ BaseCardDialog::BaseCardDialog(const QString& Title, const QString& UsedInText, 
     _save_button->setObjectName(QStringLiteral("CardSaveButton"));
     Footer->addWidget(_cancel_button);
     Footer->addWidget(_save_button);
-    _make_default(_save_button);
+    make_default(_save_button);
     connect(_cancel_button, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_save_button, &QPushButton::clicked, this, &BaseCardDialog::_on_save_clicked);
+    connect(_save_button, &QPushButton::clicked, this, &BaseCardDialog::on_save_clicked);
     RootLayout->addLayout(Footer);
 }
 

@@ -42,9 +42,9 @@ public:
     virtual ProfileValues get_values() const = 0;
 
 protected:
-    void _on_save_clicked();
+    void on_save_clicked();
     // Makes Button the one that Enter presses.
-    static void _make_default(QPushButton* Button);
+    static void make_default(QPushButton* Button);
     void showEvent(QShowEvent* Event) override;
     // Whether something was typed since the dialog was first shown.
     bool has_unsaved_changes() const override;

@@ -25,8 +25,8 @@ TextPairRow::TextPairRow(QWidget* Parent) : QWidget(Parent), _layout(new QHBoxLa
     _layout->setContentsMargins(0, 0, 0, 0);
 }
 
-QLineEdit* TextPairRow::_add_box(const QString& Name, const QString& Text, const QString& Placeholder, int Stretch,
-                                 int FixedWidth) {
+QLineEdit* TextPairRow::add_box(const QString& Name, const QString& Text, const QString& Placeholder, int Stretch,
+                                int FixedWidth) {
     auto* Box = new QLineEdit(Text);
     Box->setObjectName(Name);
     Box->setPlaceholderText(Placeholder);
@@ -37,15 +37,15 @@ QLineEdit* TextPairRow::_add_box(const QString& Name, const QString& Text, const
     return Box;
 }
 
-void TextPairRow::_add_sign(const QString& Sign) {
+void TextPairRow::add_sign(const QString& Sign) {
     _layout->addWidget(new QLabel(Sign));
 }
 
 BannedTermRowWidget::BannedTermRowWidget(const BannedTerm& Banned, QWidget* Parent) : TextPairRow(Parent) {
-    _phrase_input = _add_box(QStringLiteral("PhraseInput"), Banned.Phrase, QStringLiteral("\"beneficiaries\""), 1);
-    _add_sign(QStringLiteral("\u2192"));
-    _replacement_input = _add_box(QStringLiteral("ReplacementInput"), Banned.Replacement,
-                                  QStringLiteral("replace with \"participants\" (optional)"), 1);
+    _phrase_input = add_box(QStringLiteral("PhraseInput"), Banned.Phrase, QStringLiteral("\"beneficiaries\""), 1);
+    add_sign(QStringLiteral("\u2192"));
+    _replacement_input = add_box(QStringLiteral("ReplacementInput"), Banned.Replacement,
+                                 QStringLiteral("replace with \"participants\" (optional)"), 1);
 }
 
 BannedTerm BannedTermRowWidget::to_model() const {
@@ -57,10 +57,10 @@ bool BannedTermRowWidget::is_blank() const {
 }
 
 GlossaryRowWidget::GlossaryRowWidget(const GlossaryEntry& Entry, QWidget* Parent) : TextPairRow(Parent) {
-    _acronym_input = _add_box(QStringLiteral("AcronymInput"), Entry.Acronym, QStringLiteral("FLN"), 0, ACRONYM_WIDTH);
-    _add_sign(QStringLiteral("="));
-    _expansion_input = _add_box(QStringLiteral("ExpansionInput"), Entry.Expansion,
-                                QStringLiteral("Foundational Literacy and Numeracy"), 1);
+    _acronym_input = add_box(QStringLiteral("AcronymInput"), Entry.Acronym, QStringLiteral("FLN"), 0, ACRONYM_WIDTH);
+    add_sign(QStringLiteral("="));
+    _expansion_input = add_box(QStringLiteral("ExpansionInput"), Entry.Expansion,
+                               QStringLiteral("Foundational Literacy and Numeracy"), 1);
 }
 
 GlossaryEntry GlossaryRowWidget::to_model() const {
@@ -73,9 +73,9 @@ bool GlossaryRowWidget::is_blank() const {
 
 ProgrammeRowWidget::ProgrammeRowWidget(const FlagshipProgramme& Programme, QWidget* Parent) : TextPairRow(Parent) {
     _name_input =
-        _add_box(QStringLiteral("ProgrammeNameInput"), Programme.Name, QStringLiteral("Remedial Learning Centres"), 1);
-    _description_input = _add_box(QStringLiteral("ProgrammeDescriptionInput"), Programme.Description,
-                                  QStringLiteral("one line: what it does, where"), 2);
+        add_box(QStringLiteral("ProgrammeNameInput"), Programme.Name, QStringLiteral("Remedial Learning Centres"), 1);
+    _description_input = add_box(QStringLiteral("ProgrammeDescriptionInput"), Programme.Description,
+                                 QStringLiteral("one line: what it does, where"), 2);
 }
 
 FlagshipProgramme ProgrammeRowWidget::to_model() const {
@@ -88,8 +88,8 @@ bool ProgrammeRowWidget::is_blank() const {
 
 ProofPointRowWidget::ProofPointRowWidget(const ProofPoint& Point, QWidget* Parent) : TextPairRow(Parent) {
     _claim_input =
-        _add_box(QStringLiteral("ClaimInput"), Point.Claim, QStringLiteral("children enrolled since 2016"), 1);
-    _figure_input = _add_box(QStringLiteral("FigureInput"), Point.Figure, QStringLiteral("12,400"), 0, FIGURE_WIDTH);
+        add_box(QStringLiteral("ClaimInput"), Point.Claim, QStringLiteral("children enrolled since 2016"), 1);
+    _figure_input = add_box(QStringLiteral("FigureInput"), Point.Figure, QStringLiteral("12,400"), 0, FIGURE_WIDTH);
 }
 
 ProofPoint ProofPointRowWidget::to_model() const {

@@ -23,9 +23,9 @@ public:
 
 protected:
     // A box named Name holding Text; FixedWidth 0 lets it stretch by Stretch.
-    QLineEdit* _add_box(const QString& Name, const QString& Text, const QString& Placeholder, int Stretch,
-                        int FixedWidth = 0);
-    void _add_sign(const QString& Sign);
+    QLineEdit* add_box(const QString& Name, const QString& Text, const QString& Placeholder, int Stretch,
+                       int FixedWidth = 0);
+    void add_sign(const QString& Sign);
 
 private:
     QHBoxLayout* _layout = nullptr;

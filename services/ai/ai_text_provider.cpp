@@ -588,8 +588,8 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     return Text;
 }
 
-std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, const QString& UserPrompt,
-                                               const ChatOptions& Options) {
+std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const QString& UserPrompt,
+                                              const ChatOptions& Options) {
     const int NumCtx = context_window();
     _last_chat = ChatOutcome();
     const auto Failed = [this](const std::exception& Error) -> std::optional<QString> {
@@ -625,7 +625,7 @@ std::optional<QString> QwenTextProvider::_chat(const QString& SystemPrompt, cons
         if (Options.AllowRestart && is_refused(Error) && AiModelManager::instance().try_restart_server()) {
             ChatOptions Retry = Options;
             Retry.AllowRestart = false;
-            return _chat(SystemPrompt, UserPrompt, Retry);
+            return chat(SystemPrompt, UserPrompt, Retry);
         }
         return Failed(Error);
     } catch (const JsonParseError& Error) {
@@ -706,9 +706,9 @@ QString QwenTextProvider::polish(const QString& Text, const std::optional<AIWrit
     return polished(Text, Preferences);
 }
 
-QString QwenTextProvider::_postprocess(const QString& RawText, const QString& SectionName,
-                                       const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation,
-                                       qsizetype* LongLength) {
+QString QwenTextProvider::postprocess(const QString& RawText, const QString& SectionName,
+                                      const std::optional<AIWritingPreferences>& Preferences, bool IsContinuation,
+                                      qsizetype* LongLength) {
     QString Text = trim_unicode(RawText);
     Text = trim_unicode(remove_fences(Text));
     Text = trim_unicode(strip_meta_talk(Text, SectionName));
@@ -783,7 +783,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
     Options.Preferences = Preferences;
     Options.SectionName = SectionName;
     Options.OnPartialText = _on_partial_text;
-    std::optional<QString> RawOutput = _chat(SystemPrompt, UserPrompt, Options);
+    std::optional<QString> RawOutput = chat(SystemPrompt, UserPrompt, Options);
     if (!RawOutput.has_value()) {
         return _on_failure(SectionName, NgoProfile, LinkedGrantCall, IsRegenerate);
     }
@@ -796,7 +796,7 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         RawOutput = drop_broken_last_clause(*RawOutput);
     }
     qsizetype LongLength = 0;
-    QString CleanedOutput = _postprocess(*RawOutput, SectionName, Preferences, false, &LongLength);
+    QString CleanedOutput = postprocess(*RawOutput, SectionName, Preferences, false, &LongLength);
     if (LongLength > 0) {
         log_ai_error(QStringLiteral("reply_cut_at_section_limit:") + SectionName);
         _last_long_reply_chars = LongLength;
@@ -855,14 +855,14 @@ QString QwenTextProvider::_extend_to_minimum(const QString& Text, const QString&
             _on_partial_text(trim_unicode(Draft) + QStringLiteral("\n\n") + SoFar);
         })
                                                  : PartialTextHandler();
-        std::optional<QString> Raw = _chat(SystemPrompt, ContinuationPrompt, Options);
+        std::optional<QString> Raw = chat(SystemPrompt, ContinuationPrompt, Options);
         if (!Raw.has_value() || Raw->isEmpty()) {
             break;
         }
         if (_last_chat.IsCut) {
             Raw = cut_to_last_whole_sentence(*Raw);
         }
-        const QString Continuation = _postprocess(*Raw, SectionName, Preferences, true);
+        const QString Continuation = postprocess(*Raw, SectionName, Preferences, true);
         if (trim_unicode(Continuation).isEmpty()) {
             break;
         }
@@ -928,7 +928,7 @@ std::optional<QString> QwenTextProvider::complete(const QString& SystemPrompt, c
     ChatOptions Options;
     Options.NumPredict = NumPredict;
     Options.TemperatureFloor = Temperature;
-    std::optional<QString> Raw = _chat(SystemPrompt, UserPrompt, Options);
+    std::optional<QString> Raw = chat(SystemPrompt, UserPrompt, Options);
     if (!Raw.has_value()) {
         return std::nullopt;
     }
@@ -993,7 +993,7 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
     Options.Preferences = Preferences;
     Options.TemperatureFloor = REWRITE_TEMPERATURE;
     const std::optional<QString> Reply =
-        _chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
+        chat(build_rewrite_system_prompt(), build_rewrite_prompt(Mode, Source), Options);
     if (!Reply.has_value()) {
         return FallBack();
     }

@@ -167,14 +167,15 @@ public:
     QString generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
                              const QString& SkillText = QString()) override;
-    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
-                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
-                              const QString& SkillText = QString());
     QString polish(const QString& Text, const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
     QString rewrite(const QString& Text, const QString& Mode = QStringLiteral("rewrite"),
                     const std::optional<AIWritingPreferences>& Preferences = std::nullopt) override;
 
 private:
+    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                              const QString& SkillText = QString());
+
     std::optional<AiFailure> _reason;
 };
 
@@ -263,6 +264,8 @@ double first_words_timeout_seconds();
 int reply_room(int NumCtx, const QString& SystemPrompt, const QString& UserPrompt);
 
 class QwenTextProvider : public AiTextProvider {
+    friend class QwenTextProviderProbe;
+
 public:
     explicit QwenTextProvider(const QString& ModelTag);
 
@@ -291,25 +294,11 @@ public:
     std::optional<qsizetype> last_long_reply_chars() const override { return _last_long_reply_chars; }
     void set_partial_text_handler(PartialTextHandler Handler) override { _on_partial_text = std::move(Handler); }
 
-    // Section drafting before the final house-rules pass.
-    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
-                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
-                              const QString& SkillText = QString());
-    // The failure rule: an empty text when the profile leaves failed sections empty,
-    // else the offline draft (without a skill). The section's origin records Failure
-    // (without one: the last chat failure, or no usable text).
-    QString _on_failure(const QString& SectionName, const NGOProfile& NgoProfile,
-                        const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
-                        const std::optional<AiFailure>& Failure = std::nullopt);
-    // Text with at most two continuations appended, while it is under the minimum.
-    QString _extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
-                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
     // A text longer than MAX_OUTPUT_CHARS is cut to its whole sentences within it, and its
     // length is put in *LongLength when given.
-    static QString _postprocess(const QString& RawText, const QString& SectionName = QString(),
-                                const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
-                                bool IsContinuation = false, qsizetype* LongLength = nullptr);
-    static QString _postprocess_rewrite(const QString& RawText);
+    static QString postprocess(const QString& RawText, const QString& SectionName = QString(),
+                               const std::optional<AIWritingPreferences>& Preferences = std::nullopt,
+                               bool IsContinuation = false, qsizetype* LongLength = nullptr);
 
     struct ChatOptions {
         bool AllowRestart = true;
@@ -325,7 +314,7 @@ public:
         // Receives the text so far after each chunk.
         PartialTextHandler OnPartialText;
     };
-    // How the last _chat of this provider ended.
+    // How the last chat of this provider ended.
     struct ChatOutcome {
         std::optional<AiFailure> Failure;
         // The server stopped the reply at its length limit ("done_reason": "length").
@@ -333,8 +322,29 @@ public:
     };
     // The reply text, or none when the request failed (logged "chat_failed:<kind>") or
     // the reply held no message content; last_chat() tells which and whether it was cut.
-    std::optional<QString> _chat(const QString& SystemPrompt, const QString& UserPrompt, const ChatOptions& Options);
+    std::optional<QString> chat(const QString& SystemPrompt, const QString& UserPrompt, const ChatOptions& Options);
     const ChatOutcome& last_chat() const { return _last_chat; }
+
+private:
+    // Text with at most two continuations appended, while it is under the minimum.
+    QString _extend_to_minimum(const QString& Text, const QString& SectionName, const NGOProfile& NgoProfile,
+                               const std::optional<GrantCall>& LinkedGrantCall, const QString& SystemPrompt);
+    static QString _postprocess_rewrite(const QString& RawText);
+    static double _resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
+                                       const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
+    static std::optional<qint64> _resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
+                                               bool IsRegenerate);
+
+    // Section drafting before the final house-rules pass.
+    QString _generate_section(const QString& SectionName, const NGOProfile& NgoProfile,
+                              const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate = false,
+                              const QString& SkillText = QString());
+    // The failure rule: an empty text when the profile leaves failed sections empty,
+    // else the offline draft (without a skill). The section's origin records Failure
+    // (without one: the last chat failure, or no usable text).
+    QString _on_failure(const QString& SectionName, const NGOProfile& NgoProfile,
+                        const std::optional<GrantCall>& LinkedGrantCall, bool IsRegenerate,
+                        const std::optional<AiFailure>& Failure = std::nullopt);
     // One streamed chat request with exactly these values; every failure reaches the
     // caller (a reply that never began: ChatRequestError NotStarted). A reply cut at its
     // length limit sets *IsCut when given.
@@ -346,14 +356,9 @@ public:
                                               std::optional<double> IdleTimeoutSeconds = std::nullopt,
                                               const PartialTextHandler& OnPartialText = {}, bool* IsCut = nullptr,
                                               std::optional<double> FirstWordsTimeoutSeconds = std::nullopt);
-    static double _resolve_temperature(const std::optional<AIWritingPreferences>& Preferences,
-                                       const QString& SectionName, bool IsRegenerate, double Floor = 0.0);
-    static std::optional<qint64> _resolve_seed(const std::optional<AIWritingPreferences>& Preferences,
-                                               bool IsRegenerate);
     // One POST of Payload to the model server path with the embedding time-out.
     static JsonValue _post_json(const QString& Path, const JsonValue& Payload);
 
-private:
     // An empty chat that loads (or, with keep-alive 0, unloads) the model; NumCtx for a load.
     void _send_load_request(std::optional<int> NumCtx, const JsonValue& KeepAlive, const std::atomic<bool>* AbortFlag);
 

@@ -157,6 +157,8 @@ bool is_open_call(const GrantCall& Call, const std::optional<QDate>& Today = std
 // (which certificate types are expected) is the settings' unless given. Only reads; keeps
 // nothing between calls; store errors reach the caller.
 class DashboardMetricsBuilder {
+    friend class DashboardMetricsProbe;
+
 public:
     explicit DashboardMetricsBuilder(const QString& DbPath = QString(),
                                      const std::optional<QDate>& Today = std::nullopt,
@@ -168,21 +170,22 @@ public:
     // are two or more.
     QList<OrganizationSummary> organization_choices() const;
 
+private:
+    // The average of the (percent, organisation name) pairs, halves to even, naming the
+    // two lowest organisations.
+    static CompletenessSummary _summarise_portfolio(QList<std::pair<int, QString>> Scores);
+    QList<ComplianceRow> _build_compliance(const std::optional<NGOProfile>& Profile) const;
+    static OrganizationSummary _build_aggregate_tile(const QList<OrganizationSummary>& Tiles);
+
     QList<DeadlineRow> _build_deadlines(const QList<GrantCall>& Calls, const QMap<QString, NGOProfile>& ProfilesById,
                                         bool ShowOrganization) const;
     QList<ProposalRow> _build_proposal_rows(const QList<Proposal>& Proposals, const QList<GrantCall>& Calls) const;
     static QList<PipelineTotal> _build_pipeline(const QList<GrantCall>& Calls);
     CompletenessSummary _build_completeness(const std::optional<NGOProfile>& Profile) const;
     CompletenessSummary _build_portfolio_completeness(const QList<NGOProfile>& Profiles) const;
-    // The average of the (percent, organisation name) pairs, halves to even, naming the
-    // two lowest organisations.
-    static CompletenessSummary _summarise_portfolio(QList<std::pair<int, QString>> Scores);
-    QList<ComplianceRow> _build_compliance(const std::optional<NGOProfile>& Profile) const;
     QList<ComplianceRow> _build_portfolio_compliance(const QList<NGOProfile>& Profiles) const;
     QList<OrganizationSummary> _build_organization_tiles(const QList<NGOProfile>& Profiles) const;
-    static OrganizationSummary _build_aggregate_tile(const QList<OrganizationSummary>& Tiles);
 
-private:
     ProposalRepository _proposals;
     GrantCallRepository _calls;
     NGOProfileRepository _profiles;

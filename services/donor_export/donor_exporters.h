@@ -22,13 +22,14 @@ public:
 protected:
     DonorTemplateExporter(ExporterTexts FormatTexts, QStringList Suffixes)
         : BaseExporter(std::move(FormatTexts)), _source_suffixes(std::move(Suffixes)) {}
+
+private:
     // The fill's problems; what found no place is added to Unplaced.
     virtual QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                               QStringList& Unplaced) = 0;
     // The export's message about what found no place.
     virtual QString _gaps_message(const QStringList& Unplaced) const;
 
-private:
     QStringList _source_suffixes;
 };
 
@@ -36,7 +37,7 @@ class DonorDocxTemplateExporter : public DonorTemplateExporter {
 public:
     DonorDocxTemplateExporter();
 
-protected:
+private:
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
 };
@@ -45,7 +46,7 @@ class DonorPdfFormExporter : public DonorTemplateExporter {
 public:
     DonorPdfFormExporter();
 
-protected:
+private:
     QString _gaps_message(const QStringList& Unplaced) const override;
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;

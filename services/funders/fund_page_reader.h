@@ -60,8 +60,6 @@ public:
     struct Tokenizer;
 
 protected:
-    void _append(const QString& Text);
-
     QHash<QString, int> _open_counts;
     QList<OpenElement> _skip_stack;     // text is taken only while this is empty
     QList<OpenElement> _content_stack;  // open main or article elements outside chrome
@@ -71,6 +69,8 @@ protected:
     QStringList _link_text;             // text pieces of the link being read
 
 private:
+    void _append(const QString& Text);
+
     Tokenizer* _tokenizer;
 };
 

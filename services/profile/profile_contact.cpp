@@ -136,12 +136,12 @@ QString replacement_for(const QRegularExpressionMatch& Match, const ProfileConta
 template <typename Source>
 ProfileContact contact_from(const Source& From) {
     ProfileContact Contact;
-    Contact.OrgName = ProfileContactFactory::_read(From, ORG_NAME_KEY);
-    Contact.Address = ProfileContactFactory::_read(From, FIELDS[0]);
-    Contact.Email = ProfileContactFactory::_read(From, FIELDS[1]);
-    Contact.Phone = ProfileContactFactory::_read(From, FIELDS[2]);
-    Contact.Website = ProfileContactFactory::_read(From, FIELDS[3]);
-    Contact.RegistrationNumber = ProfileContactFactory::_read(From, FIELDS[4]);
+    Contact.OrgName = ProfileContactFactory::read_field(From, ORG_NAME_KEY);
+    Contact.Address = ProfileContactFactory::read_field(From, FIELDS[0]);
+    Contact.Email = ProfileContactFactory::read_field(From, FIELDS[1]);
+    Contact.Phone = ProfileContactFactory::read_field(From, FIELDS[2]);
+    Contact.Website = ProfileContactFactory::read_field(From, FIELDS[3]);
+    Contact.RegistrationNumber = ProfileContactFactory::read_field(From, FIELDS[4]);
     return Contact;
 }
 
@@ -191,11 +191,11 @@ ProfileContact ProfileContactFactory::create(const QVariantMap& Source) {
     return contact_from(Source);
 }
 
-QString ProfileContactFactory::_read(const QVariantMap& Source, const QString& Key) {
+QString ProfileContactFactory::read_field(const QVariantMap& Source, const QString& Key) {
     return read_variant(Source.value(Key));
 }
 
-QString ProfileContactFactory::_read(const NGOProfile& Source, const QString& Key) {
+QString ProfileContactFactory::read_field(const NGOProfile& Source, const QString& Key) {
     const std::pair<QString, const QString*> Fields[] = {
         {ORG_NAME_KEY, &Source.NGOName},
         {QStringLiteral("Address"), &Source.Address},

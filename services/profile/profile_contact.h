@@ -53,8 +53,8 @@ public:
     static ProfileContact create(const QVariantMap& Source);
 
     // The trimmed value under Key, or the empty text.
-    static QString _read(const QVariantMap& Source, const QString& Key);
-    static QString _read(const NGOProfile& Source, const QString& Key);
+    static QString read_field(const QVariantMap& Source, const QString& Key);
+    static QString read_field(const NGOProfile& Source, const QString& Key);
 };
 
 namespace profile_contact {

@@ -357,13 +357,8 @@ ShingleHashes shingle_hashes(const QString& Text, int Size) {
     // Each word is hashed once; a run's value mixes the values of its words in order.
     const QString Lower = lower_case(Text);
     QList<quint64> Words;
-    const auto IsWordCharacter = [](QChar Character) {
-        const char16_t Code = Character.unicode();
-        return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9') || Code == u'\'';
-    };
-    for_each_word_run(Lower, IsWordCharacter, [&](qsizetype Start, qsizetype Length) {
-        Words << static_cast<quint64>(qHash(QStringView(Lower).mid(Start, Length), 0));
-    });
+    for_each_ascii_word(Lower, Apostrophes::Join,
+                        [&](QStringView Word) { Words << static_cast<quint64>(qHash(Word, 0)); });
     return fact_check_detail::hash_runs(Words, Size);
 }
 

@@ -423,32 +423,13 @@ QString strip_heading_rest(const QString& Text) {
     return trim_characters(Text, QStringLiteral(" *_:.-\u2013\u2014"));
 }
 
-// Text.toLower(), with text of ASCII alone (most prose) lowered in one plain pass.
-QString ascii_aware_lower(const QString& Text) {
-    QString Lower(Text.size(), Qt::Uninitialized);
-    const auto* From = reinterpret_cast<const char16_t*>(Text.utf16());
-    auto* To = reinterpret_cast<char16_t*>(Lower.data());
-    for (qsizetype Index = 0; Index < Text.size(); ++Index) {
-        const char16_t Code = From[Index];
-        if (Code >= 0x80) {
-            return Text.toLower();
-        }
-        To[Index] = Code >= u'A' && Code <= u'Z' ? static_cast<char16_t>(Code + (u'a' - u'A')) : Code;
-    }
-    return Lower;
-}
-
 // Calls Visit with each word of two or more letters or digits of Lower (lower-case text),
-// in order; a word is a run of a-z and 0-9.
+// in order; an apostrophe separates words ("don't" gives "don").
 template <class Visitor>
 void for_each_word(QStringView Lower, Visitor&& Visit) {
-    const auto IsWordCharacter = [](QChar Character) {
-        const char16_t Code = Character.unicode();
-        return (Code >= u'a' && Code <= u'z') || (Code >= u'0' && Code <= u'9');
-    };
-    for_each_word_run(Lower, IsWordCharacter, [&](qsizetype Start, qsizetype Length) {
-        if (Length > 1) {
-            Visit(Lower.mid(Start, Length));
+    for_each_ascii_word(Lower, Apostrophes::Separate, [&](QStringView Word) {
+        if (Word.size() > 1) {
+            Visit(Word);
         }
     });
 }
@@ -478,7 +459,7 @@ QStringList split_sentences(const QString& Text) {
 
 QSet<QString> content_words(const QString& Sentence) {
     QSet<QString> Words;
-    const QString Lower = Sentence.toLower();
+    const QString Lower = lower_case(Sentence);
     for_each_word(Lower, [&Words](QStringView Word) {
         if (!stop_words().contains(Word.toString())) {
             Words.insert(Word.toString());
@@ -508,7 +489,7 @@ bool is_near_duplicate(const QString& Sentence, const QString& Other, double Sha
 }
 
 QList<int> ContentWordNumbers::numbers(const QString& Sentence) {
-    const QString Lower = ascii_aware_lower(Sentence);
+    const QString Lower = lower_case(Sentence);
     QList<int> Numbers;
     for_each_word(QStringView(Lower), [this, &Numbers](QStringView Word) {
         auto Found = _numbers.find(Word);

@@ -173,6 +173,8 @@ QImage render_image(const VisualSpec& Spec, const ThemeDefinition& Theme);
 // writes the next revision and never overwrites or deletes a picture, so a document that
 // caches images by name shows the new one and undo finds the old one. GUI thread.
 class VisualStore {
+    friend class VisualsProbe;
+
 public:
     // Without a folder, the data folder's "proposal_visuals". Nothing is touched yet.
     explicit VisualStore(QString Directory = QString());
@@ -205,12 +207,13 @@ public:
     // unreadable or not a record.
     std::optional<VisualSpec> load(const QString& VisualId) const;
 
+private:
     // The revision the next drawing of VisualId writes: after the sidecar's, and past any
     // picture already on disk, so a lost sidecar never overwrites a picture.
     int _next_revision(const QString& VisualId) const;
+
     static QString _default_directory();
 
-private:
     // Png: the picture's encoded bytes (empty: it could not be encoded).
     void _write(const QString& VisualId, int Revision, const QByteArray& Png, const VisualSpec& Spec,
                 const ThemeDefinition& Theme) const;

@@ -187,38 +187,50 @@ class GanttRenderer : public VisualRenderer {
 public:
     static inline const QString Kind = VISUAL_GANTT;
     static constexpr int ROW_HEIGHT = 24;
-    // The activity rows, or one placeholder row in month 1.
-    static QList<QStringList> _rows(const VisualSpec& Spec);
     int height(const VisualSpec& Spec) const override;
     void draw(QPainter& Painter, const QRectF& Rect, const VisualSpec& Spec,
               const ThemeDefinition& Theme) const override;
+
+private:
+    // The activity rows, or one placeholder row in month 1.
+    static QList<QStringList> _rows(const VisualSpec& Spec);
 };
 
 // Up to six boxes joined by arrows; the kinds give the fills and may draw their own heads.
 class ChainRenderer : public VisualRenderer {
+    friend class VisualsProbe;
+
 public:
     int height(const VisualSpec& Spec) const override;
     void draw(QPainter& Painter, const QRectF& Rect, const VisualSpec& Spec,
               const ThemeDefinition& Theme) const override;
-    // Exactly Count fills, in box order.
-    virtual QList<QColor> _fills(const ThemeDefinition& Theme, int Count) const = 0;
+
+private:
     // The heading of one box; the description follows with the pen it leaves.
     virtual void _draw_head(QPainter& Painter, const QRectF& Box, int Index, const QStringList& Row,
                             const ThemeDefinition& Theme, bool IsDark) const;
+
+    // Exactly Count fills, in box order.
+    virtual QList<QColor> _fills(const ThemeDefinition& Theme, int Count) const = 0;
 };
 
 class ResultsChainRenderer : public ChainRenderer {
 public:
     static inline const QString Kind = VISUAL_RESULTS_CHAIN;
+
+private:
     QList<QColor> _fills(const ThemeDefinition& Theme, int Count) const override;
 };
 
 class ProcessRenderer : public ChainRenderer {
 public:
     static inline const QString Kind = VISUAL_PROCESS;
-    QList<QColor> _fills(const ThemeDefinition& Theme, int Count) const override;
+
+private:
     void _draw_head(QPainter& Painter, const QRectF& Box, int Index, const QStringList& Row,
                     const ThemeDefinition& Theme, bool IsDark) const override;
+
+    QList<QColor> _fills(const ThemeDefinition& Theme, int Count) const override;
 };
 
 // Ten people, the first ones in the warm colour, and "7 in 10" over a statement.

@@ -71,13 +71,13 @@ public:
     // Either reset tab.
     static FieldError* email_error(const ResetTab& Tab) { return Tab._email_error; }
     static QLineEdit* email_input(const ResetTab& Tab) { return Tab._email_input; }
-    static QList<FieldError*> errors(const ResetTab& Tab) { return Tab._errors(); }
+    static QList<FieldError*> errors(const ResetTab& Tab) { return Tab.errors(); }
     static FieldError* form_error(const ResetTab& Tab) { return Tab._form_error; }
     static FieldError* new_password_error(const ResetTab& Tab) { return Tab._new_password_error; }
     static QLineEdit* new_password_input(const ResetTab& Tab) { return Tab._new_password_input; }
-    static void on_reset_clicked(ResetTab& Tab) { Tab._on_reset_clicked(); }
+    static void on_reset_clicked(ResetTab& Tab) { Tab.on_reset_clicked(); }
     static QPushButton* reset_button(const ResetTab& Tab) { return Tab._reset_button; }
-    static void set_status(ResetTab& Tab, const QString& Message) { Tab._set_status(Message); }
+    static void set_status(ResetTab& Tab, const QString& Message) { Tab.set_status(Message); }
     static QLabel* status_label(const ResetTab& Tab) { return Tab._status_label; }
 
     // The e-mailed code tab.

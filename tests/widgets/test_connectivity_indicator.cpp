@@ -6,6 +6,7 @@
 
 #include "desktop/look/theme.h"
 #include "services/local/connectivity_monitor.h"
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/connectivity_indicator.h"
 
 namespace {
@@ -52,8 +53,8 @@ TEST(ConnectivityIconFactory, GlobeDocumentsAndTheOfflineSlash) {
     EXPECT_FALSE(Connected.contains(QStringLiteral("M2 2l16 16")));
 
     // The slash crosses the offline globe's top-left, where the other globes are empty.
-    const QImage OfflineImage = ConnectivityIconFactory::_render(ConnectivityState::DISCONNECTED, 20, 1.0).toImage();
-    const QImage TryingImage = ConnectivityIconFactory::_render(ConnectivityState::TRYING, 20, 1.0).toImage();
+    const QImage OfflineImage = WidgetKitProbe::connectivity_icon(ConnectivityState::DISCONNECTED, 20, 1.0).toImage();
+    const QImage TryingImage = WidgetKitProbe::connectivity_icon(ConnectivityState::TRYING, 20, 1.0).toImage();
     EXPECT_GT(qAlpha(OfflineImage.pixel(5, 5)), 128);
     EXPECT_EQ(qAlpha(TryingImage.pixel(5, 5)), 0);
 }
@@ -76,7 +77,7 @@ TEST(ConnectivityIconFactory, PixmapSidesTruncateAndShareTheCache) {
     const QPixmap Second = ConnectivityIconFactory::pixmap(ConnectivityState::TRYING, 16, 1.749);
     EXPECT_EQ(First.cacheKey(), Second.cacheKey());
     EXPECT_DOUBLE_EQ(Second.devicePixelRatio(), 1.751);
-    EXPECT_NE(ConnectivityIconFactory::_render(ConnectivityState::TRYING, 16, 1.751).cacheKey(), First.cacheKey());
+    EXPECT_NE(WidgetKitProbe::connectivity_icon(ConnectivityState::TRYING, 16, 1.751).cacheKey(), First.cacheKey());
 }
 
 TEST(ConnectivityIndicator, FollowsTheMonitorAndBlinksWhileTrying) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "desktop/look/theme.h"
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/feedback.h"
 #include "widgets/motion.h"
 
@@ -96,7 +97,7 @@ TEST_F(FeedbackTest, ToastSitsBottomRightAndFollowsItsParent) {
     Parent.show();
     Toast* First = show_toast(&Parent, QStringLiteral("Exported"), QStringLiteral("success"));
     First->setFixedSize(300, 40);
-    First->_reposition();
+    WidgetKitProbe::reposition(*First);
     EXPECT_EQ(First->pos(), QPoint(584, 544));
     Parent.resize(1000, 700);
     EXPECT_EQ(First->pos(), QPoint(684, 644));
@@ -132,7 +133,7 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     Parent.show();
     Toast* Shown = show_toast(&Parent, QStringLiteral("Imported with a layout warning"), QStringLiteral("warning"));
     Shown->setFixedSize(300, 40);
-    Shown->_reposition();
+    WidgetKitProbe::reposition(*Shown);
     EXPECT_FALSE(Shown->geometry().intersects(Total->geometry()));
     EXPECT_FALSE(Shown->geometry().intersects(Zoom->geometry()));
     EXPECT_EQ(Shown->x(), 584);
@@ -141,7 +142,7 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     auto* Higher = new QPushButton(QStringLiteral("Export"), &Parent);
     Higher->setGeometry(600, 440, 200, 30);
     Higher->show();
-    Shown->_reposition();
+    WidgetKitProbe::reposition(*Shown);
     EXPECT_EQ(Shown->geometry().bottom() + 1, Zoom->y() - TOAST_GAP_PX);
     // A toast that comes next stacks above the raised one, not above where it would have sat.
     Toast* Next = show_toast(&Parent, QStringLiteral("Imported as a donor's template"), QStringLiteral("success"));

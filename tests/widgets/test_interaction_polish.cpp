@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/searchable_combo_box.h"
 
@@ -215,14 +216,14 @@ TEST(BoldMenu, BoldFollowsTheHoverAndTheWidthStaysPut) {
     Menu.addSeparator();
     auto* Bold = new BoldHoverMenu(&Menu);
 
-    Bold->_on_action_hovered(Word);
-    Bold->_on_action_hovered(Pdf);
+    WidgetKitProbe::on_action_hovered(*Bold, Word);
+    WidgetKitProbe::on_action_hovered(*Bold, Pdf);
     EXPECT_FALSE(Word->font().bold());
     EXPECT_TRUE(Pdf->font().bold());
-    Bold->_on_action_hovered(Off);
+    WidgetKitProbe::on_action_hovered(*Bold, Off);
     EXPECT_FALSE(Pdf->font().bold());
     EXPECT_FALSE(Off->font().bold());
-    Bold->_on_action_hovered(Word);
+    WidgetKitProbe::on_action_hovered(*Bold, Word);
     QEvent Leave(QEvent::Leave);
     EXPECT_FALSE(Bold->eventFilter(&Menu, &Leave));
     EXPECT_FALSE(Word->font().bold());
@@ -236,7 +237,7 @@ TEST(BoldMenu, BoldFollowsTheHoverAndTheWidthStaysPut) {
     const int Natural = Menu.sizeHint().width();
     for (int Show = 1; Show <= 10; ++Show) {
         Menu.popup(QPoint(20, 20));
-        Bold->_on_action_hovered(Pdf);
+        WidgetKitProbe::on_action_hovered(*Bold, Pdf);
         EXPECT_EQ(Menu.minimumWidth(), Natural + Extra) << "show " << Show;
         Menu.hide();
         EXPECT_FALSE(Pdf->font().bold()) << "hiding clears the bold";

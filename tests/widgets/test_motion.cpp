@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/motion.h"
 
 namespace {
@@ -48,7 +49,7 @@ double opacity_of(const QWidget& Widget) {
 TEST(MotionClamp, BoundsEveryDuration) {
     const std::vector<std::pair<double, int>> Cases{{-5, 0}, {0, 0}, {150.9, 150}, {200, 200}, {1000, 200}};
     for (const auto& [Given, Expected] : Cases) {
-        EXPECT_EQ(MotionFactory::_clamp(Given), Expected) << Given;
+        EXPECT_EQ(WidgetKitProbe::clamp_duration(Given), Expected) << Given;
     }
 }
 
@@ -219,5 +220,5 @@ TEST_F(MotionTest, StackSwitchesWithoutAFadeWhenNoneCanRun) {
     EXPECT_EQ(Shown.Stack.currentIndex(), 0);
     EXPECT_EQ(Changed.count(), 1);
     EXPECT_EQ(Shown.overlay(), nullptr);
-    EXPECT_TRUE(Shown.Stack._snapshot().isNull());
+    EXPECT_TRUE(WidgetKitProbe::snapshot(Shown.Stack).isNull());
 }

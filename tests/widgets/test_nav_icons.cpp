@@ -4,6 +4,7 @@
 
 #include "desktop/look/theme.h"
 #include "tests/support/icon_images.h"
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/nav_icons.h"
 
@@ -69,9 +70,9 @@ TEST(NavIconFactory, PixmapSideRoundsHalfToEven) {
     } Cases[] = {{2.0, 22, 44}, {1.25, 22, 28}, {1.5, 11, 16}, {1.0, 22, 22}, {1.0, 0, 1}};
     for (const auto& Case : Cases) {
         const ScopedIconRatio Ratio(Case.Ratio);
-        EXPECT_DOUBLE_EQ(NavIconFactory::_device_pixel_ratio(), Case.Ratio);
+        EXPECT_DOUBLE_EQ(WidgetKitProbe::nav_device_pixel_ratio(), Case.Ratio);
         const QPixmap Pixmap =
-            NavIconFactory::_render(DASHBOARD_BODY, QStringLiteral("#666666"), STROKE_IDLE_PX, Case.SizePx);
+            WidgetKitProbe::nav_icon(DASHBOARD_BODY, QStringLiteral("#666666"), STROKE_IDLE_PX, Case.SizePx);
         EXPECT_EQ(Pixmap.size(), QSize(Case.DeviceSide, Case.DeviceSide)) << Case.Ratio << " " << Case.SizePx;
         EXPECT_DOUBLE_EQ(Pixmap.devicePixelRatio(), Case.Ratio);
     }

@@ -4,6 +4,7 @@
 
 #include "desktop/look/theme.h"
 #include "tests/support/icon_images.h"
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/panel_toggle_icons.h"
 
@@ -64,7 +65,7 @@ TEST(PanelToggleIconFactory, PixmapSideRoundsHalfToEven) {
     } Cases[] = {{2.0, 26, 52}, {1.5, 26, 39}, {1.25, 26, 32}, {1.75, 26, 46}, {1.0, 26, 26}, {1.0, 0, 1}};
     for (const auto& Case : Cases) {
         const ScopedIconRatio Ratio(Case.Ratio);
-        const QPixmap Pixmap = PanelToggleIconFactory::_render(Case.SizePx, COLLAPSED, true);
+        const QPixmap Pixmap = WidgetKitProbe::panel_toggle_icon(Case.SizePx, COLLAPSED, true);
         EXPECT_EQ(Pixmap.size(), QSize(Case.DeviceSide, Case.DeviceSide)) << Case.Ratio;
         EXPECT_DOUBLE_EQ(Pixmap.devicePixelRatio(), Case.Ratio);
     }

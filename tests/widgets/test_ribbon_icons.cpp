@@ -3,6 +3,7 @@
 
 #include "desktop/look/theme.h"
 #include "tests/support/icon_images.h"
+#include "tests/support/widget_kit_probe.h"
 #include "widgets/icon_ratio.h"
 #include "widgets/outline_glyph.h"
 #include "widgets/ribbon_icons.h"
@@ -62,7 +63,7 @@ TEST(RibbonIconFactory, PixmapSideRoundsHalfToEven) {
     } Cases[] = {{2.0, 16, 32}, {1.25, 14, 18}, {1.5, 15, 22}, {1.0, 16, 16}, {1.0, 0, 1}};
     for (const auto& Case : Cases) {
         const ScopedIconRatio Ratio(Case.Ratio);
-        const QPixmap Pixmap = RibbonIconFactory::_render(PLUS_BODY, QStringLiteral("#171717"), Case.SizePx);
+        const QPixmap Pixmap = WidgetKitProbe::ribbon_icon(PLUS_BODY, QStringLiteral("#171717"), Case.SizePx);
         EXPECT_EQ(Pixmap.size(), QSize(Case.DeviceSide, Case.DeviceSide)) << Case.Ratio << " " << Case.SizePx;
         EXPECT_DOUBLE_EQ(Pixmap.devicePixelRatio(), Case.Ratio);
     }

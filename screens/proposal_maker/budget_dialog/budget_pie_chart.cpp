@@ -87,7 +87,7 @@ QString BudgetPieChart::_describe() const {
     return Pieces.join(QStringLiteral(" \u00B7 "));
 }
 
-QRectF BudgetPieChart::_pie_rect() const {
+QRectF BudgetPieChart::pie_rect() const {
     const double Side = std::min(width(), height()) - PIE_MARGIN_PX;
     if (Side <= 0) {
         return {};
@@ -95,7 +95,7 @@ QRectF BudgetPieChart::_pie_rect() const {
     return {(width() - Side) / 2.0, (height() - Side) / 2.0, Side, Side};
 }
 
-QList<PieSpan> BudgetPieChart::_slice_spans() const {
+QList<PieSpan> BudgetPieChart::slice_spans() const {
     NeumaierAccumulator Sum;
     for (const PieSlice& Slice : _slices) {
         Sum.add(Slice.Line.Amount);
@@ -115,7 +115,7 @@ QList<PieSpan> BudgetPieChart::_slice_spans() const {
 }
 
 std::optional<PieSlice> BudgetPieChart::line_at(const QPointF& Point) const {
-    const QRectF Rect = _pie_rect();
+    const QRectF Rect = pie_rect();
     if (Rect.isEmpty()) {
         return std::nullopt;
     }
@@ -130,7 +130,7 @@ std::optional<PieSlice> BudgetPieChart::line_at(const QPointF& Point) const {
         Clockwise += 360.0;
     }
     double Covered = 0.0;
-    for (const PieSpan& Span : _slice_spans()) {
+    for (const PieSpan& Span : slice_spans()) {
         Covered += -Span.SpanDegrees;
         if (Clockwise < Covered) {
             return Span.Slice;
@@ -178,11 +178,11 @@ void BudgetPieChart::leaveEvent(QEvent* Event) {
 void BudgetPieChart::paintEvent(QPaintEvent* /*Event*/) {
     QPainter Painter(this);
     Painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF Rect = _pie_rect();
+    const QRectF Rect = pie_rect();
     if (Rect.isEmpty()) {
         return;
     }
-    const QList<PieSpan> Spans = _slice_spans();
+    const QList<PieSpan> Spans = slice_spans();
     if (Spans.isEmpty()) {
         Painter.setPen(QColor(PALETTE[QStringLiteral("muted")]));
         Painter.drawText(Rect, Qt::AlignCenter, PIE_EMPTY_TEXT);

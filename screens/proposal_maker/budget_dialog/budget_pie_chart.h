@@ -52,10 +52,8 @@ public:
     std::optional<PieSlice> hovered() const { return _hovered; }
     // The slice under Point (widget coordinates), none outside the circle.
     std::optional<PieSlice> line_at(const QPointF& Point) const;
-    QList<PieSpan> _slice_spans() const;
-    QRectF _pie_rect() const;
-    QString _describe() const;
-    static QString _hover_text(const ProposalBudgetLine& Line);
+    QList<PieSpan> slice_spans() const;
+    QRectF pie_rect() const;
 
 protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -63,6 +61,9 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
+    QString _describe() const;
+    static QString _hover_text(const ProposalBudgetLine& Line);
+
     void _paint_labels(QPainter& Painter, const QRectF& Rect, const QList<PieSpan>& Spans) const;
     bool _is_hovered(const PieSlice& Slice) const;
 

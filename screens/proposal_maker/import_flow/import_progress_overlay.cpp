@@ -245,7 +245,7 @@ std::optional<QRectF> ImportProgressOverlay::_section_rect_in(const std::optiona
                                 width());
 }
 
-QBrush ImportProgressOverlay::_shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const {
+QBrush ImportProgressOverlay::shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const {
     const double Phase = static_cast<double>(_frame % SHIMMER_PERIOD_FRAMES) / SHIMMER_PERIOD_FRAMES;
     const double Span = std::max(Rect.width(), 1.0);
     const double X = Rect.left() - 0.5 * Span + Phase * Span * 2.0;
@@ -286,7 +286,7 @@ void ImportProgressOverlay::_paint_reading(QPainter& Painter, const QColor& Acce
     const QColor Base = token(QStringLiteral("surface_alt"));
     Painter.setPen(Qt::NoPen);
     for (const SkeletonBar& Bar : skeleton_bars(size())) {
-        Painter.setBrush(_shimmer_brush(Bar.Row, Base, Surface));
+        Painter.setBrush(shimmer_brush(Bar.Row, Base, Surface));
         Painter.drawRoundedRect(Bar.Bar, Bar.Bar.height() / 2.0, Bar.Bar.height() / 2.0);
     }
     _paint_pill(Painter, Accent, Surface, true);
@@ -310,7 +310,7 @@ void ImportProgressOverlay::_paint_section(QPainter& Painter, const QColor& Acce
     // The band runs over the whole section; the shape is drawn where it can be seen.
     const QRectF Shown = visible_part(*Rect, size());
     Painter.setPen(Qt::NoPen);
-    Painter.setBrush(_shimmer_brush(*Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
+    Painter.setBrush(shimmer_brush(*Rect, with_alpha(Accent, 18), with_alpha(Accent, 60)));
     Painter.drawRoundedRect(Shown, 8, 8);
     QPen Edge(with_alpha(Accent, 150), 1.2, Qt::DashLine);
     Painter.setPen(Edge);

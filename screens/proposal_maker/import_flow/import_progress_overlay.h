@@ -84,7 +84,7 @@ public:
     std::optional<QRectF> section_rect(const QString& SourceId = QString()) const;
     // A gradient for Rect whose Highlight band sweeps left to right over Base once every
     // SHIMMER_PERIOD_FRAMES frames.
-    QBrush _shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const;
+    QBrush shimmer_brush(const QRectF& Rect, const QColor& Base, const QColor& Highlight) const;
 
     // State read by the painting (and by tests).
     const QString& title() const { return _title; }

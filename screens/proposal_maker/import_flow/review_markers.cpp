@@ -201,10 +201,10 @@ void ReviewMarkerPainter::timerEvent(QTimerEvent* Event) {
     }
     killTimer(_timer_id);
     _timer_id = 0;
-    _repaint();
+    repaint_now();
 }
 
-void ReviewMarkerPainter::_repaint() {
+void ReviewMarkerPainter::repaint_now() {
     if (_is_dead || _editor.isNull() || !_editor->isVisible()) {
         return;
     }

@@ -117,7 +117,7 @@ public:
     bool is_repaint_pending() const { return _timer_id != 0; }
     // The recomputation that the timer runs: reads the plan and the document and sets the
     // tints and chips anew.
-    void _repaint();
+    void repaint_now();
 
 protected:
     void timerEvent(QTimerEvent* Event) override;

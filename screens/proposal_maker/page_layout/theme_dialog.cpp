@@ -97,7 +97,7 @@ QWidget* ThemePickerDialog::_build_theme_card(const QString& Name, const ThemeDe
         // Return never applies whichever card holds the focus: a theme is chosen by a click
         // (or Space on the button).
         Apply->setAutoDefault(false);
-        connect(Apply, &QPushButton::clicked, this, [this, Name] { _on_apply_clicked(Name); });
+        connect(Apply, &QPushButton::clicked, this, [this, Name] { apply_theme(Name); });
         Row->addWidget(Apply);
     }
     CardLayout->addLayout(Row);
@@ -106,7 +106,7 @@ QWidget* ThemePickerDialog::_build_theme_card(const QString& Name, const ThemeDe
     return Card;
 }
 
-void ThemePickerDialog::_on_apply_clicked(const QString& Name) {
+void ThemePickerDialog::apply_theme(const QString& Name) {
     _selected_theme_name = Name;
     accept();
 }

@@ -59,12 +59,13 @@ public:
     // The keep-source check box, for tests and the gallery; null when it was not offered.
     QCheckBox* keep_source_checkbox() const { return _keep_source_checkbox; }
 
+    void apply_theme(const QString& Name);
+
+private:
     // One card: the theme's name in its heading family (marked on the current theme), the
     // Apply button on the others, and its header/footer and Contents designs.
     QWidget* _build_theme_card(const QString& Name, const ThemeDefinition& Theme, bool IsApplied);
-    void _on_apply_clicked(const QString& Name);
 
-private:
     QString _selected_theme_name;
     QCheckBox* _keep_source_checkbox = nullptr;
 };

@@ -396,11 +396,11 @@ void SectionsListWidget::startDrag(Qt::DropActions SupportedActions) {
     _dragged_name.clear();
 }
 
-QObject* SectionsListWidget::_drop_source(const QDropEvent* Event) const {
+QObject* SectionsListWidget::drop_source(const QDropEvent* Event) const {
     return Event->source();
 }
 
-QAbstractItemView::DropIndicatorPosition SectionsListWidget::_drop_indicator_position() const {
+QAbstractItemView::DropIndicatorPosition SectionsListWidget::drop_indicator_position() const {
     return dropIndicatorPosition();
 }
 
@@ -409,7 +409,7 @@ int SectionsListWidget::_drop_row(const QDropEvent* Event) const {
     if (!Index.isValid()) {
         return count();
     }
-    if (_drop_indicator_position() == QAbstractItemView::AboveItem) {
+    if (drop_indicator_position() == QAbstractItemView::AboveItem) {
         return Index.row();
     }
     return Index.row() + 1;
@@ -427,7 +427,7 @@ QString SectionsListWidget::before_name_for_row(int Row) const {
 
 void SectionsListWidget::dropEvent(QDropEvent* Event) {
     const QString Name = _dragged_name;
-    if (_drop_source(Event) != this || Name.isEmpty()) {
+    if (drop_source(Event) != this || Name.isEmpty()) {
         Event->ignore();
         return;
     }

@@ -205,8 +205,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* Event) override;
     // Where the drag of a drop event came from, and where the view's indicator stands;
     // overridable so that a drop can be replayed without a platform drag.
-    virtual QObject* _drop_source(const QDropEvent* Event) const;
-    virtual DropIndicatorPosition _drop_indicator_position() const;
+    virtual QObject* drop_source(const QDropEvent* Event) const;
+    virtual DropIndicatorPosition drop_indicator_position() const;
 
 private:
     friend class SectionsPanelProbe;

@@ -355,7 +355,7 @@ void TemplatePickerDialog::_show_template(const std::optional<ProposalTemplate>&
     if (_plan_for_current) {
         Present = _plan_for_current(*Template);
     }
-    _structure_label->setText(_structure_html(*Template, Present));
+    _structure_label->setText(structure_html(*Template, Present));
     _source_label->setText(source_link_html(Template->SourceUrl));
 
     _use_button->setEnabled(true);
@@ -387,8 +387,8 @@ QString TemplatePickerDialog::_checked_on_text() const {
     return QLocale::c().toString(Date, QStringLiteral("d MMM yyyy"));
 }
 
-QString TemplatePickerDialog::_structure_html(const ProposalTemplate& Template,
-                                              const std::optional<ApplyPlan>& Present) {
+QString TemplatePickerDialog::structure_html(const ProposalTemplate& Template,
+                                             const std::optional<ApplyPlan>& Present) {
     QStringList Lines;
     if (Present) {
         // The break here and the joining one leave an empty line under the note.

@@ -100,8 +100,8 @@ public:
 
     // The structure of Template as rich text, one line per part it builds; with Present,
     // each section marked as kept or to be added.
-    static QString _structure_html(const ProposalTemplate& Template,
-                                   const std::optional<template_picker::ApplyPlan>& Present = std::nullopt);
+    static QString structure_html(const ProposalTemplate& Template,
+                                  const std::optional<template_picker::ApplyPlan>& Present = std::nullopt);
 
 private:
     void _build_ui();

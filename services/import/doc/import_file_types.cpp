@@ -227,7 +227,7 @@ QString WordCscriptConverter::convert(const QString& SourcePath, const QString& 
 }
 #endif
 
-QString LibreOfficeConverter::_binary() {
+QString LibreOfficeConverter::binary() {
     for (const QString& Name : {QStringLiteral("soffice"), QStringLiteral("libreoffice")}) {
         if (const std::optional<QString> Found = find_executable(Name)) {
             return *Found;
@@ -244,7 +244,7 @@ QString LibreOfficeConverter::_binary() {
 }
 
 QString LibreOfficeConverter::convert(const QString& SourcePath, const QString& OutputDir) const {
-    const QString Binary = _binary();
+    const QString Binary = binary();
     if (Binary.isEmpty()) {
         throw AppError(QStringLiteral("LibreOffice not found"));
     }

@@ -90,10 +90,10 @@ class LibreOfficeConverter : public DocConverter {
 public:
     QString name() const override { return QStringLiteral("LibreOffice"); }
     bool is_high_fidelity() const override { return true; }
-    bool is_available() const override { return !_binary().isEmpty(); }
+    bool is_available() const override { return !binary().isEmpty(); }
     QString convert(const QString& SourcePath, const QString& OutputDir) const override;
     // "soffice" or "libreoffice" on PATH, else a usual install path; "" when none.
-    static QString _binary();
+    static QString binary();
 };
 
 // The program's own reader: old Word, and RTF or HTML saved as .doc, written as a plain

@@ -111,7 +111,7 @@ void collect_footnote_references(xmlNode* Element, QStringList& Ids) {
     }
 }
 
-// The blocks this thread's walks have made, for DocxProposalImporter::_blocks_made_for_tests.
+// The blocks this thread's walks have made, for DocxProposalImporter::blocks_made_for_tests.
 thread_local qsizetype BlocksMade = 0;
 
 // The blocks the body would make, counted without making any, when a look at its words
@@ -296,7 +296,7 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
 
 }  // namespace
 
-qsizetype DocxProposalImporter::_blocks_made_for_tests() {
+qsizetype DocxProposalImporter::blocks_made_for_tests() {
     return BlocksMade;
 }
 

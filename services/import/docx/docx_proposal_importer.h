@@ -53,6 +53,10 @@ public:
     // walk keeps no block; other reading failures pass through unchanged.
     ImportedProposal load() override;
 
+    // How many blocks the walks of load() on this thread have made so far.
+    static qsizetype blocks_made_for_tests();
+
+private:
     // The blocks of one body paragraph: its pictures, then a heading, list item or
     // paragraph when it has text. Pictures left out are told in Warnings. ListNumber is the
     // number Word draws before the paragraph (DocxNumbering), which a heading keeps.
@@ -66,8 +70,6 @@ public:
     static proposal_import::Block _table_block(_xmlNode* Table, const DocxDocument& Document);
     // The core title, else the first heading's text, else empty.
     static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
-    // How many blocks the walks of load() on this thread have made so far.
-    static qsizetype _blocks_made_for_tests();
 };
 
 // An old Word file, or RTF or HTML under any name: converted to .docx and read as one,

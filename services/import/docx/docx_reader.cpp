@@ -330,7 +330,7 @@ thread_local qsizetype MainPartsParsed = 0;
 
 }  // namespace
 
-qsizetype DocxDocument::_main_parts_parsed_for_tests() {
+qsizetype DocxDocument::main_parts_parsed_for_tests() {
     return MainPartsParsed;
 }
 

@@ -115,7 +115,7 @@ public:
     static DocxDocument open(const QString& Path,
                              const std::function<void(const QByteArray& MainPart)>& CheckMainPart = {});
     // The main parts this thread has built a tree of, for tests.
-    static qsizetype _main_parts_parsed_for_tests();
+    static qsizetype main_parts_parsed_for_tests();
 
     DocxDocument(DocxDocument&&) noexcept;
     DocxDocument& operator=(DocxDocument&&) noexcept;

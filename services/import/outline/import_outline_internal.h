@@ -42,7 +42,7 @@ public:
     // Most prose holds few of the words, and the plain search is far cheaper than the pattern.
     static bool may_match(const Entry& Item, const QString& Lowered);
     // The patterns this thread has run over a text.
-    static qsizetype _patterns_run_for_tests();
+    static qsizetype patterns_run_for_tests();
 
 private:
     QList<Entry> _entries;

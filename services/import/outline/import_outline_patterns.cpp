@@ -211,7 +211,7 @@ bool CountedWords::may_match(const Entry& Item, const QString& Lowered) {
     return true;
 }
 
-qsizetype CountedWords::_patterns_run_for_tests() {
+qsizetype CountedWords::patterns_run_for_tests() {
     return PatternsRun;
 }
 

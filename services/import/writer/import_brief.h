@@ -117,7 +117,7 @@ public:
     QStringList AlreadySaid;
     bool WasTrimmed = false;
 
-protected:
+private:
     QString _dump() const;
 };
 

@@ -97,7 +97,7 @@ const ImportSectionWriter::SectionState* ImportSectionWriter::_state_or_null() c
     return Found == _local.end() ? nullptr : Found->second.get();
 }
 
-void ImportSectionWriter::_begin(const PlanItem& Item, const QString& Voice) {
+void ImportSectionWriter::begin_section(const PlanItem& Item, const QString& Voice) {
     SectionState& State = _state();
     State.Voice = Voice;
     State.SourceId = Item.SourceId;
@@ -174,7 +174,7 @@ QStringList ImportSectionWriter::_earlier_sentences() const {
     return Earlier << _section_so_far();
 }
 
-void ImportSectionWriter::_drop_same_meaning(Validation& Result) const {
+void ImportSectionWriter::drop_same_meaning(Validation& Result) const {
     // The other sections' sentences were prepared when they were recorded; only the draft
     // and this section's own sentences so far are prepared here.
     const QStringList SoFar = _section_so_far();
@@ -249,7 +249,7 @@ ImportSectionWriter::DraftOutcome ImportSectionWriter::_write_one(const PromptFn
         if (!Result.IsDiscarded) {
             QStringList Notes;
             std::tie(Result.Text, Issues, Notes) = _finish(Result, SectionKey, Facts);
-            _drop_same_meaning(Result);
+            drop_same_meaning(Result);
         }
         const QStringList Retryable = retryable_messages(Issues);
         if (!Best ||
@@ -285,7 +285,7 @@ QStringList ImportSectionWriter::_written_for(const QString& SourceId) const {
     return _written_by_section.value(SourceId);
 }
 
-void ImportSectionWriter::_record_written(const QString& SourceId, const QStringList& Sentences) {
+void ImportSectionWriter::record_written(const QString& SourceId, const QStringList& Sentences) {
     // Prepared and analysed before any lock is taken: preparing may ask the model.
     Meaning->prepare(Sentences);
     QList<MeaningSentence> Analysed;
@@ -420,7 +420,7 @@ void ImportSectionWriter::_apply_house_rules(SectionResult& Section, const PlanI
     for (const QString& Said : Earlier) {
         Sentences << split_sentences(Said);
     }
-    _record_written(Own, Sentences);
+    record_written(Own, Sentences);
 }
 
 SectionResult ImportSectionWriter::_section_marker(SectionResult Section, const PlanItem& Item, bool AnySoft) {
@@ -552,7 +552,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
     }
     const auto Third = std::count_if(Prose.cbegin(), Prose.cend(),
                                      [&Items](int Index) { return Items[Index].Pattern->Voice == VOICE_THIRD; });
-    _begin(Item, Third * 2 > Prose.size() ? VOICE_THIRD : VOICE_WE);
+    begin_section(Item, Third * 2 > Prose.size() ? VOICE_THIRD : VOICE_WE);
     SectionResult Section{Item.SourceId};
     bool AnySoft = false;
 
@@ -603,7 +603,7 @@ SectionResult ImportSectionWriter::write_from_pattern(PlanItem Item, OutlineNode
 }
 
 SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked, int TargetWords) {
-    _begin(Item);
+    begin_section(Item);
     SectionResult Section{Item.SourceId};
     const FactList Facts = facts_for_role(Item.FactsUsed, QStringLiteral("detail"), Item.OrgKey);
     const bool IsList = Asked.Format == QStringLiteral("bullets");
@@ -666,7 +666,7 @@ SectionResult ImportSectionWriter::write_answer(PlanItem Item, Requirement Asked
 }
 
 SectionResult ImportSectionWriter::write_from_blueprint(PlanItem Item, QString Heading, int Paragraphs, int Words) {
-    _begin(Item);
+    begin_section(Item);
     SectionResult Section{Item.SourceId};
     const FactList Facts = facts_for_role(Item.FactsUsed, QStringLiteral("detail"), Item.OrgKey);
     const SectionBlueprint* Blueprint = find_blueprint(Item.OrgKey.value_or(QString()));

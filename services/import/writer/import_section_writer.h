@@ -38,6 +38,8 @@ inline constexpr double FIRST_TEMPERATURE = 0.3;
 inline constexpr double RETRY_TEMPERATURE = 0.45;
 
 class ImportSectionWriter {
+    friend class ImportSectionWriterProbe;
+
 public:
     // Builds one request from the failed checks it must name.
     using PromptFn = std::function<PromptTriple(const QStringList& FailedChecks)>;
@@ -91,17 +93,22 @@ public:
     SectionResult write_from_blueprint(PlanItem Item, QString Heading, int Paragraphs = 3, int Words = 300);
 
     // Starts the calling thread's section: its id, voice and feedback, nothing accepted yet.
-    void _begin(const PlanItem& Item, const QString& Voice = VOICE_WE);
-    QString _current_id() const;
-    // The calling thread's own feedback list.
-    const QStringList& _current_feedback() const;
+    void begin_section(const PlanItem& Item, const QString& Voice = VOICE_WE);
+
+    // Removes the sentences of Result that say again what was said before, and records the
+    // removal as a failed check so that the next attempt makes a new point.
+    void drop_same_meaning(Validation& Result) const;
+
+    // The acronyms expanded so far in this document (a copy, taken under the lock).
+    QSet<QString> expanded_acronyms() const;
+    // Records what a section has written, for the house rules of the sections after it.
+    void record_written(const QString& SourceId, const QStringList& Sentences);
+
+private:
     // The voice the calling thread's section is written in.
     QString _current_voice() const;
-    // WAITING_FOR_MODEL, followed by what the server said of the failure when it is known.
-    QString _waiting_reason() const;
     // The sentences the calling thread's section has accepted so far.
     QStringList _section_so_far() const;
-
     // The sentences of every other finished section with something recorded, in the order
     // the sections were first recorded.
     QList<std::pair<QString, QStringList>> _other_sections() const;
@@ -110,38 +117,32 @@ public:
     QStringList _already_said() const;
     // Every sentence of the other finished sections, then this section's so far.
     QStringList _earlier_sentences() const;
-    // Removes the sentences of Result that say again what was said before, and records the
-    // removal as a failed check so that the next attempt makes a new point.
-    void _drop_same_meaning(Validation& Result) const;
-
-    // One model request; no model, no reply or an error from the call give none.
-    std::optional<QString> _ask(const QString& System, const QString& User, int NumPredict, int Attempt) const;
-
-    // The code fixes and the lint of one draft, under the writer's lock.
-    Finished _finish(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
-    Finished _finish_locked(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
-
     // The best checked draft of one block: the first request, then retries with the failed
     // checks named while the section's budget lasts.
     DraftOutcome _write_one(const PromptFn& Prompt, const CheckFn& Check, const std::optional<QString>& SectionKey,
                             const FactMap& Facts);
-
     // Applies the house rules to the section, records what it says for the sections
     // written after it, and gives it its marker and reason. AnySoft: a kept draft of the
     // section did not pass every soft check. Every writing mode ends with it, once.
     SectionResult _section_marker(SectionResult Section, const PlanItem& Item, bool AnySoft);
+    // What a section has recorded as written, for the tests and the house rules.
+    QStringList _written_for(const QString& SourceId) const;
+
+    QString _current_id() const;
+    // The calling thread's own feedback list.
+    const QStringList& _current_feedback() const;
+    // WAITING_FOR_MODEL, followed by what the server said of the failure when it is known.
+    QString _waiting_reason() const;
+    // One model request; no model, no reply or an error from the call give none.
+    std::optional<QString> _ask(const QString& System, const QString& User, int NumPredict, int Attempt) const;
+    // The code fixes and the lint of one draft, under the writer's lock.
+    Finished _finish(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
+    Finished _finish_locked(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
     // The house rules across the section's written blocks: the organisation named once,
     // nothing said again that this or another finished section said, contact placeholders
     // filled. Profile fallback text is kept whole.
     void _apply_house_rules(SectionResult& Section, const PlanItem& Item);
 
-    // The acronyms expanded so far in this document (a copy, taken under the lock).
-    QSet<QString> expanded_acronyms() const;
-    // What a section has recorded as written, for the tests and the house rules.
-    QStringList _written_for(const QString& SourceId) const;
-    void _record_written(const QString& SourceId, const QStringList& Sentences);
-
-private:
     struct SectionState {
         QString Voice = VOICE_WE;
         QString SourceId;

@@ -1,5 +1,7 @@
 // Declarations the member name check must pass: every private or protected data member is
-// _snake_case, and nothing else in a class looks like a data member to it.
+// _snake_case, nothing else in a class looks like a data member to it, and no public or
+// protected method is named _x (private ones may be; calls and initializers of _x members
+// in public code are no declarations).
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,6 +46,24 @@ private:
 
 protected:
     int _height{0}, _depth = 0;
+    int depth() const { return _measure(_depth); }
+
+private:
+    int _measure(int Value) const { return Value + _width; }
+    void _relayout();
+};
+
+class Reader {
+public:
+    Reader(int Limit, int Width) : _buffer{Limit, 0}, _limit(Limit), _width(Width) { _reset(); }
+    std::function<void()> OnDone = [this] { _reset(); };
+    int limit() const { return _limit; }
+
+private:
+    void _reset() {}
+    QList<int> _buffer;
+    int _limit = 0;
+    int _width = 0;
 };
 
 }  // namespace fixture

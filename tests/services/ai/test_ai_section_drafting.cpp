@@ -7,6 +7,7 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "services/quality/proposal_house_rules.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/qwen_text_provider_probe.h"
 
 namespace {
 
@@ -353,8 +354,9 @@ TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
         QwenTextProvider Provider(SMALL);
         QString Result;
         run_off_gui_thread([&] {
-            Result = Provider._extend_to_minimum(QStringLiteral("  ") + First, QStringLiteral("Methodology"), Profile,
-                                                 std::nullopt, QStringLiteral("System."));
+            Result = QwenTextProviderProbe::extend_to_minimum(Provider, QStringLiteral("  ") + First,
+                                                              QStringLiteral("Methodology"), Profile, std::nullopt,
+                                                              QStringLiteral("System."));
         });
         EXPECT_EQ(Result.trimmed(), Row.Expected) << Row.Name;
         EXPECT_EQ(chat_bodies().size() - Before, Row.Requests) << Row.Name;
@@ -364,24 +366,24 @@ TEST_F(Drafting, ContinuationsAppendNewMaterialAtMostTwice) {
     EXPECT_TRUE(Prompt.contains(QStringLiteral("Add at least 60 more words")));
     EXPECT_TRUE(Prompt.endsWith(QStringLiteral("Section so far:\n") + First));
     // The same concluding paragraph as a first reply is kept.
-    EXPECT_FALSE(QwenTextProvider::_postprocess(QStringLiteral("In conclusion, this project will change many lives."),
-                                                QStringLiteral("Methodology"))
+    EXPECT_FALSE(QwenTextProvider::postprocess(QStringLiteral("In conclusion, this project will change many lives."),
+                                               QStringLiteral("Methodology"))
                      .isEmpty());
 }
 
 TEST(DraftCleanUp, FencesAndTheLengthCap) {
-    EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral("```text\nOur plan has two phases.\n```")),
+    EXPECT_EQ(QwenTextProvider::postprocess(QStringLiteral("```text\nOur plan has two phases.\n```")),
               QStringLiteral("Our plan has two phases."));
     // A fence inside the reply leaves no mark on the page; the prose around it stays.
-    const QString Inner = QwenTextProvider::_postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."));
+    const QString Inner = QwenTextProvider::postprocess(QStringLiteral("Our plan.\n```\ncode\n```\nMore text here."));
     EXPECT_FALSE(Inner.contains(QLatin1Char('`'))) << Inner.toStdString();
     EXPECT_TRUE(Inner.contains(QStringLiteral("Our plan.")) && Inner.contains(QStringLiteral("More text here.")));
     // A sentence ends at a full stop and a space (one inside a word or figure ends none).
-    const QString Cut = QwenTextProvider::_postprocess(QString(5900, QLatin1Char('x')) + QStringLiteral(". ") +
-                                                       QString(1098, QLatin1Char('y')));
+    const QString Cut = QwenTextProvider::postprocess(QString(5900, QLatin1Char('x')) + QStringLiteral(". ") +
+                                                      QString(1098, QLatin1Char('y')));
     EXPECT_FALSE(Cut.contains(QLatin1Char('y')));
     EXPECT_TRUE(Cut.endsWith(QLatin1Char('.')));
-    EXPECT_EQ(QwenTextProvider::_postprocess(QString(7000, QLatin1Char('x'))).size(), 6000);
+    EXPECT_EQ(QwenTextProvider::postprocess(QString(7000, QLatin1Char('x'))).size(), 6000);
     // A reply of many paragraphs far over the cap keeps whole sentences only, never a broken
     // paragraph at the cut, and says how long it was.
     QStringList Paragraphs;
@@ -393,16 +395,16 @@ TEST(DraftCleanUp, FencesAndTheLengthCap) {
     }
     const QString Long = Paragraphs.join(QStringLiteral("\n\n"));
     qsizetype Told = 0;
-    const QString Kept = QwenTextProvider::_postprocess(Long, QString(), std::nullopt, false, &Told);
+    const QString Kept = QwenTextProvider::postprocess(Long, QString(), std::nullopt, false, &Told);
     EXPECT_EQ(Told, Long.size());
     EXPECT_LE(Kept.size(), 6000);
     EXPECT_GT(Kept.size(), 5500);
     EXPECT_TRUE(Kept.endsWith(QStringLiteral("each quarter.")) || Kept.endsWith(QStringLiteral("hand pumps.")))
         << Kept.right(80).toStdString();
     qsizetype Short = 0;
-    QwenTextProvider::_postprocess(Paragraphs.first(), QString(), std::nullopt, false, &Short);
+    QwenTextProvider::postprocess(Paragraphs.first(), QString(), std::nullopt, false, &Short);
     EXPECT_EQ(Short, 0);
-    EXPECT_EQ(QwenTextProvider::_postprocess(QStringLiteral(" \n ")), QString());
+    EXPECT_EQ(QwenTextProvider::postprocess(QStringLiteral(" \n ")), QString());
 }
 
 TEST_F(OfflineDrafting, OfflineSectionIgnoresRegenerateAndSkill) {

@@ -5,6 +5,7 @@
 #include "services/ai/proposal_ai.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/qwen_text_provider_probe.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ TEST(RewriteCleanUp, WrappingAroundTheReplyGoes) {
         {QString(), QString()},
     };
     for (const auto& Row : Cases) {
-        EXPECT_EQ(QwenTextProvider::_postprocess_rewrite(Row.Reply), Row.Expected) << Row.Reply.toStdString();
+        EXPECT_EQ(QwenTextProviderProbe::postprocess_rewrite(Row.Reply), Row.Expected) << Row.Reply.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "services/ai/ai_content_guard.h"
 #include "services/ai/ai_text_provider.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/qwen_text_provider_probe.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::optional<QString> chat(QwenTextProvider& Provider, const QwenTextProvider::
                             const QString& System = QStringLiteral("System."),
                             const QString& User = QStringLiteral("User.")) {
     std::optional<QString> Reply;
-    run_off_gui_thread([&] { Reply = Provider._chat(System, User, Options); });
+    run_off_gui_thread([&] { Reply = Provider.chat(System, User, Options); });
     return Reply;
 }
 
@@ -118,21 +119,21 @@ TEST(ChatSettings, TemperatureTable) {
     };
     for (const auto& Row : Cases) {
         EXPECT_DOUBLE_EQ(
-            QwenTextProvider::_resolve_temperature(Row.Preferences, Row.Section, Row.IsRegenerate, Row.Floor),
+            QwenTextProviderProbe::resolve_temperature(Row.Preferences, Row.Section, Row.IsRegenerate, Row.Floor),
             Row.Expected)
             << Row.Name;
     }
 }
 
 TEST(ChatSettings, SeedAndThreadTables) {
-    EXPECT_EQ(QwenTextProvider::_resolve_seed(std::nullopt, false), std::nullopt);
-    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low"), false), std::nullopt);
-    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 0), false), 1);
-    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 42), false), 42);
-    EXPECT_EQ(QwenTextProvider::_resolve_seed(preferences("Low", true, 42), true), 42);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(std::nullopt, false), std::nullopt);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low"), false), std::nullopt);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 0), false), 1);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 42), false), 42);
+    EXPECT_EQ(QwenTextProviderProbe::resolve_seed(preferences("Low", true, 42), true), 42);
     QSet<qint64> Seeds;
     for (int Index = 0; Index < 20; ++Index) {
-        const std::optional<qint64> Seed = QwenTextProvider::_resolve_seed(std::nullopt, true);
+        const std::optional<qint64> Seed = QwenTextProviderProbe::resolve_seed(std::nullopt, true);
         ASSERT_TRUE(Seed.has_value());
         EXPECT_GE(*Seed, 1);
         EXPECT_LE(*Seed, 2000000000);
@@ -168,7 +169,7 @@ TEST_F(ChatCalls, TimeOutGrowsWithTheModelAndTheCallsInFlight) {
     Slow.DelayMs = 600;
     Server.set_reply("POST", "/api/chat", Slow);
     QwenTextProvider Provider(LARGE);
-    std::thread Worker([&] { Provider._chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
+    std::thread Worker([&] { Provider.chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
     ASSERT_TRUE(Server.wait_for_request("POST", "/api/chat", 5000));
     EXPECT_EQ(ai_text_provider::_requests_in_flight(), 1);
     Worker.join();
@@ -367,7 +368,7 @@ TEST_F(ChatCalls, AServerThatStopsMidReplyIsToldAsGone) {
                      ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, /*IsStalled=*/true));
     QwenTextProvider Provider(SMALL);
     std::optional<QString> Reply = QStringLiteral("unset");
-    std::thread Call([&] { Reply = Provider._chat(QStringLiteral("System."), QStringLiteral("User."), {}); });
+    std::thread Call([&] { Reply = Provider.chat(QStringLiteral("System."), QStringLiteral("User."), {}); });
     ASSERT_TRUE(Dying->wait_for_request("POST", "/api/chat", 10000));
     Dying.reset();
     Call.join();
@@ -408,7 +409,7 @@ TEST_F(ChatCalls, AnAbortEndsAWaitingCallWithoutALogLine) {
     std::optional<QString> Result = QStringLiteral("unset");
     QElapsedTimer Clock;
     Clock.start();
-    std::thread Worker([&] { Result = Provider._chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
+    std::thread Worker([&] { Result = Provider.chat(QStringLiteral("S"), QStringLiteral("U"), {}); });
     ASSERT_TRUE(Server.wait_for_request("POST", "/api/chat", 5000));
     Provider.abort_requests();
     Worker.join();

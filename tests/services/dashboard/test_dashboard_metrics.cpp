@@ -10,6 +10,7 @@
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/dashboard_metrics_probe.h"
 #include "tests/support/dashboard_seed.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
@@ -161,7 +162,7 @@ TEST(DashboardRules, PortfolioAverageHalvesToEvenAndNamesTheLowest) {
         for (const int Percent : Percents) {
             Scores.append({Percent, QStringLiteral("Org%1").arg(Scores.size() + 1)});
         }
-        return DashboardMetricsBuilder::_summarise_portfolio(Scores);
+        return DashboardMetricsProbe::summarise_portfolio(Scores);
     };
     EXPECT_EQ(summary({90, 40, 45}),
               (CompletenessSummary{58, {QStringLiteral("Org2 is at 40%"), QStringLiteral("Org3 is at 45%")}}));
@@ -302,7 +303,7 @@ TEST_F(DashboardGather, NoProfilesAtAll) {
     EXPECT_EQ(All.Compliance,
               rows({{QStringLiteral("All documents current"), QStringLiteral("Across every organisation"), KIND_OK}}));
     EXPECT_TRUE(Builder.organization_choices().isEmpty());
-    const OrganizationSummary Empty = DashboardMetricsBuilder::_build_aggregate_tile({});
+    const OrganizationSummary Empty = DashboardMetricsProbe::build_aggregate_tile({});
     EXPECT_EQ(Empty.NextDeadlineText, QStringLiteral("No dated call"));
     EXPECT_EQ(Empty.Kind, KIND_NEUTRAL);
 }
@@ -332,7 +333,8 @@ TEST_F(DashboardGather, CertificateRowsFollowTheTerritoryAndTheDaysLeft) {
     };
     for (const auto& Case : Cases) {
         const DashboardMetricsBuilder Builder(QString(), TODAY, Case.Territory, NOW);
-        EXPECT_EQ(Builder._build_compliance(Profile), Case.Expected) << Case.Territory.toStdString();
+        EXPECT_EQ(DashboardMetricsProbe::build_compliance(Builder, Profile), Case.Expected)
+            << Case.Territory.toStdString();
     }
 }
 

@@ -80,7 +80,7 @@ TEST(FundDocuments, DamagedDocumentsAreUnreadable) {
 }
 
 TEST(FundDocuments, AnOldWordFileIsConvertedInAFolderThatGoesAfterwards) {
-    if (LibreOfficeConverter::_binary().isEmpty()) {
+    if (LibreOfficeConverter::binary().isEmpty()) {
         GTEST_SKIP() << "soffice is not installed";
     }
     QTemporaryDir Folder;

@@ -12,6 +12,7 @@
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/recording_paint_device.h"
 #include "tests/support/visual_specs.h"
+#include "tests/support/visuals_probe.h"
 
 using document_visuals::_nice_ceiling;
 using document_visuals::_short_number;
@@ -279,9 +280,9 @@ TEST(Chains, FillsByCountAndTextOnDarkOrLight) {
                                            {Soft, SoftDark, AccentLight, Accent, Deep, Deep}};
     const ResultsChainRenderer Chain;
     for (int Count = 1; Count <= 6; ++Count) {
-        EXPECT_EQ(Chain._fills(test_theme(), Count), Expected[Count - 1]) << Count;
+        EXPECT_EQ(VisualsProbe::fills(Chain, test_theme(), Count), Expected[Count - 1]) << Count;
     }
-    EXPECT_EQ(ProcessRenderer()._fills(test_theme(), 3), QList<QColor>(3, P[0].lighter(185)));
+    EXPECT_EQ(VisualsProbe::fills(ProcessRenderer(), test_theme(), 3), QList<QColor>(3, P[0].lighter(185)));
 
     // Grey 140 is just darker than 0.55 lightness, grey 141 just lighter.
     for (const auto& [Grey, Text] :

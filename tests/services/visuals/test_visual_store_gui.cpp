@@ -13,6 +13,7 @@
 #include "services/visuals/png_writer.h"
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/visual_specs.h"
+#include "tests/support/visuals_probe.h"
 #include "utils/file_uri.h"
 
 using visual_specs::test_theme;
@@ -83,10 +84,10 @@ TEST(VisualStore, NextRevisionFromWhatTheSidecarSays) {
     };
     for (const auto& [Sidecar, Next] : Cases) {
         write(Store.sidecar_path(Id), Sidecar);
-        EXPECT_EQ(Store._next_revision(Id), Next) << Sidecar;
+        EXPECT_EQ(VisualsProbe::next_revision(Store, Id), Next) << Sidecar;
     }
     QFile::remove(Store.sidecar_path(Id));
-    EXPECT_EQ(Store._next_revision(Id), 1);
+    EXPECT_EQ(VisualsProbe::next_revision(Store, Id), 1);
 }
 
 TEST(VisualStore, ALostSidecarNeverWritesOverAPicture) {
@@ -221,7 +222,7 @@ TEST(VisualsInTheDocument, PlacedFoundReplacedRedrawnAndCounted) {
     const auto Redrawn = image_positions(Document);
     EXPECT_EQ(parse_visual_source(Redrawn[0].second)->second, 2);
     EXPECT_EQ(parse_visual_source(Redrawn[3].second)->second, 3) << "each placement its own revision";
-    EXPECT_EQ(Store._next_revision(SampleId), 4) << "the record names the last revision";
+    EXPECT_EQ(VisualsProbe::next_revision(Store, SampleId), 4) << "the record names the last revision";
     EXPECT_FALSE(QImage(QUrl(Redrawn[0].second).toLocalFile()).isNull()) << "the picture is written";
     EXPECT_EQ(parse_visual_source(Redrawn[2].second)->first, LostId);
     EXPECT_EQ(parse_visual_source(Redrawn[2].second)->second, 1) << "a lost record keeps its picture";

@@ -29,7 +29,7 @@ protected:
 
     // The point Radius px from the centre at Clockwise degrees from 12 o'clock.
     QPointF at(double Clockwise, double Radius) const {
-        const QPointF Centre = _chart->_pie_rect().center();
+        const QPointF Centre = _chart->pie_rect().center();
         const double Radians = Clockwise * M_PI / 180.0;
         return {Centre.x() + Radius * std::sin(Radians), Centre.y() - Radius * std::cos(Radians)};
     }
@@ -105,7 +105,7 @@ TEST_F(BudgetPieChartTest, SlicesCoverTheGrantWithAGreyRemainderOnlyWhenOneIsLef
         SCOPED_TRACE(Each.Name);
         _chart->set_lines(Each.Lines, Each.Total, 30.0);
         EXPECT_EQ(names(_chart->slices()), Each.Slices);
-        const QList<PieSpan> Spans = _chart->_slice_spans();
+        const QList<PieSpan> Spans = _chart->slice_spans();
         ASSERT_EQ(Spans.size(), Each.Spans.size());
         double Start = 90.0;
         for (qsizetype Index = 0; Index < Spans.size(); ++Index) {
@@ -117,7 +117,7 @@ TEST_F(BudgetPieChartTest, SlicesCoverTheGrantWithAGreyRemainderOnlyWhenOneIsLef
     }
     _chart->set_lines({}, 0.0);
     EXPECT_EQ(_chart->accessibleDescription(), QStringLiteral("No categories allocated yet"));
-    EXPECT_EQ(_chart->line_at(_chart->_pie_rect().center()), std::nullopt);
+    EXPECT_EQ(_chart->line_at(_chart->pie_rect().center()), std::nullopt);
     _chart->set_lines({row(QStringLiteral("Staff"), 450.0, 45.0), row(QStringLiteral("Travel"), 300.0, 30.0)}, 1000.0,
                       25.0);
     EXPECT_EQ(_chart->accessibleDescription(), QStringLiteral("Staff 45% \u00B7 Travel 30% \u00B7 Unallocated 25%"));
@@ -127,7 +127,7 @@ TEST_F(BudgetPieChartTest, SlicesCoverTheGrantWithAGreyRemainderOnlyWhenOneIsLef
 
 TEST_F(BudgetPieChartTest, APointBelongsToTheSliceThatStartsThereAndNothingOutsideTheRim) {
     _chart->set_lines({row(QStringLiteral("A"), 400.0), row(QStringLiteral("B"), 300.0)}, 1000.0, 30.0);
-    const double Radius = _chart->_pie_rect().width() / 2.0;
+    const double Radius = _chart->pie_rect().width() / 2.0;
     EXPECT_EQ(Radius, 150.0);
     struct Case {
         const char* Name;

@@ -246,7 +246,7 @@ TEST(ImportProgressOverlay, ShimmerBandSweepsOnceEveryThirtySixFrames) {
     const auto band = [&](int Frame, const QRectF& Rect) {
         ImportOverlayProbe::set_frame(Overlay, Frame);
         const auto* Gradient =
-            static_cast<const QLinearGradient*>(Overlay._shimmer_brush(Rect, Qt::gray, Qt::white).gradient());
+            static_cast<const QLinearGradient*>(Overlay.shimmer_brush(Rect, Qt::gray, Qt::white).gradient());
         return std::make_pair(Gradient->start().x(), Gradient->finalStop().x());
     };
     const QRectF Rect(100, 40, 200, 20);

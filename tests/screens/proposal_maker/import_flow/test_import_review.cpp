@@ -402,7 +402,7 @@ TEST_F(ImportReviewTest, ReportOpensOnceAndItsHandlersWork) {
     ReviewMarkerPainter* Markers = ImportProbe::review_markers(Controller);
     ASSERT_NE(Markers, nullptr);
     const auto chip_markers = [Markers] {
-        Markers->_repaint();
+        Markers->repaint_now();
         QStringList Found;
         for (const auto& Chip : Markers->chips()) {
             Found.append(Chip.second);

@@ -678,8 +678,8 @@ public:
     void drop(QDropEvent& Event) { dropEvent(&Event); }
 
 protected:
-    QObject* _drop_source(const QDropEvent*) const override { return Source; }
-    DropIndicatorPosition _drop_indicator_position() const override { return Indicator; }
+    QObject* drop_source(const QDropEvent*) const override { return Source; }
+    DropIndicatorPosition drop_indicator_position() const override { return Indicator; }
 };
 
 TEST(SectionsDrag, DropsBecomeMoveRequestsBetweenTopLevelSections) {

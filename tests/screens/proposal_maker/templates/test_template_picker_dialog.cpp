@@ -290,7 +290,7 @@ TEST_F(TemplatePicker, StructureListsEverySectionWithItsNumberAndVisuals) {
     const ProposalTemplateRepository Repository = fixture();
     const auto Lines = [&](const char* Id, const std::optional<ApplyPlan>& Present) {
         const std::optional<ProposalTemplate> Template = Repository.get_by_id(QString::fromLatin1(Id));
-        return Template ? shown_lines(TemplatePickerDialog::_structure_html(*Template, Present)) : QStringList();
+        return Template ? shown_lines(TemplatePickerDialog::structure_html(*Template, Present)) : QStringList();
     };
     const QString Cover = QStringLiteral("Cover page \u2014 abstract art, title, funder, amount (no header or footer)");
     const QString Contents = QStringLiteral("Contents \u2014 every section with its page number");

@@ -786,12 +786,12 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
                                     .Styles = STYLES,
                                     .Media = {{"photo.png", png_bytes(40, 20)}}},
                                    QStringLiteral("report.docx"));
-        const qsizetype MadeBefore = DocxProposalImporter::_blocks_made_for_tests();
-        const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
+        const qsizetype MadeBefore = DocxProposalImporter::blocks_made_for_tests();
+        const qsizetype ParsedBefore = DocxDocument::main_parts_parsed_for_tests();
         if (!Item.Refusal.isEmpty()) {
             EXPECT_EQ(failure(Path), Item.Refusal);
-            EXPECT_EQ(DocxProposalImporter::_blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
-            EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests() == ParsedBefore, Item.IsRefusedUnparsed);
+            EXPECT_EQ(DocxProposalImporter::blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
+            EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests() == ParsedBefore, Item.IsRefusedUnparsed);
             continue;
         }
         const ImportedProposal Read = DocxProposalImporter(Path).load();
@@ -831,14 +831,14 @@ TEST_F(DocxImport, ABodyCountedFromItsTextCountsWhatTheWalkCounts) {
         }
         return Body;
     };
-    const qsizetype ParsedBefore = DocxDocument::_main_parts_parsed_for_tests();
+    const qsizetype ParsedBefore = DocxDocument::main_parts_parsed_for_tests();
     const QString Past = write({.Body = body(MAX_IMPORT_BLOCKS + 1), .Styles = STYLES}, QStringLiteral("past.docx"));
     EXPECT_EQ(failure(Past), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
-    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore);
+    EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests(), ParsedBefore);
     // At the limit the text counts no more: the document's tree is built and the walk decides.
     const QString AtLimit = write({.Body = body(MAX_IMPORT_BLOCKS), .Styles = STYLES}, QStringLiteral("at.docx"));
     EXPECT_NE(failure(AtLimit), too_many_blocks_message(MAX_IMPORT_BLOCKS + 1));
-    EXPECT_EQ(DocxDocument::_main_parts_parsed_for_tests(), ParsedBefore + 1);
+    EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests(), ParsedBefore + 1);
 }
 
 TEST(DocxReading, PageBreakFlagsAndRowBoldness) {

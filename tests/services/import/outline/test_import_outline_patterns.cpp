@@ -116,10 +116,10 @@ TEST(OutlinePatterns, WordPatternsRunOnlyWhereTheirWordStands) {
     };
     for (const auto& Case : Cases) {
         const QString Text = QString::fromUtf8(Case.Text);
-        const qsizetype Before = CountedWords::_patterns_run_for_tests();
+        const qsizetype Before = CountedWords::patterns_run_for_tests();
         EXPECT_EQ(_count(Text, ASSERTIVE()), Case.Assertive) << Case.Text;
         EXPECT_EQ(connectives_in_order(Text), Case.Connectives) << Case.Text;
-        EXPECT_EQ(CountedWords::_patterns_run_for_tests() - Before, Case.PatternsRun) << Case.Text;
+        EXPECT_EQ(CountedWords::patterns_run_for_tests() - Before, Case.PatternsRun) << Case.Text;
     }
 }
 

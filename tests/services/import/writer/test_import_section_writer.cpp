@@ -10,6 +10,7 @@
 #include "services/import/plan/import_matcher.h"
 #include "services/import/plan/import_template.h"
 #include "services/import/writer/import_section_writer.h"
+#include "tests/support/import_section_writer_probe.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ TEST(ImportSectionWriter, RetryLoopAndBudget) {
         ScriptedModel Model{Case.Replies};
         ImportSectionWriter Writer(Model.complete(), {});
         Writer.RetryBudget->add(QStringLiteral("s1"), Case.UsedBefore);
-        Writer._begin(plan_item(QStringLiteral("s1")));
+        Writer.begin_section(plan_item(QStringLiteral("s1")));
         Recorder Prompt;
-        const auto [Best, Issues, IsUnavailable] = Writer._write_one(std::ref(Prompt), scripted_check, {}, {});
+        const auto [Best, Issues, IsUnavailable] =
+            ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt), scripted_check, {}, {});
         EXPECT_EQ(Model.Requests, Case.Requests);
         EXPECT_EQ(Model.Temperatures, Case.Temperatures);
         EXPECT_EQ(Writer.RetryBudget->count(QStringLiteral("s1")), Case.UsedAfter);
@@ -127,18 +129,18 @@ TEST(ImportSectionWriter, RetryLoopAndBudget) {
         EXPECT_FALSE(IsUnavailable);
         EXPECT_EQ(retries_left(*Writer.RetryBudget, QStringLiteral("s1")), MAX_RETRIES - Case.UsedAfter);
         // The accepted draft is what this section has said so far.
-        EXPECT_EQ(Writer._section_so_far(), split_sentences(Best->Text));
+        EXPECT_EQ(ImportSectionWriterProbe::section_so_far(Writer), split_sentences(Best->Text));
     }
 }
 
 TEST(ImportSectionWriter, BlocksOfOneSectionShareItsRetries) {
     ScriptedModel Model{{QStringLiteral("We SOFT train farmers.")}};
     ImportSectionWriter Writer(Model.complete(), {});
-    Writer._begin(plan_item(QStringLiteral("s1")));
+    Writer.begin_section(plan_item(QStringLiteral("s1")));
     QList<int> PerBlock;
     for (int Block = 0; Block < 3; ++Block) {
         const int Before = Model.Requests;
-        Writer._write_one(Recorder(), scripted_check, {}, {});
+        ImportSectionWriterProbe::write_one(Writer, Recorder(), scripted_check, {}, {});
         PerBlock << Model.Requests - Before;
     }
     EXPECT_EQ(PerBlock, (QList<int>{6, 1, 1}));
@@ -147,11 +149,11 @@ TEST(ImportSectionWriter, BlocksOfOneSectionShareItsRetries) {
     ScriptedModel Mixed{{QStringLiteral("We SOFT a."), QStringLiteral("We SOFT b."), QStringLiteral("We SOFT c."),
                          QStringLiteral("We SOFT d."), CLEAN_TEXTS[0], QStringLiteral("We SOFT e.")}};
     ImportSectionWriter Other(Mixed.complete(), {});
-    Other._begin(plan_item(QStringLiteral("s2")));
+    Other.begin_section(plan_item(QStringLiteral("s2")));
     PerBlock.clear();
     for (int Block = 0; Block < 3; ++Block) {
         const int Before = Mixed.Requests;
-        Other._write_one(Recorder(), scripted_check, {}, {});
+        ImportSectionWriterProbe::write_one(Other, Recorder(), scripted_check, {}, {});
         PerBlock << Mixed.Requests - Before;
     }
     EXPECT_EQ(PerBlock, (QList<int>{5, 2, 1}));
@@ -162,18 +164,18 @@ TEST(ImportSectionWriter, FailedChecksNamedOnTheNextRequest) {
     ScriptedModel Model{{QStringLiteral("In 2031 we FACT SOFT trained 900 farmers."), CLEAN_TEXTS[0]}};
     ImportSectionWriter Writer(Model.complete(), {});
     Writer.Feedback.insert(QStringLiteral("s1"), {QStringLiteral("repeat of section 2")});
-    Writer._begin(plan_item(QStringLiteral("s1")));
+    Writer.begin_section(plan_item(QStringLiteral("s1")));
     Recorder Prompt;
-    Writer._write_one(std::ref(Prompt), scripted_check, {}, {});
+    ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt), scripted_check, {}, {});
     ASSERT_EQ(Prompt.Failed.size(), 2);
     EXPECT_EQ(Prompt.Failed[0], QStringList{QStringLiteral("repeat of section 2")});
     EXPECT_EQ(Prompt.Failed[1], (QStringList{HARD_FACT, words_entry(80)}));
     EXPECT_EQ(Model.Temperatures, (QList<double>{0.3, 0.45}));
 
     // A section without feedback starts with none.
-    Writer._begin(plan_item(QStringLiteral("s2")));
+    Writer.begin_section(plan_item(QStringLiteral("s2")));
     Recorder Fresh;
-    Writer._write_one(std::ref(Fresh), scripted_check, {}, {});
+    ImportSectionWriterProbe::write_one(Writer, std::ref(Fresh), scripted_check, {}, {});
     EXPECT_EQ(Fresh.Failed.value(0), QStringList());
 }
 
@@ -238,15 +240,15 @@ TEST(ImportSectionWriter, NoReplyAndBestDraftChoice) {
         SCOPED_TRACE(Case.Name);
         ScriptedModel Model{Case.Replies};
         ImportSectionWriter Writer(Case.HasModel ? Model.complete() : Complete(), {});
-        Writer._begin(plan_item(QStringLiteral("s1")));
+        Writer.begin_section(plan_item(QStringLiteral("s1")));
         int Checks = 0;
         Recorder Prompt;
-        const auto [Best, Issues, IsUnavailable] = Writer._write_one(std::ref(Prompt),
-                                                                     [&](const QString& Raw) {
-                                                                         ++Checks;
-                                                                         return scripted_check(Raw);
-                                                                     },
-                                                                     {}, {});
+        const auto [Best, Issues, IsUnavailable] = ImportSectionWriterProbe::write_one(Writer, std::ref(Prompt),
+                                                                                       [&](const QString& Raw) {
+                                                                                           ++Checks;
+                                                                                           return scripted_check(Raw);
+                                                                                       },
+                                                                                       {}, {});
         EXPECT_EQ(Best.has_value(), Case.HasBest);
         EXPECT_EQ(IsUnavailable, Case.IsUnavailable);
         if (!Case.HasModel) {
@@ -260,39 +262,40 @@ TEST(ImportSectionWriter, NoReplyAndBestDraftChoice) {
         // Only a kept draft that went through to the end joins what the section said.
         const bool Joins = Best && !Best->IsDiscarded && !Case.Replies.contains(QStringLiteral("<throw>")) &&
                            !Case.Replies.contains(QStringLiteral("<none>"));
-        EXPECT_EQ(Writer._section_so_far().isEmpty(), !Joins);
+        EXPECT_EQ(ImportSectionWriterProbe::section_so_far(Writer).isEmpty(), !Joins);
     }
 }
 
 TEST(ImportSectionWriter, AlreadySaidAndSameMeaning) {
     ScriptedModel Model{{CLEAN_TEXTS[2]}};
     ImportSectionWriter Writer(Model.complete(), {});
-    Writer._begin(plan_item(QStringLiteral("own")));
-    EXPECT_TRUE(Writer._already_said().isEmpty());
-    Writer._record_written(QStringLiteral("A"), {QStringLiteral("A one."), QStringLiteral("A two.")});
-    Writer._record_written(QStringLiteral("empty"), {});
-    Writer._record_written(QStringLiteral("B"), {QStringLiteral("B one.")});
-    Writer._record_written(QStringLiteral("own"), {QStringLiteral("Former own.")});
-    Writer._write_one(Recorder(), scripted_check, {}, {});
-    EXPECT_EQ(Writer._already_said(),
+    Writer.begin_section(plan_item(QStringLiteral("own")));
+    EXPECT_TRUE(ImportSectionWriterProbe::already_said(Writer).isEmpty());
+    Writer.record_written(QStringLiteral("A"), {QStringLiteral("A one."), QStringLiteral("A two.")});
+    Writer.record_written(QStringLiteral("empty"), {});
+    Writer.record_written(QStringLiteral("B"), {QStringLiteral("B one.")});
+    Writer.record_written(QStringLiteral("own"), {QStringLiteral("Former own.")});
+    ImportSectionWriterProbe::write_one(Writer, Recorder(), scripted_check, {}, {});
+    EXPECT_EQ(ImportSectionWriterProbe::already_said(Writer),
               (QStringList{CLEAN_TEXTS[2], QStringLiteral("B one."), QStringLiteral("A one.")}));
-    EXPECT_EQ(Writer._earlier_sentences(), (QStringList{QStringLiteral("A one."), QStringLiteral("A two."),
-                                                        QStringLiteral("B one."), CLEAN_TEXTS[2]}));
+    EXPECT_EQ(
+        ImportSectionWriterProbe::earlier_sentences(Writer),
+        (QStringList{QStringLiteral("A one."), QStringLiteral("A two."), QStringLiteral("B one."), CLEAN_TEXTS[2]}));
     // Recording again keeps the section's place.
-    Writer._record_written(QStringLiteral("A"), {QStringLiteral("A new.")});
-    EXPECT_EQ(Writer._other_sections().first().first, QStringLiteral("A"));
+    Writer.record_written(QStringLiteral("A"), {QStringLiteral("A new.")});
+    EXPECT_EQ(ImportSectionWriterProbe::other_sections(Writer).first().first, QStringLiteral("A"));
 
     Validation Repeat{CLEAN_TEXTS[2] + QStringLiteral(" Each seed bank keeps records of every loan it makes.")};
-    Writer._drop_same_meaning(Repeat);
+    Writer.drop_same_meaning(Repeat);
     EXPECT_EQ(Repeat.Removed, QStringList{CLEAN_TEXTS[2]});
     EXPECT_EQ(Repeat.Soft, QStringList{output_entry(P_SAME_MEANING)});
     Repeat.Text = CLEAN_TEXTS[2] + QStringLiteral(" More.");
-    Writer._drop_same_meaning(Repeat);
+    Writer.drop_same_meaning(Repeat);
     EXPECT_EQ(Repeat.Soft.count(output_entry(P_SAME_MEANING)), 1);
 
     Validation Fresh{QStringLiteral("Each seed bank keeps records of every loan it makes.")};
     const Validation Before = Fresh;
-    Writer._drop_same_meaning(Fresh);
+    Writer.drop_same_meaning(Fresh);
     EXPECT_EQ(Fresh.Text, Before.Text);
     EXPECT_TRUE(Fresh.Soft.isEmpty());
 }
@@ -316,34 +319,34 @@ TEST(ImportSectionWriter, RecordedSentencesArePreparedOnceAndStillCount) {
     const int SECTIONS = 300;
     for (int Section = 0; Section < SECTIONS; ++Section) {
         const QString Id = QStringLiteral("s%1").arg(Section);
-        Writer._begin(plan_item(Id));
+        Writer.begin_section(plan_item(Id));
         Validation Draft{
             QStringLiteral("Village committee %1 repairs its hand pumps every month. The committee %1 keeps "
                            "its own ledger of spare parts.")
                 .arg(Section)};
-        Writer._drop_same_meaning(Draft);
+        Writer.drop_same_meaning(Draft);
         EXPECT_TRUE(Draft.Removed.isEmpty()) << Section;
-        Writer._record_written(Id, split_sentences(Draft.Text));
+        Writer.record_written(Id, split_sentences(Draft.Text));
     }
     // Two sentences per draft and two recorded per section: about four per section in all.
     EXPECT_LE(Meaning->Prepared, 4 * SECTIONS);
 
-    Writer._begin(plan_item(QStringLiteral("late")));
+    Writer.begin_section(plan_item(QStringLiteral("late")));
     Validation Repeat{
         QStringLiteral("Village committee 7 repairs its hand pumps every month. Nurses visit each clinic "
                        "twice a week.")};
-    Writer._drop_same_meaning(Repeat);
+    Writer.drop_same_meaning(Repeat);
     EXPECT_EQ(Repeat.Removed, QStringList{QStringLiteral("Village committee 7 repairs its hand pumps every month.")});
 
     // Written again, section 7 no longer says it; its own sentences never count against it.
-    Writer._record_written(QStringLiteral("s7"), {QStringLiteral("Nurses visit each clinic twice a week.")});
+    Writer.record_written(QStringLiteral("s7"), {QStringLiteral("Nurses visit each clinic twice a week.")});
     Validation Again{QStringLiteral("Village committee 7 repairs its hand pumps every month.")};
-    Writer._drop_same_meaning(Again);
+    Writer.drop_same_meaning(Again);
     EXPECT_TRUE(Again.Removed.isEmpty());
-    Writer._begin(plan_item(QStringLiteral("s7")));
+    Writer.begin_section(plan_item(QStringLiteral("s7")));
     Validation Own{
         QStringLiteral("Nurses visit each clinic twice a week. Each seed bank keeps records of every loan.")};
-    Writer._drop_same_meaning(Own);
+    Writer.drop_same_meaning(Own);
     EXPECT_TRUE(Own.Removed.isEmpty());
 }
 
@@ -355,8 +358,8 @@ TEST(ImportSectionWriter, TwoThreadsShareOneSectionBudgetAndAcronyms) {
                                                         Preferences);
     QList<std::optional<Validation>> Bests(2);
     const auto Job = [&](int Index) {
-        Writer->_begin(plan_item(QStringLiteral("s1")));
-        Bests[Index] = std::get<0>(Writer->_write_one(Recorder(), scripted_check, {}, {}));
+        Writer->begin_section(plan_item(QStringLiteral("s1")));
+        Bests[Index] = std::get<0>(ImportSectionWriterProbe::write_one(*Writer, Recorder(), scripted_check, {}, {}));
     };
     std::thread First(Job, 0);
     std::thread Second(Job, 1);
@@ -515,10 +518,10 @@ TEST(ImportSectionWriter, SectionMarkerRules) {
         SCOPED_TRACE(Case.Name);
         ImportSectionWriter Writer(Complete(), {});
         const PlanItem Item = plan_item(QStringLiteral("s1"), Case.PlanMarker);
-        Writer._begin(Item);
+        Writer.begin_section(Item);
         SectionResult Section{QStringLiteral("s1"), Case.Blocks};
         Section.Lint = Case.Lint;
-        const SectionResult Marked = Writer._section_marker(Section, Item, Case.AnySoft);
+        const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, Case.AnySoft);
         EXPECT_EQ(Marked.Marker, Case.Marker);
         EXPECT_EQ(Marked.Reason, Case.Reason);
     }
@@ -550,8 +553,11 @@ TEST(ImportSectionWriter, HouseRulesOfALongRunPrepareEachRecordedSentenceOnce) {
     ImportSectionWriter Writer({}, {}, {}, std::nullopt, std::nullopt, {}, {}, {}, Meaning);
     const int SECTIONS = 300;
     const auto mark = [&Writer](const QString& Id, const QString& Text) {
-        Writer._begin(plan_item(Id));
-        return Writer._section_marker(SectionResult{Id, {written(Text)}}, plan_item(Id), false).Blocks.first().Text;
+        Writer.begin_section(plan_item(Id));
+        return ImportSectionWriterProbe::section_marker(Writer, SectionResult{Id, {written(Text)}}, plan_item(Id),
+                                                        false)
+            .Blocks.first()
+            .Text;
     };
     for (int Section = 0; Section < SECTIONS; ++Section) {
         const QString Text = distinct_sentence(2 * Section) + u' ' + distinct_sentence(2 * Section + 1);
@@ -576,7 +582,7 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
     ImportSectionWriter Writer(Complete(), {}, {}, std::nullopt, std::nullopt, {}, {}, QStringLiteral("Asha Trust"));
     PlanItem Item = plan_item(QStringLiteral("s1"));
     Item.FactsUsed = {{QStringLiteral("Email"), QStringLiteral("info@asha.org")}};
-    Writer._begin(Item);
+    Writer.begin_section(Item);
     SectionResult Section{
         QStringLiteral("s1"),
         {written(QStringLiteral("Asha Trust runs twelve clinics in the hill villages.")),
@@ -586,7 +592,7 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
          written(QStringLiteral("Context: Nurses visit each mother twice before birth. Midwives keep a record of "
                                 "every birth."),
                  {Fallback})}};
-    const SectionResult Marked = Writer._section_marker(Section, Item, false);
+    const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, false);
     EXPECT_EQ(Marked.Blocks[0].Text, QStringLiteral("Asha Trust runs twelve clinics in the hill villages."));
     EXPECT_FALSE(Marked.Blocks[2].Text.contains(QStringLiteral("Asha Trust")));
     EXPECT_TRUE(Marked.Blocks[2].Text.contains(QStringLiteral("info@asha.org")));
@@ -597,24 +603,26 @@ TEST(ImportSectionWriter, HouseRulesAcrossBlocksAndSections) {
                                                     "keep a record of every birth."));
 
     // Another section sees what this one said; a repeat loses its sentence but never its line.
-    Writer._begin(plan_item(QStringLiteral("s2")));
+    Writer.begin_section(plan_item(QStringLiteral("s2")));
     SectionResult Next{QStringLiteral("s2"),
                        {written(QStringLiteral("Nurses visit each mother twice before birth. Midwives also join "
                                                "every home visit in the first week."))}};
-    const SectionResult Later = Writer._section_marker(Next, plan_item(QStringLiteral("s2")), false);
+    const SectionResult Later =
+        ImportSectionWriterProbe::section_marker(Writer, Next, plan_item(QStringLiteral("s2")), false);
     EXPECT_EQ(Later.Blocks[0].Text, QStringLiteral("Midwives also join every home visit in the first week."));
-    EXPECT_EQ(Writer._written_for(QStringLiteral("s2")), split_sentences(Later.Blocks[0].Text));
+    EXPECT_EQ(ImportSectionWriterProbe::written_for(Writer, QStringLiteral("s2")),
+              split_sentences(Later.Blocks[0].Text));
 }
 
 TEST(ImportSectionWriter, ASlotThatOnlyRepeatsStaysEmpty) {
     ImportSectionWriter Writer(Complete(), {});
     const PlanItem Item = plan_item(QStringLiteral("s1"));
-    Writer._begin(Item);
+    Writer.begin_section(Item);
     const QString Filler = QStringLiteral("We remain committed to lasting change in every community.");
     SectionResult Section{QStringLiteral("s1"),
                           {written(Filler + QStringLiteral(" Wells are repaired after each monsoon.")), written(Filler),
                            written(Filler + QStringLiteral(" ") + Filler)}};
-    const SectionResult Marked = Writer._section_marker(Section, Item, false);
+    const SectionResult Marked = ImportSectionWriterProbe::section_marker(Writer, Section, Item, false);
     QStringList Texts;
     for (const GeneratedBlock& Block : Marked.Blocks) {
         if (!Block.IsEmpty) {
@@ -686,7 +694,7 @@ TEST(ImportSectionWriter, PatternModeSlotsAndVoice) {
             EXPECT_EQ(Block.Reason, WAITING_FOR_MODEL);
         }
         EXPECT_EQ(Slots, Case.Slots);
-        EXPECT_EQ(Writer._current_voice(), Case.Voice);
+        EXPECT_EQ(ImportSectionWriterProbe::current_voice(Writer), Case.Voice);
         EXPECT_TRUE(Section.IsModelUnavailable);
         EXPECT_EQ(Section.Marker, MARKER_EMPTY);
         EXPECT_EQ(Section.Reason, WAITING_FOR_MODEL);
