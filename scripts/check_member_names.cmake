@@ -94,10 +94,6 @@ function(check_statement Statement Where)
   endforeach()
 endfunction()
 
-# The editor's four, which wait for the editor's own rework; none may join them.
-set(PendingUnderscoreMethods ProposalEditor::_recompute_page_breaks ProposalEditor::_sheet_rect
-  ProposalEditor::_cursor_in_fresh_block ProposalEditor::_force_page_break_at)
-
 # A public or protected method named _x, appended to MethodFaults as "Class::_x (access)".
 function(check_method Statement Where Class Access)
   string(STRIP "${Statement}" Statement)
@@ -118,9 +114,7 @@ function(check_method Statement Where Class Access)
     return()
   endif()
   set(Method "${Class}::${CMAKE_MATCH_2}")
-  if(NOT Method IN_LIST PendingUnderscoreMethods)
-    set(MethodFaults "${MethodFaults}  ${Where}: ${Method} (${Access})\n" PARENT_SCOPE)
-  endif()
+  set(MethodFaults "${MethodFaults}  ${Where}: ${Method} (${Access})\n" PARENT_SCOPE)
 endfunction()
 
 set(Faults "")
