@@ -68,6 +68,8 @@ public:
     static QString _title(const DocxDocument& Document, const QList<proposal_import::Block>& Blocks);
     // How many blocks the walks of load() on this thread have made so far.
     static qsizetype _blocks_made_for_tests();
+    // How many main parts load() on this thread has counted as XML before building their tree.
+    static qsizetype _main_parts_streamed_for_tests();
 };
 
 // An old Word file, or RTF or HTML under any name: converted to .docx and read as one,

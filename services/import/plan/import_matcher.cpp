@@ -964,10 +964,12 @@ ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutlin
     // a time; the names are prepared once before.
     prepared_names();
     QList<Match> Matches(Nodes.size());
-    for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [&Nodes, &Matches](qsizetype Begin, qsizetype End) {
+    const OutlineNode* const* Read = std::as_const(Nodes).data();
+    Match* MatchAt = Matches.data();
+    for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [Read, MatchAt](qsizetype Begin, qsizetype End) {
         for (qsizetype Index = Begin; Index < End; ++Index) {
-            const OutlineNode& Node = *Nodes[Index];
-            Matches[Index] = Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized);
+            const OutlineNode& Node = *Read[Index];
+            MatchAt[Index] = Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized);
         }
     });
     const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };
