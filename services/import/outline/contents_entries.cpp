@@ -3,6 +3,7 @@
 #include "services/document/contents_headings.h"
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "utils/text_utils.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ bool is_entry_candidate(const proposal_import::Block& Item) {
     const bool IsTextKind = Item.Kind == HEADING || Item.Kind == PARAGRAPH || Item.Kind == QStringLiteral("bullet") ||
                             Item.Kind == QStringLiteral("number");
     return IsTextKind && !Item.PlainText.contains(u'\n') &&
-           split_whitespace(Item.PlainText).size() <= proposal_import::HEADING_MAX_WORDS;
+           whitespace_word_count(Item.PlainText) <= proposal_import::HEADING_MAX_WORDS;
 }
 
 bool is_contents_heading(const proposal_import::Block& Item, const QString& Key) {

@@ -8,6 +8,7 @@
 #include "models/section_keys.h"
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/quality/import_fact_check.h"
 #include "utils/text_utils.h"
@@ -205,7 +206,7 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
                 QStringLiteral("^the\\s+"),
                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
             Candidate.remove(ARTICLE);
-            if (split_whitespace(Candidate).size() >= 2) {
+            if (whitespace_word_count(Candidate) >= 2) {
                 Candidates.add(Candidate);
             }
         }
