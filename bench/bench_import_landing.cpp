@@ -62,9 +62,11 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/import_worker.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/base/proposal_import_records.h"
@@ -423,6 +425,29 @@ BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The reading thread's work alone for the headed file, on this thread: the file read,
+// analysed, prepared and built into the editor's document, as the Import command's thread
+// does it. For a profile of the reading without the screen's turns around it.
+void BM_ReadHeadedWordFile(benchmark::State& State) {
+    const QString Path = long_word_file(static_cast<int>(State.range(0)), true);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    ImportReadRequest Request;
+    Request.FilePath = Path;
+    Request.Context = make_import_context(Profile, std::nullopt, std::nullopt);
+    Request.Today = QDate(2026, 3, 4);
+    Request.DocumentFont = page_view_font(Proposal());
+    qsizetype Blocks = 0;
+    for (auto _ : State) {
+        const std::shared_ptr<ImportReadResult> Result = read_and_prepare_import(Request);
+        Blocks = Result->Document ? Result->Document->blockCount() : 0;
+        benchmark::DoNotOptimize(Result);
+    }
+    State.counters["blocks"] = static_cast<double>(Blocks);
+    State.counters["load_avg"] = load_average();
+}
+BENCHMARK(BM_ReadHeadedWordFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RefuseWordFilePastTheBlockLimit(benchmark::State& State) {
     land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, false, Road::REFUSE);

@@ -253,18 +253,24 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     // The blocks are carried on by the built HTML and the outline: they go before the
     // outline's JSON is made. It is packed as it is written, never a tree or a whole text.
     Analysis.Imported.Blocks = {};
-    // The outline is packed before the document is parsed, and its tree goes at once: the
-    // built HTML, the plan and the packed text carry what the landing needs of it, and the
-    // tree of a long document would otherwise stand beside the parse, the peak of the read.
-    Result->PackedOutline = pack_outline(Analysis.Outline);
-    Analysis.Outline.Cover.reset();
-    Analysis.Outline.Sections = {};
     throw_if_interrupted();
-    // Its sections by id, as the run's jobs take them, are read from the packed text on a
-    // thread of their own while the document is parsed.
-    std::future<QHash<QString, OutlineNode>> Outline = std::async(
-        std::launch::async,
-        [&Packed = std::as_const(Result->PackedOutline)] { return nodes_by_id_in_text(unpack_json_text(Packed)); });
+    // The outline is packed, its tree let go, and its sections by id (as the run's jobs take
+    // them) read from the packed text on a thread of their own while the document is parsed:
+    // the built HTML carries all the parse needs.
+    std::future<void> Packed = std::async(std::launch::async, [&Result = *Result, &Outline = Analysis.Outline] {
+        Result.PackedOutline = pack_outline(Outline);
+        Outline.Cover.reset();
+        Outline.Sections = {};
+        Result.OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(
+            nodes_by_id_in_text(unpack_json_text(Result.PackedOutline)));
+    });
+    // What the landing keeps on the plan, and the plan's text, once the outline is packed and
+    // the document's body size known; beside the rest of the document's preparing.
+    std::future<void> Planned;
+    const auto plan_when_packed = [&Packed, &Planned, &Result = *Result] {
+        Packed.get();
+        Planned = std::async(std::launch::async, [&Result] { keep_on_plan(Result); });
+    };
     // The parse of a long document is the longest step of its landing: it is made here.
     // Faces embedded in a PDF are decided on the GUI thread, which owns the font database;
     // such a document is parsed there once they are.
@@ -280,16 +286,18 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
             Request.KeepsSourceFormatting.value_or(Analysis.Imported.PreserveSourceFormatting);
         Type.BodySizePt =
             typeset_built_document(*Result->Document, theme_for(Type.ThemeName), Type.PreserveSourceFormatting);
+        plan_when_packed();
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
         tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
         Result->Document->clearUndoRedoStacks();
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
+    } else {
+        plan_when_packed();
     }
+    Planned.get();
     throw_if_interrupted();
-    Result->OutlineNodes = std::make_shared<const QHash<QString, OutlineNode>>(Outline.get());
-    keep_on_plan(*Result);
     if (ImportWords.valid()) {
         Result->ImportWordCount = ImportWords.get();
     }

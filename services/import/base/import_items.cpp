@@ -1,4 +1,5 @@
 #include "services/import/base/import_items.h"
+#include "services/import/base/word_count.h"
 
 #include <algorithm>
 
@@ -10,11 +11,11 @@ qsizetype item_word_count(const ImportItems& Items) {
         if (Item.Kind == ITEM_TABLE) {
             for (const QStringList& Row : Item.Rows) {
                 for (const QString& Cell : Row) {
-                    Words += split_whitespace(Cell).size();
+                    Words += whitespace_word_count(Cell);
                 }
             }
         } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
-            Words += split_whitespace(Item.Text).size();
+            Words += whitespace_word_count(Item.Text);
         }
     }
     return Words;

@@ -7,6 +7,7 @@
 #include "services/document/proposal_sections.h"
 #include "services/import/base/block_renderer.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -77,13 +78,13 @@ int _count_words(const QList<Block>& Blocks) {
     qsizetype Total = 0;
     for (const Block& Item : Blocks) {
         if (Item.Kind != u"table") {
-            Total += split_whitespace(Item.PlainText).size();
+            Total += whitespace_word_count(Item.PlainText);
             continue;
         }
         for (const QStringList& Row : Item.Rows) {
             for (const QString& Cell : Row) {
                 QString Text = Cell;
-                Total += split_whitespace(Text.replace(TAG_PATTERN, QStringLiteral(" "))).size();
+                Total += whitespace_word_count(Text.replace(TAG_PATTERN, QStringLiteral(" ")));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "services/import/base/word_count.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/build/import_profile_sections.h"
 #include "services/import/outline/import_outline_internal.h"
@@ -81,7 +82,7 @@ std::optional<QString> field_question_value(const QString& Heading, const BuildC
         QRegularExpression::CaseInsensitiveOption);
     QString Label = trim_unicode(Heading);
     Label.remove(NUMBERING);
-    if (Label.isEmpty() || Label.endsWith(QLatin1Char('?')) || split_whitespace(Label).size() > 6) {
+    if (Label.isEmpty() || Label.endsWith(QLatin1Char('?')) || whitespace_word_count(Label) > 6) {
         return std::nullopt;
     }
     return label_value(Label, Context);

@@ -1,4 +1,5 @@
 #include "services/import/doc/document_text_extractor.h"
+#include "services/import/base/word_count.h"
 
 #include <libxml/tree.h>
 #include <QFile>
@@ -187,7 +188,7 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
     qsizetype Words = 0;
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
         if (is_w(Element, "p")) {
-            Words += split_whitespace(paragraph_text(Element)).size();
+            Words += whitespace_word_count(paragraph_text(Element));
         } else if (is_w(Element, "tbl")) {
             // A merged cell is one cell, as the reference counts it, however many grid
             // places it covers: a logical framework of merged objectives would otherwise
@@ -197,7 +198,7 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
                 for (xmlNode* Cell : Row) {
                     if (!Counted.contains(Cell)) {
                         Counted.insert(Cell);
-                        Words += split_whitespace(cell_text(Cell, u"\n")).size();
+                        Words += whitespace_word_count(cell_text(Cell, u"\n"));
                     }
                 }
             }
@@ -212,7 +213,7 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
             // Notes with a type are the separators Word draws above the notes.
             if (is_w(Note, "footnote") && !docx_reader::w_attribute(Note, "type")) {
                 for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
-                    Words += split_whitespace(paragraph_text(Paragraph)).size();
+                    Words += whitespace_word_count(paragraph_text(Paragraph));
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -281,13 +282,46 @@ private:
     }
 };
 
+thread_local qsizetype MainPartsStreamed = 0;
+
+bool is_name_end(char Character) {
+    return Character == '>' || Character == '/' || Character == ' ' || Character == '\t' || Character == '\n' ||
+           Character == '\r';
+}
+
+// How many elements named p or tbl, in any namespace, the text opens, read as bytes: never
+// fewer than the blocks StreamedBlockCount counts (its paragraphs and tables are among them;
+// a DTD's entities, which could add more, leave its body uncountable).
+qsizetype opened_block_elements(const QByteArray& Xml) {
+    qsizetype Count = 0;
+    const char* At = Xml.constData();
+    const char* const End = At + Xml.size();
+    while (At < End &&
+           (At = static_cast<const char*>(std::memchr(At, '<', static_cast<size_t>(End - At)))) != nullptr) {
+        const char* Name = ++At;
+        while (At < End && !is_name_end(*At)) {
+            if (*At == ':') {
+                Name = At + 1;
+            }
+            ++At;
+        }
+        const qsizetype Length = At - Name;
+        if ((Length == 1 && *Name == 'p') || (Length == 3 && std::memcmp(Name, "tbl", 3) == 0)) {
+            ++Count;
+        }
+    }
+    return Count;
+}
+
 // Refuses, with its size, a main part whose text alone shows more blocks than an import
 // takes. Each block takes a few bytes at least (a table's "<tbl/>" six), so a short text is
-// not read.
+// not read, and a text that opens no more paragraphs and tables than the limit is not read
+// as XML: its count could not pass the limit.
 void refuse_past_limit_unparsed(const QByteArray& MainPart) {
-    if (MainPart.size() <= MAX_IMPORT_BLOCKS * 6) {
+    if (MainPart.size() <= MAX_IMPORT_BLOCKS * 6 || opened_block_elements(MainPart) <= MAX_IMPORT_BLOCKS) {
         return;
     }
+    ++MainPartsStreamed;
     const std::optional<qsizetype> Count = StreamedBlockCount(MainPart).count();
     if (Count && *Count > MAX_IMPORT_BLOCKS) {
         throw ProposalImportError(too_many_blocks_message(*Count));
@@ -298,6 +332,10 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
 
 qsizetype DocxProposalImporter::blocks_made_for_tests() {
     return BlocksMade;
+}
+
+qsizetype DocxProposalImporter::main_parts_streamed_for_tests() {
+    return MainPartsStreamed;
 }
 
 ImportedProposal DocxProposalImporter::load() {

@@ -55,6 +55,8 @@ public:
 
     // How many blocks the walks of load() on this thread have made so far.
     static qsizetype blocks_made_for_tests();
+    // How many main parts load() on this thread has counted as XML before building their tree.
+    static qsizetype main_parts_streamed_for_tests();
 
 private:
     // The blocks of one body paragraph: its pictures, then a heading, list item or

@@ -8,6 +8,7 @@
 #include "services/import/base/import_items.h"
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/docx/docx_proposal_importer.h"
 #include "services/import/docx/docx_reader.h"
 #include "services/import/outline/imported_heading_levels.h"
@@ -133,7 +134,7 @@ bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document) {
 }
 
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text) {
-    if (split_whitespace(Text).size() > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
+    if (whitespace_word_count(Text) > HEADING_MAX_WORDS || HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return false;
     }
     bool HasVisibleRun = false;

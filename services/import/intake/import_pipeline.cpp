@@ -1,4 +1,5 @@
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/base/word_count.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -246,7 +247,7 @@ bool _promote_labels_drawn_alike(ImportedProposal& Imported) {
     }
     for (proposal_import::Block& Each : Imported.Blocks) {
         const QString Text = trim_unicode(Each.PlainText);
-        if (Each.Kind != QLatin1String("paragraph") || Text.isEmpty() || split_whitespace(Text).size() > 14 ||
+        if (Each.Kind != QLatin1String("paragraph") || Text.isEmpty() || whitespace_word_count(Text) > 14 ||
             Text.endsWith(QLatin1Char('.'))) {
             continue;
         }

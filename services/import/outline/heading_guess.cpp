@@ -1,4 +1,5 @@
 #include "services/import/outline/heading_guess.h"
+#include "services/import/base/word_count.h"
 
 #include <QRegularExpression>
 
@@ -43,7 +44,7 @@ ImportItems guess_headings(const ImportItems& Items) {
             Result.append(Item);
             continue;
         }
-        const qsizetype Words = split_whitespace(Item.Text).size();
+        const qsizetype Words = whitespace_word_count(Item.Text);
         if (Words > MAX_HEADING_WORDS || ends_like_sentence(Item.Text)) {
             Result.append(Item);
             continue;
@@ -52,7 +53,7 @@ ImportItems guess_headings(const ImportItems& Items) {
         if (Numbered.hasMatch()) {
             const int Level = qMin(int(Numbered.capturedView(1).count(u'.')) + 1, MAX_GUESSED_LEVEL);
             Result.append(ImportItem::heading(Level, Item.Text));
-        } else if (split_whitespace(next_text(Items, I)).size() > Words + LONGER_TEXT_MARGIN) {
+        } else if (whitespace_word_count(next_text(Items, I)) > Words + LONGER_TEXT_MARGIN) {
             Result.append(ImportItem::heading(1, Item.Text));
         } else {
             Result.append(Item);

@@ -5,6 +5,7 @@
 
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
 
@@ -441,7 +442,7 @@ QString classify_cover_line(const QString& Text, bool IsTitle, const QString& So
         Lowered.chop(1);
     }
     Lowered = trim_unicode(Lowered);
-    const qsizetype Words = split_whitespace(Stripped).size();
+    const qsizetype Words = whitespace_word_count(Stripped);
     if (KNOWN_LABELS.contains(Lowered) || (Stripped.endsWith(QLatin1Char(':')) && Words <= 4)) {
         return LINE_LABEL;
     }

@@ -1,4 +1,5 @@
 #include "services/import/outline/import_outline.h"
+#include "services/import/base/word_count.h"
 
 #include "services/import/outline/import_outline_internal.h"
 
@@ -194,7 +195,7 @@ MaskResult mask_source_text(const QString& Text) {
     Out =
         replace_each_match(Out, import_outline_detail::ORG_PATTERN(), [&Result](const QRegularExpressionMatch& Match) {
             const QString Name = trim_unicode(Match.captured(0));
-            if (split_whitespace(Name).size() < 2) {
+            if (whitespace_word_count(Name) < 2) {
                 return Match.captured(0);
             }
             Result.Names << Name;

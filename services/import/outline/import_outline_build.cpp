@@ -9,6 +9,7 @@
 #include "models/section_keys.h"
 #include "services/document/contents_headings.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 
@@ -291,7 +292,7 @@ bool _is_cover_page(const QList<Block>& Blocks) {
             return true;
         }
         if (Each.Kind == QStringLiteral("paragraph")) {
-            Words += split_whitespace(Each.PlainText).size();
+            Words += whitespace_word_count(Each.PlainText);
         }
     }
     return Words <= 60;
@@ -300,8 +301,8 @@ bool _is_cover_page(const QList<Block>& Blocks) {
 bool _is_prose(const Block& Item) {
     static constexpr qsizetype PROSE_WORDS = 12;
     const QString Text = trim_unicode(Item.PlainText);
-    return Item.Kind == QStringLiteral("paragraph") && split_whitespace(Text).size() >= PROSE_WORDS &&
-           !Text.isEmpty() && QStringView(u".!?").contains(Text.back());
+    return Item.Kind == QStringLiteral("paragraph") && whitespace_word_count(Text) >= PROSE_WORDS && !Text.isEmpty() &&
+           QStringView(u".!?").contains(Text.back());
 }
 
 bool _is_title_heading(const QList<Block>& Blocks, qsizetype Index) {

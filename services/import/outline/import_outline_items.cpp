@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/html_entities.h"
 #include "utils/numeric.h"
@@ -23,7 +24,7 @@ bool is_list_kind(const QString& Kind) {
 }
 
 int word_count(const QString& Text) {
-    return static_cast<int>(split_whitespace(Text).size());
+    return static_cast<int>(whitespace_word_count(Text));
 }
 
 // An empty grid: a first row with some text and only empty cells below it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "utils/text_utils.h"
 
@@ -86,16 +87,8 @@ int substring_count(const QString& Text, const QString& Part) {
     return Count;
 }
 
-// The words split_whitespace finds, counted without making them.
 int word_count(const QString& Text) {
-    int Count = 0;
-    bool IsInWord = false;
-    for (const QChar Character : Text) {
-        const bool IsSpace = is_unicode_space(Character);
-        Count += !IsSpace && !IsInWord ? 1 : 0;
-        IsInWord = !IsSpace;
-    }
-    return Count;
+    return static_cast<int>(whitespace_word_count(Text));
 }
 
 // Text as the stance, voice and connective measures read it: lower case, and padded with one

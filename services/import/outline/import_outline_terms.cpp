@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "models/section_keys.h"
+#include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/quality/import_fact_check.h"
 #include "utils/text_utils.h"
@@ -127,15 +129,65 @@ void add_mask(const QString& Text, QStringList& Names, MaskedText* Into = nullpt
     }
 }
 
-void count_topics(const QString& Text, OrderedCounter& Topics) {
+// The topic words of Text in order, each as often as it stands.
+void add_topics(const QString& Text, QStringList& Topics) {
     QRegularExpressionMatchIterator Words = import_outline::WORD().globalMatch(Text);
     while (Words.hasNext()) {
         const QString Word = Words.next().captured(0);
         const QString Lowered = lower_case(Word);
         if (Lowered.size() >= 5 && !GENERIC_TOPICS().contains(Lowered) && Word.at(0).isLower()) {
-            Topics.add(Lowered);
+            Topics.append(Lowered);
         }
     }
+}
+
+// Nodes whose terms one thread reads before an outline's nodes are shared out.
+constexpr qsizetype NODES_PER_CHUNK = 32;
+
+// What one node gives the outline's terms besides its own items' masks and patterns.
+struct NodeTerms {
+    QStringList Topics;
+    QSet<QString> LowerCaseWords;
+};
+
+// Masks and patterns Node's prose, sets its names, and reads its topics and lower-case words
+// into Read. Touches nothing but Node and Read.
+void read_node_terms(OutlineNode& Node, const QStringList& OrgNames, NodeTerms& Read) {
+    QList<BodyItem*> Prose;
+    for (BodyItem& Item : Node.Body) {
+        if (is_prose(Item)) {
+            Prose << &Item;
+        }
+    }
+    QStringList NodeNames;
+    const int Total = static_cast<int>(Prose.size());
+    for (int Position = 0; Position < Total; ++Position) {
+        BodyItem& Item = *Prose[Position];
+        if (Item.Kind == QStringLiteral("paragraph")) {
+            const QString Text = Item.Text.value_or(QString());
+            add_mask(Text, NodeNames, &Item.Masked);
+            Item.Pattern = build_paragraph_pattern(Text, Position, Total, OrgNames);
+        } else {
+            const QStringList Entries = Item.ListItems.value_or(QStringList());
+            QStringList Masked;
+            for (const QString& Entry : Entries) {
+                MaskedText One;
+                add_mask(Entry, NodeNames, &One);
+                Masked << std::get<QString>(One);
+            }
+            Item.Masked = Masked;
+            Item.Pattern = build_paragraph_pattern(Entries.join(QStringLiteral(". ")), Position, Total, OrgNames);
+            Item.Pattern->Role = QStringLiteral("list");
+        }
+        add_topics(prose_text(Item), Read.Topics);
+    }
+    for (const BodyItem& Item : Node.Body) {
+        if (Item.Kind == QStringLiteral("table") && !Item.Text.value_or(QString()).isEmpty()) {
+            add_mask(QString(*Item.Text).replace(u'|', u'.'), NodeNames);
+        }
+        add_lower_case_words(prose_text(Item), Read.LowerCaseWords);
+    }
+    Node.ForeignNames = NodeNames;
 }
 
 }  // namespace
@@ -154,7 +206,7 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
                 QStringLiteral("^the\\s+"),
                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
             Candidate.remove(ARTICLE);
-            if (split_whitespace(Candidate).size() >= 2) {
+            if (whitespace_word_count(Candidate) >= 2) {
                 Candidates.add(Candidate);
             }
         }
@@ -166,44 +218,25 @@ QString _guess_source_org(const QList<proposal_import::Block>& Blocks) {
 void _build_patterns_and_terms(SourceOutline& Outline) {
     const QStringList OrgNames = Outline.SourceOrgName.isEmpty() ? QStringList() : QStringList{Outline.SourceOrgName};
     QStringList AllNames;
+    const std::vector<OutlineNode*> Nodes = nodes_of(Outline);
+    // Each node is read on its own (its items' masks and patterns, its names, its topic words
+    // in order and the words it writes in lower case), a few chunks of nodes at a time; the
+    // topics and words are then gathered in the nodes' order, as one pass would count them.
+    std::vector<NodeTerms> Terms(Nodes.size());
+    for_each_chunk(static_cast<qsizetype>(Nodes.size()), NODES_PER_CHUNK,
+                   [&Nodes, &Terms, &OrgNames](qsizetype Begin, qsizetype End) {
+                       for (qsizetype Index = Begin; Index < End; ++Index) {
+                           read_node_terms(*Nodes[Index], OrgNames, Terms[Index]);
+                       }
+                   });
     QSet<QString> SourceWords;
     OrderedCounter Topics;
-    for (OutlineNode* Node : nodes_of(Outline)) {
-        QList<BodyItem*> Prose;
-        for (BodyItem& Item : Node->Body) {
-            if (is_prose(Item)) {
-                Prose << &Item;
-            }
+    for (NodeTerms& Read : Terms) {
+        for (const QString& Topic : std::as_const(Read.Topics)) {
+            Topics.add(Topic);
         }
-        QStringList NodeNames;
-        const int Total = static_cast<int>(Prose.size());
-        for (int Position = 0; Position < Total; ++Position) {
-            BodyItem& Item = *Prose[Position];
-            if (Item.Kind == QStringLiteral("paragraph")) {
-                const QString Text = Item.Text.value_or(QString());
-                add_mask(Text, NodeNames, &Item.Masked);
-                Item.Pattern = build_paragraph_pattern(Text, Position, Total, OrgNames);
-            } else {
-                const QStringList Entries = Item.ListItems.value_or(QStringList());
-                QStringList Masked;
-                for (const QString& Entry : Entries) {
-                    MaskedText One;
-                    add_mask(Entry, NodeNames, &One);
-                    Masked << std::get<QString>(One);
-                }
-                Item.Masked = Masked;
-                Item.Pattern = build_paragraph_pattern(Entries.join(QStringLiteral(". ")), Position, Total, OrgNames);
-                Item.Pattern->Role = QStringLiteral("list");
-            }
-            count_topics(prose_text(Item), Topics);
-        }
-        for (const BodyItem& Item : Node->Body) {
-            if (Item.Kind == QStringLiteral("table") && !Item.Text.value_or(QString()).isEmpty()) {
-                add_mask(QString(*Item.Text).replace(u'|', u'.'), NodeNames);
-            }
-            add_lower_case_words(prose_text(Item), SourceWords);
-        }
-        Node->ForeignNames = NodeNames;
+        SourceWords.unite(Read.LowerCaseWords);
+        Read = {};
     }
     // A word the source writes in lower case anywhere ("carry water") is no name where a
     // title capitalises it ("Safe Water").

@@ -6,6 +6,7 @@
 
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/run_html.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
@@ -74,7 +75,7 @@ HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double
     for (qsizetype PageIndex = 0; PageIndex < Pages.size(); ++PageIndex) {
         for (const PdfLinePtr& Line : Pages[PageIndex].Lines) {
             const QString Text = trim_unicode(Line->Text());
-            if (Text.isEmpty() || split_whitespace(Text).size() > HEADING_MAX_WORDS) {
+            if (Text.isEmpty() || whitespace_word_count(Text) > HEADING_MAX_WORDS) {
                 continue;
             }
             if (is_heading_sized(Line->PointSize(), BodySize)) {

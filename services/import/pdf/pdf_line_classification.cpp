@@ -7,6 +7,7 @@
 #include "services/import/base/import_result.h"
 #include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/imported_heading_levels.h"
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "utils/text_utils.h"
@@ -44,7 +45,7 @@ bool in_contents_list(const QList<proposal_import::Block>& Blocks) {
             return CONTENTS_HEADINGS.contains(normalize_heading_text(Item->PlainText));
         }
         if (Item->Kind != QStringLiteral("paragraph") ||
-            split_whitespace(Item->PlainText).size() > proposal_import::HEADING_MAX_WORDS) {
+            whitespace_word_count(Item->PlainText) > proposal_import::HEADING_MAX_WORDS) {
             return false;
         }
     }
@@ -73,7 +74,7 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     // Under a Contents heading each short line in body type is an entry of its own, whatever
     // section it names; the Contents is rebuilt from them.
     const bool IsBodyLook = !Line->IsAllBold() && Line->PointSize() < BodySize * PDF_HEADING_SIZE_RATIO;
-    if (IsBodyLook && split_whitespace(Text).size() <= HEADING_MAX_WORDS && in_contents_list(Blocks)) {
+    if (IsBodyLook && whitespace_word_count(Text) <= HEADING_MAX_WORDS && in_contents_list(Blocks)) {
         Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
         Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
         return Paragraph;

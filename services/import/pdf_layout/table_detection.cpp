@@ -1,4 +1,5 @@
 #include "services/import/pdf_layout/table_detection.h"
+#include "services/import/base/word_count.h"
 
 #include <QSet>
 #include <algorithm>
@@ -121,7 +122,7 @@ QList<ColumnExtent> header_columns(const VisualLine& Line) {
     int WithLetters = 0;
     for (const QString& Label : Labels) {
         const QString Text = trim_unicode(Label);
-        if (split_whitespace(Text).size() > MAX_HEADER_LABEL_WORDS || Text.endsWith(u'.') || Text.endsWith(u',') ||
+        if (whitespace_word_count(Text) > MAX_HEADER_LABEL_WORDS || Text.endsWith(u'.') || Text.endsWith(u',') ||
             Text.endsWith(u';')) {
             return {};
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "services/import/base/parallel_chunks.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/profile/import_section_map.h"
 #include "utils/numeric.h"
@@ -21,6 +22,8 @@ const QString OUTLINE_KEY = QStringLiteral("outline");
 // zlib's fastest level: an outline's text repeats its few member names, so even this packs
 // it to a small share of its size.
 constexpr int PACK_LEVEL = 1;
+// Headings read on one thread before a plan's headings are shared out.
+constexpr qsizetype MATCHES_PER_CHUNK = 64;
 
 QStringList similarity_tokens(const QString& Text) {
     static const QRegularExpression WhiteSpace(QStringLiteral("\\s+"));
@@ -952,14 +955,23 @@ ImportPlan build_import_plan(const QList<OutlineNode>& Sections, const OrgOutlin
     Plan.Kind = Kind;
 
     QList<const OutlineNode*> Nodes;
-    QList<Match> Matches;
     for (const OutlineNode& Node : walk(Sections)) {
-        if (Node.Heading.isEmpty() && Node.Body.isEmpty()) {
-            continue;
+        if (!Node.Heading.isEmpty() || !Node.Body.isEmpty()) {
+            Nodes.append(&Node);
         }
-        Nodes.append(&Node);
-        Matches.append(Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized));
     }
+    // Each heading is read on its own, so a long outline's headings are read a few chunks at
+    // a time; the names are prepared once before.
+    prepared_names();
+    QList<Match> Matches(Nodes.size());
+    const OutlineNode* const* Read = std::as_const(Nodes).data();
+    Match* MatchAt = Matches.data();
+    for_each_chunk(Nodes.size(), MATCHES_PER_CHUNK, [Read, MatchAt](qsizetype Begin, qsizetype End) {
+        for (qsizetype Index = Begin; Index < End; ++Index) {
+            const OutlineNode& Node = *Read[Index];
+            MatchAt[Index] = Node.Heading.isEmpty() ? Match{} : match_heading(Node.Normalized);
+        }
+    });
     const auto IsStrong = [](const Match& M) { return M.Status == MATCHED && !M.Key.value_or(QString()).isEmpty(); };
 
     QSet<QString> StrongKeys;

@@ -1,4 +1,5 @@
 #include "services/import/plan/import_template.h"
+#include "services/import/base/word_count.h"
 
 #include <QStringList>
 #include <cstdlib>
@@ -11,7 +12,7 @@ namespace {
 constexpr auto CASELESS = QRegularExpression::CaseInsensitiveOption;
 
 qsizetype word_count(const QString& Text) {
-    return split_whitespace(Text).size();
+    return whitespace_word_count(Text);
 }
 
 // A colour declaration written exactly "color:#rrggbb".

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <tuple>
 
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_template.h"
 #include "utils/text_utils.h"
@@ -38,7 +39,7 @@ const QList<std::pair<QString, QString>> UNITS = {
 };
 
 qsizetype word_count(const QString& Text) {
-    return split_whitespace(Text).size();
+    return whitespace_word_count(Text);
 }
 
 // Digits of any script, read by their value.

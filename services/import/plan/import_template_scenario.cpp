@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "services/import/base/proposal_import_records.h"
+#include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_template.h"
@@ -208,7 +209,7 @@ bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks) {
         if (Line.isEmpty()) {
             continue;
         }
-        if (split_whitespace(Line).size() > 10 || Line.endsWith(QLatin1Char('.')) || Line.endsWith(QLatin1Char('!')) ||
+        if (whitespace_word_count(Line) > 10 || Line.endsWith(QLatin1Char('.')) || Line.endsWith(QLatin1Char('!')) ||
             Line.endsWith(QLatin1Char(';'))) {
             return false;
         }

@@ -788,16 +788,40 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
                                    QStringLiteral("report.docx"));
         const qsizetype MadeBefore = DocxProposalImporter::blocks_made_for_tests();
         const qsizetype ParsedBefore = DocxDocument::main_parts_parsed_for_tests();
+        const qsizetype StreamedBefore = DocxProposalImporter::main_parts_streamed_for_tests();
         if (!Item.Refusal.isEmpty()) {
             EXPECT_EQ(failure(Path), Item.Refusal);
             EXPECT_EQ(DocxProposalImporter::blocks_made_for_tests() == MadeBefore, Item.IsRefusedEarly);
             EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests() == ParsedBefore, Item.IsRefusedUnparsed);
+            if (Item.IsRefusedUnparsed) {
+                EXPECT_GT(DocxProposalImporter::main_parts_streamed_for_tests(), StreamedBefore);
+            }
             continue;
         }
         const ImportedProposal Read = DocxProposalImporter(Path).load();
         EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
         EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
     }
+}
+
+// A long file whose text opens no more paragraphs and tables than an import takes is read
+// once, as its tree: only a text that could pass the limit is counted as XML first (the
+// refusals above). Its blocks are the walk's.
+TEST_F(DocxImport, ALongFileWithinTheBlockCapIsNotCountedAsXmlBeforeItsTree) {
+    QByteArray Body;
+    for (int Index = 0; Index < 10000; ++Index) {
+        const QByteArray Number = QByteArray::number(Index);
+        Body += Index % 12 == 0 ? word_paragraph("Part " + Number + " of the work", "<w:pStyle w:val=\"Heading1\"/>")
+                                : word_paragraph("Sentence " + Number + " tells what the mentors did this year.");
+    }
+    Body += "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget line</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    ASSERT_GT(Body.size(), MAX_IMPORT_BLOCKS * 6);
+    const qsizetype StreamedBefore = DocxProposalImporter::main_parts_streamed_for_tests();
+    const ImportedProposal Read =
+        DocxProposalImporter(write({.Body = Body, .Styles = STYLES}, QStringLiteral("long.docx"))).load();
+    EXPECT_EQ(DocxProposalImporter::main_parts_streamed_for_tests(), StreamedBefore);
+    EXPECT_EQ(Read.Blocks.size(), 10001);
+    EXPECT_EQ(Read.Blocks.last().Kind, QStringLiteral("table"));
 }
 
 // A body counted from its text counts what the walk counts: a paragraph inside a content

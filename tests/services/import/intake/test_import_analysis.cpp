@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "services/import/base/import_kinds.h"
+#include "services/import/base/parallel_chunks.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_matcher.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/word_fixture.h"
 
@@ -104,4 +110,157 @@ TEST_F(ImportAnalysisOfWordFiles, AFiledProposalEndsInItsPlanAndToast) {
               "Imported x.docx \u2014 6 sections \u00B7 3 \u2705 \u00B7 0 \u25D0 \u00B7 3 \u26A0 \u00B7 0 \u26AA. "
               "The original is saved in \U0001F552 History.");
     EXPECT_TRUE(Result.Build.Html.contains(QStringLiteral("name=\"tm-sec-%1\"").arg(Result.Plan.Items[5].SourceId)));
+}
+
+namespace {
+
+// A paragraph of one bold run: how a writer without heading styles marks a heading.
+QByteArray bold_line(const QByteArray& Text) {
+    return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">" + Text + "</w:t></w:r></w:p>";
+}
+
+QByteArray styled(const QByteArray& Text, int Level) {
+    return word_paragraph(Text, "<w:pStyle w:val=\"Heading" + QByteArray::number(Level) + "\"/>");
+}
+
+QByteArray table_of(const QList<QList<QByteArray>>& Rows) {
+    QByteArray Xml = "<w:tbl>";
+    for (const QList<QByteArray>& Row : Rows) {
+        Xml += "<w:tr>";
+        for (const QByteArray& Cell : Row) {
+            Xml += "<w:tc>" + word_paragraph(Cell) + "</w:tc>";
+        }
+        Xml += "</w:tr>";
+    }
+    return Xml + "</w:tbl>";
+}
+
+const QByteArray THREE_LEVELS =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading3\"><w:name w:val=\"heading 3\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"24\"/></w:rPr></w:style>";
+
+// A funder's call: numbered criteria with their points, eligibility rules and limits.
+WordFixture funders_call() {
+    WordFixture Call{.Styles = THREE_LEVELS};
+    Call.Body = styled("Call for Proposals: Rural Water Resilience Fund 2027", 1) +
+                word_paragraph("The Kestrel Foundation invites registered non-profit organisations to apply.");
+    const QList<QByteArray> Criteria = {"Relevance of the action", "Design and methodology", "Sustainability",
+                                        "Budget and cost-effectiveness", "Organisational capacity"};
+    for (int Part = 1; Part <= 6; ++Part) {
+        Call.Body +=
+            styled(QByteArray::number(Part) + ". Selection criteria for window " + QByteArray::number(Part), 1);
+        for (int Index = 0; Index < Criteria.size(); ++Index) {
+            Call.Body += styled(QByteArray::number(Part) + "." + QByteArray::number(Index + 1) + " " + Criteria[Index] +
+                                    " (" + QByteArray::number(10 + 5 * Index) + " points)",
+                                2) +
+                         word_paragraph(
+                             "Applicants must describe how the action responds to the needs of "
+                             "households in Dhanpur district (max. 500 words).") +
+                         word_paragraph(
+                             "Proposals should show evidence: a 2025 survey found 42% of wells dry "
+                             "in May. However, the Ministry of Jal Shakti reports that demand rises.");
+        }
+        Call.Body += table_of({{"Criterion", "Maximum score"}, {"Relevance", "30"}, {"Design", "25"}});
+    }
+    return Call;
+}
+
+// An NGO's proposal in three heading levels, with a budget table and a logframe.
+WordFixture ngo_proposal() {
+    WordFixture Proposal{.Styles = THREE_LEVELS};
+    const QList<QByteArray> Sections = {"Executive Summary",         "Problem Statement", "Objectives", "Methodology",
+                                        "Monitoring and Evaluation", "Sustainability",    "Budget",     "Our Team"};
+    for (int Round = 0; Round < 3; ++Round) {
+        for (const QByteArray& Section : Sections) {
+            Proposal.Body += styled(Section, 1) +
+                             word_paragraph(
+                                 "The Asha Trust has worked with 1,200 families in Ramgarh since 2014, "
+                                 "because the springs of the Kestrel Valley are failing.") +
+                             styled("Activities in year " + QByteArray::number(Round + 1), 2) +
+                             word_paragraph(
+                                 "We will train 40 women as pump mechanics. Our mentors must visit "
+                                 "each village monthly; this may change if roads close.") +
+                             styled("Expected results", 3) +
+                             word_paragraph(
+                                 "Therefore, the project will reduce the distance walked for water. "
+                                 "For example, girls in Sonpur can attend school again.") +
+                             table_of({{"Item", "Unit cost", "Total"},
+                                       {"Hand pumps", "450", "9,000"},
+                                       {"Training days", "120", "4,800"}});
+        }
+    }
+    return Proposal;
+}
+
+// A document numbered by hand, its headings only bold lines, its lists typed with dashes.
+WordFixture hand_numbered() {
+    WordFixture Document;
+    Document.Body = bold_line("Proposal to the Green Valley Trust") + word_paragraph("Submitted by Seva Samiti.");
+    for (int Part = 1; Part <= 12; ++Part) {
+        Document.Body +=
+            bold_line(QByteArray::number(Part) + ". Background of the work in block " + QByteArray::number(Part)) +
+            word_paragraph(
+                "Seva Samiti's volunteers have run evening classes in Bhilwara since "
+                "2019. Despite the floods, attendance rose to 85 per cent.") +
+            bold_line(QByteArray::number(Part) + ".1 Approach") + word_paragraph("- weekly classes") +
+            word_paragraph("- a library in each hamlet") +
+            word_paragraph(
+                "Consequently, we propose to double the classes; perhaps we could also "
+                "seek support from the district.");
+    }
+    return Document;
+}
+
+// What one reading gives: the packed outline's text, the built HTML and the plan's text.
+struct ReadingOutput {
+    QByteArray Outline;
+    QString Html;
+    QString Plan;
+    QStringList ForeignTerms;
+};
+
+ReadingOutput read_and_prepare(const QString& Path, const QString& Kind) {
+    ImportAnalysis Analysis = analyse_import(Path);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Trust");
+    const PreparedImport Prepared = prepare_import(Analysis, Kind, build_org_outline(OrgContext{&Profile}));
+    return {unpack_json_text(pack_outline(Analysis.Outline)), Prepared.Build.Html, Prepared.Plan.to_json(),
+            Analysis.Outline.ForeignNames + Analysis.Outline.ForeignTopics};
+}
+
+}  // namespace
+
+// The outline's patterns and terms and the plan's headings are read in chunks on several
+// threads: what comes back is what one pass on one thread gives, chunk by chunk down to one
+// node or heading, for documents shaped as funders and NGOs write them and for the road cases.
+TEST_F(ImportAnalysisOfWordFiles, ReadingInChunksGivesWhatOnePassGives) {
+    QStringList Paths = {write_word_fixture(funders_call(), _folder.filePath(QStringLiteral("call.docx"))),
+                         write_word_fixture(ngo_proposal(), _folder.filePath(QStringLiteral("proposal.docx"))),
+                         write_word_fixture(hand_numbered(), _folder.filePath(QStringLiteral("numbered.docx")))};
+    const QDir Roads(QStringLiteral(TALLOWMERE_TEST_DATA_DIR "/golden/roads"));
+    for (const QString& Case : Roads.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFileInfo::exists(Roads.filePath(Case + QStringLiteral("/source.docx")))) {
+            Paths << Roads.filePath(Case + QStringLiteral("/source.docx"));
+        }
+    }
+    ASSERT_GT(Paths.size(), 3);
+    const auto Restore = qScopeGuard([] { parallel_chunks::_set_chunking_for_tests(0, 1); });
+    for (const QString& Path : Paths) {
+        for (const QString& Kind : {KIND_PROPOSAL, KIND_TEMPLATE}) {
+            SCOPED_TRACE((QFileInfo(Path).fileName() + QLatin1Char(' ') + Kind).toStdString());
+            parallel_chunks::_set_chunking_for_tests(1, 1);
+            const ReadingOutput OnePass = read_and_prepare(Path, Kind);
+            parallel_chunks::_set_chunking_for_tests(4, 1);
+            const ReadingOutput Chunked = read_and_prepare(Path, Kind);
+            EXPECT_FALSE(OnePass.Outline.isEmpty());
+            EXPECT_EQ(Chunked.Outline, OnePass.Outline);
+            EXPECT_EQ(Chunked.Html, OnePass.Html);
+            EXPECT_EQ(Chunked.Plan, OnePass.Plan);
+            EXPECT_EQ(Chunked.ForeignTerms, OnePass.ForeignTerms);
+        }
+    }
 }
