@@ -15,6 +15,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/ngo_cover_page.h"
+#include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -283,6 +284,8 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
         tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
+        // And the page view's placeholder marks.
+        mark_placeholders_ahead(*Result->Document);
         Result->Document->clearUndoRedoStacks();
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
