@@ -979,7 +979,7 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // for a text put in with setHtml; a blank document of its own when Document is null.
     setDocument(Document);
     _connect_document();
-    _word_total = -1;
+    _take_words_counted_ahead();
     // A document whose placeholders were marked while it was read is not read for them again.
     _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;
     _placeholders_due_to = std::numeric_limits<int>::max();

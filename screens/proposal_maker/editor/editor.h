@@ -320,6 +320,10 @@ public:
     // changes: each block holds its own count, and only the blocks a change touched are
     // counted again.
     int word_count() const;
+    // Counts Document's words as word_count keeps them, block by block, and notes the total on
+    // it: what a reading thread does to a document it builds for the page view, which then
+    // takes it in with its words counted. Touches no editor; the thread that owns Document.
+    static void count_words_ahead(QTextDocument& Document);
     // (caret's page, total pages), from the pagination once the page view is on, numbered
     // as the footers and the PDF number them (from the first sheet after a cover, which
     // reads as page 1), else estimated at WORDS_PER_PAGE_ESTIMATE words a page.
@@ -477,6 +481,8 @@ private:
     int _page_count = 1;
     // The kept word count: every block holds its own count; -1 until counted in full.
     void _count_words_of_change(int Position, int Removed, int Added);
+    // The count a reading thread left on the document shown, when it still holds.
+    void _take_words_counted_ahead();
     // Takes Document in as the editor's own, with the editor's connections to it.
     void _adopt_document(std::unique_ptr<QTextDocument> Document);
     void _connect_document();

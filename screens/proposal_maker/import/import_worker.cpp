@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/imported_fonts.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -284,8 +285,9 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
         tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
-        // And the page view's placeholder marks.
+        // And the page view's placeholder marks and word count.
         mark_placeholders_ahead(*Result->Document);
+        ProposalEditor::count_words_ahead(*Result->Document);
         Result->Document->clearUndoRedoStacks();
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));

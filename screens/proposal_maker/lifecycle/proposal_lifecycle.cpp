@@ -206,9 +206,10 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             // editor settles are then those of the tidied body, and the tidy-up there finds
             // nothing left to do.
             tidy_opened_pages(Document, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
-            // The page view's placeholder marks, which it would otherwise find by reading
-            // every block on the GUI thread.
+            // The page view's placeholder marks and word count, which it would otherwise
+            // find by reading every block on the GUI thread.
             mark_placeholders_ahead(Document);
+            ProposalEditor::count_words_ahead(Document);
             Document.clearUndoRedoStacks();
             Built->Sections = std::make_shared<const OpenedSections>(
                 find_opened_sections(Document, Record.Title, Record.CustomSectionNames));
