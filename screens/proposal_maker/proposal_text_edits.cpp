@@ -19,6 +19,7 @@
 #include <QTextFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QVariant>
 #include <algorithm>
 #include <cmath>
 

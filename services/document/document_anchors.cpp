@@ -61,7 +61,13 @@ public:
         setObjectName(ANCHOR_FORMATS_NAME);
         connect(&Document, &QTextDocument::contentsChange, this,
                 [this, &Document](int Position, int Removed, int Added) {
-                    if (Position == 0 && Removed > 0 && (Added == 0 || Removed + 1 >= _length)) {
+                    // Text removed from the start (an undo of a row typed there) keeps the
+                    // formats unless no text is left; a change of the root frame's format (the
+                    // sheets' margins) is told as the whole text removed and put back, and
+                    // keeps every format too.
+                    const bool IsCleared = Added == 0 && Document.characterCount() <= 1;
+                    const bool IsWholeReplaced = Removed + 1 >= _length && Added != Removed;
+                    if (Position == 0 && Removed > 0 && (IsCleared || IsWholeReplaced)) {
                         _reads.clear();
                     }
                     _length = Document.characterCount();

@@ -942,6 +942,8 @@ void ProposalEditor::load_html(const QString& Html) {
     }
     setHtml(html_with_quick_anchors(Html));
     settle_named_anchors(*document());
+    _placeholders_due_from = 0;
+    _placeholders_due_to = std::numeric_limits<int>::max();
 }
 
 void ProposalEditor::offer_built_document(const QString& Html, std::unique_ptr<QTextDocument> Document) {
@@ -952,6 +954,7 @@ void ProposalEditor::offer_built_document(const QString& Html, std::unique_ptr<Q
 void ProposalEditor::_connect_document() {
     connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
+    connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_note_change_for_placeholders);
 }
 
 void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
@@ -981,7 +984,10 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // for a text put in with setHtml; a blank document of its own when Document is null.
     setDocument(Document);
     _connect_document();
-    _word_total = -1;
+    _take_words_counted_ahead();
+    // A document whose placeholders were marked while it was read is not read for them again.
+    _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;
+    _placeholders_due_to = std::numeric_limits<int>::max();
     if (Old) {
         Old->disconnect(this);
         Old->disconnect(viewport());

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -22,6 +23,7 @@
 
 #include "models/proposal.h"
 #include "platform/background.h"
+#include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 
 class QLabel;
@@ -107,7 +109,7 @@ inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGER
 
 // Marks the characters of a placeholder the editor painted; lives only in the open
 // document, never in its HTML.
-inline constexpr int PLACEHOLDER_FORMAT_PROPERTY = QTextFormat::UserProperty + 17;
+inline constexpr int PLACEHOLDER_FORMAT_PROPERTY = PLACEHOLDER_MARK_PROPERTY;
 
 // Colours and sizes of the page view, read from the theme and the font table when the
 // first editor is built (the theme may not exist yet when the program's statics start).
@@ -385,7 +387,8 @@ private:
     void _paint_header_footer_strips();
 
     // Writing aids.
-    bool _is_fully_marked(int Start, int End) const;
+    // Notes the stretch of a change as due for placeholder marks.
+    void _note_change_for_placeholders(int Position, int Removed, int Added);
     QWidget* _build_float_toolbar();
     void _on_selection_changed();
     void _reposition_float_toolbar();
@@ -420,6 +423,8 @@ private:
     int _page_count = 1;
     // The kept word count: every block holds its own count; -1 until counted in full.
     void _count_words_of_change(int Position, int Removed, int Added);
+    // The count a reading thread left on the document shown, when it still holds.
+    void _take_words_counted_ahead();
     // Takes Document in as the editor's own, with the editor's connections to it.
     void _adopt_document(std::unique_ptr<QTextDocument> Document);
     void _connect_document();
@@ -465,6 +470,11 @@ private:
     void _remember_counted_layout();
     void _recompute_page_breaks_after_pause();
     bool _is_refreshing_placeholders = false;
+    // The stretch of the text changed since its placeholders were last marked, from and to
+    // in positions now; nothing is due while From is negative. Only a change of the text or
+    // its characters' formats can make a mark due: one outside the blocks it touched stays.
+    int _placeholders_due_from = 0;
+    int _placeholders_due_to = std::numeric_limits<int>::max();
     QTimer* _placeholder_timer = nullptr;
     QWidget* _float_toolbar = nullptr;
     QPushButton* _save_snippet_button = nullptr;

@@ -1,9 +1,11 @@
 // ProposalEditor: the read-only counts of words and pages and the caret's position.
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QVariant>
 #include <algorithm>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 #include "services/document/print_layout.h"
 #include "utils/text_utils.h"
 
@@ -41,7 +43,34 @@ void keep_words(QTextBlock& Block, int Words) {
     }
 }
 
+// The document's revision and its words when count_words_ahead counted them.
+constexpr const char* WORDS_AT_REVISION = "wordsCountedAtRevision";
+constexpr const char* WORDS_COUNTED = "wordsCounted";
+
 }  // namespace
+
+void count_words_ahead(QTextDocument& Document) {
+    int Total = 0;
+    for (QTextBlock Block = Document.firstBlock(); Block.isValid(); Block = Block.next()) {
+        const int Words = block_words(Block);
+        keep_words(Block, Words);
+        Total += Words;
+    }
+    Document.setProperty(WORDS_AT_REVISION, Document.revision());
+    Document.setProperty(WORDS_COUNTED, Total);
+}
+
+void ProposalEditor::_take_words_counted_ahead() {
+    // Counted while it was read, with nothing changed since: every block holds its count.
+    const QTextDocument& Document = *document();
+    const QVariant Revision = Document.property(WORDS_AT_REVISION);
+    if (Revision.isValid() && Revision.toInt() == Document.revision()) {
+        _word_total = Document.property(WORDS_COUNTED).toInt();
+        _counted_block_count = Document.blockCount();
+    } else {
+        _word_total = -1;
+    }
+}
 
 int ProposalEditor::word_count() const {
     if (_word_total < 0) {
@@ -60,8 +89,10 @@ int ProposalEditor::word_count() const {
 
 void ProposalEditor::_count_words_of_change(int Position, int Removed, int Added) {
     _note_change_for_page_count(Position, Removed, Added);
-    if (_word_total < 0) {
-        return;  // nothing counted yet
+    // Nothing counted yet; or the sheets' margins, told as a change of the whole text, which
+    // moves no word.
+    if (_word_total < 0 || _is_applying_page_layout) {
+        return;
     }
     QTextBlock Block = document()->findBlock(Position);
     QTextBlock Last = document()->findBlock(Position + Added);

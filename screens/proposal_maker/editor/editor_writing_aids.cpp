@@ -15,6 +15,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "desktop/look/font_manager.h"
@@ -30,22 +31,6 @@
 // Placeholders
 
 namespace {
-
-// The placeholder highlight: the placeholder red and the editor's own mark.
-QTextCharFormat _placeholder_format() {
-    QTextCharFormat Format;
-    Format.setForeground(QColor(PLACEHOLDER_COLOR));
-    Format.setProperty(PLACEHOLDER_FORMAT_PROPERTY, true);
-    return Format;
-}
-
-// A copy of SourceFormat without the highlight's colour and mark.
-QTextCharFormat _without_placeholder_mark(const QTextCharFormat& SourceFormat) {
-    QTextCharFormat Format = SourceFormat;
-    Format.clearProperty(PLACEHOLDER_FORMAT_PROPERTY);
-    Format.clearForeground();
-    return Format;
-}
 
 // True for the italic caption under a picture or a table: a line wholly in italic right
 // after a block that holds an image or stands in a table.
@@ -78,84 +63,51 @@ bool _is_caption_block(const QTextBlock& Block) {
 }  // namespace
 
 void ProposalEditor::refresh_placeholder_highlights() {
-    if (_is_refreshing_placeholders) {
+    if (_is_refreshing_placeholders || _placeholders_due_from < 0) {
         return;
     }
+    // Only the blocks changed since the last marks are read: a long text holds the window
+    // no longer for the marks than its changes take.
     QTextDocument* Document = document();
+    const int Last = std::max(Document->characterCount() - 1, 0);
+    const QTextBlock First = Document->findBlock(std::min(_placeholders_due_from, Last));
+    const QTextBlock End =
+        _placeholders_due_to >= Last ? QTextBlock() : Document->findBlock(_placeholders_due_to).next();
     // Both lists come from one reading, before the first change; formats move no text.
-    QList<std::pair<int, int>> ToHighlight;
-    QList<std::pair<int, int>> ToClear;
-    for (QTextBlock Block = Document->begin(); Block.isValid(); Block = Block.next()) {
-        const int BlockStart = Block.position();
-        QList<std::pair<int, int>> Wanted;
-        auto Matches = PLACEHOLDER_PATTERN->globalMatch(Block.text());
-        while (Matches.hasNext()) {
-            const QRegularExpressionMatch Match = Matches.next();
-            Wanted.append({BlockStart + static_cast<int>(Match.capturedStart()),
-                           BlockStart + static_cast<int>(Match.capturedEnd())});
-        }
-        for (const auto& Span : Wanted) {
-            if (!_is_fully_marked(Span.first, Span.second)) {
-                ToHighlight.append(Span);
-            }
-        }
-        for (auto It = Block.begin(); !It.atEnd(); ++It) {
-            const QTextFragment Fragment = It.fragment();
-            if (!Fragment.isValid() || !Fragment.charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
-                continue;
-            }
-            const int Start = Fragment.position();
-            const int End = Start + Fragment.length();
-            const bool IsInside = std::any_of(Wanted.begin(), Wanted.end(), [Start, End](const auto& Span) {
-                return Span.first <= Start && End <= Span.second;
-            });
-            if (!IsInside) {
-                ToClear.append({Start, End});
-            }
-        }
-    }
-    if (ToHighlight.isEmpty() && ToClear.isEmpty()) {
+    const PlaceholderMarkChanges Changes = find_placeholder_mark_changes(First, End);
+    _placeholders_due_from = -1;
+    if (Changes.is_empty()) {
         return;
     }
     _is_refreshing_placeholders = true;
-    QTextCursor Cursor(Document);
-    Cursor.joinPreviousEditBlock();
-    const auto finish = [this, &Cursor] {
-        Cursor.endEditBlock();
-        _is_refreshing_placeholders = false;
-    };
     try {
-        for (const auto& [Start, End] : ToClear) {
-            Cursor.setPosition(Start);
-            Cursor.setPosition(End, QTextCursor::KeepAnchor);
-            Cursor.setCharFormat(_without_placeholder_mark(Cursor.charFormat()));
-        }
-        for (const auto& [Start, End] : ToHighlight) {
-            Cursor.setPosition(Start);
-            Cursor.setPosition(End, QTextCursor::KeepAnchor);
-            Cursor.mergeCharFormat(_placeholder_format());
-        }
+        apply_placeholder_mark_changes(*Document, Changes);
     } catch (...) {
-        finish();
+        _is_refreshing_placeholders = false;
         throw;
     }
-    finish();
+    _is_refreshing_placeholders = false;
 }
 
-bool ProposalEditor::_is_fully_marked(int Start, int End) const {
-    // Read from the block's fragments: a cursor moved there would lay the text out up to
-    // the block to remember the caret's x.
-    const QTextBlock Block = document()->findBlock(Start);
-    for (auto It = Block.begin(); !It.atEnd(); ++It) {
-        const QTextFragment Fragment = It.fragment();
-        if (!Fragment.isValid() || Fragment.position() >= End || Fragment.position() + Fragment.length() <= Start) {
-            continue;
-        }
-        if (!Fragment.charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
-            return false;
-        }
+void ProposalEditor::_note_change_for_placeholders(int Position, int Removed, int Added) {
+    // The marks' own change is due for nothing, nor is the sheets' margins' (the root
+    // frame's format, told as a change of the whole text).
+    if (_is_refreshing_placeholders || _is_applying_page_layout) {
+        return;
     }
-    return true;
+    const int ChangeEnd = Position + Added;
+    if (_placeholders_due_from < 0) {
+        _placeholders_due_from = Position;
+        _placeholders_due_to = ChangeEnd;
+        return;
+    }
+    // What stood after the removed stretch moved by what the change added.
+    int To = _placeholders_due_to;
+    if (To != std::numeric_limits<int>::max()) {
+        To = To >= Position + Removed ? To + Added - Removed : std::min(To, Position);
+    }
+    _placeholders_due_from = std::min(_placeholders_due_from, Position);
+    _placeholders_due_to = std::max(To, ChangeEnd);
 }
 
 int ProposalEditor::placeholder_count() const {

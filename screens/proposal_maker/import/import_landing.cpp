@@ -511,13 +511,24 @@ void ImportLanding::_refresh_import_contents_when_counted() {
         Qt::SingleShotConnection);
 }
 
+namespace {
+
+// The anchors of the Contents rows.
+const QStringList CONTENTS_ROW_PREFIXES{TOC_ANCHOR_PREFIX};
+
+}  // namespace
+
+void ImportLanding::read_contents_formats_ahead(const QTextDocument& Document) {
+    const AnchorPrefixFormats Ahead(Document, CONTENTS_ROW_PREFIXES);
+}
+
 int ImportLanding::refresh_contents() {
     MakerView& View = _document.View;
     QTextDocument& Document = _document.Open.text();
     // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
     // one have their names read, not every anchor of a long document.
     QList<std::pair<QString, QTextBlock>> Rows;
-    const AnchorPrefixFormats RowAnchors(Document, {TOC_ANCHOR_PREFIX});
+    const AnchorPrefixFormats RowAnchors(Document, CONTENTS_ROW_PREFIXES);
     QSet<QString> Seen;
     for (QTextBlock Block = RowAnchors.any() ? Document.begin() : QTextBlock(); Block.isValid(); Block = Block.next()) {
         if (!RowAnchors.first_prefix(Block)) {

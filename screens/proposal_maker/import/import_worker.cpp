@@ -1,4 +1,5 @@
 #include "screens/proposal_maker/import/import_worker.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,11 +11,14 @@
 #endif
 
 #include "platform/imported_fonts.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/ngo_cover_page.h"
+#include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 #include "services/document/proposal_sections.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -290,6 +294,10 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         // The tidy-up and the sections of its opening, which would otherwise make passes over
         // the document on the GUI thread, for the new proposal the landing stores.
         tidy_opened_pages(*Result->Document, Type.PreserveSourceFormatting ? nullptr : &theme_for(Type.ThemeName));
+        // And the page view's placeholder marks and word count.
+        mark_placeholders_ahead(*Result->Document);
+        count_words_ahead(*Result->Document);
+        ImportLanding::read_contents_formats_ahead(*Result->Document);
         Result->Document->clearUndoRedoStacks();
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));

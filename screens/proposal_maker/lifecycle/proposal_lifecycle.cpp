@@ -2,6 +2,7 @@
 // chooser, the title, the switch between the empty state and the editor, and the reset
 // hand-off.
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -39,6 +40,7 @@
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
+#include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
@@ -207,6 +209,10 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             // editor settles are then those of the tidied body, and the tidy-up there finds
             // nothing left to do.
             tidy_opened_pages(Document, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
+            // The page view's placeholder marks and word count, which it would otherwise
+            // find by reading every block on the GUI thread.
+            mark_placeholders_ahead(Document);
+            count_words_ahead(Document);
             Document.clearUndoRedoStacks();
             Built->Sections = std::make_shared<const OpenedSections>(
                 find_opened_sections(Document, Record.Title, Record.CustomSectionNames));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <functional>
 
 #include "services/document/document_anchors.h"
@@ -127,95 +129,110 @@ QList<std::optional<int>> prefixes_kept(const QTextDocument& Document, const QSt
 TEST(DocumentAnchors, PrefixFormatsKeptOnTheDocumentAnswerAsAFreshReadAfterEveryChange) {
     const QStringList Prefixes = {QStringLiteral("tm-sec-"), QStringLiteral("tm-toc-")};
     const QStringList Others = {QStringLiteral("tm-slot-")};
-    QTextDocument Document;
-    Document.setHtml(
-        QStringLiteral("<p>Cover</p><h1><a name=\"tm-sec-s1\">1. Summary</a></h1>"
-                       "<p><a name=\"tm-slot-s1-0\">We train farmers.</a></p>"
-                       "<h1><a name=\"tm-sec-s2\">2. Budget</a></h1><p>Costs.</p>"));
-    const auto named = [](const QString& Name) {
-        QTextCharFormat Format;
-        Format.setAnchor(true);
-        Format.setAnchorNames({Name});
-        return Format;
-    };
-    const struct {
-        const char* Name;
-        std::function<void(QTextDocument&)> Change;
-        bool IsEdit = true;  // whether the text stays and only formats are added
-    } Steps[] = {
-        {"a heading typed at the end",
-         [&](QTextDocument& Each) {
-             QTextCursor At(&Each);
-             At.movePosition(QTextCursor::End);
-             At.insertBlock();
-             At.insertText(QStringLiteral("3. Risks"), named(QStringLiteral("tm-sec-s3")));
-         }},
-        {"a Contents row typed at the start",
-         [&](QTextDocument& Each) {
-             QTextCursor(&Each).insertText(QStringLiteral("Contents 1"), named(QStringLiteral("tm-toc-s1")));
-         }},
-        {"undone", [](QTextDocument& Each) { Each.undo(); }},
-        {"redone", [](QTextDocument& Each) { Each.redo(); }},
-        {"the whole text replaced by a longer Html",
-         [](QTextDocument& Each) {
-             QString Html;
-             for (int Index = 0; Index < 24; ++Index) {
-                 Html += QStringLiteral("<p><a name=\"%1%2\">Part %2</a></p>")
-                             .arg(Index % 3 == 0   ? "tm-slot-"
-                                  : Index % 3 == 1 ? "tm-toc-"
-                                                   : "tm-sec-")
-                             .arg(Index);
-             }
-             Each.setHtml(Html);
-         },
-         false},
-        {"the whole text replaced by Html",
-         [](QTextDocument& Each) {
-             Each.setHtml(
-                 QStringLiteral("<p><a name=\"tm-slot-x-0\">Other</a></p>"
-                                "<p><a name=\"tm-toc-x\">Row</a></p><h2><a name=\"tm-sec-x\">X</a></h2>"));
-         },
-         false},
-        {"the same Html again",
-         [](QTextDocument& Each) {
-             Each.setHtml(
-                 QStringLiteral("<p><a name=\"tm-slot-x-0\">Other</a></p>"
-                                "<p><a name=\"tm-toc-x\">Row</a></p><h2><a name=\"tm-sec-x\">X</a></h2>"));
-         },
-         false},
-        {"Html with fewer formats", [](QTextDocument& Each) { Each.setHtml(QStringLiteral("<p>Plain</p>")); }, false},
-        {"a name typed into it",
-         [&](QTextDocument& Each) {
-             QTextCursor(&Each).insertText(QStringLiteral("Aims"), named(QStringLiteral("tm-sec-a")));
-         }},
-        {"plain text", [](QTextDocument& Each) { Each.setPlainText(QStringLiteral("One\nTwo")); }, false},
-        {"cleared", [](QTextDocument& Each) { Each.clear(); }, false},
-        {"everything typed over",
-         [&](QTextDocument& Each) {
-             QTextCursor(&Each).insertText(QStringLiteral("Old"), named(QStringLiteral("tm-sec-old")));
-             QTextCursor All(&Each);
-             All.select(QTextCursor::Document);
-             All.insertText(QStringLiteral("New"), named(QStringLiteral("tm-toc-new")));
-         }},
-    };
-    EXPECT_EQ(prefixes_kept(Document, Prefixes), prefixes_read_whole(Document, Prefixes));
-    EXPECT_EQ(prefixes_kept(Document, Others), prefixes_read_whole(Document, Others));
-    for (const auto& Step : Steps) {
-        const qsizetype ReadBefore = AnchorPrefixFormats::formats_read(Document);
-        const qsizetype FormatsBefore = Document.allFormats().size();
-        Step.Change(Document);
-        EXPECT_EQ(prefixes_kept(Document, Prefixes), prefixes_read_whole(Document, Prefixes)) << Step.Name;
-        EXPECT_EQ(prefixes_kept(Document, Others), prefixes_read_whole(Document, Others)) << Step.Name;
-        // An edit reads only the formats it added, once per list of prefixes.
-        if (Step.IsEdit) {
-            EXPECT_EQ(AnchorPrefixFormats::formats_read(Document) - ReadBefore,
-                      2 * (Document.allFormats().size() - FormatsBefore))
-                << Step.Name;
+    // Laid out or not: a document nobody lays out hears of fewer of its changes.
+    for (const bool IsLaidOut : {false, true}) {
+        SCOPED_TRACE(IsLaidOut ? "laid out" : "not laid out");
+        QTextDocument Document;
+        if (IsLaidOut) {
+            Document.documentLayout();
         }
-        // Asked again with nothing changed, nothing is read.
-        const qsizetype ReadNow = AnchorPrefixFormats::formats_read(Document);
-        prefixes_kept(Document, Prefixes);
-        EXPECT_EQ(AnchorPrefixFormats::formats_read(Document), ReadNow) << Step.Name;
+        Document.setHtml(
+            QStringLiteral("<p>Cover</p><h1><a name=\"tm-sec-s1\">1. Summary</a></h1>"
+                           "<p><a name=\"tm-slot-s1-0\">We train farmers.</a></p>"
+                           "<h1><a name=\"tm-sec-s2\">2. Budget</a></h1><p>Costs.</p>"));
+        const auto named = [](const QString& Name) {
+            QTextCharFormat Format;
+            Format.setAnchor(true);
+            Format.setAnchorNames({Name});
+            return Format;
+        };
+        const struct {
+            const char* Name;
+            std::function<void(QTextDocument&)> Change;
+            bool IsEdit = true;  // whether the text stays and only formats are added
+        } Steps[] = {
+            {"a heading typed at the end",
+             [&](QTextDocument& Each) {
+                 QTextCursor At(&Each);
+                 At.movePosition(QTextCursor::End);
+                 At.insertBlock();
+                 At.insertText(QStringLiteral("3. Risks"), named(QStringLiteral("tm-sec-s3")));
+             }},
+            {"a Contents row typed at the start",
+             [&](QTextDocument& Each) {
+                 QTextCursor(&Each).insertText(QStringLiteral("Contents 1"), named(QStringLiteral("tm-toc-s1")));
+             }},
+            {"undone", [](QTextDocument& Each) { Each.undo(); }},
+            {"redone", [](QTextDocument& Each) { Each.redo(); }},
+            {"the sheets' margins",
+             [](QTextDocument& Each) {
+                 QTextFrameFormat Sheet = Each.rootFrame()->frameFormat();
+                 Sheet.setLeftMargin(Sheet.leftMargin() + 12.0);
+                 Sheet.setTopMargin(Sheet.topMargin() + 30.0);
+                 Each.rootFrame()->setFrameFormat(Sheet);
+             }},
+            {"the whole text replaced by a longer Html",
+             [](QTextDocument& Each) {
+                 QString Html;
+                 for (int Index = 0; Index < 24; ++Index) {
+                     Html += QStringLiteral("<p><a name=\"%1%2\">Part %2</a></p>")
+                                 .arg(Index % 3 == 0   ? "tm-slot-"
+                                      : Index % 3 == 1 ? "tm-toc-"
+                                                       : "tm-sec-")
+                                 .arg(Index);
+                 }
+                 Each.setHtml(Html);
+             },
+             false},
+            {"the whole text replaced by Html",
+             [](QTextDocument& Each) {
+                 Each.setHtml(
+                     QStringLiteral("<p><a name=\"tm-slot-x-0\">Other</a></p>"
+                                    "<p><a name=\"tm-toc-x\">Row</a></p><h2><a name=\"tm-sec-x\">X</a></h2>"));
+             },
+             false},
+            {"the same Html again",
+             [](QTextDocument& Each) {
+                 Each.setHtml(
+                     QStringLiteral("<p><a name=\"tm-slot-x-0\">Other</a></p>"
+                                    "<p><a name=\"tm-toc-x\">Row</a></p><h2><a name=\"tm-sec-x\">X</a></h2>"));
+             },
+             false},
+            {"Html with fewer formats", [](QTextDocument& Each) { Each.setHtml(QStringLiteral("<p>Plain</p>")); },
+             false},
+            {"a name typed into it",
+             [&](QTextDocument& Each) {
+                 QTextCursor(&Each).insertText(QStringLiteral("Aims"), named(QStringLiteral("tm-sec-a")));
+             }},
+            {"plain text", [](QTextDocument& Each) { Each.setPlainText(QStringLiteral("One\nTwo")); }, false},
+            {"cleared", [](QTextDocument& Each) { Each.clear(); }, false},
+            {"everything typed over",
+             [&](QTextDocument& Each) {
+                 QTextCursor(&Each).insertText(QStringLiteral("Old"), named(QStringLiteral("tm-sec-old")));
+                 QTextCursor All(&Each);
+                 All.select(QTextCursor::Document);
+                 All.insertText(QStringLiteral("New"), named(QStringLiteral("tm-toc-new")));
+             }},
+        };
+        EXPECT_EQ(prefixes_kept(Document, Prefixes), prefixes_read_whole(Document, Prefixes));
+        EXPECT_EQ(prefixes_kept(Document, Others), prefixes_read_whole(Document, Others));
+        for (const auto& Step : Steps) {
+            const qsizetype ReadBefore = AnchorPrefixFormats::formats_read(Document);
+            const qsizetype FormatsBefore = Document.allFormats().size();
+            Step.Change(Document);
+            EXPECT_EQ(prefixes_kept(Document, Prefixes), prefixes_read_whole(Document, Prefixes)) << Step.Name;
+            EXPECT_EQ(prefixes_kept(Document, Others), prefixes_read_whole(Document, Others)) << Step.Name;
+            // An edit reads only the formats it added, once per list of prefixes.
+            if (Step.IsEdit) {
+                EXPECT_EQ(AnchorPrefixFormats::formats_read(Document) - ReadBefore,
+                          2 * (Document.allFormats().size() - FormatsBefore))
+                    << Step.Name;
+            }
+            // Asked again with nothing changed, nothing is read.
+            const qsizetype ReadNow = AnchorPrefixFormats::formats_read(Document);
+            prefixes_kept(Document, Prefixes);
+            EXPECT_EQ(AnchorPrefixFormats::formats_read(Document), ReadNow) << Step.Name;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,10 +14,13 @@
 #include <QTextTable>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/words_ahead.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
+#include "services/document/document_anchors.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/support/proposal_in_editor.h"
 
@@ -630,6 +634,73 @@ TEST(EditorCounts, WordCount) {
         auto Editor = editor_with(Case.Html);
         EXPECT_EQ(Editor->word_count(), Case.Words) << Case.Name;
     }
+}
+
+// A document whose words were counted while it was read is taken in with that count, which
+// the writer's edits, the sheets' margins and undo then keep as a count afresh would have it.
+TEST(EditorCounts, WordsCountedWhileReadingAreKeptThroughEdits) {
+    const QString Html =
+        QStringLiteral(
+            "<h1>Project Proposal</h1><p>Submitted by [Organisation name] to the donor.</p>"
+            "<table><tr><td>Total budget</td><td>XX USD</td></tr></table>"
+            "<ul><li>Start date: TBD</li><li>Partner:\u00a0[Partner name]</li></ul>") +
+        QStringLiteral("<p>Our approach is community-led and grounded in the areas we serve.</p>").repeated(50);
+    const auto counted_afresh = [](const QTextDocument& Document) {
+        auto Fresh = editor_with();
+        Fresh->setPlainText(Document.toPlainText());
+        return Fresh->word_count();
+    };
+    auto Editor = editor_with();
+    std::unique_ptr<QTextDocument> Built;
+    std::thread Reader([&] {
+        Built = build_detached_document(Html, Editor->document()->defaultFont());
+        count_words_ahead(*Built);
+        Built->moveToThread(nullptr);
+    });
+    Reader.join();
+    Editor->offer_built_document(Html, std::move(Built));
+    Editor->load_html(Html);
+    QTextDocument& Document = *Editor->document();
+    // Taken as counted: words the editor was never told of are not found by a count of its own.
+    const int Counted = counted_afresh(Document);
+    {
+        const QSignalBlocker Unseen(&Document);
+        QTextCursor(&Document).insertText(QStringLiteral("unseen words "));
+    }
+    EXPECT_EQ(Editor->word_count(), Counted);
+    Document.undo();
+    ASSERT_EQ(counted_afresh(Document), Counted);
+
+    const struct {
+        const char* Name;
+        std::function<void()> Edit;
+    } Edits[] = {
+        {"the sheets' margins", [&] { Editor->apply_document_margins_cm(3.0, 3.0, 2.5, 2.5); }},
+        {"typed", [&] { QTextCursor(Document.lastBlock()).insertText(QStringLiteral("Three more words ")); }},
+        {"a paragraph split",
+         [&] {
+             QTextCursor At = Document.find(QStringLiteral("donor"));
+             At.insertText(QStringLiteral("funder\nand its board"));
+         }},
+        {"paragraphs removed",
+         [&] {
+             QTextCursor At(Document.findBlockByNumber(3));
+             At.setPosition(Document.findBlockByNumber(20).position(), QTextCursor::KeepAnchor);
+             At.removeSelectedText();
+         }},
+        {"undone", [&] { Document.undo(); }},
+    };
+    for (const auto& Step : Edits) {
+        Step.Edit();
+        EXPECT_EQ(Editor->word_count(), counted_afresh(Document)) << Step.Name;
+    }
+    // One changed after it was counted is counted again.
+    Built = build_detached_document(Html, Editor->document()->defaultFont());
+    count_words_ahead(*Built);
+    QTextCursor(Built.get()).insertText(QStringLiteral("Four words put first "));
+    Editor->offer_built_document(Html, std::move(Built));
+    Editor->load_html(Html);
+    EXPECT_EQ(Editor->word_count(), counted_afresh(*Editor->document()));
 }
 
 TEST(EditorCounts, EstimatedPagesWithoutPageMetrics) {

@@ -13,11 +13,17 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "services/document/document_anchors.h"
+#include "services/document/placeholder_marks.h"
+#include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
 
 namespace {
@@ -431,4 +437,182 @@ TEST(GuideLine, AParagraphBegunAfterAGuideOrACaptionIsInTheBodyType) {
         // The guide line or caption itself keeps its look.
         EXPECT_TRUE(Editor.document()->find(Case.Last).charFormat().fontItalic()) << Case.What;
     }
+}
+
+namespace {
+
+// Every marked run of the document with its place and colour: "12:[Name]#c62828|".
+QString marked_runs(const QTextDocument& Document) {
+    QString Runs;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        for (auto It = Block.begin(); !It.atEnd(); ++It) {
+            const QTextFragment Fragment = It.fragment();
+            if (Fragment.charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
+                Runs += QString::number(Fragment.position()) + u':' + Fragment.text() +
+                        Fragment.charFormat().foreground().color().name() + u'|';
+            }
+        }
+    }
+    return Runs;
+}
+
+// Proposals as funders' templates and NGOs' drafts leave them: bracketed prompts in the
+// cover, the body, a table and a list, and the stand-ins the editor does not mark (XX, TBD).
+const struct PlaceholderDocument {
+    const char* Name;
+    QString Html;
+} PLACEHOLDER_DOCUMENTS[] = {
+    {"concept note",
+     QStringLiteral("<h1>Concept Note</h1><p>Submitted by [Organisation name] to the [Donor name] call.</p>"
+                    "<h2>Budget</h2><p>[Insert budget here]</p><p>The total is XX and the start date TBD.</p>")},
+    {"table and list",
+     QStringLiteral("<h1>Logframe</h1><table border=\"1\"><tr><td>Output</td><td>[Indicator]</td></tr>"
+                    "<tr><td>Target</td><td>[Amount] by [Date]</td></tr></table>"
+                    "<ul><li>Partner: [Partner name]</li><li>Staff: TBD</li></ul>")},
+    {"stored red and nested",
+     QStringLiteral("<p><span style=\"color:#c62828;\">[Name of applicant]</span> and "
+                    "<span style=\"color:#c62828;\">filled in</span> with [[Region]] and [] left.</p>"
+                    "<p>[Describe the problem in no more than 300 words, with figures from the baseline]</p>")},
+    {"nothing to mark", QStringLiteral("<h1>Summary</h1><p>The budget is XX; the partner is TBD.</p>")},
+};
+
+// The document a reading thread builds for the page view, marked there.
+std::unique_ptr<QTextDocument> read_and_marked(const QString& Html, const QFont& Font) {
+    std::unique_ptr<QTextDocument> Built;
+    std::thread Reader([&] {
+        Built = build_detached_document(Html, Font);
+        mark_placeholders_ahead(*Built);
+        Built->moveToThread(nullptr);
+    });
+    Reader.join();
+    return Built;
+}
+
+}  // namespace
+
+// A document marked while it was read carries the marks the editor would have set, and the
+// editor that takes it in finds nothing left to mark, through the page set-up too.
+TEST(Placeholders, MarksFoundWhileReadingAreThoseTheEditorFinds) {
+    for (const PlaceholderDocument& Case : PLACEHOLDER_DOCUMENTS) {
+        auto Parsed = shown_editor();
+        Parsed->load_html(Case.Html);
+        Parsed->refresh_placeholder_highlights();
+        const QString Expected = marked_runs(*Parsed->document());
+
+        auto Adopting = shown_editor();
+        Adopting->offer_built_document(Case.Html, read_and_marked(Case.Html, Adopting->document()->defaultFont()));
+        Adopting->load_html(Case.Html);
+        QTextDocument& Document = *Adopting->document();
+        ASSERT_NE(&Document, Parsed->document()) << Case.Name;
+        EXPECT_EQ(marked_runs(Document), Expected) << Case.Name;
+        Adopting->apply_document_margins_cm(2.5, 2.5, 2.0, 2.0);
+        Adopting->set_page_metrics(PAGE_WIDTH_CM, PAGE_HEIGHT_CM, 2.5, 2.5, 1.0);
+        // What the text holds unknown to the editor stays as it is: the text is not read.
+        QTextCursor Hidden(&Document);
+        Hidden.movePosition(QTextCursor::End);
+        {
+            const QSignalBlocker Unseen(&Document);
+            Hidden.insertText(QStringLiteral(" [Unseen]"), QTextCharFormat());
+        }
+        const int Revision = Document.revision();
+        Adopting->refresh_placeholder_highlights();
+        EXPECT_EQ(Document.revision(), Revision) << Case.Name << ": marked again";
+        EXPECT_EQ(marked_runs(Document), Expected) << Case.Name;
+        // Once typed, it is.
+        Hidden.insertText(QStringLiteral(" "), QTextCharFormat());
+        Adopting->refresh_placeholder_highlights();
+        EXPECT_TRUE(marked_runs(Document).contains(QStringLiteral("[Unseen]"))) << Case.Name;
+    }
+    // One changed after its marks were set is read again whole.
+    const QString Html = PLACEHOLDER_DOCUMENTS[0].Html;
+    auto Editor = shown_editor();
+    std::unique_ptr<QTextDocument> Changed = read_and_marked(Html, Editor->document()->defaultFont());
+    Changed->moveToThread(QThread::currentThread());
+    QTextCursor(Changed.get()).insertText(QStringLiteral("[Reference number] "));
+    Changed->moveToThread(nullptr);
+    Editor->offer_built_document(Html, std::move(Changed));
+    Editor->load_html(Html);
+    Editor->refresh_placeholder_highlights();
+    EXPECT_TRUE(marked_runs(*Editor->document()).startsWith(QStringLiteral("0:[Reference number]#c62828|")))
+        << marked_runs(*Editor->document()).toStdString();
+}
+
+// After the first marks, only what changed is read again: every edit still comes out as a
+// whole pass over the text would mark it, wherever it lands and whatever moved before it.
+TEST(Placeholders, EachChangeIsMarkedAsAWholePassWouldMarkIt) {
+    auto Editor = shown_editor();
+    QString Html;
+    for (int Section = 0; Section < 40; ++Section) {
+        Html += QStringLiteral(
+                    "<h2>Section %1</h2><p>Lead: [Organisation name]. Budget XX, dates TBD.</p>"
+                    "<p>Plain paragraph %1 with no prompt.</p>")
+                    .arg(Section);
+    }
+    Editor->load_html(Html);
+    Editor->refresh_placeholder_highlights();
+    QTextDocument& Document = *Editor->document();
+    const auto block_with = [&Document](const QString& Text, int From = 0) {
+        return Document.find(Text, From).block();
+    };
+    const struct {
+        const char* Name;
+        std::function<void()> Edit;
+    } Edits[] = {
+        {"typed far down",
+         [&] {
+             QTextCursor At(block_with(QStringLiteral("Plain paragraph 37")));
+             At.movePosition(QTextCursor::EndOfBlock);
+             At.insertText(QStringLiteral(" See [Annex 2]."));
+         }},
+        {"a bracket deleted near the top",
+         [&] {
+             QTextCursor At = Document.find(QStringLiteral("name]"));
+             At.setPosition(At.selectionEnd() - 1);
+             At.deleteChar();
+         }},
+        {"a new paragraph pushes the rest down",
+         [&] {
+             QTextCursor At(Document.begin());
+             At.insertText(QStringLiteral("Call: [Call reference]\n"));
+         }},
+        {"the sheets' margins", [&] { Editor->apply_document_margins_cm(3.0, 3.0, 2.5, 2.5); }},
+        {"paragraphs joined into one placeholder",
+         [&] {
+             QTextCursor At = Document.find(QStringLiteral("Plain paragraph 12"));
+             At.setPosition(At.selectionStart());
+             At.insertText(QStringLiteral("[Joined"));
+             At.movePosition(QTextCursor::EndOfBlock);
+             At.insertText(QStringLiteral(" prompt]"));
+         }},
+        {"recoloured by the writer",
+         [&] {
+             QTextCursor At = Document.find(QStringLiteral("[Organisation name]"), 2000);
+             QTextCharFormat Blue;
+             Blue.setForeground(QColor(Qt::blue));
+             At.mergeCharFormat(Blue);
+         }},
+        {"undone", [&] { Document.undo(); }},
+        {"a placeholder cut in two",
+         [&] {
+             QTextCursor At = Document.find(QStringLiteral("[Organisation name]"), 4000);
+             At.setPosition(At.selectionStart() + 5);
+             At.insertText(QStringLiteral("]\n["));
+         }},
+        {"pasted rows", [&] { QTextCursor(Document.lastBlock()).insertHtml(Html.left(400)); }},
+    };
+    for (const auto& Step : Edits) {
+        Step.Edit();
+        Editor->refresh_placeholder_highlights();
+        // A whole pass over the text as it stands finds nothing left to mark or clear.
+        const PlaceholderMarkChanges Left = find_placeholder_mark_changes(Document.begin());
+        EXPECT_TRUE(Left.ToMark.isEmpty()) << Step.Name;
+        EXPECT_TRUE(Left.ToClear.isEmpty()) << Step.Name;
+    }
+    // Another document shown is read whole.
+    QTextDocument Other;
+    Other.setHtml(PLACEHOLDER_DOCUMENTS[1].Html);
+    Editor->show_document(&Other);
+    Editor->refresh_placeholder_highlights();
+    EXPECT_TRUE(marked_runs(Other).contains(QStringLiteral("[Partner name]"))) << marked_runs(Other).toStdString();
+    Editor->show_document(nullptr);
 }

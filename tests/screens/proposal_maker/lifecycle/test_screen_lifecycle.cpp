@@ -578,6 +578,69 @@ TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsRe
     EXPECT_EQ(Editor->toPlainText(), Read);
 }
 
+// A donor's template half filled in, long enough to be read on a reading thread: its prompts
+// are marked and its words counted there. It opens with the marks and the count of the same
+// proposal opened in one turn, and a prompt typed the moment its text shows is marked too.
+TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadShowsTheMarksAndCountOfOneOpenedInOneTurn) {
+    Proposal Template = proposal_titled(QStringLiteral("Girls' education in Turkana"));
+    Template.ContentHtml = QStringLiteral("<html><body><p>Submitted by [Organisation name] to [Donor name]</p>");
+    for (int Section = 0; Section < 60; ++Section) {
+        Template.ContentHtml += QStringLiteral(
+                                    "<h1>Section %1</h1><p>[Insert budget here] The total is XX, the "
+                                    "start date TBD.</p><table><tr><td>Indicator</td><td>[Target "
+                                    "value]</td></tr></table>")
+                                    .arg(Section + 1);
+        for (int Line = 0; Line < 16; ++Line) {
+            Template.ContentHtml +=
+                QStringLiteral("<p>Line %1 of section %2: girls walk far to the nearest school.</p>")
+                    .arg(Line)
+                    .arg(Section + 1);
+        }
+    }
+    Template.ContentHtml += QStringLiteral("</body></html>");
+    ASSERT_GE(Template.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+    const qint64 Id = store_proposal(Template);
+    ProposalMakerScreen* Screen = make_screen();
+    Screen->resize(1280, 800);
+    Screen->show();
+    ProposalEditor* Editor = maker_editor(Screen);
+    const auto marked = [Editor] {
+        QStringList Runs;
+        for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
+            for (auto It = Block.begin(); !It.atEnd(); ++It) {
+                if (It.fragment().charFormat().hasProperty(PLACEHOLDER_FORMAT_PROPERTY)) {
+                    Runs << It.fragment().text();
+                }
+            }
+        }
+        return Runs;
+    };
+    bool IsTyped = false;
+    const QMetaObject::Connection Typing = QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+        QTimer::singleShot(0, Screen, [&] {
+            IsTyped = ProposalMakerProbe::lifecycle(Screen).is_opening();
+            QTextCursor End(Editor->document());
+            End.movePosition(QTextCursor::End);
+            End.insertText(QStringLiteral(" Partner: [Partner name]."));
+        });
+    });
+    ASSERT_TRUE(Screen->open_saved_proposal(Id));
+    ASSERT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    QObject::disconnect(Typing);
+    ASSERT_TRUE(IsTyped);
+    const QStringList Read = marked();
+    EXPECT_EQ(Read.count(QStringLiteral("[Insert budget here]")), 60);
+    EXPECT_EQ(Read.last(), QStringLiteral("[Partner name]"));
+    const int ReadWords = Editor->word_count();
+
+    Proposal Typed = *ProposalRepository().get_by_id(Id);
+    Typed.ContentHtml = Editor->toHtml();
+    ProposalMakerProbe::lifecycle(Screen).open_proposal(Typed, std::nullopt, false);
+    EXPECT_EQ(marked(), Read);
+    EXPECT_EQ(Editor->word_count(), ReadWords);
+}
+
 // The walk of a writer who opens a 20,000-paragraph import from the "Open:" list and types
 // the moment its text shows, while the rest of the opening goes on: the keys land where the
 // caret stands in that text, stay there when the opening ends and are saved.
