@@ -157,6 +157,10 @@ signals:
     // The record was stored.
     void Saved();
 
+    // ---- The page and its proposal
+    // Nothing is open any more (close).
+    void Closed();
+
 private:
     void _follow_text();
 

@@ -92,6 +92,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _pickers->refresh_ngo_profile_combo();
     _lifecycle->refresh_open_proposal_combo(std::nullopt, true);
     _lifecycle->show_empty_state();
+    _ribbon->refresh_polish_button_tooltip();
 }
 
 // The parts go with their owner, the last member, before the stores and the open document

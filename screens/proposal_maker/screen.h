@@ -143,7 +143,6 @@ private:
     // ---- The roles the parts ask of each other (screen_commands.cpp) ----
     void show_message(const QString& Message, int HoldMs) override;
     void clear_message() override;
-    void refresh_status() override;
 
     void save_now() override;
     void save_if_changed() override;
@@ -165,7 +164,6 @@ private:
     void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
-    void schedule_contents_refresh() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
     void apply_document_margins() override;
     void remember_page_setup_step(const PageSetupState& Before) override;
@@ -197,14 +195,10 @@ private:
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;
     void leave_open_document() override;
-    void refresh_ai_status_chip() override;
-    void refresh_polish_button_tooltip() override;
 
     void apply_right_panel_mode() override;
     void schedule_default_split() override;
     void show_editor(bool IsShown) override;
-    void refresh_donor_reqs() override;
-    void schedule_format_controls_refresh() override;
 
     BudgetFeature& budget() const override;
     AnswersFeature& answers() const override;

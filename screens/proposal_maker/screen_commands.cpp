@@ -3,9 +3,7 @@
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
-#include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
-#include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -15,7 +13,6 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
-#include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/screen.h"
@@ -31,10 +28,6 @@ void ProposalMakerScreen::show_message(const QString& Message, int HoldMs) {
 
 void ProposalMakerScreen::clear_message() {
     _status_band->clear_message();
-}
-
-void ProposalMakerScreen::refresh_status() {
-    _status_band->refresh_status();
 }
 
 // ---- Saving ---------------------------------------------------------------------------
@@ -111,10 +104,6 @@ void ProposalMakerScreen::tick_section(const QString& SectionName) {
 
 bool ProposalMakerScreen::require_open_proposal() {
     return _pages->require_open_proposal();
-}
-
-void ProposalMakerScreen::schedule_contents_refresh() {
-    _pages->schedule_contents_refresh();
 }
 
 std::optional<QSizeF> ProposalMakerScreen::page_content_size(const Proposal* Record) const {
@@ -231,14 +220,6 @@ void ProposalMakerScreen::leave_open_document() {
     _generation->leave_open_document();
 }
 
-void ProposalMakerScreen::refresh_ai_status_chip() {
-    _ribbon->refresh_ai_status_chip();
-}
-
-void ProposalMakerScreen::refresh_polish_button_tooltip() {
-    _ribbon->refresh_polish_button_tooltip();
-}
-
 // ---- The right panel ------------------------------------------------------------------
 
 void ProposalMakerScreen::apply_right_panel_mode() {
@@ -266,14 +247,6 @@ void ProposalMakerScreen::show_editor(bool IsShown) {
     }
     _budget->tab_page()->setEnabled(IsShown);
     _panel->apply_right_panel_mode();
-}
-
-void ProposalMakerScreen::refresh_donor_reqs() {
-    _donor_reqs->refresh_donor_reqs();
-}
-
-void ProposalMakerScreen::schedule_format_controls_refresh() {
-    _fonts->schedule_format_controls_refresh();
 }
 
 // ---- Features -------------------------------------------------------------------------

@@ -82,7 +82,6 @@ void FormatCommands::toggle_char_format(const QString& Kind) {
         Format.setFontUnderline(!AtCaret.fontUnderline());
     }
     Editor->mergeCurrentCharFormat(Format);
-    _panel.schedule_format_controls_refresh();
 }
 
 void FormatCommands::apply_heading(int Level) {
@@ -116,7 +115,6 @@ void FormatCommands::apply_heading(int Level) {
         Typing.clearProperty(QTextFormat::FontSizeAdjustment);
         Editor->setCurrentCharFormat(Typing);
     }
-    _panel.schedule_format_controls_refresh();
 }
 
 void FormatCommands::set_alignment(Qt::Alignment Alignment) {

@@ -143,6 +143,19 @@ StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget*
     // The footer's "Page n of m" changes when the pages are counted again, which comes a
     // moment after the edit; the band's count follows it then, not at the next caret move.
     connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::refresh_status);
+    // The words and the caret's page follow the text and the caret a moment after the last
+    // change; an opening still on its way is shown once it ends (Opened).
+    _status_timer = new QTimer(this);
+    _status_timer->setSingleShot(true);
+    _status_timer->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
+    connect(_status_timer, &QTimer::timeout, this, &StatusBand::refresh_status);
+    const auto Follow = [this] {
+        if (!_document.Open.is_open() || _document.Open.is_opened()) {
+            _status_timer->start();
+        }
+    };
+    connect(&_document.Open, &OpenProposal::TextChanged, _status_timer, Follow);
+    connect(_editor, &QTextEdit::cursorPositionChanged, _status_timer, Follow);
     connect(&_document.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
     connect(&_document.Open, &OpenProposal::Saved, this, &StatusBand::refresh_autosave_label);
 }
@@ -243,6 +256,7 @@ QString StatusBand::section_body_text(const QString& SectionName) const {
 void StatusBand::_on_proposal_opened() {
     _saved_at_when_opened = _document.Open.last_saved_at();
     refresh_autosave_label();
+    refresh_status();
 }
 
 std::optional<QDateTime> StatusBand::_last_saved_time() const {

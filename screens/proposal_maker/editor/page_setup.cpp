@@ -6,36 +6,21 @@
 #include <QDialog>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTimer>
 #include <algorithm>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 PageSetup::PageSetup(MakerContext& Document, MakerSaving& Saving, MakerFeatures& Features, QWidget* Window,
                      QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {
-    _contents_refresh_timer = new QTimer(this);
-    _contents_refresh_timer->setSingleShot(true);
-    // The templates feature may be replaced: the timer asks whichever is there.
-    connect(_contents_refresh_timer, &QTimer::timeout, this,
-            [this] { _features.templates().refresh_template_contents(); });
-}
-
-void PageSetup::schedule_contents_refresh() {
-    if (_document.Open.is_open()) {
-        _contents_refresh_timer->start(CONTENTS_REFRESH_DELAY_MS);
-    }
-}
+    : QObject(Parent), _document(Document), _saving(Saving), _features(Features), _window(Window) {}
 
 void PageSetup::apply_document_margins() {
     if (!_document.Open.record()) {
@@ -91,7 +76,6 @@ void PageSetup::on_header_footer_clicked() {
     // The text area changed: the cover and the Contents page are fitted to it again.
     _features.layout().settle_first_pages(false);
     _document.Editor.viewport()->update();
-    _features.importer().refresh_contents();
     _saving.save_now();
 }
 

@@ -12,7 +12,6 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
-class QTimer;
 class QWidget;
 
 // The open proposal's page set-up on the editor's sheets: its margins, its theme's body
@@ -39,8 +38,8 @@ public:
     // The proposal whose header and footer the editor's strips show: the open one, or none.
     const Proposal* header_footer_proposal() const;
     // Edits the open proposal's header, footer and page numbers in the dialog; on Save lays
-    // the pages out again, settles the first pages, brings an import's Contents numbers up
-    // to date and saves at once. Cancel changes and saves nothing.
+    // the pages out again, settles the first pages and saves at once (the Contents numbers
+    // follow the change). Cancel changes and saves nothing.
     void on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool require_open_proposal();
@@ -52,8 +51,6 @@ public:
     // Settles the cover and the Contents page of the open document. Made inside a caller's
     // open edit block (a section move), its changes undo with the caller's in one step.
     FirstPagesResult settle_first_pages_in_edit_block();
-    // Brings the Contents page's numbers up to date a moment after the last change.
-    void schedule_contents_refresh();
 
     // Called after a page set-up change pushed its margins onto the sheets: when that made an
     // undo step of its own, its undo and redo bring Before and the record's present set-up
@@ -78,5 +75,4 @@ private:
     MakerSaving& _saving;
     MakerFeatures& _features;
     QWidget* _window = nullptr;
-    QTimer* _contents_refresh_timer = nullptr;
 };

@@ -419,7 +419,6 @@ void GenerationController::_on_queue_finished() {
     // draft is on its way to the store once the batch has ended.
     _saving.save_if_changed();
     _sections.refresh_sections();
-    _pages.schedule_contents_refresh();
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------

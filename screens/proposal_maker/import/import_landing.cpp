@@ -368,7 +368,6 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         // Opening a proposal fills the panel; a second reading keeps its proposal open.
         _sections.refresh_sections();
     }
-    _drafting.refresh_polish_button_tooltip();
     _review.ensure_markers();
 
     QStringList Warnings = ReadWarnings;

@@ -62,6 +62,7 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
     connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
+    connect(&_document.Open, &OpenProposal::RecordChanged, this, &Autosave::_on_record_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
 
@@ -82,6 +83,19 @@ void Autosave::_on_text_changed() {
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
     if (!ProgramEditScope::is_active(_document.Open.text())) {
+        _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+    }
+}
+
+void Autosave::_on_record_changed() {
+    const OpenProposal& Open = _document.Open;
+    // What an opening settles in the record is stored with the writer's next save.
+    if (!_document.is_alive() || Open.is_loading() || !Open.is_open() || !Open.is_opened()) {
+        return;
+    }
+    // A change of the record alone (a page set-up, a title, a call) is stored after the pause
+    // typing gets, whichever action made it; a pause already running is not put off.
+    if (Open.has_unsaved_changes() && !_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }

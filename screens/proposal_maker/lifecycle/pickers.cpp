@@ -103,7 +103,6 @@ void Pickers::_on_grant_call_selected(int Index) {
             _saving.save_now();
         }
     }
-    _panel.refresh_donor_reqs();
     if (_features.budget().budget_is_empty()) {
         _features.budget().load_budget();
     }

@@ -135,7 +135,6 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
 // ---- Showing a proposal or the empty state --------------------------------------------
 
 void ProposalLifecycle::show_empty_state() {
-    _drafting.refresh_polish_button_tooltip();
     _panel.show_editor(false);
 }
 
@@ -384,10 +383,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([this] { _sections.refresh_sections(); });
     Steps.append([this, &Open] {
         _features.budget().load_budget();
-        _status.refresh_status();
-        _drafting.refresh_polish_button_tooltip();
         _features.importer().document_opened();
-        _pages.schedule_contents_refresh();
         Open.mark_opened();
     });
     if (!WhenOpened || IsNew) {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/editor/editor.h"
@@ -14,9 +15,35 @@
 
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
-    : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {}
+    : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {
+    // The text is judged again a moment after the last change; the call, the budget and a
+    // proposal put on the page at once, except while an opening is on its way (its end
+    // tells Opened).
+    _text_pause = new QTimer(this);
+    _text_pause->setSingleShot(true);
+    _text_pause->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
+    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
+    OpenProposal* Open = &_document.Open;
+    const auto IsShown = [Open] { return !Open->is_open() || Open->is_opened(); };
+    connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
+        if (IsShown()) {
+            _text_pause->start();
+        }
+    });
+    for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
+        connect(Open, Change, this, [this, IsShown] {
+            if (IsShown()) {
+                refresh_donor_reqs();
+            }
+        });
+    }
+    connect(Open, &OpenProposal::Opened, this, &DonorReqsController::refresh_donor_reqs);
+}
 
 void DonorReqsController::refresh_donor_reqs() {
+    if (!_document.is_alive()) {
+        return;
+    }
     QLabel* Warning = _warning;
     if (!_document.Open.grant_call()) {
         _page->set_requirements({}, false);

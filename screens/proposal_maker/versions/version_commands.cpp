@@ -101,5 +101,4 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         Open.settle_loaded();
     }
     _sections.refresh_sections();
-    _status.refresh_status();
 }

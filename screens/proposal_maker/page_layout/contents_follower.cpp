@@ -1,0 +1,53 @@
+// A Contents page's numbers after every change that can move the pages.
+#include "screens/proposal_maker/page_layout/contents_follower.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "services/document/program_edit.h"
+
+ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()> Number, bool IsWritersOnly,
+                                   QObject* Parent)
+    : QObject(Parent), _document(Document), _number(std::move(Number)), _is_writers_only(IsWritersOnly) {
+    _pause = new QTimer(this);
+    _pause->setSingleShot(true);
+    _pause->setInterval(CONTENTS_REFRESH_DELAY_MS);
+    connect(_pause, &QTimer::timeout, this, &ContentsFollower::_run);
+    OpenProposal* Open = &_document.Open;
+    // An undo or a redo adds no step: it brings back the numbers of its own step.
+    connect(Open, &OpenProposal::UndoStepAdded, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::Opened, this, &ContentsFollower::_follow);
+}
+
+bool ContentsFollower::is_due() const {
+    return _pause->isActive();
+}
+
+void ContentsFollower::_follow() {
+    const OpenProposal& Open = _document.Open;
+    if (_is_numbering || !Open.is_open() || Open.is_loading() ||
+        (_is_writers_only && ProgramEditScope::is_active(Open.text()))) {
+        return;
+    }
+    // The slot only restarts the pause: the document may be mid-change here.
+    _pause->start();
+}
+
+void ContentsFollower::_run() {
+    if (!_document.is_alive() || !_document.Open.is_open()) {
+        return;
+    }
+    // The numbers are the pages the editor counts, a moment after an edit (longer for a
+    // long document): a count still due is waited for.
+    if (_document.Editor.is_page_recount_due()) {
+        _pause->start();
+        return;
+    }
+    _is_numbering = true;
+    const auto Done = qScopeGuard([this] { _is_numbering = false; });
+    _number();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+#include "screens/proposal_maker/maker_context.h"
+
+class QTimer;
+
+// Keeps a Contents page's numbers on the pages the headings print on, whichever action moved
+// them: a moment after the last change that can move the pages of the open proposal (an
+// edit that added an undo step, a change of the record such as its page set-up, a proposal
+// put on the page), once the editor has counted its pages again, it runs Number. A burst of
+// changes gives one run; the edits Number makes itself start none. With IsWritersOnly, the
+// program's own writes (a section the model or an import writes) start none either: their
+// run numbers the pages when it ends. GUI thread only.
+class ContentsFollower : public QObject {
+    Q_OBJECT
+
+public:
+    ContentsFollower(MakerContext& Document, std::function<void()> Number, bool IsWritersOnly, QObject* Parent);
+
+    // Whether a run is waiting for its pause to end.
+    bool is_due() const;
+
+private:
+    void _follow();
+    void _run();
+
+    MakerContext& _document;
+    std::function<void()> _number;
+    bool _is_writers_only = false;
+    bool _is_numbering = false;
+    QTimer* _pause = nullptr;
+};
