@@ -130,7 +130,7 @@ void ProposalMakerScreen::_build_ui() {
     _header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_header);
     _fonts = new FontGroup(*_document, Parts);
-    _format = new FormatCommands(*_document, *this, Parts);
+    _format = new FormatCommands(*_document, Parts);
     _ribbon = new Ribbon(*_document, *this, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
@@ -177,10 +177,10 @@ void ProposalMakerScreen::_make_parts() {
     _export = new ExportCommand(*_document, *this, *this, *this, *this, *this, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, *this, Parts);
     _autosave = new Autosave(*_document, Parts);
-    _pickers = new Pickers(*_document, *this, *this, *this, *this, _header->grant_call_combo(),
-                           _header->ngo_profile_combo(), Parts);
+    _pickers =
+        new Pickers(*_document, *this, *this, *this, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *this, *this, *this, Parts);
-    _versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, *this, Parts);
+    _versions = new VersionCommands(*_document, *this, *this, *this, *this, *this, *this, Parts);
     _lifecycle = new ProposalLifecycle(*_document, *this, *this, *this, *this, *this, *this, *this, *this,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);

@@ -20,7 +20,6 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_panel.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
@@ -45,8 +44,7 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent)
-    : QObject(Parent), _document(Document), _panel(Panel) {}
+FormatCommands::FormatCommands(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
 
 void FormatCommands::bind_shortcuts() {
     // In the page (and only there), as in every rich-text editor; each standard key takes

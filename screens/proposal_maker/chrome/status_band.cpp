@@ -144,13 +144,14 @@ StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget*
     // moment after the edit; the band's count follows it then, not at the next caret move.
     connect(_editor, &ProposalEditor::PageCountChanged, this, &StatusBand::refresh_status);
     // The words and the caret's page follow the text and the caret a moment after the last
-    // change; an opening still on its way is shown once it ends (Opened).
+    // change; a load is shown once it ends (the repagination, Opened).
     _status_timer = new QTimer(this);
     _status_timer->setSingleShot(true);
     _status_timer->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
     connect(_status_timer, &QTimer::timeout, this, &StatusBand::refresh_status);
     const auto Follow = [this] {
-        if (!_document.Open.is_open() || _document.Open.is_opened()) {
+        const OpenProposal& Open = _document.Open;
+        if (!Open.is_open() || (Open.is_opened() && !Open.is_loading())) {
             _status_timer->start();
         }
     };

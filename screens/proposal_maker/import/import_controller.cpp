@@ -21,7 +21,7 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _progress(Document.Editor),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, Features, _review),
+      _landing(Document, Status, Saving, Sections, Pages, Navigation, Features, _review),
       _check(Document),
       _run(Document, Status, Saving, Sections, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
     // The numbers of the source's Contents follow the writer's changes and the page set-up;

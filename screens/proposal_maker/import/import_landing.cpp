@@ -24,7 +24,6 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
@@ -59,15 +58,14 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 }  // namespace
 
 ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                             MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                             MakerFeatures& Features, ImportReview& Review)
+                             MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features,
+                             ImportReview& Review)
     : _document(Document),
       _status(Status),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _drafting(Drafting),
       _features(Features),
       _review(Review) {}
 

@@ -32,8 +32,7 @@ class ImportLanding : public QObject {
 
 public:
     ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                  MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFeatures& Features,
-                  ImportReview& Review);
+                  MakerPages& Pages, MakerNavigation& Navigation, MakerFeatures& Features, ImportReview& Review);
 
     // Lands Result, read for the import Context it was asked with.
     void land(const std::shared_ptr<ImportReadResult>& Result, const std::shared_ptr<const ImportContext>& Context);
@@ -101,7 +100,6 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerDrafting& _drafting;
     MakerFeatures& _features;
     ImportReview& _review;
 

@@ -94,8 +94,10 @@ void Autosave::_on_record_changed() {
         return;
     }
     // A change of the record alone (a page set-up, a title, a call) is stored after the pause
-    // typing gets, whichever action made it; a pause already running is not put off.
-    if (Open.has_unsaved_changes() && !_autosave_timer->isActive()) {
+    // typing gets, whichever action made it; a pause already running is not put off. The
+    // pause's save writes only what differs from the store (the records are compared then,
+    // not at each change: a long import's record is large).
+    if (!_autosave_timer->isActive()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }

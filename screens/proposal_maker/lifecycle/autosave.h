@@ -82,7 +82,7 @@ public:
 private:
     // The editor's text changed: the writer's edit (not a load) restarts the save delay.
     void _on_text_changed();
-    // The open record changed: stored after the same pause when it differs from the store.
+    // The open record changed: stored after the same pause, when it differs from the store.
     void _on_record_changed();
     bool _has_unsaved_changes() const;
 

@@ -10,17 +10,15 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_features.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
-                 MakerFeatures& Features, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerFeatures& Features,
+                 QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _navigation(Navigation),
-      _panel(Panel),
       _features(Features),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {

@@ -3,6 +3,7 @@
 
 #include <QScopeGuard>
 #include <QTimer>
+#include <tuple>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -19,8 +20,15 @@ ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()>
     OpenProposal* Open = &_document.Open;
     // An undo or a redo adds no step: it brings back the numbers of its own step.
     connect(Open, &OpenProposal::UndoStepAdded, this, &ContentsFollower::_follow);
-    connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow);
-    connect(Open, &OpenProposal::Opened, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow_record);
+    connect(Open, &OpenProposal::Opened, this, [this] {
+        if (_document.Open.record()) {
+            _setup = page_setup_of(*_document.Open.record());
+        }
+        if (!_is_writers_only) {
+            _follow();
+        }
+    });
 }
 
 bool ContentsFollower::is_due() const {
@@ -35,6 +43,26 @@ void ContentsFollower::_follow() {
     }
     // The slot only restarts the pause: the document may be mid-change here.
     _pause->start();
+}
+
+void ContentsFollower::_follow_record() {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!Record) {
+        return;
+    }
+    // Only the page set-up moves the pages: the record's other fields change often (its
+    // sections, its plan) and move none.
+    const PageSetupState Setup = page_setup_of(*Record);
+    const auto Fields = [](const PageSetupState& State) {
+        return std::tie(State.ThemeName, State.PreserveSourceFormatting, State.MarginTopCm, State.MarginBottomCm,
+                        State.MarginLeftCm, State.MarginRightCm, State.HeaderText, State.FooterText,
+                        State.ShowPageNumbers);
+    };
+    if (Fields(Setup) == Fields(_setup)) {
+        return;
+    }
+    _setup = Setup;
+    _follow();
 }
 
 void ContentsFollower::_run() {

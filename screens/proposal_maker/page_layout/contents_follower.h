@@ -4,16 +4,17 @@
 #include <functional>
 
 #include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/roles/maker_pages.h"
 
 class QTimer;
 
 // Keeps a Contents page's numbers on the pages the headings print on, whichever action moved
 // them: a moment after the last change that can move the pages of the open proposal (an
-// edit that added an undo step, a change of the record such as its page set-up, a proposal
-// put on the page), once the editor has counted its pages again, it runs Number. A burst of
-// changes gives one run; the edits Number makes itself start none. With IsWritersOnly, the
-// program's own writes (a section the model or an import writes) start none either: their
-// run numbers the pages when it ends. GUI thread only.
+// edit that added an undo step, a change of the record's page set-up, a proposal put on the
+// page), once the editor has counted its pages again, it runs Number. A burst of changes
+// gives one run; the edits Number makes itself start none. With IsWritersOnly, neither the
+// program's own writes (a section the model or an import writes) nor an opening start one:
+// the import's landing and writing run number the pages themselves. GUI thread only.
 class ContentsFollower : public QObject {
     Q_OBJECT
 
@@ -25,11 +26,14 @@ public:
 
 private:
     void _follow();
+    void _follow_record();
     void _run();
 
     MakerContext& _document;
     std::function<void()> _number;
     bool _is_writers_only = false;
     bool _is_numbering = false;
+    // The page set-up of the record as last seen.
+    PageSetupState _setup;
     QTimer* _pause = nullptr;
 };

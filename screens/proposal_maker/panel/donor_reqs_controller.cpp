@@ -16,20 +16,20 @@
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
     : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {
-    // The text is judged again a moment after the last change; the call, the budget and a
-    // proposal put on the page at once, except while an opening is on its way (its end
-    // tells Opened).
+    // The text is judged again a moment after the last change, and a proposal put on the
+    // page in the next turn (the opening's last one has enough to do); the call and the
+    // budget at once, except during a load or an opening on its way (its end tells Opened).
     _text_pause = new QTimer(this);
     _text_pause->setSingleShot(true);
-    _text_pause->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
     connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
     OpenProposal* Open = &_document.Open;
-    const auto IsShown = [Open] { return !Open->is_open() || Open->is_opened(); };
+    const auto IsShown = [Open] { return !Open->is_open() || (Open->is_opened() && !Open->is_loading()); };
     connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
         if (IsShown()) {
-            _text_pause->start();
+            _text_pause->start(PANEL_REFRESH_DEBOUNCE_MS);
         }
     });
+    connect(Open, &OpenProposal::Opened, _text_pause, [this] { _text_pause->start(0); });
     for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
         connect(Open, Change, this, [this, IsShown] {
             if (IsShown()) {
@@ -37,7 +37,6 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& 
             }
         });
     }
-    connect(Open, &OpenProposal::Opened, this, &DonorReqsController::refresh_donor_reqs);
 }
 
 void DonorReqsController::refresh_donor_reqs() {

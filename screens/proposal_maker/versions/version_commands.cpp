@@ -15,18 +15,16 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
-#include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                 MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                 MakerDrafting& Drafting, MakerFeatures& Features, QObject* Parent)
+VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
+                                 MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                                 MakerFeatures& Features, QObject* Parent)
     : QObject(Parent),
       _document(Document),
-      _status(Status),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),

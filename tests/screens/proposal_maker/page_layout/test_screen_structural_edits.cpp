@@ -12,14 +12,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <functional>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
@@ -243,4 +247,31 @@ TEST_F(StructuralEditScreen, AfterEveryCommandTheContentsShowsTheHeadingsPagesAn
     // The commands moved the sections on: the numbers did follow a change.
     EXPECT_NE(heading_pages(),
               QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
+}
+
+// A command that changes the record alone and stores nothing itself: the change is stored
+// after the pause typing gets, not left to the repeating save.
+TEST_F(StructuralEditScreen, AChangeOfTheRecordAloneIsStoredAfterTheTypingPause) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return is_stored(); }, 10000));
+    OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    QTimer* const Pause = ProposalMakerProbe::saving(_screen.get()).autosave_timer();
+    const QString Footer = QStringLiteral("Rural Water Trust \u00b7 Kisumu \u00b7 registered charity 1184");
+    Open.edit_record([&Footer](Proposal& Record) {
+        Record.FooterText = Footer;
+        Record.ShowPageNumbers = false;
+    });
+    EXPECT_TRUE(Pause->isActive());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this, &Footer] {
+            const std::optional<Proposal> Stored = ProposalRepository().get_by_id(_proposal_id);
+            return Stored && Stored->FooterText == Footer && !Stored->ShowPageNumbers;
+        },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor([&Open] { return !Open.has_unsaved_changes(); }, 10000));
+
+    // Setting what the store already holds writes nothing.
+    const QSignalSpy Saves(&Open, &OpenProposal::Saved);
+    Open.edit_record([&Footer](Proposal& Record) { Record.FooterText = Footer; });
+    EXPECT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
+    EXPECT_EQ(Saves.count(), 0);
 }
