@@ -10,6 +10,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
@@ -76,6 +77,7 @@ void PageSetup::on_header_footer_clicked() {
     // The text area changed: the cover and the Contents page are fitted to it again.
     _features.layout().settle_first_pages(false);
     _document.Editor.viewport()->update();
+    _features.importer().refresh_contents();
     _saving.save_now();
 }
 

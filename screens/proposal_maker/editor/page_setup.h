@@ -38,8 +38,8 @@ public:
     // The proposal whose header and footer the editor's strips show: the open one, or none.
     const Proposal* header_footer_proposal() const;
     // Edits the open proposal's header, footer and page numbers in the dialog; on Save lays
-    // the pages out again, settles the first pages and saves at once (the Contents numbers
-    // follow the change). Cancel changes and saves nothing.
+    // the pages out again, settles the first pages, brings an import's Contents numbers up
+    // to date and saves at once (a template's Contents numbers follow the change). Cancel changes and saves nothing.
     void on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool require_open_proposal();

@@ -2,7 +2,6 @@
 // the read in import_reader.cpp, the landing in import_landing.cpp, the writing runs in
 // import_run.cpp and import_finish.cpp, the review in import_review.cpp.
 #include "screens/proposal_maker/import/import_controller.h"
-#include "screens/proposal_maker/page_layout/contents_follower.h"
 
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
@@ -24,10 +23,6 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _landing(Document, Status, Saving, Sections, Pages, Navigation, Features, _review),
       _check(Document),
       _run(Document, Status, Saving, Sections, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
-    // The numbers of the source's Contents follow the writer's changes and the page set-up;
-    // the import's own writing numbers them when it ends.
-    _contents = new ContentsFollower(
-        Document, [this] { refresh_contents(); }, true, this);
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);

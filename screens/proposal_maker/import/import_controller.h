@@ -10,8 +10,6 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
-class ContentsFollower;
-
 // The maker's importing: it makes the read (ImportReader), the landing (ImportLanding), the
 // writing run (ImportRun), the review (ImportReview), the output check (ImportCheck) and the
 // progress display (ImportProgress) of an import, connects them, and answers the feature's
@@ -52,7 +50,6 @@ private:
     bool _is_reading() const;
 
     MakerContext& _document;
-    ContentsFollower* _contents = nullptr;
 
     // The parts of an import. Members, not children: the read is let go of before the
     // controller's children go, and the run, which uses the others, goes first.

@@ -4,6 +4,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <condition_variable>
 #include <exception>
@@ -89,15 +90,14 @@ void Autosave::_on_text_changed() {
 
 void Autosave::_on_record_changed() {
     const OpenProposal& Open = _document.Open;
-    // What an opening settles in the record is stored with the writer's next save.
-    if (!_document.is_alive() || Open.is_loading() || !Open.is_open() || !Open.is_opened()) {
+    // What an opening settles in the record is stored with the writer's next save; a save's
+    // own taking of the page is no change to store.
+    if (_is_taking_page || !_document.is_alive() || Open.is_loading() || !Open.is_open() || !Open.is_opened()) {
         return;
     }
     // A change of the record alone (a page set-up, a title, a call) is stored after the pause
-    // typing gets, whichever action made it; a pause already running is not put off. The
-    // pause's save writes only what differs from the store (the records are compared then,
-    // not at each change: a long import's record is large).
-    if (!_autosave_timer->isActive()) {
+    // typing gets, whichever action made it; a pause already running is not put off.
+    if (!_autosave_timer->isActive() && Open.has_unsaved_changes()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }
@@ -254,6 +254,7 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
 void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
                                          const std::optional<VersionRequest>& Version,
                                          std::function<void()> OnWritten) {
+    const QScopedValueRollback<bool> Taking(_is_taking_page, true);
     _document.Open.edit_record([&Html](Proposal& Record) {
         Record.ContentHtml = std::move(Html);
         // The text grew as it was written: the room it did not fill goes back before it is stored.
@@ -354,6 +355,7 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
+    const QScopedValueRollback<bool> Taking(_is_taking_page, true);
     _document.Open.edit_record([this](Proposal& Record) {
         Record.ContentHtml = _document.Editor.toHtml();
         // The text grew as it was written: the room it did not fill goes back before it is stored.

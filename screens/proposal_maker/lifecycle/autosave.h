@@ -82,7 +82,7 @@ public:
 private:
     // The editor's text changed: the writer's edit (not a load) restarts the save delay.
     void _on_text_changed();
-    // The open record changed: stored after the same pause, when it differs from the store.
+    // The open record changed: stored after the same pause when it differs from the store.
     void _on_record_changed();
     bool _has_unsaved_changes() const;
 
@@ -131,6 +131,8 @@ private:
     quint64 _pending_change_count = 0;
     // A timer fired while a write was on its way: the pause's save runs when it ends.
     bool _is_save_deferred = false;
+    // A save is taking the page's HTML into the record.
+    bool _is_taking_page = false;
     // The HTML of a save being written in slices, the proposal it is for, and the timer of
     // its next slices.
     std::unique_ptr<SlicedHtmlWriter> _html_writer;

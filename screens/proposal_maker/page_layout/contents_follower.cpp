@@ -8,11 +8,9 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "services/document/program_edit.h"
 
-ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()> Number, bool IsWritersOnly,
-                                   QObject* Parent)
-    : QObject(Parent), _document(Document), _number(std::move(Number)), _is_writers_only(IsWritersOnly) {
+ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()> Number, QObject* Parent)
+    : QObject(Parent), _document(Document), _number(std::move(Number)) {
     _pause = new QTimer(this);
     _pause->setSingleShot(true);
     _pause->setInterval(CONTENTS_REFRESH_DELAY_MS);
@@ -25,9 +23,7 @@ ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()>
         if (_document.Open.record()) {
             _setup = page_setup_of(*_document.Open.record());
         }
-        if (!_is_writers_only) {
-            _follow();
-        }
+        _follow();
     });
 }
 
@@ -37,8 +33,9 @@ bool ContentsFollower::is_due() const {
 
 void ContentsFollower::_follow() {
     const OpenProposal& Open = _document.Open;
-    if (_is_numbering || !Open.is_open() || Open.is_loading() ||
-        (_is_writers_only && ProgramEditScope::is_active(Open.text()))) {
+    // An opening on its way is numbered once it ends (Opened): an edit of the text meanwhile
+    // would make it find the sections again.
+    if (_is_numbering || !Open.is_open() || Open.is_loading() || !Open.is_opened()) {
         return;
     }
     // The slot only restarts the pause: the document may be mid-change here.
@@ -66,7 +63,7 @@ void ContentsFollower::_follow_record() {
 }
 
 void ContentsFollower::_run() {
-    if (!_document.is_alive() || !_document.Open.is_open()) {
+    if (!_document.is_alive() || !_document.Open.is_open() || !_document.Open.is_opened()) {
         return;
     }
     // The numbers are the pages the editor counts, a moment after an edit (longer for a

@@ -128,7 +128,7 @@ TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Sa
       _navigation(Navigation),
       _features(Features) {
     _contents = new ContentsFollower(
-        Document, [this] { refresh_template_contents(); }, false, this);
+        Document, [this] { refresh_template_contents(); }, this);
 }
 
 bool TemplatesController::is_available() const {

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -269,9 +268,8 @@ TEST_F(StructuralEditScreen, AChangeOfTheRecordAloneIsStoredAfterTheTypingPause)
         10000));
     EXPECT_TRUE(QTest::qWaitFor([&Open] { return !Open.has_unsaved_changes(); }, 10000));
 
-    // Setting what the store already holds writes nothing.
-    const QSignalSpy Saves(&Open, &OpenProposal::Saved);
+    // Setting what the store already holds changes nothing: no save is started.
+    Pause->stop();
     Open.edit_record([&Footer](Proposal& Record) { Record.FooterText = Footer; });
-    EXPECT_TRUE(QTest::qWaitFor([Pause] { return !Pause->isActive(); }, 10000));
-    EXPECT_EQ(Saves.count(), 0);
+    EXPECT_FALSE(Pause->isActive());
 }
