@@ -16,9 +16,9 @@
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& Features, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
     : QObject(Parent), _document(Document), _features(Features), _page(Page), _warning(Warning) {
-    // The text is judged again a moment after the last change, and a proposal put on the
-    // page in the next turn (the opening's last one has enough to do); the call and the
-    // budget at once, except during a load or an opening on its way (its end tells Opened).
+    // The text is judged again a moment after the last change; a proposal put on the page,
+    // its call and its budget in the next turn, except during a load or an opening on its
+    // way (its end tells Opened).
     _text_pause = new QTimer(this);
     _text_pause->setSingleShot(true);
     connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
@@ -30,10 +30,12 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerFeatures& 
         }
     });
     connect(Open, &OpenProposal::Opened, _text_pause, [this] { _text_pause->start(0); });
+    // In the next turn: an opening or an import that sets them runs on without judging the
+    // whole text in its own turn.
     for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
-        connect(Open, Change, this, [this, IsShown] {
+        connect(Open, Change, _text_pause, [this, IsShown] {
             if (IsShown()) {
-                refresh_donor_reqs();
+                _text_pause->start(0);
             }
         });
     }
