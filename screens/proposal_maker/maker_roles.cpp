@@ -34,10 +34,6 @@ void MakerRoles::clear_message() {
     _status_band->clear_message();
 }
 
-void MakerRoles::refresh_status() {
-    _status_band->refresh_status();
-}
-
 // ---- Saving ---------------------------------------------------------------------------
 
 void MakerRoles::save_now() {
@@ -83,10 +79,6 @@ void MakerRoles::tick_section(const QString& SectionName) {
 
 bool MakerRoles::require_open_proposal() {
     return _pages->require_open_proposal();
-}
-
-void MakerRoles::schedule_contents_refresh() {
-    _pages->schedule_contents_refresh();
 }
 
 std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
@@ -203,14 +195,6 @@ void MakerRoles::leave_open_document() {
     _generation->leave_open_document();
 }
 
-void MakerRoles::refresh_ai_status_chip() {
-    _ribbon->refresh_ai_status_chip();
-}
-
-void MakerRoles::refresh_polish_button_tooltip() {
-    _ribbon->refresh_polish_button_tooltip();
-}
-
 // ---- The right panel ------------------------------------------------------------------
 
 void MakerRoles::apply_right_panel_mode() {
@@ -238,14 +222,6 @@ void MakerRoles::show_editor(bool IsShown) {
     }
     _budget->tab_page()->setEnabled(IsShown);
     _panel->apply_right_panel_mode();
-}
-
-void MakerRoles::refresh_donor_reqs() {
-    _donor_reqs->refresh_donor_reqs();
-}
-
-void MakerRoles::schedule_format_controls_refresh() {
-    _fonts->schedule_format_controls_refresh();
 }
 
 // ---- Binding --------------------------------------------------------------------------
@@ -325,6 +301,10 @@ int MakerRoles::cover_page_count() {
 
 bool MakerRoles::is_page_count_settled() const {
     return _editor->is_page_count_settled();
+}
+
+bool MakerRoles::is_page_recount_due() const {
+    return _editor->is_page_recount_due();
 }
 
 int MakerRoles::word_count() const {

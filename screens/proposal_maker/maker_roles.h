@@ -58,7 +58,6 @@ public:
 
     void show_message(const QString& Message, int HoldMs) override;
     void clear_message() override;
-    void refresh_status() override;
 
     void save_now() override;
     void save_if_changed() override;
@@ -73,7 +72,6 @@ public:
     void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
-    void schedule_contents_refresh() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
     void apply_document_margins() override;
     void remember_page_setup_step(const PageSetupState& Before) override;
@@ -105,14 +103,10 @@ public:
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;
     void leave_open_document() override;
-    void refresh_ai_status_chip() override;
-    void refresh_polish_button_tooltip() override;
 
     void apply_right_panel_mode() override;
     void schedule_default_split() override;
     void show_editor(bool IsShown) override;
-    void refresh_donor_reqs() override;
-    void schedule_format_controls_refresh() override;
 
     std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced) override;
     bool new_section_starts_page(int Position) const override;
@@ -150,6 +144,7 @@ public:
     int page_of_block(const QTextBlock& Block) const override;
     int cover_page_count() override;
     bool is_page_count_settled() const override;
+    bool is_page_recount_due() const override;
     int word_count() const override;
     std::pair<int, int> page_position() override;
     int zoom_percent() const override;

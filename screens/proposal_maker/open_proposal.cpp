@@ -223,6 +223,7 @@ void OpenProposal::close() {
     _last_saved_record.reset();
     _last_saved_at.reset();
     _is_changed = false;
+    emit Closed();
 }
 
 void OpenProposal::mark_saved(const std::optional<QDateTime>& At) {

@@ -198,6 +198,10 @@ signals:
     // The generation's marks changed; its order lock may have changed with them.
     void SectionBadgesChanged();
 
+    // ---- The page and its proposal
+    // Nothing is open any more (close).
+    void Closed();
+
 private:
     void _follow_text();
     // Tells SectionsChanged now, or when the load or the opening under way ends.

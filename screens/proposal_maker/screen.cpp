@@ -96,6 +96,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _pickers->refresh_ngo_profile_combo();
     _lifecycle->refresh_open_proposal_combo(std::nullopt, true);
     _lifecycle->show_empty_state();
+    _ribbon->refresh_polish_button_tooltip();
 }
 
 // The parts go with their owner, the last member, before the stores and the open document
@@ -134,7 +135,7 @@ void ProposalMakerScreen::_build_ui() {
     _header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_header);
     _fonts = new FontGroup(*_document, Parts);
-    _format = new FormatCommands(*_document, Roles, Parts);
+    _format = new FormatCommands(*_document, Parts);
     _ribbon = new Ribbon(*_document, Roles, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
@@ -183,10 +184,10 @@ void ProposalMakerScreen::_make_parts() {
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
-    _pickers = new Pickers(*_document, Roles, Roles, Roles, Roles, _header->grant_call_combo(),
-                           _header->ngo_profile_combo(), Parts);
+    _pickers =
+        new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Roles, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
     _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);

@@ -103,11 +103,15 @@ void FontGroup::_build_font_controls() {
 }
 
 void FontGroup::connect_font_controls() {
-    connect(&_document.View.text_view(), &QTextEdit::cursorPositionChanged, this, [this] {
+    // The caret, a format given to what is typed next, and a format change of the text.
+    const auto Follow = [this] {
         if (_document.is_alive()) {
             schedule_format_controls_refresh();
         }
-    });
+    };
+    connect(&_document.View.text_view(), &QTextEdit::cursorPositionChanged, this, Follow);
+    connect(&_document.View.text_view(), &QTextEdit::currentCharFormatChanged, this, Follow);
+    connect(&_document.Open, &OpenProposal::TextChanged, this, Follow);
 }
 
 void FontGroup::schedule_format_controls_refresh() {

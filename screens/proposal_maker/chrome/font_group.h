@@ -26,7 +26,7 @@ public:
     // Runs the refresh 60 ms after the last request.
     QTimer* format_state_timer() const { return _format_state_timer; }
 
-    // Follows the editor's caret.
+    // Follows the editor's caret and the open proposal's text.
     void connect_font_controls();
     void schedule_format_controls_refresh();
     // Shows the caret's or the selection's family and size in the boxes, and its bold,

@@ -20,7 +20,6 @@
 #include "platform/app_paths.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
@@ -46,8 +45,7 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent)
-    : QObject(Parent), _document(Document), _panel(Panel) {}
+FormatCommands::FormatCommands(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
 
 void FormatCommands::bind_shortcuts() {
     // In the page (and only there), as in every rich-text editor; each standard key takes
@@ -83,7 +81,6 @@ void FormatCommands::toggle_char_format(const QString& Kind) {
         Format.setFontUnderline(!AtCaret.fontUnderline());
     }
     Editor->mergeCurrentCharFormat(Format);
-    _panel.schedule_format_controls_refresh();
 }
 
 void FormatCommands::apply_heading(int Level) {
@@ -117,7 +114,6 @@ void FormatCommands::apply_heading(int Level) {
         Typing.clearProperty(QTextFormat::FontSizeAdjustment);
         Editor->setCurrentCharFormat(Typing);
     }
-    _panel.schedule_format_controls_refresh();
 }
 
 void FormatCommands::set_alignment(Qt::Alignment Alignment) {

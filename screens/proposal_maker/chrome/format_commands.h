@@ -8,8 +8,6 @@
 
 #include "screens/proposal_maker/maker_context.h"
 
-class MakerPanel;
-
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change
 // signal) and never take the keyboard focus from the page. Bold, Italic and Underline also
@@ -18,8 +16,8 @@ class FormatCommands : public QObject {
     Q_OBJECT
 
 public:
-    // Panel is asked to refresh the font group after a command changed the format.
-    FormatCommands(MakerContext& Document, MakerPanel& Panel, QObject* Parent);
+    // The font group follows the format changes itself.
+    FormatCommands(MakerContext& Document, QObject* Parent);
 
     // The standard keys of Bold, Italic and Underline in the page.
     void bind_shortcuts();
@@ -37,7 +35,6 @@ public:
 
 private:
     MakerContext& _document;
-    MakerPanel& _panel;
 };
 
 // The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,

@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_services.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
@@ -279,6 +280,12 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
     _export_button->setFocusPolicy(Qt::TabFocus);
     _export_button->setEnabled(false);
     Outer->addWidget(_export_button, 0, Qt::AlignTop | Qt::AlignRight);
+
+    // Whether the open document is an import decides what AI Polish All does.
+    OpenProposal* Open = &_document.Open;
+    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::RecordChanged, &OpenProposal::Closed}) {
+        connect(Open, Change, this, &Ribbon::refresh_polish_button_tooltip);
+    }
 }
 
 // ---- AI status chip and AI Polish All -------------------------------------------------

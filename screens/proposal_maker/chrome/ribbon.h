@@ -42,7 +42,8 @@ public:
     // The chip's text behind a dot, green while the model is ready.
     void style_ai_status_chip(const QString& Text, bool IsReady);
     void refresh_ai_status_chip();
-    // AI Polish All's tooltip and accessible name say what a click does for the open document.
+    // AI Polish All's tooltip and accessible name say what a click does for the open document;
+    // they follow the open proposal.
     void refresh_polish_button_tooltip();
     // Bold, Italic and Underline show the caret's or the selection's character style.
     void show_character_style(bool IsBold, bool IsItalic, bool IsUnderline);

@@ -144,6 +144,20 @@ StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget*
     // The footer's "Page n of m" changes when the pages are counted again, which comes a
     // moment after the edit; the band's count follows it then, not at the next caret move.
     _view->when_pages_changed(this, [this](int) { refresh_status(); });
+    // The words and the caret's page follow the text and the caret a moment after the last
+    // change; a load is shown once it ends (the repagination, Opened).
+    _status_timer = new QTimer(this);
+    _status_timer->setSingleShot(true);
+    _status_timer->setInterval(PANEL_REFRESH_DEBOUNCE_MS);
+    connect(_status_timer, &QTimer::timeout, this, &StatusBand::refresh_status);
+    const auto Follow = [this] {
+        const OpenProposal& Open = _document.Open;
+        if (!Open.is_open() || (Open.is_opened() && !Open.is_loading())) {
+            _status_timer->start();
+        }
+    };
+    connect(&_document.Open, &OpenProposal::TextChanged, _status_timer, Follow);
+    connect(&_view->text_view(), &QTextEdit::cursorPositionChanged, _status_timer, Follow);
     connect(&_document.Open, &OpenProposal::Opened, this, &StatusBand::_on_proposal_opened);
     connect(&_document.Open, &OpenProposal::Saved, this, &StatusBand::refresh_autosave_label);
 }
@@ -244,6 +258,7 @@ QString StatusBand::section_body_text(const QString& SectionName) const {
 void StatusBand::_on_proposal_opened() {
     _saved_at_when_opened = _document.Open.last_saved_at();
     refresh_autosave_label();
+    refresh_status();
 }
 
 std::optional<QDateTime> StatusBand::_last_saved_time() const {

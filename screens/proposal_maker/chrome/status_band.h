@@ -23,8 +23,8 @@ QString autosave_label_text(double SecondsAgo);
 // The band along the maker's bottom edge: from the left the save age, the words and the
 // caret's page, the tone of the caret's section and the ghost-text switch; at the right end
 // the last AI message, the pending donor requirements and the zoom control.
-// The word and page text follows every edit, caret move and repagination; the tone follows
-// 900 ms after the last of them. GUI thread only.
+// The word and page text follows the open proposal's text, the caret and the repagination; the
+// tone follows 900 ms after the last of them. GUI thread only.
 class StatusBand : public QFrame {
     Q_OBJECT
 
@@ -84,6 +84,7 @@ private:
     QTimer* _ai_action_label_timer = nullptr;
     QTimer* _autosave_label_timer = nullptr;
     QTimer* _tone_timer = nullptr;
+    QTimer* _status_timer = nullptr;
     int _tone_runs_pending = 0;
     // This session's save time as it stood when the proposal on the page was opened: a time
     // left from the proposal shown before is not this one's.

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTimer>
 #include <algorithm>
 
 #include "screens/proposal_maker/editor/editor.h"
@@ -29,18 +28,7 @@ PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving
       _first_pages(FirstPages),
       _import(Import),
       _templates(Templates),
-      _window(Window) {
-    _contents_refresh_timer = new QTimer(this);
-    _contents_refresh_timer->setSingleShot(true);
-    // The templates feature may be replaced: the timer asks whichever is there.
-    connect(_contents_refresh_timer, &QTimer::timeout, this, [this] { _templates.refresh_template_contents(); });
-}
-
-void PageSetup::schedule_contents_refresh() {
-    if (_document.Open.is_open()) {
-        _contents_refresh_timer->start(CONTENTS_REFRESH_DELAY_MS);
-    }
-}
+      _window(Window) {}
 
 void PageSetup::apply_document_margins() {
     if (!_document.Open.record()) {

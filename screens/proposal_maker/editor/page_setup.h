@@ -13,7 +13,6 @@
 #include "services/document/contents_fit.h"
 
 class ProposalEditor;
-class QTimer;
 class QWidget;
 
 // The open proposal's page set-up on the editor's sheets: its margins, its theme's body
@@ -41,7 +40,7 @@ public:
     const Proposal* header_footer_proposal() const;
     // Edits the open proposal's header, footer and page numbers in the dialog; on Save lays
     // the pages out again, settles the first pages, brings an import's Contents numbers up
-    // to date and saves at once. Cancel changes and saves nothing.
+    // to date and saves at once (a template's Contents numbers follow the change). Cancel changes and saves nothing.
     void on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool require_open_proposal();
@@ -53,8 +52,6 @@ public:
     // Settles the cover and the Contents page of the open document. Made inside a caller's
     // open edit block (a section move), its changes undo with the caller's in one step.
     FirstPagesResult settle_first_pages_in_edit_block();
-    // Brings the Contents page's numbers up to date a moment after the last change.
-    void schedule_contents_refresh();
 
     // Called after a page set-up change pushed its margins onto the sheets: when that made an
     // undo step of its own, its undo and redo bring Before and the record's present set-up
@@ -82,5 +79,4 @@ private:
     MakerImport& _import;
     MakerTemplates& _templates;
     QWidget* _window = nullptr;
-    QTimer* _contents_refresh_timer = nullptr;
 };

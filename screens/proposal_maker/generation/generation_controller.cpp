@@ -423,7 +423,6 @@ void GenerationController::_on_queue_finished() {
     // draft is on its way to the store once the batch has ended.
     _saving.save_if_changed();
     _document.Open.set_section_badges(_generation_badges);
-    _pages.schedule_contents_refresh();
 }
 
 // ---- Pause, resume, cancel ------------------------------------------------------------

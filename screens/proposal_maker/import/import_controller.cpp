@@ -23,7 +23,7 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _progress(Document.View.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Sections, Pages, Navigation, Drafting, FirstPages, _review),
+      _landing(Document, Status, Saving, Sections, Pages, Navigation, FirstPages, _review),
       _check(Document),
       _run(Document, Status, Saving, Sections, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);

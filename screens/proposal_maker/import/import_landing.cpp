@@ -23,7 +23,6 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
@@ -59,15 +58,14 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 }  // namespace
 
 ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                             MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                             MakerFirstPages& FirstPages, ImportReview& Review)
+                             MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages,
+                             ImportReview& Review)
     : _document(Document),
       _status(Status),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _drafting(Drafting),
       _first_pages(FirstPages),
       _review(Review) {}
 
@@ -362,7 +360,6 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
         PlanJson = Plan.to_json();
     }
     Open.edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = std::move(PlanJson); });
-    _drafting.refresh_polish_button_tooltip();
     _review.ensure_markers();
 
     QStringList Warnings = ReadWarnings;

@@ -32,8 +32,7 @@ class ImportLanding : public QObject {
 
 public:
     ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                  MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                  ImportReview& Review);
+                  MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages, ImportReview& Review);
 
     // Lands Result, read for the import Context it was asked with.
     void land(const std::shared_ptr<ImportReadResult>& Result, const std::shared_ptr<const ImportContext>& Context);
@@ -105,7 +104,6 @@ private:
     MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerDrafting& _drafting;
     MakerFirstPages& _first_pages;
     ImportReview& _review;
 

@@ -4,6 +4,7 @@
 #include "screens/proposal_maker/lifecycle/autosave.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <condition_variable>
 #include <exception>
@@ -63,6 +64,7 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
     connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
+    connect(&_document.Open, &OpenProposal::RecordChanged, this, &Autosave::_on_record_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
 }
 
@@ -83,6 +85,20 @@ void Autosave::_on_text_changed() {
     // a stream of them would put off the save of what was typed meanwhile. The repeating
     // save stores them.
     if (!ProgramEditScope::is_active(_document.Open.text())) {
+        _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
+    }
+}
+
+void Autosave::_on_record_changed() {
+    const OpenProposal& Open = _document.Open;
+    // What an opening settles in the record is stored with the writer's next save; a save's
+    // own taking of the page is no change to store.
+    if (_is_taking_page || !_document.is_alive() || Open.is_loading() || !Open.is_open() || !Open.is_opened()) {
+        return;
+    }
+    // A change of the record alone (a page set-up, a title, a call) is stored after the pause
+    // typing gets, whichever action made it; a pause already running is not put off.
+    if (!_autosave_timer->isActive() && Open.has_unsaved_changes()) {
         _autosave_timer->start(AUTOSAVE_DEBOUNCE_MS);
     }
 }
@@ -239,6 +255,7 @@ void Autosave::_store_in_background(const std::optional<QDateTime>& At, const st
 void Autosave::_store_html_in_background(QString Html, const std::optional<QDateTime>& At,
                                          const std::optional<VersionRequest>& Version,
                                          std::function<void()> OnWritten) {
+    const QScopedValueRollback<bool> Taking(_is_taking_page, true);
     _document.Open.edit_record([&Html](Proposal& Record) {
         Record.ContentHtml = std::move(Html);
         // The text grew as it was written: the room it did not fill goes back before it is stored.
@@ -339,6 +356,7 @@ void Autosave::_store(const std::optional<QDateTime>& At) {
     _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
+    const QScopedValueRollback<bool> Taking(_is_taking_page, true);
     _document.Open.edit_record([this](Proposal& Record) {
         Record.ContentHtml = whole_text_html(_document.Open.text());
         // The text grew as it was written: the room it did not fill goes back before it is stored.

@@ -15,10 +15,10 @@
 class QTimer;
 class SlicedHtmlWriter;
 
-// Keeps the open proposal stored without a Save button: each edit restarts a short delay
-// after which the proposal is saved, a repeating save bounds what a crash can lose, the
-// main window's flush stores the last seconds of typing, and risky steps take a version
-// snapshot first. The status band's save label says when the proposal was last saved.
+// Keeps the open proposal stored without a Save button: each edit restarts a short delay (a
+// change of the record alone starts it) after which the proposal is saved, a repeating save
+// bounds what a crash can lose, the main window's flush stores the last seconds of typing,
+// and risky steps take a version snapshot first. The status band's save label says when the proposal was last saved.
 // The timers' saves and the program's own saves write the page's HTML a slice at a time
 // in the GUI thread's idle turns (an edit between slices starts it over, so the save holds
 // it), and the version snapshots take it at once; either is written on a worker, one write
@@ -82,6 +82,8 @@ public:
 private:
     // The editor's text changed: the writer's edit (not a load) restarts the save delay.
     void _on_text_changed();
+    // The open record changed: stored after the same pause when it differs from the store.
+    void _on_record_changed();
     bool _has_unsaved_changes() const;
 
     // What a version write stores beside the proposal.
@@ -129,6 +131,8 @@ private:
     quint64 _pending_change_count = 0;
     // A timer fired while a write was on its way: the pause's save runs when it ends.
     bool _is_save_deferred = false;
+    // A save is taking the page's HTML into the record.
+    bool _is_taking_page = false;
     // The HTML of a save being written in slices, the proposal it is for, and the timer of
     // its next slices.
     std::unique_ptr<SlicedHtmlWriter> _html_writer;

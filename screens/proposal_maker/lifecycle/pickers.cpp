@@ -10,17 +10,15 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerPanel& Panel,
-                 MakerBudget& Budget, QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerBudget& Budget,
+                 QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _navigation(Navigation),
-      _panel(Panel),
       _budget(Budget),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {
@@ -103,7 +101,6 @@ void Pickers::_on_grant_call_selected(int Index) {
             _saving.save_now();
         }
     }
-    _panel.refresh_donor_reqs();
     if (_budget.budget_is_empty()) {
         _budget.load_budget();
     }

@@ -139,7 +139,6 @@ void ProposalLifecycle::_on_open_proposal_selected(int Index) {
 // ---- Showing a proposal or the empty state --------------------------------------------
 
 void ProposalLifecycle::show_empty_state() {
-    _drafting.refresh_polish_button_tooltip();
     _panel.show_editor(false);
 }
 
@@ -391,10 +390,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Steps.append([&Open] { Open.sections(); });
     Steps.append([this, &Open] {
         _budget.load_budget();
-        _status.refresh_status();
-        _drafting.refresh_polish_button_tooltip();
         _import.import_document_opened();
-        _pages.schedule_contents_refresh();
         Open.mark_opened();
     });
     if (!WhenOpened || IsNew) {

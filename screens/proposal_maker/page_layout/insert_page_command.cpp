@@ -147,9 +147,6 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
     const bool IsContents = PageKey == PAGE_KEY_CONTENTS;
     // Only a new Contents page is worth a word when it cannot fit one page.
     _first_pages.settle_first_pages(IsContents);
-    if (IsContents) {
-        _pages.schedule_contents_refresh();
-    }
     _saving.save_now();
 }
 

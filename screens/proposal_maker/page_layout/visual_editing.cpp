@@ -85,7 +85,6 @@ void VisualEditing::on_visual_edit_requested(int Position, const QString& Visual
     }
     replace_visual_image(Document, Target, NewPath, Edited);
     _saving.save_now();
-    _pages.schedule_contents_refresh();
 }
 
 int VisualEditing::_find_picture(int Position, const QString& ImageName) const {

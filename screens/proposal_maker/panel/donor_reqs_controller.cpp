@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -13,9 +14,36 @@
 
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Budget, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
-    : QObject(Parent), _document(Document), _budget(Budget), _page(Page), _warning(Warning) {}
+    : QObject(Parent), _document(Document), _budget(Budget), _page(Page), _warning(Warning) {
+    // The text is judged again a moment after the last change; a proposal put on the page,
+    // its call and its budget in the next turn, except during a load or an opening on its
+    // way (its end tells Opened).
+    _text_pause = new QTimer(this);
+    _text_pause->setSingleShot(true);
+    connect(_text_pause, &QTimer::timeout, this, &DonorReqsController::refresh_donor_reqs);
+    OpenProposal* Open = &_document.Open;
+    const auto IsShown = [Open] { return !Open->is_open() || (Open->is_opened() && !Open->is_loading()); };
+    connect(Open, &OpenProposal::TextChanged, _text_pause, [this, IsShown] {
+        if (IsShown()) {
+            _text_pause->start(PANEL_REFRESH_DEBOUNCE_MS);
+        }
+    });
+    connect(Open, &OpenProposal::Opened, _text_pause, [this] { _text_pause->start(0); });
+    // In the next turn: an opening or an import that sets them runs on without judging the
+    // whole text in its own turn.
+    for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
+        connect(Open, Change, _text_pause, [this, IsShown] {
+            if (IsShown()) {
+                _text_pause->start(0);
+            }
+        });
+    }
+}
 
 void DonorReqsController::refresh_donor_reqs() {
+    if (!_document.is_alive()) {
+        return;
+    }
     QLabel* Warning = _warning;
     if (!_document.Open.grant_call()) {
         _page->set_requirements({}, false);

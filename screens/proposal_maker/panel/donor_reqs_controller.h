@@ -9,9 +9,11 @@ class MakerBudget;
 
 class DonorReqsPanel;
 class QLabel;
+class QTimer;
 
 // The Donor Reqs tab: the linked grant call's requirements judged against the text and
-// the budget, the tab's "met/total" label and the status band's pending warning.
+// the budget, the tab's "met/total" label and the status band's pending warning; they follow
+// the open proposal's text, grant call and budget.
 class DonorReqsController : public QObject {
     Q_OBJECT
 
@@ -33,4 +35,5 @@ private:
     MakerBudget& _budget;
     DonorReqsPanel* _page = nullptr;
     QLabel* _warning = nullptr;
+    QTimer* _text_pause = nullptr;
 };

@@ -129,7 +129,6 @@ void SectionsController::_perform_panel_refresh() {
         return;
     }
     refresh_sections();
-    _status.refresh_status();
 }
 
 void SectionsController::on_cursor_moved() {
@@ -137,7 +136,6 @@ void SectionsController::on_cursor_moved() {
         return;
     }
     schedule_sections_refresh();
-    _panel.schedule_format_controls_refresh();
 }
 
 void SectionsController::refresh_sections() {
@@ -172,7 +170,6 @@ void SectionsController::refresh_sections() {
         }
         _sections_panel->set_reorder_enabled(IsReorderEnabled);
     }
-    _panel.refresh_donor_reqs();
     emit SectionsShown(CurrentName);
 }
 
@@ -222,7 +219,6 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
     }
 
     _reorder_import_plan_to_document();
-    _pages.schedule_contents_refresh();
     refresh_sections();
     _saving.save_now();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;

@@ -14,6 +14,4 @@ public:
     virtual void remember_regenerate_warned(qint64 ProposalId) = 0;
     // The page leaves its document: drafting for it stops.
     virtual void leave_open_document() = 0;
-    virtual void refresh_ai_status_chip() = 0;
-    virtual void refresh_polish_button_tooltip() = 0;
 };

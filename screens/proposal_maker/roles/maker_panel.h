@@ -7,6 +7,4 @@ public:
     virtual void apply_right_panel_mode() = 0;
     virtual void schedule_default_split() = 0;
     virtual void show_editor(bool IsShown) = 0;
-    virtual void refresh_donor_reqs() = 0;
-    virtual void schedule_format_controls_refresh() = 0;
 };

@@ -45,6 +45,8 @@ public:
     virtual int page_of_block(const QTextBlock& Block) const = 0;
     virtual int cover_page_count() = 0;
     virtual bool is_page_count_settled() const = 0;
+    // Whether an edit since the last count waits for the pages to be counted again.
+    virtual bool is_page_recount_due() const = 0;
     // Counts the view keeps of the text: its words and its red placeholders.
     virtual int word_count() const = 0;
     virtual int placeholder_count() const = 0;

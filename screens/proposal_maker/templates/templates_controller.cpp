@@ -1,6 +1,7 @@
 // The maker's template commands: the picker, a new proposal from a template, the guidance
 // handed to ⚡ Generate and the Contents page numbers that follow the editor's pages.
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
 
 #include <QAbstractUndoItem>
 #include <QApplication>
@@ -125,7 +126,10 @@ TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Sa
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _first_pages(FirstPages) {}
+      _first_pages(FirstPages) {
+    _contents = new ContentsFollower(
+        Document, [this] { refresh_template_contents(); }, this);
+}
 
 bool TemplatesController::is_available() const {
     return QFileInfo::exists(_document.Services.Templates.path());
@@ -258,7 +262,6 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
     // The theme, margins and strips come back with the sheets' margins on Ctrl+Z.
     _pages.remember_page_setup_step(PageSetupBefore);
     _saving.save_now();
-    _pages.schedule_contents_refresh();
     show_toast(_document.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {},
                10000);
     return true;

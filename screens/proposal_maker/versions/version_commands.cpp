@@ -14,7 +14,6 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
-#include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "services/import/plan/import_matcher.h"
@@ -22,13 +21,11 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                 MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                 MakerDrafting& Drafting, MakerFirstPages& FirstPages, MakerImport& Import,
-                                 QObject* Parent)
+VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
+                                 MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                                 MakerFirstPages& FirstPages, MakerImport& Import, QObject* Parent)
     : QObject(Parent),
       _document(Document),
-      _status(Status),
       _saving(Saving),
       _sections(Sections),
       _pages(Pages),
@@ -103,5 +100,4 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         _document.Open.text().clearUndoRedoStacks();
         Open.settle_loaded();
     }
-    _status.refresh_status();
 }

@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_roles.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
@@ -267,32 +268,37 @@ TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
     EXPECT_EQ(templates().template_section_hint(QStringLiteral("Summary")), QString());
 }
 
-TEST_F(TemplateProposalScreen, ABurstOfRequestsGivesOneRefresh) {
+TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
     screen_with_catalogue();
     MakerRoles& Roles = ProposalMakerProbe::roles(*_screen);
     auto Counting =
         std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
-    PageSetup& Pages = ProposalMakerProbe::pages(*_screen);
-    // Nothing open: nothing is scheduled.
-    Pages.schedule_contents_refresh();
+    const ContentsFollower* Follower = Seen->findChild<ContentsFollower*>();
+    ASSERT_NE(Follower, nullptr);
+    // Nothing open: an edit of the empty page starts nothing.
+    QTextCursor(maker_editor(_screen.get())->document()).insertText(QStringLiteral("x"));
+    EXPECT_FALSE(Follower->is_due());
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Seen, QStringLiteral("five")));
-    QTRY_COMPARE_WITH_TIMEOUT(Seen->Refreshes, 1, 10000);  // the one the opening asks for
+    QTRY_COMPARE_WITH_TIMEOUT(Seen->Refreshes, 1, 10000);  // the one the opening gives
     EXPECT_EQ(Seen->Refreshes, 1);
 
+    // The writer types a word at a time, each its own undo step.
+    QTextCursor Caret(maker_editor(_screen.get())->document());
+    Caret.movePosition(QTextCursor::End);
     QElapsedTimer SinceLast;
-    for (int Request = 0; Request < 5; ++Request) {
-        Pages.schedule_contents_refresh();
+    for (int Word = 0; Word < 5; ++Word) {
+        Caret.insertText(QStringLiteral(" wells"));
         SinceLast.start();
         QTest::qWait(100);
-        // Within 400 ms of the last request nothing has run yet.
+        // Within 400 ms of the last edit nothing has run yet.
         if (SinceLast.elapsed() < 350) {
             EXPECT_EQ(Seen->Refreshes, 1);
         }
     }
     QTRY_COMPARE_WITH_TIMEOUT(Seen->Refreshes, 2, 10000);
-    EXPECT_FALSE(Pages.findChild<QTimer*>()->isActive());
+    EXPECT_FALSE(Follower->is_due());
     EXPECT_EQ(Seen->Refreshes, 2);
 }
 

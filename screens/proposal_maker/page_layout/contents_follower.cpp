@@ -1,0 +1,78 @@
+// A Contents page's numbers after every change that can move the pages.
+#include "screens/proposal_maker/page_layout/contents_follower.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+#include <tuple>
+
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/roles/maker_view.h"
+
+ContentsFollower::ContentsFollower(MakerContext& Document, std::function<void()> Number, QObject* Parent)
+    : QObject(Parent), _document(Document), _number(std::move(Number)) {
+    _pause = new QTimer(this);
+    _pause->setSingleShot(true);
+    _pause->setInterval(CONTENTS_REFRESH_DELAY_MS);
+    connect(_pause, &QTimer::timeout, this, &ContentsFollower::_run);
+    OpenProposal* Open = &_document.Open;
+    // An undo or a redo adds no step: it brings back the numbers of its own step.
+    connect(Open, &OpenProposal::UndoStepAdded, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow_record);
+    connect(Open, &OpenProposal::Opened, this, [this] {
+        if (_document.Open.record()) {
+            _setup = page_setup_of(*_document.Open.record());
+        }
+        _follow();
+    });
+}
+
+bool ContentsFollower::is_due() const {
+    return _pause->isActive();
+}
+
+void ContentsFollower::_follow() {
+    const OpenProposal& Open = _document.Open;
+    // An opening on its way is numbered once it ends (Opened): an edit of the text meanwhile
+    // would make it find the sections again.
+    if (_is_numbering || !Open.is_open() || Open.is_loading() || !Open.is_opened()) {
+        return;
+    }
+    // The slot only restarts the pause: the document may be mid-change here.
+    _pause->start();
+}
+
+void ContentsFollower::_follow_record() {
+    const std::optional<Proposal>& Record = _document.Open.record();
+    if (!Record) {
+        return;
+    }
+    // Only the page set-up moves the pages: the record's other fields change often (its
+    // sections, its plan) and move none.
+    const PageSetupState Setup = page_setup_of(*Record);
+    const auto Fields = [](const PageSetupState& State) {
+        return std::tie(State.ThemeName, State.PreserveSourceFormatting, State.MarginTopCm, State.MarginBottomCm,
+                        State.MarginLeftCm, State.MarginRightCm, State.HeaderText, State.FooterText,
+                        State.ShowPageNumbers);
+    };
+    if (Fields(Setup) == Fields(_setup)) {
+        return;
+    }
+    _setup = Setup;
+    _follow();
+}
+
+void ContentsFollower::_run() {
+    if (!_document.is_alive() || !_document.Open.is_open() || !_document.Open.is_opened()) {
+        return;
+    }
+    // The numbers are the pages the editor counts, a moment after an edit (longer for a
+    // long document): a count still due is waited for.
+    if (_document.View.is_page_recount_due()) {
+        _pause->start();
+        return;
+    }
+    _is_numbering = true;
+    const auto Done = qScopeGuard([this] { _is_numbering = false; });
+    _number();
+}
