@@ -7,7 +7,15 @@
 #include "services/import/plan/import_matcher.h"
 
 OpenProposal::OpenProposal(QObject* Parent)
-    : QObject(Parent), _text(new QTextDocument(this)), _sections(std::make_unique<OpenSections>(*this)) {
+    : QObject(Parent),
+      _text(new QTextDocument(this)),
+      _sections(std::make_unique<OpenSections>(
+          SectionsSource{[this]() -> const QTextDocument& { return text(); },
+                         [this]() -> const std::optional<Proposal>& { return record(); },
+                         [this]() -> const OriginHintMap& { return origin_hints(); },
+                         [this](const QStringList& Names) {
+                             edit_record([&Names](Proposal& Record) { Record.CustomSectionNames = Names; });
+                         }})) {
     _follow_text();
     // The section list follows each change of the text as it happens, and is told once the
     // change is complete.

@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/open_proposal.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"
 #include "services/document/section_move.h"
@@ -27,21 +26,21 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 }
 
 int OpenSections::_title_heading_position() const {
-    const std::optional<Proposal>& Record = _open.record();
-    return Record ? title_heading_position(_open.text(), Record->Title, body_start()) : -1;
+    const std::optional<Proposal>& Record = _source.Record();
+    return Record ? title_heading_position(_source.Text(), Record->Title, body_start()) : -1;
 }
 
 int OpenSections::body_start() const {
     // The cover and Contents are walked for the body start once, not by each reader of the
     // list, and not again after a change that cannot move it.
     if (!_kept_body_start) {
-        _keep_body_start(body_start_position(_open.text()));
+        _keep_body_start(body_start_position(_source.Text()));
     }
     return *_kept_body_start;
 }
 
 void OpenSections::_keep_body_start(int Start) const {
-    const QTextDocument& Document = _open.text();
+    const QTextDocument& Document = _source.Text();
     _kept_body_start = Start;
     QTextBlock Written = Document.findBlock(Start);
     while (Written.isValid() && is_blank_text(Written.text()) &&
@@ -54,16 +53,16 @@ void OpenSections::_keep_body_start(int Start) const {
 
 QString OpenSections::_title_heading_text() const {
     const int Position = _title_heading_position();
-    return Position < 0 ? QString() : _open.text().findBlock(Position).text().simplified();
+    return Position < 0 ? QString() : _source.Text().findBlock(Position).text().simplified();
 }
 
 QStringList OpenSections::_custom_section_names() const {
-    const std::optional<Proposal>& Record = _open.record();
+    const std::optional<Proposal>& Record = _source.Record();
     return Record ? custom_names_without_title(Record->CustomSectionNames, _title_heading_text()) : QStringList();
 }
 
 QList<SectionStatus> OpenSections::sections() const {
-    const std::optional<Proposal>& Record = _open.record();
+    const std::optional<Proposal>& Record = _source.Record();
     if (!Record) {
         return {};
     }
@@ -71,11 +70,11 @@ QList<SectionStatus> OpenSections::sections() const {
         return *_kept_sections;
     }
     const QStringList CustomNames = _custom_section_names();
-    const OriginHintMap& Hints = _open.origin_hints();
+    const OriginHintMap& Hints = _source.OriginHints();
     if (!_kept_sections || CustomNames != _kept_custom_names || Hints != _kept_origin_hints) {
-        _kept_sections = detect_sections(_open.text(), CustomNames, Hints);
+        _kept_sections = detect_sections(_source.Text(), CustomNames, Hints);
         _kept_draggable.reset();
-        _kept_length = _open.text().characterCount();
+        _kept_length = _source.Text().characterCount();
         _kept_custom_names = CustomNames;
         _kept_origin_hints = Hints;
     }
@@ -93,10 +92,10 @@ void OpenSections::_forget_kept_sections() const {
 bool OpenSections::is_kept() const {
     // The names the list was found for are the record's without the title block, which stands
     // where it stood while the body start holds.
-    const std::optional<Proposal>& Record = _open.record();
+    const std::optional<Proposal>& Record = _source.Record();
     return Record && _kept_sections && _kept_body_start && _kept_names_body_start == _kept_body_start &&
            Record->CustomSectionNames == _kept_record_names && Record->Title == _kept_title &&
-           _open.origin_hints() == _kept_origin_hints;
+           _source.OriginHints() == _kept_origin_hints;
 }
 
 void OpenSections::forget() {
@@ -137,7 +136,7 @@ void OpenSections::_follow_body_start(int Position, int Added) {
     if (!_kept_body_start) {
         return;
     }
-    const QTextDocument& Document = _open.text();
+    const QTextDocument& Document = _source.Text();
     const QTextBlock Block = Document.findBlock(Position);
     // A Contents row is a block holding a Contents link: a block with any link may be one.
     const auto has_link = [](const QTextBlock& Each) {
@@ -163,7 +162,7 @@ void OpenSections::follow_change(int Position, int Removed, int Added) {
     if (!_kept_sections) {
         return;
     }
-    const QTextDocument& Document = _open.text();
+    const QTextDocument& Document = _source.Text();
     // A document cleared or loaded anew (its whole old text removed) is detected afresh;
     // Qt reports the load's text apart from the clearing, or not at all.
     if (Position == 0 && Removed > 0 && Removed >= _kept_length) {
@@ -259,7 +258,7 @@ void OpenSections::_follow_written_text(const QTextBlock& Heading, int Removed, 
     QSet<int> Holding{Heading.position()};
     int MinLevel = Level;
     for (QTextBlock Block = Heading.previous(); Block.isValid() && MinLevel > FirstLevel; Block = Block.previous()) {
-        if (is_detected_heading(_open.text(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
+        if (is_detected_heading(_source.Text(), Block) && Block.blockFormat().headingLevel() < MinLevel) {
             MinLevel = Block.blockFormat().headingLevel();
             Holding.insert(Block.position());
         }
@@ -278,7 +277,7 @@ QSet<QString> OpenSections::draggable_names(const QList<SectionStatus>& Sections
         return *_kept_draggable;
     }
     QSet<int> TopLevelStarts;
-    for (const QTextBlock& Block : top_level_section_blocks(_open.text(), body_start())) {
+    for (const QTextBlock& Block : top_level_section_blocks(_source.Text(), body_start())) {
         TopLevelStarts.insert(Block.position());
     }
     QSet<QString> Names;
@@ -294,22 +293,22 @@ QSet<QString> OpenSections::draggable_names(const QList<SectionStatus>& Sections
 }
 
 bool OpenSections::adopt_found_sections(const OpenedSections& Found) {
-    const std::optional<Proposal>& Record = _open.record();
-    const QTextDocument& Document = _open.text();
+    const std::optional<Proposal>& Record = _source.Record();
+    const QTextDocument& Document = _source.Text();
     // Found for this very text, from the names the proposal holds, with no hints yet.
     if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.StartNames ||
         Document.revision() != Found.Revision || Document.characterCount() != Found.CharacterCount ||
-        !_open.origin_hints().isEmpty()) {
+        !_source.OriginHints().isEmpty()) {
         return false;
     }
-    _open.edit_record([&Found](Proposal& Adopted) { Adopted.CustomSectionNames = Found.CustomNames; });
+    _source.SetCustomNames(Found.CustomNames);
     return keep_found_sections(Found);
 }
 
 bool OpenSections::keep_found_sections(const OpenedSections& Found) {
-    const std::optional<Proposal>& Record = _open.record();
+    const std::optional<Proposal>& Record = _source.Record();
     if (!Record || Record->Title != Found.Title || Record->CustomSectionNames != Found.CustomNames ||
-        _open.text().characterCount() != Found.CharacterCount || !_open.origin_hints().isEmpty()) {
+        _source.Text().characterCount() != Found.CharacterCount || !_source.OriginHints().isEmpty()) {
         return false;
     }
     _kept_sections = Found.Sections;
@@ -322,7 +321,7 @@ bool OpenSections::keep_found_sections(const OpenedSections& Found) {
     // asked for next, and every other reader until the next change, read none of the long
     // document's cover and Contents again.
     if (Found.BodyStart >= 0) {
-        keep_body_start_position(_open.text(), Found.BodyStart);
+        keep_body_start_position(_source.Text(), Found.BodyStart);
         _keep_body_start(Found.BodyStart);
     }
     _kept_names_body_start = _kept_body_start;
@@ -330,14 +329,14 @@ bool OpenSections::keep_found_sections(const OpenedSections& Found) {
 }
 
 bool OpenSections::adopt_document_sections() {
-    if (!_open.record()) {
+    if (!_source.Record()) {
         return false;
     }
     QStringList Added;
     try {
         // The title block reads as a heading of the body but is no section, nor does it set
         // the body's top heading level: the headings are read without it.
-        Added = document_custom_names(_open.text(), _open.record()->CustomSectionNames, _title_heading_position());
+        Added = document_custom_names(_source.Text(), _source.Record()->CustomSectionNames, _title_heading_position());
     } catch (const std::exception& Error) {
         log_exception(QStringLiteral("adopt document sections"), Error);
         return false;
@@ -345,8 +344,6 @@ bool OpenSections::adopt_document_sections() {
     if (Added.isEmpty()) {
         return false;
     }
-    _open.edit_record([&Added](Proposal& Record) {
-        Record.CustomSectionNames = merge_custom_names(Record.CustomSectionNames, Added);
-    });
+    _source.SetCustomNames(merge_custom_names(_source.Record()->CustomSectionNames, Added));
     return true;
 }

@@ -8,10 +8,21 @@
 #include <optional>
 #include <utility>
 
+#include "models/proposal.h"
 #include "services/document/proposal_sections.h"
 
-class OpenProposal;
 class QTextBlock;
+class QTextDocument;
+
+// What the sections are found in and written back to: the open proposal's text, record and
+// origin hints, through its own accessors (it owns the finder and outlives it).
+struct SectionsSource {
+    std::function<const QTextDocument&()> Text;
+    std::function<const std::optional<Proposal>&()> Record;
+    std::function<const OriginHintMap&()> OriginHints;
+    // Changes the record's custom section names (one change of the record).
+    std::function<void(const QStringList&)> SetCustomNames;
+};
 
 // (heading start, name) of every section and sub-section of Sections standing in the text,
 // in the text's order.
@@ -24,7 +35,7 @@ QList<std::pair<int, QString>> present_headings(const QList<SectionStatus>& Sect
 // its text. GUI thread only.
 class OpenSections {
 public:
-    explicit OpenSections(OpenProposal& Open) : _open(Open) {}
+    explicit OpenSections(SectionsSource Source) : _source(std::move(Source)) {}
 
     // Every known section of the open document, found at most once per change; empty with
     // none open.
@@ -74,7 +85,7 @@ private:
     int _title_heading_position() const;
     QString _title_heading_text() const;
 
-    OpenProposal& _open;
+    SectionsSource _source;
     mutable std::optional<QList<SectionStatus>> _kept_sections;
     mutable QStringList _kept_custom_names;
     mutable OriginHintMap _kept_origin_hints;

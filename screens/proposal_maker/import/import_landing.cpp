@@ -16,6 +16,7 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
+#include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import/import_landing.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
@@ -508,24 +509,13 @@ void ImportLanding::_refresh_import_contents_when_counted() {
         Qt::SingleShotConnection);
 }
 
-namespace {
-
-// The anchors of the Contents rows.
-const QStringList CONTENTS_ROW_PREFIXES{TOC_ANCHOR_PREFIX};
-
-}  // namespace
-
-void ImportLanding::read_contents_formats_ahead(const QTextDocument& Document) {
-    const AnchorPrefixFormats Ahead(Document, CONTENTS_ROW_PREFIXES);
-}
-
 int ImportLanding::refresh_contents() {
     MakerView& View = _document.View;
     QTextDocument& Document = _document.Open.text();
     // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
     // one have their names read, not every anchor of a long document.
     QList<std::pair<QString, QTextBlock>> Rows;
-    const AnchorPrefixFormats RowAnchors(Document, CONTENTS_ROW_PREFIXES);
+    const AnchorPrefixFormats RowAnchors(Document, contents_row_prefixes());
     QSet<QString> Seen;
     for (QTextBlock Block = RowAnchors.any() ? Document.begin() : QTextBlock(); Block.isValid(); Block = Block.next()) {
         if (!RowAnchors.first_prefix(Block)) {

@@ -40,10 +40,6 @@ public:
     bool is_unfinished() const { return _is_landing_unfinished; }
     // Brings the Contents page numbers of the open import up to date; how many cells changed.
     int refresh_contents();
-    // What refresh_contents reads of a document's formats, read on the thread that builds the
-    // document and kept on it: its first refresh on the GUI thread then reads only the formats
-    // added since, not the tens of thousands a long import holds.
-    static void read_contents_formats_ahead(const QTextDocument& Document);
     // Stores the open proposal's import plan.
     void save_plan();
     // The source's shingle hashes of the last landing, for the checks of what is written.

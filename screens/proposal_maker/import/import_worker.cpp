@@ -11,8 +11,7 @@
 #endif
 
 #include "platform/imported_fonts.h"
-#include "screens/proposal_maker/editor/editor.h"
-#include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -297,7 +296,7 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
         // And the page view's placeholder marks and word count.
         mark_placeholders_ahead(*Result->Document);
         count_words_ahead(*Result->Document);
-        ImportLanding::read_contents_formats_ahead(*Result->Document);
+        read_contents_formats_ahead(*Result->Document);
         Result->Document->clearUndoRedoStacks();
         Result->Sections =
             std::make_shared<const OpenedSections>(find_opened_sections(*Result->Document, landed_title(*Result), {}));
