@@ -242,7 +242,7 @@ void ProposalMakerScreen::close_after_reset() {
 }
 
 bool ProposalMakerScreen::is_importing() const {
-    return _import->state().is_importing();
+    return _roles->is_importing();
 }
 
 QStringList ProposalMakerScreen::save_pending_changes() {
