@@ -17,6 +17,7 @@
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -24,6 +25,7 @@
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/export_command.h"
+#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -107,6 +109,19 @@ void ProposalMakerScreen::_connect_parts() {
     QPushButton* Export = _ribbon->export_button();
     connect(Export, &QPushButton::clicked, _export, &ExportCommand::show_export_menu);
     Export->setEnabled(true);
+    // The status band says an export is being written until it ends.
+    StatusBand* Band = _status_band;
+    connect(_export, &ExportCommand::ExportStarted, Band, [Band](const QString& FormatLabel) {
+        Band->show_message(QStringLiteral("Exporting as ") + FormatLabel + QStringLiteral("\u2026"), 0);
+    });
+    connect(_export, &ExportCommand::ExportEnded, Band, &StatusBand::clear_message);
+
+    // What a batch writes takes the printed type as it is placed, and is stored as it lands
+    // and when the batch ends (after the first pages settled, which the batch does first).
+    connect(_generation, &GenerationController::DraftPlaced, &_lifecycle->typography(),
+            &PrintedTypography::typeset_last_change);
+    connect(_generation, &GenerationController::DraftsLanded, _autosave, &Autosave::save_if_changed);
+    connect(_generation, &GenerationController::DraftingEnded, _autosave, &Autosave::save_if_changed);
 
     connect(_open, &OpenProposal::Opened, this, &ProposalMakerScreen::ProposalOpened);
     connect(_services.AiRuntime, &AiModelManager::StateChanged, this,

@@ -9,7 +9,6 @@
 
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
-#include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
@@ -217,7 +216,7 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 
 void GenerationController::on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
-    _navigation.typography().typeset_last_change();
+    emit DraftPlaced();
     OriginHintMap& Hints = _document.Open.origin_hints();
     if (!IsOffline) {
         Hints.insert(SectionName, ORIGIN_GENERATED);
@@ -256,29 +255,30 @@ void GenerationController::_on_queue_section_completed(const QString& SectionNam
 }
 
 void GenerationController::_refresh_panel_soon() {
-    // The checklist reads the whole document again, and the save takes the page's HTML
-    // (the store's write runs on a worker): each in a turn of the event loop of its own,
-    // after the one that placed the draft, so the window answers between the three.
+    // The checklist reads the whole document again, and the save that follows DraftsLanded
+    // takes the page's HTML (the store's write runs on a worker): each in a turn of the
+    // event loop of its own, after the one that placed the draft, so the window answers
+    // between the three.
     QTimer::singleShot(0, this, [this] {
         if (_document.is_alive()) {
             _document.Open.set_section_badges(_generation_badges);
-            _save_soon();
+            _tell_drafts_landed_soon();
         }
     });
 }
 
-void GenerationController::_save_soon() {
-    // One save for the asks of one turn. Only what changed since the last save is written:
-    // a proposal left meanwhile was saved as it was left, and one unchanged since writes
-    // nothing.
-    if (_is_save_due) {
+void GenerationController::_tell_drafts_landed_soon() {
+    // Told once for the drafts of one turn. The save that follows writes only what changed
+    // since the last one: a proposal left meanwhile was saved as it was left, and one
+    // unchanged since writes nothing.
+    if (_is_landing_due) {
         return;
     }
-    _is_save_due = true;
+    _is_landing_due = true;
     QTimer::singleShot(0, this, [this] {
-        _is_save_due = false;
+        _is_landing_due = false;
         if (_document.is_alive()) {
-            _saving.save_if_changed();
+            emit DraftsLanded();
         }
     });
 }
@@ -398,6 +398,8 @@ void GenerationController::_place_kept_draft(const KeptDraft& Kept) {
     }
     place_draft_below_section(_document.Open.text(), _document.Open.sections(), Kept.SectionName, Kept.DraftText,
                               Kept.IsOffline);
+    emit DraftPlaced();
+    // The writer's click placed it: stored at once, as a command of theirs is.
     _saving.save_now();
     _document.Open.set_section_badges(_generation_badges);
     _on_queue_figures_to_confirm(Kept.SectionName, count_figures_to_confirm(Kept.DraftText));
@@ -419,9 +421,10 @@ void GenerationController::_on_queue_finished() {
     _sections_panel->set_generating(false);
     _clear_badges();
     _first_pages.settle_first_pages(false);
-    // Only what changed since the last section's save, and on a worker: the batch's last
-    // draft is on its way to the store once the batch has ended.
-    _saving.save_if_changed();
+    // Told after the first pages settled: the save that follows writes what changed since
+    // the last section's save (on a worker), so the batch's last draft and the settled
+    // pages are on their way to the store once the batch has ended.
+    emit DraftingEnded();
     _document.Open.set_section_badges(_generation_badges);
 }
 

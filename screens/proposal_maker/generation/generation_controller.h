@@ -4,7 +4,8 @@
 // and Cancel land here. A request is checked (a proposal open, a profile with a name, no
 // batch running), asked about once per proposal when it would replace written text,
 // snapshotted, and handed to a new generation queue; the queue's signals become the
-// checklist's badges, progress and status line, with a save after every finished section.
+// checklist's badges, progress and status line, and this part's own signals tell what the
+// batch placed and when it ended (the printed type and the saves follow them).
 // A draft for a section the writer changed meanwhile waits in a notice over the page.
 // GUI thread only.
 
@@ -84,6 +85,18 @@ public:
     // The card showing a section's text while it streams in; null until the first.
     StreamingDraftPreview* streaming_preview() const;
 
+signals:
+    // A draft was put into the open proposal's text as one edit block and nothing has
+    // changed the text since: a batch's draft under its section, or a kept draft the writer
+    // placed from the notice.
+    void DraftPlaced();
+    // The drafts a batch placed are in the text and marked done: told once for the drafts of
+    // one turn of the event loop, a turn after their marks, so the window answers between.
+    void DraftsLanded();
+    // A batch ended: finished, past failed sections, cancelled, or left with its proposal
+    // (told while the proposal being left is still open).
+    void DraftingEnded();
+
 private:
     friend class ProposalMakerProbe;
 
@@ -97,10 +110,11 @@ private:
     void _on_queue_figures_to_confirm(const QString& SectionName, int Count);
     void _on_queue_finished();
 
-    // Refreshes the checklist in the next turn of the event loop, and saves in the one after.
+    // Refreshes the checklist in the next turn of the event loop, and tells DraftsLanded in
+    // the one after.
     void _refresh_panel_soon();
-    // Saves what changed in the next turn of the event loop.
-    void _save_soon();
+    // Tells DraftsLanded in the next turn of the event loop, once for the asks of a turn.
+    void _tell_drafts_landed_soon();
 
     // False only when the writer cancelled the question about replacing written text.
     bool _confirm_regenerate_if_needed(bool HasExistingText);
@@ -133,8 +147,8 @@ private:
     // The progress of the section in hand, for the status line.
     int _progress_index = 0;
     int _progress_total = 0;
-    // A save is asked for the next turn of the event loop.
-    bool _is_save_due = false;
+    // DraftsLanded is due in the next turn of the event loop.
+    bool _is_landing_due = false;
     QPointer<KeptDraftNotice> _kept_draft_notice;
     QPointer<StreamingDraftPreview> _streaming_preview;
 };

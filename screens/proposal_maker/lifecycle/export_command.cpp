@@ -266,11 +266,15 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     const QString Label = Texts.Label;
     const bool IsDonor = DONOR_TEMPLATE_FORMATS.contains(FormatKey);
     const QPointer<ExportCommand> Self(this);
-    _status.show_message(QStringLiteral("Exporting as ") + Label + QStringLiteral("\u2026"), 0);
+    emit ExportStarted(Label);
     auto OnDone = [this, Self, ProposalId, Label, IsDonor](const QString& WrittenPath, const QString& ErrorText,
                                                            const QString& Gaps) {
-        // The file is written or not whatever the screen shows now; only a screen still
-        // showing that proposal reports it, and an error nobody sees is logged.
+        // The file is written or not whatever the screen shows now: its end is told to a
+        // screen still there, but only one still showing that proposal reports it, and an
+        // error nobody sees is logged.
+        if (!Self.isNull() && _document.is_alive()) {
+            emit ExportEnded();
+        }
         if (Self.isNull() || !_document.is_alive() || !_document.Open.record() ||
             _document.Open.record()->Id != ProposalId) {
             if (!ErrorText.isEmpty()) {
@@ -281,7 +285,6 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             }
             return;
         }
-        _status.clear_message();
         if (ErrorText.isEmpty() && !Gaps.isEmpty()) {
             show_warning(_window, QStringLiteral("Export"),
                          QStringLiteral("The donor's file was written to \u201C") + QFileInfo(WrittenPath).fileName() +

@@ -12,7 +12,8 @@ class QWidget;
 // The "Export ▾" menu and the fixed sequence behind each of its rows: fresh contents page
 // numbers, the minimum length, the file, the warnings about unfinished work (each can be
 // heeded or overridden, in a fixed order), a version as exported, the file itself and a
-// toast that shows where it went. Boxes and toasts belong to the screen. GUI thread only.
+// toast that shows where it went. Boxes and toasts belong to the screen; the status band
+// follows ExportStarted and ExportEnded. GUI thread only.
 class ExportCommand : public QObject {
     Q_OBJECT
 
@@ -25,6 +26,14 @@ public:
     // Opens the menu of formats under the Export button; each row carries its format key
     // as its data.
     void show_export_menu();
+
+signals:
+    // The file of an export is being written on a worker; FormatLabel names its format as
+    // the menu does ("PDF", "Donor's PDF form").
+    void ExportStarted(const QString& FormatLabel);
+    // That export ended, written or failed, whichever proposal the screen shows by then (a
+    // stopped one tells nothing: its report is dropped).
+    void ExportEnded();
 
 private:
     void _on_export_format_selected(const QString& FormatKey);

@@ -13,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include <QLabel>
 #include <QListWidget>
@@ -26,6 +28,7 @@
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
@@ -49,6 +52,8 @@ struct Gate {
     std::atomic<bool> IsAborted{false};
     // The drafts are written from the profile, as when the model cannot be reached.
     std::atomic<bool> IsOffline{false};
+    // The model fails each draft let through the gate.
+    std::atomic<bool> IsFailing{false};
 };
 
 class GatedProvider : public OfflineTextProvider {
@@ -64,6 +69,9 @@ public:
             QThread::msleep(5);
         }
         ++_g->DraftsFinished;
+        if (_g->IsFailing) {
+            throw std::runtime_error("the model server went away");
+        }
         return QStringLiteral("Drafted %1 text.").arg(SectionName);
     }
     void warm_up() override {}
@@ -185,6 +193,34 @@ struct QuestionAnswerer {
         return Handlers;
     }
 };
+
+// How a paragraph is set: its line height and space after, its first run's family and size.
+QString set_as(const QTextBlock& Block) {
+    const QTextBlockFormat Paragraph = Block.blockFormat();
+    const QTextCharFormat Run = Block.begin().fragment().charFormat();
+    return QStringLiteral("line %1 (%2), %3 after, %4 %5pt")
+        .arg(Paragraph.lineHeight())
+        .arg(Paragraph.lineHeightType())
+        .arg(Paragraph.bottomMargin())
+        .arg(Run.fontFamilies().toStringList().join(QLatin1Char(',')))
+        .arg(Run.fontPointSize());
+}
+
+QTextBlock block_reading(const QTextDocument& Document, const QString& Text) {
+    for (QTextBlock Each = Document.begin(); Each.isValid(); Each = Each.next()) {
+        if (Each.text() == Text) {
+            return Each;
+        }
+    }
+    return {};
+}
+
+// A proposal typeset when it opens: its one paragraph is set as every body paragraph prints.
+// The caret stays on the cover line, so the batch runs in document order.
+const QString TYPESET_SECTIONS = QStringLiteral(
+    "<p>Cover</p><h1>Executive Summary</h1><p></p><h1>Sustainability</h1><p>Local committees keep the pumps "
+    "running.</p>");
+const QString TYPESET_BODY = QStringLiteral("Local committees keep the pumps running.");
 
 const QString EMPTY_SECTIONS = QStringLiteral("<h1>Executive Summary</h1><p></p><h1>Budget</h1><p></p>");
 const QString MIXED_SECTIONS =
@@ -404,6 +440,83 @@ TEST_F(MakerGenerationTest, AProposalOpenedJustAfterADraftLandsLeavesTheDraftWit
     EXPECT_EQ(stored_html(Second), SecondStored);
     EXPECT_TRUE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Second's own costs.")));
     EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
+}
+
+// What a batch writes takes the printed type as it is placed and is stored as it lands, the
+// type and the store following the generation with nothing asking them to: after each draft,
+// past a failed section, at the batch's end, at a Cancel and when another proposal is opened
+// while a batch runs.
+TEST_F(MakerGenerationTest, EachDraftIsTypesetAsPlacedAndStoredAsItLandsUntilTheBatchIsLeft) {
+    const qint64 Id = store(QStringLiteral("Water"), TYPESET_SECTIONS);
+    ProposalMakerScreen* Screen = open(Id);
+    const OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    const QString Body = set_as(block_reading(Open.text(), TYPESET_BODY));
+    const auto is_all_stored = [&Open] { return wait_until([&Open] { return !Open.has_unsaved_changes(); }, 20000); };
+
+    // Each draft, while the batch goes on.
+    _g->DraftsAllowed = 1;
+    generate({QStringLiteral("Executive Summary"), QStringLiteral("Budget")});
+    ASSERT_TRUE(
+        wait_until([&] { return stored_html(Id).contains(QStringLiteral("Drafted Executive Summary")); }, 20000));
+    EXPECT_TRUE(is_batch_running());
+    EXPECT_EQ(set_as(block_reading(Open.text(), QStringLiteral("Drafted Executive Summary text."))), Body);
+
+    // A section the model fails: the batch ends with what it wrote stored.
+    _g->IsFailing = true;
+    _g->DraftsAllowed = 1000;
+    ASSERT_TRUE(wait_for_batch_end());
+    EXPECT_TRUE(is_all_stored());
+    EXPECT_FALSE(stored_html(Id).contains(QStringLiteral("Drafted Budget")));
+    _g->IsFailing = false;
+
+    // Cancel: the draft that landed before it is stored, the one held back never lands.
+    _g->DraftsAllowed = _g->DraftsStarted + 1;
+    generate({QStringLiteral("Budget"), QStringLiteral("Timeline")});
+    ASSERT_TRUE(wait_until([&] { return stored_html(Id).contains(QStringLiteral("Drafted Timeline")); }, 20000));
+    QTest::mouseClick(SectionsPanelProbe::cancel_button(panel()), Qt::LeftButton);
+    ASSERT_TRUE(wait_for_batch_end());
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+    EXPECT_TRUE(is_all_stored());
+    EXPECT_EQ(set_as(block_reading(Open.text(), QStringLiteral("Drafted Timeline text."))), Body);
+    EXPECT_FALSE(stored_html(Id).contains(QStringLiteral("Drafted Budget")));
+    _g->IsAborted = false;
+
+    // Another proposal opened as soon as a draft is placed: the draft is stored with its own
+    // proposal, the next one lands nowhere.
+    const qint64 Second = store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
+    const QString SecondStored = stored_html(Second);
+    _g->DraftsAllowed = _g->DraftsStarted + 1;
+    generate({QStringLiteral("Problem Statement"), QStringLiteral("Methodology")});
+    ASSERT_TRUE(
+        wait_until([&] { return Open.text().toPlainText().contains(QStringLiteral("Drafted Problem")); }, 20000));
+    EXPECT_EQ(set_as(block_reading(Open.text(), QStringLiteral("Drafted Problem Statement text."))), Body);
+    open(Second);
+    ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+    EXPECT_TRUE(is_all_stored());
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("Drafted Problem Statement")));
+    EXPECT_FALSE(stored_html(Id).contains(QStringLiteral("Drafted Methodology")));
+    EXPECT_EQ(stored_html(Second), SecondStored);
+}
+
+// A draft the writer places from the notice is set as the text around it prints, in the
+// placement's own undo step, and is stored at once.
+TEST_F(MakerGenerationTest, AKeptDraftPlacedFromTheNoticeTakesThePrintedTypeAndIsStored) {
+    const qint64 Id = store(QStringLiteral("Water"), TYPESET_SECTIONS);
+    ProposalMakerScreen* Screen = open(Id);
+    const OpenProposal& Open = ProposalMakerProbe::open(Screen);
+    const QString Body = set_as(block_reading(Open.text(), TYPESET_BODY));
+    const QString Before = Open.text().toPlainText();
+    const QString DRAFT = QStringLiteral("Each pump committee keeps a repair fund of 4,200 shillings.");
+
+    ProposalMakerProbe::generation(*Screen).keep_draft_aside(QStringLiteral("Sustainability"), DRAFT, false);
+    QPushButton* Insert = button_labelled(Screen, KEPT_DRAFT_ACTION);
+    ASSERT_NE(Insert, nullptr);
+    QTest::mouseClick(Insert, Qt::LeftButton);
+
+    EXPECT_EQ(set_as(block_reading(Open.text(), DRAFT)), Body);
+    EXPECT_TRUE(stored_html(Id).contains(QStringLiteral("repair fund of 4,200 shillings")));
+    QTest::keyClick(maker_editor(Screen), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Open.text().toPlainText(), Before);
 }
 
 // ---- The local-model provider against the model stand-in --------------------------------

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
@@ -172,6 +173,46 @@ TEST_F(DonorExportScreenTest, ResultForAProposalNoLongerShownIsDropped) {
     QApplication::processEvents();
     EXPECT_TRUE(toast_texts().isEmpty());
     EXPECT_TRUE(_boxes.isEmpty()) << _boxes.join('\n').toStdString();
+}
+
+// The status band says an export is being written from the click until the export ends,
+// written, failed or reported after another proposal was opened: it never goes on saying so
+// once the file is done.
+TEST_F(DonorExportScreenTest, TheBandSaysAnExportRunsUntilItEnds) {
+    const ScopedDialogHandlers Scope(_handlers);
+    const QString Form = home() + QStringLiteral("/in/form.pdf");
+    write_pdf_form(Form, FORM, 200);
+    const QString Damaged = home() + QStringLiteral("/in/damaged.pdf");
+    write_pdf_form(Damaged, FORM);
+    loop_pdf_field_parents(Damaged, QStringLiteral("org"), 1);
+    enum After { NOTHING, ANOTHER_OPENED };
+    struct Case {
+        const char* Name;
+        QString FormPath;
+        After Then;
+    };
+    const Case Cases[] = {{"written", Form, NOTHING},
+                          {"failed on a damaged form", Damaged, NOTHING},
+                          {"written after another proposal was opened", Form, ANOTHER_OPENED}};
+    ProposalMakerScreen* Maker = screen_with_donor_form(Form);
+    const QLabel* Message = ProposalMakerProbe::status(*Maker).ai_action_label();
+    int Row = 0;
+    for (const auto& [Name, FormPath, Then] : Cases) {
+        SCOPED_TRACE(Name);
+        ProposalMakerProbe::open(Maker).edit_record(
+            [&FormPath](Proposal& Record) { Record.ImportPlanJson = donor_plan(FormPath); });
+        _target = home() + QStringLiteral("/out/Form %1.pdf").arg(++Row);
+
+        export_donor_form(Maker);
+        EXPECT_EQ(Message->text(), QStringLiteral("Exporting as Donor's PDF form\u2026"));
+        if (Then == ANOTHER_OPENED) {
+            Maker->open_blank_proposal();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
+        QApplication::processEvents();
+        EXPECT_EQ(Message->text(), QString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/out/Form 3.pdf")));
 }
 
 // The donor's own form is as long as the donor asks: a short one is exported, and a field
