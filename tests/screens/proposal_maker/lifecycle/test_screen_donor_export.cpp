@@ -208,9 +208,9 @@ TEST_F(DonorExportScreenTest, TheBandSaysAnExportRunsUntilItEnds) {
         if (Then == ANOTHER_OPENED) {
             Maker->open_blank_proposal();
         }
+        // The export's end reaches the window through the event loop.
+        QTRY_COMPARE_WITH_TIMEOUT(Message->text(), QString(), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
-        QApplication::processEvents();
-        EXPECT_EQ(Message->text(), QString());
     }
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/out/Form 3.pdf")));
 }
