@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "services/ai/proposal_ai.h"
 #include "services/quality/import_output_check.h"
 
@@ -49,10 +49,10 @@ QString streaming_preview_text(const QString& TextSoFar, const QString& SectionN
     return Text.trimmed();
 }
 
-StreamingDraftPreview::StreamingDraftPreview(MakerView& View)
-    : QFrame(View.text_view().viewport()),
-      _view(View),
-      _editor(&View.text_view()),
+StreamingDraftPreview::StreamingDraftPreview(MakerPageOverlay& Page)
+    : QFrame(Page.text_view().viewport()),
+      _view(Page),
+      _editor(&Page.text_view()),
       _title(new QLabel(this)),
       _text(new QTextEdit(this)) {
     setObjectName(QStringLiteral("StreamingDraftPreview"));

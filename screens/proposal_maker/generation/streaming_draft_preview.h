@@ -12,7 +12,7 @@
 #include <QString>
 #include <QTextCursor>
 
-class MakerView;
+class MakerPageOverlay;
 class QLabel;
 class QMouseEvent;
 class QTextEdit;
@@ -25,8 +25,8 @@ class StreamingDraftPreview : public QFrame {
     Q_OBJECT
 
 public:
-    // The card lies in the page view's viewport, which is its parent; View outlives it.
-    explicit StreamingDraftPreview(MakerView& View);
+    // The card lies in the page view's viewport, which is its parent; Page outlives it.
+    explicit StreamingDraftPreview(MakerPageOverlay& Page);
 
     // Shows the text so far of SectionName below the given document position (the end of
     // the section's heading, or where the section will be inserted).
@@ -53,7 +53,7 @@ protected:
 private:
     void _reposition();
 
-    MakerView& _view;
+    MakerPageOverlay& _view;
     QTextEdit* _editor;
     QLabel* _title;
     QTextEdit* _text;
