@@ -13,21 +13,17 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_templates.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
 PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFirstPages& FirstPages,
-                     MakerImport& Import, MakerTemplates& Templates, QWidget* Window, QObject* Parent)
+                     QWidget* Window, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _editor(Editor),
       _saving(Saving),
       _first_pages(FirstPages),
-      _import(Import),
-      _templates(Templates),
       _window(Window) {}
 
 void PageSetup::apply_document_margins() {
@@ -84,7 +80,6 @@ void PageSetup::on_header_footer_clicked() {
     // The text area changed: the cover and the Contents page are fitted to it again.
     _first_pages.settle_first_pages(false);
     _editor.viewport()->update();
-    _import.refresh_import_contents();
     _saving.save_now();
 }
 
