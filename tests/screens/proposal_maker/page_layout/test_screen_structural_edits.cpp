@@ -226,6 +226,8 @@ public:
 struct StructuralCommand {
     const char* Name;
     std::function<void(StructuralEdits&)> Run;
+    // A command that changes the structure saves it at once; typing waits for the pause.
+    bool IsSavedAtOnce = true;
 };
 
 void run_insert(StructuralEdits& Screen, const QString& Key, std::function<int(QDialog&)> Exec) {
@@ -293,7 +295,8 @@ const QList<StructuralCommand> COMMANDS = {
                  QStringLiteral("Each committee meets once a month to check the pumps, record the repairs made and the "
                                 "spare parts bought, and report to the village assembly on the fund's balance."));
          }
-     }},
+     },
+     false},
 };
 
 }  // namespace
@@ -316,6 +319,10 @@ void run_every_command(StructuralEdits& Screen) {
         const auto Before = Made();
         Command.Run(Screen);
         ASSERT_NE(Made(), Before);
+        if (Command.IsSavedAtOnce) {
+            EXPECT_FALSE(ProposalMakerProbe::open(Screen.maker()).has_unsaved_changes());
+            EXPECT_TRUE(ProposalMakerProbe::open(Screen.maker()).last_saved_at());
+        }
         EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000))
             << "Contents " << Screen.contents_numbers().join(u' ').toStdString() << ", headings on "
             << Screen.heading_pages().join(u' ').toStdString() << (Screen.is_stored() ? "" : ", not stored");
