@@ -12,6 +12,10 @@ std::optional<FirstPagesResult> MakerRoles::settle_first_pages(bool IsAnnounced)
     return _layout->settle_first_pages(IsAnnounced);
 }
 
+std::optional<FirstPagesResult> MakerRoles::structure_settling() const {
+    return _layout->structure_settling();
+}
+
 bool MakerRoles::new_section_starts_page(int Position) const {
     return _layout->new_section_starts_page(Position);
 }

@@ -109,6 +109,7 @@ public:
     void show_editor(bool IsShown) override;
 
     std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced) override;
+    std::optional<FirstPagesResult> structure_settling() const override;
     bool new_section_starts_page(int Position) const override;
     void tidy_first_pages(bool IsSettled) override;
     Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;

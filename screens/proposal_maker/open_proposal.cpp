@@ -257,6 +257,15 @@ void OpenProposal::mark_changed() {
     emit Changed();
 }
 
+void OpenProposal::tell_structure_changed(bool IsContentsAnnounced) {
+    if (!is_open() || _is_loading) {
+        return;
+    }
+    // Two signals, so the store always follows the settling, whoever listens first.
+    emit StructureChanged(IsContentsAnnounced);
+    emit StructureSettled();
+}
+
 bool OpenProposal::has_unsaved_changes() const {
     if (!_record) {
         return false;

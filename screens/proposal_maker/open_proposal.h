@@ -112,6 +112,11 @@ public:
     void mark_stored(const Proposal& Stored, const std::optional<QDateTime>& At, bool IsChangedSince);
     // The writer changed the page or the record: Changed.
     void mark_changed();
+    // A command changed what the pages hold or how they are laid out (a page put in, another
+    // theme, the header and footer, a chart redrawn), after its own undo step: told once, by
+    // StructureChanged and then StructureSettled. With IsContentsAnnounced a Contents page put
+    // in says so when it cannot fit one page. Nothing while none is open or a load runs.
+    void tell_structure_changed(bool IsContentsAnnounced = false);
     // Whether the page or the record differs from what the store holds.
     bool has_unsaved_changes() const;
 
@@ -188,6 +193,11 @@ signals:
     void BudgetChanged();
     // The record was stored.
     void Saved();
+    // A command changed the structure (tell_structure_changed): the first pages are settled
+    // to the change.
+    void StructureChanged(bool IsContentsAnnounced);
+    // What follows a structural change is in the text now: it is stored at once.
+    void StructureSettled();
 
     // The sections may have changed: once per change of the text, of the custom section
     // names or of the title, once per document taken in, once at the end of a load and once

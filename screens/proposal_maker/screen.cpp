@@ -39,6 +39,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/page_layout/preview_command.h"
@@ -166,9 +167,8 @@ void ProposalMakerScreen::_build_ui() {
 void ProposalMakerScreen::_make_parts() {
     QObject* const Parts = _part_owner.get();
     MakerRoles& Roles = *_roles;
-    _visuals = new VisualEditing(*_document, Roles, Roles, Parts);
-    _insert_page =
-        new InsertPageCommand(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
+    _visuals = new VisualEditing(*_document, Roles, Parts);
+    _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
     _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
@@ -180,13 +180,15 @@ void ProposalMakerScreen::_make_parts() {
     _selection = new SelectionActions(*_document, Roles, Roles, Roles, Roles, Parts);
     _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
-    _pages = new PageSetup(*_document, *_editor, Roles, Roles, Roles, Roles, this, Parts);
+    _pages = new PageSetup(*_document, *_editor, Roles, this, Parts);
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
+    // Whichever Contents page the proposal holds follows every change that moves the pages.
+    new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers =
         new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
-    _theme = new ThemeCommand(*_document, Roles, Roles, Roles, Parts);
+    _theme = new ThemeCommand(*_document, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
     _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),

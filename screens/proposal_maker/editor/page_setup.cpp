@@ -12,23 +12,13 @@
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_templates.h"
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFirstPages& FirstPages,
-                     MakerImport& Import, MakerTemplates& Templates, QWidget* Window, QObject* Parent)
-    : QObject(Parent),
-      _document(Document),
-      _editor(Editor),
-      _saving(Saving),
-      _first_pages(FirstPages),
-      _import(Import),
-      _templates(Templates),
-      _window(Window) {}
+PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, QWidget* Window,
+                     QObject* Parent)
+    : QObject(Parent), _document(Document), _editor(Editor), _saving(Saving), _window(Window) {}
 
 void PageSetup::apply_document_margins() {
     if (!_document.Open.record()) {
@@ -81,11 +71,9 @@ void PageSetup::on_header_footer_clicked() {
     });
     apply_page_metrics();
     remember_page_setup_step(Before);
-    // The text area changed: the cover and the Contents page are fitted to it again.
-    _first_pages.settle_first_pages(false);
     _editor.viewport()->update();
-    _import.refresh_import_contents();
-    _saving.save_now();
+    // The text area changed: the cover and the Contents page are fitted to it again.
+    _document.Open.tell_structure_changed();
 }
 
 std::optional<QSizeF> PageSetup::page_content_size(const Proposal* ProposalModel) const {

@@ -25,8 +25,8 @@ class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, MakerFirstPages& FirstPages,
-              MakerImport& Import, MakerTemplates& Templates, QWidget* Window, QObject* Parent = nullptr);
+    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, QWidget* Window,
+              QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's
     // for an unknown name) at the printed body size and the page metrics onto the editor,
@@ -39,8 +39,9 @@ public:
     // The proposal whose header and footer the editor's strips show: the open one, or none.
     const Proposal* header_footer_proposal() const;
     // Edits the open proposal's header, footer and page numbers in the dialog; on Save lays
-    // the pages out again, settles the first pages, brings an import's Contents numbers up
-    // to date and saves at once (a template's Contents numbers follow the change). Cancel changes and saves nothing.
+    // the pages out again and tells the open proposal a structural change (the first pages
+    // are settled to it and it is saved at once; the Contents numbers follow). Cancel changes
+    // and saves nothing.
     void on_header_footer_clicked();
     // True with a proposal open; otherwise says so in a message box.
     bool require_open_proposal();
@@ -75,8 +76,5 @@ private:
     MakerContext& _document;
     ProposalEditor& _editor;
     MakerSaving& _saving;
-    MakerFirstPages& _first_pages;
-    MakerImport& _import;
-    MakerTemplates& _templates;
     QWidget* _window = nullptr;
 };

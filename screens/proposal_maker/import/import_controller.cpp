@@ -30,7 +30,8 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);
     connect(&_review, &ImportReview::PlanChanged, this, &ImportController::save_plan);
-    connect(&_review, &ImportReview::ContentsRefreshRequested, this, &ImportController::refresh_contents);
+    // Asked for from the review's menu: a step of its own.
+    connect(&_review, &ImportReview::ContentsRefreshRequested, this, [this] { _landing.refresh_contents(); });
     // The screen sets the readiness check on the feature; the run asks for it when it is set.
     _run.set_ai_status_check([this] {
         if (_ensure_ai_status_check) {
@@ -93,7 +94,7 @@ void ImportController::open_report() {
 }
 
 int ImportController::refresh_contents() {
-    return _landing.refresh_contents();
+    return _landing.refresh_contents(ImportLanding::ContentsEdit::WITH_LAST_EDIT);
 }
 
 void ImportController::save_plan() {

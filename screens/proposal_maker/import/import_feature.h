@@ -57,7 +57,8 @@ public:
     virtual void leave_open_document() = 0;
     // A document was opened: its review markers follow its import plan, or go.
     virtual void document_opened() = 0;
-    // Brings the Contents page numbers of an import up to date; how many cells changed.
+    // Brings the Contents page numbers of an import up to date, in the undo step of the last
+    // edit (which moved the pages); how many cells changed.
     virtual int refresh_contents() = 0;
     // Stores the open proposal's import plan.
     virtual void save_plan() = 0;

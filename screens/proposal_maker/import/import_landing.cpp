@@ -509,7 +509,7 @@ void ImportLanding::_refresh_import_contents_when_counted() {
         Qt::SingleShotConnection);
 }
 
-int ImportLanding::refresh_contents() {
+int ImportLanding::refresh_contents(ContentsEdit Edit) {
     MakerView& View = _document.View;
     QTextDocument& Document = _document.Open.text();
     // The Contents rows: each row anchor's first block. Only the blocks whose formats hold
@@ -538,7 +538,10 @@ int ImportLanding::refresh_contents() {
         Headings.insert(SourceId, Range.first);
     }
     const int CoverPages = View.cover_page_count();
-    const ProgramEditScope Numbered(Document);
+    std::optional<ProgramEditScope> Numbered;
+    if (Edit == ContentsEdit::IMPORTS_OWN) {
+        Numbered.emplace(Document);
+    }
 
     int Changed = 0;
     // The edit block opens with the first number written: a refresh that changes nothing
@@ -573,7 +576,11 @@ int ImportLanding::refresh_contents() {
         }
         if (!Step) {
             Step.emplace(&Document);
-            Step->beginEditBlock();
+            if (Edit == ContentsEdit::WITH_LAST_EDIT) {
+                Step->joinPreviousEditBlock();
+            } else {
+                Step->beginEditBlock();
+            }
         }
         Cell.insertText(PageText);
         ++Changed;

@@ -38,8 +38,17 @@ public:
     void land(const std::shared_ptr<ImportReadResult>& Result, const std::shared_ptr<const ImportContext>& Context);
     // A landing's last steps (the writing run, the save) still wait for the event loop.
     bool is_unfinished() const { return _is_landing_unfinished; }
+    // How refresh_contents writes the numbers it changes.
+    enum class ContentsEdit {
+        // A step of the import's own, as the program's edit (the landing, the writing run).
+        IMPORTS_OWN,
+        // In the undo step of the last edit, which moved the pages, as the writer's change:
+        // one Ctrl+Z takes both back, and the change is saved as typing is.
+        WITH_LAST_EDIT,
+    };
     // Brings the Contents page numbers of the open import up to date; how many cells changed.
-    int refresh_contents();
+    // A refresh that changes nothing leaves the document and its history as they were.
+    int refresh_contents(ContentsEdit Edit = ContentsEdit::IMPORTS_OWN);
     // Stores the open proposal's import plan.
     void save_plan();
     // The source's shingle hashes of the last landing, for the checks of what is written.

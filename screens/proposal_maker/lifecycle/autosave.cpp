@@ -66,6 +66,8 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
     connect(&_document.Open, &OpenProposal::RecordChanged, this, &Autosave::_on_record_changed);
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
+    // A structural change (a page put in, another theme...) is stored at once, settled.
+    connect(&_document.Open, &OpenProposal::StructureSettled, this, &Autosave::save_now);
 }
 
 Autosave::~Autosave() {

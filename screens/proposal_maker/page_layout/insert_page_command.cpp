@@ -21,7 +21,6 @@
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
@@ -79,12 +78,11 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                     MakerPages& Pages, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSections& Sections, MakerPages& Pages,
+                                     MakerFirstPages& FirstPages, MakerTemplates& Templates,
                                      const QPushButton* MenuButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
-      _saving(Saving),
       _sections(Sections),
       _pages(Pages),
       _first_pages(FirstPages),
@@ -144,10 +142,8 @@ void InsertPageCommand::on_insert_page(const QString& PageKey) {
     }
     _insert_page(Position, _page_html(PageKey));
 
-    const bool IsContents = PageKey == PAGE_KEY_CONTENTS;
     // Only a new Contents page is worth a word when it cannot fit one page.
-    _first_pages.settle_first_pages(IsContents);
-    _saving.save_now();
+    _document.Open.tell_structure_changed(PageKey == PAGE_KEY_CONTENTS);
 }
 
 void InsertPageCommand::_insert_cover_page() {
@@ -158,12 +154,12 @@ void InsertPageCommand::_insert_cover_page() {
     }
     const Proposal& Record = *_document.Open.record();
     _insert_page(0, build_ngo_cover_page_html(_document.Open.profile(), Record.Title, Record.DonorName));
+    _document.Open.tell_structure_changed();
     // Told only when the settling did size the cover; a failed settling was logged.
-    const std::optional<FirstPagesResult> Settled = _first_pages.settle_first_pages(false);
+    const std::optional<FirstPagesResult> Settled = _first_pages.structure_settling();
     if (Settled && Settled->IsCoverFitted) {
         show_toast(_document.Screen, COVER_ADDED_TEXT, QStringLiteral("success"));
     }
-    _saving.save_now();
 }
 
 bool InsertPageCommand::_show_existing_contents_page() {

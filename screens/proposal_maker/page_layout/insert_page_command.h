@@ -14,16 +14,16 @@ class QPushButton;
 // "Insert page ▾": the menu of page kinds and the placing of each page into the open
 // proposal. The cover always becomes page 1; the other pages go where the position dialog
 // says. A proposal never gets a second cover or a second Contents page from here: the one it
-// has is shown instead. Every insertion is one undo step, followed by the first-page settling
-// and an immediate save. GUI thread only.
+// has is shown instead. Every insertion is one undo step, told to the open proposal as a
+// structural change (the first pages are settled to it and it is saved at once). GUI thread
+// only.
 class InsertPageCommand : public QObject {
     Q_OBJECT
 
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
-    InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                      MakerFirstPages& FirstPages, MakerTemplates& Templates, const QPushButton* MenuButton,
-                      QObject* Parent = nullptr);
+    InsertPageCommand(MakerContext& Document, MakerSections& Sections, MakerPages& Pages, MakerFirstPages& FirstPages,
+                      MakerTemplates& Templates, const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
     void on_insert_page_menu();
@@ -49,7 +49,6 @@ private:
     QString _contents_page_html() const;
 
     MakerContext& _document;
-    MakerSaving& _saving;
     MakerSections& _sections;
     MakerPages& _pages;
     MakerFirstPages& _first_pages;

@@ -61,6 +61,9 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
             _cover_edit_timer->start();
         }
     });
+    // A page put in, new fonts or margins change what fits on the cover and the Contents page.
+    connect(&_document.Open, &OpenProposal::StructureChanged, this,
+            [this](bool IsContentsAnnounced) { _structure_settling = settle_first_pages(IsContentsAnnounced); });
 }
 
 void PageLayout::_settle_edited_cover() {

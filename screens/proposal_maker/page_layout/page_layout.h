@@ -26,11 +26,11 @@ inline const QString CONTENTS_TOO_LONG_MESSAGE = QStringLiteral(
 // The first pages of the open proposal against its printed page: the cover and the Contents
 // page settled on one printed page each after the maker's actions, a new section started on
 // a fresh page when the page above it is nearly full, and the tidy-up of a document just
-// loaded. Everything is measured at the printed text area of the page set-up (A4 less the
-// proposal's margins and strips), on copies of the document; the writer's document is
-// edited only where it is not right yet, each step one undo step. The cover is settled again
-// a moment after each edit of its text (a longer title, a new line), as the print settles
-// its copy, in the undo step of that edit. Errors are logged, never shown. GUI thread only.
+// loaded. The first pages follow every structural change the open proposal tells. Everything is measured at the printed
+// text area of the page set-up (A4 less the proposal's margins and strips), on copies of the document; the writer's
+// document is edited only where it is not right yet, each step one undo step. The cover is settled again a moment after
+// each edit of its text (a longer title, a new line), as the print settles its copy, in the undo step of that edit.
+// Errors are logged, never shown. GUI thread only.
 class PageLayout : public PageLayoutFeature {
     Q_OBJECT
 
@@ -38,6 +38,7 @@ public:
     PageLayout(MakerContext& Document, MakerPages& Pages);
 
     std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) override;
+    std::optional<FirstPagesResult> structure_settling() const override { return _structure_settling; }
     bool new_section_starts_page(int Position) const override;
     void tidy_first_pages(bool IsSettled) override;
     Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;
@@ -58,4 +59,5 @@ private:
     QTimer* _cover_edit_timer = nullptr;
     // How tall the cover's blocks stood when it was last settled, or seen settled.
     QList<qreal> _settled_cover_layout;
+    std::optional<FirstPagesResult> _structure_settling;
 };

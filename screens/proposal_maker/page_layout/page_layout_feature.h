@@ -22,6 +22,10 @@ public:
     // fit one page at a readable size is told in a toast. What the pass changed; none without
     // an open proposal or when the pass failed (then it is logged and nothing is shown).
     virtual std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) = 0;
+    // What the settling after the open proposal's last structural change changed (the layout
+    // settles the first pages on each, see OpenProposal::tell_structure_changed); none when
+    // it failed or none has been told.
+    virtual std::optional<FirstPagesResult> structure_settling() const = 0;
     // Whether a section inserted at Position begins a new page: the printed page above it is
     // nearly full. False without an open proposal or once the screen is going away.
     virtual bool new_section_starts_page(int Position) const = 0;

@@ -8,9 +8,7 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
-#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
@@ -28,9 +26,8 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFirstPages& FirstPages,
-                           QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _first_pages(FirstPages) {}
+ThemeCommand::ThemeCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
+    : QObject(Parent), _document(Document), _pages(Pages) {}
 
 void ThemeCommand::on_theme_clicked() {
     if (!_pages.require_open_proposal()) {
@@ -74,6 +71,5 @@ void ThemeCommand::on_theme_clicked() {
         rerender_document_visuals(Document, *Theme, _pages.visual_store());
     }
     // New fonts and margins change what fits on the cover and the Contents page.
-    _first_pages.settle_first_pages(false);
-    _saving.save_now();
+    _document.Open.tell_structure_changed();
 }

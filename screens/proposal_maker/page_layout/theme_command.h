@@ -7,16 +7,16 @@
 
 // The ribbon's "Theme ▾" command: the theme picker over the open proposal, then the chosen
 // theme applied without changing a word: the fonts (unless an imported document keeps its
-// own), every visual of the store drawn again in the theme's colours, the theme's margins,
-// the first pages settled again and the proposal saved at once. The fonts and the pictures
+// own), every visual of the store drawn again in the theme's colours and the theme's
+// margins, told to the open proposal as a structural change (the first pages are settled
+// again and the proposal saved at once). The fonts and the pictures
 // are one undo step each; undo never takes back the record's theme, flag or margins.
 // GUI thread only.
 class ThemeCommand : public QObject {
     Q_OBJECT
 
 public:
-    ThemeCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFirstPages& FirstPages,
-                 QObject* Parent = nullptr);
+    ThemeCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent = nullptr);
 
     // Runs the picker modally over the screen and applies what it answers. Errors of a
     // step pass on, leaving what the earlier steps changed.
@@ -24,7 +24,5 @@ public:
 
 private:
     MakerContext& _document;
-    MakerSaving& _saving;
     MakerPages& _pages;
-    MakerFirstPages& _first_pages;
 };

@@ -15,7 +15,6 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
 #include "services/document/edit_block_guard.h"
 #include "services/document/print_layout.h"
 #include "services/visuals/section_visuals.h"
@@ -44,8 +43,8 @@ QString image_name_at(QTextDocument& Document, int Position) {
 
 }  // namespace
 
-VisualEditing::VisualEditing(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages) {}
+VisualEditing::VisualEditing(MakerContext& Document, MakerPages& Pages, QObject* Parent)
+    : QObject(Parent), _document(Document), _pages(Pages) {}
 
 // ---- Editing one visual -----------------------------------------------------------------
 
@@ -84,7 +83,8 @@ void VisualEditing::on_visual_edit_requested(int Position, const QString& Visual
         return;
     }
     replace_visual_image(Document, Target, NewPath, Edited);
-    _saving.save_now();
+    // A chart of another size moves the pages after it.
+    _document.Open.tell_structure_changed();
 }
 
 int VisualEditing::_find_picture(int Position, const QString& ImageName) const {

@@ -18,14 +18,15 @@ class VisualEditing : public QObject {
     Q_OBJECT
 
 public:
-    VisualEditing(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, QObject* Parent = nullptr);
+    VisualEditing(MakerContext& Document, MakerPages& Pages, QObject* Parent = nullptr);
 
     // The store on the data folder where every visual of the program lives.
     const VisualStore& store() const { return _visual_store; }
 
     // The writer asked to edit the visual VisualId whose picture is at Position: its data
     // in the editor dialog, then on "Update" the next revision in place of the picture as
-    // one undo step, saved at once. A visual without a readable record is told, not opened.
+    // one undo step, told to the open proposal as a structural change (saved at once). A
+    // visual without a readable record is told, not opened.
     void on_visual_edit_requested(int Position, const QString& VisualId);
 
     // Draws every budget breakdown chart of the document again with Rows, no longer a
@@ -49,7 +50,6 @@ private:
     QString _keep_chosen_photo(const QString& Path) const;
 
     MakerContext& _document;
-    MakerSaving& _saving;
     MakerPages& _pages;
     VisualStore _visual_store;
 };

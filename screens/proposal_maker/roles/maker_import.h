@@ -18,7 +18,8 @@ public:
     virtual void resume_waiting_import_sections() = 0;
     // The opening of a proposal is done: an imported one shows its review markers.
     virtual void import_document_opened() = 0;
-    // Rewrites the Contents page of an imported proposal; how many pages changed.
+    // Rewrites the Contents page of an imported proposal in the undo step of the last edit;
+    // how many pages changed.
     virtual int refresh_import_contents() = 0;
     virtual void save_import_plan() = 0;
     virtual void regenerate_import() = 0;

@@ -1,7 +1,6 @@
 // The maker's template commands: the picker, a new proposal from a template, the guidance
 // handed to ⚡ Generate and the Contents page numbers that follow the editor's pages.
 #include "screens/proposal_maker/templates/templates_controller.h"
-#include "screens/proposal_maker/page_layout/contents_follower.h"
 
 #include <QAbstractUndoItem>
 #include <QApplication>
@@ -126,10 +125,7 @@ TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Sa
       _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
-      _first_pages(FirstPages) {
-    _contents = new ContentsFollower(
-        Document, [this] { refresh_template_contents(); }, this);
-}
+      _first_pages(FirstPages) {}
 
 bool TemplatesController::is_available() const {
     return QFileInfo::exists(_document.Services.Templates.path());

@@ -6,12 +6,9 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
-class ContentsFollower;
-
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
 // template", a new proposal built from the chosen template, the template's guidance for
-// ⚡ Generate and the page numbers of the template's Contents page, which follow every change
-// that can move the pages. GUI thread only.
+// ⚡ Generate and the page numbers of the template's Contents page. GUI thread only.
 class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
@@ -48,5 +45,4 @@ private:
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;
-    ContentsFollower* _contents = nullptr;
 };

@@ -259,6 +259,34 @@ TEST(OpenProposalRecord, EachChangeIsToldOnceByItsOwnSignalHoweverManyFieldsItSe
     EXPECT_EQ(Open.profile().NGOName, QStringLiteral("Turkana Water Trust"));
 }
 
+// A command's structural change is told once: the settling's signal first, the store's after
+// it, so whoever stores reads the settled pages; nothing is told with nothing open or during a
+// load.
+TEST(OpenProposalStructure, AChangeIsToldOnceTheSettlingBeforeTheStore) {
+    OpenProposal Open;
+    QStringList Told;
+    QObject::connect(&Open, &OpenProposal::StructureChanged, [&Told](bool IsContentsAnnounced) {
+        Told << (IsContentsAnnounced ? QStringLiteral("settle, announcing the Contents") : QStringLiteral("settle"));
+    });
+    QObject::connect(&Open, &OpenProposal::StructureSettled, [&Told] { Told << QStringLiteral("store"); });
+
+    Open.tell_structure_changed();
+    EXPECT_TRUE(Told.isEmpty());
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.load(Stored);
+    {
+        const OpenProposalLoading Loading(Open);
+        Open.tell_structure_changed();
+    }
+    EXPECT_TRUE(Told.isEmpty());
+
+    Open.tell_structure_changed();
+    Open.tell_structure_changed(true);
+    EXPECT_EQ(Told, QStringList({QStringLiteral("settle"), QStringLiteral("store"),
+                                 QStringLiteral("settle, announcing the Contents"), QStringLiteral("store")}));
+}
+
 // A save the open proposal tells is shown by the status band, whoever stored it; the writer's
 // own typing reaches the Sections panel from the text itself.
 TEST_F(OpenProposalScreenTest, TheBandFollowsEverySaveAndTheSectionsFollowTheTypedText) {

@@ -11,7 +11,6 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
-#include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/contents_fit.h"
 #include "services/document/print_layout.h"
@@ -28,18 +27,6 @@ const QString UNSETTLED_HTML = QStringLiteral(
     "<p>Clean Water for Twelve Villages</p><p>Asha Foundation</p>"
     "<h1 style=\"page-break-before:always;\">Contents</h1><p>1. Summary</p>"
     "<h1>1. Summary</h1><p>The villages keep the wells in repair.</p>");
-
-// The importing feature of a proposal imported earlier: counts the refreshes of its Contents
-// numbers.
-class CountingImport : public NullImport {
-public:
-    using NullImport::NullImport;
-    int refresh_contents() override {
-        ++Refreshes;
-        return 0;
-    }
-    int Refreshes = 0;
-};
 
 class ScreenPageSetupTest : public ProposalMakerScreenTest {
 protected:
@@ -153,16 +140,13 @@ TEST_F(ScreenPageSetupTest, MarginsAndTheThemesBodyFontArePushedOntoTheEditor) {
 // ---- The header and footer command ----------------------------------------------------------
 
 // Save, even with nothing changed in the dialog, lays the pages out again, settles the first
-// pages, brings an import's Contents numbers up to date and saves at once; Cancel does none
-// of it.
-TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSaves) {
+// pages and saves at once; Cancel does none of it. (The Contents numbers follow the change
+// as they follow every change that moves the pages.)
+TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesAndSaves) {
     Proposal Record;
     Record.ContentHtml = UNSETTLED_HTML;
     Record.ShowPageNumbers = false;
     ProposalMakerScreen* Maker = open_stored(Record);
-    auto Import = std::make_unique<CountingImport>(ProposalMakerProbe::open(Maker));
-    CountingImport* Counting = Import.get();
-    ProposalMakerProbe::set_import(*Maker, std::move(Import));
     ProposalEditor* Editor = maker_editor(Maker);
     QTextDocument* Document = Editor->document();
     // The load settled the first pages: the stored form is put back to be settled again.
@@ -183,7 +167,6 @@ TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSav
     const int Revision = Document->revision();
     ProposalMakerProbe::pages(*Maker).on_header_footer_clicked();
     EXPECT_EQ(Document->revision(), Revision);
-    EXPECT_EQ(Counting->Refreshes, 0);
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).last_saved_at());
     EXPECT_NEAR(strips_cm(Maker).first, 0.0, 1e-6);
 
@@ -193,7 +176,6 @@ TEST_F(ScreenPageSetupTest, SavingTheHeaderAndFooterRelaysSettlesRefreshesAndSav
     EXPECT_TRUE(summary_starts_page());
     // The settling is the writer's undo step; the strips are not.
     EXPECT_TRUE(Document->isUndoAvailable());
-    EXPECT_EQ(Counting->Refreshes, 1);
     EXPECT_TRUE(ProposalMakerProbe::open(Maker).last_saved_at());
     const std::optional<Proposal> Stored = ProposalRepository().get_by_id(_id);
     EXPECT_EQ(Stored->HeaderText, QStringLiteral("{title}"));

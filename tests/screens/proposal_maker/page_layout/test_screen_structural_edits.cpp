@@ -1,7 +1,8 @@
 // What follows every edit that moves the pages, whichever command made it: the Contents page
 // lists the headings with the pages they print on, and the change reaches the store. Each
 // command is run through the screen as a writer runs it, on a proposal with a cover, a
-// Contents page and its sections.
+// Contents page and its sections: one made from a template's rows, and one imported from
+// another organisation's Word proposal, whose Contents the import rebuilt.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <functional>
+#include <tuple>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
@@ -28,7 +30,10 @@
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/contents_page.h"
+#include "services/document/document_anchors.h"
 #include "services/document/template_document.h"
+#include "services/import/build/import_document_builder.h"
+#include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -57,63 +62,50 @@ const QString PROPOSAL_HTML = COVER_HTML + QStringLiteral("<h1 style=\"page-brea
                                   "<h1>Objectives</h1><p>Water all year round in every village.</p>"
                                   "<h1>Budget</h1><p>Pumps, pipes and the committees' training.</p>");
 
-// Choice: the object name of the position dialog's radio button to check.
-std::function<int(QDialog&)> place_page(const QString& Choice, const QString& Section = QString()) {
+// Choice: the object name of the position dialog's radio button to check; Section, the place
+// of the section to insert before among those the dialog offers.
+std::function<int(QDialog&)> place_page(const QString& Choice, int Section = -1) {
     return [Choice, Section](QDialog& Dialog) {
         auto* Position = qobject_cast<InsertPositionDialog*>(&Dialog);
         if (Position == nullptr) {
             return int(QDialog::Rejected);
         }
         Position->findChild<QRadioButton*>(Choice)->setChecked(true);
-        if (!Section.isEmpty()) {
-            Position->findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"))->setCurrentText(Section);
+        if (Section >= 0) {
+            auto* Sections = Position->findChild<QComboBox*>(QStringLiteral("InsertSectionCombo"));
+            // A section the dialog does not offer inserts nothing: the case then fails on it.
+            if (Section >= Sections->count()) {
+                ADD_FAILURE() << "the dialog offers " << Sections->count() << " sections";
+                return int(QDialog::Rejected);
+            }
+            Sections->setCurrentIndex(Section);
         }
         return int(QDialog::Accepted);
     };
 }
 
-class StructuralEditScreen : public ProposalMakerScreenTest {
+// The commands and checks over a shown maker with a proposal that has a cover, a Contents
+// page and its sections, whichever kind of Contents it holds.
+class StructuralEdits {
 public:
-    void SetUp() override {
-        ProposalMakerScreenTest::SetUp();
-        NGOProfile Profile = NGOProfileRepository().get_or_create();
-        Profile.NGOName = QStringLiteral("Rural Water Trust");
-        NGOProfileRepository().save(Profile);
-        Proposal Record;
-        Record.Title = QStringLiteral("Clean Water for Twelve Villages");
-        Record.DonorName = QStringLiteral("Rural Water Fund");
-        Record.ContentHtml = PROPOSAL_HTML;
-        _proposal_id = ProposalRepository().save(Record);
-        make_screen();
-        ProposalMakerProbe::skip_auto_open(_screen.get());
-        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(_proposal_id)));
-        _screen->resize(1280, 800);
-        _screen->show();
-        QApplication::setActiveWindow(_screen.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(_screen.get()));
-    }
+    virtual ~StructuralEdits() = default;
 
-    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
+    virtual ProposalMakerScreen& maker() const = 0;
+    // The number beside each Contents row, as the page shows it.
+    virtual QStringList contents_numbers() const = 0;
+    // The headings the Contents rows list, top to bottom (an invalid block for a row whose
+    // heading is gone).
+    virtual QList<QTextBlock> listed_headings() const = 0;
+
+    ProposalEditor& editor() const { return *maker_editor(&maker()); }
     QTextDocument& document() const { return *editor().document(); }
 
-    // The number beside each Contents row, as the page shows it.
-    QStringList contents_numbers() const {
-        QStringList Numbers;
-        for (const auto& Row : template_document::_contents_rows(document())) {
-            Numbers << without_zero_width(Row.first.next().text()).trimmed();
-        }
-        return Numbers;
-    }
-    // The page each section's heading prints on, counted from the first page after the cover.
+    // The page each listed heading prints on, counted from the first page after the cover.
     QStringList heading_pages() const {
         QStringList Pages;
-        for (const QString& Name : SECTION_NAMES) {
-            for (QTextBlock Block = document().begin(); Block.isValid(); Block = Block.next()) {
-                if (Block.blockFormat().headingLevel() > 0 && Block.text() == Name) {
-                    Pages << QString::number(editor().page_of_block(Block) - editor().cover_page_count());
-                    break;
-                }
-            }
+        for (const QTextBlock& Heading : listed_headings()) {
+            Pages << (Heading.isValid() ? QString::number(editor().page_of_block(Heading) - editor().cover_page_count())
+                                        : QString());
         }
         return Pages;
     }
@@ -122,9 +114,10 @@ public:
                contents_numbers() == heading_pages();
     }
     bool is_stored() const {
-        const std::optional<Proposal> Stored = ProposalRepository().get_by_id(_proposal_id);
-        return !ProposalMakerProbe::open(*_screen).has_unsaved_changes() && Stored &&
-               Stored->ContentHtml == editor().toHtml();
+        const OpenProposal& Open = ProposalMakerProbe::open(maker());
+        const std::optional<Proposal> Stored =
+            Open.record() && Open.record()->Id ? ProposalRepository().get_by_id(*Open.record()->Id) : std::nullopt;
+        return !Open.has_unsaved_changes() && Stored && Stored->ContentHtml == editor().toHtml();
     }
 
     // Clicks the ribbon's button ObjectName; Exec answers the dialogs it opens, Entry picks
@@ -147,44 +140,121 @@ public:
             return nullptr;
         };
         const ScopedDialogHandlers Scope(Handlers);
-        maker_widget(_screen.get(), ObjectName)->click();
+        maker_widget(&maker(), ObjectName)->click();
+    }
+};
+
+class StructuralEditScreen : public ProposalMakerScreenTest, public StructuralEdits {
+public:
+    void SetUp() override {
+        ProposalMakerScreenTest::SetUp();
+        NGOProfile Profile = NGOProfileRepository().get_or_create();
+        Profile.NGOName = QStringLiteral("Rural Water Trust");
+        NGOProfileRepository().save(Profile);
+        Proposal Record;
+        Record.Title = QStringLiteral("Clean Water for Twelve Villages");
+        Record.DonorName = QStringLiteral("Rural Water Fund");
+        Record.ContentHtml = PROPOSAL_HTML;
+        _proposal_id = ProposalRepository().save(Record);
+        make_screen();
+        ProposalMakerProbe::skip_auto_open(_screen.get());
+        ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(_proposal_id)));
+        _screen->resize(1280, 800);
+        _screen->show();
+        QApplication::setActiveWindow(_screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(_screen.get()));
+    }
+
+    ProposalMakerScreen& maker() const override { return *_screen; }
+    QStringList contents_numbers() const override {
+        QStringList Numbers;
+        for (const auto& Row : template_document::_contents_rows(document())) {
+            Numbers << without_zero_width(Row.first.next().text()).trimmed();
+        }
+        return Numbers;
+    }
+    QList<QTextBlock> listed_headings() const override {
+        QList<QTextBlock> Headings;
+        for (const QString& Name : SECTION_NAMES) {
+            QTextBlock Found;
+            for (QTextBlock Block = document().begin(); Block.isValid() && !Found.isValid(); Block = Block.next()) {
+                if (Block.blockFormat().headingLevel() > 0 && Block.text() == Name) {
+                    Found = Block;
+                }
+            }
+            Headings << Found;
+        }
+        return Headings;
     }
 
 protected:
     qint64 _proposal_id = 0;
 };
 
-struct StructuralCommand {
-    const char* Name;
-    std::function<void(StructuralEditScreen&)> Run;
+// Another organisation's proposal (a cover, a Contents page and six sections), imported from
+// its Word file through the screen; no model runs, so its sections wait to be written.
+class ImportedStructuralEditScreen : public ImportScreenTest, public StructuralEdits {
+public:
+    void SetUp() override {
+        ImportScreenTest::SetUp();
+        make_screen();
+        ProposalMakerProbe::skip_auto_open(_screen.get());
+        _screen->resize(1280, 800);
+        _screen->show();
+        QApplication::setActiveWindow(_screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(_screen.get()));
+        _chosen = source_file(QStringLiteral("Kestrel valley water proposal.docx"));
+        ASSERT_TRUE(import_part().import_existing_proposal());
+        ASSERT_TRUE(wait_for_read());
+        ASSERT_TRUE(_boxes.isEmpty()) << _boxes.first().Text.toStdString();
+        ASSERT_TRUE(wait_until([this] { return !_screen->is_importing(); }, 60000));
+        ASSERT_GE(contents_row_ids(document()).size(), 4);
+    }
+
+    ProposalMakerScreen& maker() const override { return *_screen; }
+    QStringList contents_numbers() const override { return ImportScreenTest::contents_numbers(document()); }
+    QList<QTextBlock> listed_headings() const override {
+        const QHash<QString, QTextBlock> Anchors = anchor_map(document());
+        QList<QTextBlock> Headings;
+        for (const QString& Row : contents_row_ids(document())) {
+            Headings << Anchors.value(section_anchor(Row));
+        }
+        return Headings;
+    }
 };
 
-void run_insert(StructuralEditScreen& Screen, const QString& Key, std::function<int(QDialog&)> Exec) {
+struct StructuralCommand {
+    const char* Name;
+    std::function<void(StructuralEdits&)> Run;
+    // A command that changes the structure saves it at once; typing waits for the pause.
+    bool IsSavedAtOnce = true;
+};
+
+void run_insert(StructuralEdits& Screen, const QString& Key, std::function<int(QDialog&)> Exec) {
     Screen.click("RibbonInsertPage", std::move(Exec), Key);
 }
 
 const QList<StructuralCommand> COMMANDS = {
     {"a blank page before a section",
-     [](StructuralEditScreen& Screen) {
-         run_insert(Screen, PAGE_KEY_BLANK,
-                    place_page(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Problem Statement")));
+     [](StructuralEdits& Screen) {
+         run_insert(Screen, PAGE_KEY_BLANK, place_page(QStringLiteral("InsertBeforeSectionRadio"), 1));
      }},
-    {"a section break before a section",
-     [](StructuralEditScreen& Screen) {
-         run_insert(Screen, PAGE_KEY_SECTION_BREAK,
-                    place_page(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Budget")));
+    {"a section break inside a section's text",
+     [](StructuralEdits& Screen) {
+         // The caret at the start of the third section's first paragraph, below its heading.
+         Screen.editor().setTextCursor(QTextCursor(Screen.listed_headings().value(2).next()));
+         run_insert(Screen, PAGE_KEY_SECTION_BREAK, place_page(QStringLiteral("InsertAtCursorRadio")));
      }},
     {"an annexure page before a section",
-     [](StructuralEditScreen& Screen) {
-         run_insert(Screen, PAGE_KEY_ANNEXURE,
-                    place_page(QStringLiteral("InsertBeforeSectionRadio"), QStringLiteral("Objectives")));
+     [](StructuralEdits& Screen) {
+         run_insert(Screen, PAGE_KEY_ANNEXURE, place_page(QStringLiteral("InsertBeforeSectionRadio"), 2));
      }},
     {"a photo gallery at the end",
-     [](StructuralEditScreen& Screen) {
+     [](StructuralEdits& Screen) {
          run_insert(Screen, PAGE_KEY_GALLERY, place_page(QStringLiteral("InsertAtEndRadio")));
      }},
     {"another theme",
-     [](StructuralEditScreen& Screen) {
+     [](StructuralEdits& Screen) {
          Screen.click("RibbonTheme", [](QDialog& Dialog) {
              for (QWidget* Card : Dialog.findChildren<QWidget*>(theme_picker::CARD_OBJECT_NAME)) {
                  const QList<QLabel*> Labels = Card->findChildren<QLabel*>();
@@ -202,7 +272,7 @@ const QList<StructuralCommand> COMMANDS = {
          });
      }},
     {"a header and a footer",
-     [](StructuralEditScreen& Screen) {
+     [](StructuralEdits& Screen) {
          Screen.click("RibbonHeaderFooter", [](QDialog& Dialog) {
              Dialog.findChild<QLineEdit*>(QStringLiteral("HeaderTextInput"))
                  ->setText(QStringLiteral("{title} \u00b7 Rural Water Fund"));
@@ -212,11 +282,10 @@ const QList<StructuralCommand> COMMANDS = {
          });
      }},
     {"a page of text typed into the summary",
-     [](StructuralEditScreen& Screen) {
+     [](StructuralEdits& Screen) {
          ProposalEditor& Editor = Screen.editor();
-         QTextCursor Caret(Editor.document()->find(QStringLiteral("Problem Statement")));
-         Caret.movePosition(QTextCursor::StartOfBlock);
-         Caret.movePosition(QTextCursor::PreviousBlock);
+         // The end of the summary's last paragraph, above the second section's heading.
+         QTextCursor Caret(Screen.listed_headings().value(1).previous());
          Caret.movePosition(QTextCursor::EndOfBlock);
          Editor.setTextCursor(Caret);
          Editor.setFocus();
@@ -226,26 +295,73 @@ const QList<StructuralCommand> COMMANDS = {
                  QStringLiteral("Each committee meets once a month to check the pumps, record the repairs made and the "
                                 "spare parts bought, and report to the village assembly on the fund's balance."));
          }
-     }},
+     },
+     false},
 };
 
 }  // namespace
 
-TEST_F(StructuralEditScreen, AfterEveryCommandTheContentsShowsTheHeadingsPagesAndTheChangeIsStored) {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return is_contents_current(); }, 10000))
-        << contents_numbers().join(u' ').toStdString() << " / " << heading_pages().join(u' ').toStdString();
+// Runs every command in turn on Screen; after each the Contents shows the listed headings'
+// pages and the change is stored.
+void run_every_command(StructuralEdits& Screen) {
+    ASSERT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current(); }, 10000))
+        << Screen.contents_numbers().join(u' ').toStdString() << " / "
+        << Screen.heading_pages().join(u' ').toStdString();
+    const QStringList FirstPages = Screen.heading_pages();
     for (const StructuralCommand& Command : COMMANDS) {
         SCOPED_TRACE(Command.Name);
-        const int Revision = document().revision();
-        Command.Run(*this);
-        ASSERT_NE(document().revision(), Revision);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return is_contents_current() && is_stored(); }, 10000))
-            << "Contents " << contents_numbers().join(u' ').toStdString() << ", headings on "
-            << heading_pages().join(u' ').toStdString() << (is_stored() ? "" : ", not stored");
+        // A command changes the text, or the page set-up alone (the header and footer).
+        const auto Made = [&Screen] {
+            const Proposal& Record = *ProposalMakerProbe::open(Screen.maker()).record();
+            return std::make_tuple(Screen.document().revision(), Record.ThemeName, Record.HeaderText,
+                                   Record.FooterText);
+        };
+        const auto Before = Made();
+        Command.Run(Screen);
+        ASSERT_NE(Made(), Before);
+        if (Command.IsSavedAtOnce) {
+            EXPECT_FALSE(ProposalMakerProbe::open(Screen.maker()).has_unsaved_changes());
+            EXPECT_TRUE(ProposalMakerProbe::open(Screen.maker()).last_saved_at());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000))
+            << "Contents " << Screen.contents_numbers().join(u' ').toStdString() << ", headings on "
+            << Screen.heading_pages().join(u' ').toStdString() << (Screen.is_stored() ? "" : ", not stored");
     }
     // The commands moved the sections on: the numbers did follow a change.
-    EXPECT_NE(heading_pages(),
-              QStringList({QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("2")}));
+    EXPECT_NE(Screen.heading_pages(), FirstPages);
+}
+
+// A page inserted and taken back with one Ctrl+Z: the numbers that followed it go with it.
+void undo_takes_the_numbers_back(StructuralEdits& Screen) {
+    ASSERT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current(); }, 10000));
+    const QStringList Numbers = Screen.contents_numbers();
+    run_insert(Screen, PAGE_KEY_BLANK, place_page(QStringLiteral("InsertBeforeSectionRadio"), 1));
+    ASSERT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000));
+    ASSERT_NE(Screen.contents_numbers(), Numbers);
+
+    ProposalEditor& Editor = Screen.editor();
+    Editor.setFocus();
+    QTest::keyClick(&Editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Screen.contents_numbers(), Numbers);
+    EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000))
+        << "Contents " << Screen.contents_numbers().join(u' ').toStdString() << ", headings on "
+        << Screen.heading_pages().join(u' ').toStdString();
+}
+
+TEST_F(StructuralEditScreen, AfterEveryCommandTheContentsShowsTheHeadingsPagesAndTheChangeIsStored) {
+    run_every_command(*this);
+}
+
+TEST_F(StructuralEditScreen, OneUndoTakesAnInsertedPageAndItsNumbersBack) {
+    undo_takes_the_numbers_back(*this);
+}
+
+TEST_F(ImportedStructuralEditScreen, OneUndoTakesAnInsertedPageAndItsNumbersBack) {
+    undo_takes_the_numbers_back(*this);
+}
+
+TEST_F(ImportedStructuralEditScreen, AfterEveryCommandTheContentsShowsTheHeadingsPagesAndTheChangeIsStored) {
+    run_every_command(*this);
 }
 
 // A command that changes the record alone and stores nothing itself: the change is stored

@@ -275,7 +275,7 @@ TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
         std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
-    const ContentsFollower* Follower = Seen->findChild<ContentsFollower*>();
+    const ContentsFollower* Follower = _screen->findChild<ContentsFollower*>();
     ASSERT_NE(Follower, nullptr);
     // Nothing open: an edit of the empty page starts nothing.
     QTextCursor(maker_editor(_screen.get())->document()).insertText(QStringLiteral("x"));
