@@ -227,7 +227,7 @@ void load_export_content(QTextDocument& Document, const Proposal& Record) {
     remove_editor_markers(Document);
 }
 
-std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
+std::unique_ptr<QTextDocument> read_print_document(const Proposal& Record) {
     const ThemeDefinition& Theme = theme_for(Record);
     auto Document = std::make_unique<QTextDocument>();
     // Nobody undoes the copy's typesetting: its edits keep no undo steps.
@@ -237,6 +237,11 @@ std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
     Document->setDefaultFont(DefaultFont);
     load_export_content(*Document, Record);
     Document->setDocumentMargin(0);
+    return Document;
+}
+
+std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record) {
+    std::unique_ptr<QTextDocument> Document = read_print_document(Record);
     typeset_for_print(*Document, Record);
     return Document;
 }
@@ -524,9 +529,10 @@ private:
 };
 
 // The slice of the column that sheet PageIndex prints, in document coordinates: from its
-// start to the next sheet's, never taller than the text area.
-QRectF _sheet_slice(const PageMap& Sheets, int PageIndex, const QSizeF& PageSize) {
-    const double Top = PageIndex == 0 ? std::min(Sheets.start_of(0), 0.0) : Sheets.start_of(PageIndex);
+// start to the next sheet's, never taller than the text area. The whole text's first sheet
+// reaches up to the column's top; a later part's first sheet begins where its break begins it.
+QRectF _sheet_slice(const PageMap& Sheets, int PageIndex, const QSizeF& PageSize, bool IsTextStart) {
+    const double Top = IsTextStart ? std::min(Sheets.start_of(0), 0.0) : Sheets.start_of(PageIndex);
     double Bottom = Top + PageSize.height();
     if (PageIndex + 1 < Sheets.sheet_count()) {
         Bottom = std::min(Bottom, Sheets.start_of(PageIndex + 1));
@@ -630,40 +636,42 @@ QPaintDevice& layout_paint_device() {
     return Device;
 }
 
-int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter, const Proposal* Record,
-                          SheetShare Share) {
+QSizeF prepare_printed_layout(QTextDocument& Document, const QPagedPaintDevice& Device, const Proposal* Record) {
     ensure_room_for_text(Device, Record);
     // Laid out in layout pixels, as the page view lays its text out, and drawn scaled to the
     // printer: the same words end each line and the same lines end each sheet.
     Document.documentLayout()->setPaintDevice(&layout_paint_device());
     const PrintBands Bands = _print_bands(Device, Record);
     const double Scale = Device.logicalDpiY() / LAYOUT_DPI;
-    const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
     // Each line is shaped once: the layout keeps its glyphs for the painting, which would
     // otherwise shape every line again.
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         Block.layout()->setCacheEnabled(true);
     }
-    int CoverPages = 0;
-    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
-    const int PageCount = Sheets.sheet_count();
+    return {Bands.ContentWidth / Scale, Bands.ContentHeight / Scale};
+}
 
+void paint_printed_sheets(QTextDocument& Document, const PageMap& Sheets, QPagedPaintDevice& Device, QPainter& Painter,
+                          const Proposal* Record, const SheetNumbering& Numbering, SheetRange Painted) {
+    const PrintBands Bands = _print_bands(Device, Record);
+    const double Scale = Device.logicalDpiY() / LAYOUT_DPI;
+    const QSizeF PageSize(Bands.ContentWidth / Scale, Bands.ContentHeight / Scale);
     const std::vector<SpanningBlock> Spanning = _spanning_blocks(Document, Sheets);
     const double OnePoint = LAYOUT_DPI / POINTS_PER_INCH;
     const QFont StripFont = _strip_font(Document);
-    const auto [FirstPainted, EndPainted] = sheets_of_share(PageCount, Share);
-    for (int PageIndex = FirstPainted; PageIndex < EndPainted; ++PageIndex) {
-        if (PageIndex > FirstPainted) {
+    for (int PageIndex = Painted.First; PageIndex < Painted.End; ++PageIndex) {
+        if (PageIndex > Painted.First) {
             Device.newPage();
         }
         Painter.save();
         Painter.translate(0, Bands.HeaderHeight);
         Painter.scale(Scale, Scale);
-        _draw_sheet_content(Document, Painter, Spanning, Sheets, PageIndex, _sheet_slice(Sheets, PageIndex, PageSize),
-                            OnePoint);
+        const QRectF Slice = _sheet_slice(Sheets, PageIndex, PageSize, PageIndex == 0 && Numbering.FirstSheet == 0);
+        _draw_sheet_content(Document, Painter, Spanning, Sheets, PageIndex, Slice, OnePoint);
         Painter.restore();
 
-        const auto Label = page_number_label(PageIndex, PageCount, CoverPages);
+        const auto Label =
+            page_number_label(Numbering.FirstSheet + PageIndex, Numbering.PageCount, Numbering.CoverPages);
         if (!Label) {
             continue;
         }
@@ -676,6 +684,16 @@ int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QP
                          Bands.HeaderHeight + Bands.ContentHeight, Bands.FooterHeight);
         }
     }
+}
+
+int paginate_onto_printer(QTextDocument& Document, QPagedPaintDevice& Device, QPainter& Painter, const Proposal* Record,
+                          SheetShare Share) {
+    const QSizeF PageSize = prepare_printed_layout(Document, Device, Record);
+    int CoverPages = 0;
+    const PageMap Sheets = lay_out_printed_pages(Document, PageSize, CoverPages, Record);
+    const int PageCount = Sheets.sheet_count();
+    paint_printed_sheets(Document, Sheets, Device, Painter, Record, {0, PageCount, CoverPages},
+                         sheets_of_share(PageCount, Share));
     return PageCount;
 }
 

@@ -160,6 +160,8 @@ void load_export_content(QTextDocument& Document, const Proposal& Record);
 // A new export copy of the proposal, its cover and Contents page settled on the printed text
 // area after the typography; the editor's own document is never touched.
 std::unique_ptr<QTextDocument> build_print_document(const Proposal& Record);
+// The same copy read, in the theme's body font, before any typesetting.
+std::unique_ptr<QTextDocument> read_print_document(const Proposal& Record);
 // What the export copy gets once its text is loaded: the printed typography (or, for a
 // proposal that keeps its source formatting, headings without size steps), then the cover
 // and the Contents page fitted to the printed text area. The preview's copy gets the same.
@@ -233,6 +235,26 @@ SheetRange sheets_of_share(int SheetCount, SheetShare Share);
 // Lays Document out as one column ContentSize wide (its page height cleared) and returns its
 // sheets, each ContentSize high, by the page map's rule.
 PageMap lay_out_printed_sheets(QTextDocument& Document, const QSizeF& ContentSize);
+
+// Readies Document to be laid out for Device (already set up) as paginate_onto_printer lays
+// it out, and returns one sheet's text area in layout px. Throws PageLayoutError when there
+// is no room for text.
+QSizeF prepare_printed_layout(QTextDocument& Document, const QPagedPaintDevice& Device, const Proposal* Record);
+
+// Where a part of a longer text stands among the whole text's sheets: its first sheet is
+// FirstSheet of PageCount, the first CoverPages of them the cover.
+struct SheetNumbering {
+    int FirstSheet = 0;
+    int PageCount = 1;
+    int CoverPages = 0;
+};
+
+// Paints the Painted sheets of Sheets (Document laid out on them after
+// prepare_printed_layout) onto Device as paginate_onto_printer paints them, numbered and
+// headed as sheets of the whole text by Numbering. A part that does not open the text
+// begins its first sheet at that sheet's start, not at the column's top.
+void paint_printed_sheets(QTextDocument& Document, const PageMap& Sheets, QPagedPaintDevice& Device, QPainter& Painter,
+                          const Proposal* Record, const SheetNumbering& Numbering, SheetRange Painted);
 
 // Lays Document out against Device (already set up; Painter already begun on it) as one
 // column cut into sheets by lay_out_printed_sheets, writes the Contents numbers from those

@@ -1,5 +1,6 @@
 #include "services/exporters/pdf_exporter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -8,24 +9,32 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
+#include "services/document/cover_page.h"
 #include "services/document/print_layout.h"
+#include "services/document/template_document.h"
 #include "services/exporters/export_factory.h"
 #include "services/exporters/pdf_join.h"
 #include "utils/constants.h"
 #include "utils/save_file.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -33,29 +42,39 @@ namespace {
 constexpr int PDF_RESOLUTION_DPI = 1200;
 
 // Characters of stored text (pictures left out) it takes to make a painter of its own worth
-// its start: about sixty pages. A longer proposal is painted by several, each on its own
-// copy of the document. Each painter reads and lays out the whole text (about half of one
-// painter's work), so a fourth saves little.
+// its start: about sixty pages. A longer proposal is painted by several, each on a document
+// of its own: of its own part of the text where hard page breaks allow, else of the whole
+// text. Each painter has its own PDF writer, fonts and part to join, so a fourth saves less
+// than the third did.
 constexpr qsizetype TEXT_PER_PAINTER = 170'000;
 constexpr int MAX_PAINTERS = 3;
 
-// The length of Html without its embedded pictures' data.
-qsizetype _text_length(const QString& Html) {
-    qsizetype Length = Html.size();
+// The spans of Html that hold embedded pictures' data, in order, as (start, end).
+std::vector<std::pair<qsizetype, qsizetype>> _picture_data(const QString& Html) {
+    std::vector<std::pair<qsizetype, qsizetype>> Spans;
     const QString Data = QStringLiteral("data:");
     for (qsizetype At = Html.indexOf(Data); At >= 0; At = Html.indexOf(Data, At)) {
         qsizetype End = At;
         while (End < Html.size() && Html.at(End) != u'"' && Html.at(End) != u'\'' && Html.at(End) != u')') {
             ++End;
         }
-        Length -= End - At;
+        Spans.emplace_back(At, End);
         At = End;
+    }
+    return Spans;
+}
+
+// The length of Html without its embedded pictures' data.
+qsizetype _text_length(const QString& Html) {
+    qsizetype Length = Html.size();
+    for (const auto& [Start, End] : _picture_data(Html)) {
+        Length -= End - Start;
     }
     return Length;
 }
 
-// The cores the machine leaves idle by its load over the last minute: each painter lays the
-// whole text out again, so painters beyond those cores only wait for each other.
+// The cores the machine leaves idle by its load over the last minute: painters beyond those
+// cores only wait for each other.
 int _idle_cores() {
     const int Cores = QThread::idealThreadCount();
 #if defined(Q_OS_UNIX)
@@ -172,11 +191,517 @@ QByteArray _paint_shared(const Proposal& Record, int Count, const QString& Canno
     return {};
 }
 
+// ---------------------------------------------------------------------------------------
+// Painting in parts: the stored text cut before hard page breaks, each part read, laid out
+// and painted by a painter of its own. A sheet a hard break begins lies out the same
+// whatever stands before it, so every part lays out only its own text; the parts' sheet
+// counts and headings' sheets, gathered once all are laid out, give each its page numbers
+// and the first part its Contents numbers.
+
+// The stored HTML split into parts: every part is Head + one stretch of the body + Tail.
+struct HtmlParts {
+    QString Head;
+    QString Tail;
+    QStringList Bodies;
+};
+
+// The name of the tag opening at Html[At] (At at its '<'), lower-case, without a '/'.
+QString _tag_name(const QString& Html, qsizetype At) {
+    qsizetype From = At + 1;
+    if (From < Html.size() && Html.at(From) == u'/') {
+        ++From;
+    }
+    qsizetype End = From;
+    while (End < Html.size() && Html.at(End).isLetterOrNumber()) {
+        ++End;
+    }
+    return Html.mid(From, End - From).toLower();
+}
+
+// Where the body's blocks begin and end in Html: after the body's opening tag (and inside
+// the table Qt writes for the root frame's margins), up to their closing tags; nullopt for a
+// shape Qt does not write.
+std::optional<std::pair<qsizetype, qsizetype>> _body_bounds(const QString& Html) {
+    const qsizetype Body = Html.indexOf(QStringLiteral("<body"));
+    if (Body < 0) {
+        return std::make_pair(qsizetype{0}, Html.size());
+    }
+    qsizetype Start = Html.indexOf(u'>', Body);
+    qsizetype End = Html.lastIndexOf(QStringLiteral("</body>"));
+    if (Start < 0 || End < Start) {
+        return std::nullopt;
+    }
+    ++Start;
+    while (Start < End && Html.at(Start).isSpace()) {
+        ++Start;
+    }
+    if (Html.mid(Start, 6) == QStringLiteral("<table")) {
+        const qsizetype TagEnd = Html.indexOf(u'>', Start);
+        if (TagEnd < 0 || !Html.mid(Start, TagEnd - Start).contains(QStringLiteral("-qt-table-type: root"))) {
+            return std::make_pair(Start, End);
+        }
+        const QString Close = QStringLiteral("</td></tr></table>");
+        const qsizetype Cell = Html.indexOf(QStringLiteral("<td"), TagEnd);
+        const qsizetype CellEnd = Cell < 0 ? -1 : Html.indexOf(u'>', Cell);
+        const qsizetype RootEnd = Html.lastIndexOf(Close, End);
+        if (CellEnd < 0 || RootEnd < CellEnd || RootEnd + Close.size() != End) {
+            return std::nullopt;
+        }
+        return std::make_pair(CellEnd + 1, RootEnd);
+    }
+    return std::make_pair(Start, End);
+}
+
+// Html cut into at most Count parts of about equal text, each after the first opening with
+// a top-level paragraph or heading that a hard page break begins. The first part keeps the
+// first such page (the cover's end) and the page after it. Fewer than two parts: nullopt.
+std::optional<HtmlParts> _cut_html(const QString& Html, int Count) {
+    const auto Bounds = _body_bounds(Html);
+    if (!Bounds || Count < 2) {
+        return std::nullopt;
+    }
+    const auto [Start, End] = *Bounds;
+    const auto Pictures = _picture_data(Html);
+    std::size_t Picture = 0;
+    qsizetype PictureChars = 0;
+    // Each place a part may begin, with the text before it.
+    std::vector<std::pair<qsizetype, qsizetype>> Cuts;
+    // Where the block each place opens with ends (its closing tag's start).
+    std::vector<qsizetype> Opening;
+    int Depth = 0;
+    bool IsFirstBreak = true;
+    for (qsizetype At = Html.indexOf(u'<', Start); At >= 0 && At < End; At = Html.indexOf(u'<', At + 1)) {
+        while (Picture < Pictures.size() && Pictures[Picture].first < At) {
+            PictureChars += Pictures[Picture].second - Pictures[Picture].first;
+            At = std::max(At, Pictures[Picture].second);
+            ++Picture;
+        }
+        if (Html.at(At) != u'<') {
+            continue;
+        }
+        const QString Name = _tag_name(Html, At);
+        const bool IsClosing = At + 1 < Html.size() && Html.at(At + 1) == u'/';
+        if (Name == QStringLiteral("table") || Name == QStringLiteral("ul") || Name == QStringLiteral("ol")) {
+            // A stray closing tag, which Qt's reader passes over, closes nothing.
+            Depth = IsClosing ? std::max(Depth - 1, 0) : Depth + 1;
+            continue;
+        }
+        const bool IsBlock = Name == QStringLiteral("p") ||
+                             (Name.size() == 2 && Name.at(0) == u'h' && Name.at(1) >= u'1' && Name.at(1) <= u'6');
+        if (IsClosing || !IsBlock || Depth != 0) {
+            continue;
+        }
+        const qsizetype TagEnd = Html.indexOf(u'>', At);
+        if (TagEnd < 0 || !Html.mid(At, TagEnd - At).contains(QStringLiteral("page-break-before:always"))) {
+            continue;
+        }
+        if (IsFirstBreak) {
+            IsFirstBreak = false;
+            continue;
+        }
+        Cuts.emplace_back(At, At - PictureChars);
+        Opening.push_back(Html.indexOf(QStringLiteral("</") + Name + u'>', TagEnd));
+    }
+    if (Cuts.empty()) {
+        return std::nullopt;
+    }
+    // Text before a place: its position less the picture data before it.
+    const auto TextBefore = [&Pictures](qsizetype At) {
+        qsizetype Before = At;
+        for (const auto& [From, To] : Pictures) {
+            if (From < At) {
+                Before -= std::min(To, At) - From;
+            }
+        }
+        return Before;
+    };
+    const qsizetype First = TextBefore(Start);
+    const qsizetype Text = TextBefore(End) - First;
+    HtmlParts Parts;
+    Parts.Head = Html.left(Start);
+    Parts.Tail = Html.mid(End);
+    qsizetype From = Start;
+    std::size_t Next = 0;
+    for (int Part = 1; Part < Count && Next < Cuts.size(); ++Part) {
+        const qsizetype Target = First + Text * Part / Count;
+        // The cut nearest the target; ties go to the earlier.
+        while (Next + 1 < Cuts.size() &&
+               std::abs(Cuts[Next + 1].second - Target) < std::abs(Cuts[Next].second - Target)) {
+            ++Next;
+        }
+        if (Opening[Next] < 0) {
+            return std::nullopt;
+        }
+        // The next part's first block ends this part too (hidden), so that the part learns
+        // where the whole text's layout would put it.
+        const qsizetype OpeningEnd = Html.indexOf(u'>', Opening[Next]) + 1;
+        Parts.Bodies.append(Html.mid(From, Cuts[Next].first - From) +
+                            Html.mid(Cuts[Next].first, OpeningEnd - Cuts[Next].first));
+        From = Cuts[Next].first;
+        ++Next;
+    }
+    Parts.Bodies.append(Html.mid(From, End - From));
+    return Parts;
+}
+
+// A heading of a later part, as the Contents rows look it up.
+struct PartHeading {
+    QString Text;
+    int Level = 0;
+    int Sheet = 0;  // among the part's own sheets
+};
+
+// One part's painter: its document, laid out on its sheets, then painted into a PDF.
+struct PartPainter {
+    int Index = 0;
+    QString Html;
+    QByteArray Pdf;
+    std::unique_ptr<QBuffer> Out;
+    std::unique_ptr<QPdfWriter> Writer;
+    std::unique_ptr<QTextDocument> Document;
+    PageMap Sheets;
+    QSizeF PageSize;
+    QList<PartHeading> Headings;
+    // The top of the part's first block, and of the next part's first block that ends it
+    // (hidden), in the part's own layout.
+    double Top = 0.0;
+    double NextTop = 0.0;
+    // The fraction of a pixel at which the whole text's layout puts the part's first block.
+    double Fraction = 0.0;
+    // False when the part would not lie out as it does inside the whole text.
+    bool IsUsable = false;
+    // Whether the next part's first block ends this part.
+    bool HasNext = false;
+    // The part's own sheets (its sheets without the next part's first).
+    int SheetCount = 0;
+    // The part's last block: the next part's first when there is one (hidden but to count
+    // the sheets).
+    QTextBlock Closing;
+    SheetNumbering Numbering;
+    std::exception_ptr Error;
+};
+
+// Cuts Painter's part into sheets, the first beginning at FirstTop. The block that ends a
+// part before the last opens one sheet more, the next part's first: the part's last sheet
+// ends where that one begins, as in the whole text.
+void _read_sheets(PartPainter& Painter, double FirstTop) {
+    if (Painter.HasNext) {
+        Painter.Closing.setVisible(true);
+    }
+    Painter.Sheets = build_page_map(*Painter.Document, FirstTop, Painter.PageSize.height());
+    if (Painter.HasNext) {
+        Painter.Closing.setVisible(false);
+    }
+    Painter.SheetCount = Painter.Sheets.sheet_count() - (Painter.HasNext ? 1 : 0);
+}
+
+// Reads Painter's part of Record and lays it out on its sheets.
+void _lay_out_part(const Proposal& Record, PartPainter& Painter) {
+    Proposal Part = Record;
+    Part.ContentHtml = Painter.Html;
+    Painter.Out = std::make_unique<QBuffer>(&Painter.Pdf);
+    Painter.Out->open(QIODevice::WriteOnly);
+    Painter.Writer = std::make_unique<QPdfWriter>(Painter.Out.get());
+    _set_up(*Painter.Writer, Record);
+    // The export copy as build_print_document makes it, of the part's text alone.
+    Painter.Document = read_print_document(Part);
+    QTextDocument& Document = *Painter.Document;
+    const auto OpensASheet = [](const QTextBlock& Block) {
+        return Block.blockFormat().pageBreakPolicy().testFlag(QTextFormat::PageBreak_AlwaysBefore) &&
+               !is_blank_text(Block.text());
+    };
+    if (Painter.HasNext && (Document.blockCount() < 2 || !OpensASheet(Document.lastBlock()))) {
+        return;
+    }
+    if (Painter.Index == 0) {
+        typeset_for_print(Document, Part);
+    } else {
+        // A later part opens with the block its break begins; it holds no cover and no
+        // Contents, which the first part's fitting alone reads.
+        if (!OpensASheet(Document.firstBlock()) || cover_page_count(Document) != 0 || has_contents_table(Document)) {
+            return;
+        }
+        apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
+    }
+    Painter.PageSize = prepare_printed_layout(Document, *Painter.Writer, &Record);
+    Document.setPageSize(QSizeF(Painter.PageSize.width(), -1));
+    const QAbstractTextDocumentLayout& Layout = *Document.documentLayout();
+    const QTextBlock First = Document.firstBlock();
+    Painter.Top = Layout.blockBoundingRect(First).top();
+    const QTextBlock Last = Document.lastBlock();
+    Painter.Closing = Last;
+    if (Painter.HasNext) {
+        Painter.NextTop = Layout.blockBoundingRect(Last).top();
+    }
+    // A later part's first sheet holds the space above its first block, as the break's
+    // sheet does.
+    _read_sheets(Painter, Painter.Index > 0 ? Painter.Top - First.blockFormat().topMargin() : 0.0);
+    if (Painter.HasNext &&
+        (Painter.SheetCount < 1 || std::abs(Painter.Sheets.start_of(Painter.SheetCount) -
+                                            (Painter.NextTop - Last.blockFormat().topMargin())) > 1e-6)) {
+        return;
+    }
+    if (Painter.Index > 0) {
+        for (QTextBlock Block = First; Block.isValid() && !(Painter.HasNext && Block == Last); Block = Block.next()) {
+            if (Block.blockFormat().headingLevel() > 0 && !trim_unicode(Block.text()).isEmpty()) {
+                Painter.Headings.append(
+                    {Block.text(), Block.blockFormat().headingLevel(), Painter.Sheets.sheet_of_block(Block)});
+            }
+        }
+    }
+    Painter.IsUsable = true;
+}
+
+// Sets the spacer block that opens a later part to Height and returns the top of the block
+// after it.
+double _space_part(QTextDocument& Document, double Height) {
+    QTextBlockFormat Spacer;
+    Spacer.setLineHeight(Height, QTextBlockFormat::FixedHeight);
+    QTextCursor(Document.firstBlock()).setBlockFormat(Spacer);
+    return Document.documentLayout()->blockBoundingRect(Document.firstBlock().next()).top();
+}
+
+// Moves a later part's text down so that its first block's top meets the pixel grid at the
+// fraction of the pixel it has in the whole text's layout (Fraction, from 0 to 1), and reads
+// its sheets again: Qt rounds bullets and table rules to whole pixels where they stand, so
+// only so does the part print them as the whole text does. A hidden block of less than a
+// pixel's height above the text moves it. False when the sheets are not as many as before.
+bool _shift_part(PartPainter& Painter, double Fraction) {
+    QTextDocument& Document = *Painter.Document;
+    const int Count = Painter.SheetCount;
+    const QTextBlock First = Document.firstBlock();
+    const double Margin = First.blockFormat().topMargin();
+    // Qt lays out a hidden block as no block at all: the next part's first block is shown
+    // while the text moves.
+    if (Painter.HasNext) {
+        Painter.Closing.setVisible(true);
+    }
+    QTextCursor Cursor(First);
+    Cursor.insertBlock(First.blockFormat(), First.charFormat());
+    // Below a block a pixel high, the text starts at Below; moved by Height it starts at
+    // Fraction of a pixel.
+    const double Below = _space_part(Document, 1.0) - 1.0;
+    double Height = std::fmod(Fraction - Below, 1.0);
+    if (Height <= 0.0) {
+        Height += 1.0;
+    }
+    const double Top = _space_part(Document, Height);
+    Document.firstBlock().setVisible(false);
+    _read_sheets(Painter, Top - Margin);
+    return Painter.SheetCount == Count && std::abs(std::fmod(Top - Fraction + 1.0, 1.0)) < 1e-9;
+}
+
+// Gives every part its place among the sheets, and writes the first part's Contents numbers
+// from the headings of every part, as the whole text's Contents would read them.
+void _number_parts(const Proposal& Record, std::vector<PartPainter>& Painters) {
+    PartPainter& Head = Painters.front();
+    QTextDocument& Document = *Head.Document;
+    int Total = 0;
+    for (const PartPainter& Painter : Painters) {
+        Total += Painter.SheetCount;
+    }
+    const int CoverPages = Total > 1 ? printed_cover_pages(Document, &Record) : 0;
+    // Qt lays out a hidden block as no block at all: the second part's first block is shown
+    // while the Contents numbers change the text.
+    Head.Closing.setVisible(true);
+    // The later parts' headings stand, hidden, after the first part's text, where the
+    // Contents rows look for them; each keeps its sheet among the whole text's.
+    const int FirstAfter = Document.blockCount();
+    std::vector<int> SheetsAfter;
+    int Offset = Head.SheetCount;
+    QTextCursor Cursor(&Document);
+    Cursor.movePosition(QTextCursor::End);
+    for (std::size_t Index = 1; Index < Painters.size(); ++Index) {
+        for (const PartHeading& Heading : std::as_const(Painters[Index].Headings)) {
+            QTextBlockFormat Format;
+            Format.setHeadingLevel(Heading.Level);
+            Cursor.insertBlock(Format, QTextCharFormat());
+            Cursor.insertText(Heading.Text);
+            SheetsAfter.push_back(Offset + Heading.Sheet);
+        }
+        Offset += Painters[Index].SheetCount;
+    }
+    for (QTextBlock Block = Document.findBlockByNumber(FirstAfter); Block.isValid(); Block = Block.next()) {
+        Block.setVisible(false);
+    }
+    // The block that ends the first part opens the second one's first sheet.
+    const int Opening = FirstAfter - 1;
+    const auto PageOf = [&](const QTextBlock& Block) {
+        const int Number = Block.blockNumber();
+        const int Sheet = Number >= FirstAfter ? SheetsAfter.at(static_cast<std::size_t>(Number - FirstAfter))
+                          : Number == Opening  ? Head.SheetCount
+                                               : Head.Sheets.sheet_of_block(Block);
+        return Sheet + 1 - CoverPages;
+    };
+    // A number of another width can wrap its row anew: the sheets are read again below.
+    refresh_contents_numbers(Document, PageOf);
+    // Where the whole text's layout puts each part's first block: the first part is laid out
+    // where the whole text is, each later one follows the one before. Qt rounds bullets and
+    // table rules to whole pixels where they stand in the whole text, so each later part is
+    // moved down to meet the pixel grid at the same fraction.
+    Head.Closing.setVisible(true);
+    double Top = Document.documentLayout()->blockBoundingRect(Head.Closing).top();
+    _read_sheets(Head, 0.0);
+    for (std::size_t Index = 1; Index < Painters.size(); ++Index) {
+        PartPainter& Painter = Painters[Index];
+        Painter.Fraction = Top - std::floor(Top);
+        Top += Painter.NextTop - Painter.Top;
+    }
+    Total = 0;
+    for (PartPainter& Painter : Painters) {
+        Painter.Numbering.FirstSheet = Total;
+        Total += Painter.SheetCount;
+    }
+    for (PartPainter& Painter : Painters) {
+        Painter.Numbering.PageCount = Total;
+        Painter.Numbering.CoverPages = CoverPages;
+    }
+}
+
+// Paints every sheet of Painter's part into its PDF.
+void _paint_part_sheets(const Proposal& Record, PartPainter& Painter, const QString& CannotOpen) {
+    QPainter Pen;
+    if (!Pen.begin(Painter.Writer.get())) {
+        throw ExportError(CannotOpen);
+    }
+    try {
+        paint_printed_sheets(*Painter.Document, Painter.Sheets, *Painter.Writer, Pen, &Record, Painter.Numbering,
+                             {0, Painter.SheetCount});
+    } catch (...) {
+        Pen.end();
+        throw;
+    }
+    if (!Pen.end()) {
+        throw ExportError(CannotOpen);
+    }
+}
+
+// Record's PDF painted in parts by up to Count painters at once, the parts joined in order;
+// empty when the text cannot be cut so or a part would not lie out as in the whole text (the
+// caller then paints it otherwise). Rethrows a painter's error.
+QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& CannotOpen, int& Parts) {
+    const std::optional<HtmlParts> Cut = _cut_html(Record.ContentHtml, Count);
+    if (!Cut) {
+        return {};
+    }
+    std::vector<PartPainter> Painters(static_cast<std::size_t>(Cut->Bodies.size()));
+    for (qsizetype Index = 0; Index < Cut->Bodies.size(); ++Index) {
+        Painters[static_cast<std::size_t>(Index)].Index = static_cast<int>(Index);
+        Painters[static_cast<std::size_t>(Index)].Html = Cut->Head + Cut->Bodies.at(Index) + Cut->Tail;
+        Painters[static_cast<std::size_t>(Index)].HasNext = Index + 1 < Cut->Bodies.size();
+    }
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int LaidOut = 0;
+    bool IsDecided = false;
+    bool IsPainted = false;
+    // Each painter lays its part out, waits until the parts are numbered, paints and lets its
+    // document go on its own thread.
+    const auto Run = [&](PartPainter& Painter, bool IsHead) {
+        try {
+            _lay_out_part(Record, Painter);
+        } catch (...) {
+            Painter.Error = std::current_exception();
+        }
+        if (!IsHead) {
+            std::unique_lock<std::mutex> Guard(Lock);
+            ++LaidOut;
+            Changed.notify_all();
+            Changed.wait(Guard, [&] { return IsDecided; });
+        }
+    };
+    const auto Paint = [&](PartPainter& Painter) {
+        try {
+            if (IsPainted && !Painter.Error) {
+                if (Painter.Index == 0 || _shift_part(Painter, Painter.Fraction)) {
+                    _paint_part_sheets(Record, Painter, CannotOpen);
+                } else {
+                    Painter.IsUsable = false;
+                }
+            }
+        } catch (...) {
+            Painter.Error = std::current_exception();
+        }
+        Painter.Document.reset();
+        Painter.Writer.reset();
+        Painter.Out.reset();
+    };
+    std::vector<std::unique_ptr<QThread>> Threads;
+    for (std::size_t Index = 1; Index < Painters.size(); ++Index) {
+        Threads.emplace_back(QThread::create([&, Index] {
+            Run(Painters[Index], false);
+            Paint(Painters[Index]);
+        }));
+        Threads.back()->start();
+    }
+    Run(Painters.front(), true);
+    {
+        std::unique_lock<std::mutex> Guard(Lock);
+        Changed.wait(Guard, [&] { return LaidOut == static_cast<int>(Painters.size()) - 1; });
+    }
+    const bool IsUsable = std::all_of(Painters.begin(), Painters.end(),
+                                      [](const PartPainter& Painter) { return Painter.IsUsable && !Painter.Error; });
+    std::exception_ptr NumberingError;
+    if (IsUsable) {
+        try {
+            _number_parts(Record, Painters);
+        } catch (...) {
+            NumberingError = std::current_exception();
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        IsDecided = true;
+        IsPainted = IsUsable && !NumberingError;
+    }
+    Changed.notify_all();
+    Paint(Painters.front());
+    for (const std::unique_ptr<QThread>& Thread : Threads) {
+        Thread->wait();
+    }
+    if (NumberingError) {
+        std::rethrow_exception(NumberingError);
+    }
+    for (const PartPainter& Painter : Painters) {
+        if (Painter.Error) {
+            std::rethrow_exception(Painter.Error);
+        }
+    }
+    // A part that moved did not keep its sheets: painted otherwise.
+    if (!IsUsable ||
+        !std::all_of(Painters.begin(), Painters.end(), [](const PartPainter& Painter) { return Painter.IsUsable; })) {
+        log_exception(QStringLiteral("PDF export: painted without parts"),
+                      QStringLiteral("a part would not lie out as it does in the whole text"));
+        return {};
+    }
+    QList<QByteArray> Pdfs;
+    for (const PartPainter& Painter : Painters) {
+        Pdfs.append(Painter.Pdf);
+    }
+    try {
+        QByteArray Joined = join_pdf_parts(Pdfs);
+        if (pdf_part_page_count(Joined) == Painters.back().Numbering.PageCount) {
+            Parts = static_cast<int>(Painters.size());
+            return Joined;
+        }
+    } catch (const ExportError& Error) {
+        log_exception(QStringLiteral("PDF export: painted without parts"), Error);
+    }
+    return {};
+}
+
 }  // namespace
 
 int pdf_painter_count(const Proposal& Record) {
-    const qsizetype ByLength = 1 + _text_length(Record.ContentHtml) / TEXT_PER_PAINTER;
-    return static_cast<int>(std::clamp<qsizetype>(ByLength, 1, std::min(MAX_PAINTERS, _idle_cores())));
+    const int ByLength = static_cast<int>(
+        std::clamp<qsizetype>(1 + _text_length(Record.ContentHtml) / TEXT_PER_PAINTER, 1, MAX_PAINTERS));
+    // Painters of parts do one painter's work between them, so they share it whatever the
+    // load; painters that each lay out the whole text only wait for each other beyond the
+    // idle cores.
+    if (ByLength < 2 || _cut_html(Record.ContentHtml, ByLength)) {
+        return ByLength;
+    }
+    return std::min(ByLength, _idle_cores());
 }
 
 PdfExporter::PdfExporter(int Painters)
@@ -201,7 +726,11 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
         throw ExportError(CannotOpen);
     }
     const int Painters = _painters > 0 ? _painters : pdf_painter_count(Record);
-    const QByteArray Shared = Painters > 1 ? _paint_shared(Record, Painters, CannotOpen) : QByteArray();
+    _painted_parts = 0;
+    QByteArray Shared = Painters > 1 ? _paint_in_parts(Record, Painters, CannotOpen, _painted_parts) : QByteArray();
+    if (Painters > 1 && Shared.isEmpty()) {
+        Shared = _paint_shared(Record, Painters, CannotOpen);
+    }
     if (Shared.isEmpty()) {
         _paint(Record, Writer, {}, CannotOpen);
     } else if (Partial.write(Shared) != Shared.size()) {

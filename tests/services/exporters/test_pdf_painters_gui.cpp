@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "models/proposal.h"
+#include "services/document/template_document.h"
 #include "services/exporters/export_factory.h"
 #include "services/exporters/pdf_exporter.h"
 #include "services/exporters/pdf_join.h"
@@ -88,6 +90,87 @@ Proposal repeated_proposal(int Repeats) {
     Proposal Record = proposal_fixture::five_page_proposal(DATA_DIR);
     Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml, Repeats);
     return Record;
+}
+
+// A proposal as an NGO sends one, stored as the editor stores it: a cover, a Contents table
+// of every heading, headed sections each opening a sheet (lists, a budget table, sub-headings
+// the Contents lists too, a section that runs on without a break, a heading named twice),
+// and annexes, the last opened by a note that is no heading. ContentsLast puts the Contents
+// at the end instead.
+Proposal ngo_proposal(bool ContentsLast = false) {
+    const QString Sentence = QStringLiteral(
+        "The Kestrel Valley Water Trust will drill and fit boreholes in the villages of Khed block, train "
+        "caretakers from each village committee and test the water every quarter with the district laboratory. ");
+    const auto Paragraphs = [&Sentence](int Count) {
+        QString Html;
+        for (int Index = 0; Index < Count; ++Index) {
+            Html += QStringLiteral("<p>") + Sentence.repeated(2 + Index % 3) + QStringLiteral("</p>");
+        }
+        return Html;
+    };
+    const QString Bullets = QStringLiteral(
+        "<ul><li>Drill twelve deep tube wells with hand pumps.</li><li>Train two caretakers per village.</li>"
+        "<li>Test every well each quarter and post the results.</li></ul>");
+    const QString Budget = QStringLiteral(
+        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\"><tr><td><b>Item</b></td>"
+        "<td><b>Units</b></td><td><b>Cost per unit (INR)</b></td><td><b>Total (INR)</b></td></tr>"
+        "<tr><td>Tube wells with hand pumps</td><td>12</td><td>1,85,000</td><td>22,20,000</td></tr>"
+        "<tr><td>Caretaker training</td><td>24</td><td>12,500</td><td>3,00,000</td></tr>"
+        "<tr><td>Water testing kits</td><td>48</td><td>4,000</td><td>1,92,000</td></tr>"
+        "<tr><td><b>Total</b></td><td></td><td></td><td><b>27,12,000</b></td></tr></table>");
+    QStringList Headings;
+    QString Sections;
+    const QString Break = QStringLiteral(" style=\"page-break-before:always\"");
+    for (int Section = 1; Section <= 14; ++Section) {
+        const QString Name = Section == 4 ? QStringLiteral("4. Budget")
+                             : Section == 9
+                                 ? QStringLiteral("9. Sustainability and exit")
+                                 : QStringLiteral("%1. Objective %1: safe water for the villages").arg(Section);
+        Headings << Name;
+        // The sixth section runs on below the fifth.
+        Sections += QStringLiteral("<h1%1>%2</h1>").arg(Section == 6 ? QString() : Break, Name);
+        Sections += Paragraphs(3 + Section % 4) + Bullets;
+        const QString Sub = QStringLiteral("%1.1 Activities and timeline").arg(Section);
+        Headings << Sub;
+        Sections += QStringLiteral("<h2>%1</h2>").arg(Sub) + Paragraphs(2 + Section % 3);
+        if (Section % 3 == 1) {
+            Sections += Budget + Paragraphs(1);
+        }
+    }
+    Headings << QStringLiteral("Annex A: Budget") << QStringLiteral("Annex B: Letters of support");
+    Sections += QStringLiteral("<h1%1>Annex A: Budget</h1>").arg(Break) + Budget + Budget + Paragraphs(2);
+    // Named as the fourth section: the Contents row finds the first.
+    Sections += QStringLiteral("<h2>4. Budget</h2>") + Paragraphs(1);
+    Sections += QStringLiteral("<p%1><i>Letters from the district water office follow.</i></p>").arg(Break);
+    Sections += QStringLiteral("<h1>Annex B: Letters of support</h1>") + Paragraphs(4);
+    const QString Cover = QStringLiteral(
+        "<p align=\"center\" style=\"font-size:24pt\"><b>Safe Water for the Kestrel Valley</b></p>"
+        "<p align=\"center\">A proposal to the Rural Water Fund</p><p align=\"center\">Kestrel Valley Water "
+        "Trust, Khed</p><p align=\"center\">March 2026</p>");
+    const QString Contents = QStringLiteral("<h1%1>Contents</h1>").arg(Break) + contents_table_html(Headings);
+    QTextDocument Document;
+    Document.setHtml(ContentsLast ? Cover + Sections + Contents : Cover + Contents + Sections);
+    Proposal Record = proposal_fixture::five_page_proposal(DATA_DIR);
+    Record.Title = QStringLiteral("Safe Water for the Kestrel Valley");
+    Record.FooterText = QStringLiteral("Kestrel Valley Water Trust");
+    Record.ContentHtml = Document.toHtml();
+    return Record;
+}
+
+// The number the Contents page prints beside Heading; 0 when the row is not found.
+int contents_number(const PdfPage& Page, const QString& Heading) {
+    for (const PdfTextLine& Row : Page.Lines) {
+        if (Row.Text.trimmed() != Heading) {
+            continue;
+        }
+        for (const PdfTextLine& Cell : Page.Lines) {
+            const bool IsBeside = std::abs(Cell.Box.center().y() - Row.Box.center().y()) < 2.0;
+            if (IsBeside && Cell.Box.left() > Row.Box.right() && Cell.Text.trimmed().toInt() > 0) {
+                return Cell.Text.trimmed().toInt();
+            }
+        }
+    }
+    return 0;
 }
 
 QString export_pdf(const Proposal& Record, int Painters, const QTemporaryDir& Dir) {
@@ -173,6 +256,62 @@ TEST(PdfPainters, SharedPaintingPrintsWhatOnePainterPrints) {
     }
 }
 
+TEST(PdfPainters, PartsLaidOutAloneNumberTheirPagesAndContentsAsTheWholeText) {
+    const struct {
+        const char* Name;
+        Proposal Record;
+        bool IsCut;
+    } Cases[] = {
+        {"Contents after the cover", ngo_proposal(), true},
+        // The Contents lists headings above it: the text is not cut, every painter reads it whole.
+        {"Contents at the end", ngo_proposal(true), false},
+    };
+    for (const auto& Case : Cases) {
+        QTemporaryDir Dir;
+        const QString Alone = export_pdf(Case.Record, 1, Dir);
+        const PdfDocumentText One = read_pdf(Alone);
+        ASSERT_TRUE(One.Error.isEmpty()) << Case.Name;
+        ASSERT_GT(One.Pages.size(), 30) << Case.Name;
+        for (const int Painters : {2, 3, 4}) {
+            const QString Shared = Dir.filePath(QStringLiteral("parts-%1.pdf").arg(Painters));
+            PdfExporter Exporter(Painters);
+            Exporter.export_proposal(Case.Record, Shared);
+            EXPECT_EQ(Exporter.painted_parts(), Case.IsCut ? Painters : 0) << Case.Name << ", " << Painters;
+            const PdfDocumentText Many = read_pdf(Shared);
+            ASSERT_EQ(Many.Pages.size(), One.Pages.size()) << Case.Name << ", " << Painters << " painters";
+            for (qsizetype Page = 0; Page < One.Pages.size(); ++Page) {
+                // The text with its running header, "Page N of M" footer and Contents numbers.
+                ASSERT_EQ(Many.Pages[Page].text().toStdString(), One.Pages[Page].text().toStdString())
+                    << Case.Name << ", " << Painters << " painters, page " << Page + 1;
+                EXPECT_EQ(render_pdf_page(Shared, static_cast<int>(Page), 30),
+                          render_pdf_page(Alone, static_cast<int>(Page), 30))
+                    << Case.Name << ", " << Painters << " painters, page " << Page + 1;
+            }
+            if (!Case.IsCut) {
+                continue;
+            }
+            // Each Contents number is the printed page of its heading, counted after the cover,
+            // the fourth section's "4. Budget" the first of the two.
+            for (const QString& Heading :
+                 {QStringLiteral("4. Budget"), QStringLiteral("9. Sustainability and exit"),
+                  QStringLiteral("12.1 Activities and timeline"), QStringLiteral("Annex B: Letters of support")}) {
+                const int Number = contents_number(Many.Pages[1], Heading);
+                ASSERT_GT(Number, 1) << Heading.toStdString();
+                ASSERT_LT(Number, Many.Pages.size());
+                const PdfPage& Printed = Many.Pages[Number];
+                EXPECT_FALSE(Printed.lines_containing(Heading).isEmpty())
+                    << Heading.toStdString() << " is not on page " << Number;
+                EXPECT_FALSE(
+                    Printed.lines_containing(QStringLiteral("Page %1 of %2").arg(Number).arg(Many.Pages.size() - 1))
+                        .isEmpty())
+                    << Heading.toStdString();
+            }
+            EXPECT_LT(contents_number(Many.Pages[1], QStringLiteral("4. Budget")),
+                      contents_number(Many.Pages[1], QStringLiteral("Annex A: Budget")));
+        }
+    }
+}
+
 TEST(PdfPainters, APainterPerSixtyPagesOfTextAtMost) {
     // Pictures weigh nothing: the fifty-page proposal is mostly picture data.
     EXPECT_EQ(pdf_painter_count(fifty_page_proposal()), 1);
@@ -180,6 +319,8 @@ TEST(PdfPainters, APainterPerSixtyPagesOfTextAtMost) {
     const int Long = pdf_painter_count(repeated_proposal(70));
     EXPECT_GE(Long, 1);
     EXPECT_LE(Long, 3);
+    // Its sections each open a sheet: painters of its parts share it whatever the load.
+    EXPECT_EQ(Long, 3);
 }
 
 TEST(PdfJoin, PartsJoinInOrderWithTheirLinksAndFonts) {
