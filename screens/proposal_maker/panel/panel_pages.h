@@ -134,6 +134,8 @@ struct SectionRowFace {
     bool IsNameBold = false;  // on the current row
 };
 SectionRowFace section_row_face(const SectionRow& Row);
+// The one badge a row shows, as section_row_face gives it, without its colours.
+QString section_row_badge_text(const SectionRow& Row);
 
 // The parts of a row a press or the pointer can meet.
 enum class SectionRowPart { NONE, HANDLE, CHECKBOX, NAME, BADGE };
@@ -166,10 +168,33 @@ public:
     bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
                    const QModelIndex& Index) override;
 
+    // Of Rows shown in Base: the widest a row's name, badge and left margin take on one line,
+    // and whether every name's font is as high as the row's other parts. Rows of such a width
+    // are all one height in an item that wide (see one_line_fits).
+    std::pair<int, bool> one_line_extent(const QList<SectionRow>& Rows, const QFont& Base) const;
+    // Whether a row of that extent shows its name on one line in an item ItemWidth wide.
+    static bool one_line_fits(int Extent, int ItemWidth);
+
 private:
-    // Wrapped heights of names already measured, for the width they were measured at.
+    // The fonts of a row's parts in one base font, and what they measure.
+    struct Fonts {
+        QFont Base;
+        QFont Names[2][2];  // [sub-section][bold]
+        QString NameKeys[2][2];
+        int NameHeights[2][2] = {};
+        QFont Badge;
+        QString BadgeKey;
+        int PartsHeight = 0;  // the tallest of a row's parts besides its name
+    };
+    const Fonts& _fonts(const QFont& Base) const;
+    // A text's width on one line, measured once per font.
+    int _text_width(const QFont& Font, const QString& FontKey, const QString& Text) const;
+
+    mutable std::optional<Fonts> _fonts_measured;
+    // Widths of names and badges on one line, by font and text.
+    mutable QHash<QString, int> _text_widths;
+    // Wrapped heights of names already measured, by font, name and the width they had.
     mutable QHash<QString, int> _name_heights;
-    mutable int _measured_width = -1;
 };
 
 // ---- Drag list ------------------------------------------------------------------------
@@ -191,6 +216,13 @@ public:
     QRect part_rect(int Row, SectionRowPart Part) const;
     // Lays the rows out again at once (their heights follow their names and states).
     void relayout_rows();
+    // What the rows about to be laid out show: when every name fits on one line at the
+    // list's width, every row has one height and the list lays them out from one row's
+    // size, without measuring the others.
+    void note_rows(const QList<SectionRow>& Rows);
+    // Every row is known to be one line high at the list's width now.
+    bool has_one_row_height() const;
+    void doItemsLayout() override;
 
 signals:
     void SectionDropped(const QString& Name, const QString& BeforeName);
@@ -216,6 +248,10 @@ private:
 
     // The section whose drag this list started; "" outside a drag.
     QString _dragged_name;
+    // Of the rows last noted: their widest one-line extent, and whether their names' fonts
+    // are no higher than their other parts.
+    int _widest_one_line_px = 0;
+    bool _are_name_heights_equal = false;
 };
 
 // ---- Sections checklist ---------------------------------------------------------------
