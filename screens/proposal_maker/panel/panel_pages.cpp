@@ -329,31 +329,46 @@ bool SectionRowDelegate::one_line_fits(int Extent, int ItemWidth) {
     return Extent <= ItemWidth - 2 * ROW_ITEM_BORDER_PX - OTHER_PARTS_PX;
 }
 
-QSize SectionRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
-    const auto* View = qobject_cast<const QAbstractItemView*>(Option.widget);
-    const int ItemWidth = View ? View->viewport()->width() : Option.rect.width();
-    const Fonts& Measured = _fonts(Option.font);
-    const SectionRow Row = row_of(Index);
+std::optional<int> SectionRowDelegate::_name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
+                                                    bool IsMeasuring) const {
     const int Sub = Row.IsSubSection ? 1 : 0;
     const int Bold = Row.IsCurrent ? 1 : 0;
     const int Width = name_width(Row.IsSubSection ? 18 : 4, ItemWidth - 2 * ROW_ITEM_BORDER_PX,
                                  _text_width(Measured.Badge, Measured.BadgeKey, section_row_badge_text(Row)));
     // A name that fits on one line is as high as its font; only a longer one is wrapped.
-    int NameHeight = Measured.NameHeights[Sub][Bold];
-    if (_text_width(Measured.Names[Sub][Bold], Measured.NameKeys[Sub][Bold], Row.Name) > Width) {
-        const QString Key =
-            Measured.NameKeys[Sub][Bold] + QChar(0x1F) + QString::number(Width) + QChar(0x1F) + Row.Name;
-        auto Found = _name_heights.constFind(Key);
-        if (Found == _name_heights.constEnd()) {
-            // Kept for every width it was measured at (a scroll bar coming and going changes
-            // it), within bounds.
-            if (_name_heights.size() > 50000) {
-                _name_heights.clear();
-            }
-            Found = _name_heights.insert(Key, wrapped_height(Measured.Names[Sub][Bold], Row.Name, Width));
-        }
-        NameHeight = *Found;
+    if (_text_width(Measured.Names[Sub][Bold], Measured.NameKeys[Sub][Bold], Row.Name) <= Width) {
+        return Measured.NameHeights[Sub][Bold];
     }
+    const QString Key = Measured.NameKeys[Sub][Bold] + QChar(0x1F) + QString::number(Width) + QChar(0x1F) + Row.Name;
+    auto Found = _name_heights.constFind(Key);
+    if (Found != _name_heights.constEnd()) {
+        return *Found;
+    }
+    if (!IsMeasuring) {
+        return std::nullopt;
+    }
+    // Kept for every width it was measured at (a scroll bar coming and going changes it),
+    // within bounds.
+    if (_name_heights.size() > 50000) {
+        _name_heights.clear();
+    }
+    return *_name_heights.insert(Key, wrapped_height(Measured.Names[Sub][Bold], Row.Name, Width));
+}
+
+int SectionRowDelegate::rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth) const {
+    const Fonts& Measured = _fonts(Base);
+    int Count = 0;
+    for (const SectionRow& Row : Rows) {
+        Count += _name_height(Row, Measured, ItemWidth, false) ? 0 : 1;
+    }
+    return Count;
+}
+
+QSize SectionRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+    const auto* View = qobject_cast<const QAbstractItemView*>(Option.widget);
+    const int ItemWidth = View ? View->viewport()->width() : Option.rect.width();
+    const Fonts& Measured = _fonts(Option.font);
+    const int NameHeight = _name_height(row_of(Index), Measured, ItemWidth, true).value_or(0);
     return {0, std::max(NameHeight, Measured.PartsHeight) + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX};
 }
 
@@ -387,6 +402,9 @@ SectionsListWidget::SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
     // The pointer's shape follows the row's parts.
     setMouseTracking(true);
     set_reorder_enabled(true);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &SectionsListWidget::_on_scroll_range_changed);
+    // The writer's own scrolling wins over a place kept while rows are laid out.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _kept_scroll = -1; });
 }
 
 std::pair<int, SectionRowPart> SectionsListWidget::part_at(const QPoint& Position) const {
@@ -437,6 +455,7 @@ void SectionsListWidget::relayout_rows() {
 }
 
 void SectionsListWidget::note_rows(const QList<SectionRow>& Rows) {
+    _rows = Rows;
     const auto* Delegate = qobject_cast<const SectionRowDelegate*>(itemDelegate());
     if (Delegate == nullptr) {
         _are_name_heights_equal = false;
@@ -451,8 +470,43 @@ bool SectionsListWidget::has_one_row_height() const {
 
 void SectionsListWidget::doItemsLayout() {
     // Set again before every layout: the size Qt keeps of one row is measured afresh.
-    setUniformItemSizes(has_one_row_height());
+    const bool IsUniform = has_one_row_height();
+    setUniformItemSizes(IsUniform);
+    // Names that wrap where they were never wrapped before are laid out a batch of rows a
+    // turn, so that a long list does not hold the window; the list keeps its place meanwhile.
+    const auto* Delegate = qobject_cast<const SectionRowDelegate*>(itemDelegate());
+    const bool IsBatched = !IsUniform && Delegate != nullptr &&
+                           Delegate->rows_to_wrap(_rows, font(), viewport()->width()) > ROWS_MEASURED_PER_TURN;
+    setLayoutMode(IsBatched ? QListView::Batched : QListView::SinglePass);
+    setBatchSize(ROWS_MEASURED_PER_TURN);
+    if (IsBatched && verticalScrollBar()->value() > 0) {
+        _kept_scroll = std::max(_kept_scroll, verticalScrollBar()->value());
+    }
     QListWidget::doItemsLayout();
+}
+
+void SectionsListWidget::resizeEvent(QResizeEvent* Event) {
+    QListWidget::resizeEvent(Event);
+    // Rows are as high as their names wrap at the list's width: a scroll bar coming or going,
+    // as a long list is laid out, changes that width too.
+    if (Event->size().width() != Event->oldSize().width() && !uniformItemSizes()) {
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void SectionsListWidget::keep_scroll(int Value) {
+    verticalScrollBar()->setValue(Value);
+    _kept_scroll = verticalScrollBar()->value() < Value ? Value : -1;
+}
+
+void SectionsListWidget::_on_scroll_range_changed() {
+    if (_kept_scroll < 0) {
+        return;
+    }
+    verticalScrollBar()->setValue(_kept_scroll);
+    if (verticalScrollBar()->value() >= _kept_scroll) {
+        _kept_scroll = -1;
+    }
 }
 
 void SectionsListWidget::mousePressEvent(QMouseEvent* Event) {
@@ -781,7 +835,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             }
         }
         _list_widget->relayout_rows();
-        _list_widget->verticalScrollBar()->setValue(ScrollPosition);
+        _list_widget->keep_scroll(ScrollPosition);
     }
     if (!_count_label || !_progress_bar) {
         return;

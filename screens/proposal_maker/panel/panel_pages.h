@@ -174,6 +174,9 @@ public:
     std::pair<int, bool> one_line_extent(const QList<SectionRow>& Rows, const QFont& Base) const;
     // Whether a row of that extent shows its name on one line in an item ItemWidth wide.
     static bool one_line_fits(int Extent, int ItemWidth);
+    // How many of Rows have a name to wrap, in an item ItemWidth wide, that was not wrapped
+    // at that width before.
+    int rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth) const;
 
 private:
     // The fonts of a row's parts in one base font, and what they measure.
@@ -189,6 +192,10 @@ private:
     const Fonts& _fonts(const QFont& Base) const;
     // A text's width on one line, measured once per font.
     int _text_width(const QFont& Font, const QString& FontKey, const QString& Text) const;
+    // The height of Row's name in an item ItemWidth wide; wrapped now unless measured before
+    // or, without IsMeasuring, no value.
+    std::optional<int> _name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
+                                    bool IsMeasuring) const;
 
     mutable std::optional<Fonts> _fonts_measured;
     // Widths of names and badges on one line, by font and text.
@@ -198,6 +205,9 @@ private:
 };
 
 // ---- Drag list ------------------------------------------------------------------------
+
+// Rows whose names must be wrapped anew are laid out this many a turn of the event loop.
+inline constexpr int ROWS_MEASURED_PER_TURN = 150;
 
 // The checklist's list: one item per row, painted by SectionRowDelegate. Qt never moves a dropped row: a drop becomes
 // SectionDropped(X, Y), "move X in front of Y" ("" for after the last section), and the screen moves the text.
@@ -222,6 +232,8 @@ public:
     void note_rows(const QList<SectionRow>& Rows);
     // Every row is known to be one line high at the list's width now.
     bool has_one_row_height() const;
+    // Scrolls to Value, and back there as rows laid out in later turns make room for it.
+    void keep_scroll(int Value);
     void doItemsLayout() override;
 
 signals:
@@ -232,6 +244,7 @@ signals:
 protected:
     void startDrag(Qt::DropActions SupportedActions) override;
     void dropEvent(QDropEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     // The pointer's shape follows the part under it.
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -252,6 +265,10 @@ private:
     // are no higher than their other parts.
     int _widest_one_line_px = 0;
     bool _are_name_heights_equal = false;
+    QList<SectionRow> _rows;
+    // Where the list is to stand once the rows laid out in later turns reach it; -1 for none.
+    int _kept_scroll = -1;
+    void _on_scroll_range_changed();
 };
 
 // ---- Sections checklist ---------------------------------------------------------------

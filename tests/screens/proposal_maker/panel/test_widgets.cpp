@@ -383,6 +383,26 @@ QList<SectionStatus> numbered_sections(int Count) {
     return Sections;
 }
 
+// The first Rows rows and the last stand where the list shows them, each as high as the
+// checklist's delegate measures it on its own and right under the row before.
+bool is_laid_out_as_measured(const QListWidget& List, int Rows) {
+    const SectionRowDelegate Fresh;
+    QStyleOptionViewItem Option;
+    Option.initFrom(&List);
+    Option.widget = &List;
+    Option.font = List.font();
+    int Bottom = -1;
+    for (int Row = 0; Row < std::min(Rows, List.count()); ++Row) {
+        const QRect Rect = List.visualItemRect(List.item(Row));
+        if (Rect.height() != Fresh.sizeHint(Option, List.model()->index(Row, 0)).height() ||
+            (Bottom >= 0 && Rect.top() != Bottom + 1)) {
+            return false;
+        }
+        Bottom = Rect.bottom();
+    }
+    return List.count() > 0 && !List.visualItemRect(List.item(List.count() - 1)).isEmpty();
+}
+
 // Each row where the list shows it: as high as the checklist's delegate measures that row on
 // its own, right under the row before, with its name whole (on one line, or wrapped into
 // the row's height) and its badge whole.
@@ -470,6 +490,49 @@ TEST(SectionsPanel, ALongChecklistIsLaidOutFromOneRowWhileEveryRowFitsOnOneLine)
     List.scrollToBottom();
     QApplication::processEvents();
     EXPECT_TRUE(List.viewport()->rect().intersects(List.visualItemRect(List.item(1667))));
+}
+
+TEST(SectionsPanel, ALongChecklistOfWrappedNamesIsLaidOutInBatchesAndKeepsItsPlace) {
+    SectionsPanel Panel;
+    Panel.resize(360, 700);
+    Panel.show();
+    QListWidget& List = *SectionsPanelProbe::list_widget(Panel);
+    auto* Counting = new CountingRowDelegate(&List);
+    List.setItemDelegate(Counting);
+    // An import whose headings repeat: every top-level row warns of its duplicate, and the
+    // names wrap beside the warning.
+    QList<SectionStatus> Long = numbered_sections(1667);
+    QMap<QString, QString> Queued;
+    for (SectionStatus& Top : Long) {
+        Top.Name += QStringLiteral(" of the Kestrel Valley Water Programme");
+        Top.DuplicateCount = 2;
+        Queued.insert(Top.Name, GENERATION_BADGE_QUEUED);
+    }
+    const auto IsLaidOut = [&List] { return is_laid_out_as_measured(List, 80); };
+
+    Panel.render_sections(Long);
+    EXPECT_LE(Counting->Asked, 2 * ROWS_MEASURED_PER_TURN) << "rows measured in one turn";
+    ASSERT_TRUE(QTest::qWaitFor(IsLaidOut, 10000));
+    expect_rows_as_measured(Panel, 80);
+    EXPECT_EQ(face(Panel, 0).BadgeText, DUPLICATE_BADGE_TEXT);
+
+    // Scrolled halfway down, the batch's marks arrive: the rows are measured again in
+    // batches, and the list stands where the writer left it.
+    List.verticalScrollBar()->setValue(List.verticalScrollBar()->maximum() / 2);
+    const int Place = List.verticalScrollBar()->value();
+    ASSERT_GT(Place, 0);
+    Counting->Asked = 0;
+    Panel.render_sections(Long, QString(), Queued);
+    EXPECT_LE(Counting->Asked, 2 * ROWS_MEASURED_PER_TURN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsLaidOut() && List.verticalScrollBar()->value() == Place; }, 10000))
+        << List.verticalScrollBar()->value() << " of " << Place;
+    EXPECT_EQ(face(Panel, 0).BadgeText, GENERATION_BADGE_QUEUED);
+    // Measured once, the rows are laid out again in one turn.
+    Counting->Asked = 0;
+    Panel.render_sections(Long, Long.first().Name, Queued);
+    EXPECT_TRUE(IsLaidOut());
+    EXPECT_EQ(List.verticalScrollBar()->value(), Place);
+    expect_rows_as_measured(Panel, 80);
 }
 
 TEST(SectionsPanel, RowsKeepTheirHeightsForFundersHeadingsAndLongCustomNames) {
