@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
@@ -303,11 +304,16 @@ int SectionRowDelegate::_text_width(const QFont& Font, const QString& FontKey, c
     return *Found;
 }
 
-std::pair<int, bool> SectionRowDelegate::one_line_extent(const QList<SectionRow>& Rows, const QFont& Base) const {
+std::pair<int, bool> SectionRowDelegate::one_line_extent(const QList<SectionRow>& Rows, const QFont& Base,
+                                                         int MostPx) const {
     const Fonts& Measured = _fonts(Base);
     bool IsUsed[2][2] = {{false, false}, {false, false}};
     int Widest = 0;
     for (const SectionRow& Row : Rows) {
+        if (Widest > MostPx) {
+            // Wider than that already: the rest need not be measured, and no width is known.
+            return {std::numeric_limits<int>::max(), false};
+        }
         const int Sub = Row.IsSubSection ? 1 : 0;
         const int Bold = Row.IsCurrent ? 1 : 0;
         IsUsed[Sub][Bold] = true;
@@ -325,8 +331,12 @@ std::pair<int, bool> SectionRowDelegate::one_line_extent(const QList<SectionRow>
     return {Widest, AreEqual};
 }
 
+int SectionRowDelegate::one_line_extent_at_most(int ItemWidth) {
+    return ItemWidth - 2 * ROW_ITEM_BORDER_PX - OTHER_PARTS_PX;
+}
+
 bool SectionRowDelegate::one_line_fits(int Extent, int ItemWidth) {
-    return Extent <= ItemWidth - 2 * ROW_ITEM_BORDER_PX - OTHER_PARTS_PX;
+    return Extent <= one_line_extent_at_most(ItemWidth);
 }
 
 std::optional<int> SectionRowDelegate::_name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
@@ -355,11 +365,14 @@ std::optional<int> SectionRowDelegate::_name_height(const SectionRow& Row, const
     return *_name_heights.insert(Key, wrapped_height(Measured.Names[Sub][Bold], Row.Name, Width));
 }
 
-int SectionRowDelegate::rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth) const {
+int SectionRowDelegate::rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth, int Most) const {
     const Fonts& Measured = _fonts(Base);
     int Count = 0;
     for (const SectionRow& Row : Rows) {
         Count += _name_height(Row, Measured, ItemWidth, false) ? 0 : 1;
+        if (Count > Most) {
+            break;
+        }
     }
     return Count;
 }
@@ -461,7 +474,8 @@ void SectionsListWidget::note_rows(const QList<SectionRow>& Rows) {
         _are_name_heights_equal = false;
         return;
     }
-    std::tie(_widest_one_line_px, _are_name_heights_equal) = Delegate->one_line_extent(Rows, font());
+    std::tie(_widest_one_line_px, _are_name_heights_equal) =
+        Delegate->one_line_extent(Rows, font(), SectionRowDelegate::one_line_extent_at_most(viewport()->width()));
 }
 
 bool SectionsListWidget::has_one_row_height() const {
@@ -475,8 +489,9 @@ void SectionsListWidget::doItemsLayout() {
     // Names that wrap where they were never wrapped before are laid out a batch of rows a
     // turn, so that a long list does not hold the window; the list keeps its place meanwhile.
     const auto* Delegate = qobject_cast<const SectionRowDelegate*>(itemDelegate());
-    const bool IsBatched = !IsUniform && Delegate != nullptr &&
-                           Delegate->rows_to_wrap(_rows, font(), viewport()->width()) > ROWS_MEASURED_PER_TURN;
+    const bool IsBatched =
+        !IsUniform && Delegate != nullptr &&
+        Delegate->rows_to_wrap(_rows, font(), viewport()->width(), ROWS_MEASURED_PER_TURN) > ROWS_MEASURED_PER_TURN;
     setLayoutMode(IsBatched ? QListView::Batched : QListView::SinglePass);
     setBatchSize(ROWS_MEASURED_PER_TURN);
     if (IsBatched && verticalScrollBar()->value() > 0) {
@@ -489,7 +504,7 @@ void SectionsListWidget::resizeEvent(QResizeEvent* Event) {
     QListWidget::resizeEvent(Event);
     // Rows are as high as their names wrap at the list's width: a scroll bar coming or going,
     // as a long list is laid out, changes that width too.
-    if (Event->size().width() != Event->oldSize().width() && !uniformItemSizes()) {
+    if (Event->size().width() != Event->oldSize().width() && (!uniformItemSizes() || !has_one_row_height())) {
         scheduleDelayedItemsLayout();
     }
 }

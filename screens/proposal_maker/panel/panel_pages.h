@@ -168,15 +168,17 @@ public:
     bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
                    const QModelIndex& Index) override;
 
-    // Of Rows shown in Base: the widest a row's name, badge and left margin take on one line,
-    // and whether every name's font is as high as the row's other parts. Rows of such a width
-    // are all one height in an item that wide (see one_line_fits).
-    std::pair<int, bool> one_line_extent(const QList<SectionRow>& Rows, const QFont& Base) const;
-    // Whether a row of that extent shows its name on one line in an item ItemWidth wide.
+    // Of Rows shown in Base: the widest a row's name, badge and left margin take on one line
+    // (the largest int once one passes MostPx), and whether every name's font is as high as the
+    // row's other parts. Rows of such a width are all one height in an item that wide (see
+    // one_line_fits).
+    std::pair<int, bool> one_line_extent(const QList<SectionRow>& Rows, const QFont& Base, int MostPx) const;
+    // The widest extent that shows on one line in an item ItemWidth wide.
+    static int one_line_extent_at_most(int ItemWidth);
     static bool one_line_fits(int Extent, int ItemWidth);
     // How many of Rows have a name to wrap, in an item ItemWidth wide, that was not wrapped
-    // at that width before.
-    int rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth) const;
+    // at that width before; counted up to one more than Most.
+    int rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth, int Most) const;
 
 private:
     // The fonts of a row's parts in one base font, and what they measure.
