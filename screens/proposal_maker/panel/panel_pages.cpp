@@ -265,8 +265,11 @@ void SectionRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
 }
 
 const SectionRowDelegate::Fonts& SectionRowDelegate::_fonts(const QFont& Base) const {
-    if (_fonts_measured && _fonts_measured->Base == Base) {
-        return *_fonts_measured;
+    // Two fonts kept: the list's own and the one its items are drawn in, should they differ.
+    for (const std::optional<Fonts>& Kept : _fonts_measured) {
+        if (Kept && Kept->Base == Base) {
+            return *Kept;
+        }
     }
     Fonts Measured;
     Measured.Base = Base;
@@ -284,8 +287,9 @@ const SectionRowDelegate::Fonts& SectionRowDelegate::_fonts(const QFont& Base) c
     Measured.BadgeKey = Measured.Badge.key();
     Measured.PartsHeight = std::max({QFontMetrics(section_row_handle_font(Base)).height(), CHECKBOX_SIDE_PX,
                                      QFontMetrics(Measured.Badge).height()});
-    _fonts_measured = std::move(Measured);
-    return *_fonts_measured;
+    _fonts_measured[1] = std::move(_fonts_measured[0]);
+    _fonts_measured[0] = std::move(Measured);
+    return *_fonts_measured[0];
 }
 
 int SectionRowDelegate::_text_width(const QFont& Font, const QString& FontKey, const QString& Text) const {

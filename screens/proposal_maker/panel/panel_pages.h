@@ -199,7 +199,7 @@ private:
     std::optional<int> _name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
                                     bool IsMeasuring) const;
 
-    mutable std::optional<Fonts> _fonts_measured;
+    mutable std::optional<Fonts> _fonts_measured[2];
     // Widths of names and badges on one line, by font and text.
     mutable QHash<QString, int> _text_widths;
     // Wrapped heights of names already measured, by font, name and the width they had.
