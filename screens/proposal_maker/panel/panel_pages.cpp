@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
@@ -82,8 +83,8 @@ SectionRowFace section_row_face(const SectionRow& Row) {
         Face.CheckboxText = QStringLiteral("\u2713");
         Face.CheckboxFill = QColor(PALETTE[IsOwnHeading ? "accent" : "ok"]);
     }
+    Face.BadgeText = section_row_badge_text(Row);
     if (!Row.GenerationBadge.isEmpty()) {
-        Face.BadgeText = Row.GenerationBadge;
         if (Row.GenerationBadge == GENERATION_BADGE_DONE) {
             Face.BadgeColour = QColor(PALETTE["ok"]);
         } else if (Row.GenerationBadge == GENERATION_BADGE_GENERATING ||
@@ -97,15 +98,12 @@ SectionRowFace section_row_face(const SectionRow& Row) {
             Face.BadgeColour = QColor(PALETTE["muted"]);
         }
     } else if (Row.IsDuplicate) {
-        Face.BadgeText = DUPLICATE_BADGE_TEXT;
         Face.BadgeTooltip = DUPLICATE_BADGE_TOOLTIP;
         Face.BadgeColour = QColor(PALETTE["warn"]);
     } else if (Row.IsPresent && !Row.HasBodyContent) {
-        Face.BadgeText = EMPTY_BADGE_TEXT;
         Face.BadgeTooltip = EMPTY_BADGE_TOOLTIP;
         Face.BadgeColour = QColor(PALETTE["muted"]);
     } else if (Row.IsPresent) {
-        Face.BadgeText = ORIGIN_BADGE_TEXT.value(Row.Origin);
         Face.BadgeColour = QColor(PALETTE["muted"]);
     }
     if (Row.IsCurrent) {
@@ -114,6 +112,19 @@ SectionRowFace section_row_face(const SectionRow& Row) {
     Face.NameFontPx = Row.IsSubSection ? FONTS["small"] : FONTS["medium"];
     Face.IsNameBold = Row.IsCurrent;
     return Face;
+}
+
+QString section_row_badge_text(const SectionRow& Row) {
+    if (!Row.GenerationBadge.isEmpty()) {
+        return Row.GenerationBadge;
+    }
+    if (Row.IsDuplicate) {
+        return DUPLICATE_BADGE_TEXT;
+    }
+    if (Row.IsPresent && !Row.HasBodyContent) {
+        return EMPTY_BADGE_TEXT;
+    }
+    return Row.IsPresent ? ORIGIN_BADGE_TEXT.value(Row.Origin) : QString();
 }
 
 namespace {
@@ -148,11 +159,17 @@ QRect row_rect(const QRect& ItemRect) {
     return ItemRect.adjusted(ROW_ITEM_BORDER_PX, ROW_ITEM_BORDER_PX, -ROW_ITEM_BORDER_PX, -ROW_ITEM_BORDER_PX);
 }
 
-// The name's width in a row of that inner width.
+// What a row's parts besides its name and badge take of its inner width.
+constexpr int OTHER_PARTS_PX = ROW_RIGHT_PX + HANDLE_WIDTH_PX + CHECKBOX_SIDE_PX + 3 * ROW_SPACING_PX;
+
+// The name's width in a row of that inner width, beside a badge that wide.
+int name_width(int LeftMarginPx, int RowWidth, int BadgeWidth) {
+    return std::max(RowWidth - LeftMarginPx - BadgeWidth - OTHER_PARTS_PX, NAME_MIN_WIDTH_PX);
+}
+
 int name_width(const SectionRowFace& Face, int RowWidth, const QFont& Base) {
-    const int Badge = QFontMetrics(section_row_badge_font(Base)).horizontalAdvance(Face.BadgeText);
-    const int Others = Face.LeftMarginPx + ROW_RIGHT_PX + HANDLE_WIDTH_PX + CHECKBOX_SIDE_PX + Badge;
-    return std::max(RowWidth - Others - 3 * ROW_SPACING_PX, NAME_MIN_WIDTH_PX);
+    return name_width(Face.LeftMarginPx, RowWidth,
+                      QFontMetrics(section_row_badge_font(Base)).horizontalAdvance(Face.BadgeText));
 }
 
 }  // namespace
@@ -247,26 +264,129 @@ void SectionRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
     Painter->restore();
 }
 
+const SectionRowDelegate::Fonts& SectionRowDelegate::_fonts(const QFont& Base) const {
+    // Two fonts kept: the list's own and the one its items are drawn in, should they differ.
+    for (const std::optional<Fonts>& Kept : _fonts_measured) {
+        if (Kept && Kept->Base == Base) {
+            return *Kept;
+        }
+    }
+    Fonts Measured;
+    Measured.Base = Base;
+    SectionRowFace Face;
+    for (int Sub = 0; Sub < 2; ++Sub) {
+        for (int Bold = 0; Bold < 2; ++Bold) {
+            Face.NameFontPx = Sub ? FONTS["small"] : FONTS["medium"];
+            Face.IsNameBold = Bold != 0;
+            Measured.Names[Sub][Bold] = section_row_name_font(Face, Base);
+            Measured.NameKeys[Sub][Bold] = Measured.Names[Sub][Bold].key();
+            Measured.NameHeights[Sub][Bold] = QFontMetrics(Measured.Names[Sub][Bold]).height();
+        }
+    }
+    Measured.Badge = section_row_badge_font(Base);
+    Measured.BadgeKey = Measured.Badge.key();
+    Measured.PartsHeight = std::max({QFontMetrics(section_row_handle_font(Base)).height(), CHECKBOX_SIDE_PX,
+                                     QFontMetrics(Measured.Badge).height()});
+    _fonts_measured[1] = std::move(_fonts_measured[0]);
+    _fonts_measured[0] = std::move(Measured);
+    return *_fonts_measured[0];
+}
+
+int SectionRowDelegate::_text_width(const QFont& Font, const QString& FontKey, const QString& Text) const {
+    if (Text.isEmpty()) {
+        return 0;
+    }
+    const QString Key = FontKey + QChar(0x1F) + Text;
+    auto Found = _text_widths.constFind(Key);
+    if (Found == _text_widths.constEnd()) {
+        // Names come and go with the documents shown: the measures do not pile up.
+        if (_text_widths.size() > 50000) {
+            _text_widths.clear();
+        }
+        Found = _text_widths.insert(Key, QFontMetrics(Font).horizontalAdvance(Text));
+    }
+    return *Found;
+}
+
+std::pair<int, bool> SectionRowDelegate::one_line_extent(const QList<SectionRow>& Rows, const QFont& Base,
+                                                         int MostPx) const {
+    const Fonts& Measured = _fonts(Base);
+    bool IsUsed[2][2] = {{false, false}, {false, false}};
+    int Widest = 0;
+    for (const SectionRow& Row : Rows) {
+        if (Widest > MostPx) {
+            // Wider than that already: the rest need not be measured, and no width is known.
+            return {std::numeric_limits<int>::max(), false};
+        }
+        const int Sub = Row.IsSubSection ? 1 : 0;
+        const int Bold = Row.IsCurrent ? 1 : 0;
+        IsUsed[Sub][Bold] = true;
+        const int LeftMargin = Row.IsSubSection ? 18 : 4;
+        Widest = std::max(Widest, LeftMargin +
+                                      _text_width(Measured.Names[Sub][Bold], Measured.NameKeys[Sub][Bold], Row.Name) +
+                                      _text_width(Measured.Badge, Measured.BadgeKey, section_row_badge_text(Row)));
+    }
+    bool AreEqual = true;
+    for (int Sub = 0; Sub < 2; ++Sub) {
+        for (int Bold = 0; Bold < 2; ++Bold) {
+            AreEqual = AreEqual && (!IsUsed[Sub][Bold] || Measured.NameHeights[Sub][Bold] <= Measured.PartsHeight);
+        }
+    }
+    return {Widest, AreEqual};
+}
+
+int SectionRowDelegate::one_line_extent_at_most(int ItemWidth) {
+    return ItemWidth - 2 * ROW_ITEM_BORDER_PX - OTHER_PARTS_PX;
+}
+
+bool SectionRowDelegate::one_line_fits(int Extent, int ItemWidth) {
+    return Extent <= one_line_extent_at_most(ItemWidth);
+}
+
+std::optional<int> SectionRowDelegate::_name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
+                                                    bool IsMeasuring) const {
+    const int Sub = Row.IsSubSection ? 1 : 0;
+    const int Bold = Row.IsCurrent ? 1 : 0;
+    const int Width = name_width(Row.IsSubSection ? 18 : 4, ItemWidth - 2 * ROW_ITEM_BORDER_PX,
+                                 _text_width(Measured.Badge, Measured.BadgeKey, section_row_badge_text(Row)));
+    // A name that fits on one line is as high as its font; only a longer one is wrapped.
+    if (_text_width(Measured.Names[Sub][Bold], Measured.NameKeys[Sub][Bold], Row.Name) <= Width) {
+        return Measured.NameHeights[Sub][Bold];
+    }
+    const QString Key = Measured.NameKeys[Sub][Bold] + QChar(0x1F) + QString::number(Width) + QChar(0x1F) + Row.Name;
+    auto Found = _name_heights.constFind(Key);
+    if (Found != _name_heights.constEnd()) {
+        return *Found;
+    }
+    if (!IsMeasuring) {
+        return std::nullopt;
+    }
+    // Kept for every width it was measured at (a scroll bar coming and going changes it),
+    // within bounds.
+    if (_name_heights.size() > 50000) {
+        _name_heights.clear();
+    }
+    return *_name_heights.insert(Key, wrapped_height(Measured.Names[Sub][Bold], Row.Name, Width));
+}
+
+int SectionRowDelegate::rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth, int Most) const {
+    const Fonts& Measured = _fonts(Base);
+    int Count = 0;
+    for (const SectionRow& Row : Rows) {
+        Count += _name_height(Row, Measured, ItemWidth, false) ? 0 : 1;
+        if (Count > Most) {
+            break;
+        }
+    }
+    return Count;
+}
+
 QSize SectionRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
     const auto* View = qobject_cast<const QAbstractItemView*>(Option.widget);
     const int ItemWidth = View ? View->viewport()->width() : Option.rect.width();
-    if (ItemWidth != _measured_width) {
-        _name_heights.clear();
-        _measured_width = ItemWidth;
-    }
-    const SectionRow Row = row_of(Index);
-    const SectionRowFace Face = section_row_face(Row);
-    const QFont& Base = Option.font;
-    const QString Key = Row.Name + QChar(0x1F) + QString::number(Face.NameFontPx) + (Face.IsNameBold ? u'b' : u'n') +
-                        QString::number(Face.LeftMarginPx) + QChar(0x1F) + Face.BadgeText;
-    auto Found = _name_heights.constFind(Key);
-    if (Found == _name_heights.constEnd()) {
-        const int Width = name_width(Face, ItemWidth - 2 * ROW_ITEM_BORDER_PX, Base);
-        Found = _name_heights.insert(Key, wrapped_height(section_row_name_font(Face, Base), Row.Name, Width));
-    }
-    const int Tallest = std::max({*Found, QFontMetrics(section_row_handle_font(Base)).height(), CHECKBOX_SIDE_PX,
-                                  QFontMetrics(section_row_badge_font(Base)).height()});
-    return {0, Tallest + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX};
+    const Fonts& Measured = _fonts(Option.font);
+    const int NameHeight = _name_height(row_of(Index), Measured, ItemWidth, true).value_or(0);
+    return {0, std::max(NameHeight, Measured.PartsHeight) + ROW_TOP_PX + ROW_BOTTOM_PX + 2 * ROW_ITEM_BORDER_PX};
 }
 
 bool SectionRowDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
@@ -299,6 +419,9 @@ SectionsListWidget::SectionsListWidget(QWidget* Parent) : QListWidget(Parent) {
     // The pointer's shape follows the row's parts.
     setMouseTracking(true);
     set_reorder_enabled(true);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &SectionsListWidget::_on_scroll_range_changed);
+    // The writer's own scrolling wins over a place kept while rows are laid out.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _kept_scroll = -1; });
 }
 
 std::pair<int, SectionRowPart> SectionsListWidget::part_at(const QPoint& Position) const {
@@ -346,6 +469,63 @@ QRect SectionsListWidget::part_rect(int Row, SectionRowPart Part) const {
 
 void SectionsListWidget::relayout_rows() {
     doItemsLayout();
+}
+
+void SectionsListWidget::note_rows(const QList<SectionRow>& Rows) {
+    _rows = Rows;
+    const auto* Delegate = qobject_cast<const SectionRowDelegate*>(itemDelegate());
+    if (Delegate == nullptr) {
+        _are_name_heights_equal = false;
+        return;
+    }
+    std::tie(_widest_one_line_px, _are_name_heights_equal) =
+        Delegate->one_line_extent(Rows, font(), SectionRowDelegate::one_line_extent_at_most(viewport()->width()));
+}
+
+bool SectionsListWidget::has_one_row_height() const {
+    return _are_name_heights_equal && SectionRowDelegate::one_line_fits(_widest_one_line_px, viewport()->width());
+}
+
+void SectionsListWidget::doItemsLayout() {
+    // Set again before every layout: the size Qt keeps of one row is measured afresh.
+    const bool IsUniform = has_one_row_height();
+    setUniformItemSizes(IsUniform);
+    // Names that wrap where they were never wrapped before are laid out a batch of rows a
+    // turn, so that a long list does not hold the window; the list keeps its place meanwhile.
+    const auto* Delegate = qobject_cast<const SectionRowDelegate*>(itemDelegate());
+    const bool IsBatched =
+        !IsUniform && Delegate != nullptr &&
+        Delegate->rows_to_wrap(_rows, font(), viewport()->width(), ROWS_MEASURED_PER_TURN) > ROWS_MEASURED_PER_TURN;
+    setLayoutMode(IsBatched ? QListView::Batched : QListView::SinglePass);
+    setBatchSize(ROWS_MEASURED_PER_TURN);
+    if (IsBatched && verticalScrollBar()->value() > 0) {
+        _kept_scroll = std::max(_kept_scroll, verticalScrollBar()->value());
+    }
+    QListWidget::doItemsLayout();
+}
+
+void SectionsListWidget::resizeEvent(QResizeEvent* Event) {
+    QListWidget::resizeEvent(Event);
+    // Rows are as high as their names wrap at the list's width: a scroll bar coming or going,
+    // as a long list is laid out, changes that width too.
+    if (Event->size().width() != Event->oldSize().width() && (!uniformItemSizes() || !has_one_row_height())) {
+        scheduleDelayedItemsLayout();
+    }
+}
+
+void SectionsListWidget::keep_scroll(int Value) {
+    verticalScrollBar()->setValue(Value);
+    _kept_scroll = verticalScrollBar()->value() < Value ? Value : -1;
+}
+
+void SectionsListWidget::_on_scroll_range_changed() {
+    if (_kept_scroll < 0) {
+        return;
+    }
+    verticalScrollBar()->setValue(_kept_scroll);
+    if (verticalScrollBar()->value() >= _kept_scroll) {
+        _kept_scroll = -1;
+    }
 }
 
 void SectionsListWidget::mousePressEvent(QMouseEvent* Event) {
@@ -621,6 +801,12 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             Rows.append({&Sub, Row(Sub, true, false)});
         }
     }
+    QList<SectionRow> ShownRows;
+    ShownRows.reserve(Rows.size());
+    for (const auto& Each : std::as_const(Rows)) {
+        ShownRows.append(Each.second);
+    }
+    _list_widget->note_rows(ShownRows);
     if (_list_widget->count() == Rows.size()) {
         // As many rows as shown (a badge, a tick or the current section changed, or a
         // section was written in and took its place, as while a batch runs): the items
@@ -668,7 +854,7 @@ void SectionsPanel::_render_rows(const QList<SectionStatus>& Sections, const QSt
             }
         }
         _list_widget->relayout_rows();
-        _list_widget->verticalScrollBar()->setValue(ScrollPosition);
+        _list_widget->keep_scroll(ScrollPosition);
     }
     if (!_count_label || !_progress_bar) {
         return;

@@ -134,6 +134,8 @@ struct SectionRowFace {
     bool IsNameBold = false;  // on the current row
 };
 SectionRowFace section_row_face(const SectionRow& Row);
+// The one badge a row shows, as section_row_face gives it, without its colours.
+QString section_row_badge_text(const SectionRow& Row);
 
 // The parts of a row a press or the pointer can meet.
 enum class SectionRowPart { NONE, HANDLE, CHECKBOX, NAME, BADGE };
@@ -166,13 +168,48 @@ public:
     bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
                    const QModelIndex& Index) override;
 
+    // Of Rows shown in Base: the widest a row's name, badge and left margin take on one line
+    // (the largest int once one passes MostPx), and whether every name's font is as high as the
+    // row's other parts. Rows of such a width are all one height in an item that wide (see
+    // one_line_fits).
+    std::pair<int, bool> one_line_extent(const QList<SectionRow>& Rows, const QFont& Base, int MostPx) const;
+    // The widest extent that shows on one line in an item ItemWidth wide.
+    static int one_line_extent_at_most(int ItemWidth);
+    static bool one_line_fits(int Extent, int ItemWidth);
+    // How many of Rows have a name to wrap, in an item ItemWidth wide, that was not wrapped
+    // at that width before; counted up to one more than Most.
+    int rows_to_wrap(const QList<SectionRow>& Rows, const QFont& Base, int ItemWidth, int Most) const;
+
 private:
-    // Wrapped heights of names already measured, for the width they were measured at.
+    // The fonts of a row's parts in one base font, and what they measure.
+    struct Fonts {
+        QFont Base;
+        QFont Names[2][2];  // [sub-section][bold]
+        QString NameKeys[2][2];
+        int NameHeights[2][2] = {};
+        QFont Badge;
+        QString BadgeKey;
+        int PartsHeight = 0;  // the tallest of a row's parts besides its name
+    };
+    const Fonts& _fonts(const QFont& Base) const;
+    // A text's width on one line, measured once per font.
+    int _text_width(const QFont& Font, const QString& FontKey, const QString& Text) const;
+    // The height of Row's name in an item ItemWidth wide; wrapped now unless measured before
+    // or, without IsMeasuring, no value.
+    std::optional<int> _name_height(const SectionRow& Row, const Fonts& Measured, int ItemWidth,
+                                    bool IsMeasuring) const;
+
+    mutable std::optional<Fonts> _fonts_measured[2];
+    // Widths of names and badges on one line, by font and text.
+    mutable QHash<QString, int> _text_widths;
+    // Wrapped heights of names already measured, by font, name and the width they had.
     mutable QHash<QString, int> _name_heights;
-    mutable int _measured_width = -1;
 };
 
 // ---- Drag list ------------------------------------------------------------------------
+
+// Rows whose names must be wrapped anew are laid out this many a turn of the event loop.
+inline constexpr int ROWS_MEASURED_PER_TURN = 150;
 
 // The checklist's list: one item per row, painted by SectionRowDelegate. Qt never moves a dropped row: a drop becomes
 // SectionDropped(X, Y), "move X in front of Y" ("" for after the last section), and the screen moves the text.
@@ -191,6 +228,15 @@ public:
     QRect part_rect(int Row, SectionRowPart Part) const;
     // Lays the rows out again at once (their heights follow their names and states).
     void relayout_rows();
+    // What the rows about to be laid out show: when every name fits on one line at the
+    // list's width, every row has one height and the list lays them out from one row's
+    // size, without measuring the others.
+    void note_rows(const QList<SectionRow>& Rows);
+    // Every row is known to be one line high at the list's width now.
+    bool has_one_row_height() const;
+    // Scrolls to Value, and back there as rows laid out in later turns make room for it.
+    void keep_scroll(int Value);
+    void doItemsLayout() override;
 
 signals:
     void SectionDropped(const QString& Name, const QString& BeforeName);
@@ -200,6 +246,7 @@ signals:
 protected:
     void startDrag(Qt::DropActions SupportedActions) override;
     void dropEvent(QDropEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     // The pointer's shape follows the part under it.
     void mouseMoveEvent(QMouseEvent* Event) override;
@@ -216,6 +263,14 @@ private:
 
     // The section whose drag this list started; "" outside a drag.
     QString _dragged_name;
+    // Of the rows last noted: their widest one-line extent, and whether their names' fonts
+    // are no higher than their other parts.
+    int _widest_one_line_px = 0;
+    bool _are_name_heights_equal = false;
+    QList<SectionRow> _rows;
+    // Where the list is to stand once the rows laid out in later turns reach it; -1 for none.
+    int _kept_scroll = -1;
+    void _on_scroll_range_changed();
 };
 
 // ---- Sections checklist ---------------------------------------------------------------

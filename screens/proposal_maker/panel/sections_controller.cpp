@@ -153,20 +153,21 @@ void SectionsController::refresh_sections() {
         const bool IsReorderEnabled = !Open.is_section_order_locked();
         // What a person sees of the rows: their names, ticks, marks and order, not where
         // their headings stand in the document.
-        QStringList Shown{CurrentName, IsReorderEnabled ? QStringLiteral("1") : QStringLiteral("0")};
-        for (const SectionStatus& Row : flatten_sections(Ordered)) {
-            Shown << Row.Name + u'|' + QString::number(Row.IsPresent) + QString::number(Row.HasWrittenText) +
-                         QString::number(Row.IsCustom) + QString::number(Row.DuplicateCount) + u'|' + Row.Origin +
-                         u'|' + QString::number(Row.SubSections.size()) + u'|' +
-                         QString::number(Draggable.contains(Row.Name));
+        ShownRendering Shown{CurrentName, IsReorderEnabled, {}, Badges};
+        const auto Add = [&](const SectionStatus& Row) {
+            Shown.Rows.append({Row.Name, Row.Origin, Row.IsPresent, Row.HasWrittenText, Row.IsCustom,
+                               Row.DuplicateCount, static_cast<int>(Row.SubSections.size()),
+                               Draggable.contains(Row.Name)});
+        };
+        for (const SectionStatus& Row : Ordered) {
+            Add(Row);
+            for (const SectionStatus& Sub : Row.SubSections) {
+                Add(Sub);
+            }
         }
-        for (auto It = Badges.cbegin(); It != Badges.cend(); ++It) {
-            Shown << It.key() + u'=' + It.value();
-        }
-        const QString Rendering = Shown.join(u'\n');
-        if (Rendering != _shown_rendering || _sections_panel->row_count() == 0) {
+        if (Shown != _shown_rendering || _sections_panel->row_count() == 0) {
             _sections_panel->render_sections(Ordered, CurrentName, Badges, Draggable);
-            _shown_rendering = Rendering;
+            _shown_rendering = std::move(Shown);
         }
         _sections_panel->set_reorder_enabled(IsReorderEnabled);
     }

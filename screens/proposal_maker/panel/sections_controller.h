@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -81,5 +82,23 @@ private:
     SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     // What the panel shows, without positions: the same again is not rendered again.
-    QString _shown_rendering;
+    struct ShownRow {
+        QString Name;
+        QString Origin;
+        bool IsPresent = false;
+        bool HasWrittenText = false;
+        bool IsCustom = false;
+        int DuplicateCount = 0;
+        int SubSectionCount = 0;
+        bool IsDraggable = false;
+        bool operator==(const ShownRow&) const = default;
+    };
+    struct ShownRendering {
+        QString CurrentName;
+        bool IsReorderEnabled = true;
+        QList<ShownRow> Rows;
+        QMap<QString, QString> Badges;
+        bool operator==(const ShownRendering&) const = default;
+    };
+    ShownRendering _shown_rendering;
 };

@@ -350,6 +350,220 @@ TEST(SectionsPanel, CountsStandardSectionsOnlyAndListsEveryRowInOrder) {
     EXPECT_EQ(SectionsPanelProbe::progress_bar(Panel)->maximum(), 1);
 }
 
+namespace {
+
+// The checklist's own delegate, counting the rows it is asked to measure.
+class CountingRowDelegate : public SectionRowDelegate {
+public:
+    using SectionRowDelegate::SectionRowDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        ++Asked;
+        return SectionRowDelegate::sizeHint(Option, Index);
+    }
+    mutable int Asked = 0;
+};
+
+// A long import's checklist: numbered sections as a funder's call names them, each with
+// its sub-sections, Count rows in all.
+QList<SectionStatus> numbered_sections(int Count) {
+    const QStringList Parts{QStringLiteral("Problem Statement"), QStringLiteral("Objectives"),
+                            QStringLiteral("Activities"), QStringLiteral("Budget Justification")};
+    QList<SectionStatus> Sections;
+    int Rows = 0;
+    for (int Number = 1; Rows < Count; ++Number) {
+        SectionStatus Top = section(QString::number(Number) + QStringLiteral(". Section ") + QString::number(Number),
+                                    true, Number % 3 != 0);
+        ++Rows;
+        for (int Sub = 0; Sub < Parts.size() && Rows < Count; ++Sub, ++Rows) {
+            Top.SubSections.append(
+                section(QStringLiteral("%1.%2 %3").arg(Number).arg(Sub + 1).arg(Parts.at(Sub)), true, Sub % 2 == 0));
+        }
+        Sections.append(Top);
+    }
+    return Sections;
+}
+
+// The first Rows rows and the last stand where the list shows them, each as high as the
+// checklist's delegate measures it on its own and right under the row before.
+bool is_laid_out_as_measured(const QListWidget& List, int Rows) {
+    const SectionRowDelegate Fresh;
+    QStyleOptionViewItem Option;
+    Option.initFrom(&List);
+    Option.widget = &List;
+    Option.font = List.font();
+    int Bottom = -1;
+    for (int Row = 0; Row < std::min(Rows, List.count()); ++Row) {
+        const QRect Rect = List.visualItemRect(List.item(Row));
+        if (Rect.height() != Fresh.sizeHint(Option, List.model()->index(Row, 0)).height() ||
+            (Bottom >= 0 && Rect.top() != Bottom + 1)) {
+            return false;
+        }
+        Bottom = Rect.bottom();
+    }
+    return List.count() > 0 && !List.visualItemRect(List.item(List.count() - 1)).isEmpty();
+}
+
+// Each row where the list shows it: as high as the checklist's delegate measures that row on
+// its own, right under the row before, with its name whole (on one line, or wrapped into
+// the row's height) and its badge whole.
+void expect_rows_as_measured(const SectionsPanel& Panel, int Rows) {
+    QListWidget& List = *SectionsPanelProbe::list_widget(Panel);
+    const SectionRowDelegate Fresh;
+    QStyleOptionViewItem Option;
+    Option.initFrom(&List);
+    Option.widget = &List;
+    Option.font = List.font();
+    int Bottom = -1;
+    // Rows whose names fit on one line share one height; a wrapped name's row is higher.
+    QSet<int> OneLineHeights;
+    QList<int> WrappedHeights;
+    for (int Row = 0; Row < Rows; ++Row) {
+        const QRect Rect = List.visualItemRect(List.item(Row));
+        const QModelIndex Index = List.model()->index(Row, 0);
+        ASSERT_EQ(Rect.height(), Fresh.sizeHint(Option, Index).height()) << Row;
+        if (Bottom >= 0) {
+            EXPECT_EQ(Rect.top(), Bottom + 1) << Row;
+        }
+        Bottom = Rect.bottom();
+        const SectionRow Shown = List.item(Row)->data(SECTION_ROW_ROLE).value<SectionRow>();
+        const SectionRowFace Face = section_row_face(Shown);
+        const SectionRowGeometry Geometry = section_row_geometry(Face, Shown.Name, Rect, List.font());
+        const QFontMetrics Name(section_row_name_font(Face, List.font()));
+        if (Name.horizontalAdvance(Shown.Name) <= Geometry.Name.width()) {
+            OneLineHeights.insert(Rect.height());
+        } else {
+            WrappedHeights.append(Rect.height());
+        }
+        EXPECT_GE(Geometry.Name.height(),
+                  Name.boundingRect(QRect(0, 0, Geometry.Name.width(), 1 << 20), Qt::TextWordWrap, Shown.Name).height())
+            << Shown.Name.toStdString();
+        EXPECT_GE(Geometry.Badge.width(),
+                  QFontMetrics(section_row_badge_font(List.font())).horizontalAdvance(Face.BadgeText))
+            << Face.BadgeText.toStdString();
+    }
+    EXPECT_LE(OneLineHeights.size(), 1);
+    for (const int Height : std::as_const(WrappedHeights)) {
+        for (const int OneLine : std::as_const(OneLineHeights)) {
+            EXPECT_GT(Height, OneLine);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SectionsPanel, ALongChecklistIsLaidOutFromOneRowWhileEveryRowFitsOnOneLine) {
+    SectionsPanel Panel;
+    Panel.resize(360, 700);
+    Panel.show();
+    QListWidget& List = *SectionsPanelProbe::list_widget(Panel);
+    auto* Counting = new CountingRowDelegate(&List);
+    List.setItemDelegate(Counting);
+    const QList<SectionStatus> Long = numbered_sections(1667);
+
+    Panel.render_sections(Long);
+    QApplication::processEvents();
+    ASSERT_EQ(List.count(), 1667);
+    EXPECT_LT(Counting->Asked, 40) << "rows measured one by one";
+    EXPECT_EQ(face(Panel, 1).BadgeText, QString()) << "a sub-section with text, typed by the writer";
+    EXPECT_EQ(face(Panel, 2).BadgeText, EMPTY_BADGE_TEXT);
+    EXPECT_EQ(SectionsPanelProbe::row(Panel, 6).Name, QStringLiteral("2.1 Problem Statement"));
+
+    // The same rows again with the caret in another section and a batch's marks; then a
+    // section more.
+    Counting->Asked = 0;
+    Panel.render_sections(Long, QStringLiteral("2.1 Problem Statement"),
+                          {{QStringLiteral("1. Section 1"), GENERATION_BADGE_DONE},
+                           {QStringLiteral("2. Section 2"), GENERATION_BADGE_GENERATING}});
+    QApplication::processEvents();
+    EXPECT_LT(Counting->Asked, 40);
+    EXPECT_EQ(face(Panel, 0).BadgeText, GENERATION_BADGE_DONE);
+    EXPECT_TRUE(face(Panel, 6).IsNameBold);
+    QList<SectionStatus> Longer = Long;
+    Longer.append(custom(QStringLiteral("Annexure B: Budget")));
+    Counting->Asked = 0;
+    Panel.render_sections(Longer);
+    QApplication::processEvents();
+    EXPECT_EQ(List.count(), 1668);
+    EXPECT_LT(Counting->Asked, 40);
+    expect_rows_as_measured(Panel, 60);
+    // Where the list is scrolled to its end, the last rows stand where they are drawn.
+    List.scrollToBottom();
+    QApplication::processEvents();
+    EXPECT_TRUE(List.viewport()->rect().intersects(List.visualItemRect(List.item(1667))));
+}
+
+TEST(SectionsPanel, ALongChecklistOfWrappedNamesIsLaidOutInBatchesAndKeepsItsPlace) {
+    SectionsPanel Panel;
+    Panel.resize(360, 700);
+    Panel.show();
+    QListWidget& List = *SectionsPanelProbe::list_widget(Panel);
+    auto* Counting = new CountingRowDelegate(&List);
+    List.setItemDelegate(Counting);
+    // An import whose headings repeat: every top-level row warns of its duplicate, and the
+    // names wrap beside the warning.
+    QList<SectionStatus> Long = numbered_sections(1667);
+    QMap<QString, QString> Queued;
+    for (SectionStatus& Top : Long) {
+        Top.Name += QStringLiteral(" of the Kestrel Valley Water Programme");
+        Top.DuplicateCount = 2;
+        Queued.insert(Top.Name, GENERATION_BADGE_QUEUED);
+    }
+    const auto IsLaidOut = [&List] { return is_laid_out_as_measured(List, 80); };
+
+    Panel.render_sections(Long);
+    EXPECT_LE(Counting->Asked, 2 * ROWS_MEASURED_PER_TURN) << "rows measured in one turn";
+    ASSERT_TRUE(QTest::qWaitFor(IsLaidOut, 10000));
+    expect_rows_as_measured(Panel, 80);
+    EXPECT_EQ(face(Panel, 0).BadgeText, DUPLICATE_BADGE_TEXT);
+
+    // Scrolled halfway down, the batch's marks arrive: the rows are measured again in
+    // batches, and the list stands where the writer left it.
+    List.verticalScrollBar()->setValue(List.verticalScrollBar()->maximum() / 2);
+    const int Place = List.verticalScrollBar()->value();
+    ASSERT_GT(Place, 0);
+    Counting->Asked = 0;
+    Panel.render_sections(Long, QString(), Queued);
+    EXPECT_LE(Counting->Asked, 2 * ROWS_MEASURED_PER_TURN);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsLaidOut() && List.verticalScrollBar()->value() == Place; }, 10000))
+        << List.verticalScrollBar()->value() << " of " << Place;
+    EXPECT_EQ(face(Panel, 0).BadgeText, GENERATION_BADGE_QUEUED);
+    // Measured once, the rows are laid out again in one turn.
+    Counting->Asked = 0;
+    Panel.render_sections(Long, Long.first().Name, Queued);
+    EXPECT_TRUE(IsLaidOut());
+    EXPECT_EQ(List.verticalScrollBar()->value(), Place);
+    expect_rows_as_measured(Panel, 80);
+}
+
+TEST(SectionsPanel, RowsKeepTheirHeightsForFundersHeadingsAndLongCustomNames) {
+    const QList<QList<SectionStatus>> Proposals{
+        // A funder's call with numbered headings and annexures.
+        {section(QStringLiteral("1. Executive Summary"), true),
+         section(QStringLiteral("2. Background"), true, true,
+                 {section(QStringLiteral("2.1 Problem Statement"), true),
+                  section(QStringLiteral("2.2 Target Beneficiaries"), true, false)}),
+         section(QStringLiteral("3. Monitoring and Evaluation"), false),
+         custom(QStringLiteral("Annexure A: Logical Framework")),
+         custom(QStringLiteral("Annexure B: Budget Justification"))},
+        // An NGO's own headings, one far longer than the panel is wide.
+        {section(QStringLiteral("Executive Summary"), true),
+         custom(QStringLiteral("Sustainability and Exit Strategy for the Community-Managed Water Points of the "
+                               "Kestrel Valley Districts")),
+         section(QStringLiteral("Budget"), false)},
+    };
+    for (const int Width : {260, 360, 520}) {
+        for (const QList<SectionStatus>& Sections : Proposals) {
+            SectionsPanel Panel;
+            Panel.resize(Width, 600);
+            Panel.show();
+            Panel.render_sections(Sections, Sections.first().Name);
+            QApplication::processEvents();
+            SCOPED_TRACE(Width);
+            expect_rows_as_measured(Panel, SectionsPanelProbe::list_widget(Panel)->count());
+        }
+    }
+}
+
 TEST(SectionsPanel, OnlyTheRetryBadgeAsksForItsSectionAgain) {
     SectionsPanel Panel;
     Panel.resize(360, 300);
