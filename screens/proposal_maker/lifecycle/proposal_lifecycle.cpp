@@ -362,21 +362,23 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     auto IsEditedMeanwhile = std::make_shared<bool>(false);
     auto Edits = std::make_shared<QMetaObject::Connection>(
         connect(&Open, &OpenProposal::Changed, this, [IsEditedMeanwhile] { *IsEditedMeanwhile = true; }));
-    Steps.append([this, &Open, View, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
-        _panel.show_editor(true);
+    Steps.append([this, &Open, View] {
+        // The page set-up restyles the document and marks its placeholders; it is part of
+        // the load, not an edit.
+        const OpenProposalLoading Loading(Open);
         {
-            // The page set-up restyles the document and marks its placeholders; it is part of
-            // the load, not an edit.
-            const OpenProposalLoading Loading(Open);
-            {
-                // The margins, the column and the placeholder marks change together: the text
-                // is laid out once, after all of them, not after each.
-                const auto Restyle = View->hold_restyle();
-                _pages.apply_document_margins();
-            }
-            // Nothing of the load, nor of the proposal left behind, can be undone.
-            _document.Open.text().clearUndoRedoStacks();
+            // The margins, the column and the placeholder marks change together: the text
+            // is laid out once, after all of them, not after each.
+            const auto Restyle = View->hold_restyle();
+            _pages.apply_document_margins();
         }
+        // Nothing of the load, nor of the proposal left behind, can be undone.
+        _document.Open.text().clearUndoRedoStacks();
+    });
+    // The editor shows in a turn of its own, once its sheets have their margins: showing it
+    // paints the window, and ending the load lays out and counts the sheets it shows.
+    Steps.append([this, &Open, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
+        _panel.show_editor(true);
         EditorLoad->reset();
         // The opening's own steps only restyled the text: the sections found in it still hold,
         // unless the writer changed something meanwhile.
@@ -388,8 +390,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // The sections are found in a turn of their own (the Sections panel shows the list found
     // once the proposal is open, unless the writer changed a heading in between).
     Steps.append([&Open] { Open.sections(); });
+    Steps.append([this] { _budget.load_budget(); });
+    // The panel and the status band follow the opened proposal in a turn of their own.
     Steps.append([this, &Open] {
-        _budget.load_budget();
         _import.import_document_opened();
         Open.mark_opened();
     });
