@@ -132,7 +132,9 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
 
     // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
     double PeerMs = 0;
-    {
+    // TALLOWMERE_BENCH_NO_PEER leaves the peer out (its 20,000-paragraph setHtml takes minutes),
+    // for a look at our own turns only.
+    if (!qEnvironmentVariableIsSet("TALLOWMERE_BENCH_NO_PEER")) {
         QTextEdit Bare;
         Bare.resize(1280, 800);
         Bare.show();

@@ -377,6 +377,8 @@ private:
     // Walks the page count on until Deadline; true when every page is counted.
     bool _walk_page_count(const QDeadlineTimer& Deadline, int UntilPages = -1);
     void _page_count_step();
+    // Drops the steps of the layout's own idle timer while a load or a page count lasts.
+    void _hold_layout_timer();
     void _settle_page_count();
     void _apply_page_starts(std::vector<double> Starts);
 
