@@ -13,10 +13,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
@@ -69,6 +73,40 @@ QString html_of(Shape Kind, int Paragraphs) {
     return {};
 }
 
+// Where the longest stretch between two turns of the event loop fell, on the application's
+// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
+class StretchWindow {
+public:
+    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
+        _ticks.setInterval(0);
+        QObject::connect(&_ticks, &QTimer::timeout, [this] {
+            const qint64 Now = _app.now_ns();
+            if (Now - _last_ns > _to_ns - _from_ns) {
+                _from_ns = _last_ns;
+                _to_ns = Now;
+            }
+            _last_ns = Now;
+        });
+        _ticks.start();
+    }
+    // "14 ms: 8 ms ProposalEditor Timer, 5 ms ...", the turns in the order they ran.
+    std::string text() const {
+        QStringList Parts;
+        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
+            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+        }
+        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
+               Parts.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    TimedApplication& _app;
+    QTimer _ticks;
+    qint64 _last_ns = 0;
+    qint64 _from_ns = 0;
+    qint64 _to_ns = 0;
+};
+
 double load_average() {
     QFile File(QStringLiteral("/proc/loadavg"));
     if (!File.open(QIODevice::ReadOnly)) {
@@ -94,7 +132,9 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
 
     // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
     double PeerMs = 0;
-    {
+    // TALLOWMERE_BENCH_NO_PEER leaves the peer out (its 20,000-paragraph setHtml takes minutes),
+    // for a look at our own turns only.
+    if (!qEnvironmentVariableIsSet("TALLOWMERE_BENCH_NO_PEER")) {
         QTextEdit Bare;
         Bare.resize(1280, 800);
         Bare.show();
@@ -126,6 +166,7 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
         });
         State.ResumeTiming();
         TimedApplication::instance()->start_recording(LongTurnMs);
+        std::optional<StretchWindow> Window(*TimedApplication::instance());
         Whole.start();
         // The opening ends with its pages counted; what it left to timers (the Contents
         // refresh, the panel, the status band) runs in the second after, measured too.
@@ -142,7 +183,14 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
             });
         QObject::disconnect(Told);
         TimedApplication::instance()->stop_recording();
-        Turns = TimedApplication::instance()->longest_text(4);
+        Turns = TimedApplication::instance()->longest_text(4) + " | longest stretch " + Window->text();
+        Window.reset();
+        if (qEnvironmentVariableIsSet("TALLOWMERE_BENCH_ALL_TURNS")) {
+            for (const LongTurn& Turn : TimedApplication::instance()->between(0, std::numeric_limits<qint64>::max())) {
+                std::printf("  turn %lld ms (cpu %lld) at %lld: %s\n", Turn.Ms, Turn.CpuMs, Turn.StartNs / 1000000,
+                            qPrintable(Turn.What));
+            }
+        }
         if (!Stretch) {
             State.SkipWithError("the proposal did not open");
             break;

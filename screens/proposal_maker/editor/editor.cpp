@@ -553,11 +553,25 @@ void ProposalEditor::_apply_page_starts(std::vector<double> Starts) {
 // Opening a proposal: one layout, counted in steps
 
 ProposalEditor::LoadScope::LoadScope(ProposalEditor& Editor) : _editor(&Editor) {
-    if (Editor._load_depth++ == 0 && Editor._page_count_walk != nullptr) {
+    if (Editor._load_depth++ > 0) {
+        return;
+    }
+    if (Editor._page_count_walk != nullptr) {
         // The count of the document being replaced ends here.
         Editor._page_count_walk.reset();
         Editor._page_count_timer->stop();
     }
+    Editor._hold_layout_timer();
+}
+
+void ProposalEditor::_hold_layout_timer() {
+    // The layout's own idle timer would lay out ever larger stretches of the text (up to the
+    // whole rest of a long proposal in one turn), which the load's restyling throws away and
+    // the count after it lays out again in short steps: while the load or the count lasts,
+    // its steps are dropped (see eventFilter).
+    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
+    Layout->removeEventFilter(this);
+    Layout->installEventFilter(this);
 }
 
 ProposalEditor::LoadScope::~LoadScope() {
@@ -621,13 +635,10 @@ void ProposalEditor::_relayout_lazily() {
 }
 
 void ProposalEditor::_start_page_count_walk(bool IsRecount) {
-    QAbstractTextDocumentLayout* Layout = document()->documentLayout();
     _page_count_walk.reset(
         new PageCountWalk{PageMapWalk(*document(), _top_band_px(), _content_height_px()), IsRecount});
-    // The layout's own idle timer would lay out ever larger stretches at once (up to the
-    // whole rest of a long proposal); while the count walks, its steps lay the text out.
-    Layout->removeEventFilter(this);
-    Layout->installEventFilter(this);
+    // While the count walks, its steps lay the text out.
+    _hold_layout_timer();
     _page_count_timer->start(0);
 }
 
@@ -711,7 +722,8 @@ void ProposalEditor::finish_page_count() {
 }
 
 bool ProposalEditor::eventFilter(QObject* Watched, QEvent* Event) {
-    if (_page_count_walk != nullptr && Event->type() == QEvent::Timer && Watched == document()->documentLayout()) {
+    if ((_page_count_walk != nullptr || _load_depth > 0) && Event->type() == QEvent::Timer &&
+        Watched == document()->documentLayout()) {
         return true;
     }
     return QTextEdit::eventFilter(Watched, Event);
@@ -984,6 +996,9 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // for a text put in with setHtml; a blank document of its own when Document is null.
     setDocument(Document);
     _connect_document();
+    if (_load_depth > 0) {
+        _hold_layout_timer();
+    }
     _take_words_counted_ahead();
     // A document whose placeholders were marked while it was read is not read for them again.
     _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;

@@ -84,7 +84,7 @@ inline constexpr int PAGE_BREAK_RECOMPUTE_MS = 300;
 inline constexpr int PLACEHOLDER_REFRESH_MS = 400;
 inline constexpr int CURSOR_FLASH_INTERVAL_MS = 1000;
 // Longest stretch of laying out and counting pages that one idle step may take.
-inline constexpr int PAGE_COUNT_STEP_MS = 8;
+inline constexpr int PAGE_COUNT_STEP_MS = 4;
 // A count again after an edit's pause walks a text already laid out, between the keys the
 // writer types: its steps are shorter.
 inline constexpr int PAGE_RECOUNT_STEP_MS = 4;
@@ -377,6 +377,8 @@ private:
     // Walks the page count on until Deadline; true when every page is counted.
     bool _walk_page_count(const QDeadlineTimer& Deadline, int UntilPages = -1);
     void _page_count_step();
+    // Drops the steps of the layout's own idle timer while a load or a page count lasts.
+    void _hold_layout_timer();
     void _settle_page_count();
     void _apply_page_starts(std::vector<double> Starts);
 

@@ -240,7 +240,22 @@ std::optional<std::pair<int, int>> ProposalEditor::display_page_number(int PageI
 }
 
 void ProposalEditor::resizeEvent(QResizeEvent* Event) {
-    QTextEdit::resizeEvent(Event);
+    if (lineWrapMode() == QTextEdit::FixedPixelWidth && document()->pageSize() == QSizeF(lineWrapColumnOrWidth(), -1)) {
+        // At a fixed column the text does not follow the pane's width, yet Qt lays a text
+        // with centred or right-aligned lines out again from the top at every new width (a
+        // long proposal's laid-out sheets thrown away at each resize, the panel's splitter
+        // and the sheet's centring margins included). Told as a change of height only, it
+        // fits its scroll bars and keeps the layout, which is the same at any width. The sheet
+        // is centred first: a viewport still narrower than the column would bring a
+        // horizontal scroll bar, and with it a new layout all the same.
+        if (_is_page_view_active && !_is_applying_page_layout) {
+            _sync_page_insets();
+        }
+        QResizeEvent SameWidth(Event->size(), QSize(Event->size().width(), Event->oldSize().height()));
+        QTextEdit::resizeEvent(&SameWidth);
+    } else {
+        QTextEdit::resizeEvent(Event);
+    }
     if (_is_applying_page_layout) {
         return;
     }

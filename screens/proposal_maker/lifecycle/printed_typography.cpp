@@ -11,7 +11,8 @@
 #include "services/document/print_layout.h"
 
 void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
-                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet) {
+                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet,
+                           bool IsSettled) {
     const ThemeDefinition& Theme = theme_for(Record);
     // Set only when it differs: setting it lays the whole text out again, and a proposal
     // opened after one in the same theme already has it.
@@ -22,7 +23,9 @@ void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
     if (!IsTypeSet) {
         apply_printed_type(Document, Theme, Record.PreserveSourceFormatting);
     }
-    settle_first_pages(Document, export_content_size(Record));
+    if (!IsTypeSet || !IsSettled) {
+        settle_first_pages(Document, export_content_size(Record));
+    }
 }
 
 QFont page_view_font(const Proposal& Record) {
@@ -33,6 +36,10 @@ QFont page_view_font(const Proposal& Record) {
 
 void typeset_for_reading(QTextDocument& Document, const Proposal& Record) {
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
+}
+
+void settle_for_reading(QTextDocument& Document, const Proposal& Record) {
+    settle_first_pages(Document, export_content_size(Record));
 }
 
 PrintedTypography::PrintedTypography(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
@@ -50,14 +57,15 @@ bool PrintedTypography::is_on() const {
     return Open.record().has_value() && !Open.record()->PreserveSourceFormatting;
 }
 
-void PrintedTypography::typeset_loaded_document(bool IsTypeSet) {
+void PrintedTypography::typeset_loaded_document(bool IsTypeSet, bool IsSettled) {
     if (!_document.Open.record()) {
         return;
     }
     MakerView& View = _document.View;
     typeset_for_page_view(
         _document.Open.text(), *_document.Open.record(),
-        [&View](const QString& Family, double PointSize) { View.set_body_font(Family, PointSize); }, IsTypeSet);
+        [&View](const QString& Family, double PointSize) { View.set_body_font(Family, PointSize); }, IsTypeSet,
+        IsSettled);
 }
 
 void PrintedTypography::typeset_last_change() {

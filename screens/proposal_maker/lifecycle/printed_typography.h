@@ -17,17 +17,22 @@ struct Proposal;
 // size step taken off), then the cover and Contents settled on the printed text area. The
 // typography is one edit block; the caller decides what the load leaves undoable. With
 // IsTypeSet the document was built with that default font and given that typography already
-// (typeset_for_reading, on a reading thread): only what needs the view is done.
+// (typeset_for_reading, on a reading thread): only what needs the view is done; with IsSettled
+// too, its cover and Contents were settled there (settle_for_reading) and it is left as it is.
 // SetBodyFont is the view's (family, point size); it is called only when the document's default
 // font differs, since setting it lays the whole text out again.
 void typeset_for_page_view(QTextDocument& Document, const Proposal& Record,
-                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet = false);
+                           const std::function<void(const QString&, double)>& SetBodyFont, bool IsTypeSet = false,
+                           bool IsSettled = false);
 
 // The page view's font for Record: its theme's body font at the body size.
 QFont page_view_font(const Proposal& Record);
 // What typeset_for_page_view does to a document built for Record on a reading thread, with
 // page_view_font as its default font: the typography of every block. Touches no widget.
 void typeset_for_reading(QTextDocument& Document, const Proposal& Record);
+// What typeset_for_page_view then does to the first pages: the cover and Contents settled on
+// Record's printed text area. Touches no widget.
+void settle_for_reading(QTextDocument& Document, const Proposal& Record);
 
 // The page view shows what prints: unless the open proposal keeps its source formatting, the
 // editor's document carries the export's typography (theme fonts, heading and body sizes,
@@ -47,7 +52,7 @@ public:
 
     // typeset_for_page_view on the open proposal, as part of its load: inside the loading
     // guard (no save is scheduled) and before the load clears the undo history.
-    void typeset_loaded_document(bool IsTypeSet = false);
+    void typeset_loaded_document(bool IsTypeSet = false, bool IsSettled = false);
 
     // Gives the blocks of the document's last change the typography, joined to that
     // change's undo step, so one undo takes back the content and its type together. Called

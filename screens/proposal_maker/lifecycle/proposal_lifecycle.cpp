@@ -195,6 +195,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
     struct Read {
         std::unique_ptr<QTextDocument> Document;
         std::shared_ptr<const OpenedSections> Sections;
+        int SettledRevision = -1;
     };
     using BuiltDocument = std::shared_ptr<Read>;
     _read_run = run_in_background(
@@ -208,6 +209,9 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             // editor settles are then those of the tidied body, and the tidy-up there finds
             // nothing left to do.
             tidy_opened_pages(Document, Record.PreserveSourceFormatting ? nullptr : &theme_for(Record));
+            // The cover and Contents fitted to their pages, as the page view's typesetting
+            // would fit them on the GUI thread.
+            settle_for_reading(Document, Record);
             // The page view's placeholder marks and word count, which it would otherwise
             // find by reading every block on the GUI thread.
             mark_placeholders_ahead(Document);
@@ -215,6 +219,8 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             Document.clearUndoRedoStacks();
             Built->Sections = std::make_shared<const OpenedSections>(
                 find_opened_sections(Document, Record.Title, Record.CustomSectionNames));
+            // The text as settled: typed into before the typesetting step, it is settled again.
+            Built->SettledRevision = Document.revision();
             // Without a page size, the text edit that takes it in lays nothing out before it
             // gives it its own (the layout made then would be thrown away at once).
             Document.setPageSize(QSizeF(0, 0));
@@ -232,6 +238,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
                 // The editor takes a document in only in its own default font.
                 _document.View.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
                 offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
+                _settled_revision = (*Built)->SettledRevision;
             }
             // Step by step, so the window answers between the restyling steps.
             open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
@@ -243,6 +250,7 @@ void ProposalLifecycle::offer_read_document(const QString& Html, std::unique_ptr
                                             std::shared_ptr<const OpenedSections> Sections) {
     _typeset_document = Document.get();
     _found_sections = std::move(Sections);
+    _settled_revision.reset();
     _document.Open.offer_built_text(Html, std::move(Document));
 }
 
@@ -312,6 +320,8 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // stands as it was built.
     const bool IsTypeSet = _typeset_document && &Open.text() == _typeset_document;
     _typeset_document.clear();
+    const std::optional<int> SettledRevision = IsTypeSet ? std::exchange(_settled_revision, {}) : std::nullopt;
+    _settled_revision.reset();
     const std::shared_ptr<const OpenedSections> Found = std::exchange(_found_sections, {});
     const bool IsSectionsFound = IsTypeSet && Found && Open.adopt_found_sections(*Found);
     // What the writer types while the later steps are still to come is hers, not the load's:
@@ -321,10 +331,12 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         connect(&Open, &OpenProposal::Changed, this, [IsTypedMeanwhile] { *IsTypedMeanwhile = true; }));
     // The rest of the opening, step by step; each restyling step is part of the load.
     QList<std::function<void()>> Steps;
-    Steps.append([this, &Open, IsTypeSet] {
+    Steps.append([this, &Open, IsTypeSet, SettledRevision] {
         const OpenProposalLoading Loading(Open);
         // The page view shows the printed type and first pages, so it breaks where the PDF does.
-        _typography->typeset_loaded_document(IsTypeSet);
+        // A text read and settled on the reading thread is settled again only if the writer
+        // typed into it meanwhile.
+        _typography->typeset_loaded_document(IsTypeSet, SettledRevision == Open.text().revision());
     });
     if (!IsTypeSet) {
         // A document built on a reading thread was tidied there.
@@ -362,21 +374,23 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     auto IsEditedMeanwhile = std::make_shared<bool>(false);
     auto Edits = std::make_shared<QMetaObject::Connection>(
         connect(&Open, &OpenProposal::Changed, this, [IsEditedMeanwhile] { *IsEditedMeanwhile = true; }));
-    Steps.append([this, &Open, View, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
-        _panel.show_editor(true);
+    Steps.append([this, &Open, View] {
+        // The page set-up restyles the document and marks its placeholders; it is part of
+        // the load, not an edit.
+        const OpenProposalLoading Loading(Open);
         {
-            // The page set-up restyles the document and marks its placeholders; it is part of
-            // the load, not an edit.
-            const OpenProposalLoading Loading(Open);
-            {
-                // The margins, the column and the placeholder marks change together: the text
-                // is laid out once, after all of them, not after each.
-                const auto Restyle = View->hold_restyle();
-                _pages.apply_document_margins();
-            }
-            // Nothing of the load, nor of the proposal left behind, can be undone.
-            _document.Open.text().clearUndoRedoStacks();
+            // The margins, the column and the placeholder marks change together: the text
+            // is laid out once, after all of them, not after each.
+            const auto Restyle = View->hold_restyle();
+            _pages.apply_document_margins();
         }
+        // Nothing of the load, nor of the proposal left behind, can be undone.
+        _document.Open.text().clearUndoRedoStacks();
+    });
+    // The editor shows in a turn of its own, once its sheets have their margins: showing it
+    // paints the window, and ending the load lays out and counts the sheets it shows.
+    Steps.append([this, &Open, EditorLoad, IsSectionsFound, Found, IsEditedMeanwhile, Edits] {
+        _panel.show_editor(true);
         EditorLoad->reset();
         // The opening's own steps only restyled the text: the sections found in it still hold,
         // unless the writer changed something meanwhile.
@@ -388,8 +402,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // The sections are found in a turn of their own (the Sections panel shows the list found
     // once the proposal is open, unless the writer changed a heading in between).
     Steps.append([&Open] { Open.sections(); });
+    Steps.append([this] { _budget.load_budget(); });
+    // The panel and the status band follow the opened proposal in a turn of their own.
     Steps.append([this, &Open] {
-        _budget.load_budget();
         _import.import_document_opened();
         Open.mark_opened();
     });

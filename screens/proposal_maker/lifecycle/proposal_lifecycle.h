@@ -105,6 +105,8 @@ private:
     QPointer<QTextDocument> _typeset_document;
     // The sections found in it.
     std::shared_ptr<const OpenedSections> _found_sections;
+    // The revision at which the reading thread settled that document's first pages.
+    std::optional<int> _settled_revision;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };

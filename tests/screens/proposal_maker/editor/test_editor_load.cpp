@@ -2,6 +2,7 @@
 // returns, the idle steps that count the rest, and typing while they run.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -154,6 +155,40 @@ TEST(EditorLoad, NoStepOfTheLoadLaysTheWholeTextOut) {
         EXPECT_LT(laid_out_share(Document), 0.5) << Name;
     }
     EXPECT_GT(Editor->placeholder_count(), 0);
+}
+
+// While a load is held (a proposal opened after another, the page view on), Qt's own idle
+// layout lays nothing more out: what it would lay out, the load's restyling throws away and
+// the count after it lays out again. Once the load ends, the pages counted are those of a count
+// at once.
+TEST(EditorLoad, QtsIdleLayoutWaitsWhileALoadIsHeld) {
+    auto Editor = shown_editor();
+    proposal_fixture::open_in_editor(*Editor, long_proposal());
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    // Each step of Qt's idle layout comes as a timer event to the document's layout.
+    struct TimerCount : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            Count += Event->type() == QEvent::Timer ? 1 : 0;
+            return false;
+        }
+    };
+    std::optional<ProposalEditor::LoadScope> Loading(std::in_place, *Editor);
+    Editor->setHtml(long_proposal().ContentHtml);
+    const QTextDocument& Document = *Editor->document();
+    TimerCount Steps;
+    Document.documentLayout()->installEventFilter(&Steps);
+    // Ten steps lay out over a million characters, far more than the whole text.
+    QTRY_VERIFY_WITH_TIMEOUT(Steps.Count >= 10 || is_laid_out(Document.lastBlock()), SETTLE_TIMEOUT_MS);
+    EXPECT_FALSE(is_laid_out(Document.lastBlock()));
+    EXPECT_LT(laid_out_share(Document), 0.5);
+
+    Loading.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), SETTLE_TIMEOUT_MS);
+    const std::vector<double> Stepped = Editor->page_starts();
+    EXPECT_GT(Stepped.size(), 40U);
+    Editor->recompute_page_breaks();
+    EXPECT_EQ(Editor->page_starts(), Stepped);
 }
 
 // Reading the sections of the opened text (the maker does it twice while it opens a

@@ -270,6 +270,37 @@ TEST(EditorPagination, PagesFollowThePageNotTheWindow) {
     }
 }
 
+// The text is laid out once for its fixed column: a new pane width (the panel's splitter, the
+// window, the sheet's centring) moves the sheet, never lays the text out again from the top,
+// though the cover's lines are centred. Its lines and sheets stay where they were. (A pane
+// narrower than the sheet brings a horizontal scroll bar, and Qt then lays the text out again.)
+TEST(EditorPagination, ANewPaneWidthKeepsTheLaidOutText) {
+    const Proposal Record = fixture();
+    auto Editor = shown_editor(1000, 800);
+    proposal_fixture::open_in_editor(*Editor, Record);
+    QTextDocument* Document = Editor->document();
+    ASSERT_TRUE(Document->documentLayout()->property("contentHasAlignment").toBool());
+    const QTextBlock Last = Document->lastBlock();
+    const QRectF LastRect = Document->documentLayout()->blockBoundingRect(Last);
+    const int Pages = Editor->page_count();
+    QList<QRectF> Redone;
+    QObject::connect(Document->documentLayout(), &QAbstractTextDocumentLayout::update, [&](const QRectF& Rect) {
+        // Qt tells a text laid out again from the top as an update of everything.
+        if (Rect.height() >= 1e9) {
+            Redone.append(Rect);
+        }
+    });
+    for (const int Width : {1300, 900, 1100, 1000}) {
+        Editor->resize(Width, 800 + Width / 10);
+        QApplication::processEvents();
+        EXPECT_TRUE(Redone.isEmpty()) << Width;
+        EXPECT_GT(Last.layout()->lineCount(), 0) << Width;
+        EXPECT_EQ(Document->documentLayout()->blockBoundingRect(Last), LastRect) << Width;
+        EXPECT_EQ(Editor->page_count(), Pages) << Width;
+        EXPECT_EQ(Editor->verticalScrollBar()->pageStep(), Editor->viewport()->height()) << Width;
+    }
+}
+
 TEST(EditorPagination, CountsAndScrollRange) {
     auto Editor = shown_editor(1000, 700);
     Editor->setPlainText(words(40));

@@ -641,6 +641,41 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadShowsTheMarksAndCountO
     EXPECT_EQ(Editor->word_count(), ReadWords);
 }
 
+// What the writer sees of a long proposal read on its reading thread, its cover, Contents and
+// body fitted to their pages and its pages counted, is what one opened in one turn shows.
+TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadHasTheFirstPagesAndPagesOfOneOpenedInOneTurn) {
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    Proposal Hundred = proposal_fixture::five_page_proposal(DataDir);
+    Hundred.ContentHtml = proposal_fixture::long_proposal_html(Hundred.ContentHtml);
+    const struct {
+        const char* Name;
+        Proposal Record;
+    } Cases[] = {{"the hundred-page proposal", Hundred},
+                 {"a funder's form filled twice over",
+                  filled_twice({QStringLiteral("Problem Statement"), QStringLiteral("Theory of Change"),
+                                QStringLiteral("Monitoring and Evaluation")})}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_GE(Case.Record.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
+        const qint64 Id = store_proposal(Case.Record);
+        ProposalMakerScreen* Screen = make_screen();
+        Screen->resize(1280, 800);
+        Screen->show();
+        ProposalEditor* Editor = maker_editor(Screen);
+        ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
+        ASSERT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 30000);
+        const QString Read = Editor->toHtml();
+        const std::vector<double> ReadPages = Editor->page_starts();
+
+        ProposalMakerProbe::lifecycle(Screen).open_proposal(*ProposalRepository().get_by_id(Id), std::nullopt, false);
+        QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 30000);
+        EXPECT_EQ(Editor->toHtml(), Read);
+        EXPECT_EQ(Editor->page_starts(), ReadPages);
+    }
+}
+
 // The walk of a writer who opens a 20,000-paragraph import from the "Open:" list and types
 // the moment its text shows, while the rest of the opening goes on: the keys land where the
 // caret stands in that text, stay there when the opening ends and are saved.
