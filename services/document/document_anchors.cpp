@@ -379,8 +379,9 @@ private:
         connect(&Document, &QTextDocument::contentsChange, this, &KeptSections::_on_change);
     }
 
-    // The headings from First up to block number LastNumber (to the end when negative).
-    std::vector<Heading> _read(QTextBlock First, int LastNumber) {
+    // The headings from First up to block number LastNumber (to the end when negative), and
+    // their block numbers in Numbers when given.
+    std::vector<Heading> _read(QTextBlock First, int LastNumber, QList<int>* Numbers = nullptr) {
         std::vector<Heading> Read;
         const AnchorPrefixFormats Headings(*_document, {SECTION_ANCHOR_PREFIX});
         if (!Headings.any()) {
@@ -391,6 +392,9 @@ private:
             QString Id = section_id_of(Block, Headings);
             if (!Id.isEmpty()) {
                 Read.push_back({Block.position(), std::move(Id), -1});
+                if (Numbers != nullptr) {
+                    Numbers->append(Block.blockNumber());
+                }
             }
             if (LastNumber >= 0 && Block.blockNumber() >= LastNumber) {
                 break;
@@ -488,10 +492,25 @@ private:
         if (Low != _headings.begin()) {
             std::prev(Low)->HasText = -1;
         }
-        std::vector<Heading> Read = _read(First, Last.blockNumber());
+        QList<int> Numbers;
+        std::vector<Heading> Read = _read(First, Last.blockNumber(), &Numbers);
+        // The block numbers and ranges stand when the document kept its block count and the
+        // stretch its headings, each at its number (a key typed inside a block).
+        const qsizetype From = Low - _headings.begin();
+        bool IsSameOutline =
+            _is_numbered && _document->blockCount() == _blocks && High - Low == static_cast<qsizetype>(Read.size());
+        for (qsizetype Index = 0; IsSameOutline && Index < Numbers.size(); ++Index) {
+            IsSameOutline = Read[static_cast<size_t>(Index)].SourceId == (Low + Index)->SourceId &&
+                            Numbers[Index] == _numbers[From + Index];
+        }
         const auto At = _headings.erase(Low, High);
         _headings.insert(At, std::make_move_iterator(Read.begin()), std::make_move_iterator(Read.end()));
-        _note_read();
+        if (IsSameOutline) {
+            _characters = Characters;
+            _revision = Revision;
+        } else {
+            _note_read();
+        }
     }
 
     QTextDocument* _document;

@@ -528,6 +528,17 @@ TEST(DocumentAnchors, KeptSectionsAnswerAsAFreshReadAfterEveryEdit) {
                      Later.insertText(QStringLiteral("INR 4,80,000"));
                      At.endEditBlock();
                  }},
+                {"a program's edit that moves a heading up a block and keeps the count",
+                 [&] {
+                     QTextCursor Joined = in_section(24, 0);
+                     Joined.movePosition(QTextCursor::PreviousBlock);
+                     QTextCursor Split = in_section(24, 0);
+                     Split.movePosition(QTextCursor::EndOfBlock);
+                     Joined.beginEditBlock();
+                     Joined.deletePreviousChar();
+                     Split.insertBlock();
+                     Joined.endEditBlock();
+                 }},
                 {"an unseen edit of one character, then a seen one",
                  [&] {
                      // Typed over from inside the document's change signal, a heading's
