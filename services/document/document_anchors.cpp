@@ -316,6 +316,8 @@ bool range_has_text(const QTextDocument& Document, std::pair<int, int> Range, qs
 }
 
 const QString KEPT_SECTIONS_NAME = QStringLiteral("tallowmereKeptSections");
+// The most blocks a change may span and still be followed in the turn that made it.
+constexpr int LONG_CHANGE_BLOCKS = 256;
 
 // The section headings of one document and whether each section holds text, kept as a child
 // of the document and brought up to date from the blocks each change touched: after an edit,
@@ -470,7 +472,10 @@ private:
         if (Last.isValid() && Last.next().isValid()) {
             Last = Last.next();
         }
-        if (!First.isValid() || !Last.isValid()) {
+        // A change over much of the document (the sheets' margins are told as the whole text
+        // changed) is read when next asked, not in the turn that made it.
+        if (!First.isValid() || !Last.isValid() ||
+            Last.blockNumber() - First.blockNumber() > std::max(LONG_CHANGE_BLOCKS, _document->blockCount() / 4)) {
             _characters = -1;
             return;
         }
