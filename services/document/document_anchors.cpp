@@ -1,6 +1,7 @@
 #include "services/document/document_anchors.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -334,9 +335,21 @@ public:
         if (Document.thread() != QThread::currentThread()) {
             return nullptr;
         }
+        // The last document asked about on this thread is answered without a search of its
+        // children (every list, table and frame is one): a question per section stays cheap.
+        // Its kept sections die with it, so a document made later at its address finds none.
+        thread_local const QTextDocument* LastDocument = nullptr;
+        thread_local QPointer<KeptSections> LastKept;
+        if (LastDocument == &Document && !LastKept.isNull()) {
+            return LastKept.data();
+        }
         auto* Found = Document.findChild<KeptSections*>(KEPT_SECTIONS_NAME, Qt::FindDirectChildrenOnly);
         if (Found == nullptr && IsMade) {
             Found = new KeptSections(const_cast<QTextDocument&>(Document));
+        }
+        if (Found != nullptr) {
+            LastDocument = &Document;
+            LastKept = Found;
         }
         return Found;
     }
