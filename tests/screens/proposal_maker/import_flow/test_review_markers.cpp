@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -464,4 +465,28 @@ TEST(ReviewMarkers, ARepaintAfterOneKeyInALongImportReadsOnlyWhatTheKeyChanged) 
     }
     // Two empty sections were typed into: their chips went.
     EXPECT_EQ(Fixture.Painter->chips().size(), Landed.size() - 2);
+}
+
+// A long import just put in is laid out as it is shown: the first recomputation of its
+// markers lays out the blocks about its viewport, not the document up to its middle.
+TEST(ReviewMarkers, TheFirstRepaintOfALongImportLaysOutOnlyTheBlocksAboutItsViewport) {
+    std::vector<std::unique_ptr<QTextEdit>> Editors;
+    Editors.push_back(std::make_unique<QTextEdit>());
+    Editors.push_back(std::make_unique<ProposalEditor>());
+    for (std::unique_ptr<QTextEdit>& Shown : Editors) {
+        const std::string Kind = Shown->metaObject()->className();
+        MarkerFixture Fixture(std::move(Shown));
+        const auto Sections = long_sections(400);
+        Fixture.Editor->setHtml(import_fixture::imported_html(Sections));
+        Fixture.Plan = import_fixture::imported_plan(Sections);
+        Fixture.Painter->repaint_now();
+        ASSERT_EQ(Fixture.Painter->chips().size(), 400) << Kind;
+        EXPECT_FALSE(Fixture.tints().isEmpty()) << Kind;
+        const QTextDocument& Document = *Fixture.Editor->document();
+        int LaidOut = 0;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            LaidOut += Block.layout() != nullptr && Block.layout()->lineCount() > 0 ? 1 : 0;
+        }
+        EXPECT_LT(LaidOut, Document.blockCount() / 4) << Kind;
+    }
 }
