@@ -1,6 +1,7 @@
 #include "services/document/document_anchors.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,7 +9,9 @@
 #include <QTextTable>
 #include <QThread>
 #include <algorithm>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 #include "utils/text_utils.h"
 
@@ -258,43 +261,28 @@ std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, cons
     return Document;
 }
 
-bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) {
-    for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
-        const QTextBlock Block = Document.findBlockByNumber(Number);
-        if (!Block.isValid()) {
-            continue;
-        }
-        const QString Text = Block.text();
-        for (const QChar Character : Text) {
-            if (Character != ZERO_WIDTH && Character != QChar::ObjectReplacementCharacter && !Character.isSpace()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+namespace {
 
-QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
-    // Only the blocks whose formats hold a section anchor have their names read: reading
-    // every block's names makes lists for thousands of blocks that hold none.
-    const AnchorPrefixFormats Headings(Document, {SECTION_ANCHOR_PREFIX});
-    if (!Headings.any()) {
+using SectionRangeList = QList<std::pair<QString, std::pair<int, int>>>;
+
+// The source id of Block's first section anchor; empty when it has none. Only a block whose
+// formats hold a section anchor (as Headings tells) has its names read.
+QString section_id_of(const QTextBlock& Block, const AnchorPrefixFormats& Headings) {
+    if (!Headings.first_prefix(Block)) {
         return {};
     }
-    QList<std::pair<int, QString>> Starts;
-    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-        if (!Headings.first_prefix(Block)) {
-            continue;
-        }
-        for (const QString& Name : block_anchor_names(Block)) {
-            if (Name.startsWith(SECTION_ANCHOR_PREFIX)) {
-                Starts.append({Block.blockNumber(), Name.mid(SECTION_ANCHOR_PREFIX.size())});
-                break;
-            }
+    for (const QString& Name : block_anchor_names(Block)) {
+        if (Name.startsWith(SECTION_ANCHOR_PREFIX)) {
+            return Name.mid(SECTION_ANCHOR_PREFIX.size());
         }
     }
-    const int Last = Document.blockCount() - 1;
-    QList<std::pair<QString, std::pair<int, int>>> Ranges;
+    return {};
+}
+
+// The sections' ranges from their headings' (block number, source id), in document order,
+// the document's last block number Last.
+SectionRangeList ranges_of_headings(const QList<std::pair<int, QString>>& Starts, int Last) {
+    SectionRangeList Ranges;
     // Where each source id already stands among Ranges.
     QHash<QString, qsizetype> Placed;
     for (qsizetype Index = 0; Index < Starts.size(); ++Index) {
@@ -310,6 +298,282 @@ QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocumen
         }
     }
     return Ranges;
+}
+
+// Whether a block of Range below its heading holds a visible character; Read counts the
+// blocks looked at.
+bool range_has_text(const QTextDocument& Document, std::pair<int, int> Range, qsizetype& Read) {
+    QTextBlock Block = Document.findBlockByNumber(Range.first + 1);
+    for (; Block.isValid() && Block.blockNumber() <= Range.second; Block = Block.next()) {
+        ++Read;
+        const QString Text = Block.text();
+        for (const QChar Character : Text) {
+            if (Character != ZERO_WIDTH && Character != QChar::ObjectReplacementCharacter && !Character.isSpace()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+const QString KEPT_SECTIONS_NAME = QStringLiteral("tallowmereKeptSections");
+// The most blocks a change may span and still be followed in the turn that made it.
+constexpr int LONG_CHANGE_BLOCKS = 256;
+
+// The section headings of one document and whether each section holds text, kept as a child
+// of the document and brought up to date from the blocks each change touched: after an edit,
+// a question costs about what the edit changed and the number of headings, not the document.
+//
+// A change is told by the document (QTextDocument::contentsChange, once it has a layout);
+// one that was not (a document nobody lays out, an edit made while a change is being told)
+// shows in the document's revision or size, and the headings are then read afresh.
+class KeptSections : public QObject {
+public:
+    // Document's kept sections, made on the first call; none off the document's own thread:
+    // a document being built elsewhere, or waiting to be taken in, is read whole.
+    static KeptSections* of(const QTextDocument& Document, bool IsMade) {
+        if (Document.thread() != QThread::currentThread()) {
+            return nullptr;
+        }
+        // The last document asked about on this thread is answered without a search of its
+        // children (every list, table and frame is one): a question per section stays cheap.
+        // Its kept sections die with it, so a document made later at its address finds none.
+        thread_local const QTextDocument* LastDocument = nullptr;
+        thread_local QPointer<KeptSections> LastKept;
+        if (LastDocument == &Document && !LastKept.isNull()) {
+            return LastKept.data();
+        }
+        auto* Found = Document.findChild<KeptSections*>(KEPT_SECTIONS_NAME, Qt::FindDirectChildrenOnly);
+        if (Found == nullptr && IsMade) {
+            Found = new KeptSections(const_cast<QTextDocument&>(Document));
+        }
+        if (Found != nullptr) {
+            LastDocument = &Document;
+            LastKept = Found;
+        }
+        return Found;
+    }
+
+    const SectionRangeList& ranges() {
+        _number_headings();
+        return _ranges;
+    }
+
+    bool has_text(std::pair<int, int> Range) {
+        _number_headings();
+        // The heading whose own run of blocks Range is keeps its answer; any other range is
+        // read as asked.
+        const auto Found = std::lower_bound(_numbers.cbegin(), _numbers.cend(), Range.first);
+        if (Found == _numbers.cend() || *Found != Range.first) {
+            return range_has_text(*_document, Range, _blocks_read);
+        }
+        const qsizetype Index = Found - _numbers.cbegin();
+        const int Next = Index + 1 < _numbers.size() ? _numbers[Index + 1] - 1 : _document->blockCount() - 1;
+        if (Range.second != std::max(Range.first, Next)) {
+            return range_has_text(*_document, Range, _blocks_read);
+        }
+        Heading& Kept = _headings[static_cast<size_t>(Index)];
+        if (Kept.HasText < 0) {
+            Kept.HasText = range_has_text(*_document, Range, _blocks_read) ? 1 : 0;
+        }
+        return Kept.HasText == 1;
+    }
+
+    qsizetype blocks_read() const { return _blocks_read; }
+
+private:
+    struct Heading {
+        int Position = 0;  // the heading block's first position
+        QString SourceId;
+        int HasText = -1;  // whether its section holds text: 1, 0, or -1 when not yet read
+    };
+    static bool _is_before(const Heading& Item, int Position) { return Item.Position < Position; }
+
+    explicit KeptSections(QTextDocument& Document) : QObject(&Document), _document(&Document) {
+        setObjectName(KEPT_SECTIONS_NAME);
+        connect(&Document, &QTextDocument::contentsChange, this, &KeptSections::_on_change);
+    }
+
+    // The headings from First up to block number LastNumber (to the end when negative), and
+    // their block numbers in Numbers when given.
+    std::vector<Heading> _read(QTextBlock First, int LastNumber, QList<int>* Numbers = nullptr) {
+        std::vector<Heading> Read;
+        const AnchorPrefixFormats Headings(*_document, {SECTION_ANCHOR_PREFIX});
+        if (!Headings.any()) {
+            return Read;
+        }
+        for (QTextBlock Block = First; Block.isValid(); Block = Block.next()) {
+            ++_blocks_read;
+            QString Id = section_id_of(Block, Headings);
+            if (!Id.isEmpty()) {
+                Read.push_back({Block.position(), std::move(Id), -1});
+                if (Numbers != nullptr) {
+                    Numbers->append(Block.blockNumber());
+                }
+            }
+            if (LastNumber >= 0 && Block.blockNumber() >= LastNumber) {
+                break;
+            }
+        }
+        return Read;
+    }
+
+    void _catch_up() {
+        if (_characters >= 0 && _characters == _document->characterCount() && _revision == _document->revision() &&
+            _blocks == _document->blockCount()) {
+            return;
+        }
+        _headings = _read(_document->begin(), -1);
+        _note_read();
+    }
+
+    void _note_read() {
+        _characters = _document->characterCount();
+        _revision = _document->revision();
+        _blocks = _document->blockCount();
+        _numbers.clear();
+        _ranges.clear();
+        _is_numbered = false;
+    }
+
+    // The block number of each heading, and the ranges, once per state of the document.
+    void _number_headings() {
+        _catch_up();
+        if (_is_numbered) {
+            return;
+        }
+        QList<std::pair<int, QString>> Starts;
+        Starts.reserve(static_cast<qsizetype>(_headings.size()));
+        _numbers.reserve(static_cast<qsizetype>(_headings.size()));
+        for (const Heading& Each : _headings) {
+            const int Number = _document->findBlock(Each.Position).blockNumber();
+            _numbers.append(Number);
+            Starts.append({Number, Each.SourceId});
+        }
+        _ranges = ranges_of_headings(Starts, _document->blockCount() - 1);
+        _is_numbered = true;
+    }
+
+    void _on_change(int Position, int CharsRemoved, int CharsAdded) {
+        // Nothing kept yet, or already read afresh with this change in (asked from a slot
+        // told of it before this one).
+        const int Revision = _document->revision();
+        if (_characters < 0 || Revision == _revision) {
+            return;
+        }
+        const int Characters = _document->characterCount();
+        // Qt tells the undo of a removal one short at each end ("-1 removed"): the stretch is
+        // widened until it removes nothing less than nothing.
+        const int Added = CharsAdded - std::min(0, CharsRemoved);
+        const int Removed = std::max(0, CharsRemoved);
+        // What lies before Position and after the changed stretch stands as it stood, moved by
+        // the change in size. A change that does not add up is read afresh when next asked.
+        // A change made unseen since the last one (each edit is one step of the revision) is
+        // read afresh too.
+        if (Revision != _revision + 1 || Position < 0 || Added < 0 || _characters - Removed + Added != Characters ||
+            Position + Added > Characters) {
+            _characters = -1;
+            return;
+        }
+        // The stretch's blocks with one more on each side, so that a stretch told a character
+        // short still lies inside what is read.
+        QTextBlock First = _document->findBlock(Position);
+        if (First.isValid() && First.previous().isValid()) {
+            First = First.previous();
+        }
+        QTextBlock Last = _document->findBlock(std::min(Position + Added, Characters - 1));
+        if (Last.isValid() && Last.next().isValid()) {
+            Last = Last.next();
+        }
+        // A change over much of the document (the sheets' margins are told as the whole text
+        // changed) is read when next asked, not in the turn that made it.
+        if (!First.isValid() || !Last.isValid() ||
+            Last.blockNumber() - First.blockNumber() > std::max(LONG_CHANGE_BLOCKS, _document->blockCount() / 4)) {
+            _characters = -1;
+            return;
+        }
+        // The old headings from the first block read up to the last one go: those after the
+        // stretch by their old place, the stretch's growth taken off.
+        const int Moved = Added - Removed;
+        const int Start = First.position();
+        const int OldEnd = Last.position() > Position + Added ? Last.position() - Moved : Position + Removed;
+        const auto Low = std::lower_bound(_headings.begin(), _headings.end(), Start, _is_before);
+        auto High = Low;
+        while (High != _headings.end() && High->Position <= OldEnd) {
+            ++High;
+        }
+        for (auto Later = High; Later != _headings.end(); ++Later) {
+            Later->Position += Moved;
+        }
+        // The section the stretch begins in holds other blocks now; the headings read anew
+        // have their sections read when asked.
+        if (Low != _headings.begin()) {
+            std::prev(Low)->HasText = -1;
+        }
+        QList<int> Numbers;
+        std::vector<Heading> Read = _read(First, Last.blockNumber(), &Numbers);
+        // The block numbers and ranges stand when the document kept its block count and the
+        // stretch its headings, each at its number (a key typed inside a block).
+        const qsizetype From = Low - _headings.begin();
+        bool IsSameOutline =
+            _is_numbered && _document->blockCount() == _blocks && High - Low == static_cast<qsizetype>(Read.size());
+        for (qsizetype Index = 0; IsSameOutline && Index < Numbers.size(); ++Index) {
+            IsSameOutline = Read[static_cast<size_t>(Index)].SourceId == (Low + Index)->SourceId &&
+                            Numbers[Index] == _numbers[From + Index];
+        }
+        const auto At = _headings.erase(Low, High);
+        _headings.insert(At, std::make_move_iterator(Read.begin()), std::make_move_iterator(Read.end()));
+        if (IsSameOutline) {
+            _characters = Characters;
+            _revision = Revision;
+        } else {
+            _note_read();
+        }
+    }
+
+    QTextDocument* _document;
+    std::vector<Heading> _headings;  // by Position
+    QList<int> _numbers;             // the block number of each heading, once numbered
+    SectionRangeList _ranges;        // as section_ranges reads them, once numbered
+    bool _is_numbered = false;
+    // The document's size, revision and block count when last read; -1 when to be read afresh.
+    int _characters = -1;
+    int _revision = -1;
+    int _blocks = -1;
+    qsizetype _blocks_read = 0;
+};
+
+}  // namespace
+
+bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) {
+    if (KeptSections* Kept = KeptSections::of(Document, true)) {
+        return Kept->has_text(Range);
+    }
+    qsizetype Read = 0;
+    return range_has_text(Document, Range, Read);
+}
+
+QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document) {
+    if (KeptSections* Kept = KeptSections::of(Document, true)) {
+        return Kept->ranges();
+    }
+    const AnchorPrefixFormats Headings(Document, {SECTION_ANCHOR_PREFIX});
+    if (!Headings.any()) {
+        return {};
+    }
+    QList<std::pair<int, QString>> Starts;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        QString Id = section_id_of(Block, Headings);
+        if (!Id.isEmpty()) {
+            Starts.append({Block.blockNumber(), std::move(Id)});
+        }
+    }
+    return ranges_of_headings(Starts, Document.blockCount() - 1);
+}
+
+qsizetype section_blocks_read(const QTextDocument& Document) {
+    const KeptSections* Kept = KeptSections::of(Document, false);
+    return Kept ? Kept->blocks_read() : 0;
 }
 
 BlockSequence::Iterator::Iterator(const QTextBlock& Block) : _block(Block) {}

@@ -71,6 +71,11 @@ std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, cons
 // For each section heading (a block whose first section anchor names the source id), the
 // first and last block numbers of its section, in the order the headings are first met.
 // A source id met twice keeps its first place and takes the later range.
+//
+// On the document's own thread the headings are kept on the document and, after a change,
+// only the blocks it touched are read again; whether each section holds text (below) is kept
+// beside them and read again only for the sections a change touched. Every answer is the
+// one a reading of the whole document gives at that moment.
 QList<std::pair<QString, std::pair<int, int>>> section_ranges(const QTextDocument& Document);
 
 // The range of SourceId among Ranges (as section_ranges gives them); none when it has none.
@@ -81,6 +86,10 @@ std::optional<std::pair<int, int>> find_section_range(const QList<std::pair<QStr
 // a block or table cell with a visible character, the zero-width space and white space not
 // counted. A section with text is never an empty one.
 bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range);
+
+// How many blocks the kept headings and section texts of Document were read from, in all;
+// for the tests.
+qsizetype section_blocks_read(const QTextDocument& Document);
 
 // Each section's answer slots in document order, the sections in the order given.
 using SlotsBySection = QList<std::pair<QString, QList<SlotInfo>>>;

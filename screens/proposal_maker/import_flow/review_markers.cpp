@@ -90,9 +90,20 @@ std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom)
         return viewport_caret_rect(Editor, End).bottom();
     };
     // The first block number in [0, Count) for which Holds is false; Holds is true up to it.
+    // Found by steps that double from the first block, then by halving: only blocks up to
+    // about twice the answer are asked about, and asking about a block lays the document out
+    // up to it, so a long document still being laid out is laid out no further than that.
     const auto partition_point = [Count](const auto& Holds) {
         int Low = 0;
         int High = Count;
+        for (int Step = 1; Low < High; Step *= 2) {
+            const int Probe = std::min(High, Low + Step) - 1;
+            if (!Holds(Probe)) {
+                High = Probe;
+                break;
+            }
+            Low = Probe + 1;
+        }
         while (Low < High) {
             const int Middle = Low + (High - Low) / 2;
             if (Holds(Middle)) {

@@ -62,8 +62,8 @@ QList<MarkedSection> marked_sections(const ImportPlan& Plan, const SectionRanges
 
 // The first and last numbers of Editor's blocks whose text reaches from the viewport's
 // height Top down to Bottom (either may lie outside the viewport), as the editor shows them;
-// the nearest block when none does. Found by halving over the block numbers: a hit test of a
-// point beside every block walks them all.
+// the nearest block when none does. Found by doubling steps and halving over the block
+// numbers: a hit test of a point beside every block walks them all.
 std::pair<int, int> blocks_between(const QTextEdit& Editor, int Top, int Bottom);
 
 // The format property that tags the review tints among the editor's extra selections.
@@ -92,6 +92,9 @@ private:
 // the editor only (extra selections and a painted overlay): nothing reaches the document,
 // its undo history or any export. The document is read only from the painter's own timer,
 // REPAINT_DELAY_MS after the last request, so a burst of changes costs one recomputation.
+// The sections' ranges and texts come from what the document keeps of them (see
+// section_ranges), so a recomputation after a key reads the blocks the key changed, not the
+// whole proposal.
 // The editor holds tints only for the blocks in sight and a viewport's height above and
 // below them, and the overlay draws only the chips in sight: a long proposal costs what
 // its viewport shows, and a scroll past the tinted blocks tints the new ones.

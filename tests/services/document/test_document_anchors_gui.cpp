@@ -3,8 +3,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
@@ -351,4 +355,234 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
     ASSERT_TRUE(Quick.isUndoAvailable());
     Quick.undo();
     EXPECT_FALSE(Quick.isUndoAvailable());
+}
+
+namespace {
+
+// Shaped as imports land them, each heading's anchor an empty mark before its text: a
+// funder's call with a cover, Contents rows and numbered criteria (a copied heading among
+// them), and an NGO's proposal with answer slots in prose, a list and a budget table and a
+// page break before the annexes. Each section shape is repeated to make a long document.
+QString funder_call_html(int Repeats) {
+    QString Html = QStringLiteral(
+        "<p>European Civil Protection Fund</p><p>Call for proposals 2027</p>"
+        "<p><a name=\"tm-toc-c1-0\">1. Relevance</a></p><p><a name=\"tm-toc-c2-0\">2. Quality of design</a></p>");
+    for (int Index = 0; Index < Repeats; ++Index) {
+        const QString N = QString::number(Index);
+        Html += "<h1>" + mark("tm-sec-c1-" + N) + "1. Relevance</h1><p>Describe how the action meets the call.</p>";
+        Html += "<p>" + mark("tm-slot-c1-" + N + "-0") + "</p>";
+        Html += "<h2>" + mark("tm-sec-c2-" + N) + "2. Quality of design</h2><p>" + mark("tm-slot-c2-" + N + "-0") +
+                "</p><p>&nbsp;</p>";
+        Html += "<h2>" + mark("tm-sec-c3-" + N) + "2.1 Logframe</h2><ul><li>" + mark("tm-slot-c3-" + N + "-0") +
+                "</li><li>Outcome 1: safer schools</li></ul>";
+    }
+    // A heading copied further on: its id keeps its first place and takes the later range.
+    Html += "<h1>" + mark("tm-sec-c1-0") + "1. Relevance (copy)</h1><p>Copied criteria text.</p>";
+    return Html;
+}
+
+QString ngo_proposal_html(int Repeats) {
+    QString Html = QStringLiteral("<p>Asha Trust</p><p>Safe water for 40 villages in Koraput</p>");
+    for (int Index = 0; Index < Repeats; ++Index) {
+        const QString N = QString::number(Index);
+        Html += "<h1>" + mark("tm-sec-s1-" + N) + "Executive Summary</h1><p>" + mark("tm-slot-s1-" + N + "-0") +
+                "</p><p>" + mark("tm-slot-s1-" + N + "-1") + "</p>";
+        Html += "<h1>" + mark("tm-sec-s2-" + N) +
+                "Problem Statement</h1><p>Koraput district has 2,041 villages.</p><p>" + mark("tm-vis-s2-" + N) +
+                "</p>";
+        Html += "<h2>" + mark("tm-sec-s3-" + N) + "Budget</h2><table><tr><td>Item</td><td>INR</td></tr><tr><td>" +
+                mark("tm-slot-s3-" + N + "-0") + "</td><td></td></tr></table>";
+    }
+    Html += "<h1 style=\"page-break-before:always\">" + mark("tm-sec-annex") + "Annex: Letters of support</h1><p>" +
+            mark("tm-slot-annex--1") + "</p>";
+    return Html;
+}
+
+// Every answer about Document's sections against those of a fresh reading of its copy: the
+// ranges, whether each section and a few other runs of blocks hold text. Gives how many
+// blocks the kept answers about the sections themselves were read from.
+qsizetype expect_as_read_afresh(const QTextDocument& Document, const std::string& Step) {
+    const std::unique_ptr<QTextDocument> Fresh(Document.clone());
+    const qsizetype ReadBefore = section_blocks_read(Document);
+    const auto Ranges = section_ranges(Document);
+    QList<bool> HasText;
+    for (const auto& Entry : Ranges) {
+        HasText.append(section_has_text(Document, Entry.second));
+    }
+    const qsizetype Read = section_blocks_read(Document) - ReadBefore;
+    EXPECT_EQ(Ranges, section_ranges(*Fresh)) << Step;
+    for (qsizetype Index = 0; Index < Ranges.size(); ++Index) {
+        const auto& [Id, Range] = Ranges[Index];
+        EXPECT_EQ(HasText[Index], section_has_text(*Fresh, Range)) << Step << ": " << Id.toStdString();
+        for (const std::pair<int, int>& Asked :
+             {std::make_pair(Range.first, Range.first + 1), std::make_pair(Range.first - 1, Range.second)}) {
+            EXPECT_EQ(section_has_text(Document, Asked), section_has_text(*Fresh, Asked))
+                << Step << ": " << Id.toStdString() << " " << Asked.first << "-" << Asked.second;
+        }
+    }
+    return Read;
+}
+
+}  // namespace
+
+// The headings and section texts kept on a document answer, after every kind of edit a writer
+// and the program make, as a fresh reading of the whole document does; and an edit of a few
+// blocks is followed by reading about those blocks, not the document.
+TEST(DocumentAnchors, KeptSectionsAnswerAsAFreshReadAfterEveryEdit) {
+    for (const bool IsLaidOut : {true, false}) {
+        for (const auto& [Shape, Html] : {std::make_pair("funder call", funder_call_html(40)),
+                                          std::make_pair("ngo proposal", ngo_proposal_html(40))}) {
+            const std::string Where = std::string(Shape) + (IsLaidOut ? ", laid out" : ", not laid out");
+            QTextDocument Document;
+            if (IsLaidOut) {
+                Document.documentLayout();
+            }
+            load_html_with_quick_anchors(Document, Html);
+            Document.clearUndoRedoStacks();
+            expect_as_read_afresh(Document, Where + ", as loaded");
+
+            // A cursor at the start of block Number of the section Nth in the ranges.
+            const auto in_section = [&Document](int Nth, int Offset) {
+                const auto Ranges = section_ranges(Document);
+                const auto& Range = Ranges.at(std::min<qsizetype>(Nth, Ranges.size() - 1)).second;
+                return QTextCursor(Document.findBlockByNumber(std::min(Range.first + Offset, Range.second)));
+            };
+            // The first section from the Nth on that holds no text and more than one block.
+            const auto empty_section = [&Document](int Nth) {
+                const auto Ranges = section_ranges(Document);
+                for (qsizetype Index = Nth; Index < Ranges.size(); ++Index) {
+                    const auto& Range = Ranges[Index].second;
+                    if (Range.second > Range.first + 1 && !section_has_text(Document, Range)) {
+                        return static_cast<int>(Index);
+                    }
+                }
+                ADD_FAILURE() << "no section without text";
+                return Nth;
+            };
+            const struct {
+                const char* Name;
+                std::function<void()> Edit;
+                bool IsLocal = true;  // a few blocks change
+            } Steps[] = {
+                {"typing in a section's body",
+                 [&] {
+                     QTextCursor At = in_section(3, 1);
+                     At.movePosition(QTextCursor::EndOfBlock);
+                     At.insertText(QStringLiteral("We train 300 mechanics."));
+                 }},
+                {"typing at the end of a section with no text yet",
+                 [&] {
+                     QTextCursor At = in_section(empty_section(3), 1000);
+                     At.movePosition(QTextCursor::EndOfBlock);
+                     At.insertText(QStringLiteral("Our partner is the district water board."));
+                 }},
+                {"and undone", [&] { Document.undo(); }},
+                {"typing over one character",
+                 [&] {
+                     QTextCursor At = in_section(3, 1);
+                     At.movePosition(QTextCursor::EndOfBlock);
+                     At.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+                     At.insertText(QStringLiteral("!"));
+                 }},
+                {"a block split",
+                 [&] {
+                     QTextCursor At = in_section(3, 1);
+                     At.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 4);
+                     At.insertBlock();
+                 }},
+                {"a heading joined to the block before it", [&] { in_section(5, 0).deletePreviousChar(); }},
+                {"blocks joined", [&] { in_section(6, 2).deletePreviousChar(); }},
+                {"a heading deleted",
+                 [&] {
+                     QTextCursor At = in_section(8, 0);
+                     At.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+                     At.removeSelectedText();
+                 }},
+                {"a section's text deleted",
+                 [&] {
+                     const auto Range = section_ranges(Document).at(9).second;
+                     QTextCursor At(Document.findBlockByNumber(Range.first + 1));
+                     At.setPosition(Document.findBlockByNumber(Range.second).position() +
+                                        Document.findBlockByNumber(Range.second).length() - 1,
+                                    QTextCursor::KeepAnchor);
+                     At.removeSelectedText();
+                 }},
+                {"undo", [&] { Document.undo(); }},
+                {"redo", [&] { Document.redo(); }},
+                {"undo again", [&] { Document.undo(); }},
+                {"a section pasted into another",
+                 [&] {
+                     const auto Range = section_ranges(Document).at(2).second;
+                     QTextCursor Copy(Document.findBlockByNumber(Range.first));
+                     Copy.setPosition(Document.findBlockByNumber(Range.second).position(), QTextCursor::KeepAnchor);
+                     const QTextDocumentFragment Section = Copy.selection();
+                     QTextCursor At = in_section(12, 1);
+                     At.insertFragment(Section);
+                 }},
+                {"a program's edit over two sections",
+                 [&] {
+                     QTextCursor At = in_section(14, 1);
+                     QTextCursor Later = in_section(16, 1);
+                     At.beginEditBlock();
+                     At.insertText(QStringLiteral("Outcome: 12 schools retrofitted."));
+                     Later.insertText(QStringLiteral("INR 4,80,000"));
+                     At.endEditBlock();
+                 }},
+                {"a program's edit that moves a heading up a block and keeps the count",
+                 [&] {
+                     QTextCursor Joined = in_section(24, 0);
+                     Joined.movePosition(QTextCursor::PreviousBlock);
+                     QTextCursor Split = in_section(24, 0);
+                     Split.movePosition(QTextCursor::EndOfBlock);
+                     Joined.beginEditBlock();
+                     Joined.deletePreviousChar();
+                     Split.insertBlock();
+                     Joined.endEditBlock();
+                 }},
+                {"an unseen edit of one character, then a seen one",
+                 [&] {
+                     // Typed over from inside the document's change signal, a heading's
+                     // anchor mark goes without a change told for it.
+                     QTextCursor Nested = in_section(20, 0);
+                     Nested.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+                     const QMetaObject::Connection Told = QObject::connect(
+                         &Document, &QTextDocument::contentsChange, &Document,
+                         [&Nested](int, int, int) { Nested.insertText(QStringLiteral("1"), QTextCharFormat()); });
+                     QTextCursor Seen = in_section(22, 1);
+                     in_section(18, 1).insertText(QStringLiteral("Baseline survey, March 2027."));
+                     QObject::disconnect(Told);
+                     Seen.insertText(QStringLiteral("Endline survey, 2029."));
+                 },
+                 false},
+                {"the sheets' margins",
+                 [&] {
+                     QTextFrameFormat Sheet = Document.rootFrame()->frameFormat();
+                     Sheet.setLeftMargin(Sheet.leftMargin() + 12.0);
+                     Document.rootFrame()->setFrameFormat(Sheet);
+                 },
+                 false},
+                {"an edit at the document's end",
+                 [&] {
+                     QTextCursor At(&Document);
+                     At.movePosition(QTextCursor::End);
+                     At.insertText(QStringLiteral("Signed, the director."));
+                 }},
+                {"the document replaced", [&] { load_html_with_quick_anchors(Document, ngo_proposal_html(7)); }, false},
+                {"typing after the replacement", [&] { in_section(4, 1).insertText(QStringLiteral("Yes.")); }},
+                {"cleared", [&] { Document.clear(); }, false},
+                {"loaded again", [&] { load_html_with_quick_anchors(Document, funder_call_html(9)); }, false},
+            };
+            for (const auto& Step : Steps) {
+                const std::string Name = Where + ", " + Step.Name;
+                Step.Edit();
+                const qsizetype Read = expect_as_read_afresh(Document, Name);
+                // Only a laid-out document hears of its changes; one nobody lays out is read afresh.
+                if (IsLaidOut && Step.IsLocal) {
+                    EXPECT_LT(Read, 40) << Name;
+                }
+                // Asked again with nothing changed, nothing is read.
+                EXPECT_EQ(expect_as_read_afresh(Document, Name + ", asked again"), 0) << Name;
+            }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -400,5 +401,92 @@ TEST(ReviewMarkers, TheBlocksBetweenTwoHeightsAreThoseAWalkOverEveryBlockFinds) 
                 }
             }
         }
+    }
+}
+
+// A key typed into a long import (1,667 sections, a heading every twelve paragraphs, every
+// third section still waiting empty) costs the next recomputation what the key changed: the
+// document's blocks are not read again, and the chips are those a fresh reading gives.
+TEST(ReviewMarkers, ARepaintAfterOneKeyInALongImportReadsOnlyWhatTheKeyChanged) {
+    MarkerFixture Fixture;
+    auto Sections = long_sections(1667);
+    for (qsizetype Index = 0; Index < Sections.size(); Index += 3) {
+        Sections[Index].Marker = MARKER_EMPTY;
+        // Empty answer slots, as the import leaves them.
+        for (QString& Paragraph : Sections[Index].Paragraphs) {
+            Paragraph = QStringLiteral("\u200B");
+        }
+    }
+    Fixture.Editor->setHtml(import_fixture::imported_html(Sections));
+    Fixture.Plan = import_fixture::imported_plan(Sections);
+    Fixture.repaint_now();
+    const QTextDocument& Document = *Fixture.Editor->document();
+    ASSERT_GT(Document.blockCount(), 21000);
+
+    // The chips a reading of a fresh copy of the document gives.
+    const auto chips_read_afresh = [&] {
+        const std::unique_ptr<QTextDocument> Fresh(Document.clone());
+        QList<std::pair<int, QString>> Chips;
+        for (const MarkedSection& Section :
+             marked_sections(Fixture.Plan, section_ranges(*Fresh),
+                             [&Fresh](std::pair<int, int> Range) { return section_has_text(*Fresh, Range); })) {
+            const QTextBlock Heading = Fresh->findBlockByNumber(Section.Start);
+            Chips.append({Heading.position() + Heading.length() - 1, Section.Marker});
+        }
+        return Chips;
+    };
+    const QList<std::pair<int, QString>> Landed = Fixture.Painter->chips();
+    EXPECT_EQ(Landed, chips_read_afresh());
+    const struct {
+        const char* Name;
+        int Section;
+        int Block;  // below the heading
+        const char* Keys;
+    } Keys[] = {
+        {"a key in an empty section near the end", 1659, 5, "W"},
+        {"Enter in a cross-check's text", 800, 3, "\r"},
+        {"a key in an empty section at the start", 0, 12, "T"},
+        {"a key in the section that already has one", 1659, 5, "e"},
+    };
+    for (const auto& Key : Keys) {
+        QTextCursor Caret(Document.findBlockByNumber(Fixture.range(Sections[Key.Section].SourceId).first + Key.Block));
+        Caret.movePosition(QTextCursor::EndOfBlock);
+        Fixture.Editor->setTextCursor(Caret);
+        const qsizetype ReadBefore = section_blocks_read(Document);
+        if (std::string(Key.Keys) == "\r") {
+            QTest::keyClick(Fixture.Editor.get(), Qt::Key_Return);
+        } else {
+            QTest::keyClicks(Fixture.Editor.get(), QString::fromLatin1(Key.Keys));
+        }
+        ASSERT_TRUE(Fixture.Painter->is_repaint_pending()) << Key.Name;
+        Fixture.settle();
+        EXPECT_LT(section_blocks_read(Document) - ReadBefore, 50) << Key.Name;
+        EXPECT_EQ(Fixture.Painter->chips(), chips_read_afresh()) << Key.Name;
+    }
+    // Two empty sections were typed into: their chips went.
+    EXPECT_EQ(Fixture.Painter->chips().size(), Landed.size() - 2);
+}
+
+// A long import just put in is laid out as it is shown: the first recomputation of its
+// markers lays out the blocks about its viewport, not the document up to its middle.
+TEST(ReviewMarkers, TheFirstRepaintOfALongImportLaysOutOnlyTheBlocksAboutItsViewport) {
+    std::vector<std::unique_ptr<QTextEdit>> Editors;
+    Editors.push_back(std::make_unique<QTextEdit>());
+    Editors.push_back(std::make_unique<ProposalEditor>());
+    for (std::unique_ptr<QTextEdit>& Shown : Editors) {
+        const std::string Kind = Shown->metaObject()->className();
+        MarkerFixture Fixture(std::move(Shown));
+        const auto Sections = long_sections(400);
+        Fixture.Editor->setHtml(import_fixture::imported_html(Sections));
+        Fixture.Plan = import_fixture::imported_plan(Sections);
+        Fixture.Painter->repaint_now();
+        ASSERT_EQ(Fixture.Painter->chips().size(), 400) << Kind;
+        EXPECT_FALSE(Fixture.tints().isEmpty()) << Kind;
+        const QTextDocument& Document = *Fixture.Editor->document();
+        int LaidOut = 0;
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            LaidOut += Block.layout() != nullptr && Block.layout()->lineCount() > 0 ? 1 : 0;
+        }
+        EXPECT_LT(LaidOut, Document.blockCount() / 4) << Kind;
     }
 }
