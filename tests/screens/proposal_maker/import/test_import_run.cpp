@@ -461,7 +461,11 @@ TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToT
         EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
         EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
         EXPECT_FALSE(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive());
-        EXPECT_EQ(Server.requests().size(), RequestsBefore);
+        QStringList Asked;
+        for (const auto& Each : Server.requests().mid(RequestsBefore)) {
+            Asked << QString::fromLatin1(Each.Method + ' ' + Each.Path);
+        }
+        EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(slot_text("s1").isEmpty());
         EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
         const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
