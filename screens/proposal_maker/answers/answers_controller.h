@@ -20,7 +20,7 @@ class AnswersController : public AnswersFeature {
     Q_OBJECT
 
 public:
-    AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status, QObject* Parent = nullptr);
+    AnswersController(MakerContext& Document, MakerStatus& Status, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // The Answers tab, made on the first call; the tab widget owns it from then on.
@@ -52,7 +52,6 @@ private:
     QString _caret_section_name() const;
 
     MakerContext& _document;
-    MakerSections& _sections;
     MakerStatus& _status;
     QPointer<AnswerPanel> _panel;
     // What the tab shows (open or not, organisation, section, search) and the tab it was

@@ -18,7 +18,6 @@
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
@@ -46,12 +45,10 @@ std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalB
 
 }  // namespace
 
-BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections,
-                                   MakerSaving& Saving, QObject* Parent)
+BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSaving& Saving, QObject* Parent)
     : BudgetFeature(Parent),
       _document(Document),
       _pages(Pages),
-      _sections(Sections),
       _saving(Saving),
       _budget_editor_runner(
           [this](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals) {

@@ -27,7 +27,7 @@ public:
     using EditorRunner = std::function<std::optional<ProposalBudget>(
         const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals)>;
 
-    explicit BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections, MakerSaving& Saving,
+    explicit BudgetController(MakerContext& Document, MakerPages& Pages, MakerSaving& Saving,
                               QObject* Parent = nullptr);
 
     QWidget* tab_page() override;
@@ -72,7 +72,6 @@ private:
 
     MakerContext& _document;
     MakerPages& _pages;
-    MakerSections& _sections;
     MakerSaving& _saving;
     EditorRunner _budget_editor_runner;
     QPointer<BudgetPanel> _page;

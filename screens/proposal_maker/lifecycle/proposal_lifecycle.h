@@ -33,8 +33,8 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
+    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                      MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
                       MakerFirstPages& FirstPages, MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
                       QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
 
@@ -87,7 +87,6 @@ private:
     MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;

@@ -22,7 +22,6 @@
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/contents_page.h"
@@ -79,13 +78,12 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                     MakerPages& Pages, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
+                                     MakerFirstPages& FirstPages, MakerTemplates& Templates,
                                      const QPushButton* MenuButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _sections(Sections),
       _pages(Pages),
       _first_pages(FirstPages),
       _templates(Templates),

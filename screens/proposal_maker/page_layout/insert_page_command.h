@@ -21,9 +21,8 @@ class InsertPageCommand : public QObject {
 
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
-    InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                      MakerFirstPages& FirstPages, MakerTemplates& Templates, const QPushButton* MenuButton,
-                      QObject* Parent = nullptr);
+    InsertPageCommand(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerFirstPages& FirstPages,
+                      MakerTemplates& Templates, const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
     void on_insert_page_menu();
@@ -50,7 +49,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerFirstPages& _first_pages;
     MakerTemplates& _templates;

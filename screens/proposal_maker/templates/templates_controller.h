@@ -16,8 +16,8 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                        MakerNavigation& Navigation, MakerFirstPages& FirstPages);
+    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                        MakerFirstPages& FirstPages);
 
     // True while the catalogue file is there.
     bool is_available() const override;
@@ -44,7 +44,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;

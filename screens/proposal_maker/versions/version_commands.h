@@ -14,9 +14,9 @@ class VersionCommands : public QObject {
     Q_OBJECT
 
 public:
-    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                    MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                    MakerImport& Import, QObject* Parent = nullptr);
+    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                    MakerDrafting& Drafting, MakerFirstPages& FirstPages, MakerImport& Import,
+                    QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
     void on_save_version_clicked();
@@ -30,7 +30,6 @@ public:
 private:
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;

@@ -11,6 +11,7 @@
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
