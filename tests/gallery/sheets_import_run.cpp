@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"

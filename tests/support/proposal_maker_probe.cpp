@@ -9,6 +9,7 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"

@@ -9,6 +9,7 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_status.h"

@@ -13,6 +13,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/proposal_text_edits.h"

@@ -20,6 +20,7 @@
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/proposal_ai.h"

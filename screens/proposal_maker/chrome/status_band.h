@@ -6,8 +6,9 @@
 #include <optional>
 
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/maker_context.h"
 
+class MakerContext;
+class MakerView;
 class QLabel;
 class QPushButton;
 class QSlider;

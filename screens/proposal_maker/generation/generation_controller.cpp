@@ -11,6 +11,7 @@
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"

@@ -16,10 +16,10 @@
 #include <QStringList>
 
 #include "screens/proposal_maker/generation/generation_queue.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class KeptDraftNotice;
+class MakerContext;
 class SectionsPanel;
 class StreamingDraftPreview;
 struct KeptDraft;

@@ -9,6 +9,7 @@
 #include "platform/background.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"

@@ -16,10 +16,10 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AiTextProvider;
+class MakerContext;
 class ProposalMakerProbe;
 class SelectionRewriteCall;
 class Toast;

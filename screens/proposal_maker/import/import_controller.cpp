@@ -5,13 +5,8 @@
 
 #include <QTextEdit>
 
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 
 ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,

@@ -7,8 +7,9 @@
 #include "screens/proposal_maker/import/import_reader.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_run.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
+
+class MakerContext;
 
 // The maker's importing: it makes the read (ImportReader), the landing (ImportLanding), the
 // writing run (ImportRun), the review (ImportReview), the output check (ImportCheck) and the

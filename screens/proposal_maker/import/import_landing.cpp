@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"

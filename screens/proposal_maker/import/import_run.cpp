@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"

@@ -13,7 +13,6 @@
 #include "screens/proposal_maker/import/import_check.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"
@@ -27,6 +26,7 @@ class ImportProgressOverlay;
 class ImportReader;
 class ImportRetryBudget;
 class ImportReview;
+class MakerContext;
 class MeaningChecker;
 class QTextDocument;
 class QTimer;

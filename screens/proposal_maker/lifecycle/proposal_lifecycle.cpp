@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"

@@ -10,11 +10,11 @@
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 struct ImportPlan;
+class MakerContext;
 class PrintedTypography;
 class QComboBox;
 class QLineEdit;

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <functional>
 
-#include "screens/proposal_maker/maker_context.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
+#include "screens/proposal_maker/editor/page_setup_state.h"
 
+class MakerContext;
 class QTimer;
 
 // Keeps a Contents page's numbers on the pages the headings print on, whichever action moved

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"

@@ -4,11 +4,11 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 class InsertPositionDialog;
+class MakerContext;
 class QPushButton;
 
 // "Insert page ▾": the menu of page kinds and the placing of each page into the open

@@ -2,11 +2,11 @@
 
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 class ContentsFollower;
+class MakerContext;
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
 // template", a new proposal built from the chosen template, the template's guidance for

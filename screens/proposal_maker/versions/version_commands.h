@@ -3,8 +3,9 @@
 #include <QObject>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
+
+class MakerContext;
 
 // The ribbon's "Save version" (a labelled manual snapshot of the open proposal) and
 // "History" (the version history dialog over the screen), and the reload of a proposal that

@@ -3,8 +3,6 @@
 // Budget section.
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -26,14 +24,8 @@ inline void PrintTo(const QStringList& Value, std::ostream* Out) {
 
 namespace {
 
-std::unique_ptr<ProposalEditor> editor_with(const QString& Html = QString()) {
-    auto Editor = std::make_unique<ProposalEditor>();
-    Editor->resize(900, 700);
-    if (!Html.isEmpty()) {
-        Editor->setHtml(Html);
-    }
-    return Editor;
-}
+using proposal_fixture::editor_with;
+using proposal_fixture::png_data_uri;
 
 // The document, one line per top-level item: "h<level> text" for a heading, "p text" for
 // a paragraph, "img" for a paragraph holding one image alone, "table a..z" for a table
@@ -113,16 +105,6 @@ QString cell_text(const QTextTableCell& Cell) {
     QTextCursor Cursor = Cell.firstCursorPosition();
     Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
     return Cursor.selectedText();
-}
-
-QString png_data_uri() {
-    QImage Image(8, 8, QImage::Format_RGB32);
-    Image.fill(Qt::darkGreen);
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.toBase64());
 }
 
 // Budget HTML as the budget table builder writes it: one table per tab, each under its bold

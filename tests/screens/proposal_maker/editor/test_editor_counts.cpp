@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,24 +21,8 @@
 
 namespace {
 
-std::unique_ptr<ProposalEditor> editor_with(const QString& Html = QString()) {
-    auto Editor = std::make_unique<ProposalEditor>();
-    Editor->resize(900, 700);
-    if (!Html.isEmpty()) {
-        Editor->setHtml(Html);
-    }
-    return Editor;
-}
-
-QString png_data_uri() {
-    QImage Image(8, 8, QImage::Format_RGB32);
-    Image.fill(Qt::darkGreen);
-    QByteArray Bytes;
-    QBuffer Buffer(&Bytes);
-    Buffer.open(QIODevice::WriteOnly);
-    Image.save(&Buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.toBase64());
-}
+using proposal_fixture::editor_with;
+using proposal_fixture::png_data_uri;
 
 QString words(int Count) {
     return QStringLiteral("word ").repeated(Count).trimmed();

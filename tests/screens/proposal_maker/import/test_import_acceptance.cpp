@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/thread_keeper.h"
+#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
