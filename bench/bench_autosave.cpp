@@ -20,6 +20,7 @@
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/exporters/pdf_exporter.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
@@ -12,6 +11,8 @@
 #include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
+
+class MakerContext;
 
 // What the parts of the maker ask of each other, in a few narrow roles, one header each under
 // roles/. One object answers them all (MakerRoles, maker_roles.h) and the screen hands each

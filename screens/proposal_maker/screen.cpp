@@ -37,6 +37,7 @@
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/contents_follower.h"
@@ -74,14 +75,14 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerRoles& Roles = *_roles;
-    _set_budget(std::make_unique<BudgetController>(*_document, Roles, Roles, Roles));
-    _set_answers(std::make_unique<AnswersController>(*_document, Roles, Roles));
+    _set_budget(std::make_unique<BudgetController>(*_document, Roles, Roles));
+    _set_answers(std::make_unique<AnswersController>(*_document, Roles));
     if (QFileInfo::exists(_services.Templates.path())) {
-        _set_templates(std::make_unique<TemplatesController>(*_document, Roles, Roles, Roles, Roles, Roles));
+        _set_templates(std::make_unique<TemplatesController>(*_document, Roles, Roles, Roles, Roles));
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles));
+    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
@@ -159,7 +160,7 @@ void ProposalMakerScreen::_build_ui() {
     _panel->editor_splitter()->hide();
     BodyRow->addWidget(_panel->rail_column(), 0);
 
-    _status_band = new StatusBand(*_document, Roles, this);
+    _status_band = new StatusBand(*_document, this);
     OuterLayout->addWidget(_status_band, 0);
 }
 
@@ -168,7 +169,7 @@ void ProposalMakerScreen::_make_parts() {
     QObject* const Parts = _part_owner.get();
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
-    _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
+    _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
     _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
@@ -176,9 +177,9 @@ void ProposalMakerScreen::_make_parts() {
     _panel->restore_right_panel_state();
 
     _generation =
-        new GenerationController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
-    _selection = new SelectionActions(*_document, Roles, Roles, Roles, Roles, Parts);
-    _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
+        new GenerationController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
+    _selection = new SelectionActions(*_document, Roles, Roles, Roles, Parts);
+    _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
     _pages = new PageSetup(*_document, *_editor, Roles, this, Parts);
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
@@ -189,8 +190,8 @@ void ProposalMakerScreen::_make_parts() {
     _pickers =
         new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
-    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
+    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);
 }

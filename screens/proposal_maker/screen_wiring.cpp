@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/lifecycle/export_command.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"

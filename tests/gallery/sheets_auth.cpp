@@ -49,7 +49,6 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "startup/app_launch.h"
 #include "tests/support/auth_probe.h"

@@ -8,6 +8,7 @@
 #include "screens/budget_templates/screen.h"
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/budget_repository.h"
 #include "storage/repositories/proposal_repository.h"

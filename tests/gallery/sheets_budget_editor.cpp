@@ -5,6 +5,7 @@
 
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/proposal_repository.h"

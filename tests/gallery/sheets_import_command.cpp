@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"

@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/import/base/import_kinds.h"
 #include "tests/gallery/gallery_sheet.h"

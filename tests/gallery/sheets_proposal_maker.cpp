@@ -67,6 +67,8 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"

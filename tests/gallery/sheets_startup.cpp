@@ -48,7 +48,6 @@
 #include "screens/auth/forgot_password_dialog.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/signup_screen.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "startup/app_launch.h"
 #include "startup/application.h"

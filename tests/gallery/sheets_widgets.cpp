@@ -52,7 +52,6 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/recovery_code_dialog.h"
 #include "screens/auth/signup_screen.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "services/document/proposal_text_format.h"

@@ -22,6 +22,7 @@
 
 #include "desktop/look/application_look.h"
 #include "platform/config.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/gallery/gallery_sheet.h"

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/proposal_maker_probe.h"

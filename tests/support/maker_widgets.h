@@ -11,10 +11,11 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "widgets/feedback.h"
+
+class ProposalEditor;
 
 // The proposal maker's widgets, found in a screen by the names they carry or by their
 // type, as a person finds them on screen; null when there is none.
@@ -30,9 +31,7 @@ WidgetType* maker_widget(const QWidget* Screen, const char* ObjectName) {
 }
 
 // The page editor (the screen has one, kept while proposals come and go).
-inline ProposalEditor* maker_editor(const QWidget* Screen) {
-    return Screen->findChild<ProposalEditor*>();
-}
+ProposalEditor* maker_editor(const QWidget* Screen);
 
 // The header bar: the title field and the three choosers.
 inline QLineEdit* maker_title_field(const QWidget* Screen) {

@@ -3,7 +3,10 @@
 // The shared five-page proposal (tests/support/proposal_text.h) opened in the proposal
 // maker's editor as the maker opens it, with the printed page's strips and body font.
 
+#include <QBuffer>
+#include <QImage>
 #include <QString>
+#include <memory>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
@@ -46,6 +49,27 @@ inline void load_into_editor(ProposalEditor& Editor, const Proposal& Record) {
 inline void open_in_editor(ProposalEditor& Editor, const Proposal& Record) {
     load_into_editor(Editor, Record);
     Editor.finish_page_count();
+}
+
+// A page editor of the size the editor tests lay text out at, showing Html (none when empty).
+inline std::unique_ptr<ProposalEditor> editor_with(const QString& Html = QString()) {
+    auto Editor = std::make_unique<ProposalEditor>();
+    Editor->resize(900, 700);
+    if (!Html.isEmpty()) {
+        Editor->setHtml(Html);
+    }
+    return Editor;
+}
+
+// An 8 by 8 green picture as a data URI.
+inline QString png_data_uri() {
+    QImage Image(8, 8, QImage::Format_RGB32);
+    Image.fill(Qt::darkGreen);
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    Image.save(&Buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.toBase64());
 }
 
 }  // namespace proposal_fixture

@@ -9,7 +9,9 @@
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -137,7 +139,7 @@ void ProposalMakerProbe::show_editor(ProposalMakerScreen* Screen) {
 
 std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(ProposalMakerScreen& Screen) {
     MakerRoles& Roles = *Screen._roles;
-    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles, Roles);
+    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles);
 }
 
 bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {

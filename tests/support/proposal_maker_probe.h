@@ -16,7 +16,6 @@
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 #include "services/document/contents_fit.h"

@@ -9,9 +9,9 @@
 
 #include "screens/proposal_maker/answers/answer_library_dialog.h"
 #include "screens/proposal_maker/answers/answer_panel.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/block_rules.h"
@@ -78,9 +78,8 @@ void set_range_type(QTextDocument& Document, int Start, int End, const CaretType
 
 }  // namespace
 
-AnswersController::AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status,
-                                     QObject* Parent)
-    : AnswersFeature(Parent), _document(Document), _sections(Sections), _status(Status) {}
+AnswersController::AnswersController(MakerContext& Document, MakerStatus& Status, QObject* Parent)
+    : AnswersFeature(Parent), _document(Document), _status(Status) {}
 
 QWidget* AnswersController::tab_page() {
     if (!_panel) {

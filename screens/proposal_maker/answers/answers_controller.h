@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AnswerPanel;
+class MakerContext;
 
 // The maker's side of the answer library: the Answers tab follows the caret's section and
 // the tab's search, a saved answer goes in at the caret (its use counted), the library
@@ -20,7 +20,7 @@ class AnswersController : public AnswersFeature {
     Q_OBJECT
 
 public:
-    AnswersController(MakerContext& Document, MakerSections& Sections, MakerStatus& Status, QObject* Parent = nullptr);
+    AnswersController(MakerContext& Document, MakerStatus& Status, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // The Answers tab, made on the first call; the tab widget owns it from then on.
@@ -52,7 +52,6 @@ private:
     QString _caret_section_name() const;
 
     MakerContext& _document;
-    MakerSections& _sections;
     MakerStatus& _status;
     QPointer<AnswerPanel> _panel;
     // What the tab shows (open or not, organisation, section, search) and the tab it was

@@ -13,12 +13,12 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "services/budget/budget_chart.h"
 #include "services/budget/budget_compliance.h"
 #include "services/budget/budget_document.h"
@@ -46,12 +46,10 @@ std::optional<ProposalBudget> run_budget_editor(QWidget* Parent, const ProposalB
 
 }  // namespace
 
-BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections,
-                                   MakerSaving& Saving, QObject* Parent)
+BudgetController::BudgetController(MakerContext& Document, MakerPages& Pages, MakerSaving& Saving, QObject* Parent)
     : BudgetFeature(Parent),
       _document(Document),
       _pages(Pages),
-      _sections(Sections),
       _saving(Saving),
       _budget_editor_runner(
           [this](const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals) {

@@ -11,8 +11,9 @@
 #include "models/budget.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
+
+class MakerContext;
 
 // The maker's side of the budget: the proposal's budget loaded or seeded from the grant
 // call, saved on every change, a new Total, a template opened in the budget editor on a
@@ -27,7 +28,7 @@ public:
     using EditorRunner = std::function<std::optional<ProposalBudget>(
         const ProposalBudget& Working, const QList<BudgetTemplate>& Templates, int Decimals)>;
 
-    explicit BudgetController(MakerContext& Document, MakerPages& Pages, MakerSections& Sections, MakerSaving& Saving,
+    explicit BudgetController(MakerContext& Document, MakerPages& Pages, MakerSaving& Saving,
                               QObject* Parent = nullptr);
 
     QWidget* tab_page() override;
@@ -72,7 +73,6 @@ private:
 
     MakerContext& _document;
     MakerPages& _pages;
-    MakerSections& _sections;
     MakerSaving& _saving;
     EditorRunner _budget_editor_runner;
     QPointer<BudgetPanel> _page;

@@ -9,6 +9,7 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/kit/widgets_common.h"

@@ -22,6 +22,7 @@
 
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/char_format_state.h"

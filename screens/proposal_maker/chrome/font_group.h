@@ -3,8 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class QComboBox;
 class QTextCharFormat;
 class QTimer;

@@ -6,7 +6,7 @@
 #include <Qt>
 #include <memory>
 
-#include "screens/proposal_maker/maker_context.h"
+class MakerContext;
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change

@@ -15,6 +15,7 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/elided_combo_box.h"

@@ -2,8 +2,7 @@
 
 #include <QFrame>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class QComboBox;
 class QLineEdit;
 class QPushButton;

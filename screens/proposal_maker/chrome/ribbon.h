@@ -3,8 +3,7 @@
 #include <QFrame>
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class MakerImport;
 
 class FormatCommands;

@@ -20,8 +20,8 @@
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
@@ -80,8 +80,8 @@ QString ghost_toggle_stylesheet() {
 
 }  // namespace
 
-StatusBand::StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent)
-    : QFrame(Parent), _document(Document), _sections(Sections), _view(&Document.View) {
+StatusBand::StatusBand(MakerContext& Document, QWidget* ShortcutScope, QWidget* Parent)
+    : QFrame(Parent), _document(Document), _view(&Document.View) {
     setObjectName(QStringLiteral("ProposalStatusBar"));
     setStyleSheet(
         screen_style::_command_strip_stylesheet(QStringLiteral("ProposalStatusBar"), COLORS["surface"], true));

@@ -6,10 +6,9 @@
 #include <optional>
 
 #include "screens/proposal_maker/maker_constants.h"
-#include "screens/proposal_maker/maker_context.h"
 
-class MakerSections;
-
+class MakerContext;
+class MakerView;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -31,7 +30,7 @@ class StatusBand : public QFrame {
 public:
     // The band reports on and zooms the document's editor; the zoom keys answer while the
     // focus is anywhere inside ShortcutScope.
-    StatusBand(MakerContext& Document, MakerSections& Sections, QWidget* ShortcutScope, QWidget* Parent = nullptr);
+    StatusBand(MakerContext& Document, QWidget* ShortcutScope, QWidget* Parent = nullptr);
 
     QLabel* autosave_label() const { return _autosave_label; }
     QLabel* ai_action_label() const { return _ai_action_label; }
@@ -71,7 +70,6 @@ private:
     std::optional<QDateTime> _last_saved_time() const;
 
     MakerContext& _document;
-    MakerSections& _sections;
     MakerView* _view = nullptr;
     QLabel* _autosave_label = nullptr;
     QLabel* _word_count_label = nullptr;

@@ -8,10 +8,10 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/page_setup_state.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
+class MakerContext;
 class ProposalEditor;
 class QWidget;
 

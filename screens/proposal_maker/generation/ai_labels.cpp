@@ -9,12 +9,12 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/print_layout.h"
@@ -68,16 +68,9 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
-AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                   MakerNavigation& Navigation, MakerImport& Import, QPushButton* ClearButton,
-                   QPushButton* PolishButton, QObject* Parent)
-    : QObject(Parent),
-      _document(Document),
-      _saving(Saving),
-      _sections(Sections),
-      _pages(Pages),
-      _navigation(Navigation),
-      _import(Import) {
+AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                   MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _navigation(Navigation), _import(Import) {
     connect(ClearButton, &QPushButton::clicked, this, &AiLabels::_on_clear_ai_labels_clicked);
     connect(PolishButton, &QPushButton::clicked, this, &AiLabels::_on_ai_polish_all_clicked);
     ClearButton->setEnabled(true);

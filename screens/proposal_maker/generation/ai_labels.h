@@ -7,9 +7,9 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
+class MakerContext;
 class QPushButton;
 
 class AiLabels : public QObject {
@@ -17,9 +17,8 @@ class AiLabels : public QObject {
 
 public:
     // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
-    AiLabels(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-             MakerNavigation& Navigation, MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton,
-             QObject* Parent);
+    AiLabels(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+             MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent);
 
 private:
     void _on_clear_ai_labels_clicked();
@@ -29,7 +28,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerImport& _import;

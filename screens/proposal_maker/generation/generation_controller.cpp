@@ -10,13 +10,13 @@
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_skills.h"
@@ -42,13 +42,12 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 
 }  // namespace
 
-GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                           MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages,
+GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
+                                           MakerNavigation& Navigation, MakerFirstPages& FirstPages,
                                            MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
       _first_pages(FirstPages),

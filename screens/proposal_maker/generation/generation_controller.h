@@ -17,10 +17,10 @@
 #include <QStringList>
 
 #include "screens/proposal_maker/generation/generation_queue.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class KeptDraftNotice;
+class MakerContext;
 class SectionsPanel;
 class StreamingDraftPreview;
 struct KeptDraft;
@@ -32,9 +32,9 @@ class GenerationController : public QObject {
 public:
     // SectionsPage is the right panel's Sections checklist: its progress, status line and
     // Generate controls follow the batch.
-    GenerationController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                         MakerNavigation& Navigation, MakerFirstPages& FirstPages, MakerTemplates& Templates,
-                         SectionsPanel* SectionsPage, QObject* Parent);
+    GenerationController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                         MakerFirstPages& FirstPages, MakerTemplates& Templates, SectionsPanel* SectionsPage,
+                         QObject* Parent);
     // The streaming card goes with the controller: it lies over the page view and asks the
     // view role, which the screen answers only while it lives.
     ~GenerationController() override;
@@ -130,7 +130,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;

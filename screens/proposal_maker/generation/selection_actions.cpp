@@ -9,11 +9,11 @@
 #include "platform/background.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
@@ -59,12 +59,11 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 
 }  // namespace
 
-SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections,
-                                   MakerNavigation& Navigation, MakerDrafting& Drafting, QObject* Parent)
+SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation,
+                                   MakerDrafting& Drafting, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
-      _sections(Sections),
       _navigation(Navigation),
       _drafting(Drafting),
       _create_text_provider([] { return AiTextProviderFactory::create(); }),

@@ -16,10 +16,10 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AiTextProvider;
+class MakerContext;
 class ProposalMakerProbe;
 class SelectionRewriteCall;
 class Toast;
@@ -28,8 +28,8 @@ class SelectionActions : public QObject {
     Q_OBJECT
 
 public:
-    SelectionActions(MakerContext& Document, MakerStatus& Status, MakerSections& Sections, MakerNavigation& Navigation,
-                     MakerDrafting& Drafting, QObject* Parent);
+    SelectionActions(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                     QObject* Parent);
     ~SelectionActions() override;
 
     // The editor's request for the action named by ActionKey on its selection.
@@ -59,7 +59,6 @@ private:
 
     MakerContext& _document;
     MakerStatus& _status;
-    MakerSections& _sections;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     // The text source, made on the worker thread (the factory's readiness check may wait

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "services/quality/import_output_check.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "services/import/writer/import_recheck.h"
 
+class MakerContext;
 class QTimer;
 
 // The whole-document check that closes an import's writing run: run on a worker, its result

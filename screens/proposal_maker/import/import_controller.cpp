@@ -5,27 +5,21 @@
 
 #include <QTextEdit>
 
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
-#include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 
-ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                   MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                   MakerDrafting& Drafting, MakerFirstPages& FirstPages, QObject* Parent)
+ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                                   MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
+                                   QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
       _progress(Document.View.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Sections, Pages, Navigation, FirstPages, _review),
+      _landing(Document, Status, Saving, Pages, Navigation, FirstPages, _review),
       _check(Document),
-      _run(Document, Status, Saving, Sections, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
+      _run(Document, Status, Saving, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);

@@ -22,13 +22,13 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/body_typography.h"
@@ -58,13 +58,11 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 }  // namespace
 
-ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                             MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages,
-                             ImportReview& Review)
+ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                             MakerNavigation& Navigation, MakerFirstPages& FirstPages, ImportReview& Review)
     : _document(Document),
       _status(Status),
       _saving(Saving),
-      _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
       _first_pages(FirstPages),

@@ -6,10 +6,10 @@
 
 #include "platform/locale/locale_service.h"
 #include "platform/thread_keeper.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_progress.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"

@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"

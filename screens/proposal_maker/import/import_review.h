@@ -6,8 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class MakerSaving;
 
 class ImportReportDialog;

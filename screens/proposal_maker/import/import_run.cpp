@@ -21,12 +21,12 @@
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/program_edit.h"
@@ -61,13 +61,12 @@ bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Lan
     return Reader.has_read() || Landing.is_unfinished();
 }
 
-ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                     MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
-                     ImportReview& Review, ImportCheck& Check, ImportProgress& Progress)
+ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
+                     MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
+                     ImportCheck& Check, ImportProgress& Progress)
     : _document(Document),
       _status(Status),
       _saving(Saving),
-      _sections(Sections),
       _navigation(Navigation),
       _drafting(Drafting),
       _reader(Reader),

@@ -13,7 +13,6 @@
 #include "screens/proposal_maker/import/import_check.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"
@@ -27,6 +26,7 @@ class ImportProgressOverlay;
 class ImportReader;
 class ImportRetryBudget;
 class ImportReview;
+class MakerContext;
 class MeaningChecker;
 class QTextDocument;
 class QTimer;
@@ -62,9 +62,9 @@ class ImportRun : public QObject {
     Q_OBJECT
 
 public:
-    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-              MakerNavigation& Navigation, MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing,
-              ImportReview& Review, ImportCheck& Check, ImportProgress& Progress);
+    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
+              MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
+              ImportCheck& Check, ImportProgress& Progress);
 
     // How the model's readiness is checked: starts a check unless one is running.
     void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
@@ -230,7 +230,6 @@ private:
     MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     ImportReader& _reader;

@@ -14,6 +14,7 @@
 #include "platform/background.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/proposal_text_edits.h"

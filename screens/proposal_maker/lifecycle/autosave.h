@@ -10,8 +10,7 @@
 
 #include "models/proposal.h"
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class QTimer;
 class SlicedHtmlWriter;
 

@@ -17,6 +17,7 @@
 #include "models/proposal.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"

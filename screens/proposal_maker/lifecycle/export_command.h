@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
+class MakerContext;
 class QPushButton;
 class QWidget;
 

@@ -6,8 +6,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class QTextDocument;
 struct Proposal;
 

@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
@@ -34,7 +35,6 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
@@ -82,15 +82,14 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 }  // namespace
 
 ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                     MakerSections& Sections, MakerPages& Pages, MakerNavigation& Navigation,
-                                     MakerDrafting& Drafting, MakerPanel& Panel, MakerFirstPages& FirstPages,
-                                     MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
-                                     QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent)
+                                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                                     MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
+                                     MakerBudget& Budget, QLineEdit* TitleInput, QComboBox* OpenCombo,
+                                     QPushButton* NewBlankButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _saving(Saving),
-      _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
       _drafting(Drafting),

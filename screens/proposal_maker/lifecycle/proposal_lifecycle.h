@@ -10,11 +10,11 @@
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/background.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 struct ImportPlan;
+class MakerContext;
 class PrintedTypography;
 class QComboBox;
 class QLineEdit;
@@ -33,8 +33,8 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerSections& Sections,
-                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
+    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+                      MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
                       MakerFirstPages& FirstPages, MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
                       QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
 
@@ -87,7 +87,6 @@ private:
     MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;

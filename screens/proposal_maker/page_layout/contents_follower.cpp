@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_templates.h"

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_context.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
+#include "screens/proposal_maker/editor/page_setup_state.h"
 
+class MakerContext;
 class MakerImport;
 class MakerTemplates;
 class QTimer;

@@ -15,13 +15,13 @@
 #include <memory>
 #include <optional>
 
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/contents_page.h"
@@ -78,12 +78,10 @@ QTextBlockFormat first_block_format(const QString& Html) {
 
 }  // namespace
 
-InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerSections& Sections, MakerPages& Pages,
-                                     MakerFirstPages& FirstPages, MakerTemplates& Templates,
-                                     const QPushButton* MenuButton, QObject* Parent)
+InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerPages& Pages, MakerFirstPages& FirstPages,
+                                     MakerTemplates& Templates, const QPushButton* MenuButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
-      _sections(Sections),
       _pages(Pages),
       _first_pages(FirstPages),
       _templates(Templates),

@@ -4,11 +4,11 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 class InsertPositionDialog;
+class MakerContext;
 class QPushButton;
 
 // "Insert page ▾": the menu of page kinds and the placing of each page into the open
@@ -22,8 +22,8 @@ class InsertPageCommand : public QObject {
 
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
-    InsertPageCommand(MakerContext& Document, MakerSections& Sections, MakerPages& Pages, MakerFirstPages& FirstPages,
-                      MakerTemplates& Templates, const QPushButton* MenuButton, QObject* Parent = nullptr);
+    InsertPageCommand(MakerContext& Document, MakerPages& Pages, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+                      const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
     void on_insert_page_menu();
@@ -49,7 +49,6 @@ private:
     QString _contents_page_html() const;
 
     MakerContext& _document;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerFirstPages& _first_pages;
     MakerTemplates& _templates;

@@ -13,7 +13,7 @@
 #include <exception>
 
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/templates/template_apply.h"

@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 
+class MakerContext;
 class MakerPages;
 
 class QTextDocument;

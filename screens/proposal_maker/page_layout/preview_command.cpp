@@ -1,7 +1,7 @@
 // The ribbon's "Preview" command.
 #include "screens/proposal_maker/page_layout/preview_command.h"
 
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/roles/maker_pages.h"

@@ -2,8 +2,7 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_context.h"
-
+class MakerContext;
 class MakerPages;
 
 // The ribbon's "Preview": the open proposal shown as its printed pages in a modal preview

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/roles/maker_pages.h"

@@ -2,8 +2,9 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
+
+class MakerContext;
 
 // The ribbon's "Theme ▾" command: the theme picker over the open proposal, then the chosen
 // theme applied without changing a word: the fonts (unless an imported document keeps its

@@ -10,8 +10,8 @@
 
 #include "models/proposal_template.h"
 #include "platform/crash_logger.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "screens/proposal_maker/roles/maker_pages.h"

@@ -3,9 +3,8 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
-
 class MakerBudget;
+class MakerContext;
 
 class DonorReqsPanel;
 class QLabel;

@@ -22,6 +22,7 @@
 #include "desktop/look/theme.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
 #include "screens/proposal_maker/roles/maker_view.h"

@@ -8,9 +8,8 @@
 #include <optional>
 #include <utility>
 
-#include "screens/proposal_maker/maker_context.h"
-
 class DonorReqsPanel;
+class MakerContext;
 class QTextEdit;
 class QFrame;
 class QPushButton;

@@ -9,11 +9,11 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 
+class MakerContext;
 class QTextBlock;
 class QTimer;
 class SectionsPanel;

@@ -16,13 +16,13 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
@@ -118,14 +118,9 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 
 }  // namespace
 
-TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                         MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages)
-    : _document(Document),
-      _saving(Saving),
-      _sections(Sections),
-      _pages(Pages),
-      _navigation(Navigation),
-      _first_pages(FirstPages) {}
+TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
+                                         MakerNavigation& Navigation, MakerFirstPages& FirstPages)
+    : _document(Document), _saving(Saving), _pages(Pages), _navigation(Navigation), _first_pages(FirstPages) {}
 
 bool TemplatesController::is_available() const {
     return QFileInfo::exists(_document.Services.Templates.path());

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
+
+class MakerContext;
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
 // template", a new proposal built from the chosen template, the template's guidance for
@@ -13,8 +14,8 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                        MakerNavigation& Navigation, MakerFirstPages& FirstPages);
+    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                        MakerFirstPages& FirstPages);
 
     // True while the catalogue file is there.
     bool is_available() const override;
@@ -41,7 +42,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;

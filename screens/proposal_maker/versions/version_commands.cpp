@@ -5,6 +5,7 @@
 
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
@@ -13,7 +14,6 @@
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "services/import/plan/import_matcher.h"
@@ -21,13 +21,12 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections,
-                                 MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                                 MakerFirstPages& FirstPages, MakerImport& Import, QObject* Parent)
+VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
+                                 MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
+                                 MakerImport& Import, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _sections(Sections),
       _pages(Pages),
       _navigation(Navigation),
       _drafting(Drafting),

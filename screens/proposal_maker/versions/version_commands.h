@@ -3,8 +3,9 @@
 #include <QObject>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
+
+class MakerContext;
 
 // The ribbon's "Save version" (a labelled manual snapshot of the open proposal) and
 // "History" (the version history dialog over the screen), and the reload of a proposal that
@@ -14,9 +15,9 @@ class VersionCommands : public QObject {
     Q_OBJECT
 
 public:
-    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerSections& Sections, MakerPages& Pages,
-                    MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                    MakerImport& Import, QObject* Parent = nullptr);
+    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                    MakerDrafting& Drafting, MakerFirstPages& FirstPages, MakerImport& Import,
+                    QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
     void on_save_version_clicked();
@@ -30,7 +31,6 @@ public:
 private:
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerSections& _sections;
     MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerDrafting& _drafting;

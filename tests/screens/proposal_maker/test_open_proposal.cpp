@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_sections.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"

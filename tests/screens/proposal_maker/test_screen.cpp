@@ -23,6 +23,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "storage/context/app_context.h"
 #include "tests/support/maker_widgets.h"

@@ -20,6 +20,8 @@
 #include "screens/proposal_maker/answers/answer_panel.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "storage/repositories/answer_repository.h"

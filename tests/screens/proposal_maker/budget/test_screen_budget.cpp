@@ -21,6 +21,7 @@
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/screen.h"

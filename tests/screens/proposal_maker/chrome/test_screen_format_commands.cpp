@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -22,6 +22,7 @@
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_screen.h"

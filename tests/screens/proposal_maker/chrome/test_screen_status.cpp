@@ -16,6 +16,7 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"

@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/screen.h"

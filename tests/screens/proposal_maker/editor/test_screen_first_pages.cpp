@@ -12,6 +12,7 @@
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/contents_fit.h"

@@ -11,6 +11,8 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/contents_fit.h"
 #include "services/document/print_layout.h"

@@ -24,6 +24,7 @@
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/generation/selection_rewrite_worker.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"

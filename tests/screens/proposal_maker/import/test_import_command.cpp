@@ -12,6 +12,8 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/intake/import_pipeline.h"
 #include "storage/repositories/grant_call_repository.h"

@@ -10,6 +10,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"

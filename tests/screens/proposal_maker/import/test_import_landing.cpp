@@ -31,6 +31,8 @@
 #include "screens/proposal_maker/lifecycle/printed_typography.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
 #include "services/document/document_anchors.h"

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/maker_widgets.h"

@@ -23,6 +23,8 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/section_visuals.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "services/document/document_anchors.h"
 #include "services/import/base/import_kinds.h"

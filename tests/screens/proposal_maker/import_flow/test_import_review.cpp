@@ -17,6 +17,8 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_context.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/base/import_kinds.h"
 #include "services/import/outline/import_outline_records.h"

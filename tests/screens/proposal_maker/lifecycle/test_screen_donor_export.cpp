@@ -10,6 +10,7 @@
 
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_template_exporter.h"

@@ -22,6 +22,7 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/exporters.h"

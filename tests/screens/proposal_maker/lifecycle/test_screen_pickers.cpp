@@ -8,6 +8,7 @@
 
 #include "platform/config.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"

@@ -22,6 +22,7 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/visual_editor_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/visuals/document_visuals.h"

@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_roles.h"
+#include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/templates/template_picker_dialog.h"
@@ -272,7 +273,7 @@ TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
     screen_with_catalogue();
     MakerRoles& Roles = ProposalMakerProbe::roles(*_screen);
     auto Counting =
-        std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles, Roles);
+        std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
     const ContentsFollower* Follower = _screen->findChild<ContentsFollower*>();

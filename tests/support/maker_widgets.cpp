@@ -1,0 +1,7 @@
+#include "tests/support/maker_widgets.h"
+
+#include "screens/proposal_maker/editor/editor.h"
+
+ProposalEditor* maker_editor(const QWidget* Screen) {
+    return Screen->findChild<ProposalEditor*>();
+}
