@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "services/document/block_rules.h"
+#include "services/document/contents_page.h"
 #include "services/document/cover_page.h"
 #include "services/document/edit_block_guard.h"
 
@@ -313,6 +314,14 @@ double _grow_cover(QTextDocument& Document, const QSizeF& ContentSize, double He
 bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& ContentSize, QTextCursor* Cursor) {
     if (!ContentSize || ContentSize->height() <= 0 || ContentSize->width() <= 0) {
         return false;
+    }
+    // A first page that is the Contents (no cover before it) is fitted as the Contents: shrunk
+    // to its one page when it must be, never grown and spread down the sheet like a cover.
+    const int CoverEnd = cover_end_position(Document);
+    for (const ContentsPage& Page : find_contents_pages(Document)) {
+        if (Page.Start < CoverEnd) {
+            return false;
+        }
     }
     const double Available = ContentSize->height() * FIT_SAFETY;
     const double Floor = ContentSize->height() * FILL_MIN_RATIO;

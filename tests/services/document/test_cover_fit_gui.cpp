@@ -6,7 +6,9 @@
 #include <QUrl>
 #include <cmath>
 
+#include "services/document/contents_fit.h"
 #include "services/document/cover_fit.h"
+#include "services/document/cover_page.h"
 #include "services/document/print_layout.h"
 #include "tests/support/document_builder.h"
 
@@ -344,4 +346,49 @@ TEST(CoverFit, TwoWayFitFillsTheBandAsOneUndoStep) {
     EXPECT_LT(Long.firstBlock().blockFormat().bottomMargin(), 6.0);
     Long.undo();
     EXPECT_EQ(Long.toHtml(), LongHtml);
+}
+
+// A proposal without a cover whose first printed page is its Contents, as Insert page puts
+// one before the first section or a funder's form opens: the page is the Contents, shrunk
+// to its one page when it must be, never grown and pushed down the sheet as a cover.
+TEST(CoverFit, AContentsPageOpeningTheProposalIsNotGrownAsACover) {
+    struct Case {
+        const char* Name;
+        QString Heading;
+        QStringList Rows;
+    };
+    const QList<Case> Cases = {
+        {"a writer's Contents",
+         QStringLiteral("Contents"),
+         {QStringLiteral("1. Executive Summary\t1"), QStringLiteral("2. Problem Statement\t2"),
+          QStringLiteral("3. Methodology\t3"), QStringLiteral("Budget\t4")}},
+        {"an NGO's Table of Contents",
+         QStringLiteral("Table of Contents"),
+         {QStringLiteral("Organisation Background ........ 1"), QStringLiteral("Project Rationale ........ 2"),
+          QStringLiteral("Logical Framework ........ 3")}},
+        {"a form's index",
+         QStringLiteral("2. Index"),
+         {QStringLiteral("Part A: Applicant details 1"), QStringLiteral("Part B: Project summary 2")}},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        QTextDocument Document;
+        DocumentBuilder Build(Document);
+        Build.heading(Each.Heading, 1);
+        for (const QString& Row : Each.Rows) {
+            Build.paragraph(Row);
+        }
+        Build.heading(QStringLiteral("1. Executive Summary"), 1, QTextFormat::PageBreak_AlwaysBefore);
+        Build.paragraph(QStringLiteral("Jal Setu Trust brings safe water to 40 villages of Barmer district."));
+        ASSERT_EQ(cover_page_count(Document), 1);
+        const QString Html = Document.toHtml();
+        EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
+        EXPECT_FALSE(settle_first_pages(Document, A4_TEXT).IsChanged());
+        EXPECT_EQ(Document.toHtml(), Html);
+    }
+
+    // A real cover before its Contents page still fills page 1.
+    QTextDocument Covered;
+    write_cover(Covered, 6, 14.0);
+    EXPECT_TRUE(fit_cover_to_one_page(Covered, A4_TEXT));
 }
