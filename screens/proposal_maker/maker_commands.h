@@ -8,7 +8,6 @@
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_sections.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
 
@@ -23,7 +22,6 @@ class MakerContext;
 // All the roles, as one object answers them.
 class MakerCommands : public MakerStatus,
                       public MakerSaving,
-                      public MakerSections,
                       public MakerPages,
                       public MakerNavigation,
                       public MakerDrafting,

@@ -19,7 +19,6 @@
 #include "screens/proposal_maker/page_layout/visual_editing.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
-#include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 #include <QSplitter>
@@ -67,12 +66,6 @@ void MakerRoles::create_version(const QString& Label, const QString& Trigger, bo
 
 void MakerRoles::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
     _autosave->store_version_in_background(Record, Label, Trigger);
-}
-
-// ---- Sections -------------------------------------------------------------------------
-
-void MakerRoles::tick_section(const QString& SectionName) {
-    _sections->tick_section(SectionName);
 }
 
 // ---- The printed page -----------------------------------------------------------------
@@ -229,7 +222,6 @@ void MakerRoles::show_editor(bool IsShown) {
 void MakerRoles::bind(const MakerParts& Parts) {
     _status_band = Parts.Band;
     _autosave = Parts.Saver;
-    _sections = Parts.Sections;
     _pages = Parts.Pages;
     _visuals = Parts.Visuals;
     _format = Parts.Format;

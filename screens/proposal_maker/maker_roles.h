@@ -19,7 +19,6 @@ class Pickers;
 class ProposalLifecycle;
 class Ribbon;
 class RightPanel;
-class SectionsController;
 class StatusBand;
 class TemplatesFeature;
 class VisualEditing;
@@ -28,7 +27,6 @@ class VisualEditing;
 struct MakerParts {
     StatusBand* Band = nullptr;
     Autosave* Saver = nullptr;
-    SectionsController* Sections = nullptr;
     PageSetup* Pages = nullptr;
     VisualEditing* Visuals = nullptr;
     FormatCommands* Format = nullptr;
@@ -68,8 +66,6 @@ public:
     void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                         std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
-
-    void tick_section(const QString& SectionName) override;
 
     bool require_open_proposal() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
@@ -174,7 +170,6 @@ private:
     ProposalEditor* _editor = nullptr;
     StatusBand* _status_band = nullptr;
     Autosave* _autosave = nullptr;
-    SectionsController* _sections = nullptr;
     PageSetup* _pages = nullptr;
     VisualEditing* _visuals = nullptr;
     FormatCommands* _format = nullptr;

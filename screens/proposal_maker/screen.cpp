@@ -200,7 +200,6 @@ void ProposalMakerScreen::_bind_roles() {
     MakerParts Parts;
     Parts.Band = _status_band;
     Parts.Saver = _autosave;
-    Parts.Sections = _sections;
     Parts.Pages = _pages;
     Parts.Visuals = _visuals;
     Parts.Format = _format;

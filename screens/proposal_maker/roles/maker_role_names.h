@@ -10,6 +10,5 @@ class MakerNavigation;
 class MakerPages;
 class MakerPanel;
 class MakerSaving;
-class MakerSections;
 class MakerStatus;
 class MakerTemplates;
