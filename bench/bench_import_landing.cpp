@@ -168,40 +168,6 @@ double growth_per_doubling(const std::string& Key, int Paragraphs, double Value)
     return std::pow(Value / LastValue, 1.0 / std::log2(double(Paragraphs) / double(LastParagraphs)));
 }
 
-// Where the longest stretch between two turns of the event loop fell, on the application's
-// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
-class StretchWindow {
-public:
-    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
-        _ticks.setInterval(0);
-        QObject::connect(&_ticks, &QTimer::timeout, [this] {
-            const qint64 Now = _app.now_ns();
-            if (Now - _last_ns > _to_ns - _from_ns) {
-                _from_ns = _last_ns;
-                _to_ns = Now;
-            }
-            _last_ns = Now;
-        });
-        _ticks.start();
-    }
-    // "612 ms: 230 ms ImportRun Timer, 190 ms ...", the turns in the order they ran.
-    std::string text() const {
-        QStringList Parts;
-        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
-            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
-        }
-        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
-               Parts.join(QStringLiteral(", ")).toStdString();
-    }
-
-private:
-    TimedApplication& _app;
-    QTimer _ticks;
-    qint64 _last_ns = 0;
-    qint64 _from_ns = 0;
-    qint64 _to_ns = 0;
-};
-
 // What held the GUI thread from FromNs to ToNs, summed by receiver and event over the turns
 // recorded: "2100 ms ImportGenerationController in ImportRun MetaCall (12); ...", the six
 // largest sums.

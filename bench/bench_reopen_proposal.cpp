@@ -25,6 +25,7 @@
 #include "bench/bench_main.h"
 #include "bench/gui_stretch.h"
 #include "bench/long_turns.h"
+#include "bench/machine_load.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -71,48 +72,6 @@ QString html_of(Shape Kind, int Paragraphs) {
             return paragraphs_html(Paragraphs, false);
     }
     return {};
-}
-
-// Where the longest stretch between two turns of the event loop fell, on the application's
-// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
-class StretchWindow {
-public:
-    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
-        _ticks.setInterval(0);
-        QObject::connect(&_ticks, &QTimer::timeout, [this] {
-            const qint64 Now = _app.now_ns();
-            if (Now - _last_ns > _to_ns - _from_ns) {
-                _from_ns = _last_ns;
-                _to_ns = Now;
-            }
-            _last_ns = Now;
-        });
-        _ticks.start();
-    }
-    // "14 ms: 8 ms ProposalEditor Timer, 5 ms ...", the turns in the order they ran.
-    std::string text() const {
-        QStringList Parts;
-        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
-            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
-        }
-        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
-               Parts.join(QStringLiteral(", ")).toStdString();
-    }
-
-private:
-    TimedApplication& _app;
-    QTimer _ticks;
-    qint64 _last_ns = 0;
-    qint64 _from_ns = 0;
-    qint64 _to_ns = 0;
-};
-
-double load_average() {
-    QFile File(QStringLiteral("/proc/loadavg"));
-    if (!File.open(QIODevice::ReadOnly)) {
-        return -1.0;
-    }
-    return File.readAll().split(' ').value(0).toDouble();
 }
 
 void BM_ReopenStoredProposal(benchmark::State& State) {

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMetaEnum>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -157,4 +158,38 @@ private:
     bool _is_recording = false;
     qint64 _min_ns = 0;
     std::vector<LongTurn> _turns;
+};
+
+// Where the longest stretch between two turns of the event loop fell, on the application's
+// clock, ticked as run_measuring_gui_stretch ticks: the turns recorded in it say what held it.
+class StretchWindow {
+public:
+    explicit StretchWindow(TimedApplication& App) : _app(App), _last_ns(App.now_ns()) {
+        _ticks.setInterval(0);
+        QObject::connect(&_ticks, &QTimer::timeout, [this] {
+            const qint64 Now = _app.now_ns();
+            if (Now - _last_ns > _to_ns - _from_ns) {
+                _from_ns = _last_ns;
+                _to_ns = Now;
+            }
+            _last_ns = Now;
+        });
+        _ticks.start();
+    }
+    // "612 ms: 230 ms ImportRun Timer, 190 ms ...", the turns in the order they ran.
+    std::string text() const {
+        QStringList Parts;
+        for (const LongTurn& Turn : _app.between(_from_ns, _to_ns)) {
+            Parts << QStringLiteral("%1 ms %2").arg(Turn.Ms).arg(Turn.What);
+        }
+        return QStringLiteral("%1 ms: ").arg((_to_ns - _from_ns) / 1000000).toStdString() +
+               Parts.join(QStringLiteral(", ")).toStdString();
+    }
+
+private:
+    TimedApplication& _app;
+    QTimer _ticks;
+    qint64 _last_ns = 0;
+    qint64 _from_ns = 0;
+    qint64 _to_ns = 0;
 };
