@@ -103,38 +103,19 @@ void AnchorIndex::_on_contents_change(int Position, int CharsRemoved, int CharsA
     if (_document.isNull()) {
         return;
     }
+    // Everything before the changed stretch and after it stands as it stood, moved by the
+    // change in size; a change that does not add up is read whole.
+    const std::optional<ChangedStretch> Stretch =
+        changed_stretch(*_document, _characters, Position, CharsRemoved, CharsAdded);
+    if (!Stretch) {
+        _read_all();
+        return;
+    }
+    const auto& [Added, Removed, Moved, First, Last, OldEnd] = *Stretch;
     const int Characters = _document->characterCount();
-    // Qt tells the undo of a removal one short at each end ("-1 removed"): the stretch is
-    // widened until it removes nothing less than nothing.
-    const int Added = CharsAdded - std::min(0, CharsRemoved);
-    const int Removed = std::max(0, CharsRemoved);
-    // Everything before Position and after the changed stretch stands as it stood, moved by
-    // the change in size. A change that does not add up (reported over the document's end,
-    // or one missed) is read whole.
-    if (_characters < 0 || Position < 0 || Added < 0 || _characters - Removed + Added != Characters ||
-        Position + Added > Characters) {
-        _read_all();
-        return;
-    }
-    // The stretch's blocks are read again with one block more on each side, so that a
-    // stretch told a character short still lies inside what is read.
-    QTextBlock First = _document->findBlock(Position);
-    if (First.isValid() && First.previous().isValid()) {
-        First = First.previous();
-    }
-    QTextBlock Last = _document->findBlock(std::min(Position + Added, Characters - 1));
-    if (Last.isValid() && Last.next().isValid()) {
-        Last = Last.next();
-    }
-    if (!First.isValid() || !Last.isValid()) {
-        _read_all();
-        return;
-    }
     // The old blocks from the first one read up to the last one read go: those after the
     // stretch by their old place, the new stretch's size less than the old one before them.
-    const int Moved = Added - Removed;
     const int Start = First.position();
-    const int OldEnd = Last.position() > Position + Added ? Last.position() - Moved : Position + Removed;
     const auto Low = std::lower_bound(_entries.begin(), _entries.end(), Start, _is_before);
     auto High = Low;
     while (High != _entries.end() && (*High)->Position <= OldEnd) {

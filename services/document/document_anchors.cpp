@@ -461,42 +461,24 @@ private:
         if (_characters < 0 || Revision == _revision) {
             return;
         }
-        const int Characters = _document->characterCount();
-        // Qt tells the undo of a removal one short at each end ("-1 removed"): the stretch is
-        // widened until it removes nothing less than nothing.
-        const int Added = CharsAdded - std::min(0, CharsRemoved);
-        const int Removed = std::max(0, CharsRemoved);
-        // What lies before Position and after the changed stretch stands as it stood, moved by
-        // the change in size. A change that does not add up is read afresh when next asked.
-        // A change made unseen since the last one (each edit is one step of the revision) is
-        // read afresh too.
-        if (Revision != _revision + 1 || Position < 0 || Added < 0 || _characters - Removed + Added != Characters ||
-            Position + Added > Characters) {
-            _characters = -1;
-            return;
-        }
-        // The stretch's blocks with one more on each side, so that a stretch told a character
-        // short still lies inside what is read.
-        QTextBlock First = _document->findBlock(Position);
-        if (First.isValid() && First.previous().isValid()) {
-            First = First.previous();
-        }
-        QTextBlock Last = _document->findBlock(std::min(Position + Added, Characters - 1));
-        if (Last.isValid() && Last.next().isValid()) {
-            Last = Last.next();
-        }
+        // What lies before the stretch and after it stands as it stood, moved by the change in
+        // size. A change that does not add up is read afresh when next asked, and so is a change
+        // made unseen since the last one (each edit is one step of the revision).
+        const std::optional<ChangedStretch> Stretch =
+            changed_stretch(*_document, _characters, Position, CharsRemoved, CharsAdded);
         // A change over much of the document (the sheets' margins are told as the whole text
         // changed) is read when next asked, not in the turn that made it.
-        if (!First.isValid() || !Last.isValid() ||
-            Last.blockNumber() - First.blockNumber() > std::max(LONG_CHANGE_BLOCKS, _document->blockCount() / 4)) {
+        if (Revision != _revision + 1 || !Stretch ||
+            Stretch->Last.blockNumber() - Stretch->First.blockNumber() >
+                std::max(LONG_CHANGE_BLOCKS, _document->blockCount() / 4)) {
             _characters = -1;
             return;
         }
+        const auto& [Added, Removed, Moved, First, Last, OldEnd] = *Stretch;
+        const int Characters = _document->characterCount();
         // The old headings from the first block read up to the last one go: those after the
         // stretch by their old place, the stretch's growth taken off.
-        const int Moved = Added - Removed;
         const int Start = First.position();
-        const int OldEnd = Last.position() > Position + Added ? Last.position() - Moved : Position + Removed;
         const auto Low = std::lower_bound(_headings.begin(), _headings.end(), Start, _is_before);
         auto High = Low;
         while (High != _headings.end() && High->Position <= OldEnd) {
@@ -544,6 +526,33 @@ private:
 };
 
 }  // namespace
+
+std::optional<ChangedStretch> changed_stretch(const QTextDocument& Document, int KeptCharacters, int Position,
+                                              int CharsRemoved, int CharsAdded) {
+    const int Characters = Document.characterCount();
+    ChangedStretch Stretch;
+    Stretch.Added = CharsAdded - std::min(0, CharsRemoved);
+    Stretch.Removed = std::max(0, CharsRemoved);
+    if (KeptCharacters < 0 || Position < 0 || Stretch.Added < 0 ||
+        KeptCharacters - Stretch.Removed + Stretch.Added != Characters || Position + Stretch.Added > Characters) {
+        return std::nullopt;
+    }
+    Stretch.First = Document.findBlock(Position);
+    if (Stretch.First.isValid() && Stretch.First.previous().isValid()) {
+        Stretch.First = Stretch.First.previous();
+    }
+    Stretch.Last = Document.findBlock(std::min(Position + Stretch.Added, Characters - 1));
+    if (Stretch.Last.isValid() && Stretch.Last.next().isValid()) {
+        Stretch.Last = Stretch.Last.next();
+    }
+    if (!Stretch.First.isValid() || !Stretch.Last.isValid()) {
+        return std::nullopt;
+    }
+    Stretch.Moved = Stretch.Added - Stretch.Removed;
+    Stretch.OldEnd = Stretch.Last.position() > Position + Stretch.Added ? Stretch.Last.position() - Stretch.Moved
+                                                                        : Position + Stretch.Removed;
+    return Stretch;
+}
 
 bool section_has_text(const QTextDocument& Document, std::pair<int, int> Range) {
     if (KeptSections* Kept = KeptSections::of(Document, true)) {

@@ -68,6 +68,25 @@ void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html);
 // caller moves it to the thread that will show it.
 std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont);
 
+// One change a document told (contentsChange) against what was kept of it when it held
+// KeptCharacters characters: the characters added and removed (Qt tells the undo of a removal
+// one short at each end, so the stretch is widened until it removes nothing less than
+// nothing), the blocks it touched with one block more on each side (so that a stretch told a
+// character short still lies inside them), and the old position up to which what was kept
+// from First on is gone. Everything before First and after OldEnd stands as it stood, moved
+// by Moved. None when the change does not add up (told over the document's end, or one
+// missed), so that what was kept must be read afresh.
+struct ChangedStretch {
+    int Added = 0;
+    int Removed = 0;
+    int Moved = 0;
+    QTextBlock First;
+    QTextBlock Last;
+    int OldEnd = 0;
+};
+std::optional<ChangedStretch> changed_stretch(const QTextDocument& Document, int KeptCharacters, int Position,
+                                              int CharsRemoved, int CharsAdded);
+
 // For each section heading (a block whose first section anchor names the source id), the
 // first and last block numbers of its section, in the order the headings are first met.
 // A source id met twice keeps its first place and takes the later range.
