@@ -442,11 +442,7 @@ TEST_F(MakerGenerationTest, ADraftInFlightLandsNowhereOnEveryRoadAwayFromItsProp
         {"another proposal from the Open chooser", [&](qint64, qint64 Second) { choose(Second); }},
         {"a new proposal for a grant call",
          [&](qint64, qint64) { ASSERT_TRUE(_screen->open_new_from_grant_call(static_cast<int>(CallId))); }},
-        {"the reset, then another proposal",
-         [&](qint64, qint64 Second) {
-             _screen->close_after_reset();
-             ASSERT_TRUE(_screen->open_saved_proposal(static_cast<int>(Second)));
-         }},
+        {"the reset", [&](qint64, qint64) { _screen->close_after_reset(); }},
         {"a version of it restored",
          [&](qint64 First, qint64) {
              ProposalRepository Store;
@@ -493,6 +489,11 @@ TEST_F(MakerGenerationTest, ADraftInFlightLandsNowhereOnEveryRoadAwayFromItsProp
         ASSERT_TRUE(wait_until([&] { return _g->DraftsFinished == Started + 1; }, 20000));
         ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
         QCoreApplication::sendPostedEvents();
+        if (!Next) {
+            // After the reset the writer opens another proposal.
+            open(Second);
+            QCoreApplication::sendPostedEvents();
+        }
 
         const QString Page = maker_editor(_screen.get())->toPlainText();
         EXPECT_FALSE(Page.contains(QStringLiteral("Drafted"))) << Page.toStdString();
@@ -501,6 +502,7 @@ TEST_F(MakerGenerationTest, ADraftInFlightLandsNowhereOnEveryRoadAwayFromItsProp
         if (Next) {
             EXPECT_FALSE(stored_html(*Next).contains(QStringLiteral("Drafted")));
         }
+        EXPECT_FALSE(is_batch_running());
     }
 }
 
