@@ -620,10 +620,14 @@ TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTh
         Combo->setCurrentIndex(Row);
         emit Combo->activated(Row);
     };
+    QTemporaryDir Files;
+    const QString Document = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                         Files.filePath(QStringLiteral("Kestrel proposal.docx")));
     struct Road {
         const char* Name;
         std::function<void(qint64 Id, qint64 Other)> Leave;
-        bool IsBack = false;  // the road leads back to the import left
+        bool IsBack = false;       // the road leads back to the import left
+        bool IsNewImport = false;  // what opens next is an import whose own sections are written
     };
     const Road Roads[] = {
         {"another import with the same sections, from the Open chooser", [&](qint64, qint64 Other) { choose(Other); }},
@@ -641,6 +645,23 @@ TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTh
              ProposalMakerProbe::versions(*_screen).on_proposal_restored(
                  Store.restore_version(Id, VersionId, QStringLiteral("You")));
          }},
+        {"a document imported over it",
+         [&](qint64, qint64) {
+             DialogHandlers Handlers;
+             Handlers.OpenFile = [&Document](QWidget*, const QString&, const QString&, const QString&) {
+                 return Document;
+             };
+             Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+             const ScopedDialogHandlers Answers(Handlers);
+             ASSERT_TRUE(run_part()->import_existing_proposal());
+             ASSERT_TRUE(wait_until(
+                 [this] { return !ImportProbe::is_reading(*run_part()) && !ImportProbe::worker(*run_part()); },
+                 WAIT_MS));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(_screen.get()));
+             ASSERT_EQ(ProposalMakerProbe::open(*_screen).record()->ImportedFrom,
+                       QStringLiteral("Kestrel proposal.docx"));
+         },
+         false, true},
     };
     const QStringList All{"s1", "s2", "s3"};
     for (const Road& Each : Roads) {
@@ -654,7 +675,7 @@ TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTh
         ASSERT_TRUE(wait_until([&] { return chat_requests() > Asked; }, WAIT_MS));
 
         Each.Leave(Id, Other);
-        EXPECT_FALSE(is_writing());
+        EXPECT_TRUE(Each.IsNewImport || !is_writing());
         EXPECT_EQ(waiting_import_sections(stored_plan(Id)), All);
         if (ProposalMakerProbe::open(*_screen).id() == Id) {
             EXPECT_EQ(ImportProbe::waiting_import_sections(*run_part()), All);
@@ -664,10 +685,12 @@ TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTh
         QTest::qWait(0);
         ASSERT_TRUE(wait_for_run_end());
         EXPECT_FALSE(ProposalRepository().get_by_id(Other)->ContentHtml.contains(REPLY));
-        if (!Each.IsBack) {
+        if (!Each.IsBack && !Each.IsNewImport) {
             // The page shows another proposal, nothing, or the restored text: none takes the
             // late replies.
             EXPECT_FALSE(editor().toPlainText().contains(REPLY)) << editor().toPlainText().toStdString();
+        }
+        if (!Each.IsBack) {
             open(Id);
         }
         ASSERT_TRUE(wait_until(
