@@ -184,10 +184,6 @@ void MakerRoles::remember_regenerate_warned(qint64 ProposalId) {
     _generation->remember_regenerate_warned(ProposalId);
 }
 
-void MakerRoles::leave_open_document() {
-    _generation->leave_open_document();
-}
-
 // ---- The right panel ------------------------------------------------------------------
 
 void MakerRoles::apply_right_panel_mode() {

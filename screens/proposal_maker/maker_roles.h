@@ -98,7 +98,6 @@ public:
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;
-    void leave_open_document() override;
 
     void apply_right_panel_mode() override;
     void schedule_default_split() override;
@@ -117,11 +116,6 @@ public:
 
     bool is_imported_proposal() const override;
     bool is_importing() const override;
-    bool is_import_writing() const override;
-    bool has_waiting_import_sections() const override;
-    void leave_import_document() override;
-    void resume_waiting_import_sections() override;
-    void import_document_opened() override;
     int refresh_import_contents() override;
     void save_import_plan() override;
     void regenerate_import() override;

@@ -190,10 +190,10 @@ void ProposalMakerScreen::_make_parts() {
     _pickers =
         new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
-    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
-                                       _header->title_input(), _header->open_proposal_combo(),
-                                       _header->new_blank_button(), Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
+    _lifecycle =
+        new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, _header->title_input(),
+                              _header->open_proposal_combo(), _header->new_blank_button(), Parts);
 }
 
 void ProposalMakerScreen::_bind_roles() {
