@@ -34,7 +34,7 @@ VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, Ma
       _import(Import) {}
 
 void VersionCommands::on_save_version_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     QInputDialog Input(_document.Screen);
@@ -57,7 +57,7 @@ void VersionCommands::on_save_version_clicked() {
 }
 
 void VersionCommands::on_history_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     _saving.ensure_saved();
