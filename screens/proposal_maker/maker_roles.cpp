@@ -70,10 +70,6 @@ void MakerRoles::store_version_in_background(const Proposal& Record, const QStri
 
 // ---- The printed page -----------------------------------------------------------------
 
-bool MakerRoles::require_open_proposal() {
-    return _pages->require_open_proposal();
-}
-
 std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
     return _pages->page_content_size(Record);
 }
@@ -138,24 +134,8 @@ void MakerRoles::refresh_open_proposal_combo(std::optional<qint64> SelectId, boo
     _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
-void MakerRoles::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
-}
-
-void MakerRoles::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
-}
-
-bool MakerRoles::require_ngo_profile() {
-    return _pickers->require_ngo_profile();
-}
-
 std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
     return _pickers->chosen_grant_call_id();
-}
-
-void MakerRoles::refresh_ai_context() {
-    _pickers->refresh_ai_context();
 }
 
 PrintedTypography& MakerRoles::typography() const {

@@ -67,7 +67,6 @@ public:
                         std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
 
-    bool require_open_proposal() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
     void apply_document_margins() override;
     void remember_page_setup_step(const PageSetupState& Before) override;
@@ -86,11 +85,7 @@ public:
     std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
     void show_empty_state() override;
     void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_ngo_profile_combo(const QString& SelectOrganizationId) override;
-    bool require_ngo_profile() override;
     std::optional<qint64> chosen_grant_call_id() const override;
-    void refresh_ai_context() override;
     PrintedTypography& typography() const override;
 
     bool is_generating() const override;

@@ -70,11 +70,11 @@ bool GenerationController::is_running() const {
 // ---- A request ------------------------------------------------------------------------
 
 void GenerationController::on_generate_requested(const QStringList& SectionNames) {
-    if (!_document.is_alive() || !_pages.require_open_proposal()) {
+    if (!_document.is_alive() || !_document.Checks.require_open_proposal()) {
         return;
     }
-    _navigation.refresh_ai_context();
-    if (!_navigation.require_ngo_profile()) {
+    _document.Checks.reread_ai_context();
+    if (!_document.Checks.require_ngo_profile()) {
         return;
     }
     // A second batch never starts while one runs.

@@ -19,7 +19,7 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _review(Document, Saving),
       _landing(Document, Status, Saving, Pages, Navigation, FirstPages, _review),
       _check(Document),
-      _run(Document, Status, Saving, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
+      _run(Document, Status, Saving, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);

@@ -11,9 +11,9 @@
 class MakerContext;
 
 // The header's grant call and organisation choosers: filled from the stores with their
-// signals blocked (so filling never runs a handler), the writer's choice in each, the fresh
-// read of the profile and the call before every AI request, and the organisation name
-// check before generating, exporting or importing. GUI thread only.
+// signals blocked (so filling never runs a handler), the writer's choice in each, and both
+// following the open proposal's grant call and profile, whoever changes them (an opening,
+// the fresh read before an AI request or an import, the stores reset). GUI thread only.
 class Pickers : public QObject {
     Q_OBJECT
 
@@ -24,10 +24,6 @@ public:
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
-    // Reads the organisation profile and the linked grant call afresh before an AI request.
-    void refresh_ai_context();
-    // True when the organisation has a name; otherwise says so in a warning.
-    bool require_ngo_profile();
 
     // The grant call the chooser shows; none on "No grant call linked".
     std::optional<qint64> chosen_grant_call_id() const;
@@ -35,6 +31,11 @@ public:
 private:
     void _on_grant_call_selected(int Index);
     void _on_ngo_profile_selected(int Index);
+    // The open proposal's grant call (none once it is closed) and its profile, shown again
+    // with the stores' names; not while the writer's own choice is handled (the chooser
+    // shows it), nor once the screen is going away.
+    void _show_grant_call();
+    void _show_profile();
 
     MakerContext& _document;
     MakerSaving& _saving;
@@ -43,6 +44,7 @@ private:
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;
     QPointer<QComboBox> _ngo_profile_combo;
+    bool _is_choosing = false;
 };
 
 // Shared by the header's choosers, whose row 0 is a placeholder without an id.

@@ -357,8 +357,6 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         }
         _title_input->setText(Open.record()->Title);
         _title_input->setCursorPosition(0);
-        _navigation.refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
-        _navigation.refresh_ngo_profile_combo(Open.profile().OrganizationId);
         refresh_open_proposal_combo(Open.record()->Id);
     });
     // Whether the text may differ from the one the sections were found in, up to the page set-up.
@@ -476,6 +474,5 @@ void ProposalLifecycle::close_after_reset() {
     _document.Open.close();
     _document.Open.origin_hints().clear();
     refresh_open_proposal_combo();
-    _navigation.refresh_grant_call_combo();
     show_empty_state();
 }

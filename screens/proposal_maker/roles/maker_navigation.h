@@ -30,13 +30,7 @@ public:
     virtual void show_empty_state() = 0;
     virtual void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt,
                                              bool DefaultToFirst = false) = 0;
-    virtual void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt,
-                                          bool DefaultToFirst = false) = 0;
-    virtual void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString()) = 0;
-    // Whether an organisation profile is chosen; tells the writer otherwise.
-    virtual bool require_ngo_profile() = 0;
     virtual std::optional<qint64> chosen_grant_call_id() const = 0;
-    virtual void refresh_ai_context() = 0;
     // The open proposal's printed typography in the editor.
     virtual PrintedTypography& typography() const = 0;
 };

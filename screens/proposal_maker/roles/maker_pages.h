@@ -16,8 +16,6 @@ class VisualStore;
 class MakerPages {
 public:
     virtual ~MakerPages() = default;
-    // Whether a proposal is open; tells the writer otherwise.
-    virtual bool require_open_proposal() = 0;
     virtual std::optional<QSizeF> page_content_size(const Proposal* Record = nullptr) const = 0;
     virtual void apply_document_margins() = 0;
     // Called after a page set-up change pushed its margins onto the sheets: when that made an

@@ -29,7 +29,7 @@ VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, Ma
       _first_pages(FirstPages) {}
 
 void VersionCommands::on_save_version_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     QInputDialog Input(_document.Screen);
@@ -52,7 +52,7 @@ void VersionCommands::on_save_version_clicked() {
 }
 
 void VersionCommands::on_history_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     _saving.ensure_saved();
