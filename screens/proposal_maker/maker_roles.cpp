@@ -122,10 +122,6 @@ bool MakerRoles::open_blank_proposal() {
     return _lifecycle->open_blank_proposal();
 }
 
-std::optional<GrantCall> MakerRoles::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _lifecycle->load_grant_call(GrantCallId);
-}
-
 void MakerRoles::show_empty_state() {
     _lifecycle->show_empty_state();
 }

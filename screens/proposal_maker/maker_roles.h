@@ -82,7 +82,6 @@ public:
     void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
                              std::shared_ptr<const OpenedSections> Sections) override;
     bool open_blank_proposal() override;
-    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
     void show_empty_state() override;
     void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
     std::optional<qint64> chosen_grant_call_id() const override;

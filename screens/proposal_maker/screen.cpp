@@ -187,8 +187,7 @@ void ProposalMakerScreen::_make_parts() {
     _autosave = new Autosave(*_document, Parts);
     // Whichever Contents page the proposal holds follows every change that moves the pages.
     new ContentsFollower(*_document, Roles, Roles, Parts);
-    _pickers =
-        new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
+    _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
     _lifecycle =

@@ -11,15 +11,13 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 
-Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerBudget& Budget,
-                 QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
+                 QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _navigation(Navigation),
       _budget(Budget),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {
@@ -108,7 +106,7 @@ void Pickers::_on_grant_call_selected(int Index) {
     const std::optional<qint64> Id = chooser_row_id(_grant_call_combo, Index);
     const QScopedValueRollback Choosing(_is_choosing, true);
     OpenProposal& Open = _document.Open;
-    Open.set_grant_call(_navigation.load_grant_call(Id));
+    Open.set_grant_call(Id ? _document.Services.GrantCalls.get_by_id(*Id) : std::nullopt);
     if (Open.is_open()) {
         const QString CallDonor = Open.grant_call() ? Open.grant_call()->DonorName : QString();
         Open.edit_record([Id, &CallDonor](Proposal& Record) {

@@ -19,8 +19,8 @@ class Pickers : public QObject {
 
 public:
     // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
-    Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerBudget& Budget,
-            QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
+    Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
+            QComboBox* ProfileCombo, QObject* Parent);
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
@@ -39,7 +39,6 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerNavigation& _navigation;
     MakerBudget& _budget;
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;

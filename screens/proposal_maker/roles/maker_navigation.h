@@ -26,7 +26,6 @@ public:
     virtual void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
                                      std::shared_ptr<const OpenedSections> Sections) = 0;
     virtual bool open_blank_proposal() = 0;
-    virtual std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const = 0;
     virtual void show_empty_state() = 0;
     virtual void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt,
                                              bool DefaultToFirst = false) = 0;
