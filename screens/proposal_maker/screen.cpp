@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <exception>
@@ -25,7 +24,7 @@
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -63,15 +62,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _open = new OpenProposal(this);
     _part_owner = std::make_unique<QObject>(this);
-    _editor = new ProposalEditor;
-    // The editor shows the open proposal's text, whichever document holds it.
-    _editor->show_document(&_open->text());
-    connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
-    // The maker opens with the whole sheet width in view, also on a laptop screen.
-    _editor->set_zoom_follows_pane(true);
+    _view = EditorView::for_open_proposal(*_open);
     // The roles come before the parts that are given them, and are bound to them once made.
-    _roles = std::make_unique<MakerRoles>(*_editor);
-    _document = std::make_unique<MakerContext>(_services, *_open, *_roles, *this);
+    _roles = std::make_unique<MakerRoles>();
+    _document = std::make_unique<MakerContext>(_services, *_open, *_view, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerRoles& Roles = *_roles;
@@ -109,8 +103,7 @@ ProposalMakerScreen::~ProposalMakerScreen() {
     _selection->release_selection_worker();
     // The open proposal, and its text with it, goes before the widgets: the editor lets go of
     // the text first, telling no one.
-    const QSignalBlocker Quiet(_editor);
-    _editor->show_document(nullptr);
+    _view->release_text();
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the
@@ -181,7 +174,7 @@ void ProposalMakerScreen::_make_parts() {
     _selection = new SelectionActions(*_document, Roles, Roles, Roles, Parts);
     _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
-    _pages = new PageSetup(*_document, *_editor, Roles, this, Parts);
+    _pages = new PageSetup(*_document, *_view, Roles, this, Parts);
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
