@@ -76,7 +76,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles));
+    _set_import(std::make_unique<ImportController>(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
@@ -130,7 +130,7 @@ void ProposalMakerScreen::_build_ui() {
     _header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_header);
     _fonts = new FontGroup(*_document, Parts);
-    _format = new FormatCommands(*_document, Parts);
+    _format = new FormatCommands(*_document, *_view, Parts);
     _ribbon = new Ribbon(*_document, Roles, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
@@ -148,7 +148,7 @@ void ProposalMakerScreen::_build_ui() {
 
     _empty = new EmptyState(*_document, Roles);
     BodyLayout->addWidget(_empty, 0);
-    _panel = new RightPanel(*_document, Parts, _budget->tab_page(), _answers->tab_page());
+    _panel = new RightPanel(*_document, _view->widget(), Parts, _budget->tab_page(), _answers->tab_page());
     BodyLayout->addWidget(_panel->editor_splitter(), 1);
     _panel->editor_splitter()->hide();
     BodyRow->addWidget(_panel->rail_column(), 0);
@@ -169,8 +169,8 @@ void ProposalMakerScreen::_make_parts() {
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();
 
-    _generation =
-        new GenerationController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
+    _generation = new GenerationController(*_document, *_view, Roles, Roles, Roles, Roles, Roles,
+                                           _panel->sections_panel(), Parts);
     _selection = new SelectionActions(*_document, Roles, Roles, Roles, Parts);
     _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
@@ -182,10 +182,10 @@ void ProposalMakerScreen::_make_parts() {
     new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers =
         new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
-    _theme = new ThemeCommand(*_document, Roles, Parts);
+    _theme = new ThemeCommand(*_document, *_view, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
-    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
-                                       _header->title_input(), _header->open_proposal_combo(),
+    _lifecycle = new ProposalLifecycle(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
+                                       Roles, _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);
 }
 

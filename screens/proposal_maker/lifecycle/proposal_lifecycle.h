@@ -15,6 +15,7 @@
 
 struct ImportPlan;
 class MakerContext;
+class MakerViewLoading;
 class PrintedTypography;
 class QComboBox;
 class QLineEdit;
@@ -33,8 +34,8 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                      MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
+    ProposalLifecycle(MakerContext& Document, MakerViewLoading& Loading, MakerStatus& Status, MakerSaving& Saving,
+                      MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
                       MakerFirstPages& FirstPages, MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
                       QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
 
@@ -85,6 +86,7 @@ private:
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 
     MakerContext& _document;
+    MakerViewLoading& _loading;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerPages& _pages;
