@@ -22,7 +22,6 @@
 #include <functional>
 #include <tuple>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"

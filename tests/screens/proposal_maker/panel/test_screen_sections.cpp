@@ -20,7 +20,6 @@
 #include <memory>
 
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
