@@ -42,7 +42,8 @@ struct MakerParts {
     PageLayoutFeature* Layout = nullptr;
 };
 
-// Answers every role a part of the maker asks of the others, each by the part that holds it.
+// Answers every role a part of the maker asks of the others, each by the part that holds it;
+// the view roles are the page view's own (EditorView).
 // The screen makes it before its parts, hands each part the roles it uses, and binds it to
 // the parts once they are made and again whenever a feature takes the place of another; it is
 // the only object that knows which part answers a role. GUI thread only.

@@ -55,8 +55,8 @@ class VisualEditing;
 // the others (one header each in roles/), which one object the screen owns answers
 // (MakerRoles, maker_roles.cpp); no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
-//   editor/      the page-view editor (parts reach it as MakerView, roles/maker_view.h) and
-//                the page set-up
+//   editor/      the page-view editor, made and owned behind the page view (EditorView,
+//                which parts reach as MakerView, roles/maker_view.h), and the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs
 //   generation/  section drafting, selection actions, AI labels and AI Polish All
 //   lifecycle/   opening and switching proposals, autosave, the choosers, the export command
