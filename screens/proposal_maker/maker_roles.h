@@ -1,7 +1,6 @@
 #pragma once
 
 #include "screens/proposal_maker/maker_commands.h"
-#include "screens/proposal_maker/roles/maker_view.h"
 
 class AnswersFeature;
 class Autosave;
@@ -14,7 +13,6 @@ class GenerationController;
 class ImportFeature;
 class PageLayoutFeature;
 class PageSetup;
-class ProposalEditor;
 class Pickers;
 class ProposalLifecycle;
 class Ribbon;
@@ -44,14 +42,13 @@ struct MakerParts {
     PageLayoutFeature* Layout = nullptr;
 };
 
-// Answers every role a part of the maker asks of the others, each by the part that holds it.
+// Answers every role a part of the maker asks of the others, each by the part that holds it;
+// the view roles are the page view's own (EditorView).
 // The screen makes it before its parts, hands each part the roles it uses, and binds it to
 // the parts once they are made and again whenever a feature takes the place of another; it is
 // the only object that knows which part answers a role. GUI thread only.
-class MakerRoles final : public MakerCommands, public MakerView {
+class MakerRoles final : public MakerCommands {
 public:
-    // The page view is the editor's from the start; the parts are bound once made.
-    explicit MakerRoles(ProposalEditor& Editor) : _editor(&Editor) {}
     void bind(const MakerParts& Parts);
 
     void show_message(const QString& Message, int HoldMs) override;
@@ -118,44 +115,7 @@ public:
     QString template_section_hint(const QString& SectionName) const override;
     int refresh_template_contents() override;
 
-    // The page view, answered from the editor.
-    QTextCursor caret() const override;
-    void set_caret(const QTextCursor& Cursor) override;
-    void show_caret() override;
-    void focus_view() override;
-    bool is_view_shown() const override;
-    void undo_edit() override;
-    void redo_edit() override;
-    int page_of_block(const QTextBlock& Block) const override;
-    int cover_page_count() override;
-    bool is_page_count_settled() const override;
-    bool is_page_recount_due() const override;
-    int word_count() const override;
-    std::pair<int, int> page_position() override;
-    int zoom_percent() const override;
-    void set_zoom_percent(int Percent) override;
-    bool is_ghost_text_enabled() const override;
-    void set_ghost_text_enabled(bool IsEnabled) override;
-    int placeholder_count() const override;
-    void refresh_placeholder_highlights() override;
-    void set_body_font(const QString& Family, double PointSize) override;
-    std::unique_ptr<Hold> hold_load() override;
-    std::unique_ptr<Hold> hold_restyle() override;
-    void load_html(const QString& Html) override;
-    QMetaObject::Connection when_pages_changed(QObject* Receiver, std::function<void(int)> OnCounted) override;
-    QMetaObject::Connection when_pages_settled(QObject* Receiver, std::function<void(int)> OnSettled,
-                                               Qt::ConnectionType Type) override;
-    QMetaObject::Connection when_zoomed(QObject* Receiver, std::function<void(int)> OnZoomed) override;
-    QMetaObject::Connection when_pasted(QObject* Receiver, std::function<void()> OnPasted) override;
-    void open_room(const QTextCursor& Anchor, int HeightPx) override;
-    void close_room() override;
-    QRect room_rect() const override;
-    QRect caret_rect(const QTextCursor& Cursor) const override;
-    void set_context_menu_extender(std::function<void(QMenu*, QPoint)> Extender) override;
-    QTextEdit& text_view() override;
-
 private:
-    ProposalEditor* _editor = nullptr;
     StatusBand* _status_band = nullptr;
     Autosave* _autosave = nullptr;
     PageSetup* _pages = nullptr;

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <exception>
@@ -25,7 +24,7 @@
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/ai_labels.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
@@ -63,15 +62,10 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _open = new OpenProposal(this);
     _part_owner = std::make_unique<QObject>(this);
-    _editor = new ProposalEditor;
-    // The editor shows the open proposal's text, whichever document holds it.
-    _editor->show_document(&_open->text());
-    connect(_open, &OpenProposal::TextReplaced, _editor, &ProposalEditor::show_document);
-    // The maker opens with the whole sheet width in view, also on a laptop screen.
-    _editor->set_zoom_follows_pane(true);
+    _view = EditorView::for_open_proposal(*_open);
     // The roles come before the parts that are given them, and are bound to them once made.
-    _roles = std::make_unique<MakerRoles>(*_editor);
-    _document = std::make_unique<MakerContext>(_services, *_open, *_roles, *this);
+    _roles = std::make_unique<MakerRoles>();
+    _document = std::make_unique<MakerContext>(_services, *_open, *_view, *this);
 
     // The features that later work fills come first: the right panel shows their tabs.
     MakerRoles& Roles = *_roles;
@@ -82,7 +76,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles));
+    _set_import(std::make_unique<ImportController>(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
@@ -109,8 +103,7 @@ ProposalMakerScreen::~ProposalMakerScreen() {
     _selection->release_selection_worker();
     // The open proposal, and its text with it, goes before the widgets: the editor lets go of
     // the text first, telling no one.
-    const QSignalBlocker Quiet(_editor);
-    _editor->show_document(nullptr);
+    _view->release_text();
 }
 
 // The rows of the screen: the chrome (header bar, ribbon), the body (the empty state or the
@@ -137,7 +130,7 @@ void ProposalMakerScreen::_build_ui() {
     _header = new HeaderBar(*_document);
     ChromeLayout->addWidget(_header);
     _fonts = new FontGroup(*_document, Parts);
-    _format = new FormatCommands(*_document, Parts);
+    _format = new FormatCommands(*_document, *_view, Parts);
     _ribbon = new Ribbon(*_document, Roles, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
     OuterLayout->addWidget(Chrome, 0);
@@ -155,7 +148,7 @@ void ProposalMakerScreen::_build_ui() {
 
     _empty = new EmptyState(*_document, Roles);
     BodyLayout->addWidget(_empty, 0);
-    _panel = new RightPanel(*_document, Parts, _budget->tab_page(), _answers->tab_page());
+    _panel = new RightPanel(*_document, _view->widget(), Parts, _budget->tab_page(), _answers->tab_page());
     BodyLayout->addWidget(_panel->editor_splitter(), 1);
     _panel->editor_splitter()->hide();
     BodyRow->addWidget(_panel->rail_column(), 0);
@@ -176,23 +169,23 @@ void ProposalMakerScreen::_make_parts() {
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();
 
-    _generation =
-        new GenerationController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
+    _generation = new GenerationController(*_document, *_view, Roles, Roles, Roles, Roles, Roles,
+                                           _panel->sections_panel(), Parts);
     _selection = new SelectionActions(*_document, Roles, Roles, Roles, Parts);
     _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
                            _ribbon->ai_polish_all_button(), Parts);
-    _pages = new PageSetup(*_document, *_editor, Roles, this, Parts);
+    _pages = new PageSetup(*_document, *_view, Roles, this, Parts);
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
     // Whichever Contents page the proposal holds follows every change that moves the pages.
     new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
-    _theme = new ThemeCommand(*_document, Roles, Parts);
+    _theme = new ThemeCommand(*_document, *_view, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
-    _lifecycle =
-        new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, _header->title_input(),
-                              _header->open_proposal_combo(), _header->new_blank_button(), Parts);
+    _lifecycle = new ProposalLifecycle(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
+                                       _header->title_input(), _header->open_proposal_combo(),
+                                       _header->new_blank_button(), Parts);
 }
 
 void ProposalMakerScreen::_bind_roles() {

@@ -18,6 +18,7 @@ class AppContext;
 class Autosave;
 class BudgetFeature;
 class DonorReqsController;
+class EditorView;
 class EmptyState;
 class ExportCommand;
 class FontGroup;
@@ -33,7 +34,6 @@ class PageLayoutFeature;
 class PageSetup;
 class Pickers;
 class PreviewCommand;
-class ProposalEditor;
 class ProposalLifecycle;
 class Ribbon;
 class RightPanel;
@@ -55,8 +55,8 @@ class VisualEditing;
 // the others (one header each in roles/), which one object the screen owns answers
 // (MakerRoles, maker_roles.cpp); no part knows another:
 //   chrome/      header bar, empty state, ribbon, font group, format commands, status band
-//   editor/      the page-view editor (parts reach it as MakerView, roles/maker_view.h) and
-//                the page set-up
+//   editor/      the page-view editor, made and owned behind the page view (EditorView,
+//                which parts reach as MakerView, roles/maker_view.h), and the page set-up
 //   panel/       right panel and rail, Sections, Donor Reqs
 //   generation/  section drafting, selection actions, AI labels and AI Polish All
 //   lifecycle/   opening and switching proposals, autosave, the choosers, the export command
@@ -150,6 +150,9 @@ private:
 
     MakerServices _services;
     OpenProposal* _open = nullptr;
+    // The page view of the open proposal's text, as the view roles (the editor made and owned
+    // behind them). Made before the parts and gone after them.
+    std::unique_ptr<EditorView> _view;
     // The open document, its view and services, as every part is given them.
     std::unique_ptr<MakerContext> _document;
     // What the parts ask of each other, answered by the part that holds each. Made before the
@@ -158,7 +161,6 @@ private:
 
     // The parts, as the screen made them. Each is answered for through the roles; none knows
     // another. Null until made.
-    ProposalEditor* _editor = nullptr;
     HeaderBar* _header = nullptr;
     Ribbon* _ribbon = nullptr;
     FontGroup* _fonts = nullptr;

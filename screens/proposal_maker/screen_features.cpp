@@ -10,7 +10,7 @@
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/page_layout/page_layout_feature.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
@@ -141,7 +141,7 @@ void ProposalMakerScreen::_replace_tab_page(int Index, QWidget* Page) {
 // Templates, Import and saving a selection as a reusable answer stay in place, disabled
 // with their tooltip, while their feature is not there.
 void ProposalMakerScreen::_apply_feature_commands() {
-    if (!_header || !_empty || !_editor) {
+    if (!_header || !_empty || !_view) {
         return;
     }
     const bool HasTemplates = _templates->is_available();
@@ -151,5 +151,5 @@ void ProposalMakerScreen::_apply_feature_commands() {
     const bool HasImport = _import->is_available() && !_import->state().IsReading;
     _header->import_button()->setEnabled(HasImport);
     _empty->import_button()->setEnabled(HasImport);
-    _editor->set_save_to_library_enabled(_answers->is_available());
+    _view->set_save_to_library_enabled(_answers->is_available());
 }

@@ -18,7 +18,7 @@
 #include "screens/proposal_maker/chrome/header_bar.h"
 #include "screens/proposal_maker/chrome/ribbon.h"
 #include "screens/proposal_maker/chrome/status_band.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
@@ -71,23 +71,26 @@ void ProposalMakerScreen::_connect_parts() {
     // With AI drafting off, what the model would do is done by the offline rules, and the
     // controls say so.
     Sections->set_ai_drafting_off(!_services.Config.use_slm);
-    _editor->set_ai_drafting_off(!_services.Config.use_slm);
+    _view->set_ai_drafting_off(!_services.Config.use_slm);
 
     // The editor's requests.
-    ProposalEditor* Editor = _editor;
+    EditorView* View = _view.get();
     // The open proposal knows where the caret is before anyone follows its move.
     OpenProposal* Open = &_document->Open;
-    connect(Editor, &QTextEdit::cursorPositionChanged, Open,
-            [Open, Editor] { Open->set_caret_position(Editor->textCursor().position()); });
-    connect(Editor, &QTextEdit::cursorPositionChanged, _sections, &SectionsController::on_cursor_moved);
+    View->when_caret_moved(Open, [Open, View] { Open->set_caret_position(View->caret().position()); });
+    View->when_caret_moved(_sections, [Sections = _sections] { Sections->on_cursor_moved(); });
     // Sections keep their order while Generate or an import writes.
     Open->set_section_order_lock([this] { return _roles->is_generating() || _roles->is_importing(); });
-    connect(Editor, &ProposalEditor::SelectionActionRequested, _selection,
-            &SelectionActions::on_selection_action_requested);
-    Editor->set_header_footer_source([this] { return _pages->header_footer_proposal(); });
-    connect(Editor, &ProposalEditor::HeaderFooterEditRequested, _pages, &PageSetup::on_header_footer_clicked);
-    connect(Editor, &ProposalEditor::SheetMarginsStepped, _pages, &PageSetup::on_sheet_margins_stepped);
-    connect(Editor, &ProposalEditor::VisualEditRequested, _visuals, &VisualEditing::on_visual_edit_requested);
+    View->when_selection_action_requested(_selection, [Selection = _selection](const QString& ActionKey) {
+        Selection->on_selection_action_requested(ActionKey);
+    });
+    View->set_header_footer_source([this] { return _pages->header_footer_proposal(); });
+    View->when_header_footer_edit_requested(_pages, [Pages = _pages] { Pages->on_header_footer_clicked(); });
+    View->when_sheet_margins_stepped(_pages,
+                                     [Pages = _pages](bool IsRedo) { Pages->on_sheet_margins_stepped(IsRedo); });
+    View->when_visual_edit_requested(_visuals, [Visuals = _visuals](int Position, const QString& VisualId) {
+        Visuals->on_visual_edit_requested(Position, VisualId);
+    });
 
     // The commands of features that arrive later go through the screen, which knows the
     // feature in place.
@@ -143,7 +146,7 @@ void ProposalMakerScreen::_connect_parts() {
                                    _header->open_proposal_combo(), _header->new_blank_button(),
                                    _header->templates_button(), _header->import_button()},
                                   {_empty->new_blank_button(), _empty->templates_button(), _empty->import_button(),
-                                   _editor, _panel->collapse_button(), _panel->tabs()});
+                                   _view->widget(), _panel->collapse_button(), _panel->tabs()});
     _bind_shortcuts();
 }
 

@@ -7,10 +7,10 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <algorithm>
 
 #include "platform/app_paths.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_template_exporter.h"
@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> build_import_menu_sheet() {
     for (int Pass = 0; Pass < 3; ++Pass) {
         QApplication::processEvents();
     }
-    ProposalEditor* Editor = maker_editor(Maker.get());
+    QTextEdit* Editor = maker_text_view(Maker.get());
     const QTextBlock Block = Editor->document()->findBlockByNumber(3);
     const QPoint Click = Editor->cursorRect(QTextCursor(Block)).center();
     QPixmap MenuPicture;

@@ -5,3 +5,7 @@
 ProposalEditor* maker_editor(const QWidget* Screen) {
     return Screen->findChild<ProposalEditor*>();
 }
+
+QTextEdit* maker_text_view(const QWidget* Screen) {
+    return maker_editor(Screen);
+}

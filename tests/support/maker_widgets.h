@@ -16,6 +16,7 @@
 #include "widgets/feedback.h"
 
 class ProposalEditor;
+class QTextEdit;
 
 // The proposal maker's widgets, found in a screen by the names they carry or by their
 // type, as a person finds them on screen; null when there is none.
@@ -30,8 +31,10 @@ WidgetType* maker_widget(const QWidget* Screen, const char* ObjectName) {
     return Screen->findChild<WidgetType*>(QString::fromLatin1(ObjectName));
 }
 
-// The page editor (the screen has one, kept while proposals come and go).
+// The page editor (the screen has one, kept while proposals come and go), for a test of what
+// only the editor tells (its sheets, its page count); the page view as a text view otherwise.
 ProposalEditor* maker_editor(const QWidget* Screen);
+QTextEdit* maker_text_view(const QWidget* Screen);
 
 // The header bar: the title field and the three choosers.
 inline QLineEdit* maker_title_field(const QWidget* Screen) {

@@ -6,6 +6,7 @@
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/status_band.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
@@ -139,7 +140,8 @@ void ProposalMakerProbe::show_editor(ProposalMakerScreen* Screen) {
 
 std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(ProposalMakerScreen& Screen) {
     MakerRoles& Roles = *Screen._roles;
-    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles);
+    return std::make_unique<ImportController>(*Screen._document, *Screen._view, Roles, Roles, Roles, Roles, Roles,
+                                              Roles);
 }
 
 bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {

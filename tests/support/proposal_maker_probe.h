@@ -24,6 +24,7 @@ class AiTextProvider;
 class Autosave;
 class BudgetController;
 class DonorReqsController;
+class EditorView;
 class EmptyState;
 class FontGroup;
 class GenerationController;
@@ -144,6 +145,8 @@ public:
     // The document and the roles the screen hands its parts, for a feature a test makes.
     static MakerContext& document(ProposalMakerScreen& Screen) { return *Screen._document; }
     static MakerRoles& roles(ProposalMakerScreen& Screen) { return *Screen._roles; }
+    // The page view as the parts hold it (the view roles).
+    static EditorView& view(ProposalMakerScreen& Screen) { return *Screen._view; }
     // The debounce timers: the tone's (the status band's) and the panels' refresh.
     static QTimer* tone_timer(const ProposalMakerScreen& Screen);
     static QTimer* panel_refresh_timer(const ProposalMakerScreen& Screen);

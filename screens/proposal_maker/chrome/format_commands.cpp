@@ -21,7 +21,7 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "services/document/char_format_state.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
@@ -46,7 +46,8 @@ inline constexpr int PICTURE_WIDTH_PX = 400;
 
 }  // namespace
 
-FormatCommands::FormatCommands(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
+FormatCommands::FormatCommands(MakerContext& Document, MakerPageOverlay& Page, QObject* Parent)
+    : QObject(Parent), _document(Document), _page(Page) {}
 
 void FormatCommands::bind_shortcuts() {
     // In the page (and only there), as in every rich-text editor; each standard key takes
@@ -57,7 +58,7 @@ void FormatCommands::bind_shortcuts() {
         {QKeySequence::Underline, QStringLiteral("underline")},
     };
     for (const auto& [Key, Kind] : Keys) {
-        auto* Shortcut = new QShortcut(Key, &_document.View.text_view());
+        auto* Shortcut = new QShortcut(Key, &_page.text_view());
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // Copied into a named local: a lambda may not capture a structured binding everywhere.
         const QString Format = Kind;
@@ -66,7 +67,7 @@ void FormatCommands::bind_shortcuts() {
 }
 
 void FormatCommands::toggle_char_format(const QString& Kind) {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -85,7 +86,7 @@ void FormatCommands::toggle_char_format(const QString& Kind) {
 }
 
 void FormatCommands::apply_heading(int Level) {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -118,7 +119,7 @@ void FormatCommands::apply_heading(int Level) {
 }
 
 void FormatCommands::set_alignment(Qt::Alignment Alignment) {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -129,7 +130,7 @@ void FormatCommands::set_alignment(Qt::Alignment Alignment) {
 }
 
 void FormatCommands::apply_list(QTextListFormat::Style Style) {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -146,7 +147,7 @@ QString FormatCommands::keep_picture_copy(const QString& Path) const {
 }
 
 void FormatCommands::insert_image() {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }
@@ -186,7 +187,7 @@ std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QStr
 }
 
 void FormatCommands::insert_table() {
-    QTextEdit* Editor = &_document.View.text_view();
+    QTextEdit* Editor = &_page.text_view();
     if (Editor->isReadOnly()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class MakerContext;
+class MakerPageOverlay;
 
 // The ribbon's document commands: character formats, headings, alignment, lists, pictures,
 // tables and named versions. They change the document only (autosave follows its change
@@ -17,7 +18,7 @@ class FormatCommands : public QObject {
 
 public:
     // The font group follows the format changes itself.
-    FormatCommands(MakerContext& Document, QObject* Parent);
+    FormatCommands(MakerContext& Document, MakerPageOverlay& Page, QObject* Parent);
 
     // The standard keys of Bold, Italic and Underline in the page.
     void bind_shortcuts();
@@ -35,6 +36,7 @@ public:
 
 private:
     MakerContext& _document;
+    MakerPageOverlay& _page;
 };
 
 // The number question of "Insert Table": Label ("Rows:" or "Columns:"), 1 to Maximum,

@@ -12,13 +12,14 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 
 #include "desktop/look/theme.h"
 #include "platform/background.h"
 #include "screens/proposal_maker/chrome/chrome_style.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/zoom_range.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"

@@ -23,6 +23,7 @@
 
 #include "models/proposal.h"
 #include "platform/background.h"
+#include "screens/proposal_maker/editor/zoom_range.h"
 #include "services/document/placeholder_marks.h"
 #include "services/document/print_layout.h"
 
@@ -62,12 +63,6 @@ inline constexpr double PAGE_GAP_PX = 26.0;
 inline constexpr double MIN_PAGE_CONTENT_HEIGHT_PX = 100.0;
 inline constexpr double MIN_PAGE_TEXT_WIDTH_PX = 120.0;
 inline constexpr int WORDS_PER_PAGE_ESTIMATE = 500;
-
-// Zoom, in percent.
-inline constexpr int ZOOM_MIN_PERCENT = 50;
-inline constexpr int ZOOM_MAX_PERCENT = 150;
-inline constexpr int ZOOM_DEFAULT_PERCENT = 100;
-inline constexpr int ZOOM_STEP_PERCENT = 10;
 
 // Sheets and strips that do not come from the theme.
 inline constexpr int PAGE_SHEET_SHADOW_DEPTH_PX = 3;

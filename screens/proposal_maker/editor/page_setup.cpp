@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -17,9 +18,8 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 
-PageSetup::PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, QWidget* Window,
-                     QObject* Parent)
-    : QObject(Parent), _document(Document), _editor(Editor), _saving(Saving), _window(Window) {}
+PageSetup::PageSetup(MakerContext& Document, EditorView& View, MakerSaving& Saving, QWidget* Window, QObject* Parent)
+    : QObject(Parent), _document(Document), _editor(View.editor()), _saving(Saving), _window(Window) {}
 
 void PageSetup::apply_document_margins() {
     if (!_document.Open.record()) {

@@ -11,6 +11,7 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
+class EditorView;
 class MakerContext;
 class ProposalEditor;
 class QWidget;
@@ -20,12 +21,12 @@ class QWidget;
 // command, and the printed text area every fit of the first pages measures against.
 // Nothing here runs from a change or caret slot: the page geometry is pushed when a
 // proposal opens and when an action changes what it depends on. Message boxes are parented
-// to Window. Editor is the page view the screen made, which outlives this. GUI thread only.
+// to Window. View is the page view the screen made, which outlives this. GUI thread only.
 class PageSetup : public QObject {
     Q_OBJECT
 
 public:
-    PageSetup(MakerContext& Document, ProposalEditor& Editor, MakerSaving& Saving, QWidget* Window,
+    PageSetup(MakerContext& Document, EditorView& View, MakerSaving& Saving, QWidget* Window,
               QObject* Parent = nullptr);
 
     // Pushes the open proposal's four margins, its theme's body font (the default theme's

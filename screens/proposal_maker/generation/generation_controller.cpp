@@ -15,10 +15,10 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
+#include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_templates.h"
-#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_skills.h"
 #include "services/ai/proposal_ai.h"
 #include "services/profile/ngo_profile_ai.h"
@@ -42,11 +42,12 @@ QString figures_to_confirm_message(const QString& SectionName, int Count) {
 
 }  // namespace
 
-GenerationController::GenerationController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
-                                           MakerNavigation& Navigation, MakerFirstPages& FirstPages,
+GenerationController::GenerationController(MakerContext& Document, MakerPageOverlay& Page, MakerSaving& Saving,
+                                           MakerPages& Pages, MakerNavigation& Navigation, MakerFirstPages& FirstPages,
                                            MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
+      _page(Page),
       _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
@@ -140,8 +141,8 @@ void GenerationController::start_generation(const QStringList& SectionNames) {
     _document.Open.set_section_badges(_generation_badges);
 
     const QString SkillText = Open->record() ? skill_text_for_proposal(*Open->record()) : QString();
-    auto* Queue = new GenerationQueueController(&_document.View.text_view(), Open->profile(), Open->grant_call(),
-                                                SkillText, this);
+    auto* Queue =
+        new GenerationQueueController(&_page.text_view(), Open->profile(), Open->grant_call(), SkillText, this);
     Queue->set_sections_source([this] { return _document.Open.sections(); });
     Queue->set_section_hint_source([this](const QString& Name) { return _templates.template_section_hint(Name); });
     Queue->set_section_extras_builder([this](const QString& Name) { return build_generated_section_extras(Name); });
@@ -350,7 +351,7 @@ void GenerationController::_show_streaming_preview(const QString& SectionName, c
         Anchor = find_insertion_position(Document, SectionName, Sections);
     }
     if (!_streaming_preview) {
-        _streaming_preview = new StreamingDraftPreview(_document.View);
+        _streaming_preview = new StreamingDraftPreview(_page);
     }
     _streaming_preview->show_text(SectionName, Anchor, TextSoFar);
 }
@@ -386,7 +387,7 @@ void GenerationController::keep_draft_aside(const QString& SectionName, const QS
         return;
     }
     if (!_kept_draft_notice) {
-        _kept_draft_notice = new KeptDraftNotice(&_document.View.text_view());
+        _kept_draft_notice = new KeptDraftNotice(&_page.text_view());
         _kept_draft_notice->set_place_draft([this](const KeptDraft& Kept) { _place_kept_draft(Kept); });
     }
     _kept_draft_notice->add({SectionName, DraftText, IsOffline});

@@ -21,6 +21,7 @@
 
 class KeptDraftNotice;
 class MakerContext;
+class MakerPageOverlay;
 class SectionsPanel;
 class StreamingDraftPreview;
 struct KeptDraft;
@@ -32,9 +33,9 @@ class GenerationController : public QObject {
 public:
     // SectionsPage is the right panel's Sections checklist: its progress, status line and
     // Generate controls follow the batch.
-    GenerationController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-                         MakerFirstPages& FirstPages, MakerTemplates& Templates, SectionsPanel* SectionsPage,
-                         QObject* Parent);
+    GenerationController(MakerContext& Document, MakerPageOverlay& Page, MakerSaving& Saving, MakerPages& Pages,
+                         MakerNavigation& Navigation, MakerFirstPages& FirstPages, MakerTemplates& Templates,
+                         SectionsPanel* SectionsPage, QObject* Parent);
     // The streaming card goes with the controller: it lies over the page view and asks the
     // view role, which the screen answers only while it lives.
     ~GenerationController() override;
@@ -128,6 +129,7 @@ private:
     void _end_streaming_preview(const QString& SectionName);
 
     MakerContext& _document;
+    MakerPageOverlay& _page;
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerNavigation& _navigation;

@@ -7,19 +7,19 @@
 
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/roles/maker_page_overlay.h"
 
-ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                                   MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                                   QObject* Parent)
+ImportController::ImportController(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status,
+                                   MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                                   MakerDrafting& Drafting, MakerFirstPages& FirstPages, QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
-      _progress(Document.View.text_view()),
+      _progress(Page.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
       _landing(Document, Status, Saving, Pages, Navigation, FirstPages, _review),
       _check(Document),
-      _run(Document, Status, Saving, Drafting, _reader, _landing, _review, _check, _progress) {
+      _run(Document, Page, Status, Saving, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);

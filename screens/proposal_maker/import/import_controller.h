@@ -10,6 +10,7 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class MakerContext;
+class MakerPageOverlay;
 
 // The maker's importing: it makes the read (ImportReader), the landing (ImportLanding), the
 // writing run (ImportRun), the review (ImportReview), the output check (ImportCheck) and the
@@ -19,9 +20,9 @@ class ImportController : public ImportFeature {
     Q_OBJECT
 
 public:
-    ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                     MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                     QObject* Parent = nullptr);
+    ImportController(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
+                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                     MakerFirstPages& FirstPages, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // Asks for a document and reads it: true when a read was started, false when the command

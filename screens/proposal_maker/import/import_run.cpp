@@ -25,9 +25,9 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
+#include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
-#include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/program_edit.h"
 #include "services/quality/import_output_check.h"
 
@@ -60,10 +60,11 @@ bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Lan
     return Reader.has_read() || Landing.is_unfinished();
 }
 
-ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerDrafting& Drafting,
-                     ImportReader& Reader, ImportLanding& Landing, ImportReview& Review, ImportCheck& Check,
-                     ImportProgress& Progress)
+ImportRun::ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
+                     MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
+                     ImportCheck& Check, ImportProgress& Progress)
     : _document(Document),
+      _page(Page),
       _status(Status),
       _saving(Saving),
       _drafting(Drafting),
@@ -192,7 +193,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
 
     _retire_import_generation();
     auto* Controller = new ImportGenerationController(
-        &_document.View.text_view(), Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
+        &_page.text_view(), Plan, Jobs, [this] { _on_import_section_written(); }, this, _import_parallelism());
     _import_generation = Controller;
     _import_run_plan = Plan;
     _import_run_proposal_id = _document.Open.id();

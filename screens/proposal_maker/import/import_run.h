@@ -27,6 +27,7 @@ class ImportReader;
 class ImportRetryBudget;
 class ImportReview;
 class MakerContext;
+class MakerPageOverlay;
 class MeaningChecker;
 class QTextDocument;
 class QTimer;
@@ -62,9 +63,9 @@ class ImportRun : public QObject {
     Q_OBJECT
 
 public:
-    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerDrafting& Drafting,
-              ImportReader& Reader, ImportLanding& Landing, ImportReview& Review, ImportCheck& Check,
-              ImportProgress& Progress);
+    ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
+              MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
+              ImportCheck& Check, ImportProgress& Progress);
 
     // How the model's readiness is checked: starts a check unless one is running.
     void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
@@ -228,6 +229,7 @@ private:
     void _keep_unwritten_sections_waiting();
 
     MakerContext& _document;
+    MakerPageOverlay& _page;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerDrafting& _drafting;

@@ -34,7 +34,7 @@
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/roles/maker_view_loading.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
@@ -79,12 +79,14 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 
 }  // namespace
 
-ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                     MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
-                                     MakerFirstPages& FirstPages, MakerBudget& Budget, QLineEdit* TitleInput,
-                                     QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent)
+ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerViewLoading& Loading, MakerStatus& Status,
+                                     MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+                                     MakerPanel& Panel, MakerFirstPages& FirstPages, MakerBudget& Budget,
+                                     QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
+                                     QObject* Parent)
     : QObject(Parent),
       _document(Document),
+      _loading(Loading),
       _status(Status),
       _saving(Saving),
       _pages(Pages),
@@ -230,7 +232,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             _status.clear_message();
             if (Built && *Built && (*Built)->Document) {
                 // The editor takes a document in only in its own default font.
-                _document.View.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
+                _loading.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
                 offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
                 _settled_revision = (*Built)->SettledRevision;
             }
@@ -271,7 +273,7 @@ bool ProposalLifecycle::open_new_from_grant_call(qint64 GrantCallId) {
 bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::optional<GrantCall>& GrantCallModel,
                                       bool IsNew, const ImportPlan* KnownPlan, std::function<void(bool)> WhenOpened) {
     OpenProposal& Open = _document.Open;
-    MakerView* View = &_document.View;
+    MakerViewLoading* View = &_loading;
     // A stored proposal still being read opens no more: this one wins.
     _reading.advance();
     if (_is_reading) {
@@ -298,7 +300,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
 
     // The new document is restyled several times below (formats, page set-up); it is laid
     // out, and its pages counted, once the page set-up is done.
-    auto EditorLoad = std::make_shared<std::unique_ptr<MakerView::Hold>>(View->hold_load());
+    auto EditorLoad = std::make_shared<std::unique_ptr<MakerViewLoading::Hold>>(View->hold_load());
     {
         // The load fires the editor's change signals; none of them may schedule a save.
         const OpenProposalLoading Loading(Open);

@@ -15,6 +15,7 @@
 
 struct ImportPlan;
 class MakerContext;
+class MakerViewLoading;
 class PrintedTypography;
 class QComboBox;
 class QLineEdit;
@@ -33,9 +34,10 @@ class ProposalLifecycle : public QObject {
 public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
-    ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                      MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages, MakerBudget& Budget,
-                      QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
+    ProposalLifecycle(MakerContext& Document, MakerViewLoading& Loading, MakerStatus& Status, MakerSaving& Saving,
+                      MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages,
+                      MakerBudget& Budget, QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton,
+                      QObject* Parent);
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
     bool open_blank_proposal();
@@ -84,6 +86,7 @@ private:
     bool _retitle_template_cover(const QString& OldTitle, const QString& NewTitle);
 
     MakerContext& _document;
+    MakerViewLoading& _loading;
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerPages& _pages;

@@ -8,12 +8,13 @@
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "services/document/print_layout.h"
 #include "services/document/template_document.h"
 
@@ -24,7 +25,7 @@ const QString TITLE_PREFIX = QStringLiteral("\U0001F441 Preview \u00B7 ");
 }  // namespace
 
 int preview_sheet_width_px() {
-    return static_cast<int>(std::lround(PAGE_WIDTH_CM * DOCUMENT_PX_PER_CM));
+    return static_cast<int>(std::lround(PAGE_WIDTH_CM * EditorView::px_per_cm()));
 }
 
 QSize preview_initial_size(int SheetWidth, int Chrome, const std::optional<PreviewParentWindow>& Window) {
@@ -70,11 +71,9 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
     setWindowTitle(TITLE_PREFIX + Record.ThemeName);
     setMinimumSize(PREVIEW_MIN_WIDTH_PX, PREVIEW_MIN_HEIGHT_PX);
 
-    _viewer = new ProposalEditor(this);
-    _viewer->set_ghost_text_enabled(false);
-    _viewer->setReadOnly(true);
+    _viewer = EditorView::read_only(this);
     _preview_document = build_preview_document(SourceDocument, Record, this);
-    _viewer->setDocument(_preview_document);
+    _viewer->show_copy(*_preview_document);
 
     // The viewer's requests (writing actions, header and footer editing, chart editing,
     // zoom reports) stay unconnected: nothing in the preview acts on the proposal.
@@ -85,15 +84,16 @@ PreviewDialog::PreviewDialog(const Proposal& Record, const QTextDocument& Source
 
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
-    Layout->addWidget(_viewer);
+    Layout->addWidget(_viewer->widget());
 
     _resize_to_parent(Parent);
     _scroll_to_top();
 }
 
+PreviewDialog::~PreviewDialog() = default;
+
 int PreviewDialog::page_count() {
-    _viewer->recompute_page_breaks();
-    return std::max(_viewer->page_count(), 1);
+    return std::max(_viewer->count_pages_now(), 1);
 }
 
 void PreviewDialog::showEvent(QShowEvent* Event) {
@@ -119,8 +119,9 @@ int PreviewDialog::_chrome_width() const {
     // The editor always shows its vertical scroll bar, so the bar always takes its room. The
     // figures are those of the application's style sheet once the viewer is polished; a
     // platform may still differ, and the first show corrects the width.
-    _viewer->ensurePolished();
-    return _viewer->verticalScrollBar()->sizeHint().width() + 2 * _viewer->frameWidth();
+    QTextEdit& Viewer = _viewer->text_view();
+    Viewer.ensurePolished();
+    return Viewer.verticalScrollBar()->sizeHint().width() + 2 * Viewer.frameWidth();
 }
 
 QSize PreviewDialog::sizeHint() const {
@@ -131,9 +132,10 @@ void PreviewDialog::_match_sheet_to_a4() {
     // The pane the sheet is drawn in: the viewer less its frame and its scroll bar. The
     // editor centres a sheet in a wider pane, so the pane, not the sheet, tells how far off
     // the width is.
-    const QScrollBar* Bar = _viewer->verticalScrollBar();
-    const int BarWidth = Bar->isVisibleTo(_viewer) ? Bar->width() : 0;
-    const int PaneWidth = _viewer->contentsRect().width() - BarWidth;
+    const QTextEdit& Viewer = _viewer->text_view();
+    const QScrollBar* Bar = Viewer.verticalScrollBar();
+    const int BarWidth = Bar->isVisibleTo(&Viewer) ? Bar->width() : 0;
+    const int PaneWidth = Viewer.contentsRect().width() - BarWidth;
     std::optional<int> ScreenWidth;
     if (const QScreen* Screen = screen()) {
         ScreenWidth = Screen->availableGeometry().width();
@@ -149,18 +151,18 @@ void PreviewDialog::_match_sheet_to_a4() {
 }
 
 int PreviewDialog::_refresh_contents_numbers() {
-    QTextDocument& Document = *_viewer->document();
+    QTextDocument& Document = *_preview_document;
     if (!has_contents_table(Document)) {
         return 0;
     }
-    _viewer->recompute_page_breaks();
+    _viewer->count_pages_now();
     // Numbered as the export numbers its pages: from the first sheet after the cover.
-    ProposalEditor* Viewer = _viewer;
+    EditorView* Viewer = _viewer.get();
     const int Cover = Viewer->cover_page_count();
     return refresh_contents_numbers(
         Document, [Viewer, Cover](const QTextBlock& Block) { return Viewer->page_of_block(Block) - Cover; });
 }
 
 void PreviewDialog::_scroll_to_top() {
-    _viewer->verticalScrollBar()->setValue(0);
+    _viewer->text_view().verticalScrollBar()->setValue(0);
 }

@@ -2,9 +2,10 @@
 
 #include <QDialog>
 #include <QSize>
+#include <memory>
 #include <optional>
 
-class ProposalEditor;
+class EditorView;
 class QObject;
 class QShowEvent;
 class QTextDocument;
@@ -66,9 +67,10 @@ public:
     // Record is read, never written; the strips read it whenever they are painted, so it
     // must outlive the dialog (the open proposal does). SourceDocument is copied here.
     PreviewDialog(const Proposal& Record, const QTextDocument& SourceDocument, QWidget* Parent = nullptr);
+    ~PreviewDialog() override;
 
-    // The read-only page editor showing the copy.
-    ProposalEditor* viewer() const { return _viewer; }
+    // The read-only page view showing the copy.
+    EditorView& viewer() const { return *_viewer; }
     // Every sheet the preview shows, the cover included, from the copy's pages read again
     // now; at least 1.
     int page_count();
@@ -91,6 +93,6 @@ private:
     int _refresh_contents_numbers();
     void _scroll_to_top();
 
-    ProposalEditor* _viewer = nullptr;
+    std::unique_ptr<EditorView> _viewer;
     QTextDocument* _preview_document = nullptr;
 };

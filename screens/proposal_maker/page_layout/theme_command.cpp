@@ -10,7 +10,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_view.h"
+#include "screens/proposal_maker/roles/maker_view_loading.h"
 #include "services/visuals/document_visuals.h"
 #include "widgets/dialogs.h"
 
@@ -27,8 +27,8 @@ const ThemeDefinition* find_theme(const QString& Name) {
 
 }  // namespace
 
-ThemeCommand::ThemeCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
-    : QObject(Parent), _document(Document), _pages(Pages) {}
+ThemeCommand::ThemeCommand(MakerContext& Document, MakerViewLoading& Loading, MakerPages& Pages, QObject* Parent)
+    : QObject(Parent), _document(Document), _loading(Loading), _pages(Pages) {}
 
 void ThemeCommand::on_theme_clicked() {
     if (!_document.Checks.require_open_proposal()) {
@@ -62,7 +62,7 @@ void ThemeCommand::on_theme_clicked() {
         // margins as an undo step of its own, and below the fonts and the pictures it is not
         // what the writer's two undos take back (the proposal keeps the theme's margins).
         // Margins, fonts and pictures each change the whole text: it is laid out once, after.
-        const auto Restyle = _document.View.hold_restyle();
+        const auto Restyle = _loading.hold_restyle();
         _pages.apply_document_margins();
         _pages.remember_page_setup_step(Before);
         QTextDocument& Document = _document.Open.text();

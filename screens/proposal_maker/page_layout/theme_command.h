@@ -5,6 +5,7 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 
 class MakerContext;
+class MakerViewLoading;
 
 // The ribbon's "Theme ▾" command: the theme picker over the open proposal, then the chosen
 // theme applied without changing a word: the fonts (unless an imported document keeps its
@@ -17,7 +18,7 @@ class ThemeCommand : public QObject {
     Q_OBJECT
 
 public:
-    ThemeCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent = nullptr);
+    ThemeCommand(MakerContext& Document, MakerViewLoading& Loading, MakerPages& Pages, QObject* Parent = nullptr);
 
     // Runs the picker modally over the screen and applies what it answers. Errors of a
     // step pass on, leaving what the earlier steps changed.
@@ -25,5 +26,6 @@ public:
 
 private:
     MakerContext& _document;
+    MakerViewLoading& _loading;
     MakerPages& _pages;
 };

@@ -12,7 +12,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,7 +24,6 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"
-#include "screens/proposal_maker/roles/maker_view.h"
 #include "widgets/accessibility.h"
 #include "widgets/hairline_splitter.h"
 #include "widgets/interaction_polish.h"
@@ -88,9 +86,10 @@ int clamp_panel_width(const QVariant& Width, int Floor, int Available) {
 
 // ---- Construction ---------------------------------------------------------------------
 
-RightPanel::RightPanel(MakerContext& Document, QObject* Parent, QWidget* BudgetPage, QWidget* AnswersPage)
+RightPanel::RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage,
+                       QWidget* AnswersPage)
     : QObject(Parent), _document(Document), _screen(Document.Screen) {
-    _editor_splitter = _build_editor_splitter(&Document.View.text_view(), BudgetPage, AnswersPage);
+    _editor_splitter = _build_editor_splitter(PageView, BudgetPage, AnswersPage);
     _build_rail_column();
 }
 
@@ -98,7 +97,7 @@ bool RightPanel::_is_alive() const {
     return _document.is_alive();
 }
 
-QSplitter* RightPanel::_build_editor_splitter(QTextEdit* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
+QSplitter* RightPanel::_build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage) {
     QSplitter* Splitter = make_splitter(Qt::Horizontal);
     Splitter->setObjectName(QStringLiteral("ProposalEditorSplitter"));
 

@@ -10,7 +10,6 @@
 
 class DonorReqsPanel;
 class MakerContext;
-class QTextEdit;
 class QFrame;
 class QPushButton;
 class QSplitter;
@@ -37,11 +36,13 @@ class RightPanel : public QObject {
     Q_OBJECT
 
 public:
-    // Builds the splitter around the document's editor, the panel and the rail column. The
+    // Builds the splitter around PageView (the page view's widget), the panel and the rail
+    // column. The
     // document's screen is the widget whose visibility decides whether a proposal shows.
     // The Budget and Answers tabs show the pages their features give; an empty page where
     // none is given.
-    RightPanel(MakerContext& Document, QObject* Parent, QWidget* BudgetPage = nullptr, QWidget* AnswersPage = nullptr);
+    RightPanel(MakerContext& Document, QWidget* PageView, QObject* Parent, QWidget* BudgetPage = nullptr,
+               QWidget* AnswersPage = nullptr);
 
     QSplitter* editor_splitter() const { return _editor_splitter; }
     QWidget* editor_area() const { return _editor_area; }
@@ -82,7 +83,7 @@ public:
 
 private:
     void _apply_default_split();
-    QSplitter* _build_editor_splitter(QTextEdit* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
+    QSplitter* _build_editor_splitter(QWidget* Editor, QWidget* BudgetPage, QWidget* AnswersPage);
     void _build_rail_column();
     int _measure_right_panel_strip();
     int _measure_compressed_right_panel_strip();

@@ -17,9 +17,10 @@ class QTextBlock;
 // The page view that shows the open proposal's text: its caret and selection, its focus, its
 // pages and the widget that parts draw over. The text itself is the open proposal's
 // (MakerContext::Open.text()); a part edits it there, with a cursor on it or ProposalTextEdits.
-// The screen answers it from its editor, which lives as long as the screen. Loading a
-// proposal into the view and drawing over the page are roles of their own (a part that only
-// draws over the page takes MakerPageOverlay). GUI thread only.
+// The page view the screen owns answers it (EditorView, editor/editor_view.h), and lives as
+// long as the screen. Loading a proposal into the view and drawing over the page are roles of
+// their own: a part that only loads takes MakerViewLoading, one that only draws over the page
+// MakerPageOverlay. GUI thread only.
 class MakerView : public MakerViewLoading, public MakerPageOverlay {
 public:
     ~MakerView() override = default;

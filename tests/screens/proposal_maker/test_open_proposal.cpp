@@ -16,11 +16,13 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <memory>
 
 #include "screens/proposal_maker/chrome/status_band.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
+#include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_sections.h"
@@ -178,17 +180,18 @@ TEST(OpenProposalText, AnOfferIsTakenOnlyByTheLoadOfItsOwnHtmlInTheTextsFont) {
 TEST_F(OpenProposalScreenTest, ADocumentTakenInIsShownAndTheSectionsAndTheBandFollowIt) {
     ProposalMakerScreen* Screen = open_stored_proposal(FUNDER_CALL_HTML);
     OpenProposal& Open = ProposalMakerProbe::open(Screen);
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
     ASSERT_EQ(Editor->document(), &Open.text());
     const SectionsPanel* Panel = maker_sections_panel(Screen);
     // The sections present are the ones that may be dragged.
     QTRY_COMPARE_WITH_TIMEOUT(checklist_draggable_names(*Panel),
                               (QSet<QString>{QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")}),
                               10000);
-    QSignalSpy Shown(Editor, &ProposalEditor::DocumentReplaced);
+    int Shown = 0;
+    when_document_replaced(*Editor, Screen, [&Shown](QTextDocument*) { ++Shown; });
 
     Open.adopt_text(read_document(LANDED_HTML, Open.text().defaultFont()));
-    ASSERT_EQ(Shown.count(), 1);
+    ASSERT_EQ(Shown, 1);
     EXPECT_EQ(Editor->document(), &Open.text());
     EXPECT_EQ(Editor->toPlainText(), Open.text().toPlainText());
 
@@ -198,7 +201,7 @@ TEST_F(OpenProposalScreenTest, ADocumentTakenInIsShownAndTheSectionsAndTheBandFo
         10000);
     EXPECT_EQ(checklist_row_names(*Panel).first(), QStringLiteral("Project Overview"));
     const QLabel* Words = maker_widget<QLabel>(Screen, "ProposalWordCountLabel");
-    const QString Expected = QString::number(Editor->word_count()) + QStringLiteral(" words");
+    const QString Expected = QString::number(ProposalMakerProbe::view(*Screen).word_count()) + QStringLiteral(" words");
     QTRY_VERIFY_WITH_TIMEOUT(Words->text().startsWith(Expected), 10000);
 
     // Typing into the text taken in is the writer's change, followed by the same parts.
@@ -440,7 +443,7 @@ TEST(OpenProposalSections, FollowTheOpeningTypingARenameATakenDocumentAndAdopted
 TEST_F(OpenProposalScreenTest, ThePanelTheBandAndTheGenerationFollowTheSectionsWithNoRoleCall) {
     ProposalMakerScreen* Screen = open_stored_proposal(WATER_CALL_HTML);
     OpenProposal& Open = ProposalMakerProbe::open(Screen);
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
     const SectionsPanel* Panel = maker_sections_panel(Screen);
     const QLabel* Count = SectionsPanelProbe::count_label(*Panel);
     QTRY_VERIFY_WITH_TIMEOUT(checklist_draggable_names(*Panel).contains(QStringLiteral("Objectives")), 10000);

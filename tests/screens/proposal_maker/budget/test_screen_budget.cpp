@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <memory>
@@ -20,7 +21,6 @@
 #include "screens/proposal_maker/budget_dialog/budget_editor_dialog.h"
 #include "screens/proposal_maker/budget_dialog/budget_table_model.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 #include "screens/proposal_maker/panel/right_panel.h"
@@ -404,7 +404,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
     ProposalMakerScreen* Screen = open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1>") +
                                        Generated + QStringLiteral("<p>Costs follow the plan.</p>") + WriterTable +
                                        QStringLiteral("<p>Closing words.</p><h1>Annexes</h1><p>Maps.</p>"));
-    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    QTextEdit* Editor = maker_text_view(Screen);
     const QStringList Before = document_outline(*Editor->document());
 
     ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
@@ -432,7 +432,7 @@ TEST_F(MakerBudgetTest, TheBudgetReplacesOnlyTheEarlierBudgetInAGeneratedSection
 
     // Stored, opened again (every tag gone) and inserted again: still one budget block.
     EXPECT_TRUE(Screen->open_saved_proposal(static_cast<int>(*ProposalMakerProbe::open(_screen).record()->Id)));
-    Editor = Screen->findChild<ProposalEditor*>();
+    Editor = maker_text_view(Screen);
     ProposalMakerProbe::open(_screen).set_budget(Budget);
     EXPECT_EQ(insert(), Once);
     Editor->setHtml(Editor->toHtml());
@@ -446,7 +446,7 @@ TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
     ProposalMakerScreen* Screen =
         open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p><h1>Budget</h1><p>Costs follow the plan.</p>"
                             "<h1>Annexes</h1><p>Maps.</p>"));
-    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    QTextEdit* Editor = maker_text_view(Screen);
     const QString Visuals = ProposalMakerProbe::section_visuals_html(*Screen, QStringLiteral("Budget"));
     ASSERT_FALSE(Visuals.isEmpty());
     QTextCursor Caret = Editor->document()->find(QStringLiteral("Costs follow the plan."));
@@ -476,7 +476,7 @@ TEST_F(MakerBudgetTest, InsertRedrawsTheSectionsBudgetChartInPlace) {
 // without a category writes nothing.
 TEST_F(MakerBudgetTest, WritingTheBudgetAddsAMissingBudgetSectionAndRefusesAnEmptyBudget) {
     ProposalMakerScreen* Screen = open(QStringLiteral("<h1>Summary</h1><p>We bring water.</p>"));
-    ProposalEditor* Editor = Screen->findChild<ProposalEditor*>();
+    QTextEdit* Editor = maker_text_view(Screen);
     const QStringList Before = document_outline(*Editor->document());
     ASSERT_FALSE(Before.contains(QStringLiteral("h1 Budget"))) << Before.join(" | ").toStdString();
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTextList>
 #include <QThread>
 #include <functional>
@@ -339,7 +340,7 @@ TEST_F(RibbonKeyboardTest, CharacterFormatsAndRedoAnswerThePlatformsStandardKeys
 // was passing through the page still passes through.
 TEST_F(RibbonKeyboardTest, TabStillPassesThroughThePageAfterTheWindowComesBack) {
     reset_page();
-    ProposalEditor* Page = maker_editor(_maker);
+    QTextEdit* Page = maker_text_view(_maker);
     const QString PageBefore = Page->toPlainText();
     maker_title_field(_maker)->setFocus(Qt::MouseFocusReason);
     Page->setFocus(Qt::TabFocusReason);

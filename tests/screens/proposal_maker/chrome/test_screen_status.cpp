@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/screen.h"
@@ -35,7 +37,7 @@ WidgetType* named(const QWidget* Screen, const char* ObjectName) {
 
 // The status band's widgets as a person finds them on the screen, and the page it reports on.
 struct Band {
-    explicit Band(const QWidget* Screen)
+    explicit Band(ProposalMakerScreen* Screen)
         : Autosave(named<QLabel>(Screen, "ProposalAutosaveLabel")),
           Words(named<QLabel>(Screen, "ProposalWordCountLabel")),
           Tone(named<QLabel>(Screen, "ProposalToneLabel")),
@@ -44,7 +46,8 @@ struct Band {
           DonorWarning(named<QLabel>(Screen, "ProposalDonorReqsWarning")),
           Zoom(named<QSlider>(Screen, "ProposalZoomSlider")),
           ZoomReset(named<QPushButton>(Screen, "ProposalZoomReset")),
-          Editor(maker_editor(Screen)) {}
+          Editor(maker_text_view(Screen)),
+          View(&ProposalMakerProbe::view(*Screen)) {}
 
     QLabel* Autosave;
     QLabel* Words;
@@ -54,7 +57,8 @@ struct Band {
     QLabel* DonorWarning;
     QSlider* Zoom;
     QPushButton* ZoomReset;
-    ProposalEditor* Editor;
+    QTextEdit* Editor;
+    EditorView* View;
 };
 
 class ProposalStatusBandTest : public ProposalMakerScreenTest {};
@@ -154,12 +158,12 @@ TEST_F(ProposalStatusBandTest, FreshBandShowsItsStartingTextsInOrder) {
 TEST_F(ProposalStatusBandTest, GhostToggleFlipsTheEditorAndTheButtonTogether) {
     const Band Status(make_screen());
     QTest::mouseClick(Status.Ghost, Qt::LeftButton);
-    EXPECT_FALSE(Status.Editor->is_ghost_text_enabled());
+    EXPECT_FALSE(Status.View->is_ghost_text_enabled());
     EXPECT_FALSE(Status.Ghost->isChecked());
     EXPECT_EQ(Status.Ghost->text(), QStringLiteral("Ghost text off"));
     EXPECT_EQ(Status.Ghost->accessibleName(), QStringLiteral("Ghost text suggestions, currently off"));
     QTest::mouseClick(Status.Ghost, Qt::LeftButton);
-    EXPECT_TRUE(Status.Editor->is_ghost_text_enabled());
+    EXPECT_TRUE(Status.View->is_ghost_text_enabled());
     EXPECT_TRUE(Status.Ghost->isChecked());
     EXPECT_EQ(Status.Ghost->text(), QStringLiteral("Ghost text on"));
     EXPECT_EQ(Status.Ghost->accessibleName(), QStringLiteral("Ghost text suggestions, currently on"));
@@ -257,8 +261,8 @@ TEST_F(ProposalStatusBandTest, PageCountFollowsRepaginationWithoutACaretMove) {
         QTest::keyClicks(Status.Editor, QStringLiteral("Line"));
         QTest::keyClick(Status.Editor, Qt::Key_Return);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.Editor->page_count() >= 2; }, 5000));
-    const QString Pages = QStringLiteral(" of ") + QString::number(Status.Editor->page_count());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Status.View->editor().page_count() >= 2; }, 5000));
+    const QString Pages = QStringLiteral(" of ") + QString::number(Status.View->editor().page_count());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Status.Words->text().endsWith(Pages); }, 5000))
         << Status.Words->text().toStdString();
 }
@@ -376,9 +380,10 @@ TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsF
     ProposalMakerScreen* Maker = make_screen();
     const Band Status(Maker);
     StatusBand& Part = ProposalMakerProbe::status(*Maker);
-    QSignalSpy Zoomed(Status.Editor, &ProposalEditor::ZoomChanged);
+    int Zoomed = 0;
+    Status.View->when_zoomed(Status.Editor, [&Zoomed](int) { ++Zoomed; });
     const auto expect_zoom = [&](int Percent, const char* Step) {
-        EXPECT_EQ(Status.Editor->zoom_percent(), Percent) << Step;
+        EXPECT_EQ(Status.View->zoom_percent(), Percent) << Step;
         EXPECT_EQ(Status.Zoom->value(), Percent) << Step;
         EXPECT_EQ(Status.ZoomReset->text(), QString::number(Percent) + QStringLiteral("%")) << Step;
     };
@@ -387,34 +392,35 @@ TEST_F(ProposalStatusBandTest, EveryZoomRouteGoesThroughTheEditorAndTheControlsF
     expect_zoom(73, "drag to 73");
     Part.zoom_in();
     expect_zoom(83, "a step is not snapped");
-    Status.Editor->set_zoom_percent(145);
+    Status.View->set_zoom_percent(145);
     Part.zoom_in();
     expect_zoom(150, "clamped at the top");
-    Zoomed.clear();
+    Zoomed = 0;
     Part.zoom_in();
-    EXPECT_EQ(Zoomed.count(), 0);
-    Status.Editor->set_zoom_percent(55);
+    EXPECT_EQ(Zoomed, 0);
+    Status.View->set_zoom_percent(55);
     Part.zoom_out();
     expect_zoom(50, "clamped at the bottom");
-    Status.Editor->set_zoom_percent(130);
+    Status.View->set_zoom_percent(130);
     QTest::mouseClick(Status.ZoomReset, Qt::LeftButton);
     expect_zoom(100, "reset");
-    Zoomed.clear();
+    Zoomed = 0;
     Part.reset_zoom();
-    EXPECT_EQ(Zoomed.count(), 0);
+    EXPECT_EQ(Zoomed, 0);
 }
 
 TEST_F(ProposalStatusBandTest, CtrlWheelMovesTheSliderWithoutCallingBackIntoTheEditor) {
     const Band Status(make_screen());
-    QSignalSpy Zoomed(Status.Editor, &ProposalEditor::ZoomChanged);
+    int Zoomed = 0;
+    Status.View->when_zoomed(Status.Editor, [&Zoomed](int) { ++Zoomed; });
     QSignalSpy SliderMoved(Status.Zoom, &QSlider::valueChanged);
     for (int Step = 0; Step < 2; ++Step) {
         QWheelEvent Event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Status.Editor->viewport(), &Event);
     }
-    EXPECT_EQ(Status.Editor->zoom_percent(), 120);
-    EXPECT_EQ(Zoomed.count(), 2);
+    EXPECT_EQ(Status.View->zoom_percent(), 120);
+    EXPECT_EQ(Zoomed, 2);
     EXPECT_EQ(SliderMoved.count(), 0);
     EXPECT_EQ(Status.Zoom->value(), 120);
     EXPECT_EQ(Status.ZoomReset->text(), QStringLiteral("120%"));
@@ -430,13 +436,13 @@ TEST_F(ProposalStatusBandTest, ShortcutsStepAndResetWhileFocusIsInsideTheScreen)
     Status.ZoomReset->setFocus();
 
     QTest::keyClick(Status.ZoomReset, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(Status.Editor->zoom_percent(), 110);
+    EXPECT_EQ(Status.View->zoom_percent(), 110);
     QTest::keyClick(Status.ZoomReset, Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_EQ(Status.Editor->zoom_percent(), 120);
+    EXPECT_EQ(Status.View->zoom_percent(), 120);
     QTest::keyClick(Status.ZoomReset, Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(Status.Editor->zoom_percent(), 110);
+    EXPECT_EQ(Status.View->zoom_percent(), 110);
     QTest::keyClick(Status.ZoomReset, Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(Status.Editor->zoom_percent(), 100);
+    EXPECT_EQ(Status.View->zoom_percent(), 100);
     EXPECT_EQ(Status.Zoom->value(), 100);
 
     // Focus in another window leaves the zoom alone.
@@ -445,7 +451,7 @@ TEST_F(ProposalStatusBandTest, ShortcutsStepAndResetWhileFocusIsInsideTheScreen)
     Other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Other));
     QTest::keyClick(&Other, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(Status.Editor->zoom_percent(), 100);
+    EXPECT_EQ(Status.View->zoom_percent(), 100);
 }
 
 TEST_F(ProposalStatusBandTest, ResetButtonKeepsOneWidthForEveryZoom) {
@@ -457,7 +463,7 @@ TEST_F(ProposalStatusBandTest, ResetButtonKeepsOneWidthForEveryZoom) {
     const int Width = Status.ZoomReset->width();
     EXPECT_GE(Width, ZOOM_LABEL_MIN_WIDTH_PX);
     for (const int Percent : {50, 150, 100}) {
-        Status.Editor->set_zoom_percent(Percent);
+        Status.View->set_zoom_percent(Percent);
         QApplication::processEvents();
         EXPECT_EQ(Status.ZoomReset->width(), Width) << Percent;
     }

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -665,7 +666,7 @@ protected:
         return Count;
     }
 
-    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
+    QTextEdit& editor() const { return *maker_text_view(_screen.get()); }
 };
 
 const QString TWO_SECTIONS =

@@ -8,13 +8,16 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/support/maker_model_screen_test.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "tests/support/sections_panel_probe.h"
 
 namespace {
@@ -43,7 +46,8 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
                        "<p>Most of them live more than 6 km from the nearest secondary school.</p>"));
     checked_screen();
     SectionsPanel* Panel = generate_executive_summary(Id);
-    ProposalEditor* Editor = maker_editor(_screen.get());
+    QTextEdit* Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
     const QString PageBefore = Editor->document()->toPlainText();
     auto* Preview = Editor->viewport()->findChild<StreamingDraftPreview*>();
     ASSERT_TRUE(wait_until(
@@ -65,13 +69,13 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
         << Preview->shown_text().toStdString();
     EXPECT_EQ(Editor->document()->toPlainText(), PageBefore) << "nothing unchecked reaches the page";
     QTextDocument* Document = Editor->document();
-    EXPECT_GE(Preview->geometry().top(), Editor->caret_rect(QTextCursor(Document->firstBlock())).bottom());
+    EXPECT_GE(Preview->geometry().top(), View.caret_rect(QTextCursor(Document->firstBlock())).bottom());
     // The card takes room in the page: every line below the heading is pushed below it,
     // none lies under it.
     const QRect Card = Preview->geometry();
     for (QTextBlock Block = Document->firstBlock().next(); Block.isValid(); Block = Block.next()) {
         QTextCursor Start(Block);
-        const QRect Line = Editor->caret_rect(Start);
+        const QRect Line = View.caret_rect(Start);
         EXPECT_GE(Line.top(), Card.bottom()) << Block.blockNumber() << ": " << Block.text().toStdString();
     }
     // Wherever the writer clicks, on the card, beside it or under it, the caret lands on a
@@ -85,7 +89,7 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
         QWidget* Target = Viewport->childAt(Point);
         Target = Target == nullptr ? Viewport : Target;
         QTest::mouseClick(Target, Qt::LeftButton, {}, Target->mapFrom(Viewport, Point));
-        const QRect Caret = Editor->caret_rect(Editor->textCursor());
+        const QRect Caret = View.caret_rect(Editor->textCursor());
         EXPECT_FALSE(Preview->geometry().intersects(Caret))
             << Point.x() << "," << Point.y() << " caret at " << Editor->textCursor().position();
         if (Card.contains(Point)) {
@@ -95,7 +99,7 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
     // The writer's caret on any line: the card never covers it.
     for (QTextBlock Block = Document->firstBlock(); Block.isValid(); Block = Block.next()) {
         Editor->setTextCursor(QTextCursor(Block));
-        EXPECT_FALSE(Preview->geometry().intersects(Editor->caret_rect(Editor->textCursor()))) << Block.blockNumber();
+        EXPECT_FALSE(Preview->geometry().intersects(View.caret_rect(Editor->textCursor()))) << Block.blockNumber();
     }
 
     Server.release_held();
@@ -107,7 +111,7 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
     EXPECT_TRUE(Page.contains(QStringLiteral("did not enrol in class 9"))) << Page.toStdString();
     // With the card gone, its room closes: the heading's next line follows it again.
     const QTextBlock Heading = Document->firstBlock();
-    EXPECT_LT(Editor->caret_rect(QTextCursor(Heading.next())).top() - Editor->caret_rect(QTextCursor(Heading)).bottom(),
+    EXPECT_LT(View.caret_rect(QTextCursor(Heading.next())).top() - View.caret_rect(QTextCursor(Heading)).bottom(),
               Card.height());
 }
 

@@ -4,10 +4,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFragment>
 #include <QTextTable>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -16,6 +18,7 @@
 #include "services/import/build/import_document_builder.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -176,10 +179,11 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
                                  QStringLiteral("<p>") + words(60) + QStringLiteral("</p>"));
     ProposalMakerScreen* Maker =
         open_imported(Html, {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")});
-    ProposalEditor* Editor = maker_editor(Maker);
+    QTextEdit* Editor = maker_text_view(Maker);
+    EditorView& View = ProposalMakerProbe::view(*Maker);
     QTextDocument& Document = *Editor->document();
-    ASSERT_TRUE(wait_until([Editor] { return Editor->is_page_count_settled(); }, 10000));
-    ASSERT_EQ(Editor->cover_page_count(), 1);
+    ASSERT_TRUE(wait_until([&View] { return View.is_page_count_settled(); }, 10000));
+    ASSERT_EQ(View.cover_page_count(), 1);
     const QStringList Before = contents_numbers(Document);
 
     EXPECT_EQ(import_part().refresh_contents(), 3);
@@ -188,7 +192,7 @@ TEST_F(ImportDocumentTest, ContentsNumbersCountFromThePageAfterTheCoverAsOneUndo
     QStringList Expected;
     for (const QString& SourceId : {QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")}) {
         const QTextBlock Heading = anchor_map(Document).value(section_anchor(SourceId));
-        Expected.append(QString::number(Editor->page_of_block(Heading) - 1));
+        Expected.append(QString::number(View.page_of_block(Heading) - 1));
     }
     Expected.append(QString());
     EXPECT_EQ(contents_numbers(Document), Expected);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
 #include <QTimer>
 #include <limits>
@@ -123,7 +124,7 @@ protected:
                                              OnlyIds, Feedback);
     }
     bool is_writing() const { return ImportProbe::is_import_writing(*run_part()); }
-    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
+    QTextEdit& editor() const { return *maker_text_view(_screen.get()); }
     // Puts the caret at the end of the section's slot and types Text there, as a person would.
     void type_into_slot(const QString& SourceId, const QString& Text) {
         const QTextBlock Slot = anchor_map(*editor().document()).value(slot_anchor(SourceId, 0));

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <atomic>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_jobs.h"
@@ -179,7 +179,7 @@ protected:
     }
     int chat_requests() const { return Server.count("POST", "/api/chat"); }
     const std::shared_ptr<ImportPlan>& plan() const { return ProposalMakerProbe::open(*_screen).import_plan(); }
-    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
+    QTextEdit& editor() const { return *maker_text_view(_screen.get()); }
     QString slot_text(const QString& SourceId) const {
         const SlotsBySection Slots = slots_from_plan(*plan());
         for (const auto& [Id, Texts] : written_slot_texts(*editor().document(), Slots)) {

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <memory>
 
 #include "models/proposal.h"
@@ -166,7 +167,7 @@ TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
     Log.SavePath = home() + QStringLiteral("/out.txt");
     const ScopedDialogHandlers Scope(Log.handlers());
 
-    ProposalEditor* Editor = maker_editor(Maker);
+    QTextEdit* Editor = maker_text_view(Maker);
     // Too short: the box says that nothing was exported, and why; no file is asked for.
     const struct {
         int Words;

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -26,6 +27,8 @@
 #include "platform/config.h"
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
+#include "screens/proposal_maker/editor/page_view.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
@@ -245,7 +248,7 @@ TEST_F(ProposalLifecycleTest, ALongStoredProposalIsReadOffTheWindowsThreadAndALa
     const qint64 LongId = store_proposal(Long);
     const qint64 ShortId = store_proposal(proposal_titled(QStringLiteral("Short")));
     ProposalMakerScreen* Screen = make_screen();
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
     OpenProposal& Open = ProposalMakerProbe::open(Screen);
     ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
     const QPointer<QTextDocument> Before = Editor->document();
@@ -467,10 +470,10 @@ TEST_F(ProposalLifecycleTest, TheSectionsFoundWhileALongProposalIsReadAreTheOpen
             ASSERT_GE(Case.Record.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
             const qint64 Id = store_proposal(Case.Record);
             ProposalMakerScreen* Screen = make_screen();
-            ProposalEditor* Editor = maker_editor(Screen);
+            QTextEdit* Editor = maker_text_view(Screen);
             OpenProposal& Open = ProposalMakerProbe::open(Screen);
             std::optional<QStringList> NamesWhenTakenIn;
-            QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+            when_document_replaced(*Editor, Screen, [&](QTextDocument*) {
                 QTimer::singleShot(0, Screen, [&] {
                     NamesWhenTakenIn = Open.record()->CustomSectionNames;
                     QTextDocument& Shown = *Editor->document();
@@ -522,9 +525,9 @@ TEST_F(ProposalLifecycleTest, ALandedImportsSectionsAreFoundWhileItIsRead) {
         ProposalMakerScreen* Screen = make_screen();
         Screen->resize(1280, 800);
         Screen->show();
-        ProposalEditor* Editor = maker_editor(Screen);
+        QTextEdit* Editor = maker_text_view(Screen);
         std::optional<QStringList> NamesWhenTakenIn;
-        QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+        when_document_replaced(*Editor, Screen, [&](QTextDocument*) {
             QTimer::singleShot(0, Screen, [&] {
                 const std::optional<Proposal>& Record = ProposalMakerProbe::open(Screen).record();
                 if (!NamesWhenTakenIn && Record) {
@@ -548,7 +551,7 @@ TEST_F(ProposalLifecycleTest, ALongProposalsRepeatedSectionsAreMergedWhileItIsRe
     ASSERT_GE(Twice.ContentHtml.size(), OPEN_ON_READING_THREAD_MIN_CHARS);
     const qint64 Id = store_proposal(Twice);
     ProposalMakerScreen* Screen = make_screen();
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
 
     ASSERT_TRUE(Screen->open_saved_proposal(Id));
     EXPECT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
@@ -603,7 +606,8 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadShowsTheMarksAndCountO
     ProposalMakerScreen* Screen = make_screen();
     Screen->resize(1280, 800);
     Screen->show();
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
+    EditorView& View = ProposalMakerProbe::view(*Screen);
     const auto marked = [Editor] {
         QStringList Runs;
         for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
@@ -616,7 +620,7 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadShowsTheMarksAndCountO
         return Runs;
     };
     bool IsTyped = false;
-    const QMetaObject::Connection Typing = QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+    const QMetaObject::Connection Typing = when_document_replaced(*Editor, Screen, [&](QTextDocument*) {
         QTimer::singleShot(0, Screen, [&] {
             IsTyped = ProposalMakerProbe::lifecycle(Screen).is_opening();
             QTextCursor End(Editor->document());
@@ -632,13 +636,13 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadShowsTheMarksAndCountO
     const QStringList Read = marked();
     EXPECT_EQ(Read.count(QStringLiteral("[Insert budget here]")), 60);
     EXPECT_EQ(Read.last(), QStringLiteral("[Partner name]"));
-    const int ReadWords = Editor->word_count();
+    const int ReadWords = View.word_count();
 
     Proposal Typed = *ProposalRepository().get_by_id(Id);
     Typed.ContentHtml = Editor->toHtml();
     ProposalMakerProbe::lifecycle(Screen).open_proposal(Typed, std::nullopt, false);
     EXPECT_EQ(marked(), Read);
-    EXPECT_EQ(Editor->word_count(), ReadWords);
+    EXPECT_EQ(View.word_count(), ReadWords);
 }
 
 // What the writer sees of a long proposal read on its reading thread, its cover, Contents and
@@ -661,18 +665,19 @@ TEST_F(ProposalLifecycleTest, ALongProposalReadOnItsThreadHasTheFirstPagesAndPag
         ProposalMakerScreen* Screen = make_screen();
         Screen->resize(1280, 800);
         Screen->show();
-        ProposalEditor* Editor = maker_editor(Screen);
+        QTextEdit* Editor = maker_text_view(Screen);
+        EditorView& View = ProposalMakerProbe::view(*Screen);
         ASSERT_TRUE(Screen->open_saved_proposal(static_cast<int>(Id)));
         ASSERT_TRUE(ProposalMakerProbe::lifecycle(Screen).is_reading_proposal());
         ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-        QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(View.is_page_count_settled(), 30000);
         const QString Read = Editor->toHtml();
-        const std::vector<double> ReadPages = Editor->page_starts();
+        const std::vector<double> ReadPages = View.editor().page_starts();
 
         ProposalMakerProbe::lifecycle(Screen).open_proposal(*ProposalRepository().get_by_id(Id), std::nullopt, false);
-        QTRY_VERIFY_WITH_TIMEOUT(Editor->is_page_count_settled(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(View.is_page_count_settled(), 30000);
         EXPECT_EQ(Editor->toHtml(), Read);
-        EXPECT_EQ(Editor->page_starts(), ReadPages);
+        EXPECT_EQ(View.editor().page_starts(), ReadPages);
     }
 }
 
@@ -687,11 +692,11 @@ TEST_F(ProposalLifecycleTest, KeysTypedTheMomentALongProposalShowsLandInItAndAre
     Screen->show();
     ASSERT_TRUE(Screen->open_saved_proposal(ShortId));
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
     ProposalLifecycle& Lifecycle = ProposalMakerProbe::lifecycle(Screen);
     bool WasOpening = false;
     // The first turn after the editor takes the read document in: before any later step.
-    QObject::connect(Editor, &ProposalEditor::DocumentReplaced, Screen, [&] {
+    when_document_replaced(*Editor, Screen, [&](QTextDocument*) {
         QTimer::singleShot(0, Screen, [&] {
             WasOpening = Lifecycle.is_opening();
             Editor->setFocus();
@@ -1079,7 +1084,7 @@ TEST_F(ProposalLifecycleTest, ALongProposalsSavesWriteItsPageInSlicesAndKeepTheK
         ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
         Autosave& Saving = ProposalMakerProbe::saving(Screen);
         Saving.forced_autosave_timer()->stop();
-        ProposalEditor* Editor = maker_editor(Screen);
+        QTextEdit* Editor = maker_text_view(Screen);
         const std::vector<std::pair<const char*, std::function<void()>>> Saves{
             {"the timers' save", [&] { Saving.save_if_changed(); }},
             {"the program's own save", [&] { Saving.save_in_background(); }},
@@ -1124,7 +1129,7 @@ TEST_F(ProposalLifecycleTest, ASaveWhileSectionsKeepLandingAtThePagesEndNeverWri
     ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
     Autosave& Saving = ProposalMakerProbe::saving(Screen);
     Saving.forced_autosave_timer()->stop();
-    ProposalEditor* Editor = maker_editor(Screen);
+    QTextEdit* Editor = maker_text_view(Screen);
     QTextDocument& Document = *Editor->document();
     type(Screen, QStringLiteral(" Village water committees met in March."));
     Saving.autosave_timer()->stop();

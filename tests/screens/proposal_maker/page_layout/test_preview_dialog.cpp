@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/print_layout.h"
@@ -232,7 +233,8 @@ TEST(PreviewDialog, ShowsTheFixtureAsTheEditorPaginatesItAndLeavesTheWritersDocu
     const WriterState Before(*Writer.document());
 
     auto Dialog = shown_preview(Record, *Writer.document());
-    ProposalEditor* Viewer = Dialog->viewer();
+    EditorView& View = Dialog->viewer();
+    QTextEdit* Viewer = &View.text_view();
     EXPECT_EQ(Dialog->windowTitle(), QStringLiteral("\U0001F441 Preview \u00B7 Modern Blue"));
     EXPECT_EQ(Dialog->minimumSize(), QSize(PREVIEW_MIN_WIDTH_PX, PREVIEW_MIN_HEIGHT_PX));
     EXPECT_EQ(Dialog->height(), PREVIEW_DEFAULT_HEIGHT_PX);
@@ -240,7 +242,7 @@ TEST(PreviewDialog, ShowsTheFixtureAsTheEditorPaginatesItAndLeavesTheWritersDocu
     EXPECT_EQ(Viewer->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(Viewer->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(Viewer->isReadOnly());
-    EXPECT_FALSE(Viewer->is_ghost_text_enabled());
+    EXPECT_FALSE(View.is_ghost_text_enabled());
 
     // A copy owned by the dialog, in the theme's body font at the printed size, paginated as
     // the writer's page view paginates the original.
@@ -252,9 +254,9 @@ TEST(PreviewDialog, ShowsTheFixtureAsTheEditorPaginatesItAndLeavesTheWritersDocu
     EXPECT_EQ(Copy->defaultFont().pointSizeF(), BODY_POINT_SIZE);
     Writer.finish_page_count();
     EXPECT_EQ(Dialog->page_count(), Writer.page_count());
-    EXPECT_EQ(Viewer->cover_page_count(), 1);
-    ASSERT_NE(Viewer->header_footer_proposal(), nullptr);
-    EXPECT_EQ(Viewer->header_footer_proposal(), &Record);
+    EXPECT_EQ(View.cover_page_count(), 1);
+    ASSERT_NE(View.editor().header_footer_proposal(), nullptr);
+    EXPECT_EQ(View.editor().header_footer_proposal(), &Record);
 
     Viewer->viewport()->repaint();
     Dialog.reset();
@@ -270,7 +272,7 @@ TEST(PreviewDialog, ContentsNumbersAreCountedOnTheCopyAfterTheCoverAndNeverReach
     Proposal Record = plain_proposal();
     Record.ContentHtml = contents_proposal_html();
     auto Dialog = shown_preview(Record, Writer);
-    QTextDocument& Copy = *Dialog->viewer()->document();
+    QTextDocument& Copy = *Dialog->viewer().text_view().document();
     // As printed, the Contents has a page of its own, Alpha starts the next and Beta the one
     // after; the deleted section's row is left empty.
     EXPECT_EQ(contents_numbers(Copy), QStringList({"2", "3", ""}));
@@ -281,11 +283,12 @@ TEST(PreviewDialog, ContentsNumbersAreCountedOnTheCopyAfterTheCoverAndNeverReach
 
     // A hand resize only centres the sheet again (or lets a narrow pane scroll sideways):
     // the lines, and so the numbers, stay.
-    const int Chrome = Dialog->viewer()->verticalScrollBar()->sizeHint().width() + 2 * Dialog->viewer()->frameWidth();
+    const int Chrome = Dialog->viewer().text_view().verticalScrollBar()->sizeHint().width() +
+                       2 * Dialog->viewer().text_view().frameWidth();
     for (const int Width : {1000, 600}) {
         Dialog->resize(Width, Dialog->height());
         QApplication::processEvents();
-        EXPECT_EQ(Dialog->viewer()->viewport()->width(), std::min(SHEET, Width - Chrome)) << Width;
+        EXPECT_EQ(Dialog->viewer().text_view().viewport()->width(), std::min(SHEET, Width - Chrome)) << Width;
         EXPECT_EQ(contents_numbers(Copy), QStringList({"2", "3", ""})) << Width;
     }
     Dialog.reset();
@@ -298,7 +301,7 @@ TEST(PreviewDialog, ShowFitsAnOverEstimatedWidthToOneSheet) {
     const Proposal Record = plain_proposal();
     PreviewDialog Dialog(Record, Writer);
     // A style whose scroll bar turns out narrower than the first size allowed for.
-    ProposalEditor* Viewer = Dialog.viewer();
+    QTextEdit* Viewer = &Dialog.viewer().text_view();
     Viewer->setStyleSheet(Viewer->styleSheet() + QStringLiteral("QScrollBar:vertical{width:4px;}"));
     ASSERT_GT(Dialog.width(), SHEET + 4);
     Dialog.show();
@@ -360,17 +363,18 @@ TEST(PreviewDialog, MarginsStripsAndAnUnknownThemeComeFromTheRecord) {
         Record.FooterText = Row.FooterText;
         Record.ShowPageNumbers = Row.ShowPageNumbers;
         PreviewDialog Dialog(Record, Writer);
-        const QTextFrameFormat Frame = Dialog.viewer()->document()->rootFrame()->frameFormat();
+        const QTextFrameFormat Frame = Dialog.viewer().text_view().document()->rootFrame()->frameFormat();
         EXPECT_NEAR(Frame.topMargin(), Row.TopPx, 0.01) << Row.Name;
         EXPECT_NEAR(Frame.bottomMargin(), Row.BottomPx, 0.01) << Row.Name;
         EXPECT_NEAR(Frame.leftMargin(), std::round(2.5 * DOCUMENT_PX_PER_CM), 0.01) << Row.Name;
         // The text is as wide as on paper, a whole pixel; the right margin takes the rest.
-        EXPECT_NEAR(Dialog.viewer()->document()->textWidth() - Frame.leftMargin() - Frame.rightMargin(),
+        EXPECT_NEAR(Dialog.viewer().text_view().document()->textWidth() - Frame.leftMargin() - Frame.rightMargin(),
                     std::floor((21.0 - 2.5 - 1.5) * DOCUMENT_PX_PER_CM), 0.01)
             << Row.Name;
         // The title keeps the stored name; the type is the default theme's.
         EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("\U0001F441 Preview \u00B7 Neon")) << Row.Name;
-        EXPECT_EQ(Dialog.viewer()->document()->defaultFont().family(), QStringLiteral("Georgia")) << Row.Name;
+        EXPECT_EQ(Dialog.viewer().text_view().document()->defaultFont().family(), QStringLiteral("Georgia"))
+            << Row.Name;
     }
 }
 
@@ -389,7 +393,8 @@ TEST(PreviewDialog, SizeFollowsAVisibleParentWindow) {
     QApplication::processEvents();
     PreviewDialog Dialog(Record, Writer, &Window);
     EXPECT_EQ(Dialog.height(), 720);
-    const int Chrome = Dialog.viewer()->verticalScrollBar()->sizeHint().width() + 2 * Dialog.viewer()->frameWidth();
+    const int Chrome = Dialog.viewer().text_view().verticalScrollBar()->sizeHint().width() +
+                       2 * Dialog.viewer().text_view().frameWidth();
     const int ScreenWidth = Window.screen()->availableGeometry().width();
     EXPECT_EQ(Dialog.width(), std::max(std::min(SHEET + Chrome, ScreenWidth - 32), PREVIEW_MIN_WIDTH_PX));
 }
@@ -413,12 +418,18 @@ TEST_F(PreviewInputTest, TypingPastingAndDoubleClicksChangeNothingAndRaiseNoRequ
     Proposal Record = plain_proposal();
     Record.HeaderText = QStringLiteral("{title}");
     auto Dialog = shown_preview(Record, Writer);
-    ProposalEditor* Viewer = Dialog->viewer();
+    EditorView& View = Dialog->viewer();
+    QTextEdit* Viewer = &View.text_view();
     QTextDocument& Copy = *Viewer->document();
     const QString Text = Copy.toPlainText();
-    QSignalSpy HeaderRequests(Viewer, &ProposalEditor::HeaderFooterEditRequested);
-    QSignalSpy VisualRequests(Viewer, &ProposalEditor::VisualEditRequested);
-    QSignalSpy ActionRequests(Viewer, &ProposalEditor::SelectionActionRequested);
+    // Whoever would connect to the viewer's requests hears none.
+    int HeaderRequests = 0;
+    int VisualRequests = 0;
+    int ActionRequests = 0;
+    QObject Listener;
+    View.when_header_footer_edit_requested(&Listener, [&HeaderRequests] { ++HeaderRequests; });
+    View.when_visual_edit_requested(&Listener, [&VisualRequests](int, const QString&) { ++VisualRequests; });
+    View.when_selection_action_requested(&Listener, [&ActionRequests](const QString&) { ++ActionRequests; });
 
     // The charts and pictures show in the copy as in the writer's editor.
     const auto Pictures = image_positions(Copy);
@@ -437,20 +448,20 @@ TEST_F(PreviewInputTest, TypingPastingAndDoubleClicksChangeNothingAndRaiseNoRequ
     QTest::keyClick(Viewer, Qt::Key_X, Qt::ControlModifier);
 
     // A double-click on the header strip of the first sheet, then on the chart.
-    const QRectF Sheet = Viewer->sheet_rect(0);
+    const QRectF Sheet = View.editor().sheet_rect(0);
     const QPoint OnHeader(static_cast<int>(Sheet.center().x()),
                           static_cast<int>(Sheet.top() + 0.5 * DOCUMENT_PX_PER_CM));
     QTest::mouseDClick(Viewer->viewport(), Qt::LeftButton, Qt::NoModifier, OnHeader);
     QTextCursor OnChart(&Copy);
     OnChart.setPosition(Pictures.first().first);
     QTest::mouseDClick(Viewer->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       Viewer->caret_rect(OnChart).center() + QPoint(10, 0));
+                       View.caret_rect(OnChart).center() + QPoint(10, 0));
     QApplication::processEvents();
 
     EXPECT_EQ(Copy.toPlainText(), Text);
-    EXPECT_EQ(HeaderRequests.count(), 0);
-    EXPECT_EQ(VisualRequests.count(), 0);
-    EXPECT_EQ(ActionRequests.count(), 0);
+    EXPECT_EQ(HeaderRequests, 0);
+    EXPECT_EQ(VisualRequests, 0);
+    EXPECT_EQ(ActionRequests, 0);
     Dialog.reset();
     EXPECT_TRUE(WriterState(Writer) == Before);
 }
@@ -471,7 +482,7 @@ protected:
             if (auto* Preview = qobject_cast<PreviewDialog*>(&Dialog)) {
                 Preview->show();
                 QApplication::processEvents();
-                _preview_text = Preview->viewer()->document()->toPlainText();
+                _preview_text = Preview->viewer().text_view().document()->toPlainText();
                 _preview_parent = Preview->parentWidget();
                 _preview_pages = Preview->page_count();
             }
@@ -525,7 +536,7 @@ TEST_F(PreviewInputTest, PageDownAndSpaceMoveThroughTheSheets) {
     Writer.setHtml(QStringLiteral("<p>Cover</p>") + page_break_heading(QStringLiteral("One")) +
                    page_break_heading(QStringLiteral("Two")) + page_break_heading(QStringLiteral("Three")));
     auto Dialog = shown_preview(plain_proposal(), Writer);
-    ProposalEditor* Viewer = Dialog->viewer();
+    QTextEdit* Viewer = &Dialog->viewer().text_view();
     QScrollBar* Bar = Viewer->verticalScrollBar();
     ASSERT_GT(Bar->maximum(), 0);
     EXPECT_EQ(Bar->value(), 0);
@@ -556,7 +567,7 @@ TEST(PreviewDialog, ShowsThePagesThePdfPrints) {
     Writer.setHtml(Html);
 
     auto Dialog = shown_preview(Record, Writer);
-    EXPECT_FALSE(Dialog->viewer()->document()->toPlainText().contains(TEMPLATE_GUIDE_PREFIX));
+    EXPECT_FALSE(Dialog->viewer().text_view().document()->toPlainText().contains(TEMPLATE_GUIDE_PREFIX));
     EXPECT_TRUE(Writer.toPlainText().contains(TEMPLATE_GUIDE_PREFIX));
 
     const int PdfPages = pdf_page_count(Record);

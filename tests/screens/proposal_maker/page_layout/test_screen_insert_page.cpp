@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_page_command.h"
@@ -107,7 +109,8 @@ protected:
         _saves = std::make_unique<QSignalSpy>(&ProposalMakerProbe::open(*_screen), &OpenProposal::Saved);
     }
 
-    ProposalEditor& editor() const { return *maker_editor(_screen.get()); }
+    QTextEdit& editor() const { return *maker_text_view(_screen.get()); }
+    EditorView& view() const { return ProposalMakerProbe::view(*_screen); }
     QTextDocument& document() const { return *editor().document(); }
     InsertPageCommand& command() const { return ProposalMakerProbe::insert_page(*_screen); }
     void put_caret(int Position) const {
@@ -352,7 +355,7 @@ TEST_F(InsertPageScreen, AProposalWithItsOwnCoverGetsNoSecond) {
 TEST_F(InsertPageScreen, AnExistingContentsPageIsShownWithItsNumbersUpToDate) {
     open(TEMPLATE_HTML);
     ASSERT_TRUE(
-        QTest::qWaitFor([this] { return editor().is_page_count_settled() && editor().page_count() >= 3; }, 10000));
+        QTest::qWaitFor([this] { return view().is_page_count_settled() && view().editor().page_count() >= 3; }, 10000));
     // Numbers gone out of date.
     for (const auto& Row : template_document::_contents_rows(document())) {
         QTextCursor Cell(Row.first.next());

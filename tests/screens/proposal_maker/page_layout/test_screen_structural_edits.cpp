@@ -17,11 +17,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <functional>
 #include <tuple>
 
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -97,21 +98,21 @@ public:
     // heading is gone).
     virtual QList<QTextBlock> listed_headings() const = 0;
 
-    ProposalEditor& editor() const { return *maker_editor(&maker()); }
+    QTextEdit& editor() const { return *maker_text_view(&maker()); }
+    EditorView& view() const { return ProposalMakerProbe::view(maker()); }
     QTextDocument& document() const { return *editor().document(); }
 
     // The page each listed heading prints on, counted from the first page after the cover.
     QStringList heading_pages() const {
         QStringList Pages;
         for (const QTextBlock& Heading : listed_headings()) {
-            Pages << (Heading.isValid() ? QString::number(editor().page_of_block(Heading) - editor().cover_page_count())
+            Pages << (Heading.isValid() ? QString::number(view().page_of_block(Heading) - view().cover_page_count())
                                         : QString());
         }
         return Pages;
     }
     bool is_contents_current() const {
-        return editor().is_page_count_settled() && !editor().is_page_recount_due() &&
-               contents_numbers() == heading_pages();
+        return view().is_page_count_settled() && !view().is_page_recount_due() && contents_numbers() == heading_pages();
     }
     bool is_stored() const {
         const OpenProposal& Open = ProposalMakerProbe::open(maker());
@@ -283,7 +284,7 @@ const QList<StructuralCommand> COMMANDS = {
      }},
     {"a page of text typed into the summary",
      [](StructuralEdits& Screen) {
-         ProposalEditor& Editor = Screen.editor();
+         QTextEdit& Editor = Screen.editor();
          // The end of the summary's last paragraph, above the second section's heading.
          QTextCursor Caret(Screen.listed_headings().value(1).previous());
          Caret.movePosition(QTextCursor::EndOfBlock);
@@ -339,7 +340,7 @@ void undo_takes_the_numbers_back(StructuralEdits& Screen) {
     ASSERT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000));
     ASSERT_NE(Screen.contents_numbers(), Numbers);
 
-    ProposalEditor& Editor = Screen.editor();
+    QTextEdit& Editor = Screen.editor();
     Editor.setFocus();
     QTest::keyClick(&Editor, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Screen.contents_numbers(), Numbers);

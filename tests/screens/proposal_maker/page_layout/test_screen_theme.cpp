@@ -1,4 +1,5 @@
 // The maker's "Theme ▾" command: the picker over the open proposal, then the theme's fonts,
+#include "screens/proposal_maker/editor/editor.h"
 // its colours in every chart, its margins, saved at once and undone in two steps; an imported
 // proposal that keeps its own fonts; pictures that are not charts left alone.
 #include <gtest/gtest.h>
@@ -10,11 +11,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QUrl>
 #include <functional>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "services/document/print_layout.h"
@@ -327,7 +328,7 @@ TEST_F(MakerThemeTest, EveryUndoAndRedoLeavesTheSheetsAndTheRecordAgreeing) {
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         open(Proposal());
-        ProposalEditor* Editor = maker_editor(_screen.get());
+        QTextEdit* Editor = maker_text_view(_screen.get());
         document().clearUndoRedoStacks();
         const Proposal Original = record();
         const auto expect_agreeing = [&](const char* Step, int Index) {

@@ -13,13 +13,14 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextTable>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "desktop/look/theme.h"
-#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
@@ -49,7 +50,8 @@ protected:
     // A screen with a stored proposal of Html open in it.
     ProposalMakerScreen* open_with(const QString& Html) { return open_stored_proposal(Html); }
 
-    ProposalEditor* editor() const { return maker_editor(_screen.get()); }
+    QTextEdit* editor() const { return maker_text_view(_screen.get()); }
+    EditorView& view() const { return ProposalMakerProbe::view(*_screen); }
     SectionsPanel* panel() const { return maker_sections_panel(_screen.get()); }
     SectionsController& sections() const { return ProposalMakerProbe::sections(*_screen); }
     OpenProposal& open_proposal() const { return ProposalMakerProbe::open(*_screen); }
@@ -195,13 +197,13 @@ TEST_F(MakerSectionsTest, AJumpShowsTheSectionOnItsOwnSheet) {
     _screen->resize(1280, 800);
     _screen->show();
     QApplication::setActiveWindow(_screen.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor()->is_page_count_settled(); }, 10000));
-    ASSERT_GE(editor()->page_of_block(block(QStringLiteral("2. Objectives"))), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().is_page_count_settled(); }, 10000));
+    ASSERT_GE(view().page_of_block(block(QStringLiteral("2. Objectives"))), 3);
     for (const int Zoom : {100, 70}) {
-        editor()->set_zoom_percent(Zoom);
+        view().set_zoom_percent(Zoom);
         for (const QString& Name : {QStringLiteral("Objectives"), QStringLiteral("Executive Summary")}) {
             emit panel()->SectionCheckboxClicked(Name);
-            const QRect Caret = editor()->caret_rect(editor()->textCursor());
+            const QRect Caret = view().caret_rect(editor()->textCursor());
             EXPECT_TRUE(editor()->viewport()->rect().contains(Caret)) << Name.toStdString() << " at " << Zoom;
         }
     }
@@ -736,7 +738,7 @@ TEST_F(MakerSectionsTest, TheSectionListAndWordCountFollowTypingPastingAndUndoin
             detect_sections(*document(), ProposalMakerProbe::open(_screen).record()->CustomSectionNames,
                             ProposalMakerProbe::open(_screen).origin_hints());
         EXPECT_EQ(described(open_proposal().sections()).toStdString(), described(Fresh).toStdString()) << Step;
-        EXPECT_EQ(editor()->word_count(), split_whitespace(editor()->toPlainText()).size()) << Step;
+        EXPECT_EQ(view().word_count(), split_whitespace(editor()->toPlainText()).size()) << Step;
     };
     const auto Type = [this](int Position, const QString& Text) {
         put_caret(Position);

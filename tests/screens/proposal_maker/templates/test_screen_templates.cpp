@@ -17,10 +17,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
 
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/page_setup.h"
 #include "screens/proposal_maker/import/import_feature.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
@@ -306,10 +308,11 @@ TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
 TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
     screen_with_catalogue();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
-    ProposalEditor* const Editor = maker_editor(_screen.get());
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
     EXPECT_EQ(templates().refresh_template_contents(), 5);
-    ASSERT_EQ(Editor->cover_page_count(), 1);
-    const auto numbers_match = [Editor](int Cover, qsizetype RowCount) {
+    ASSERT_EQ(View.cover_page_count(), 1);
+    const auto numbers_match = [Editor, &View](int Cover, qsizetype RowCount) {
         QTextDocument* Document = Editor->document();
         const auto Rows = template_document::_contents_rows(*Document);
         EXPECT_EQ(Rows.size(), RowCount);
@@ -322,9 +325,9 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
                 }
             }
             ASSERT_TRUE(Target.isValid()) << Heading.toStdString();
-            EXPECT_EQ(Row.next().text().trimmed(), QString::number(Editor->page_of_block(Target) - Cover))
+            EXPECT_EQ(Row.next().text().trimmed(), QString::number(View.page_of_block(Target) - Cover))
                 << Heading.toStdString();
-            LastPage = Editor->page_of_block(Target);
+            LastPage = View.page_of_block(Target);
         }
         EXPECT_GE(LastPage, 2);
     };
@@ -343,7 +346,7 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
                          contents_table_html({QStringLiteral("1. Summary"), QStringLiteral("2. Context")}) +
                          QStringLiteral("<h1>1. Summary</h1>") + Body + QStringLiteral("<h1>2. Context</h1>") + Body;
     ASSERT_TRUE(ProposalMakerProbe::lifecycle(_screen.get()).open_proposal(Record, std::nullopt, true));
-    ASSERT_EQ(Editor->cover_page_count(), 0);
+    ASSERT_EQ(View.cover_page_count(), 0);
     EXPECT_EQ(templates().refresh_template_contents(), 2);
     numbers_match(0, 2);
 
@@ -359,9 +362,10 @@ TEST_F(TemplateProposalScreen, ContentsNumbersCountFromThePageAfterTheCover) {
 TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     screen_with_catalogue();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
-    ProposalEditor* const Editor = maker_editor(_screen.get());
-    ASSERT_TRUE(QTest::qWaitFor([Editor] { return Editor->is_page_count_settled(); }, 10000));
-    ASSERT_EQ(Editor->cover_page_count(), 1);
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
+    ASSERT_TRUE(QTest::qWaitFor([&View] { return View.is_page_count_settled(); }, 10000));
+    ASSERT_EQ(View.cover_page_count(), 1);
     QTextBlock TitleBlock;
     for (QTextBlock Block = Editor->document()->begin(); Block.isValid(); Block = Block.next()) {
         const QString Text = Block.text().trimmed();
@@ -391,10 +395,10 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
     // And the page view shows the sheets the PDF prints, the cover on one of them: a line
     // that fills the printed width wraps alike on the sheet.
     ASSERT_TRUE(
-        QTest::qWaitFor([Editor] { return Editor->is_page_count_settled() && !Editor->is_page_recount_due(); }, 10000));
-    Editor->finish_page_count();
-    EXPECT_EQ(Editor->cover_page_count(), 1);
-    EXPECT_EQ(Editor->page_count(), Printed);
+        QTest::qWaitFor([&View] { return View.is_page_count_settled() && !View.is_page_recount_due(); }, 10000));
+    View.editor().finish_page_count();
+    EXPECT_EQ(View.cover_page_count(), 1);
+    EXPECT_EQ(View.editor().page_count(), Printed);
     // One Ctrl+Z takes back the last typing together with the fit made for it.
     const QString Settled = Editor->toHtml();
     Editor->document()->undo();
@@ -407,9 +411,10 @@ TEST_F(TemplateProposalScreen, TheCoverSettlesAfterItsTitleGrows) {
 TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
     screen_with_catalogue();
     ASSERT_TRUE(ProposalMakerProbe::open_from_template(templates(), QStringLiteral("five")));
-    ProposalEditor* const Editor = maker_editor(_screen.get());
+    QTextEdit* const Editor = maker_text_view(_screen.get());
+    EditorView& View = ProposalMakerProbe::view(*_screen);
     QTimer* const Pause = ProposalMakerProbe::cover_edit_timer(*_screen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Editor->is_page_count_settled() && !Pause->isActive(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.is_page_count_settled() && !Pause->isActive(); }, 10000));
     int Settled = 0;
     ProposalMakerProbe::set_first_pages_settler(*_screen,
                                                 [&Settled](QTextDocument& Document, const std::optional<QSizeF>& Size) {
@@ -418,8 +423,8 @@ TEST_F(TemplateProposalScreen, TheCoverIsSettledAgainOnlyWhenItsLinesChange) {
                                                 });
     // A cover line with room for a few more letters.
     QTextBlock Short;
-    for (QTextBlock Block = Editor->document()->begin(); Block.isValid() && Editor->cover_page_count() == 1 &&
-                                                         Block.position() < cover_end_position(*Editor->document());
+    for (QTextBlock Block = Editor->document()->begin();
+         Block.isValid() && View.cover_page_count() == 1 && Block.position() < cover_end_position(*Editor->document());
          Block = Block.next()) {
         const QTextLayout* Lines = Block.layout();
         if (!Short.isValid() && Lines != nullptr && Lines->lineCount() == 1 && Block.text().size() > 4 &&
@@ -480,7 +485,8 @@ protected:
     QList<ProposalVersion> versions() {
         return ProposalMakerProbe::written_versions(_screen.get(), *open_record()->Id);
     }
-    ProposalEditor* editor() { return maker_editor(_screen.get()); }
+    QTextEdit* editor() { return maker_text_view(_screen.get()); }
+    EditorView& view() { return ProposalMakerProbe::view(*_screen); }
 };
 
 }  // namespace

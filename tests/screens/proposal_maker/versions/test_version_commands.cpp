@@ -1,4 +1,5 @@
 // The maker's "Save version" and "History": the label prompt, the stored manual version and
+#include "screens/proposal_maker/editor/editor.h"
 // its notice, the save before the history opens, and restores reloading the editor with no
 // way back by Undo and no autosave of their own.
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 
-#include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
@@ -127,7 +128,7 @@ TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {
 
 TEST_F(VersionCommandsTest, EachRestoreReloadsTheEditorWithNoUndoAndNoAutosave) {
     ProposalMakerScreen* Maker = open_maker();
-    ProposalEditor* Editor = maker_editor(Maker);
+    QTextEdit* Editor = maker_text_view(Maker);
     Autosave& Saving = ProposalMakerProbe::saving(Maker);
     for (const QString& Text : {QStringLiteral(" Version one."), QStringLiteral(" Version two.")}) {
         type(Maker, Text);

@@ -1,0 +1,82 @@
+// The page view behind the view roles: the writer's view follows the open proposal's text and
+// lets go of it quietly, the widget goes with its parent or with the view, and the read-only
+// view shows a copy that takes no typing.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QWidget>
+#include <memory>
+
+#include "screens/proposal_maker/editor/editor_view.h"
+#include "screens/proposal_maker/editor/page_view.h"
+#include "screens/proposal_maker/open_proposal.h"
+
+namespace {
+
+std::unique_ptr<QTextDocument> document_with(const QString& Text) {
+    auto Document = std::make_unique<QTextDocument>();
+    Document->setPlainText(Text);
+    return Document;
+}
+
+}  // namespace
+
+TEST(EditorView, TheWritersViewShowsWhicheverDocumentHoldsTheTextAndLetsGoOfItTellingNoOne) {
+    OpenProposal Open;
+    const std::unique_ptr<EditorView> View = EditorView::for_open_proposal(Open);
+    QTextEdit& Shown = View->text_view();
+    EXPECT_EQ(Shown.document(), &Open.text());
+    int Replaced = 0;
+    QObject Listener;
+    when_document_replaced(Shown, &Listener, [&Replaced](QTextDocument*) { ++Replaced; });
+
+    Open.adopt_text(document_with(QStringLiteral("Our wells serve four villages.")));
+    EXPECT_EQ(Replaced, 1);
+    EXPECT_EQ(Shown.document(), &Open.text());
+    EXPECT_EQ(Shown.toPlainText(), QStringLiteral("Our wells serve four villages."));
+
+    // What the screen does on its way down, before the open proposal and its text go.
+    View->release_text();
+    EXPECT_NE(Shown.document(), &Open.text());
+    EXPECT_EQ(Replaced, 1);
+    EXPECT_EQ(Open.text().toPlainText(), QStringLiteral("Our wells serve four villages."));
+}
+
+TEST(EditorView, TheWidgetGoesWithItsParentOnceLaidOutAndWithTheViewBefore) {
+    OpenProposal Open;
+    auto Loose = EditorView::for_open_proposal(Open);
+    const QPointer<QWidget> LooseWidget = Loose->widget();
+    ASSERT_EQ(LooseWidget->parent(), nullptr);
+    Loose.reset();
+    EXPECT_TRUE(LooseWidget.isNull());
+
+    auto Parent = std::make_unique<QWidget>();
+    auto LaidOut = EditorView::read_only(Parent.get());
+    const QPointer<QWidget> LaidOutWidget = LaidOut->widget();
+    EXPECT_EQ(LaidOutWidget->parent(), Parent.get());
+    LaidOut.reset();
+    EXPECT_FALSE(LaidOutWidget.isNull());
+    Parent.reset();
+    EXPECT_TRUE(LaidOutWidget.isNull());
+}
+
+TEST(EditorView, TheReadOnlyViewShowsTheCopyAsItIsAndTakesNoTyping) {
+    // The copy outlives the view that shows it, as the preview's does.
+    const std::unique_ptr<QTextDocument> Copy = document_with(QStringLiteral("Budget summary"));
+    QWidget Parent;
+    const std::unique_ptr<EditorView> View = EditorView::read_only(&Parent);
+    View->show_copy(*Copy);
+    QTextEdit& Shown = View->text_view();
+    EXPECT_EQ(Shown.document(), Copy.get());
+    EXPECT_TRUE(Shown.isReadOnly());
+    EXPECT_FALSE(View->is_ghost_text_enabled());
+    EXPECT_GE(View->count_pages_now(), 1);
+
+    Parent.show();
+    Shown.setFocus();
+    QTest::keyClicks(&Shown, QStringLiteral("typed"));
+    EXPECT_EQ(Copy->toPlainText(), QStringLiteral("Budget summary"));
+}
