@@ -1,5 +1,6 @@
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -21,6 +22,13 @@ namespace {
 
 // How long the results wait at most for a save writing the page in slices.
 constexpr qint64 SAVE_HOLD_MS = 1000;
+// Results wait this many times as long as the last landing took before the next lands (at
+// most the second figure): a long document's landings, each laid out again by Qt, keep to a
+// share of the window, and more sections land in each of them.
+constexpr qint64 LANDING_PAUSE_FACTOR = 3;
+constexpr qint64 LANDING_PAUSE_MAX_MS = 100;
+// The most sections one landing puts in; those left land at the next.
+constexpr qsizetype LANDING_MOST_SECTIONS = 8;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -141,7 +149,7 @@ void ImportGenerationController::_close_all() {
 }
 
 bool ImportGenerationController::is_running() const {
-    return !_is_cancelled && (!_pending.isEmpty() || !_workers.empty());
+    return !_is_cancelled && (!_pending.isEmpty() || !_workers.empty() || !_results.isEmpty());
 }
 
 bool ImportGenerationController::has_running_workers() const {
@@ -253,18 +261,33 @@ void ImportGenerationController::_fill() {
         // Nothing is left for the threads that wait: they end.
         _close_idle();
     }
-    if (_pending.isEmpty() && _workers.empty() && !_is_finished) {
+    if (_pending.isEmpty() && _workers.empty() && _results.isEmpty() && !_is_finished) {
         _is_finished = true;
         emit QueueFinished();
     }
 }
 
 void ImportGenerationController::_on_finished(int Index, const SectionResult& Result) {
-    // Sections written at about the same moment arrive together: each is put in at a turn of
-    // its own, so the window is never held for all of them at once.
     _results.append({Index, Result});
+    const auto Found = _workers.find(Index);
+    if (Found != _workers.end()) {
+        // Its thread takes the next section now, while the result waits to land: the threads
+        // write on however long the window takes to lay a long document out again.
+        if (!_is_cancelled && _alive()) {
+            _idle.append(Found->second);
+        }
+        _workers.erase(Found);
+    }
+    if (_is_cancelled || !_alive()) {
+        _close_all();
+        return;
+    }
+    _fill();
+    // Results that come while the last landing's share of the window is not over wait, and
+    // land together with those that follow.
     if (_result_timer_id == 0) {
-        _result_timer_id = startTimer(0);
+        _result_timer_id = startTimer(
+            static_cast<int>(std::min<qint64>(LANDING_PAUSE_MAX_MS, LANDING_PAUSE_FACTOR * _last_landing_ms)));
     }
 }
 
@@ -288,21 +311,16 @@ void ImportGenerationController::_take_waiting_results() {
     if (_results.isEmpty()) {
         return;
     }
-    const QList<std::pair<int, SectionResult>> Taken = std::exchange(_results, {});
-    for (const auto& [Index, Result] : Taken) {
-        const auto Found = _workers.find(Index);
-        if (Found != _workers.end()) {
-            // Its thread waits for the next section, unless it was closed meanwhile.
-            if (!_is_cancelled && _alive()) {
-                _idle.append(Found->second);
-            }
-            _workers.erase(Found);
-        }
-    }
+    const qsizetype Count = std::min<qsizetype>(_results.size(), LANDING_MOST_SECTIONS);
+    const QList<std::pair<int, SectionResult>> Taken = _results.mid(0, Count);
+    _results.remove(0, Count);
     if (!_alive() || _is_cancelled) {
+        _results.clear();
         _close_all();
         return;
     }
+    QElapsedTimer Landing;
+    Landing.start();
     _land(Taken);
     for (const auto& [Index, Result] : Taken) {
         ++_done;
@@ -314,7 +332,8 @@ void ImportGenerationController::_take_waiting_results() {
             return;
         }
     }
-    // The threads that handed these results over take their next sections in this turn.
+    _last_landing_ms = Landing.elapsed();
+    // The progress, and the queue's end once nothing is left.
     _fill();
 }
 

@@ -110,9 +110,10 @@ private:
     bool _alive() const;
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
-    // Puts in every result waiting, in the order they came, as one edit of the document: a
-    // long document is laid out again once for the sections that came while the event loop
-    // was busy, not once for each. Their threads are given their next sections at once.
+    // Puts in the results waiting (a few at most, the rest at the next turn), in the order
+    // they came, as one edit of the document: a long document is laid out again once for the
+    // sections that came meanwhile, not once for each. Their threads were given their next
+    // sections when the results came.
     void _take_waiting_results();
     // The results' sections written into their slots in one edit, each row then set.
     void _land(const QList<std::pair<int, SectionResult>>& Taken);
@@ -151,4 +152,5 @@ private:
     // as running.
     QList<std::pair<int, SectionResult>> _results;
     int _result_timer_id = 0;
+    qint64 _last_landing_ms = 0;  // what the last landing of results took
 };

@@ -97,10 +97,11 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
                                     Fixture.job("B", [] { return ControllerFixture::answer("B"); }),
                                     Fixture.job("C", ControllerFixture::gated("C", GateC))},
                                    2);
-    // A answers once C has started, C once A's result is in: B, A, C arrive in that order.
-    QObject::connect(Controller.get(), &ImportGenerationController::SectionStarted, Controller.get(),
+    // A answers once B has landed, C once A has: B, A, C arrive in that order, each alone. A
+    // thread is given its next section as soon as its result comes, before that lands.
+    QObject::connect(Controller.get(), &ImportGenerationController::SectionDone, Controller.get(),
                      [&](const QString& Id) {
-                         if (Id == "C") {
+                         if (Id == "B") {
                              GateA.release();
                          }
                      });
@@ -119,9 +120,10 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
     Controller->start();
     EXPECT_TRUE(Fixture.Log.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
-    EXPECT_EQ(Fixture.Log, QStringList({"started A 1/3", "started B 2/3", "progress [A,B] 0/3", "done B",
-                                        "started C 3/3", "progress [A,C] 1/3", "done A", "progress [C] 2/3", "done C",
-                                        "progress [] 3/3", "finished"}));
+    EXPECT_EQ(Fixture.Log,
+              QStringList({"started A 1/3", "started B 2/3", "progress [A,B] 0/3", "started C 3/3",
+                           "progress [A,C] 0/3", "done B", "progress [A,C] 1/3", "progress [C] 1/3", "done A",
+                           "progress [C] 2/3", "progress [] 2/3", "done C", "progress [] 3/3", "finished"}));
     EXPECT_EQ(Fixture.Written, 3);
     // Every landing is the program's own edit, which leaves the writer's save delay alone.
     EXPECT_EQ(EditsOfWriter, 0);
@@ -136,16 +138,15 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
 
 // Sections written while the event loop was busy land together: in one turn and as one edit
 // of the document, so that Qt lays a long document out again once for them, not once for each
-// (each layout walks every block after the first change). Each still gets its own signals,
-// and the thread that wrote one is given its next section in that same turn.
+// (each layout walks every block after the first change). Each still gets its own signals.
 TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
     ControllerFixture Fixture;
     QSemaphore Gate;
     QList<SectionJob> Jobs = {Fixture.job("A", ControllerFixture::gated("A", Gate)),
                               Fixture.job("B", ControllerFixture::gated("B", Gate)),
                               Fixture.job("C", ControllerFixture::gated("C", Gate))};
-    // A fourth section, with no slot, waits for a thread: it is handed to one in the turn the
-    // others land.
+    // A fourth section, with no slot, waits for a thread: it is handed to one as soon as a
+    // result comes, before the results land.
     Fixture.Plan->Items.append(PlanItem{});
     Fixture.Plan->Items.last().SourceId = "D";
     Jobs.append(SectionJob{*Fixture.Plan->item("D"), [] { return ControllerFixture::answer("D"); }, {}});
@@ -193,7 +194,7 @@ TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
     EXPECT_EQ(TurnsDone[0], TurnsDone[2]);
     EXPECT_EQ(Edits, 1);
     ASSERT_TRUE(TurnStartedD.has_value());
-    EXPECT_EQ(*TurnStartedD, TurnsDone[0]);
+    EXPECT_LE(*TurnStartedD, TurnsDone[0]);
     EXPECT_EQ(Fixture.Written, 4);
     for (const QString& Id : Fixture.Ids) {
         EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
