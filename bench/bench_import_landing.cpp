@@ -13,6 +13,14 @@
 // events that held the longest stretches. BM_RefuseWordFilePastTheBlockLimit reads a file
 // one block past the limit, from the click to the refusal.
 //
+// Writing, at 500 / 1,000 / 2,000 / 5,000 headed paragraphs (six rounds of every section with
+// the stand-in's one reply): 4.5 / 8.4 / 15.9 / 47.4 s (2.3x per doubling from 2,000 to 5,000)
+// when each section landed in an edit and a turn of its own, its thread waiting for that turn;
+// 3.5 / 6.8 / 13.9 / 33.7 s (2.0x) once results land together at a pace the last landing sets,
+// each thread takes its next section when its result comes, and the store passes wait as long
+// as their saves took (load 7-13, the lower of two runs). What is left is about constant per
+// section: the threads' requests to the model and their checks.
+//
 // Memory: the counters rss_before_mb (what the program and its screen hold before the
 // import) and peak_rss_mb (the peak resident size from there to the landed document), for
 // one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 22,000 (the

@@ -2,6 +2,7 @@
 // rounds, the scorecard and the closing toast; what the review asks for (another match,
 // writing one or every section again, reading the kept file again as another kind); and the
 // rewrite of an imported proposal through the shared generation queue.
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -410,6 +411,16 @@ void ImportRun::_reset_import_sections(const QStringList& SourceIds, const Slots
     _import_reset_timer->start(0);
 }
 
+qsizetype import_reset_slots_after(qsizetype Slots, qint64 TurnMs) {
+    if (TurnMs * 2 < IMPORT_RESET_TURN_MS) {
+        return Slots * 2;
+    }
+    if (TurnMs > IMPORT_RESET_TURN_MS) {
+        return std::max<qsizetype>(IMPORT_RESET_SLOTS_PER_TURN, Slots / 2);
+    }
+    return Slots;
+}
+
 void ImportRun::_reset_next_import_sections() {
     if (!_pending_reset) {
         return;
@@ -437,7 +448,9 @@ void ImportRun::_reset_next_import_sections() {
     const AnchorIndex& Anchors = AnchorIndex::of(*Document);
     QList<std::tuple<int, QString, std::pair<int, int>, QHash<QString, QTextBlock>>> Turn;
     qsizetype SlotsThisTurn = 0;
-    while (!Pending.SourceIds.isEmpty() && SlotsThisTurn < IMPORT_RESET_SLOTS_PER_TURN) {
+    QElapsedTimer TurnClock;
+    TurnClock.start();
+    while (!Pending.SourceIds.isEmpty() && SlotsThisTurn < Pending.SlotsPerTurn) {
         const QString SourceId = Pending.SourceIds.takeFirst();
         const QList<SlotInfo> SectionSlots = section_slots(Pending.Slots, SourceId);
         const std::optional<std::pair<int, int>> Range = Anchors.section_range(SourceId);
@@ -477,6 +490,7 @@ void ImportRun::_reset_next_import_sections() {
         }
         Pass.endEditBlock();
         Pending.Revision = Document->revision();
+        Pending.SlotsPerTurn = import_reset_slots_after(Pending.SlotsPerTurn, TurnClock.elapsed());
     }
     if (!Pending.SourceIds.isEmpty()) {
         _import_reset_timer->start(0);

@@ -252,14 +252,20 @@ QList<SectionJob> build_import_jobs(const ImportPlan& Plan, const SlotsBySection
 // ---- Between runs ------------------------------------------------------------------------
 
 QStringList waiting_import_sections(const ImportPlan& Plan) {
-    const SlotsBySection Slots = slots_from_plan(Plan);
+    // Asked after every landed section: the rows say whether any section waits, and only
+    // then are the slots read from the plan's JSON.
     QStringList Waiting;
     for (const PlanItem& Item : Plan.Items) {
         if (Item.Marker == MARKER_EMPTY && Item.Reason.startsWith(WAITING_FOR_MODEL) &&
-            !slots_of(Slots, Item.SourceId).isEmpty() && !Waiting.contains(Item.SourceId)) {
+            !Waiting.contains(Item.SourceId)) {
             Waiting.append(Item.SourceId);
         }
     }
+    if (Waiting.isEmpty()) {
+        return Waiting;
+    }
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    Waiting.removeIf([&Slots](const QString& SourceId) { return slots_of(Slots, SourceId).isEmpty(); });
     return Waiting;
 }
 

@@ -74,6 +74,13 @@ ImportRun::ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus
       _check(Check),
       _progress(Progress) {
     connect(&_landing, &ImportLanding::RunReset, this, &ImportRun::_reset);
+    connect(&_document.Open, &OpenProposal::Saved, this, [this] {
+        if (_since_import_save.isValid()) {
+            // A save that waited for another write counts no longer than IMPORT_SAVE_COUNTED_MS.
+            _import_save_ms = std::min<qint64>(_since_import_save.elapsed(), IMPORT_SAVE_COUNTED_MS);
+            _since_import_save.invalidate();
+        }
+    });
     connect(&_landing, &ImportLanding::RunRequested, this,
             [this](const std::shared_ptr<ImportPlan>& Plan, const SlotsBySection& Slots,
                    const JobRequirements& Requirements, const std::shared_ptr<const OutlineNodes>& Nodes,
@@ -103,6 +110,8 @@ void ImportRun::_reset() {
     _import_retries = std::make_shared<ImportRetryBudget>();
     _import_meaning.reset();
     _pending_import_visuals.clear();
+    _since_import_save.invalidate();
+    _import_save_ms = 0;
 }
 
 bool ImportRun::_is_import_writing() const {
@@ -476,7 +485,7 @@ void ImportRun::_on_import_section_written() {
     // The first pass of a run comes at once.
     const qint64 SinceLast =
         _since_import_store.isValid() ? _since_import_store.elapsed() : std::numeric_limits<int>::max();
-    _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms));
+    _import_store_timer->start(import_store_delay_ms(SinceLast, _import_store_pass_ms + _import_save_ms));
 }
 
 void ImportRun::_store_written_sections(bool IsPlanTextNow) {
@@ -485,6 +494,9 @@ void ImportRun::_store_written_sections(bool IsPlanTextNow) {
     }
     _since_import_store.start();
     const auto Measured = qScopeGuard([this] { _import_store_pass_ms = _since_import_store.elapsed(); });
+    if (!_since_import_save.isValid()) {
+        _since_import_save.start();
+    }
     _landing.refresh_contents();
     _plan_texts.advance();
     _is_plan_text_on_its_way = false;

@@ -41,8 +41,17 @@ inline constexpr int IMPORT_STORE_COST_FACTOR = 10;
 // it took that long: at least IMPORT_STORE_INTERVAL_MS and IMPORT_STORE_COST_FACTOR times the
 // last pass between the two starts, never less than nothing.
 int import_store_delay_ms(qint64 SinceLastMs, qint64 LastPassMs);
-// Slots a reset for a rewrite clears in one turn of the event loop.
+// The most of a save's time that counts with its store pass (a save that waited for the one
+// before it, or never said it ended, puts the next pass off no further).
+inline constexpr qint64 IMPORT_SAVE_COUNTED_MS = 3000;
+// Slots a reset for a rewrite clears in its first turn of the event loop. Each turn's edit is
+// laid out again by Qt from its first change to the document's end, so a long proposal's
+// turns take more slots while they stay under IMPORT_RESET_TURN_MS (twice as many after a
+// turn of less than half of it, half as many after a longer one, never fewer than these).
 inline constexpr int IMPORT_RESET_SLOTS_PER_TURN = 40;
+inline constexpr int IMPORT_RESET_TURN_MS = 30;
+// The slots of the turn after one that cleared Slots in TurnMs.
+qsizetype import_reset_slots_after(qsizetype Slots, qint64 TurnMs);
 // How often the model's readiness is checked again while imported sections wait for it.
 inline constexpr int IMPORT_WAIT_POLL_MS = 10000;
 // How many times sections refused for memory are tried again without the writer asking.
@@ -259,6 +268,8 @@ private:
         std::shared_ptr<ImportPlan> Plan;
         // The document's after the last turn's edit; -1 once the tints are off, none before.
         std::optional<int> Revision;
+        // How many slots the next turn clears.
+        qsizetype SlotsPerTurn = IMPORT_RESET_SLOTS_PER_TURN;
     };
     std::optional<PendingReset> _pending_reset;
     QTimer* _import_reset_timer =
@@ -284,6 +295,12 @@ private:
     // Such a text is on its way: the run's end then stores at once, that text left unused.
     bool _is_plan_text_on_its_way = false;
     qint64 _import_store_pass_ms = 0;  // what the last store pass took
+    // The save a store pass starts writes the whole page (in slices, then on a worker): from
+    // its start to the proposal's next Saved, it counts with the pass in the wait before the
+    // next pass, so a long proposal is saved less often instead of for a growing share of
+    // each second.
+    QElapsedTimer _since_import_save;
+    qint64 _import_save_ms = 0;
     QTimer* _import_wait_poll_timer = nullptr;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;

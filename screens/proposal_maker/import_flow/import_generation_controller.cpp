@@ -1,7 +1,12 @@
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
 
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimerEvent>
+#include <algorithm>
+#include <optional>
 
 #include "platform/crash_logger.h"
 #include "platform/error_names.h"
@@ -9,6 +14,7 @@
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/section_result_apply.h"
 #include "services/document/anchor_index.h"
+#include "services/document/edit_block_guard.h"
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
 
@@ -16,6 +22,13 @@ namespace {
 
 // How long the results wait at most for a save writing the page in slices.
 constexpr qint64 SAVE_HOLD_MS = 1000;
+// Results wait this many times as long as the last landing took before the next lands (at
+// most the second figure): a long document's landings, each laid out again by Qt, keep to a
+// share of the window, and more sections land in each of them.
+constexpr qint64 LANDING_PAUSE_FACTOR = 3;
+constexpr qint64 LANDING_PAUSE_MAX_MS = 100;
+// The most sections one landing puts in; those left land at the next.
+constexpr qsizetype LANDING_MOST_SECTIONS = 8;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -136,7 +149,7 @@ void ImportGenerationController::_close_all() {
 }
 
 bool ImportGenerationController::is_running() const {
-    return !_is_cancelled && (!_pending.isEmpty() || !_workers.empty());
+    return !_is_cancelled && (!_pending.isEmpty() || !_workers.empty() || !_results.isEmpty());
 }
 
 bool ImportGenerationController::has_running_workers() const {
@@ -166,7 +179,7 @@ void ImportGenerationController::timerEvent(QTimerEvent* Event) {
         if (_is_held_for_save()) {
             return;
         }
-        _take_next_result();
+        _take_waiting_results();
         if (_results.isEmpty() && _result_timer_id != 0) {
             killTimer(_result_timer_id);
             _result_timer_id = 0;
@@ -248,18 +261,33 @@ void ImportGenerationController::_fill() {
         // Nothing is left for the threads that wait: they end.
         _close_idle();
     }
-    if (_pending.isEmpty() && _workers.empty() && !_is_finished) {
+    if (_pending.isEmpty() && _workers.empty() && _results.isEmpty() && !_is_finished) {
         _is_finished = true;
         emit QueueFinished();
     }
 }
 
 void ImportGenerationController::_on_finished(int Index, const SectionResult& Result) {
-    // Sections written at about the same moment arrive together: each is put in at a turn of
-    // its own, so the window is never held for all of them at once.
     _results.append({Index, Result});
+    const auto Found = _workers.find(Index);
+    if (Found != _workers.end()) {
+        // Its thread takes the next section now, while the result waits to land: the threads
+        // write on however long the window takes to lay a long document out again.
+        if (!_is_cancelled && _alive()) {
+            _idle.append(Found->second);
+        }
+        _workers.erase(Found);
+    }
+    if (_is_cancelled || !_alive()) {
+        _close_all();
+        return;
+    }
+    _fill();
+    // Results that come while the last landing's share of the window is not over wait, and
+    // land together with those that follow.
     if (_result_timer_id == 0) {
-        _result_timer_id = startTimer(0);
+        _result_timer_id = startTimer(
+            static_cast<int>(std::min<qint64>(LANDING_PAUSE_MAX_MS, LANDING_PAUSE_FACTOR * _last_landing_ms)));
     }
 }
 
@@ -279,32 +307,108 @@ bool ImportGenerationController::_is_held_for_save() {
     return false;
 }
 
-void ImportGenerationController::_take_next_result() {
+void ImportGenerationController::_take_waiting_results() {
     if (_results.isEmpty()) {
         return;
     }
-    const std::pair<int, SectionResult> Next = _results.takeFirst();
-    const int Index = Next.first;
-    const SectionResult& Result = Next.second;
-    const auto Found = _workers.find(Index);
-    if (Found != _workers.end()) {
-        // Its thread waits for the next section, unless it was closed meanwhile.
-        if (!_is_cancelled && _alive()) {
-            _idle.append(Found->second);
-        }
-        _workers.erase(Found);
-    }
+    const qsizetype Count = std::min<qsizetype>(_results.size(), LANDING_MOST_SECTIONS);
+    const QList<std::pair<int, SectionResult>> Taken = _results.mid(0, Count);
+    _results.remove(0, Count);
     if (!_alive() || _is_cancelled) {
+        _results.clear();
         _close_all();
         return;
     }
-    _apply(Index, Result);
-    ++_done;
-    if (_on_written) {
-        _on_written();
+    QElapsedTimer Landing;
+    Landing.start();
+    _land(Taken);
+    for (const auto& [Index, Result] : Taken) {
+        ++_done;
+        if (_on_written) {
+            _on_written();
+        }
+        emit SectionDone(_jobs[Index].Item.SourceId);
+        if (!_alive() || _is_cancelled) {
+            return;
+        }
     }
-    emit SectionDone(_jobs[Index].Item.SourceId);
-    _schedule_next();
+    _last_landing_ms = Landing.elapsed();
+    // The progress, and the queue's end once nothing is left.
+    _fill();
+}
+
+void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>>& Taken) {
+    QTextDocument& Document = *_editor->document();
+    const AnchorIndex& Anchors = AnchorIndex::of(Document);
+    const auto Failed = [this](int Index) {
+        // The section counts as done, so the queue still reaches its end.
+        log_exception(QStringLiteral("import section result"), std::current_exception());
+        PlanItem& Target = _target(Index);
+        Target.Marker = MARKER_EMPTY;
+        Target.Reason = GENERATION_FAILED;
+    };
+    // Each section's slots are read and its blocks found before anything is written, while
+    // the index reads the document as it stands; then every section is written in one edit.
+    struct Landing {
+        int Index = 0;
+        const SectionResult* Result = nullptr;
+        SlotWrites Writes;
+    };
+    QList<Landing> Landings;
+    for (const auto& [Index, Result] : Taken) {
+        try {
+            // A job writes only into slots that hold what the landing (or a reset) left there,
+            // read now: words the writer typed at any moment before stay as they are.
+            if (!_slot_texts(Index).isEmpty()) {
+                QStringList Written;
+                for (const GeneratedBlock& Block : Result.Blocks) {
+                    if (!Block.IsEmpty && !Block.Text.trimmed().isEmpty()) {
+                        Written.append(Block.Text.trimmed());
+                    }
+                }
+                _keep_as_typed(_target(Index), Written.join(QStringLiteral("\n\n")));
+                continue;
+            }
+            Landings.append({Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots)});
+        } catch (...) {
+            Failed(Index);
+        }
+    }
+    if (Landings.isEmpty()) {
+        return;
+    }
+    QSet<int> WriteFailed;
+    {
+        const ProgramEditScope ProgramWrites(Document);
+        const bool IsAnyWrite =
+            std::any_of(Landings.cbegin(), Landings.cend(), [](const Landing& Each) { return !Each.Writes.isEmpty(); });
+        std::optional<EditBlockGuard> Edit;
+        if (IsAnyWrite) {
+            Edit.emplace(QTextCursor(&Document));
+        }
+        for (const Landing& Each : std::as_const(Landings)) {
+            try {
+                write_slot_writes(Each.Writes);
+            } catch (...) {
+                WriteFailed.insert(Each.Index);
+                Failed(Each.Index);
+            }
+        }
+    }
+    // The edit has ended: the index has read what it changed.
+    for (const Landing& Each : std::as_const(Landings)) {
+        if (WriteFailed.contains(Each.Index)) {
+            continue;
+        }
+        try {
+            note_section_result(_target(Each.Index), *Each.Result, Each.Writes.size());
+            if (_plan) {
+                note_written_slots(*_plan, _jobs[Each.Index].Item.SourceId, _slot_texts(Each.Index));
+            }
+        } catch (...) {
+            Failed(Each.Index);
+        }
+    }
 }
 
 QStringList ImportGenerationController::_slot_texts(int Index) const {
@@ -325,35 +429,4 @@ void ImportGenerationController::_keep_as_typed(PlanItem& Target, const QString&
     Target.Marker = MARKER_REVIEW;
     Target.Reason = Written.isEmpty() ? KEPT_AS_TYPED_REASON : KEPT_ASIDE_REASON;
     emit SectionKeptAside(Target.SourceId, Target.Heading, Written);
-}
-
-void ImportGenerationController::_apply(int Index, const SectionResult& Result) {
-    SectionJob& Job = _jobs[Index];
-    PlanItem& Target = _target(Index);
-    try {
-        // A job writes only into slots that hold what the landing (or a reset) left there,
-        // read now: words the writer typed at any moment before stay as they are.
-        if (!_slot_texts(Index).isEmpty()) {
-            QStringList Written;
-            for (const GeneratedBlock& Block : Result.Blocks) {
-                if (!Block.IsEmpty && !Block.Text.trimmed().isEmpty()) {
-                    Written.append(Block.Text.trimmed());
-                }
-            }
-            _keep_as_typed(Target, Written.join(QStringLiteral("\n\n")));
-            return;
-        }
-        {
-            const ProgramEditScope ProgramWrites(*_editor->document());
-            apply_section_result(*_editor->document(), Target, Result, Job.Slots);
-        }
-        if (_plan) {
-            note_written_slots(*_plan, Job.Item.SourceId, _slot_texts(Index));
-        }
-    } catch (...) {
-        // The section counts as done, so the queue still reaches its end.
-        log_exception(QStringLiteral("import section result"), std::current_exception());
-        Target.Marker = MARKER_EMPTY;
-        Target.Reason = GENERATION_FAILED;
-    }
 }

@@ -110,12 +110,16 @@ private:
     bool _alive() const;
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
-    // Puts in the first result waiting, one a turn of the event loop.
-    void _take_next_result();
+    // Puts in the results waiting (a few at most, the rest at the next turn), in the order
+    // they came, as one edit of the document: a long document is laid out again once for the
+    // sections that came meanwhile, not once for each. Their threads were given their next
+    // sections when the results came.
+    void _take_waiting_results();
+    // The results' sections written into their slots in one edit, each row then set.
+    void _land(const QList<std::pair<int, SectionResult>>& Taken);
     // A save of the page is writing it in slices: the results wait for it to end, a short
     // while at most, so that their edits far back in the page do not start it over.
     bool _is_held_for_save();
-    void _apply(int Index, const SectionResult& Result);
     // The workers waiting for a job are closed: their threads end.
     void _close_idle();
     // Every worker is closed: each thread ends once its job is done.
@@ -148,4 +152,5 @@ private:
     // as running.
     QList<std::pair<int, SectionResult>> _results;
     int _result_timer_id = 0;
+    qint64 _last_landing_ms = 0;  // what the last landing of results took
 };

@@ -32,8 +32,7 @@ QStringList slot_paragraphs(const SlotInfo& Slot, const QStringList& Texts) {
 
 }  // namespace
 
-void apply_section_result(QTextDocument& Document, PlanItem& Item, const SectionResult& Result,
-                          const QList<SlotInfo>& Slots) {
+SlotWrites section_slot_writes(const AnchorIndex& Anchors, const SectionResult& Result, const QList<SlotInfo>& Slots) {
     QHash<int, SlotInfo> ByIndex;
     for (const SlotInfo& Slot : Slots) {
         ByIndex.insert(Slot.SlotIndex, Slot);
@@ -44,11 +43,7 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
             Remaining.append(Block);
         }
     }
-    // The slots' blocks are found before anything is written, and the section lands as one
-    // edit: the document is laid out again once for it, not once for every slot, and the
-    // anchor index reads its blocks once when the edit ends.
-    const AnchorIndex& Anchors = AnchorIndex::of(Document);
-    QList<std::pair<QTextBlock, QStringList>> Writes;
+    SlotWrites Writes;
     const auto WriteSlot = [&](const SlotInfo& Slot, const QStringList& Texts) {
         const QTextBlock Block = Anchors.block_of(Slot.Anchor);
         if (Block.isValid()) {
@@ -76,21 +71,22 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
             WriteSlot(Slots[Position], IsLast ? Texts.mid(Position) : QStringList{Texts[Position]});
         }
     }
+    return Writes;
+}
 
-    if (!Writes.isEmpty()) {
-        EditBlockGuard Edit{QTextCursor(&Document)};
-        for (const auto& [Block, Paragraphs] : std::as_const(Writes)) {
-            write_into_slot_block(Block, Paragraphs);
-        }
+void write_slot_writes(const SlotWrites& Writes) {
+    for (const auto& [Block, Paragraphs] : Writes) {
+        write_into_slot_block(Block, Paragraphs);
     }
-    const qsizetype Written = Writes.size();
+}
 
-    Item.Marker = Written > 0 ? Result.Marker : MARKER_EMPTY;
+void note_section_result(PlanItem& Item, const SectionResult& Result, qsizetype SlotsWritten) {
+    Item.Marker = SlotsWritten > 0 ? Result.Marker : MARKER_EMPTY;
     if (!Result.Reason.isEmpty()) {
         Item.Reason = Result.Reason;
     }
     // A written section waits for nothing any more, whatever its row said when the job began.
-    if (Written > 0 && Item.Reason.startsWith(WAITING_FOR_MODEL)) {
+    if (SlotsWritten > 0 && Item.Reason.startsWith(WAITING_FOR_MODEL)) {
         Item.Reason.clear();
     }
     QStringList Candidates;
@@ -103,4 +99,17 @@ void apply_section_result(QTextDocument& Document, PlanItem& Item, const Section
             Item.Notes.append(Note);
         }
     }
+}
+
+void apply_section_result(QTextDocument& Document, PlanItem& Item, const SectionResult& Result,
+                          const QList<SlotInfo>& Slots) {
+    // The slots' blocks are found before anything is written, and the section lands as one
+    // edit: the document is laid out again once for it, not once for every slot, and the
+    // anchor index reads its blocks once when the edit ends.
+    const SlotWrites Writes = section_slot_writes(AnchorIndex::of(Document), Result, Slots);
+    if (!Writes.isEmpty()) {
+        EditBlockGuard Edit{QTextCursor(&Document)};
+        write_slot_writes(Writes);
+    }
+    note_section_result(Item, Result, Writes.size());
 }

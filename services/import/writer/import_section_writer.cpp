@@ -208,17 +208,18 @@ std::optional<QString> ImportSectionWriter::_ask(const QString& System, const QS
 ImportSectionWriter::Finished ImportSectionWriter::_finish(const Validation& Draft,
                                                            const std::optional<QString>& SectionKey,
                                                            const FactMap& Facts) {
-    const QMutexLocker Locker(&_lock);
-    return _finish_locked(Draft, SectionKey, Facts);
-}
-
-ImportSectionWriter::Finished ImportSectionWriter::_finish_locked(const Validation& Draft,
-                                                                  const std::optional<QString>& SectionKey,
-                                                                  const FactMap& Facts) {
     const AIWritingPreferences* Prefs = Preferences ? &*Preferences : nullptr;
-    auto [Fixed, Notes] = apply_code_fixes(Draft.Text, Prefs, &_fix_state);
-    QList<LintIssue> Issues =
-        grantsmanship_lint(Fixed, SectionKey, Prefs, GrantCallTerms, Facts, _fix_state.ExpandedAcronyms);
+    QString Fixed;
+    QStringList Notes;
+    QSet<QString> Expanded;
+    {
+        // The fixes expand each acronym once in the document: they read and write the shared
+        // state, one thread at a time. The lint reads a copy of it, the threads side by side.
+        const QMutexLocker Locker(&_lock);
+        std::tie(Fixed, Notes) = apply_code_fixes(Draft.Text, Prefs, &_fix_state);
+        Expanded = _fix_state.ExpandedAcronyms;
+    }
+    QList<LintIssue> Issues = grantsmanship_lint(Fixed, SectionKey, Prefs, GrantCallTerms, Facts, Expanded);
     return {Fixed, Issues, Notes};
 }
 

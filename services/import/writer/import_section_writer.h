@@ -135,9 +135,8 @@ private:
     QString _waiting_reason() const;
     // One model request; no model, no reply or an error from the call give none.
     std::optional<QString> _ask(const QString& System, const QString& User, int NumPredict, int Attempt) const;
-    // The code fixes and the lint of one draft, under the writer's lock.
+    // The code fixes of one draft, under the writer's lock, and its lint.
     Finished _finish(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
-    Finished _finish_locked(const Validation& Draft, const std::optional<QString>& SectionKey, const FactMap& Facts);
     // The house rules across the section's written blocks: the organisation named once,
     // nothing said again that this or another finished section said, contact placeholders
     // filled. Profile fallback text is kept whole.

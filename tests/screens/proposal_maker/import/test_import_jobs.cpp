@@ -366,6 +366,28 @@ TEST(ImportWaiting, OnlyEmptySectionsWaitingForTheModelWithSlotsLeftAreWaiting) 
     EXPECT_TRUE(waiting_import_sections(ImportPlan{}).isEmpty());
 }
 
+// Asked after every landed section (the maker's state, the Contents' follower): a plan where
+// no section waits is answered from its rows alone, without reading every section's slots
+// from the plan's JSON. A slots entry that could not be read shows whether they were read.
+TEST(ImportWaiting, APlanWhereNoSectionWaitsIsAnsweredWithoutReadingItsSlots) {
+    ImportPlan Plan;
+    for (const QString& Id : {QStringLiteral("written"), QStringLiteral("gave up")}) {
+        PlanItem Item = plan_item(Id, ACTION_FILL_AI);
+        Item.Marker = Id == "written" ? MARKER_FILLED : MARKER_EMPTY;
+        Item.Reason = Id == "written" ? QString() : QStringLiteral("Could not write this section from your data");
+        Plan.Items.append(Item);
+    }
+    store_plan_extras(Plan, std::nullopt, std::nullopt, slots_for({"written", "gave up"}));
+    set_plan_extra(
+        Plan, QStringLiteral("slots"),
+        JsonValue(JsonValue::Object{
+            {QStringLiteral("written"),
+             JsonValue(JsonValue::Array{JsonValue(JsonValue::Array{
+                 QStringLiteral("tm-slot-written-0"), QStringLiteral("first"), QStringLiteral("paragraph")})})}}));
+    ASSERT_THROW(slots_from_plan(Plan), ImportPlanError);
+    EXPECT_TRUE(waiting_import_sections(Plan).isEmpty());
+}
+
 TEST(ImportParallelism, AtLeastOneSectionAndOneWhenTheFigureFails) {
     struct Case {
         std::function<int()> Slots;

@@ -97,10 +97,11 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
                                     Fixture.job("B", [] { return ControllerFixture::answer("B"); }),
                                     Fixture.job("C", ControllerFixture::gated("C", GateC))},
                                    2);
-    // A answers once C has started, C once A's result is in: B, A, C arrive in that order.
-    QObject::connect(Controller.get(), &ImportGenerationController::SectionStarted, Controller.get(),
+    // A answers once B has landed, C once A has: B, A, C arrive in that order, each alone. A
+    // thread is given its next section as soon as its result comes, before that lands.
+    QObject::connect(Controller.get(), &ImportGenerationController::SectionDone, Controller.get(),
                      [&](const QString& Id) {
-                         if (Id == "C") {
+                         if (Id == "B") {
                              GateA.release();
                          }
                      });
@@ -119,9 +120,10 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
     Controller->start();
     EXPECT_TRUE(Fixture.Log.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
-    EXPECT_EQ(Fixture.Log, QStringList({"started A 1/3", "started B 2/3", "progress [A,B] 0/3", "done B",
-                                        "started C 3/3", "progress [A,C] 1/3", "done A", "progress [C] 2/3", "done C",
-                                        "progress [] 3/3", "finished"}));
+    EXPECT_EQ(Fixture.Log,
+              QStringList({"started A 1/3", "started B 2/3", "progress [A,B] 0/3", "started C 3/3",
+                           "progress [A,C] 0/3", "done B", "progress [A,C] 1/3", "progress [C] 1/3", "done A",
+                           "progress [C] 2/3", "progress [] 2/3", "done C", "progress [] 3/3", "finished"}));
     EXPECT_EQ(Fixture.Written, 3);
     // Every landing is the program's own edit, which leaves the writer's save delay alone.
     EXPECT_EQ(EditsOfWriter, 0);
@@ -134,20 +136,24 @@ TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller->has_running_workers(); }, WAIT_MS));
 }
 
-// Sections written at the same moment are put in one a turn of the event loop, in the order
-// they came, so a long document's window is never held for all of them at once.
-TEST(ImportGenerationController, ResultsThatArriveTogetherArePutInOneATurn) {
+// Sections written while the event loop was busy land together: in one turn and as one edit
+// of the document, so that Qt lays a long document out again once for them, not once for each
+// (each layout walks every block after the first change). Each still gets its own signals.
+TEST(ImportGenerationController, ResultsThatArriveTogetherLandInOneEdit) {
     ControllerFixture Fixture;
     QSemaphore Gate;
-    auto Controller = Fixture.make(
-        {Fixture.job("A", ControllerFixture::gated("A", Gate)), Fixture.job("B", ControllerFixture::gated("B", Gate)),
-         Fixture.job("C", ControllerFixture::gated("C", Gate))},
-        3);
+    QList<SectionJob> Jobs = {Fixture.job("A", ControllerFixture::gated("A", Gate)),
+                              Fixture.job("B", ControllerFixture::gated("B", Gate)),
+                              Fixture.job("C", ControllerFixture::gated("C", Gate))};
+    // A fourth section, with no slot, waits for a thread: it is handed to one as soon as a
+    // result comes, before the results land.
+    Fixture.Plan->Items.append(PlanItem{});
+    Fixture.Plan->Items.last().SourceId = "D";
+    Jobs.append(SectionJob{*Fixture.Plan->item("D"), [] { return ControllerFixture::answer("D"); }, {}});
+    auto Controller = Fixture.make(Jobs, 3);
     Controller->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Controller->running_workers().size() == 3; }, WAIT_MS));
     // All three answer while the event loop is not turning: their results wait together.
-    // A worker's thread waits for its next section once it answered: what counts is that each
-    // has handed its result over, which the controller takes in at a later turn.
     std::atomic<int> Answered{0};
     for (SectionWriteWorker* Each : Controller->running_workers()) {
         QObject::connect(
@@ -167,15 +173,32 @@ TEST(ImportGenerationController, ResultsThatArriveTogetherArePutInOneATurn) {
     QObject::connect(&Ticks, &QTimer::timeout, [&Turn] { ++Turn; });
     Ticks.start();
     QList<int> TurnsDone;
+    std::optional<int> TurnStartedD;
     QObject::connect(Controller.get(), &ImportGenerationController::SectionDone, Controller.get(),
-                     [&](const QString&) { TurnsDone.append(Turn); });
+                     [&](const QString& Id) {
+                         if (Id != "D") {
+                             TurnsDone.append(Turn);
+                         }
+                     });
+    QObject::connect(Controller.get(), &ImportGenerationController::SectionStarted, Controller.get(),
+                     [&](const QString& Id) {
+                         if (Id == "D") {
+                             TurnStartedD = Turn;
+                         }
+                     });
+    int Edits = 0;
+    QObject::connect(Fixture.Editor.document(), &QTextDocument::contentsChange, Fixture.Editor.document(),
+                     [&Edits](int, int, int) { ++Edits; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fixture.Log.contains("finished"); }, WAIT_MS));
     ASSERT_EQ(TurnsDone.size(), 3);
-    EXPECT_LT(TurnsDone[0], TurnsDone[1]);
-    EXPECT_LT(TurnsDone[1], TurnsDone[2]);
-    EXPECT_EQ(Fixture.Written, 3);
+    EXPECT_EQ(TurnsDone[0], TurnsDone[2]);
+    EXPECT_EQ(Edits, 1);
+    ASSERT_TRUE(TurnStartedD.has_value());
+    EXPECT_LE(*TurnStartedD, TurnsDone[0]);
+    EXPECT_EQ(Fixture.Written, 4);
     for (const QString& Id : Fixture.Ids) {
         EXPECT_EQ(Fixture.slot_text(Id), QStringList{"Text of " + Id});
+        EXPECT_EQ(Fixture.Plan->item(Id)->Marker, "FILLED");
     }
 }
 
