@@ -160,14 +160,7 @@ public:
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
     // Turns the event loop until the opening on its way has ended (a long stored proposal is
     // read on a reading thread, then opened step by step); whether it ended in time.
-    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000) {
-        QElapsedTimer Waited;
-        Waited.start();
-        while (Screen->_lifecycle->is_opening() && Waited.elapsed() < TimeoutMs) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        }
-        return !Screen->_lifecycle->is_opening();
-    }
+    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000);
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
     static void show_editor(ProposalMakerScreen* Screen);
     // Whether the first show has had its chance to open the newest proposal; set, a later
@@ -205,29 +198,14 @@ public:
     // it runs, and its watchdog, report and overlay.
     // A real import part on the screen's document and roles, not yet installed.
     static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen);
-    static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
-        std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
-        ImportController& Installed = *Controller;
-        Screen._set_import(std::move(Controller));
-        return Installed;
-    }
-    static void set_import_checker(ImportController& Controller, ImportController::ImportChecker Checker) {
-        Controller._check._checker = std::move(Checker);
-    }
-    static QTimer* import_check_watchdog(const ImportController& Controller) { return Controller._check._watchdog; }
-    static ImportReportDialog* import_report(const ImportController& Controller) { return Controller._review.report(); }
-    static ImportProgressOverlay* import_progress(const ImportController& Controller) {
-        return Controller._progress.current();
-    }
-    static int& import_recheck_round(ImportController& Controller) { return Controller._run._import_recheck_round; }
-    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
-        if (!Controller._run._import_retries) {
-            Controller._run._import_retries = std::make_shared<ImportRetryBudget>();
-        }
-        return Controller._run._import_retries;
-    }
+    static ImportController& install_import_controller(ProposalMakerScreen& Screen);
+    static void set_import_checker(ImportController& Controller,
+                                   std::function<DocumentCheck(const ImportCheckInput&)> Checker);
+    static QTimer* import_check_watchdog(const ImportController& Controller);
+    static ImportReportDialog* import_report(const ImportController& Controller);
+    static ImportProgressOverlay* import_progress(const ImportController& Controller);
+    static int& import_recheck_round(ImportController& Controller);
+    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller);
     // The latest check's thread; null once it has ended and its result was delivered.
-    static QPointer<QThread> import_check_thread(const ImportController& Controller) {
-        return Controller._check._run.Thread;
-    }
+    static QPointer<QThread> import_check_thread(const ImportController& Controller);
 };
