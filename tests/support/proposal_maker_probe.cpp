@@ -1,7 +1,5 @@
 #include "tests/support/proposal_maker_probe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QVariant>
 
@@ -14,7 +12,6 @@
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
 #include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
-#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
 #include "screens/proposal_maker/open_proposal.h"
@@ -186,15 +183,6 @@ std::shared_ptr<ImportRetryBudget>& ProposalMakerProbe::import_retries(ImportCon
 
 QPointer<QThread> ProposalMakerProbe::import_check_thread(const ImportController& Controller) {
     return Controller._check._run.Thread;
-}
-
-bool ProposalMakerProbe::wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs) {
-    QElapsedTimer Waited;
-    Waited.start();
-    while (Screen->_lifecycle->is_opening() && Waited.elapsed() < TimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return !Screen->_lifecycle->is_opening();
 }
 
 bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {

@@ -10,15 +10,10 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
-#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-#include "services/document/contents_fit.h"
 
 class AiTextProvider;
 class Autosave;
@@ -29,13 +24,17 @@ class FontGroup;
 class GenerationController;
 class GenerationQueueController;
 class HeaderBar;
+class ImportController;
+class ImportProgressOverlay;
+class ImportReportDialog;
+class ImportRetryBudget;
 class InsertPageCommand;
 class MakerContext;
 class MakerRoles;
 class PageLayout;
 class PageSetup;
 class Pickers;
-class ProposalLifecycle;
+class QSizeF;
 class QTextDocument;
 class QTimer;
 class QVariant;
@@ -45,6 +44,9 @@ class SectionsController;
 class StatusBand;
 class TemplatesController;
 class VersionCommands;
+struct DocumentCheck;
+struct FirstPagesResult;
+struct ImportCheckInput;
 struct ProposalVersion;
 
 // What tests see of the proposal maker that a person cannot: the open document's state
@@ -160,7 +162,14 @@ public:
     static ProposalLifecycle& lifecycle(const ProposalMakerScreen* Screen) { return *Screen->_lifecycle; }
     // Turns the event loop until the opening on its way has ended (a long stored proposal is
     // read on a reading thread, then opened step by step); whether it ended in time.
-    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000);
+    static bool wait_until_opened(const ProposalMakerScreen* Screen, int TimeoutMs = 60000) {
+        QElapsedTimer Waited;
+        Waited.start();
+        while (Screen->_lifecycle->is_opening() && Waited.elapsed() < TimeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        }
+        return !Screen->_lifecycle->is_opening();
+    }
     // The editor and its panel in place of the empty state, as opening a proposal shows them.
     static void show_editor(ProposalMakerScreen* Screen);
     // Whether the first show has had its chance to open the newest proposal; set, a later
