@@ -274,3 +274,7 @@ bool OpenProposal::has_unsaved_changes() const {
     }
     return _is_changed || !_last_saved_record || *_record != *_last_saved_record;
 }
+
+// The meta-object code compiles with this file, so an edit of the header rebuilds it here
+// and not in the library's one file of every other class's meta-object code.
+#include "moc_open_proposal.cpp"

@@ -9,6 +9,9 @@
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/selection_actions.h"
+#include "screens/proposal_maker/import/import_controller.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_roles.h"
@@ -18,6 +21,7 @@
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/sections_controller.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
+#include "services/quality/import_output_check.h"
 
 QTimer* ProposalMakerProbe::format_state_timer(const ProposalMakerScreen& Screen) {
     return Screen._fonts->format_state_timer();
@@ -142,6 +146,45 @@ std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(Pro
     MakerRoles& Roles = *Screen._roles;
     return std::make_unique<ImportController>(*Screen._document, *Screen._view, Roles, Roles, Roles, Roles, Roles,
                                               Roles);
+}
+
+ImportController& ProposalMakerProbe::install_import_controller(ProposalMakerScreen& Screen) {
+    std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
+    ImportController& Installed = *Controller;
+    Screen._set_import(std::move(Controller));
+    return Installed;
+}
+
+void ProposalMakerProbe::set_import_checker(ImportController& Controller,
+                                            std::function<DocumentCheck(const ImportCheckInput&)> Checker) {
+    Controller._check._checker = std::move(Checker);
+}
+
+QTimer* ProposalMakerProbe::import_check_watchdog(const ImportController& Controller) {
+    return Controller._check._watchdog;
+}
+
+ImportReportDialog* ProposalMakerProbe::import_report(const ImportController& Controller) {
+    return Controller._review.report();
+}
+
+ImportProgressOverlay* ProposalMakerProbe::import_progress(const ImportController& Controller) {
+    return Controller._progress.current();
+}
+
+int& ProposalMakerProbe::import_recheck_round(ImportController& Controller) {
+    return Controller._run._import_recheck_round;
+}
+
+std::shared_ptr<ImportRetryBudget>& ProposalMakerProbe::import_retries(ImportController& Controller) {
+    if (!Controller._run._import_retries) {
+        Controller._run._import_retries = std::make_shared<ImportRetryBudget>();
+    }
+    return Controller._run._import_retries;
+}
+
+QPointer<QThread> ProposalMakerProbe::import_check_thread(const ImportController& Controller) {
+    return Controller._check._run.Thread;
 }
 
 bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {

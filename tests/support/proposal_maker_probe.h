@@ -10,15 +10,10 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/import/import_feature.h"
-#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
-#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
-#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
-#include "services/document/contents_fit.h"
 
 class AiTextProvider;
 class Autosave;
@@ -30,13 +25,17 @@ class FontGroup;
 class GenerationController;
 class GenerationQueueController;
 class HeaderBar;
+class ImportController;
+class ImportProgressOverlay;
+class ImportReportDialog;
+class ImportRetryBudget;
 class InsertPageCommand;
 class MakerContext;
 class MakerRoles;
 class PageLayout;
 class PageSetup;
 class Pickers;
-class ProposalLifecycle;
+class QSizeF;
 class QTextDocument;
 class QTimer;
 class QVariant;
@@ -46,6 +45,9 @@ class SectionsController;
 class StatusBand;
 class TemplatesController;
 class VersionCommands;
+struct DocumentCheck;
+struct FirstPagesResult;
+struct ImportCheckInput;
 struct ProposalVersion;
 
 // What tests see of the proposal maker that a person cannot: the open document's state
@@ -208,29 +210,14 @@ public:
     // it runs, and its watchdog, report and overlay.
     // A real import part on the screen's document and roles, not yet installed.
     static std::unique_ptr<ImportController> make_import_controller(ProposalMakerScreen& Screen);
-    static ImportController& install_import_controller(ProposalMakerScreen& Screen) {
-        std::unique_ptr<ImportController> Controller = make_import_controller(Screen);
-        ImportController& Installed = *Controller;
-        Screen._set_import(std::move(Controller));
-        return Installed;
-    }
-    static void set_import_checker(ImportController& Controller, ImportController::ImportChecker Checker) {
-        Controller._check._checker = std::move(Checker);
-    }
-    static QTimer* import_check_watchdog(const ImportController& Controller) { return Controller._check._watchdog; }
-    static ImportReportDialog* import_report(const ImportController& Controller) { return Controller._review.report(); }
-    static ImportProgressOverlay* import_progress(const ImportController& Controller) {
-        return Controller._progress.current();
-    }
-    static int& import_recheck_round(ImportController& Controller) { return Controller._run._import_recheck_round; }
-    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller) {
-        if (!Controller._run._import_retries) {
-            Controller._run._import_retries = std::make_shared<ImportRetryBudget>();
-        }
-        return Controller._run._import_retries;
-    }
+    static ImportController& install_import_controller(ProposalMakerScreen& Screen);
+    static void set_import_checker(ImportController& Controller,
+                                   std::function<DocumentCheck(const ImportCheckInput&)> Checker);
+    static QTimer* import_check_watchdog(const ImportController& Controller);
+    static ImportReportDialog* import_report(const ImportController& Controller);
+    static ImportProgressOverlay* import_progress(const ImportController& Controller);
+    static int& import_recheck_round(ImportController& Controller);
+    static std::shared_ptr<ImportRetryBudget>& import_retries(ImportController& Controller);
     // The latest check's thread; null once it has ended and its result was delivered.
-    static QPointer<QThread> import_check_thread(const ImportController& Controller) {
-        return Controller._check._run.Thread;
-    }
+    static QPointer<QThread> import_check_thread(const ImportController& Controller);
 };

@@ -1,3 +1,4 @@
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/screen.h"
 
 #include <gtest/gtest.h>

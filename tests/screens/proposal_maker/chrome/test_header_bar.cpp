@@ -18,6 +18,7 @@
 #include "desktop/look/application_look.h"
 #include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"

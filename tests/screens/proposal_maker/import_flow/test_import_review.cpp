@@ -15,6 +15,8 @@
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "screens/proposal_maker/import_flow/import_progress_overlay.h"
+#include "screens/proposal_maker/import_flow/import_report_dialog.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/maker_context.h"

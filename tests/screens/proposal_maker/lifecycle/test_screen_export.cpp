@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/exporters.h"
+#include "services/import/plan/import_matcher.h"
 #include "services/visuals/document_visuals.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"

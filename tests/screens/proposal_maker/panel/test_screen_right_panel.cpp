@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+#include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/panel/right_panel.h"
 #include "screens/proposal_maker/panel/right_panel_rail.h"

@@ -29,6 +29,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
+#include "services/import/plan/import_matcher.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
