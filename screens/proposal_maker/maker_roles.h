@@ -69,9 +69,6 @@ public:
 
     bool require_open_proposal() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
-    void apply_document_margins() override;
-    void remember_page_setup_step(const PageSetupState& Before) override;
-    FirstPagesResult settle_first_pages_in_edit_block() override;
     QString section_visuals_html(const QString& SectionName) const override;
     int redraw_budget_charts(const QList<QStringList>& Rows) override;
     const VisualStore& visual_store() const override;

@@ -82,7 +82,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles, Roles));
+    _set_import(std::make_unique<ImportController>(*_document, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
@@ -170,7 +170,7 @@ void ProposalMakerScreen::_make_parts() {
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
     _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
-    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
+    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);

@@ -139,7 +139,7 @@ void ProposalMakerProbe::show_editor(ProposalMakerScreen* Screen) {
 
 std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(ProposalMakerScreen& Screen) {
     MakerRoles& Roles = *Screen._roles;
-    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles, Roles);
+    return std::make_unique<ImportController>(*Screen._document, Roles, Roles, Roles, Roles, Roles);
 }
 
 bool ProposalMakerProbe::is_alive(const ProposalMakerScreen* Screen) {

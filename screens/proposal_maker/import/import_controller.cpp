@@ -9,7 +9,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 
-ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+ImportController::ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                                    MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
                                    QObject* Parent)
     : ImportFeature(Parent),
@@ -17,7 +17,7 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _progress(Document.View.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Pages, Navigation, FirstPages, _review),
+      _landing(Document, Status, Saving, Navigation, FirstPages, _review),
       _check(Document),
       _run(Document, Status, Saving, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);

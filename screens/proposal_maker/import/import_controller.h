@@ -19,9 +19,8 @@ class ImportController : public ImportFeature {
     Q_OBJECT
 
 public:
-    ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                     MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                     QObject* Parent = nullptr);
+    ImportController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
+                     MakerDrafting& Drafting, MakerFirstPages& FirstPages, QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // Asks for a document and reads it: true when a read was started, false when the command

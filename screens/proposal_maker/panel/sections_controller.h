@@ -30,7 +30,7 @@ public:
     // SectionsPage is the right panel's Sections checklist.
     SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
                        MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
-                       MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent);
+                       SectionsPanel* SectionsPage, QObject* Parent);
 
     // Shows the sections as they stand now.
     void refresh_sections();
@@ -78,7 +78,6 @@ private:
     MakerPanel& _panel;
     MakerFirstPages& _first_pages;
     MakerImport& _import;
-    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     // What the panel shows, without positions: the same again is not rendered again.

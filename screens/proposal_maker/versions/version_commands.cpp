@@ -91,12 +91,17 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         if (!Open.adopt_offered_text(Restored.ContentHtml)) {
             View.load_html(Restored.ContentHtml);
         }
+        // Loading resets the sheets' margins: the proposal's go back on before the first pages
+        // are measured on them.
+        Open.tell_page_setup_changed();
         _navigation.typography().typeset_loaded_document();
         _first_pages.tidy_first_pages(false);
         View.refresh_placeholder_highlights();
-        _pages.apply_document_margins();
         // Undo never leads back to the text from before the restore, nor into the reload.
         _document.Open.text().clearUndoRedoStacks();
         Open.settle_loaded();
     }
+    // Another text is on the pages: its first pages as settled and its Contents numbers are
+    // stored.
+    Open.tell_structure_changed();
 }
