@@ -170,8 +170,8 @@ void ProposalMakerScreen::_make_parts() {
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
     _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
-    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
-                                       _panel->sections_panel(), Parts);
+    _sections =
+        new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();

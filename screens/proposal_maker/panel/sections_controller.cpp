@@ -28,7 +28,6 @@
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -60,14 +59,12 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
 
 }  // namespace
 
-SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                       MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
-                                       MakerFirstPages& FirstPages, MakerImport& Import, SectionsPanel* SectionsPage,
-                                       QObject* Parent)
+SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerPages& Pages,
+                                       MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages,
+                                       MakerImport& Import, SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
-      _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
       _panel(Panel),
@@ -463,5 +460,5 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
     _document.Open.origin_hints().remove(SectionName);
-    _saving.save_now();
+    _document.Open.tell_structure_changed();
 }

@@ -1,8 +1,8 @@
 // What follows every edit that moves the pages, whichever command made it (a page put in,
 // another theme, the header and footer, a restored version, a template applied, a section
-// Generate wrote, a section moved, typing): the Contents page lists the headings with the
-// pages they print on, the first pages are settled, the change reaches the store, and one
-// Ctrl+Z and one Ctrl+Y of a command's single step leave all of it so. Each
+// Generate wrote, a section moved or added, typing): the Contents page lists the headings
+// with the pages they print on, the first pages are settled, the change reaches the store,
+// and one Ctrl+Z and one Ctrl+Y of a command's single step leave all of it so. Each
 // command is run through the screen as a writer runs it, on a proposal with a cover, a
 // Contents page and its sections: one made from a template's rows, and one imported from
 // another organisation's Word proposal, whose Contents the import rebuilt.
@@ -405,6 +405,12 @@ const QList<StructuralCommand> COMMANDS = {
          emit maker_sections_panel(&Screen.maker())
              ->SectionMoveRequested(Screen.section_name(Headings.last()), Screen.section_name(Headings.value(1)));
          ASSERT_EQ(unnumbered(Screen.listed_names().value(1)), Moving);
+     }},
+    {"a section added from the checklist",
+     [](StructuralEdits& Screen) {
+         // The caret in the summary: the new section follows it.
+         Screen.editor().setTextCursor(QTextCursor(Screen.listed_headings().value(0).next()));
+         emit maker_sections_panel(&Screen.maker())->SectionCheckboxClicked(QStringLiteral("Sustainability"));
      }},
     {"a page of text typed into the summary",
      [](StructuralEdits& Screen) {
