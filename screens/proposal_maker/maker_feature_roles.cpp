@@ -56,26 +56,6 @@ bool MakerRoles::is_importing() const {
     return _import->state().is_importing();
 }
 
-bool MakerRoles::is_import_writing() const {
-    return _import->state().IsWriting;
-}
-
-bool MakerRoles::has_waiting_import_sections() const {
-    return !_import->state().WaitingSections.isEmpty();
-}
-
-void MakerRoles::leave_import_document() {
-    _import->leave_open_document();
-}
-
-void MakerRoles::resume_waiting_import_sections() {
-    _import->resume_waiting_sections(ImportResume::LATER);
-}
-
-void MakerRoles::import_document_opened() {
-    _import->document_opened();
-}
-
 int MakerRoles::refresh_import_contents() {
     return _import->refresh_contents();
 }

@@ -70,10 +70,6 @@ void MakerRoles::store_version_in_background(const Proposal& Record, const QStri
 
 // ---- The printed page -----------------------------------------------------------------
 
-bool MakerRoles::require_open_proposal() {
-    return _pages->require_open_proposal();
-}
-
 std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) const {
     return _pages->page_content_size(Record);
 }
@@ -114,10 +110,6 @@ bool MakerRoles::open_blank_proposal() {
     return _lifecycle->open_blank_proposal();
 }
 
-std::optional<GrantCall> MakerRoles::load_grant_call(std::optional<qint64> GrantCallId) const {
-    return _lifecycle->load_grant_call(GrantCallId);
-}
-
 void MakerRoles::show_empty_state() {
     _lifecycle->show_empty_state();
 }
@@ -126,24 +118,8 @@ void MakerRoles::refresh_open_proposal_combo(std::optional<qint64> SelectId, boo
     _lifecycle->refresh_open_proposal_combo(SelectId, DefaultToFirst);
 }
 
-void MakerRoles::refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) {
-    _pickers->refresh_grant_call_combo(SelectId, DefaultToFirst);
-}
-
-void MakerRoles::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
-    _pickers->refresh_ngo_profile_combo(SelectOrganizationId);
-}
-
-bool MakerRoles::require_ngo_profile() {
-    return _pickers->require_ngo_profile();
-}
-
 std::optional<qint64> MakerRoles::chosen_grant_call_id() const {
     return _pickers->chosen_grant_call_id();
-}
-
-void MakerRoles::refresh_ai_context() {
-    _pickers->refresh_ai_context();
 }
 
 PrintedTypography& MakerRoles::typography() const {
@@ -170,10 +146,6 @@ QString MakerRoles::build_generated_section_extras(const QString& SectionName) {
 
 void MakerRoles::remember_regenerate_warned(qint64 ProposalId) {
     _generation->remember_regenerate_warned(ProposalId);
-}
-
-void MakerRoles::leave_open_document() {
-    _generation->leave_open_document();
 }
 
 // ---- The right panel ------------------------------------------------------------------

@@ -67,7 +67,6 @@ public:
                         std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
 
-    bool require_open_proposal() override;
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
     QString section_visuals_html(const QString& SectionName) const override;
     int redraw_budget_charts(const QList<QStringList>& Rows) override;
@@ -80,14 +79,9 @@ public:
     void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
                              std::shared_ptr<const OpenedSections> Sections) override;
     bool open_blank_proposal() override;
-    std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const override;
     void show_empty_state() override;
     void refresh_open_proposal_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_grant_call_combo(std::optional<qint64> SelectId, bool DefaultToFirst) override;
-    void refresh_ngo_profile_combo(const QString& SelectOrganizationId) override;
-    bool require_ngo_profile() override;
     std::optional<qint64> chosen_grant_call_id() const override;
-    void refresh_ai_context() override;
     PrintedTypography& typography() const override;
 
     bool is_generating() const override;
@@ -95,7 +89,6 @@ public:
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;
-    void leave_open_document() override;
 
     void apply_right_panel_mode() override;
     void schedule_default_split() override;
@@ -114,11 +107,6 @@ public:
 
     bool is_imported_proposal() const override;
     bool is_importing() const override;
-    bool is_import_writing() const override;
-    bool has_waiting_import_sections() const override;
-    void leave_import_document() override;
-    void resume_waiting_import_sections() override;
-    void import_document_opened() override;
     int refresh_import_contents() override;
     void save_import_plan() override;
     void regenerate_import() override;

@@ -126,9 +126,11 @@ void OpenProposal::mark_plan_text_stored() {
 }
 
 void OpenProposal::load(const Proposal& Record) {
+    emit Leaving();
     _record = Record;
     _last_saved_record = Record;
     _is_changed = false;
+    emit Loaded();
 }
 
 void OpenProposal::mark_opening() {

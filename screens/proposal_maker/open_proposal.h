@@ -90,7 +90,8 @@ public:
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
 
     // Opening Record, as the store holds it (or as it will be stored, when new): it becomes
-    // the open record and nothing of it counts as changed.
+    // the open record and nothing of it counts as changed. Told by Leaving before the record
+    // changes and by Loaded after.
     void load(const Proposal& Record);
     // The load is over. What it settled in the record (sections the document brings) is
     // not the writer's change: it is stored with the writer's next save, never by the
@@ -214,6 +215,11 @@ signals:
     void SectionBadgesChanged();
 
     // ---- The page and its proposal
+    // Another record is about to be loaded (load): work begun for the one open now ends while
+    // it is still the open one.
+    void Leaving();
+    // The record load was given is the open one now; its text is not loaded yet.
+    void Loaded();
     // Nothing is open any more (close).
     void Closed();
 

@@ -187,13 +187,12 @@ void ProposalMakerScreen::_make_parts() {
     _autosave = new Autosave(*_document, Parts);
     // Whichever Contents page the proposal holds follows every change that moves the pages.
     new ContentsFollower(*_document, Roles, Roles, Parts);
-    _pickers =
-        new Pickers(*_document, Roles, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
+    _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Parts);
-    _lifecycle = new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
-                                       _header->title_input(), _header->open_proposal_combo(),
-                                       _header->new_blank_button(), Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
+    _lifecycle =
+        new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, _header->title_input(),
+                              _header->open_proposal_combo(), _header->new_blank_button(), Parts);
 }
 
 void ProposalMakerScreen::_bind_roles() {

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
@@ -18,7 +18,7 @@ void open_blank_for_named_profile(ProposalMakerScreen& Screen, const QString& NG
     NGOProfile Profile = Services.Profiles.get_or_create(ProposalMakerProbe::open(Screen).organization_id());
     Profile.NGOName = NGOName;
     Services.Profiles.save(Profile);
-    ProposalMakerProbe::choosers(&Screen).refresh_ai_context();
+    ProposalMakerProbe::document(Screen).Checks.reread_ai_context();
     Screen.open_blank_proposal();
 }
 

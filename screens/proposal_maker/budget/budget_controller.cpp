@@ -214,7 +214,7 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
     if (!_document.Open.budget()) {
         return;
     }
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     ProposalBudget Working(*_document.Open.budget());  // deep: rows are copied, none is shared
@@ -265,7 +265,7 @@ void BudgetController::_open_budget_editor(const ProposalBudget& Working,
 // ---- Writing the budget into the Budget section ----------------------------------------
 
 void BudgetController::_on_insert_budget_clicked() {
-    if (!_pages.require_open_proposal() || !_document.Open.budget()) {
+    if (!_document.Checks.require_open_proposal() || !_document.Open.budget()) {
         return;
     }
     if (_document.Open.budget()->top_level_lines().isEmpty()) {

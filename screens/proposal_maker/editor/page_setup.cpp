@@ -77,16 +77,8 @@ const Proposal* PageSetup::header_footer_proposal() const {
     return _document.Open.record() ? &*_document.Open.record() : nullptr;
 }
 
-bool PageSetup::require_open_proposal() {
-    if (_document.Open.record()) {
-        return true;
-    }
-    show_information(_window, QStringLiteral("No Proposal Open"), QStringLiteral("Open or start a proposal first."));
-    return false;
-}
-
 void PageSetup::on_header_footer_clicked() {
-    if (!require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     const std::optional<Proposal>& Record = _document.Open.record();

@@ -44,8 +44,6 @@ public:
     // are settled to it and it is saved at once; the Contents numbers follow). Cancel changes
     // and saves nothing.
     void on_header_footer_clicked();
-    // True with a proposal open; otherwise says so in a message box.
-    bool require_open_proposal();
 
     // The text area of one printed page of ProposalModel, or of the open proposal when it is
     // null: A4 less the margins and the header and footer strips, each side at least 1 cm,

@@ -12,8 +12,6 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
@@ -80,7 +78,7 @@ AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerPages& Page
 // ---- Clear AI Labels --------------------------------------------------------------------
 
 void AiLabels::_on_clear_ai_labels_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     if (_document.Open.is_section_order_locked()) {
@@ -114,11 +112,11 @@ void AiLabels::_undo_if_alive() {
 // ---- AI Polish All ------------------------------------------------------------------------
 
 void AiLabels::_on_ai_polish_all_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
-    _navigation.refresh_ai_context();
-    if (!_navigation.require_ngo_profile()) {
+    _document.Checks.reread_ai_context();
+    if (!_document.Checks.require_ngo_profile()) {
         return;
     }
     if (_import.is_imported_proposal()) {

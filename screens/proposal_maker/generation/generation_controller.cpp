@@ -52,7 +52,12 @@ GenerationController::GenerationController(MakerContext& Document, MakerSaving& 
       _navigation(Navigation),
       _first_pages(FirstPages),
       _templates(Templates),
-      _sections_panel(SectionsPage) {}
+      _sections_panel(SectionsPage) {
+    // A batch belongs to the proposal it was started for. Before another is loaded, its end
+    // still runs for that one; after a reset, for none, so nothing stores the dropped one.
+    connect(&Document.Open, &OpenProposal::Leaving, this, &GenerationController::_leave_open_document);
+    connect(&Document.Open, &OpenProposal::Closed, this, &GenerationController::_leave_open_document);
+}
 
 GenerationController::~GenerationController() {
     delete _streaming_preview;
@@ -65,11 +70,11 @@ bool GenerationController::is_running() const {
 // ---- A request ------------------------------------------------------------------------
 
 void GenerationController::on_generate_requested(const QStringList& SectionNames) {
-    if (!_document.is_alive() || !_pages.require_open_proposal()) {
+    if (!_document.is_alive() || !_document.Checks.require_open_proposal()) {
         return;
     }
-    _navigation.refresh_ai_context();
-    if (!_navigation.require_ngo_profile()) {
+    _document.Checks.reread_ai_context();
+    if (!_document.Checks.require_ngo_profile()) {
         return;
     }
     // A second batch never starts while one runs.
@@ -181,7 +186,7 @@ QString GenerationController::build_generated_section_extras(const QString& Sect
     return _pages.section_visuals_html(SectionName);
 }
 
-void GenerationController::leave_open_document() {
+void GenerationController::_leave_open_document() {
     _document.Open.advance_epoch();
     if (is_running()) {
         // Its end runs at once, still for the proposal being left.

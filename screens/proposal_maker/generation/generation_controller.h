@@ -50,11 +50,6 @@ public:
 
     // The one way a batch starts (also for the whole-document passes that draft sections).
     void start_generation(const QStringList& SectionNames);
-    // Marks the proposal the editor shows as gone: a running batch is cancelled, its
-    // badges cleared, and later deliveries of it are dropped. Called before another
-    // proposal is opened and after a reset.
-    void leave_open_document();
-
     // The question about replacing written text is not asked again for this proposal while
     // the maker lives (its whole text was just rewritten after a version).
     void remember_regenerate_warned(qint64 ProposalId) { _regenerate_warned_proposal_ids.insert(ProposalId); }
@@ -96,6 +91,10 @@ signals:
 
 private:
     friend class ProposalMakerProbe;
+
+    // The page leaves the proposal it shows (before another is loaded, after a reset): a
+    // running batch is cancelled, its badges cleared, and later deliveries of it are dropped.
+    void _leave_open_document();
 
     void _on_queue_warming_up();
     void _on_queue_section_completed(const QString& SectionName);

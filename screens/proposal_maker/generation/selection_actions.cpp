@@ -13,7 +13,6 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/ai/ai_text_provider.h"
@@ -152,8 +151,8 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
         _status.show_message(QStringLiteral("Still working on the last one\u2026"));
         return;
     }
-    _navigation.refresh_ai_context();
-    if (!_navigation.require_ngo_profile()) {
+    _document.Checks.reread_ai_context();
+    if (!_document.Checks.require_ngo_profile()) {
         return;
     }
     _selection_rewrite_range =

@@ -19,13 +19,28 @@ ImportController::ImportController(MakerContext& Document, MakerStatus& Status, 
       _review(Document, Saving),
       _landing(Document, Status, Saving, Navigation, FirstPages, _review),
       _check(Document),
-      _run(Document, Status, Saving, Navigation, Drafting, _reader, _landing, _review, _check, _progress) {
+      _run(Document, Status, Saving, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);
     connect(&_reader, &ImportReader::Ready, &_landing, &ImportLanding::land);
     connect(&_landing, &ImportLanding::DocumentStarted, this, &ImportFeature::ImportDocumentStarted);
     connect(&_review, &ImportReview::PlanChanged, this, &ImportController::save_plan);
     // Asked for from the review's menu: a step of its own.
     connect(&_review, &ImportReview::ContentsRefreshRequested, this, [this] { _landing.refresh_contents(); });
+    // The import follows the open proposal's life. Once another record is loaded, or none is
+    // open any more, the run writing the one left stops and its unwritten sections wait for the
+    // model, here and stored; they are written when their proposal is opened again.
+    OpenProposal& Open = Document.Open;
+    connect(&Open, &OpenProposal::Loaded, this, &ImportController::leave_open_document);
+    connect(&Open, &OpenProposal::Closed, this, &ImportController::leave_open_document);
+    // An opening ends with the review markers of its plan, made before anything else hears
+    // of it (the screen makes the import before the parts that follow Opened); the sections
+    // waiting for the model are then written from the event loop, if the model is ready.
+    connect(&Open, &OpenProposal::Opened, this, [this] {
+        document_opened();
+        if (!_run.waiting_sections().isEmpty()) {
+            _run.resume_later();
+        }
+    });
     // The screen sets the readiness check on the feature; the run asks for it when it is set.
     _run.set_ai_status_check([this] {
         if (_ensure_ai_status_check) {

@@ -53,7 +53,7 @@ bool ImportReader::ask_and_read() {
     OpenProposal& Open = _document.Open;
     // Read before the dialog: the fresh profile stays even when the user cancels.
     Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
-    if (!_navigation.require_ngo_profile()) {
+    if (!_document.Checks.require_ngo_profile()) {
         return false;
     }
     const QString SourcePath =

@@ -25,7 +25,6 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_drafting.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
@@ -61,13 +60,12 @@ bool is_import_read_pending(const ImportReader& Reader, const ImportLanding& Lan
     return Reader.has_read() || Landing.is_unfinished();
 }
 
-ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
-                     MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
-                     ImportCheck& Check, ImportProgress& Progress)
+ImportRun::ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerDrafting& Drafting,
+                     ImportReader& Reader, ImportLanding& Landing, ImportReview& Review, ImportCheck& Check,
+                     ImportProgress& Progress)
     : _document(Document),
       _status(Status),
       _saving(Saving),
-      _navigation(Navigation),
       _drafting(Drafting),
       _reader(Reader),
       _landing(Landing),
@@ -234,7 +232,7 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
 
 std::shared_ptr<ImportSectionWriter> ImportRun::_import_writer(const QStringList& ForeignNames,
                                                                const QSet<quint64>& SourceHashes) {
-    _navigation.refresh_ai_context();
+    _document.Checks.reread_ai_context();
     const OpenProposal& Open = _document.Open;
     // Copies: the writing threads never see what a later refresh of the screen replaces.
     ImportWriterContext Context;

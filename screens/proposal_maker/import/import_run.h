@@ -62,9 +62,9 @@ class ImportRun : public QObject {
     Q_OBJECT
 
 public:
-    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
-              MakerDrafting& Drafting, ImportReader& Reader, ImportLanding& Landing, ImportReview& Review,
-              ImportCheck& Check, ImportProgress& Progress);
+    ImportRun(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerDrafting& Drafting,
+              ImportReader& Reader, ImportLanding& Landing, ImportReview& Review, ImportCheck& Check,
+              ImportProgress& Progress);
 
     // How the model's readiness is checked: starts a check unless one is running.
     void set_ai_status_check(std::function<void()> Check) { _ensure_ai_status_check = std::move(Check); }
@@ -230,7 +230,6 @@ private:
     MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
-    MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     ImportReader& _reader;
     ImportLanding& _landing;

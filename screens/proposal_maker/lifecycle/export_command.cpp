@@ -20,7 +20,6 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
@@ -96,7 +95,7 @@ ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerS
       _export_button(ExportButton) {}
 
 void ExportCommand::show_export_menu() {
-    if (!_pages.require_open_proposal() || !_navigation.require_ngo_profile()) {
+    if (!_document.Checks.require_open_proposal() || !_document.Checks.require_ngo_profile()) {
         return;
     }
     const OpenProposal& Open = _document.Open;

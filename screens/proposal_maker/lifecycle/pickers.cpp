@@ -1,8 +1,9 @@
 // The header's grant call and organisation choosers: filling them, the writer's choice in
-// each, the fresh read of the AI context and the organisation name check.
+// each, and both following the open proposal.
 #include "screens/proposal_maker/lifecycle/pickers.h"
 
 #include <QComboBox>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include "screens/proposal_maker/maker_constants.h"
@@ -10,22 +11,24 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
-#include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
-#include "widgets/dialogs.h"
 
-Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerBudget& Budget,
-                 QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent)
+Pickers::Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
+                 QComboBox* ProfileCombo, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
-      _navigation(Navigation),
       _budget(Budget),
       _grant_call_combo(GrantCallCombo),
       _ngo_profile_combo(ProfileCombo) {
     // Only a choice the writer makes runs a handler; filling from code runs none.
     connect(_grant_call_combo, &QComboBox::activated, this, &Pickers::_on_grant_call_selected);
     connect(_ngo_profile_combo, &QComboBox::activated, this, &Pickers::_on_ngo_profile_selected);
+    // Both show the open proposal's call and profile, whoever sets them.
+    OpenProposal* Open = &_document.Open;
+    connect(Open, &OpenProposal::GrantCallChanged, this, &Pickers::_show_grant_call);
+    connect(Open, &OpenProposal::Closed, this, &Pickers::_show_grant_call);
+    connect(Open, &OpenProposal::ProfileChanged, this, &Pickers::_show_profile);
 }
 
 std::optional<qint64> chooser_row_id(const QComboBox* Combo, int Index) {
@@ -84,10 +87,26 @@ void Pickers::refresh_ngo_profile_combo(const QString& SelectOrganizationId) {
     _document.Open.set_organization_id(_ngo_profile_combo->currentData().toString());
 }
 
+void Pickers::_show_grant_call() {
+    if (_is_choosing || !_document.is_alive() || !_grant_call_combo) {
+        return;
+    }
+    const std::optional<GrantCall>& Call = _document.Open.grant_call();
+    refresh_grant_call_combo(Call ? Call->Id : std::nullopt);
+}
+
+void Pickers::_show_profile() {
+    if (_is_choosing || !_document.is_alive() || !_ngo_profile_combo) {
+        return;
+    }
+    refresh_ngo_profile_combo(_document.Open.profile().OrganizationId);
+}
+
 void Pickers::_on_grant_call_selected(int Index) {
     const std::optional<qint64> Id = chooser_row_id(_grant_call_combo, Index);
+    const QScopedValueRollback Choosing(_is_choosing, true);
     OpenProposal& Open = _document.Open;
-    Open.set_grant_call(_navigation.load_grant_call(Id));
+    Open.set_grant_call(Id ? _document.Services.GrantCalls.get_by_id(*Id) : std::nullopt);
     if (Open.is_open()) {
         const QString CallDonor = Open.grant_call() ? Open.grant_call()->DonorName : QString();
         Open.edit_record([Id, &CallDonor](Proposal& Record) {
@@ -112,31 +131,8 @@ void Pickers::_on_ngo_profile_selected(int Index) {
     if (OrganizationId.isEmpty()) {
         return;
     }
+    const QScopedValueRollback Choosing(_is_choosing, true);
     _document.Open.set_organization_id(OrganizationId);
     _document.Open.set_profile(_document.Services.Profiles.get_or_create(OrganizationId));
     _budget.refresh_budget_panel();
-}
-
-void Pickers::refresh_ai_context() {
-    OpenProposal& Open = _document.Open;
-    Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
-    if (Open.is_open() && Open.record()->GrantCallId && *Open.record()->GrantCallId != 0) {
-        Open.set_grant_call(_document.Services.GrantCalls.get_by_id(*Open.record()->GrantCallId));
-    }
-    // The choosers follow names edited on other screens; gone during teardown, they are left.
-    if (!_document.is_alive() || !_grant_call_combo || !_ngo_profile_combo) {
-        return;
-    }
-    refresh_ngo_profile_combo(Open.profile().OrganizationId);
-    refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
-}
-
-bool Pickers::require_ngo_profile() {
-    if (!_document.Open.profile().NGOName.trimmed().isEmpty()) {
-        return true;
-    }
-    show_warning(_document.Screen, QStringLiteral("Profile Required"),
-                 QStringLiteral("Please complete your Profile (at least the organization name) before generating or "
-                                "exporting a proposal."));
-    return false;
 }

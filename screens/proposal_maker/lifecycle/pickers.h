@@ -11,23 +11,19 @@
 class MakerContext;
 
 // The header's grant call and organisation choosers: filled from the stores with their
-// signals blocked (so filling never runs a handler), the writer's choice in each, the fresh
-// read of the profile and the call before every AI request, and the organisation name
-// check before generating, exporting or importing. GUI thread only.
+// signals blocked (so filling never runs a handler), the writer's choice in each, and both
+// following the open proposal's grant call and profile, whoever changes them (an opening,
+// the fresh read before an AI request or an import, the stores reset). GUI thread only.
 class Pickers : public QObject {
     Q_OBJECT
 
 public:
     // GrantCallCombo and ProfileCombo are the header's; their signals are connected here.
-    Pickers(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation, MakerBudget& Budget,
-            QComboBox* GrantCallCombo, QComboBox* ProfileCombo, QObject* Parent);
+    Pickers(MakerContext& Document, MakerSaving& Saving, MakerBudget& Budget, QComboBox* GrantCallCombo,
+            QComboBox* ProfileCombo, QObject* Parent);
 
     void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt, bool DefaultToFirst = false);
     void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString());
-    // Reads the organisation profile and the linked grant call afresh before an AI request.
-    void refresh_ai_context();
-    // True when the organisation has a name; otherwise says so in a warning.
-    bool require_ngo_profile();
 
     // The grant call the chooser shows; none on "No grant call linked".
     std::optional<qint64> chosen_grant_call_id() const;
@@ -35,14 +31,19 @@ public:
 private:
     void _on_grant_call_selected(int Index);
     void _on_ngo_profile_selected(int Index);
+    // The open proposal's grant call (none once it is closed) and its profile, shown again
+    // with the stores' names; not while the writer's own choice is handled (the chooser
+    // shows it), nor once the screen is going away.
+    void _show_grant_call();
+    void _show_profile();
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerNavigation& _navigation;
     MakerBudget& _budget;
     // Guarded: while the screen is taken down the choosers may go first.
     QPointer<QComboBox> _grant_call_combo;
     QPointer<QComboBox> _ngo_profile_combo;
+    bool _is_choosing = false;
 };
 
 // Shared by the header's choosers, whose row 0 is a placeholder without an id.

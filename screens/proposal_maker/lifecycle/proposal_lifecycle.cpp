@@ -28,9 +28,7 @@
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_panel.h"
@@ -82,20 +80,17 @@ void run_steps_in_turns(QObject* Context, QList<std::function<void()>> Steps, st
 }  // namespace
 
 ProposalLifecycle::ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                                     MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
-                                     MakerBudget& Budget, QLineEdit* TitleInput, QComboBox* OpenCombo,
-                                     QPushButton* NewBlankButton, QObject* Parent)
+                                     MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
+                                     MakerFirstPages& FirstPages, MakerBudget& Budget, QLineEdit* TitleInput,
+                                     QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
-      _drafting(Drafting),
       _panel(Panel),
       _first_pages(FirstPages),
-      _import(Import),
       _budget(Budget),
       _typography(new PrintedTypography(Document, this)),
       _title_input(TitleInput),
@@ -293,16 +288,13 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     Open.set_grant_call(GrantCallModel);
     _document.Open.origin_hints().clear();
-    // A draft still in flight for the document being left places nothing into this one.
-    _drafting.leave_open_document();
-    Open.load(ProposalModel);
     Open.mark_opening();
-    Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(ProposalModel));
-    _import.leave_import_document();
-    if (_import.has_waiting_import_sections()) {
-        // Once the load below is done, the waiting sections are written if the model is ready.
-        _import.resume_waiting_import_sections();
-    }
+    // The drafting lets go of the proposal being left before the record changes (a draft
+    // still in flight for it places nothing into this one), the import once it has changed:
+    // the unwritten sections of a run are marked waiting in the record, when the run wrote
+    // this same proposal, so its plan is read from the record as it stands now.
+    Open.load(ProposalModel);
+    Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(*Open.record()));
 
     // The new document is restyled several times below (formats, page set-up); it is laid
     // out, and its pages counted, once the page set-up is done.
@@ -365,8 +357,6 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
         }
         _title_input->setText(Open.record()->Title);
         _title_input->setCursorPosition(0);
-        _navigation.refresh_grant_call_combo(Open.grant_call() ? Open.grant_call()->Id : std::nullopt);
-        _navigation.refresh_ngo_profile_combo(Open.profile().OrganizationId);
         refresh_open_proposal_combo(Open.record()->Id);
     });
     // Whether the text may differ from the one the sections were found in, up to the page set-up.
@@ -402,11 +392,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // once the proposal is open, unless the writer changed a heading in between).
     Steps.append([&Open] { Open.sections(); });
     Steps.append([this] { _budget.load_budget(); });
-    // The panel and the status band follow the opened proposal in a turn of their own.
-    Steps.append([this, &Open] {
-        _import.import_document_opened();
-        Open.mark_opened();
-    });
+    // The import's markers, the panel and the status band follow the opened proposal in a
+    // turn of their own; the waiting sections of an import are resumed then.
+    Steps.append([&Open] { Open.mark_opened(); });
     if (!WhenOpened || IsNew) {
         _steps_left = false;
         for (const std::function<void()>& Step : Steps) {
@@ -481,12 +469,10 @@ bool ProposalLifecycle::_retitle_template_cover(const QString& OldTitle, const Q
 
 void ProposalLifecycle::close_after_reset() {
     _saving.cancel_pending_save();
-    // Dropped before the queue is cancelled: its end would otherwise store the deleted
-    // proposal again.
+    // Dropped before the drafting and the import let go of it (they follow Closed): the end
+    // of a cancelled batch would otherwise store the deleted proposal again.
     _document.Open.close();
     _document.Open.origin_hints().clear();
-    _drafting.leave_open_document();
     refresh_open_proposal_combo();
-    _navigation.refresh_grant_call_combo();
     show_empty_state();
 }

@@ -34,9 +34,8 @@ public:
     // TitleInput, OpenCombo and NewBlankButton are the header's; their signals are
     // connected here.
     ProposalLifecycle(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                      MakerNavigation& Navigation, MakerDrafting& Drafting, MakerPanel& Panel,
-                      MakerFirstPages& FirstPages, MakerImport& Import, MakerBudget& Budget, QLineEdit* TitleInput,
-                      QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
+                      MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages, MakerBudget& Budget,
+                      QLineEdit* TitleInput, QComboBox* OpenCombo, QPushButton* NewBlankButton, QObject* Parent);
 
     // Creates a proposal linked to the chosen grant call, stores it and opens it.
     bool open_blank_proposal();
@@ -89,10 +88,8 @@ private:
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerDrafting& _drafting;
     MakerPanel& _panel;
     MakerFirstPages& _first_pages;
-    MakerImport& _import;
     MakerBudget& _budget;
     PrintedTypography* _typography = nullptr;
     // Moved on by every opening: a read begun before it delivers nothing.

@@ -88,7 +88,7 @@ InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerPages& Pages, 
       _menu_button(MenuButton) {}
 
 void InsertPageCommand::on_insert_page_menu() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     auto* Menu = new QMenu(_document.Screen);

@@ -4,14 +4,13 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "widgets/dialogs.h"
 
 PreviewCommand::PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
     : QObject(Parent), _document(Document), _pages(Pages) {}
 
 void PreviewCommand::on_preview_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     // A new dialog each time: its copy is the document as it stands at the click.

@@ -31,7 +31,7 @@ ThemeCommand::ThemeCommand(MakerContext& Document, MakerPages& Pages, QObject* P
     : QObject(Parent), _document(Document), _pages(Pages) {}
 
 void ThemeCommand::on_theme_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     {

@@ -285,7 +285,7 @@ void SectionsController::_reorder_import_plan_to_document() {
 // ---- Tick, add, jump, remove ----------------------------------------------------------
 
 void SectionsController::tick_section(const QString& SectionName) {
-    if (!_is_alive() || !_pages.require_open_proposal()) {
+    if (!_is_alive() || !_document.Checks.require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _document.Open.sections();
@@ -298,7 +298,7 @@ void SectionsController::tick_section(const QString& SectionName) {
 }
 
 void SectionsController::on_custom_section_add_requested(const QString& SectionName) {
-    if (!_is_alive() || !_pages.require_open_proposal()) {
+    if (!_is_alive() || !_document.Checks.require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _document.Open.sections();
@@ -431,7 +431,7 @@ void SectionsController::_flash_heading_highlight(int HeadingStartPosition) {
 }
 
 void SectionsController::on_section_remove_requested(const QString& SectionName) {
-    if (!_is_alive() || !_pages.require_open_proposal()) {
+    if (!_is_alive() || !_document.Checks.require_open_proposal()) {
         return;
     }
     const QList<SectionStatus> Sections = _document.Open.sections();

@@ -12,6 +12,4 @@ public:
     virtual void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) = 0;
     virtual QString build_generated_section_extras(const QString& SectionName) = 0;
     virtual void remember_regenerate_warned(qint64 ProposalId) = 0;
-    // The page leaves its document: drafting for it stops.
-    virtual void leave_open_document() = 0;
 };

@@ -26,17 +26,10 @@ public:
     virtual void offer_read_document(const QString& Html, std::unique_ptr<QTextDocument> Document,
                                      std::shared_ptr<const OpenedSections> Sections) = 0;
     virtual bool open_blank_proposal() = 0;
-    virtual std::optional<GrantCall> load_grant_call(std::optional<qint64> GrantCallId) const = 0;
     virtual void show_empty_state() = 0;
     virtual void refresh_open_proposal_combo(std::optional<qint64> SelectId = std::nullopt,
                                              bool DefaultToFirst = false) = 0;
-    virtual void refresh_grant_call_combo(std::optional<qint64> SelectId = std::nullopt,
-                                          bool DefaultToFirst = false) = 0;
-    virtual void refresh_ngo_profile_combo(const QString& SelectOrganizationId = QString()) = 0;
-    // Whether an organisation profile is chosen; tells the writer otherwise.
-    virtual bool require_ngo_profile() = 0;
     virtual std::optional<qint64> chosen_grant_call_id() const = 0;
-    virtual void refresh_ai_context() = 0;
     // The open proposal's printed typography in the editor.
     virtual PrintedTypography& typography() const = 0;
 };

@@ -14,8 +14,6 @@ class VisualStore;
 class MakerPages {
 public:
     virtual ~MakerPages() = default;
-    // Whether a proposal is open; tells the writer otherwise.
-    virtual bool require_open_proposal() = 0;
     virtual std::optional<QSizeF> page_content_size(const Proposal* Record = nullptr) const = 0;
     // The pictures and charts a section is drafted with, as HTML.
     virtual QString section_visuals_html(const QString& SectionName) const = 0;

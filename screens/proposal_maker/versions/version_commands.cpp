@@ -8,9 +8,7 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_drafting.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
-#include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -22,19 +20,16 @@
 #include "widgets/feedback.h"
 
 VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
-                                 MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
-                                 MakerImport& Import, QObject* Parent)
+                                 MakerNavigation& Navigation, MakerFirstPages& FirstPages, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _saving(Saving),
       _pages(Pages),
       _navigation(Navigation),
-      _drafting(Drafting),
-      _first_pages(FirstPages),
-      _import(Import) {}
+      _first_pages(FirstPages) {}
 
 void VersionCommands::on_save_version_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     QInputDialog Input(_document.Screen);
@@ -57,7 +52,7 @@ void VersionCommands::on_save_version_clicked() {
 }
 
 void VersionCommands::on_history_clicked() {
-    if (!_pages.require_open_proposal()) {
+    if (!_document.Checks.require_open_proposal()) {
         return;
     }
     _saving.ensure_saved();
@@ -69,17 +64,9 @@ void VersionCommands::on_history_clicked() {
 void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
     OpenProposal& Open = _document.Open;
     MakerView& View = _document.View;
-    // A draft still in flight was asked for the text being replaced: it places nothing here.
-    _drafting.leave_open_document();
-    // So for an import still being written: its unwritten sections wait for the model, as the
-    // store now says, and the restored proposal carries that plan.
-    Proposal Restored = RestoredProposal;
-    if (_import.is_import_writing()) {
-        _import.leave_import_document();
-        if (Open.import_plan()) {
-            Restored.ImportPlanJson = Open.import_plan()->to_json();
-        }
-    }
+    // The reload lets go of the text being replaced (Leaving, Loaded): a draft still in flight
+    // places nothing here, and the unwritten sections of an import still being written wait
+    // for the model, as the store and the restored record then say.
     {
         // Pages are counted once, when the reload is done.
         const auto EditorLoad = View.hold_load();
@@ -87,9 +74,9 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         // a save or a panel refresh. The guard puts the flag back on every path.
         const OpenProposalLoading Loading(Open);
         // The store already holds the restored proposal: nothing of it counts as changed.
-        Open.load(Restored);
-        if (!Open.adopt_offered_text(Restored.ContentHtml)) {
-            View.load_html(Restored.ContentHtml);
+        Open.load(RestoredProposal);
+        if (!Open.adopt_offered_text(RestoredProposal.ContentHtml)) {
+            View.load_html(RestoredProposal.ContentHtml);
         }
         // Loading resets the sheets' margins: the proposal's go back on before the first pages
         // are measured on them.

@@ -16,8 +16,7 @@ class VersionCommands : public QObject {
 
 public:
     VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-                    MakerDrafting& Drafting, MakerFirstPages& FirstPages, MakerImport& Import,
-                    QObject* Parent = nullptr);
+                    MakerFirstPages& FirstPages, QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
     void on_save_version_clicked();
@@ -33,7 +32,5 @@ private:
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerDrafting& _drafting;
     MakerFirstPages& _first_pages;
-    MakerImport& _import;
 };

@@ -20,21 +20,29 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/generation/generation_controller.h"
 #include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/generation/kept_draft_notice.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
+#include "screens/proposal_maker/import/import_controller.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/versions/version_commands.h"
 #include "services/ai/ai_text_provider.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/proposal_text_format.h"
 #include "services/visuals/document_visuals.h"
+#include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/ai_provider_fixture.h"
+#include "tests/support/import_fixtures.h"
+#include "tests/support/import_probe.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -406,6 +414,96 @@ TEST_F(MakerGenerationTest, ADraftInFlightNeverLandsInAProposalOpenedMeanwhile) 
     EXPECT_FALSE(maker_editor(_screen.get())->toPlainText().contains(QStringLiteral("Drafted")));
     EXPECT_EQ(stored_html(Second), SecondStored);
     EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
+}
+
+// Every road away from a proposal lets go of its batch: the draft in flight for it lands
+// neither in what the page shows next (another proposal, a new one, an imported document, the
+// restored text of its own) nor in the store, and what shows next keeps what it had.
+TEST_F(MakerGenerationTest, ADraftInFlightLandsNowhereOnEveryRoadAwayFromItsProposal) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Clean Water for Schools");
+    Call.DonorName = QStringLiteral("Rivers Foundation");
+    const qint64 CallId = GrantCallRepository().save(Call);
+    QTemporaryDir Files;
+    const QString Document = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                         Files.filePath(QStringLiteral("Kestrel proposal.docx")));
+    const auto choose = [this](qint64 Id) {
+        QComboBox* Combo = maker_open_chooser(_screen.get());
+        const int Row = Combo->findData(Id);
+        ASSERT_GE(Row, 0);
+        Combo->setCurrentIndex(Row);
+        emit Combo->activated(Row);
+    };
+    struct Road {
+        const char* Name;
+        std::function<void(qint64 First, qint64 Second)> Leave;
+    };
+    const Road Roads[] = {
+        {"another proposal from the Open chooser", [&](qint64, qint64 Second) { choose(Second); }},
+        {"a new proposal for a grant call",
+         [&](qint64, qint64) { ASSERT_TRUE(_screen->open_new_from_grant_call(static_cast<int>(CallId))); }},
+        {"the reset", [&](qint64, qint64) { _screen->close_after_reset(); }},
+        {"a version of it restored",
+         [&](qint64 First, qint64) {
+             ProposalRepository Store;
+             const qint64 VersionId = *Store
+                                           .create_version(*Store.get_by_id(First), QStringLiteral("Before drafting"),
+                                                           VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true)
+                                           .Id;
+             ProposalMakerProbe::versions(*_screen).on_proposal_restored(
+                 Store.restore_version(First, VersionId, QStringLiteral("You")));
+         }},
+        {"a document imported over it",
+         [&](qint64, qint64) {
+             DialogHandlers Handlers;
+             Handlers.OpenFile = [&Document](QWidget*, const QString&, const QString&, const QString&) {
+                 return Document;
+             };
+             Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+             const ScopedDialogHandlers Answers(Handlers);
+             ImportController& Import = ImportProbe::controller(*_screen);
+             ASSERT_TRUE(Import.import_existing_proposal());
+             ASSERT_TRUE(wait_until(
+                 [&Import] { return !ImportProbe::is_reading(Import) && !ImportProbe::worker(Import); }, 120000));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(_screen.get()));
+             ASSERT_FALSE(ProposalMakerProbe::open(*_screen).record()->ImportedFrom.isEmpty());
+         }},
+    };
+    for (const Road& Each : Roads) {
+        SCOPED_TRACE(Each.Name);
+        const qint64 First = store(QStringLiteral("First"), EMPTY_SECTIONS);
+        const qint64 Second =
+            store(QStringLiteral("Second"), QStringLiteral("<h1>Budget</h1><p>Second's own costs.</p>"));
+        const QString SecondStored = stored_html(Second);
+        open(First, true);
+        _g->IsAborted = false;
+        const int Started = _g->DraftsStarted;
+        _g->DraftsAllowed = Started;
+        generate({QStringLiteral("Budget")});
+        ASSERT_TRUE(wait_until([&] { return _g->DraftsStarted == Started + 1; }, 20000));
+
+        Each.Leave(First, Second);
+        EXPECT_FALSE(is_batch_running());
+        const std::optional<qint64> Next = ProposalMakerProbe::open(*_screen).id();
+        _g->DraftsAllowed = 1000;
+        ASSERT_TRUE(wait_until([&] { return _g->DraftsFinished == Started + 1; }, 20000));
+        ASSERT_TRUE(wait_until([] { return kept_thread_count() == 0; }, 20000));
+        QCoreApplication::sendPostedEvents();
+        if (!Next) {
+            // After the reset the writer opens another proposal.
+            open(Second);
+            QCoreApplication::sendPostedEvents();
+        }
+
+        const QString Page = maker_editor(_screen.get())->toPlainText();
+        EXPECT_FALSE(Page.contains(QStringLiteral("Drafted"))) << Page.toStdString();
+        EXPECT_FALSE(stored_html(First).contains(QStringLiteral("Drafted")));
+        EXPECT_EQ(stored_html(Second), SecondStored);
+        if (Next) {
+            EXPECT_FALSE(stored_html(*Next).contains(QStringLiteral("Drafted")));
+        }
+        EXPECT_FALSE(is_batch_running());
+    }
 }
 
 // The save of a landed draft follows a few turns later: a proposal opened in between

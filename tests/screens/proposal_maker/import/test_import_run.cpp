@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "screens/proposal_maker/versions/version_commands.h"
 #include "services/document/document_anchors.h"
 #include "services/import/base/import_kinds.h"
+#include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
 #include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_model_test.h"
@@ -599,6 +601,106 @@ TEST_F(ImportRunTest, RestoringAVersionWhileSectionsAreWrittenLeavesThemWaiting)
     EXPECT_TRUE(slot_text("s1").isEmpty());
     EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
     EXPECT_EQ(waiting_import_sections(stored_plan(Id)), (QStringList{"s1", "s2", "s3"}));
+}
+
+// Every road away from an import being written lets go of its run: the sections in flight
+// land in nothing the page shows next (another import with the same sections included), they
+// wait for the model, in the open plan and stored, and they are written once their proposal
+// is open again, at once when the road leads back to it.
+TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTheirProposalIsBack) {
+    make_model_ready();
+    GrantCall Call;
+    Call.Title = QStringLiteral("Girls' Education Fund");
+    Call.DonorName = QStringLiteral("Rivers Foundation");
+    const qint64 CallId = GrantCallRepository().save(Call);
+    const auto choose = [this](qint64 Id) {
+        QComboBox* Combo = maker_open_chooser(_screen.get());
+        const int Row = Combo->findData(Id);
+        ASSERT_GE(Row, 0);
+        Combo->setCurrentIndex(Row);
+        emit Combo->activated(Row);
+    };
+    QTemporaryDir Files;
+    const QString Document = import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
+                                                         Files.filePath(QStringLiteral("Kestrel proposal.docx")));
+    struct Road {
+        const char* Name;
+        std::function<void(qint64 Id, qint64 Other)> Leave;
+        bool IsBack = false;       // the road leads back to the import left
+        bool IsNewImport = false;  // what opens next is an import whose own sections are written
+    };
+    const Road Roads[] = {
+        {"another import with the same sections, from the Open chooser", [&](qint64, qint64 Other) { choose(Other); }},
+        {"the same import again, from the Open chooser", [&](qint64 Id, qint64) { choose(Id); }, true},
+        {"a new proposal for a grant call",
+         [&](qint64, qint64) { ASSERT_TRUE(_screen->open_new_from_grant_call(static_cast<int>(CallId))); }},
+        {"the reset", [&](qint64, qint64) { _screen->close_after_reset(); }},
+        {"a version of it restored",
+         [&](qint64 Id, qint64) {
+             ProposalRepository Store;
+             const qint64 VersionId = *Store
+                                           .create_version(*Store.get_by_id(Id), QStringLiteral("Mine"),
+                                                           VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true)
+                                           .Id;
+             ProposalMakerProbe::versions(*_screen).on_proposal_restored(
+                 Store.restore_version(Id, VersionId, QStringLiteral("You")));
+         }},
+        {"a document imported over it",
+         [&](qint64, qint64) {
+             DialogHandlers Handlers;
+             Handlers.OpenFile = [&Document](QWidget*, const QString&, const QString&, const QString&) {
+                 return Document;
+             };
+             Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+             const ScopedDialogHandlers Answers(Handlers);
+             ASSERT_TRUE(run_part()->import_existing_proposal());
+             ASSERT_TRUE(wait_until(
+                 [this] { return !ImportProbe::is_reading(*run_part()) && !ImportProbe::worker(*run_part()); },
+                 WAIT_MS));
+             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(_screen.get()));
+             ASSERT_EQ(ProposalMakerProbe::open(*_screen).record()->ImportedFrom,
+                       QStringLiteral("Kestrel proposal.docx"));
+         },
+         false, true},
+    };
+    const QStringList All{"s1", "s2", "s3"};
+    for (const Road& Each : Roads) {
+        SCOPED_TRACE(Each.Name);
+        const qint64 Id = store_import(sections(3));
+        const qint64 Other = store_import(sections(3));
+        open(Id);
+        hold_replies();
+        const int Asked = chat_requests();
+        start_all();
+        ASSERT_TRUE(wait_until([&] { return chat_requests() > Asked; }, WAIT_MS));
+
+        Each.Leave(Id, Other);
+        EXPECT_TRUE(Each.IsNewImport || !is_writing());
+        EXPECT_EQ(waiting_import_sections(stored_plan(Id)), All);
+        if (ProposalMakerProbe::open(*_screen).id() == Id) {
+            EXPECT_EQ(ImportProbe::waiting_import_sections(*run_part()), All);
+        }
+        release_replies();
+        ASSERT_TRUE(wait_for_run_end());
+        QTest::qWait(0);
+        ASSERT_TRUE(wait_for_run_end());
+        EXPECT_FALSE(ProposalRepository().get_by_id(Other)->ContentHtml.contains(REPLY));
+        if (!Each.IsBack && !Each.IsNewImport) {
+            // The page shows another proposal, nothing, or the restored text: none takes the
+            // late replies.
+            EXPECT_FALSE(editor().toPlainText().contains(REPLY)) << editor().toPlainText().toStdString();
+        }
+        if (!Each.IsBack) {
+            open(Id);
+        }
+        ASSERT_TRUE(wait_until(
+            [&] { return ImportProbe::waiting_import_sections(*run_part()).isEmpty() && !is_writing(); }, WAIT_MS));
+        for (const QString& SourceId : All) {
+            EXPECT_FALSE(slot_text(SourceId).isEmpty()) << qPrintable(SourceId);
+        }
+        EXPECT_TRUE(wait_until([&] { return waiting_import_sections(stored_plan(Id)).isEmpty(); }, WAIT_MS));
+        EXPECT_TRUE(_screen->save_pending_changes().isEmpty());
+    }
 }
 
 TEST_F(ImportRunTest, SectionsStillBeingWrittenAtQuitWaitForTheModelNextTime) {

@@ -4,10 +4,11 @@
 
 #include <QComboBox>
 #include <QMessageBox>
+#include <functional>
 #include <memory>
 
 #include "platform/config.h"
-#include "screens/proposal_maker/lifecycle/pickers.h"
+#include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/screen.h"
 #include "tests/support/maker_widgets.h"
@@ -132,11 +133,11 @@ TEST_F(ProposalPickersTest, OrganisationPickerNamesIncompleteProfilesAndSwitches
     // Nothing of the open proposal changes; a name of blanks counts as no name.
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->OrganizationId,
               DEFAULT_ORGANIZATION_ID);
-    EXPECT_FALSE(ProposalMakerProbe::choosers(Maker).require_ngo_profile());
+    EXPECT_FALSE(ProposalMakerProbe::document(*Maker).Checks.require_ngo_profile());
     EXPECT_EQ(_boxes, QStringList{QStringLiteral("Profile Required: Please complete your Profile (at least the "
                                                  "organization name) before generating or exporting a proposal.")});
     choose(maker_profile_chooser(Maker), 0);
-    EXPECT_TRUE(ProposalMakerProbe::choosers(Maker).require_ngo_profile());
+    EXPECT_TRUE(ProposalMakerProbe::document(*Maker).Checks.require_ngo_profile());
     EXPECT_EQ(_boxes.size(), 1);
 }
 
@@ -151,7 +152,7 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
     GrantCall Renamed = *GrantCallRepository().get_by_id(Call);
     Renamed.Title = QStringLiteral("Water 2027");
     GrantCallRepository().save(Renamed);
-    ProposalMakerProbe::choosers(Maker).refresh_ai_context();
+    ProposalMakerProbe::document(*Maker).Checks.reread_ai_context();
     EXPECT_EQ(ProposalMakerProbe::open(Maker).profile().NGOName, QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(maker_profile_chooser(Maker)->currentText(), QStringLiteral("Asha Water Trust"));
     EXPECT_EQ(ProposalMakerProbe::open(Maker).grant_call()->Title, QStringLiteral("Water 2027"));
@@ -159,8 +160,60 @@ TEST_F(ProposalPickersTest, AiContextReadsNamesAndCallsEditedElsewhere) {
 
     // The linked call deleted elsewhere: no call in use, the stored link left alone.
     GrantCallRepository().delete_grant_call(Call);
-    ProposalMakerProbe::choosers(Maker).refresh_ai_context();
+    ProposalMakerProbe::document(*Maker).Checks.reread_ai_context();
     EXPECT_FALSE(ProposalMakerProbe::open(Maker).grant_call());
     EXPECT_EQ(maker_grant_call_chooser(Maker)->currentText(), QStringLiteral("No grant call linked"));
     EXPECT_EQ(ProposalRepository().get_by_id(*ProposalMakerProbe::open(Maker).record()->Id)->GrantCallId, Call);
+}
+
+TEST_F(ProposalPickersTest, TheChoosersShowTheOpenProposalsCallAndOrganisationAtEveryMoment) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
+    store_grant_call(QStringLiteral("Wells for Schools"), QString(), QStringLiteral("2026-12-01T09:00:00"));
+    const qint64 Sanitation =
+        store_grant_call(QStringLiteral("Sanitation 2027"), QString(), QStringLiteral("2026-11-01T09:00:00"));
+    Proposal River;
+    River.Title = QStringLiteral("River Sanitation");
+    River.OrganizationId = QStringLiteral("org-river");
+    River.GrantCallId = Sanitation;
+    const int RiverId = int(ProposalRepository().save(River));
+    Proposal Unlinked;
+    Unlinked.Title = QStringLiteral("Unlinked");
+    Unlinked.OrganizationId = DEFAULT_ORGANIZATION_ID;
+    const int UnlinkedId = int(ProposalRepository().save(Unlinked));
+    ProposalMakerScreen* Maker = make_screen();
+    ProposalMakerProbe::install_import_controller(*Maker);
+
+    struct Moment {
+        const char* Name;
+        std::function<void()> Happen;
+        QString Call;
+        QString Organisation;
+    };
+    const Moment Moments[] = {
+        {"a proposal of another organisation opened", [Maker, RiverId] { Maker->open_saved_proposal(RiverId); },
+         QStringLiteral("\U0001F517 Sanitation 2027"), QStringLiteral("River Trust")},
+        {"an unlinked proposal opened", [Maker, UnlinkedId] { Maker->open_saved_proposal(UnlinkedId); },
+         QStringLiteral("No grant call linked"), QStringLiteral("Asha Foundation")},
+        {"the first one opened again", [Maker, RiverId] { Maker->open_saved_proposal(RiverId); },
+         QStringLiteral("\U0001F517 Sanitation 2027"), QStringLiteral("River Trust")},
+        {"its organisation renamed elsewhere and read afresh by an import",
+         [Maker] {
+             store_profile(QStringLiteral("org-river"), QStringLiteral("River Water Trust"));
+             const ScopedDialogHandlers Cancel(
+                 {.OpenFile = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); }});
+             Maker->import_existing_proposal();
+         },
+         QStringLiteral("\U0001F517 Sanitation 2027"), QStringLiteral("River Water Trust")},
+        {"the stores reset", [Maker] { Maker->close_after_reset(); }, QStringLiteral("No grant call linked"),
+         QStringLiteral("River Water Trust")},
+    };
+    for (const Moment& Each : Moments) {
+        SCOPED_TRACE(Each.Name);
+        Each.Happen();
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
+        EXPECT_EQ(maker_grant_call_chooser(Maker)->currentText(), Each.Call);
+        EXPECT_EQ(maker_profile_chooser(Maker)->currentText(), Each.Organisation);
+    }
+    EXPECT_TRUE(_boxes.isEmpty());
 }
