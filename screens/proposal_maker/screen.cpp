@@ -170,8 +170,7 @@ void ProposalMakerScreen::_make_parts() {
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
     _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
-    _sections =
-        new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
+    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();
@@ -189,7 +188,7 @@ void ProposalMakerScreen::_make_parts() {
     new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Parts);
     _lifecycle =
         new ProposalLifecycle(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, _header->title_input(),
                               _header->open_proposal_combo(), _header->new_blank_button(), Parts);

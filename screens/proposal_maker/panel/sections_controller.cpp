@@ -27,7 +27,6 @@
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -59,13 +58,12 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
 
 }  // namespace
 
-SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerPages& Pages,
-                                       MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages,
-                                       MakerImport& Import, SectionsPanel* SectionsPage, QObject* Parent)
+SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation,
+                                       MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
+                                       SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
-      _pages(Pages),
       _navigation(Navigation),
       _panel(Panel),
       _first_pages(FirstPages),

@@ -28,9 +28,8 @@ class SectionsController : public QObject {
 
 public:
     // SectionsPage is the right panel's Sections checklist.
-    SectionsController(MakerContext& Document, MakerStatus& Status, MakerPages& Pages, MakerNavigation& Navigation,
-                       MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import, SectionsPanel* SectionsPage,
-                       QObject* Parent);
+    SectionsController(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation, MakerPanel& Panel,
+                       MakerFirstPages& FirstPages, MakerImport& Import, SectionsPanel* SectionsPage, QObject* Parent);
 
     // Shows the sections as they stand now.
     void refresh_sections();
@@ -74,7 +73,6 @@ private:
 
     MakerContext& _document;
     MakerStatus& _status;
-    MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerPanel& _panel;
     MakerFirstPages& _first_pages;

@@ -10,7 +10,6 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
@@ -19,14 +18,9 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
-                                 MakerNavigation& Navigation, MakerFirstPages& FirstPages, QObject* Parent)
-    : QObject(Parent),
-      _document(Document),
-      _saving(Saving),
-      _pages(Pages),
-      _navigation(Navigation),
-      _first_pages(FirstPages) {}
+VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation,
+                                 MakerFirstPages& FirstPages, QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _navigation(Navigation), _first_pages(FirstPages) {}
 
 void VersionCommands::on_save_version_clicked() {
     if (!_document.Checks.require_open_proposal()) {
