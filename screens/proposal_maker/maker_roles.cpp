@@ -73,18 +73,6 @@ std::optional<QSizeF> MakerRoles::page_content_size(const Proposal* Record) cons
     return _pages->page_content_size(Record);
 }
 
-void MakerRoles::apply_document_margins() {
-    _pages->apply_document_margins();
-}
-
-void MakerRoles::remember_page_setup_step(const PageSetupState& Before) {
-    _pages->remember_page_setup_step(Before);
-}
-
-FirstPagesResult MakerRoles::settle_first_pages_in_edit_block() {
-    return _pages->settle_first_pages_in_edit_block();
-}
-
 QString MakerRoles::section_visuals_html(const QString& SectionName) const {
     return _visuals->section_visuals_html(SectionName);
 }

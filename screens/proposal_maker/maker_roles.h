@@ -65,9 +65,6 @@ public:
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
 
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;
-    void apply_document_margins() override;
-    void remember_page_setup_step(const PageSetupState& Before) override;
-    FirstPagesResult settle_first_pages_in_edit_block() override;
     QString section_visuals_html(const QString& SectionName) const override;
     int redraw_budget_charts(const QList<QStringList>& Rows) override;
     const VisualStore& visual_store() const override;

@@ -268,6 +268,12 @@ void OpenProposal::tell_structure_changed(bool IsContentsAnnounced) {
     emit StructureSettled();
 }
 
+void OpenProposal::tell_page_setup_changed() {
+    if (is_open()) {
+        emit PageSetupChanged();
+    }
+}
+
 bool OpenProposal::has_unsaved_changes() const {
     if (!_record) {
         return false;

@@ -118,6 +118,9 @@ public:
     // StructureChanged and then StructureSettled. With IsContentsAnnounced a Contents page put
     // in says so when it cannot fit one page. Nothing while none is open or a load runs.
     void tell_structure_changed(bool IsContentsAnnounced = false);
+    // The open record's page set-up (its theme, margins or strips) changed, or a load put
+    // another proposal's on the page: PageSetupChanged, loads included. Nothing while none is open.
+    void tell_page_setup_changed();
     // Whether the page or the record differs from what the store holds.
     bool has_unsaved_changes() const;
 
@@ -199,6 +202,8 @@ signals:
     void StructureChanged(bool IsContentsAnnounced);
     // What follows a structural change is in the text now: it is stored at once.
     void StructureSettled();
+    // The sheets are to show the record's page set-up (tell_page_setup_changed).
+    void PageSetupChanged();
 
     // The sections may have changed: once per change of the text, of the custom section
     // names or of the title, once per document taken in, once at the end of a load and once

@@ -76,7 +76,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
-    _set_import(std::make_unique<ImportController>(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles));
+    _set_import(std::make_unique<ImportController>(*_document, *_view, Roles, Roles, Roles, Roles, Roles));
     _set_page_layout(std::make_unique<PageLayout>(*_document, static_cast<MakerPages&>(Roles)));
 
     _build_ui();
@@ -163,8 +163,7 @@ void ProposalMakerScreen::_make_parts() {
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
     _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
-    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
-                                       _panel->sections_panel(), Parts);
+    _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
     _panel->restore_right_panel_state();
@@ -182,7 +181,7 @@ void ProposalMakerScreen::_make_parts() {
     new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *_view, Roles, Parts);
-    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Roles, Parts);
+    _versions = new VersionCommands(*_document, Roles, Roles, Roles, Parts);
     _lifecycle = new ProposalLifecycle(*_document, *_view, Roles, Roles, Roles, Roles, Roles, Roles, Roles,
                                        _header->title_input(), _header->open_proposal_combo(),
                                        _header->new_blank_button(), Parts);

@@ -144,8 +144,7 @@ void ProposalMakerProbe::show_editor(ProposalMakerScreen* Screen) {
 
 std::unique_ptr<ImportController> ProposalMakerProbe::make_import_controller(ProposalMakerScreen& Screen) {
     MakerRoles& Roles = *Screen._roles;
-    return std::make_unique<ImportController>(*Screen._document, *Screen._view, Roles, Roles, Roles, Roles, Roles,
-                                              Roles);
+    return std::make_unique<ImportController>(*Screen._document, *Screen._view, Roles, Roles, Roles, Roles, Roles);
 }
 
 ImportController& ProposalMakerProbe::install_import_controller(ProposalMakerScreen& Screen) {

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
@@ -19,7 +21,34 @@
 #include "widgets/dialogs.h"
 
 PageSetup::PageSetup(MakerContext& Document, EditorView& View, MakerSaving& Saving, QWidget* Window, QObject* Parent)
-    : QObject(Parent), _document(Document), _editor(View.editor()), _saving(Saving), _window(Window) {}
+    : QObject(Parent), _document(Document), _editor(View.editor()), _saving(Saving), _window(Window) {
+    connect(&_document.Open, &OpenProposal::PageSetupChanged, this, &PageSetup::_follow_page_setup);
+    connect(&_document.Open, &OpenProposal::UndoStepAdded, this, &PageSetup::_remember_told_step);
+}
+
+void PageSetup::_follow_page_setup() {
+    // A load's undo history is cleared: only a command's change is remembered, against what
+    // the sheets showed before it.
+    _told_before = _document.Open.is_loading() ? std::nullopt : _shown;
+    apply_document_margins();
+    if (_told_before) {
+        // The new margins are an undo step once the command's edit block (if one is open)
+        // closes, in this turn; none may come when they are the margins shown already.
+        QTimer::singleShot(0, this, [this] { _told_before.reset(); });
+    }
+}
+
+void PageSetup::_remember_told_step() {
+    // A new step after undone ones replaces their history (an edit that joins a step, or
+    // adds none, leaves the count where it was).
+    const int Steps = _editor.document()->availableUndoSteps();
+    _page_setup_steps.erase(std::remove_if(_page_setup_steps.begin(), _page_setup_steps.end(),
+                                           [Steps](const PageSetupStep& Step) { return Step.UndoSteps > Steps; }),
+                            _page_setup_steps.end());
+    if (const std::optional<PageSetupState> Before = std::exchange(_told_before, std::nullopt)) {
+        _remember_page_setup_step(*Before);
+    }
+}
 
 void PageSetup::apply_document_margins() {
     if (!_document.Open.record()) {
@@ -41,6 +70,7 @@ void PageSetup::apply_page_metrics() {
     const Proposal& Record = *_document.Open.record();
     // The page the exports print, strips and all.
     _editor.set_page_geometry(page_geometry(Record));
+    _shown = page_setup_of(Record);
 }
 
 const Proposal* PageSetup::header_footer_proposal() const {
@@ -63,7 +93,7 @@ void PageSetup::on_header_footer_clicked() {
         Edited.ShowPageNumbers = Dialog.show_page_numbers();
     });
     apply_page_metrics();
-    remember_page_setup_step(Before);
+    _remember_page_setup_step(Before);
     _editor.viewport()->update();
     // The text area changed: the cover and the Contents page are fitted to it again.
     _document.Open.tell_structure_changed();
@@ -99,7 +129,7 @@ QMarginsF PageSetup::_sheet_margins() const {
     return {Frame.leftMargin(), Frame.topMargin(), Frame.rightMargin(), Frame.bottomMargin()};
 }
 
-void PageSetup::remember_page_setup_step(const PageSetupState& Before) {
+void PageSetup::_remember_page_setup_step(const PageSetupState& Before) {
     if (!_document.Open.record()) {
         return;
     }
@@ -126,33 +156,48 @@ void PageSetup::on_sheet_margins_stepped(bool IsRedo) {
     if (!Record) {
         return;
     }
-    // After an undo the step taken back is the one above the count; a redo ends on it.
+    // A step is as many commands as its edit block held, and edits that joined it later add
+    // more: an undo takes back the oldest remembered step above the count it leaves, a redo
+    // ends at or above the newest one at or below its count.
     const int Steps = _editor.document()->availableUndoSteps();
-    const int Key = IsRedo ? Steps : Steps + 1;
     const QMarginsF Sheet = _sheet_margins();
-    for (auto It = _page_setup_steps.rbegin(); It != _page_setup_steps.rend(); ++It) {
-        if (It->UndoSteps != Key || (IsRedo && It->SheetAfter != Sheet)) {
-            continue;
+    const PageSetupStep* Stepped = nullptr;
+    if (IsRedo) {
+        for (auto It = _page_setup_steps.crbegin(); It != _page_setup_steps.crend(); ++It) {
+            if (It->UndoSteps <= Steps) {
+                Stepped = It->SheetAfter == Sheet ? &*It : nullptr;
+                break;
+            }
         }
-        const PageSetupState& State = IsRedo ? It->After : It->Before;
-        _document.Open.edit_record([&State](Proposal& Stepped) {
-            Stepped.ThemeName = State.ThemeName;
-            Stepped.PreserveSourceFormatting = State.PreserveSourceFormatting;
-            Stepped.MarginTopCm = State.MarginTopCm;
-            Stepped.MarginBottomCm = State.MarginBottomCm;
-            Stepped.MarginLeftCm = State.MarginLeftCm;
-            Stepped.MarginRightCm = State.MarginRightCm;
-            Stepped.HeaderText = State.HeaderText;
-            Stepped.FooterText = State.FooterText;
-            Stepped.ShowPageNumbers = State.ShowPageNumbers;
-        });
-        // The sheets already show these margins: pushed all at once, they change no undo step.
-        ProposalEditor* Editor = &_editor;
-        Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
-        Editor->set_page_geometry(page_geometry(*Record));
-        Editor->refresh_placeholder_highlights();
-        _editor.viewport()->update();
-        _saving.save_now();
+    } else {
+        for (const PageSetupStep& Each : _page_setup_steps) {
+            if (Each.UndoSteps > Steps) {
+                Stepped = &Each;
+                break;
+            }
+        }
+    }
+    if (Stepped == nullptr) {
         return;
     }
+    const PageSetupState State = IsRedo ? Stepped->After : Stepped->Before;
+    _document.Open.edit_record([&State](Proposal& Edited) {
+        Edited.ThemeName = State.ThemeName;
+        Edited.PreserveSourceFormatting = State.PreserveSourceFormatting;
+        Edited.MarginTopCm = State.MarginTopCm;
+        Edited.MarginBottomCm = State.MarginBottomCm;
+        Edited.MarginLeftCm = State.MarginLeftCm;
+        Edited.MarginRightCm = State.MarginRightCm;
+        Edited.HeaderText = State.HeaderText;
+        Edited.FooterText = State.FooterText;
+        Edited.ShowPageNumbers = State.ShowPageNumbers;
+    });
+    // The sheets already show these margins: pushed all at once, they change no undo step.
+    ProposalEditor* Editor = &_editor;
+    Editor->set_body_font(theme_for(Record->ThemeName).BodyFontFamily, BODY_POINT_SIZE);
+    Editor->set_page_geometry(page_geometry(*Record));
+    _shown = State;
+    Editor->refresh_placeholder_highlights();
+    _editor.viewport()->update();
+    _saving.save_now();
 }

@@ -19,8 +19,9 @@ class QWidget;
 // The open proposal's page set-up on the editor's sheets: its margins, its theme's body
 // font, the A4 sheet with the header and footer strips it reserves, the header and footer
 // command, and the printed text area every fit of the first pages measures against.
-// Nothing here runs from a change or caret slot: the page geometry is pushed when a
-// proposal opens and when an action changes what it depends on. Message boxes are parented
+// Nothing here runs from a change or caret slot: the page geometry is pushed when the open
+// proposal tells a change of its page set-up (a proposal opened, another theme, a template)
+// and when the header and footer command changes the strips. Message boxes are parented
 // to Window. View is the page view the screen made, which outlives this. GUI thread only.
 class PageSetup : public QObject {
     Q_OBJECT
@@ -50,13 +51,9 @@ public:
     // in layout px. None when no model is given and none is open.
     std::optional<QSizeF> page_content_size(const Proposal* ProposalModel = nullptr) const;
     // Settles the cover and the Contents page of the open document. Made inside a caller's
-    // open edit block (a section move), its changes undo with the caller's in one step.
+    // open edit block, its changes undo with the caller's in one step.
     FirstPagesResult settle_first_pages_in_edit_block();
 
-    // Called after a page set-up change pushed its margins onto the sheets: when that made an
-    // undo step of its own, its undo and redo bring Before and the record's present set-up
-    // back onto the record, so that the record and the sheets always agree.
-    void remember_page_setup_step(const PageSetupState& Before);
     // The editor took an undo or redo step that changed the sheets' margins.
     void on_sheet_margins_stepped(bool IsRedo);
 
@@ -70,8 +67,20 @@ private:
         QMarginsF SheetAfter;
     };
     QMarginsF _sheet_margins() const;
+    // Called after a page set-up change pushed its margins onto the sheets: when that made an
+    // undo step of its own, its undo and redo bring Before and the record's present set-up
+    // back onto the record, so that the record and the sheets always agree.
+    void _remember_page_setup_step(const PageSetupState& Before);
+    // The open proposal told a change of its page set-up: the sheets take it, and a command's
+    // change is remembered as the undo step its new margins make.
+    void _follow_page_setup();
+    void _remember_told_step();
 
     QList<PageSetupStep> _page_setup_steps;
+    // The page set-up the sheets show, as last pushed onto them.
+    std::optional<PageSetupState> _shown;
+    // What the sheets showed before a told change whose undo step is still to come.
+    std::optional<PageSetupState> _told_before;
     MakerContext& _document;
     ProposalEditor& _editor;
     MakerSaving& _saving;

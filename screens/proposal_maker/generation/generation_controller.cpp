@@ -425,11 +425,9 @@ void GenerationController::_on_queue_finished() {
     _end_streaming_preview(QString());
     _sections_panel->set_generating(false);
     _clear_badges();
-    _first_pages.settle_first_pages(false);
-    // Told after the first pages settled: the save that follows writes what changed since
-    // the last section's save (on a worker), so the batch's last draft and the settled
-    // pages are on their way to the store once the batch has ended.
-    emit DraftingEnded();
+    // What the batch wrote moved the pages: the first pages settle in its last draft's step,
+    // and the batch is stored with them.
+    _document.Open.tell_structure_changed();
     _document.Open.set_section_badges(_generation_badges);
 }
 

@@ -89,9 +89,6 @@ signals:
     // The drafts a batch placed are in the text and marked done: told once for the drafts of
     // one turn of the event loop, a turn after their marks, so the window answers between.
     void DraftsLanded();
-    // A batch ended: finished, past failed sections, cancelled, or left with its proposal
-    // (told while the proposal being left is still open).
-    void DraftingEnded();
 
 private:
     friend class ProposalMakerProbe;

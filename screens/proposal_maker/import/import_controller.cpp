@@ -10,14 +10,14 @@
 #include "screens/proposal_maker/roles/maker_page_overlay.h"
 
 ImportController::ImportController(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status,
-                                   MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-                                   MakerDrafting& Drafting, MakerFirstPages& FirstPages, QObject* Parent)
+                                   MakerSaving& Saving, MakerNavigation& Navigation, MakerDrafting& Drafting,
+                                   MakerFirstPages& FirstPages, QObject* Parent)
     : ImportFeature(Parent),
       _document(Document),
       _progress(Page.text_view()),
       _reader(Document, Status, Navigation, _progress),
       _review(Document, Saving),
-      _landing(Document, Status, Saving, Pages, Navigation, FirstPages, _review),
+      _landing(Document, Status, Saving, Navigation, FirstPages, _review),
       _check(Document),
       _run(Document, Page, Status, Saving, Drafting, _reader, _landing, _review, _check, _progress) {
     connect(&_reader, &ImportReader::BusyChanged, this, &ImportFeature::ReadingChanged);

@@ -21,8 +21,8 @@ class ImportController : public ImportFeature {
 
 public:
     ImportController(MakerContext& Document, MakerPageOverlay& Page, MakerStatus& Status, MakerSaving& Saving,
-                     MakerPages& Pages, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                     MakerFirstPages& FirstPages, QObject* Parent = nullptr);
+                     MakerNavigation& Navigation, MakerDrafting& Drafting, MakerFirstPages& FirstPages,
+                     QObject* Parent = nullptr);
 
     bool is_available() const override { return true; }
     // Asks for a document and reads it: true when a read was started, false when the command

@@ -27,7 +27,6 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
 #include "screens/proposal_maker/roles/maker_view.h"
@@ -58,12 +57,11 @@ constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
 
 }  // namespace
 
-ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
+ImportLanding::ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
                              MakerNavigation& Navigation, MakerFirstPages& FirstPages, ImportReview& Review)
     : _document(Document),
       _status(Status),
       _saving(Saving),
-      _pages(Pages),
       _navigation(Navigation),
       _first_pages(FirstPages),
       _review(Review) {}
@@ -177,7 +175,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
         _first_pages.tidy_first_pages(true);
         Open.adopt_document_sections();
         // Loading a document resets its page margins: the proposal's go back on.
-        _pages.apply_document_margins();
+        Open.tell_page_setup_changed();
         FinishLater(Open.id());
         return;
     }

@@ -31,8 +31,8 @@ class ImportLanding : public QObject {
     Q_OBJECT
 
 public:
-    ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                  MakerNavigation& Navigation, MakerFirstPages& FirstPages, ImportReview& Review);
+    ImportLanding(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerNavigation& Navigation,
+                  MakerFirstPages& FirstPages, ImportReview& Review);
 
     // Lands Result, read for the import Context it was asked with.
     void land(const std::shared_ptr<ImportReadResult>& Result, const std::shared_ptr<const ImportContext>& Context);
@@ -106,7 +106,6 @@ private:
     MakerContext& _document;
     MakerStatus& _status;
     MakerSaving& _saving;
-    MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;
     ImportReview& _review;

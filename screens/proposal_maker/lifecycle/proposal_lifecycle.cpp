@@ -373,7 +373,7 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             // The margins, the column and the placeholder marks change together: the text
             // is laid out once, after all of them, not after each.
             const auto Restyle = View->hold_restyle();
-            _pages.apply_document_margins();
+            Open.tell_page_setup_changed();
         }
         // Nothing of the load, nor of the proposal left behind, can be undone.
         _document.Open.text().clearUndoRedoStacks();

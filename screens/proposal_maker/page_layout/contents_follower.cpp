@@ -2,6 +2,7 @@
 #include "screens/proposal_maker/page_layout/contents_follower.h"
 
 #include <QScopeGuard>
+#include <QTextDocument>
 #include <QTimer>
 #include <tuple>
 
@@ -22,6 +23,8 @@ ContentsFollower::ContentsFollower(MakerContext& Document, MakerTemplates& Templ
     OpenProposal* Open = &_document.Open;
     // An undo or a redo adds no step: it brings back the numbers of its own step.
     connect(Open, &OpenProposal::UndoStepAdded, this, &ContentsFollower::_follow);
+    // A structural change moves the pages whether or not it left an undo step (a restore).
+    connect(Open, &OpenProposal::StructureSettled, this, &ContentsFollower::_follow);
     connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow_record);
     connect(Open, &OpenProposal::Opened, this, [this] {
         if (_document.Open.record()) {
@@ -83,9 +86,20 @@ void ContentsFollower::_run() {
         return;
     }
     _is_numbering = true;
-    const auto Done = qScopeGuard([this] { _is_numbering = false; });
     // Each numbers only a Contents page of its own kind, in the undo step of the change
-    // that moved the pages.
+    // that moved the pages. With no step to join (the text just opened or restored), the
+    // numbers are part of what was put on the page: Ctrl+Z has nothing to take back.
+    QTextDocument& Text = _document.Open.text();
+    const bool IsWithoutHistory = !Text.isUndoAvailable() && !Text.isRedoAvailable();
+    if (IsWithoutHistory) {
+        Text.setUndoRedoEnabled(false);
+    }
+    const auto Done = qScopeGuard([this, &Text, IsWithoutHistory] {
+        if (IsWithoutHistory) {
+            Text.setUndoRedoEnabled(true);
+        }
+        _is_numbering = false;
+    });
     _templates.refresh_template_contents();
     _import.refresh_import_contents();
 }

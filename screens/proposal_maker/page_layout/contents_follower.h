@@ -12,8 +12,8 @@ class QTimer;
 // Keeps a Contents page's numbers on the pages the headings print on, whichever action moved
 // them and whichever kind of Contents the proposal holds (a template's or the one an import
 // rebuilt): a moment after the last change that can move the pages of the open proposal (an
-// edit that added an undo step, a change of the record's page set-up, a proposal put on the
-// page), once the editor has counted its pages again and no opening is on its way, it numbers
+// edit that added an undo step, a structural change, a change of the record's page set-up, a
+// proposal put on the page), once the editor has counted its pages again and no opening is on its way, it numbers
 // both kinds. A burst of changes gives one run; the edits it makes itself start none. While a
 // document is imported (read, landed or its sections written) it follows nothing: the import
 // numbers its Contents itself, at the end of its landing and of its writing. GUI thread only.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -61,9 +62,23 @@ PageLayout::PageLayout(MakerContext& Document, MakerPages& Pages)
             _cover_edit_timer->start();
         }
     });
-    // A page put in, new fonts or margins change what fits on the cover and the Contents page.
-    connect(&_document.Open, &OpenProposal::StructureChanged, this,
-            [this](bool IsContentsAnnounced) { _structure_settling = settle_first_pages(IsContentsAnnounced); });
+    // A page put in, new fonts or margins change what fits on the cover and the Contents page:
+    // settled in the command's own undo step, so one Ctrl+Z takes the change and its
+    // settling back together.
+    connect(&_document.Open, &OpenProposal::StructureChanged, this, [this](bool IsContentsAnnounced) {
+        // With no step to join (a restore starts a new history), the settling's own edits
+        // are steps only when they change something.
+        QTextDocument& Text = _document.Open.text();
+        std::optional<QTextCursor> Step;
+        if (Text.isUndoAvailable()) {
+            Step.emplace(&Text);
+            Step->joinPreviousEditBlock();
+        }
+        _structure_settling = settle_first_pages(IsContentsAnnounced);
+        if (Step) {
+            Step->endEditBlock();
+        }
+    });
 }
 
 void PageLayout::_settle_edited_cover() {

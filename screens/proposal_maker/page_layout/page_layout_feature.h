@@ -23,8 +23,8 @@ public:
     // an open proposal or when the pass failed (then it is logged and nothing is shown).
     virtual std::optional<FirstPagesResult> settle_first_pages(bool IsAnnounced = false) = 0;
     // What the settling after the open proposal's last structural change changed (the layout
-    // settles the first pages on each, see OpenProposal::tell_structure_changed); none when
-    // it failed or none has been told.
+    // settles the first pages on each, in the undo step of the command that told it, see
+    // OpenProposal::tell_structure_changed); none when it failed or none has been told.
     virtual std::optional<FirstPagesResult> structure_settling() const = 0;
     // Whether a section inserted at Position begins a new page: the printed page above it is
     // nearly full. False without an open proposal or once the screen is going away.

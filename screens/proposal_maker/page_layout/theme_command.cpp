@@ -46,7 +46,6 @@ void ThemeCommand::on_theme_clicked() {
             return;
         }
         const Proposal& Open = *_document.Open.record();
-        const PageSetupState Before = page_setup_of(Open);
         _document.Open.edit_record([&Picker, Theme](Proposal& Themed) {
             // No answer means the question was not asked: the stored flag stays as it is.
             if (const std::optional<bool> KeepSource = Picker.keep_source_formatting()) {
@@ -63,8 +62,7 @@ void ThemeCommand::on_theme_clicked() {
         // what the writer's two undos take back (the proposal keeps the theme's margins).
         // Margins, fonts and pictures each change the whole text: it is laid out once, after.
         const auto Restyle = _loading.hold_restyle();
-        _pages.apply_document_margins();
-        _pages.remember_page_setup_step(Before);
+        _document.Open.tell_page_setup_changed();
         QTextDocument& Document = _document.Open.text();
         if (!Open.PreserveSourceFormatting) {
             apply_theme_to_document(Document, *Theme);

@@ -27,9 +27,6 @@
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_saving.h"
-#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/body_typography.h"
@@ -61,20 +58,16 @@ QTextCursor select_block_text(QTextDocument* Document, const QTextBlock& Block) 
 
 }  // namespace
 
-SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving,
-                                       MakerPages& Pages, MakerNavigation& Navigation, MakerPanel& Panel,
-                                       MakerFirstPages& FirstPages, MakerImport& Import, MakerTemplates& Templates,
+SectionsController::SectionsController(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation,
+                                       MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
                                        SectionsPanel* SectionsPage, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
-      _saving(Saving),
-      _pages(Pages),
       _navigation(Navigation),
       _panel(Panel),
       _first_pages(FirstPages),
       _import(Import),
-      _templates(Templates),
       _sections_panel(SectionsPage) {
     _panel_refresh_timer = new QTimer(this);
     _panel_refresh_timer->setSingleShot(true);
@@ -220,7 +213,8 @@ void SectionsController::on_section_move_requested(const QString& Name, const QS
 
     _reorder_import_plan_to_document();
     refresh_sections();
-    _saving.save_now();
+    // The first pages settle in the move's step; the Contents numbers follow the pages.
+    _document.Open.tell_structure_changed();
     const QString Where = BeforeName.isEmpty() ? QStringLiteral("to the end") : QStringLiteral("before ") + BeforeName;
     show_toast(_document.Screen,
                QStringLiteral("Moved ") + Name + QStringLiteral(" ") + Where + QStringLiteral(" \u00B7 Ctrl+Z to undo"),
@@ -232,9 +226,6 @@ void SectionsController::_after_section_moved_in_edit_block() {
     renumber_sections(Document);
     refill_template_contents(Document);
     reorder_contents_rows(Document, _import_contents_row_key());
-    _pages.settle_first_pages_in_edit_block();
-    _import.refresh_import_contents();
-    _templates.refresh_template_contents();
 }
 
 ContentsRowKey SectionsController::_import_contents_row_key() const {
@@ -374,12 +365,11 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
                                                           _first_pages.new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
     _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
-    _first_pages.settle_first_pages(false);
+    _document.Open.tell_structure_changed();
     refresh_sections();
     if (HeadingStart >= 0) {
         _focus_heading(HeadingStart);
     }
-    _saving.save_now();
 }
 
 void SectionsController::on_section_jump_requested(const QString& SectionName) {
@@ -468,5 +458,5 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
     _document.Open.origin_hints().remove(SectionName);
-    _saving.save_now();
+    _document.Open.tell_structure_changed();
 }

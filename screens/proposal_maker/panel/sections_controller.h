@@ -28,9 +28,8 @@ class SectionsController : public QObject {
 
 public:
     // SectionsPage is the right panel's Sections checklist.
-    SectionsController(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                       MakerNavigation& Navigation, MakerPanel& Panel, MakerFirstPages& FirstPages, MakerImport& Import,
-                       MakerTemplates& Templates, SectionsPanel* SectionsPage, QObject* Parent);
+    SectionsController(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation, MakerPanel& Panel,
+                       MakerFirstPages& FirstPages, MakerImport& Import, SectionsPanel* SectionsPage, QObject* Parent);
 
     // Shows the sections as they stand now.
     void refresh_sections();
@@ -57,7 +56,8 @@ signals:
 private:
     bool _is_alive() const;
     void _perform_panel_refresh();
-    // Runs inside the move's edit block after the sections moved; an error leaves it.
+    // Runs inside the move's edit block after the sections moved (their numbers, the
+    // Contents rows with them); an error leaves it.
     void _after_section_moved_in_edit_block();
     ContentsRowKey _import_contents_row_key() const;
     void _reorder_import_plan_to_document();
@@ -66,19 +66,17 @@ private:
     // Where a new section's heading goes: at a section boundary, after the section that
     // holds the caret (with its sub-sections for a top-level heading), never inside a body.
     int _insertion_position(const QString& SectionName, const QList<SectionStatus>& Sections, int Level) const;
-    // Inserts SectionName's heading (and one empty paragraph) at a section boundary; then
-    // settles the first pages, repaints, focuses the heading and saves.
+    // Inserts SectionName's heading (and one empty paragraph) at a section boundary, tells the
+    // open proposal the structural change (the first pages settle, it is stored), repaints
+    // and focuses the heading.
     void _insert_section_at_caret(const QString& SectionName, const QList<SectionStatus>& Sections, int Level);
 
     MakerContext& _document;
     MakerStatus& _status;
-    MakerSaving& _saving;
-    MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerPanel& _panel;
     MakerFirstPages& _first_pages;
     MakerImport& _import;
-    MakerTemplates& _templates;
     SectionsPanel* _sections_panel = nullptr;
     QTimer* _panel_refresh_timer = nullptr;
     // What the panel shows, without positions: the same again is not rendered again.

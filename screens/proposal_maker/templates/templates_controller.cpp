@@ -192,7 +192,6 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
     ApplyResult Result;
     QTextDocument* Document = &_document.Open.text();
     const TemplateFields FieldsBefore = TemplateFields::of(*Record);
-    const PageSetupState PageSetupBefore = page_setup_of(*Record);
     // The new page margins and the placeholder marks of step 15 change the document too: they
     // join the apply's undo step, so one Ctrl+Z takes the whole document back.
     std::optional<EditBlockGuard> Step(std::in_place, QTextCursor(Document));
@@ -248,11 +247,12 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
     Document->appendUndoItem(new TemplateFieldsUndo(_document.Open, FieldsBefore, TemplateFields::of(*Record)));
 
     _document.Open.adopt_document_sections();
-    _pages.apply_document_margins();
+    // The sheets take the new margins in the apply's step; the theme, margins and strips come
+    // back with them on Ctrl+Z.
+    _document.Open.tell_page_setup_changed();
     Step.reset();
-    // The theme, margins and strips come back with the sheets' margins on Ctrl+Z.
-    _pages.remember_page_setup_step(PageSetupBefore);
-    _saving.save_now();
+    // The first pages settle to the new pages in the apply's step, and the apply is stored.
+    _document.Open.tell_structure_changed();
     show_toast(_document.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {},
                10000);
     return true;

@@ -10,7 +10,6 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
-#include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
@@ -19,14 +18,9 @@
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
-VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
-                                 MakerNavigation& Navigation, MakerFirstPages& FirstPages, QObject* Parent)
-    : QObject(Parent),
-      _document(Document),
-      _saving(Saving),
-      _pages(Pages),
-      _navigation(Navigation),
-      _first_pages(FirstPages) {}
+VersionCommands::VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation,
+                                 MakerFirstPages& FirstPages, QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _navigation(Navigation), _first_pages(FirstPages) {}
 
 void VersionCommands::on_save_version_clicked() {
     if (!_document.Checks.require_open_proposal()) {
@@ -78,12 +72,17 @@ void VersionCommands::on_proposal_restored(const Proposal& RestoredProposal) {
         if (!Open.adopt_offered_text(RestoredProposal.ContentHtml)) {
             View.load_html(RestoredProposal.ContentHtml);
         }
+        // Loading resets the sheets' margins: the proposal's go back on before the first pages
+        // are measured on them.
+        Open.tell_page_setup_changed();
         _navigation.typography().typeset_loaded_document();
         _first_pages.tidy_first_pages(false);
         View.refresh_placeholder_highlights();
-        _pages.apply_document_margins();
         // Undo never leads back to the text from before the restore, nor into the reload.
         _document.Open.text().clearUndoRedoStacks();
         Open.settle_loaded();
     }
+    // Another text is on the pages: its first pages as settled and its Contents numbers are
+    // stored.
+    Open.tell_structure_changed();
 }

@@ -15,7 +15,7 @@ class VersionCommands : public QObject {
     Q_OBJECT
 
 public:
-    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
+    VersionCommands(MakerContext& Document, MakerSaving& Saving, MakerNavigation& Navigation,
                     MakerFirstPages& FirstPages, QObject* Parent = nullptr);
 
     // Asks a label and stores a manual version of the text on screen.
@@ -30,7 +30,6 @@ public:
 private:
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerPages& _pages;
     MakerNavigation& _navigation;
     MakerFirstPages& _first_pages;
 };

@@ -1,5 +1,8 @@
-// What follows every edit that moves the pages, whichever command made it: the Contents page
-// lists the headings with the pages they print on, and the change reaches the store. Each
+// What follows every edit that moves the pages, whichever command made it (a page put in,
+// another theme, the header and footer, a restored version, a template applied, a section
+// Generate wrote, a section moved or added, typing): the Contents page lists the headings
+// with the pages they print on, the first pages are settled, the change reaches the store,
+// and one Ctrl+Z and one Ctrl+Y of a command's single step leave all of it so. Each
 // command is run through the screen as a writer runs it, on a proposal with a cover, a
 // Contents page and its sections: one made from a template's rows, and one imported from
 // another organisation's Word proposal, whose Contents the import rebuilt.
@@ -7,29 +10,46 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <tuple>
 
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/editor/header_footer_dialog.h"
+#include "screens/proposal_maker/editor/page_setup.h"
+#include "screens/proposal_maker/generation/generation_controller.h"
+#include "screens/proposal_maker/generation/generation_queue.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/maker_constants.h"
+#include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
+#include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_controller.h"
+#include "screens/proposal_maker/versions/version_commands.h"
+#include "services/ai/ai_text_provider.h"
+#include "services/document/contents_fit.h"
 #include "services/document/contents_page.h"
 #include "services/document/document_anchors.h"
 #include "services/document/template_document.h"
@@ -39,6 +59,7 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/sections_panel_probe.h"
 #include "utils/text_utils.h"
 #include "widgets/dialogs.h"
 
@@ -100,6 +121,21 @@ public:
 
     QTextEdit& editor() const { return *maker_text_view(&maker()); }
     EditorView& view() const { return ProposalMakerProbe::view(maker()); }
+    // The headings a template's Contents lists: each row names its heading.
+    QList<QTextBlock> headings_named_in_rows() const {
+        QList<QTextBlock> Headings;
+        for (const auto& Row : template_document::_contents_rows(document())) {
+            const QString Name = without_zero_width(Row.first.text()).trimmed();
+            QTextBlock Found;
+            for (QTextBlock Block = document().begin(); Block.isValid() && !Found.isValid(); Block = Block.next()) {
+                if (Block.blockFormat().headingLevel() > 0 && Block.text() == Name) {
+                    Found = Block;
+                }
+            }
+            Headings << Found;
+        }
+        return Headings;
+    }
     QTextDocument& document() const { return *editor().document(); }
 
     // The page each listed heading prints on, counted from the first page after the cover.
@@ -114,6 +150,52 @@ public:
     bool is_contents_current() const {
         return view().is_page_count_settled() && !view().is_page_recount_due() && contents_numbers() == heading_pages();
     }
+    // Settling the first pages once more would change nothing: the cover fills its page and
+    // the Contents page stands alone on one.
+    bool is_first_pages_settled() const {
+        const std::unique_ptr<QTextDocument> Copy(document().clone());
+        return !settle_first_pages(*Copy, ProposalMakerProbe::pages(maker()).page_content_size()).IsChanged();
+    }
+    // The rule after every command, and after its undo and redo, once nothing that follows a
+    // change is still waiting for its pause.
+    bool is_consistent() const {
+        return !maker().findChild<ContentsFollower*>()->is_due() &&
+               !ProposalMakerProbe::cover_edit_timer(maker())->isActive() && is_contents_current() &&
+               is_first_pages_settled() && is_stored();
+    }
+    std::string told() const {
+        const std::unique_ptr<QTextDocument> Copy(document().clone());
+        const FirstPagesResult Settling =
+            settle_first_pages(*Copy, ProposalMakerProbe::pages(maker()).page_content_size());
+        return "Contents " + contents_numbers().join(u' ').toStdString() + ", headings on " +
+               heading_pages().join(u' ').toStdString() + (Settling.IsCoverFitted ? ", cover unfitted" : "") +
+               (Settling.IsContentsIsolated ? ", Contents not alone" : "") +
+               (Settling.IsContentsFitted ? ", Contents unfitted" : "") + (is_stored() ? "" : ", not stored");
+    }
+    // The names of the headings the Contents lists, top to bottom.
+    QStringList listed_names() const {
+        QStringList Names;
+        for (const QTextBlock& Heading : listed_headings()) {
+            Names << Heading.text();
+        }
+        return Names;
+    }
+
+    // The name the Sections panel gives the section that Heading opens.
+    QString section_name(const QTextBlock& Heading) const {
+        for (const SectionStatus& Section : ProposalMakerProbe::open(maker()).sections()) {
+            if (Section.HeadingBlock && Section.HeadingBlock->StartPosition == Heading.position()) {
+                return Section.Name;
+            }
+        }
+        return Heading.text();
+    }
+
+    // The version stored as the proposal was opened, which the restore brings back.
+    std::optional<qint64> OpenedVersion;
+    // The catalogue the template command reads.
+    QTemporaryDir Catalogue;
+
     bool is_stored() const {
         const OpenProposal& Open = ProposalMakerProbe::open(maker());
         const std::optional<Proposal> Stored =
@@ -174,19 +256,7 @@ public:
         }
         return Numbers;
     }
-    QList<QTextBlock> listed_headings() const override {
-        QList<QTextBlock> Headings;
-        for (const QString& Name : SECTION_NAMES) {
-            QTextBlock Found;
-            for (QTextBlock Block = document().begin(); Block.isValid() && !Found.isValid(); Block = Block.next()) {
-                if (Block.blockFormat().headingLevel() > 0 && Block.text() == Name) {
-                    Found = Block;
-                }
-            }
-            Headings << Found;
-        }
-        return Headings;
-    }
+    QList<QTextBlock> listed_headings() const override { return headings_named_in_rows(); }
 
 protected:
     qint64 _proposal_id = 0;
@@ -220,7 +290,10 @@ public:
         for (const QString& Row : contents_row_ids(document())) {
             Headings << Anchors.value(section_anchor(Row));
         }
-        return Headings;
+        // A template applied writes a Contents of its own kind, whose rows name the headings.
+        const bool IsImportsKind = std::all_of(Headings.cbegin(), Headings.cend(),
+                                               [](const QTextBlock& Heading) { return Heading.isValid(); });
+        return IsImportsKind ? Headings : headings_named_in_rows();
     }
 };
 
@@ -229,6 +302,10 @@ struct StructuralCommand {
     std::function<void(StructuralEdits&)> Run;
     // A command that changes the structure saves it at once; typing waits for the pause.
     bool IsSavedAtOnce = true;
+    // Typing and a theme are many undo steps (a theme's margins, fonts and pictures), and
+    // what follows them joins the last: one Ctrl+Z of a command's single step takes the
+    // numbers and the settled first pages back with it.
+    bool IsOneUndoStep = true;
 };
 
 void run_insert(StructuralEdits& Screen, const QString& Key, std::function<int(QDialog&)> Exec) {
@@ -271,7 +348,8 @@ const QList<StructuralCommand> COMMANDS = {
              }
              return int(QDialog::Rejected);
          });
-     }},
+     },
+     true, false},
     {"a header and a footer",
      [](StructuralEdits& Screen) {
          Screen.click("RibbonHeaderFooter", [](QDialog& Dialog) {
@@ -281,6 +359,59 @@ const QList<StructuralCommand> COMMANDS = {
                  ->setText(QStringLiteral("Rural Water Trust \u00b7 registered charity 1184"));
              return int(QDialog::Accepted);
          });
+     }},
+    {"a restored version",
+     [](StructuralEdits& Screen) {
+         const qint64 Id = *ProposalMakerProbe::open(Screen.maker()).record()->Id;
+         ProposalMakerProbe::versions(Screen.maker())
+             .on_proposal_restored(ProposalRepository().restore_version(Id, *Screen.OpenedVersion, CREATED_BY));
+     }},
+    {"a template applied",
+     [](StructuralEdits& Screen) {
+         // A funder's template of the proposal's own sections, in another theme.
+         QStringList Sections;
+         for (const QString& Name : Screen.listed_names()) {
+             Sections << QStringLiteral("{\"Heading\": \"%1\"}").arg(Name);
+         }
+         const QString Path = Screen.Catalogue.filePath(QStringLiteral("catalogue.json"));
+         QFile File(Path);
+         ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         File.write(QStringLiteral(R"({"CheckedOn": "2026-12-07", "Categories": [{"Key": "A", "Label": "Funders"}],
+             "Templates": [{"Id": "fund", "Number": 1, "Name": "Rural Water Fund", "Category": "A",
+             "Kind": "best_practice", "Theme": "Modern Blue", "Sections": [%1]}]})")
+                        .arg(Sections.join(QStringLiteral(", ")))
+                        .toUtf8());
+         File.close();
+         ProposalMakerProbe::services(Screen.maker()).Templates = ProposalTemplateRepository(Path);
+         ASSERT_TRUE(ProposalMakerProbe::apply_template_to_current(*Screen.maker().findChild<TemplatesController*>(),
+                                                                   QStringLiteral("fund")));
+     }},
+    {"a section drafted by Generate",
+     [](StructuralEdits& Screen) {
+         ProposalMakerProbe::set_generation_provider(Screen.maker(),
+                                                     [] { return std::make_unique<OfflineTextProvider>(); });
+         ProposalMakerProbe::generation(Screen.maker())
+             .start_generation({Screen.section_name(Screen.listed_headings().value(1))});
+         SectionsPanel& Panel = *maker_sections_panel(&Screen.maker());
+         ASSERT_TRUE(QTest::qWaitFor([&Panel] { return !SectionsPanelProbe::is_generating(Panel); }, 20000));
+     }},
+    {"the last section moved before the second",
+     [](StructuralEdits& Screen) {
+         const QList<QTextBlock> Headings = Screen.listed_headings();
+         // The headings' numbers follow their places: the name after the number moves.
+         const auto unnumbered = [](const QString& Heading) {
+             return QString(Heading).remove(QRegularExpression(QStringLiteral("^\\d+\\.\\s*")));
+         };
+         const QString Moving = unnumbered(Headings.last().text());
+         emit maker_sections_panel(&Screen.maker())
+             ->SectionMoveRequested(Screen.section_name(Headings.last()), Screen.section_name(Headings.value(1)));
+         ASSERT_EQ(unnumbered(Screen.listed_names().value(1)), Moving);
+     }},
+    {"a section added from the checklist",
+     [](StructuralEdits& Screen) {
+         // The caret in the summary: the new section follows it.
+         Screen.editor().setTextCursor(QTextCursor(Screen.listed_headings().value(0).next()));
+         emit maker_sections_panel(&Screen.maker())->SectionCheckboxClicked(QStringLiteral("Sustainability"));
      }},
     {"a page of text typed into the summary",
      [](StructuralEdits& Screen) {
@@ -297,7 +428,7 @@ const QList<StructuralCommand> COMMANDS = {
                                 "spare parts bought, and report to the village assembly on the fund's balance."));
          }
      },
-     false},
+     false, false},
 };
 
 }  // namespace
@@ -309,6 +440,10 @@ void run_every_command(StructuralEdits& Screen) {
         << Screen.contents_numbers().join(u' ').toStdString() << " / "
         << Screen.heading_pages().join(u' ').toStdString();
     const QStringList FirstPages = Screen.heading_pages();
+    const Proposal& Opened = *ProposalMakerProbe::open(Screen.maker()).record();
+    Screen.OpenedVersion =
+        ProposalRepository().create_version(Opened, QStringLiteral("As opened"), VERSION_TRIGGER_MANUAL, CREATED_BY).Id;
+    QTextEdit& Editor = Screen.editor();
     for (const StructuralCommand& Command : COMMANDS) {
         SCOPED_TRACE(Command.Name);
         // A command changes the text, or the page set-up alone (the header and footer).
@@ -324,9 +459,17 @@ void run_every_command(StructuralEdits& Screen) {
             EXPECT_FALSE(ProposalMakerProbe::open(Screen.maker()).has_unsaved_changes());
             EXPECT_TRUE(ProposalMakerProbe::open(Screen.maker()).last_saved_at());
         }
-        EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_contents_current() && Screen.is_stored(); }, 10000))
-            << "Contents " << Screen.contents_numbers().join(u' ').toStdString() << ", headings on "
-            << Screen.heading_pages().join(u' ').toStdString() << (Screen.is_stored() ? "" : ", not stored");
+        EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_consistent(); }, 10000)) << Screen.told();
+        if (!Command.IsOneUndoStep) {
+            continue;
+        }
+        // One Ctrl+Z and one Ctrl+Y each leave the pages as consistent as the command did.
+        for (const char* Key : {"Ctrl+Z", "Ctrl+Y"}) {
+            SCOPED_TRACE(Key);
+            Editor.setFocus();
+            QTest::keySequence(&Editor, QKeySequence(QString::fromLatin1(Key)));
+            EXPECT_TRUE(QTest::qWaitFor([&Screen] { return Screen.is_consistent(); }, 10000)) << Screen.told();
+        }
     }
     // The commands moved the sections on: the numbers did follow a change.
     EXPECT_NE(Screen.heading_pages(), FirstPages);

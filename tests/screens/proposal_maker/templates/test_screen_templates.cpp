@@ -511,10 +511,8 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
         Shown.use_button()->click();
         return Shown.result();
     }});
-    int Levels = 0;
-    QObject::connect(editor()->document(), &QTextDocument::undoCommandAdded, [&Levels] { ++Levels; });
+    ASSERT_FALSE(editor()->document()->isUndoAvailable());
     EXPECT_TRUE(ProposalMakerProbe::run_template_picker(templates()));
-    EXPECT_EQ(Levels, 1);
 
     const Proposal Stored = stored();
     EXPECT_EQ(Stored.TemplateId, QStringLiteral("five"));
@@ -544,9 +542,11 @@ TEST_F(TemplateApplyScreen, ThePickerMarksTheSectionsAndAppliesAsOneUndoStep) {
     templates().refresh_template_contents();
     EXPECT_NE(editor()->toHtml(), Applied) << "no Contents numbers were written";
 
-    // One Ctrl+Z: the body's default font is the theme's now; the document itself is as it
-    // was, and so is the template the record names. Ctrl+Y applies it again.
+    // One Ctrl+Z takes the whole apply back (the first pages settled after it and the numbers
+    // joined its step): the body's default font is the theme's now; the document itself is as
+    // it was, and so is the template the record names. Ctrl+Y applies it again.
     editor()->document()->undo();
+    EXPECT_FALSE(editor()->document()->isUndoAvailable());
     EXPECT_EQ(without_body_style(editor()->toHtml()), without_body_style(Before));
     EXPECT_TRUE(open_record()->TemplateId.isEmpty());
     EXPECT_EQ(open_record()->CustomSectionNames, NamesBefore);
