@@ -24,10 +24,6 @@ void MakerRoles::tidy_first_pages(bool IsSettled) {
     _layout->tidy_first_pages(IsSettled);
 }
 
-Proposal MakerRoles::proposal_as_templated(const ThemeDefinition& Theme) const {
-    return _layout->proposal_as_templated(Theme);
-}
-
 // ---- The budget -----------------------------------------------------------------------
 
 void MakerRoles::load_budget() {

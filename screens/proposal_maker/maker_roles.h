@@ -95,7 +95,6 @@ public:
     std::optional<FirstPagesResult> structure_settling() const override;
     bool new_section_starts_page(int Position) const override;
     void tidy_first_pages(bool IsSettled) override;
-    Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;
 
     void load_budget() override;
     bool budget_is_empty() const override;

@@ -72,7 +72,7 @@ ProposalMakerScreen::ProposalMakerScreen(const AppContext& Context, QWidget* par
     _set_budget(std::make_unique<BudgetController>(*_document, Roles, Roles));
     _set_answers(std::make_unique<AnswersController>(*_document, Roles));
     if (QFileInfo::exists(_services.Templates.path())) {
-        _set_templates(std::make_unique<TemplatesController>(*_document, Roles, Roles, Roles, Roles));
+        _set_templates(std::make_unique<TemplatesController>(*_document, Roles, Roles, Roles));
     } else {
         _set_templates(std::make_unique<NullTemplates>());
     }
@@ -162,7 +162,17 @@ void ProposalMakerScreen::_make_parts() {
     QObject* const Parts = _part_owner.get();
     MakerRoles& Roles = *_roles;
     _visuals = new VisualEditing(*_document, Roles, Parts);
-    _insert_page = new InsertPageCommand(*_document, Roles, Roles, Roles, _ribbon->insert_page_button(), Parts);
+    // Whichever Contents page the proposal holds follows every change that moves the pages.
+    _contents = new ContentsFollower(*_document, Parts);
+    // A long import's landing and writing change the document in many turns; a numbering
+    // between them would read the whole document again each time.
+    _contents->hold_while([this] { return _roles->is_importing(); });
+    // Each numbers only a Contents page of its own kind; whichever feature is in place is asked.
+    connect(_contents, &ContentsFollower::NumbersDue, this, [this] {
+        _roles->refresh_template_contents();
+        _roles->refresh_import_contents();
+    });
+    _insert_page = new InsertPageCommand(*_document, Roles, Roles, *_contents, _ribbon->insert_page_button(), Parts);
     _sections = new SectionsController(*_document, Roles, Roles, Roles, Roles, Roles, _panel->sections_panel(), Parts);
     _donor_reqs = new DonorReqsController(*_document, Roles, _panel->donor_reqs_panel(),
                                           _status_band->donor_reqs_warning_label(), Parts);
@@ -177,8 +187,6 @@ void ProposalMakerScreen::_make_parts() {
     _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
     _preview = new PreviewCommand(*_document, Roles, Parts);
     _autosave = new Autosave(*_document, Parts);
-    // Whichever Contents page the proposal holds follows every change that moves the pages.
-    new ContentsFollower(*_document, Roles, Roles, Parts);
     _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *_view, Roles, Parts);
     _versions = new VersionCommands(*_document, Roles, Roles, Roles, Parts);

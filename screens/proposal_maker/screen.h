@@ -26,6 +26,7 @@ class FormatCommands;
 class GenerationController;
 class HeaderBar;
 class ImportFeature;
+class ContentsFollower;
 class InsertPageCommand;
 class MakerContext;
 class MakerRoles;
@@ -180,6 +181,7 @@ private:
     ExportCommand* _export = nullptr;
     VisualEditing* _visuals = nullptr;
     InsertPageCommand* _insert_page = nullptr;
+    ContentsFollower* _contents = nullptr;
     PreviewCommand* _preview = nullptr;
     ThemeCommand* _theme = nullptr;
     VersionCommands* _versions = nullptr;

@@ -9,13 +9,9 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_import.h"
-#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 
-ContentsFollower::ContentsFollower(MakerContext& Document, MakerTemplates& Templates, MakerImport& Import,
-                                   QObject* Parent)
-    : QObject(Parent), _document(Document), _templates(Templates), _import(Import) {
+ContentsFollower::ContentsFollower(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {
     _pause = new QTimer(this);
     _pause->setSingleShot(true);
     _pause->setInterval(CONTENTS_REFRESH_DELAY_MS);
@@ -42,7 +38,7 @@ void ContentsFollower::_follow() {
     const OpenProposal& Open = _document.Open;
     // An opening on its way is numbered once it ends (Opened): an edit of the text meanwhile
     // would make it find the sections again.
-    if (_is_numbering || !Open.is_open() || Open.is_loading() || !Open.is_opened() || _is_import_numbering()) {
+    if (_is_numbering || !Open.is_open() || Open.is_loading() || !Open.is_opened() || _is_held_now()) {
         return;
     }
     // The slot only restarts the pause: the document may be mid-change here.
@@ -69,14 +65,8 @@ void ContentsFollower::_follow_record() {
     _follow();
 }
 
-bool ContentsFollower::_is_import_numbering() const {
-    // A long import's landing and writing run change the document in many turns; a run
-    // between them would read the whole document again each time.
-    return _import.is_importing();
-}
-
 void ContentsFollower::_run() {
-    if (!_document.is_alive() || !_document.Open.is_open() || !_document.Open.is_opened() || _is_import_numbering()) {
+    if (!_document.is_alive() || !_document.Open.is_open() || !_document.Open.is_opened() || _is_held_now()) {
         return;
     }
     // The numbers are the pages the editor counts, a moment after an edit (longer for a
@@ -85,6 +75,18 @@ void ContentsFollower::_run() {
         _pause->start();
         return;
     }
+    _number();
+}
+
+void ContentsFollower::number_now() {
+    if (_is_numbering || !_document.is_alive() || !_document.Open.is_open() || _is_held_now()) {
+        return;
+    }
+    _pause->stop();
+    _number();
+}
+
+void ContentsFollower::_number() {
     _is_numbering = true;
     // Each numbers only a Contents page of its own kind, in the undo step of the change
     // that moved the pages. With no step to join (the text just opened or restored), the
@@ -100,6 +102,5 @@ void ContentsFollower::_run() {
         }
         _is_numbering = false;
     });
-    _templates.refresh_template_contents();
-    _import.refresh_import_contents();
+    emit NumbersDue();
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "screens/proposal_maker/editor/page_setup_state.h"
 
 class MakerContext;
-class MakerImport;
-class MakerTemplates;
 class QTimer;
 
 // Keeps a Contents page's numbers on the pages the headings print on, whichever action moved
@@ -14,28 +13,39 @@ class QTimer;
 // rebuilt): a moment after the last change that can move the pages of the open proposal (an
 // edit that added an undo step, a structural change, a change of the record's page set-up, a
 // proposal put on the page), once the editor has counted its pages again and no opening is on its way, it numbers
-// both kinds. A burst of changes gives one run; the edits it makes itself start none. While a
-// document is imported (read, landed or its sections written) it follows nothing: the import
-// numbers its Contents itself, at the end of its landing and of its writing. GUI thread only.
+// both kinds (NumbersDue: whoever holds a Contents page of its own kind numbers it then). A burst
+// of changes gives one run; the edits made in NumbersDue start none. While a document is
+// imported (read, landed or its sections written: see hold_while) it follows nothing: the
+// import numbers its Contents itself, at the end of its landing and of its writing. GUI thread
+// only.
 class ContentsFollower : public QObject {
     Q_OBJECT
 
 public:
-    ContentsFollower(MakerContext& Document, MakerTemplates& Templates, MakerImport& Import, QObject* Parent);
+    ContentsFollower(MakerContext& Document, QObject* Parent);
 
     // Whether a run is waiting for its pause to end.
     bool is_due() const;
+    // Numbers every Contents page at once (a command that shows one), unless a numbering is
+    // on its way or changes are held.
+    void number_now();
+    // While IsHeld answers true, changes are left to whoever makes them (an import under way).
+    void hold_while(std::function<bool()> IsHeld) { _is_held = std::move(IsHeld); }
+
+signals:
+    // The pages may have moved: each Contents page is numbered again now, inside the undo step
+    // of the change that moved them (or in none, when the text has no history).
+    void NumbersDue();
 
 private:
     void _follow();
     void _follow_record();
     void _run();
-    // Whether changes are left to the import under way.
-    bool _is_import_numbering() const;
+    void _number();
+    bool _is_held_now() const { return _is_held && _is_held(); }
 
     MakerContext& _document;
-    MakerTemplates& _templates;
-    MakerImport& _import;
+    std::function<bool()> _is_held;
     bool _is_numbering = false;
     // The page set-up of the record as last seen.
     PageSetupState _setup;

@@ -17,12 +17,12 @@
 
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/page_layout/insert_page.h"
 #include "screens/proposal_maker/page_layout/insert_position_dialog.h"
 #include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
-#include "screens/proposal_maker/roles/maker_templates.h"
 #include "screens/proposal_maker/roles/maker_view.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_page.h"
@@ -79,12 +79,12 @@ QTextBlockFormat first_block_format(const QString& Html) {
 }  // namespace
 
 InsertPageCommand::InsertPageCommand(MakerContext& Document, MakerPages& Pages, MakerFirstPages& FirstPages,
-                                     MakerTemplates& Templates, const QPushButton* MenuButton, QObject* Parent)
+                                     ContentsFollower& Contents, const QPushButton* MenuButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _pages(Pages),
       _first_pages(FirstPages),
-      _templates(Templates),
+      _contents(Contents),
       _menu_button(MenuButton) {}
 
 void InsertPageCommand::on_insert_page_menu() {
@@ -166,7 +166,7 @@ bool InsertPageCommand::_show_existing_contents_page() {
         return false;
     }
     // The numbers are written inside the Contents page, after where the caret goes.
-    _templates.refresh_template_contents();
+    _contents.number_now();
     const ContentsPage& First = Pages.first();
     _show_position(First.HeadingPosition >= 0 ? First.HeadingPosition : First.Start);
     show_toast(_document.Screen, CONTENTS_EXISTS_TEXT, QStringLiteral("info"));

@@ -7,6 +7,7 @@
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
+class ContentsFollower;
 class InsertPositionDialog;
 class MakerContext;
 class QPushButton;
@@ -22,8 +23,8 @@ class InsertPageCommand : public QObject {
 
 public:
     // MenuButton is the ribbon's "Insert page" button, the menu drops under it.
-    InsertPageCommand(MakerContext& Document, MakerPages& Pages, MakerFirstPages& FirstPages, MakerTemplates& Templates,
-                      const QPushButton* MenuButton, QObject* Parent = nullptr);
+    InsertPageCommand(MakerContext& Document, MakerPages& Pages, MakerFirstPages& FirstPages,
+                      ContentsFollower& Contents, const QPushButton* MenuButton, QObject* Parent = nullptr);
 
     // The ribbon button's menu, dropped under it; with no proposal open, says so instead.
     void on_insert_page_menu();
@@ -51,6 +52,6 @@ private:
     MakerContext& _document;
     MakerPages& _pages;
     MakerFirstPages& _first_pages;
-    MakerTemplates& _templates;
+    ContentsFollower& _contents;
     const QPushButton* _menu_button = nullptr;
 };

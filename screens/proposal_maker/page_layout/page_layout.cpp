@@ -152,21 +152,3 @@ void PageLayout::tidy_first_pages(bool IsSettled) {
         _measure_settled_cover_soon();
     }
 }
-
-Proposal PageLayout::proposal_as_templated(const ThemeDefinition& Theme) const {
-    Proposal Copy = _document.Open.record().value_or(Proposal());
-    Copy.MarginTopCm = Theme.MarginTopCm;
-    Copy.MarginBottomCm = Theme.MarginBottomCm;
-    Copy.MarginLeftCm = Theme.MarginLeftCm;
-    Copy.MarginRightCm = Theme.MarginRightCm;
-    const auto [Header, Footer] = default_header_footer(_document.Open.profile(), _document.Open.grant_call());
-    // A text of spaces only is the writer's own and stays, as applying the template keeps it.
-    if (Copy.HeaderText.isEmpty()) {
-        Copy.HeaderText = Header;
-    }
-    if (Copy.FooterText.isEmpty()) {
-        Copy.FooterText = Footer;
-    }
-    Copy.ShowPageNumbers = true;
-    return Copy;
-}

@@ -41,7 +41,6 @@ public:
     std::optional<FirstPagesResult> structure_settling() const override { return _structure_settling; }
     bool new_section_starts_page(int Position) const override;
     void tidy_first_pages(bool IsSettled) override;
-    Proposal proposal_as_templated(const ThemeDefinition& Theme) const override;
 
 private:
     friend class ProposalMakerProbe;

@@ -34,8 +34,4 @@ public:
     // next one runs; a tidy document is not touched. IsSettled: they were settled just
     // before, and are settled again only when the tidy changed something.
     virtual void tidy_first_pages(bool IsSettled) = 0;
-    // The open proposal as it will be once a template in Theme is applied: the theme's
-    // margins, its own header and footer or the template's where they are empty, page
-    // numbers on. The open proposal is not changed.
-    virtual Proposal proposal_as_templated(const ThemeDefinition& Theme) const = 0;
 };

@@ -17,5 +17,4 @@ public:
     virtual bool new_section_starts_page(int Position) const = 0;
     // Brings the first pages of a document just loaded into order.
     virtual void tidy_first_pages(bool IsSettled) = 0;
-    virtual Proposal proposal_as_templated(const ThemeDefinition& Theme) const = 0;
 };

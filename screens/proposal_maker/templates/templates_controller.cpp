@@ -19,7 +19,6 @@
 #include "screens/proposal_maker/maker_context.h"
 #include "screens/proposal_maker/maker_services.h"
 #include "screens/proposal_maker/open_proposal.h"
-#include "screens/proposal_maker/roles/maker_first_pages.h"
 #include "screens/proposal_maker/roles/maker_navigation.h"
 #include "screens/proposal_maker/roles/maker_pages.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
@@ -118,9 +117,27 @@ QString apply_summary(const ProposalTemplate& Template, const ThemeDefinition& T
 
 }  // namespace
 
+Proposal proposal_as_templated(const OpenProposal& Open, const ThemeDefinition& Theme) {
+    Proposal Copy = Open.record().value_or(Proposal());
+    Copy.MarginTopCm = Theme.MarginTopCm;
+    Copy.MarginBottomCm = Theme.MarginBottomCm;
+    Copy.MarginLeftCm = Theme.MarginLeftCm;
+    Copy.MarginRightCm = Theme.MarginRightCm;
+    const auto [Header, Footer] = default_header_footer(Open.profile(), Open.grant_call());
+    // A text of spaces only is the writer's own and stays, as applying the template keeps it.
+    if (Copy.HeaderText.isEmpty()) {
+        Copy.HeaderText = Header;
+    }
+    if (Copy.FooterText.isEmpty()) {
+        Copy.FooterText = Footer;
+    }
+    Copy.ShowPageNumbers = true;
+    return Copy;
+}
+
 TemplatesController::TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages,
-                                         MakerNavigation& Navigation, MakerFirstPages& FirstPages)
-    : _document(Document), _saving(Saving), _pages(Pages), _navigation(Navigation), _first_pages(FirstPages) {}
+                                         MakerNavigation& Navigation)
+    : _document(Document), _saving(Saving), _pages(Pages), _navigation(Navigation) {}
 
 bool TemplatesController::is_available() const {
     return QFileInfo::exists(_document.Services.Templates.path());
@@ -200,7 +217,7 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
         const int UndoSteps = Document->availableUndoSteps();
         try {
             // Measured on the page the proposal will have: the theme's margins, strips, numbers.
-            const Proposal Templated = _first_pages.proposal_as_templated(Theme);
+            const Proposal Templated = proposal_as_templated(_document.Open, Theme);
             const std::optional<QSizeF> PageContentSize = _pages.page_content_size(&Templated);
             Result = apply_template(_document.Open.text(), *Template, _document.Open.profile(),
                                     _document.Open.grant_call(), Theme, Title, _pages.visual_store(), PageContentSize);

@@ -2,10 +2,18 @@
 
 #include <QString>
 
+#include "models/proposal.h"
 #include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 class MakerContext;
+class OpenProposal;
+struct ThemeDefinition;
+
+// The open proposal as it will be once a template in Theme is applied: the theme's margins,
+// its own header and footer or the template's where they are empty, page numbers on. The
+// open proposal is not changed.
+Proposal proposal_as_templated(const OpenProposal& Open, const ThemeDefinition& Theme);
 
 // The catalogue templates in the maker: the picker behind "Templates" and "Start from a
 // template", a new proposal built from the chosen template, the template's guidance for
@@ -14,8 +22,7 @@ class TemplatesController : public TemplatesFeature {
     Q_OBJECT
 
 public:
-    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-                        MakerFirstPages& FirstPages);
+    TemplatesController(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation);
 
     // True while the catalogue file is there.
     bool is_available() const override;
@@ -44,5 +51,4 @@ private:
     MakerSaving& _saving;
     MakerPages& _pages;
     MakerNavigation& _navigation;
-    MakerFirstPages& _first_pages;
 };

@@ -15,6 +15,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/page_layout.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_controller.h"
 #include "services/document/contents_fit.h"
 #include "services/document/contents_page.h"
 #include "services/document/cover_fit.h"
@@ -195,7 +196,7 @@ TEST_F(ScreenFirstPagesTest, TheTemplatedProposalTakesTheThemesPageAndKeepsTheWr
         const Proposal Before = *ProposalMakerProbe::open(Maker).record();
 
         const Proposal Templated =
-            ProposalMakerProbe::layout(*Maker).proposal_as_templated(theme_for(QStringLiteral("Formal Tender")));
+            proposal_as_templated(ProposalMakerProbe::open(Maker), theme_for(QStringLiteral("Formal Tender")));
         EXPECT_EQ(Templated.MarginTopCm, 3.0) << Each.Name;
         EXPECT_EQ(Templated.MarginBottomCm, 2.5) << Each.Name;
         EXPECT_EQ(Templated.MarginLeftCm, 3.0) << Each.Name;

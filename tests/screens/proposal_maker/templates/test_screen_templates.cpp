@@ -274,8 +274,7 @@ TEST_F(TemplateProposalScreen, GenerateGetsTheSectionsGuidance) {
 TEST_F(TemplateProposalScreen, ABurstOfEditsGivesOneRefresh) {
     screen_with_catalogue();
     MakerRoles& Roles = ProposalMakerProbe::roles(*_screen);
-    auto Counting =
-        std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles, Roles);
+    auto Counting = std::make_unique<CountingTemplates>(ProposalMakerProbe::document(*_screen), Roles, Roles, Roles);
     CountingTemplates* const Seen = Counting.get();
     ProposalMakerProbe::set_templates(*_screen, std::move(Counting));
     const ContentsFollower* Follower = _screen->findChild<ContentsFollower*>();
