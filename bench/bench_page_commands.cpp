@@ -13,6 +13,7 @@
 #include "bench/bench_main.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "screens/proposal_maker/page_layout/theme_dialog.h"
 #include "screens/proposal_maker/screen.h"
@@ -137,7 +138,7 @@ void BM_PreviewFromClickToFirstSheet(benchmark::State& State) {
         if (Shown == nullptr) {
             return static_cast<int>(QDialog::Rejected);
         }
-        Shown->viewer()->viewport()->repaint();
+        Shown->viewer().text_view().viewport()->repaint();
         State.SetIterationTime(static_cast<double>(Clock.nsecsElapsed()) / 1e9);
         Pages = Shown->page_count();
         return static_cast<int>(QDialog::Rejected);
