@@ -180,12 +180,12 @@ void ProposalMakerScreen::_make_parts() {
 
     _generation = new GenerationController(*_document, *_view, Roles, Roles, Roles, Roles, Roles,
                                            _panel->sections_panel(), Parts);
-    _selection = new SelectionActions(*_document, Roles, Roles, Roles, Parts);
-    _labels = new AiLabels(*_document, Roles, Roles, Roles, Roles, _ribbon->clear_ai_labels_button(),
-                           _ribbon->ai_polish_all_button(), Parts);
+    _selection = new SelectionActions(*_document, Roles, Roles, Parts);
+    _labels = new AiLabels(*_document, Roles, Roles, _ribbon->clear_ai_labels_button(), _ribbon->ai_polish_all_button(),
+                           Parts);
     _pages = new PageSetup(*_document, *_view, Roles, this, Parts);
-    _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
-    _preview = new PreviewCommand(*_document, Roles, Parts);
+    _export = new ExportCommand(*_document, Roles, Roles, Roles, Roles, Roles, _ribbon->export_button(), Parts);
+    _preview = new PreviewCommand(*_document, Parts);
     _autosave = new Autosave(*_document, Parts);
     _pickers = new Pickers(*_document, Roles, Roles, _header->grant_call_combo(), _header->ngo_profile_combo(), Parts);
     _theme = new ThemeCommand(*_document, *_view, Roles, Parts);

@@ -66,9 +66,9 @@ void apply_spans(QTextCursor& Cursor, const QTextBlock& Block, const QList<SpanE
 
 }  // namespace
 
-AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-                   MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent)
-    : QObject(Parent), _document(Document), _saving(Saving), _pages(Pages), _navigation(Navigation), _import(Import) {
+AiLabels::AiLabels(MakerContext& Document, MakerSaving& Saving, MakerImport& Import, QPushButton* ClearButton,
+                   QPushButton* PolishButton, QObject* Parent)
+    : QObject(Parent), _document(Document), _saving(Saving), _import(Import) {
     connect(ClearButton, &QPushButton::clicked, this, &AiLabels::_on_clear_ai_labels_clicked);
     connect(PolishButton, &QPushButton::clicked, this, &AiLabels::_on_ai_polish_all_clicked);
     ClearButton->setEnabled(true);

@@ -17,8 +17,8 @@ class AiLabels : public QObject {
 
 public:
     // ClearButton and PolishButton are the ribbon's; they are enabled here once connected.
-    AiLabels(MakerContext& Document, MakerSaving& Saving, MakerPages& Pages, MakerNavigation& Navigation,
-             MakerImport& Import, QPushButton* ClearButton, QPushButton* PolishButton, QObject* Parent);
+    AiLabels(MakerContext& Document, MakerSaving& Saving, MakerImport& Import, QPushButton* ClearButton,
+             QPushButton* PolishButton, QObject* Parent);
 
 private:
     void _on_clear_ai_labels_clicked();
@@ -28,7 +28,5 @@ private:
 
     MakerContext& _document;
     MakerSaving& _saving;
-    MakerPages& _pages;
-    MakerNavigation& _navigation;
     MakerImport& _import;
 };

@@ -58,12 +58,11 @@ QString section_name_at(const QList<SectionStatus>& Sections, int Position) {
 
 }  // namespace
 
-SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation,
-                                   MakerDrafting& Drafting, QObject* Parent)
+SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, MakerDrafting& Drafting,
+                                   QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
-      _navigation(Navigation),
       _drafting(Drafting),
       _create_text_provider([] { return AiTextProviderFactory::create(); }),
       _is_model_in_use([Services = &Document.Services] {

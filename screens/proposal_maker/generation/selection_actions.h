@@ -28,8 +28,7 @@ class SelectionActions : public QObject {
     Q_OBJECT
 
 public:
-    SelectionActions(MakerContext& Document, MakerStatus& Status, MakerNavigation& Navigation, MakerDrafting& Drafting,
-                     QObject* Parent);
+    SelectionActions(MakerContext& Document, MakerStatus& Status, MakerDrafting& Drafting, QObject* Parent);
     ~SelectionActions() override;
 
     // The editor's request for the action named by ActionKey on its selection.
@@ -59,7 +58,6 @@ private:
 
     MakerContext& _document;
     MakerStatus& _status;
-    MakerNavigation& _navigation;
     MakerDrafting& _drafting;
     // The text source, made on the worker thread (the factory's readiness check may wait
     // for the model server).

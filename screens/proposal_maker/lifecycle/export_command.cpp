@@ -81,14 +81,12 @@ bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
 }  // namespace
 
 ExportCommand::ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                             MakerNavigation& Navigation, MakerImport& Import, MakerTemplates& Templates,
-                             QPushButton* ExportButton, QObject* Parent)
+                             MakerImport& Import, MakerTemplates& Templates, QPushButton* ExportButton, QObject* Parent)
     : QObject(Parent),
       _document(Document),
       _status(Status),
       _saving(Saving),
       _pages(Pages),
-      _navigation(Navigation),
       _import(Import),
       _templates(Templates),
       _window(Document.Screen),

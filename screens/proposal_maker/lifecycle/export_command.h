@@ -20,8 +20,7 @@ class ExportCommand : public QObject {
 public:
     // The menu opens under ExportButton (the ribbon's).
     ExportCommand(MakerContext& Document, MakerStatus& Status, MakerSaving& Saving, MakerPages& Pages,
-                  MakerNavigation& Navigation, MakerImport& Import, MakerTemplates& Templates,
-                  QPushButton* ExportButton, QObject* Parent = nullptr);
+                  MakerImport& Import, MakerTemplates& Templates, QPushButton* ExportButton, QObject* Parent = nullptr);
 
     // Opens the menu of formats under the Export button; each row carries its format key
     // as its data.
@@ -42,7 +41,6 @@ private:
     MakerStatus& _status;
     MakerSaving& _saving;
     MakerPages& _pages;
-    MakerNavigation& _navigation;
     MakerImport& _import;
     MakerTemplates& _templates;
     QWidget* _window = nullptr;

@@ -6,8 +6,7 @@
 #include "screens/proposal_maker/page_layout/preview_dialog.h"
 #include "widgets/dialogs.h"
 
-PreviewCommand::PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent)
-    : QObject(Parent), _document(Document), _pages(Pages) {}
+PreviewCommand::PreviewCommand(MakerContext& Document, QObject* Parent) : QObject(Parent), _document(Document) {}
 
 void PreviewCommand::on_preview_clicked() {
     if (!_document.Checks.require_open_proposal()) {

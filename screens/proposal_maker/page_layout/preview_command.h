@@ -3,7 +3,6 @@
 #include <QObject>
 
 class MakerContext;
-class MakerPages;
 
 // The ribbon's "Preview": the open proposal shown as its printed pages in a modal preview
 // over the screen, on a copy of the document, so nothing the preview does reaches the
@@ -12,12 +11,11 @@ class PreviewCommand : public QObject {
     Q_OBJECT
 
 public:
-    PreviewCommand(MakerContext& Document, MakerPages& Pages, QObject* Parent = nullptr);
+    explicit PreviewCommand(MakerContext& Document, QObject* Parent = nullptr);
 
     // Opens the preview of the open proposal; with none open, says so instead.
     void on_preview_clicked();
 
 private:
     MakerContext& _document;
-    MakerPages& _pages;
 };
