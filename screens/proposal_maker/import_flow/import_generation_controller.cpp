@@ -201,6 +201,15 @@ void ImportGenerationController::_schedule_next() {
     }
 }
 
+bool ImportGenerationController::_tell_section_done(int Index) {
+    ++_done;
+    if (_on_written) {
+        _on_written();
+    }
+    emit SectionDone(_jobs[Index].Item.SourceId);
+    return _alive() && !_is_cancelled;
+}
+
 bool ImportGenerationController::_alive() const {
     return !_editor.isNull();
 }
@@ -220,12 +229,7 @@ void ImportGenerationController::_fill() {
             // The writer wrote the section while it waited its turn: it is not sent.
             ++_started;
             _keep_as_typed(_target(Index), QString());
-            ++_done;
-            if (_on_written) {
-                _on_written();
-            }
-            emit SectionDone(_jobs[Index].Item.SourceId);
-            if (!_alive() || _is_cancelled) {
+            if (!_tell_section_done(Index)) {
                 return;
             }
             continue;
@@ -323,12 +327,7 @@ void ImportGenerationController::_take_waiting_results() {
     Landing.start();
     _land(Taken);
     for (const auto& [Index, Result] : Taken) {
-        ++_done;
-        if (_on_written) {
-            _on_written();
-        }
-        emit SectionDone(_jobs[Index].Item.SourceId);
-        if (!_alive() || _is_cancelled) {
+        if (!_tell_section_done(Index)) {
             return;
         }
     }

@@ -108,6 +108,9 @@ protected:
 private:
     void _schedule_next();
     bool _alive() const;
+    // The job at Index is done: counted, told to the run and to listeners; false when a
+    // listener cancelled the run or took the controller down.
+    bool _tell_section_done(int Index);
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
     // Puts in the results waiting (a few at most, the rest at the next turn), in the order
