@@ -10,6 +10,8 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/versions/version_commands.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/sections_panel_probe.h"
 
@@ -20,6 +22,14 @@ void open_blank_for_named_profile(ProposalMakerScreen& Screen, const QString& NG
     Services.Profiles.save(Profile);
     ProposalMakerProbe::document(Screen).Checks.reread_ai_context();
     Screen.open_blank_proposal();
+}
+
+void restore_a_stored_version(ProposalMakerScreen& Screen, qint64 Id, const QString& Label) {
+    ProposalRepository Store;
+    const qint64 VersionId =
+        *Store.create_version(*Store.get_by_id(Id), Label, VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true).Id;
+    ProposalMakerProbe::versions(Screen).on_proposal_restored(
+        Store.restore_version(Id, VersionId, QStringLiteral("You")));
 }
 
 void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen) {

@@ -19,6 +19,9 @@ void close_maker_screen(std::unique_ptr<ProposalMakerScreen>& Screen);
 // Names the profile of the organisation Screen has chosen NGOName, as the writer would have,
 // and opens a blank proposal for it.
 void open_blank_for_named_profile(ProposalMakerScreen& Screen, const QString& NGOName);
+// Stores a version of the proposal Id as the store holds it now, under Label, and restores it
+// in Screen as Version History does.
+void restore_a_stored_version(ProposalMakerScreen& Screen, qint64 Id, const QString& Label);
 
 // What the sections checklist shows: its rows' names in order, the badge beside a row
 // ("" for a name without a row), and the rows that may be dragged.

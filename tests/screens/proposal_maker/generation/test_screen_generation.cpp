@@ -446,15 +446,7 @@ TEST_F(MakerGenerationTest, ADraftInFlightLandsNowhereOnEveryRoadAwayFromItsProp
          [&](qint64, qint64) { ASSERT_TRUE(_screen->open_new_from_grant_call(static_cast<int>(CallId))); }},
         {"the reset", [&](qint64, qint64) { _screen->close_after_reset(); }},
         {"a version of it restored",
-         [&](qint64 First, qint64) {
-             ProposalRepository Store;
-             const qint64 VersionId = *Store
-                                           .create_version(*Store.get_by_id(First), QStringLiteral("Before drafting"),
-                                                           VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true)
-                                           .Id;
-             ProposalMakerProbe::versions(*_screen).on_proposal_restored(
-                 Store.restore_version(First, VersionId, QStringLiteral("You")));
-         }},
+         [&](qint64 First, qint64) { restore_a_stored_version(*_screen, First, QStringLiteral("Before drafting")); }},
         {"a document imported over it",
          [&](qint64, qint64) {
              DialogHandlers Handlers;

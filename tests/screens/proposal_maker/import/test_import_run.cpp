@@ -637,15 +637,7 @@ TEST_F(ImportRunTest, ASectionInFlightLandsNowhereElseAndItsSectionsResumeWhenTh
          [&](qint64, qint64) { ASSERT_TRUE(_screen->open_new_from_grant_call(static_cast<int>(CallId))); }},
         {"the reset", [&](qint64, qint64) { _screen->close_after_reset(); }},
         {"a version of it restored",
-         [&](qint64 Id, qint64) {
-             ProposalRepository Store;
-             const qint64 VersionId = *Store
-                                           .create_version(*Store.get_by_id(Id), QStringLiteral("Mine"),
-                                                           VERSION_TRIGGER_MANUAL, QStringLiteral("You"), true)
-                                           .Id;
-             ProposalMakerProbe::versions(*_screen).on_proposal_restored(
-                 Store.restore_version(Id, VersionId, QStringLiteral("You")));
-         }},
+         [&](qint64 Id, qint64) { restore_a_stored_version(*_screen, Id, QStringLiteral("Mine")); }},
         {"a document imported over it",
          [&](qint64, qint64) {
              DialogHandlers Handlers;
