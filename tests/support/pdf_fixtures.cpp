@@ -245,6 +245,7 @@ QByteArray encrypted_pdf(const QByteArray& Source, const QByteArray& UserPasswor
     fz_strlcpy(Options.upwd_utf8, UserPassword.constData(), sizeof Options.upwd_utf8);
     fz_strlcpy(Options.opwd_utf8, OwnerPassword.constData(), sizeof Options.opwd_utf8);
     bool Failed = false;
+    fz_var(Failed);
     fz_try(Ctx) {
         Stream = fz_open_memory(Ctx, reinterpret_cast<const unsigned char*>(Source.constData()),
                                 static_cast<size_t>(Source.size()));

@@ -18,15 +18,12 @@
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_text_format.h"
 #include "tests/support/proposal_in_editor.h"
+#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 
 namespace {
 
 using proposal_fixture::editor_with;
 using proposal_fixture::png_data_uri;
-
-QString words(int Count) {
-    return QStringLiteral("word ").repeated(Count).trimmed();
-}
 
 }  // namespace
 

@@ -31,18 +31,11 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
+#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 
 namespace {
 
 constexpr int SETTLE_TIMEOUT_MS = 30000;
-
-std::unique_ptr<ProposalEditor> shown_editor() {
-    auto Editor = std::make_unique<ProposalEditor>();
-    Editor->resize(1000, 800);
-    Editor->show();
-    QApplication::processEvents();
-    return Editor;
-}
 
 // The five-page proposal with its sections repeated: about 60 pages, far more than the
 // window shows.

@@ -40,19 +40,12 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 
 namespace {
 
 using proposal_fixture::BODY_FONT_FAMILY;
 using proposal_fixture::FIXTURE_BODY_POINT_SIZE;
-
-std::unique_ptr<ProposalEditor> shown_editor(int Width = 1000, int Height = 800) {
-    auto Editor = std::make_unique<ProposalEditor>();
-    Editor->resize(Width, Height);
-    Editor->show();
-    QApplication::processEvents();
-    return Editor;
-}
 
 Proposal fixture() {
     return proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
@@ -78,10 +71,6 @@ void set_sheets(ProposalEditor& Editor, const QStringList& Texts) {
         Html += Texts[Index] + QStringLiteral("</p>");
     }
     Editor.setHtml(Html);
-}
-
-QString words(int Count) {
-    return QStringLiteral("word ").repeated(Count).trimmed();
 }
 
 }  // namespace
