@@ -240,12 +240,9 @@ TEST(Urlopen, FailuresComeAsKinds) {
     Service.set_reply("GET", "/broken", Broken);
     Service.set_reply("GET", "/teapot", MakerServiceStub::json(500, "{}"));
 
-    // A port that was open a moment ago and is now closed.
-    QString ClosedBase;
-    {
-        MakerServiceStub Gone;
-        ClosedBase = Gone.base_url();
-    }
+    // A port that no server listens on, held so that no other test's server takes it meanwhile.
+    const HeldPort Closed;
+    const QString ClosedBase = QStringLiteral("http://127.0.0.1:%1").arg(Closed.port());
     const struct {
         const char* Path;
         QString Url;

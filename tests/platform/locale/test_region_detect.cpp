@@ -8,6 +8,7 @@
 #include "platform/locale/locale_service.h"
 #include "platform/locale/region_detect.h"
 #include "tests/support/geo_stub_server.h"
+#include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 
 class RegionDetectTest : public TempHomeTest {
@@ -78,12 +79,9 @@ TEST_F(RegionDetectTest, SlowOrAbsentServiceGivesNothing) {
     EXPECT_EQ(detect_territory(), std::nullopt);
     EXPECT_LT(Timer.elapsed(), 4000);
 
-    int ClosedPort = 0;
-    {
-        GeoStubServer Gone;
-        ClosedPort = Gone.port();
-    }
-    point_at(QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort));
+    // A port that no server listens on, held so that no other test's server takes it meanwhile.
+    const HeldPort Closed;
+    point_at(QStringLiteral("http://127.0.0.1:%1").arg(Closed.port()));
     EXPECT_EQ(detect_territory(), std::nullopt);
 }
 

@@ -7,6 +7,7 @@
 
 #include "services/local/connectivity_monitor.h"
 #include "tests/support/maker_service_stub.h"
+#include "tests/support/model_server_stub.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -294,26 +295,27 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
     MakerServiceStub Far("127.0.0.2");  // another computer to the probe, yet on this machine
     MakerServiceStub::Reply Slow = MakerServiceStub::json(200, QByteArray());
     Slow.DelayMs = 3000;
-    QString ClosedBase;
-    {
-        MakerServiceStub Gone;
-        ClosedBase = Gone.base_url();
-    }
+    // A port that no server listens on, held so that no other test's server takes it meanwhile.
+    const HeldPort Closed;
+    const QString ClosedBase = QStringLiteral("http://127.0.0.1:%1").arg(Closed.port());
+    // Every reply but the slow one comes at once: a loaded machine gets ten seconds for it.
+    const double AtOnce = 10.0;
     const struct {
         const char* Name;
         std::optional<MakerServiceStub::Reply> Reply;
         QString Base;
+        double TimeoutSeconds;
         bool IsReachable;
     } Cases[] = {
-        {"ok", std::nullopt, Service.base_url(), true},
-        {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", true},
-        {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), true},
-        {"server error", MakerServiceStub::json(500, ""), Service.base_url(), true},
+        {"ok", std::nullopt, Service.base_url(), AtOnce, true},
+        {"not found", MakerServiceStub::json(404, ""), Service.base_url() + "/", AtOnce, true},
+        {"method not allowed", MakerServiceStub::json(405, ""), Service.base_url(), AtOnce, true},
+        {"server error", MakerServiceStub::json(500, ""), Service.base_url(), AtOnce, true},
         {"redirect to plain http", MakerServiceStub::redirect(302, (Far.base_url() + "/").toUtf8()), Service.base_url(),
-         true},
-        {"time-out", Slow, Service.base_url(), false},
-        {"refused", std::nullopt, ClosedBase, false},
-        {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), false},
+         AtOnce, true},
+        {"time-out", Slow, Service.base_url(), 1.0, false},
+        {"refused", std::nullopt, ClosedBase, AtOnce, false},
+        {"no scheme", std::nullopt, QStringLiteral("127.0.0.1:%1").arg(Service.port()), AtOnce, false},
     };
     for (const auto& Case : Cases) {
         if (Case.Reply) {
@@ -322,7 +324,7 @@ TEST_F(ConnectivityMonitorTest, HeadProbeCountsAnyHttpReply) {
             Service.clear_reply("HEAD", "/");
         }
         temp_home().set_env("TALLOWMERE_SERVICE_BASE_URL", Case.Base.toUtf8());
-        EXPECT_EQ(head_reachable(1.0), Case.IsReachable) << Case.Name;
+        EXPECT_EQ(head_reachable(Case.TimeoutSeconds), Case.IsReachable) << Case.Name;
     }
     EXPECT_TRUE(Far.requests().isEmpty());  // the redirect was not followed
 }

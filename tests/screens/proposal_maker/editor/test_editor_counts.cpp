@@ -17,8 +17,8 @@
 #include "screens/proposal_maker/editor/words_ahead.h"
 #include "services/document/document_anchors.h"
 #include "services/document/proposal_text_format.h"
-#include "tests/support/proposal_in_editor.h"
 #include "tests/screens/proposal_maker/editor/editor_fixture.h"
+#include "tests/support/proposal_in_editor.h"
 
 namespace {
 

@@ -26,12 +26,12 @@
 #include "services/document/body_typography.h"
 #include "services/document/proposal_document.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_in_editor.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screens_test.h"
-#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 
 namespace {
 

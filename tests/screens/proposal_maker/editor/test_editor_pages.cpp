@@ -32,6 +32,7 @@
 #include "services/document/print_layout.h"
 #include "services/exporters/pdf_exporter.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/page_break_fixture.h"
@@ -40,7 +41,6 @@
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
-#include "tests/screens/proposal_maker/editor/editor_fixture.h"
 
 namespace {
 
