@@ -13,3 +13,11 @@ inline const QSet<QString> CONTENTS_HEADINGS = {
     QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
     QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
 };
+
+// The heading text as the Contents names are written: zero-width spaces and one numbering
+// prefix removed, trimmed, lower-cased, and runs of " :.-" stripped from both ends.
+QString normalized_contents_heading(const QString& Text);
+
+// Whether a heading's text names a Contents page: "Contents", "Table of Contents",
+// "2. Index", "TOC:" do; "Contents Page" and "2.Index" do not.
+bool is_contents_heading_text(const QString& Text);

@@ -15,14 +15,6 @@
 
 namespace {
 
-// A heading's numbering prefix: "2", "2.", "1.2", "10.3.1.", "A", "B.", "C12", then white space.
-const QRegularExpression& NUMBER_PREFIX() {
-    static const QRegularExpression Pattern(
-        QStringLiteral("^\\s*(?:\\d{1,2}(?:\\.\\d{1,2})*\\.?|[A-D]\\d{0,2}\\.?)\\s+"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return Pattern;
-}
-
 // The anchors that mark a Contents page the program made, as AnchorPrefixFormats reads them.
 AnchorPrefixFormats contents_kind_formats(const QTextDocument& Document) {
     return AnchorPrefixFormats(Document, {TEMPLATE_ANCHOR_PREFIX, IMPORT_ANCHOR_PREFIX});
@@ -44,21 +36,9 @@ bool _breaks_before(const QTextBlock& Block) {
     return Previous.isValid() && (Previous.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter);
 }
 
-// The heading text as the Contents names are written: zero-width spaces and one numbering
-// prefix removed, trimmed, lower-cased, and runs of " :.-" stripped from both ends.
-QString normalized_heading(const QString& Text) {
-    QString Name = without_zero_width(Text);
-    const QRegularExpressionMatch Prefix = NUMBER_PREFIX().match(Name);
-    if (Prefix.hasMatch()) {
-        Name.remove(0, Prefix.capturedLength());
-    }
-    Name = trim_unicode(Name).toLower();
-    return trim_characters(Name, QStringLiteral(" :.-"));
-}
-
 // Names that also title ordinary sections (an index at the end of a proposal).
 bool is_front_matter_only_name(const QString& Text) {
-    const QString Name = normalized_heading(Text);
+    const QString Name = normalized_contents_heading(Text);
     return Name == QStringLiteral("index") || Name == QStringLiteral("content");
 }
 
@@ -113,11 +93,6 @@ bool _follows_a_section(const QTextDocument& Document, const QTextBlock& Block, 
 }
 
 }  // namespace
-
-bool is_contents_heading_text(const QString& Text) {
-    const QString Name = normalized_heading(Text);
-    return !Name.isEmpty() && CONTENTS_HEADINGS.contains(Name);
-}
 
 QList<ContentsPage> find_contents_pages(const QTextDocument& Document) {
     QList<ContentsPage> Pages;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "services/document/contents_headings.h"
+
 class QTextDocument;
 
 // Contents pages of a proposal document, of every kind: a template's anchored table, an
@@ -27,10 +29,6 @@ struct ContentsPage {
     int HeadingPosition = -1;  // the Contents heading's block, -1 when found by its rows alone
     bool operator==(const ContentsPage&) const = default;
 };
-
-// Whether a heading's text names a Contents page: "Contents", "Table of Contents",
-// "2. Index", "TOC:" do; "Contents Page" and "2.Index" do not.
-bool is_contents_heading_text(const QString& Text);
 
 // Every Contents page in document order; pages never overlap. A heading that reads "Index"
 // or "Content" over plain lines counts only in the front matter (no real section heading

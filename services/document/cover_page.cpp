@@ -8,6 +8,7 @@
 #include <QTextFrame>
 #include <algorithm>
 
+#include "services/document/contents_headings.h"
 #include "services/document/document_anchors.h"
 #include "utils/text_utils.h"
 
@@ -53,6 +54,12 @@ bool _opens_section(const QTextBlock& Block) {
                        [](const QString& Name) { return Name.startsWith(SECTION_ANCHOR_PREFIX); });
 }
 
+// The heading of a Contents page ("Contents", "Table of Contents"): the page is the body's
+// front matter, numbered as the body is, and never a cover however few its words.
+bool _opens_contents_page(const QTextBlock& Block) {
+    return Block.blockFormat().headingLevel() > 0 && is_contents_heading_text(Block.text());
+}
+
 }  // namespace
 
 int cover_page_count(const QTextDocument& Document) {
@@ -66,9 +73,9 @@ int cover_page_count(const QTextDocument& Document) {
         if (!IsFirst && _page_break_before(Format)) {
             return Words > 0 && Words <= COVER_MAX_WORDS && _has_text_from(It) ? 1 : 0;
         }
-        // A first page that holds a section (a form's first questions, a short summary) is
-        // part of the body, however few its words.
-        if (Frame == nullptr && _opens_section(It.currentBlock())) {
+        // A first page that holds a section (a form's first questions, a short summary) or the
+        // Contents is part of the body, however few its words.
+        if (Frame == nullptr && (_opens_section(It.currentBlock()) || _opens_contents_page(It.currentBlock()))) {
             return 0;
         }
         Words += ItemWords;

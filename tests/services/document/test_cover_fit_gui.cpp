@@ -380,7 +380,8 @@ TEST(CoverFit, AContentsPageOpeningTheProposalIsNotGrownAsACover) {
         }
         Build.heading(QStringLiteral("1. Executive Summary"), 1, QTextFormat::PageBreak_AlwaysBefore);
         Build.paragraph(QStringLiteral("Jal Setu Trust brings safe water to 40 villages of Barmer district."));
-        ASSERT_EQ(cover_page_count(Document), 1);
+        // The Contents is front matter numbered with the body, never a cover.
+        EXPECT_EQ(cover_page_count(Document), 0);
         const QString Html = Document.toHtml();
         EXPECT_FALSE(fit_cover_to_one_page(Document, A4_TEXT));
         EXPECT_FALSE(settle_first_pages(Document, A4_TEXT).IsChanged());

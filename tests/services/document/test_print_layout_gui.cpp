@@ -115,6 +115,33 @@ TEST(CoverPage, AFirstPageHoldingASectionIsNoCover) {
     }
 }
 
+// A short first page that is the Contents (the maker's own, a Word file's "Table of Contents",
+// a form's "2. Index") is front matter numbered with the body, not a cover; a cover whose
+// lines merely mention the contents stays a cover.
+TEST(CoverPage, AContentsPageOnTheFirstSheetIsNoCover) {
+    const struct {
+        const char* Name;
+        QString Html;
+        int Covers;
+    } Cases[] = {
+        {"the maker's Contents page",
+         QStringLiteral("<h1>Contents</h1><table><tr><td>Executive Summary</td><td>2</td></tr><tr><td>Budget</td>"
+                        "<td>3</td></tr></table>"),
+         0},
+        {"a Word table of contents",
+         QStringLiteral("<h1>Table of Contents</h1><p>1. Summary\t2</p><p>2. Budget\t3</p>"), 0},
+        {"a form's index", QStringLiteral("<h2>2. Index</h2><p>Part A 2</p><p>Part B 3</p>"), 0},
+        {"a cover naming its contents",
+         QStringLiteral("<h1>Clean Water for Twelve Villages</h1><p>Contents: proposal and budget</p>"), 1},
+    };
+    for (const auto& Case : Cases) {
+        QTextDocument Document;
+        Document.setHtml(Case.Html +
+                         QStringLiteral("<h1 style=\"page-break-before:always\">Executive Summary</h1><p>Body.</p>"));
+        EXPECT_EQ(cover_page_count(Document), Case.Covers) << Case.Name;
+    }
+}
+
 TEST(PageNumbers, CoverIsNotNumbered) {
     const struct {
         int Index, Count, Cover;

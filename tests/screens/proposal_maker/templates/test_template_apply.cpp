@@ -667,3 +667,47 @@ TEST(TemplateApplyOpening, AnEmptyCellTakesItsRowsLookAgainWhenTheProposalIsOpen
     EXPECT_EQ(Typed.family().toStdString(), "Liberation Serif");
     EXPECT_EQ(Typed.pointSizeF(), 11.0);
 }
+
+// A proposal whose first page is its Contents page, as "Insert page" puts one before the
+// first section of a proposal without a cover, or as a Word file opens with one: a template
+// whose first section the writer has not written numbers every section once, in order, and
+// its Contents lists them all.
+TEST_F(TemplateApply, AContentsPageOnTheFirstSheetIsNoCoverToTheNumbersOrTheContents) {
+    const ProposalTemplate Letter = make_template(
+        QStringLiteral("letter"),
+        {TemplateSection(QStringLiteral("Cover Letter")), TemplateSection(QStringLiteral("Executive Summary")),
+         TemplateSection(QStringLiteral("Problem Statement")), TemplateSection(QStringLiteral("Budget"))});
+    const QString Body = QStringLiteral(
+        "<h1 style=\"page-break-before:always\">Executive Summary</h1><p>The twelve villages share four "
+        "boreholes.</p><h1>Problem Statement</h1><p>Women walk three hours a day for water.</p>");
+    const struct {
+        const char* Name;
+        QString Html;
+    } Cases[] = {
+        {"the maker's Contents page",
+         QStringLiteral("<h1>Contents</h1>") +
+             contents_table_html({QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement")}) + Body},
+        {"a Word file's table of contents",
+         QStringLiteral("<h1>Table of Contents</h1><p>Executive Summary 2</p><p>Problem Statement 2</p>") + Body},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto Editor = editor_with(Case.Html);
+        apply(*Editor, Letter);
+        const QTextDocument& Document = *Editor->document();
+        QStringList Sections;
+        for (const QString& Heading : heading_texts(Document, 1)) {
+            if (!is_contents_heading_text(Heading)) {
+                Sections << Heading;
+            }
+        }
+        EXPECT_EQ(Sections, QStringList({QStringLiteral("1. Cover Letter"), QStringLiteral("2. Executive Summary"),
+                                         QStringLiteral("3. Problem Statement"), QStringLiteral("4. Budget")}));
+        QStringList Rows;
+        for (const auto& Row : template_document::_contents_rows(Document)) {
+            Rows << Row.second;
+        }
+        EXPECT_EQ(Rows, Sections);
+        EXPECT_EQ(find_contents_pages(Document).size(), 1);
+    }
+}
