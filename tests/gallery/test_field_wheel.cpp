@@ -15,6 +15,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cctype>
@@ -102,6 +104,19 @@ void wheel_over(QWidget* Field, int AngleDelta) {
     QApplication::processEvents();
 }
 
+// The maker's font and paragraph controls show the caret's format a moment after the caret
+// moves: a value they take then is the caret's, not the wheel's. Waits for that moment.
+void settle_format_controls(QWidget* Sheet) {
+    QList<ProposalMakerScreen*> Makers = Sheet->findChildren<ProposalMakerScreen*>();
+    if (auto* Own = qobject_cast<ProposalMakerScreen*>(Sheet)) {
+        Makers.append(Own);
+    }
+    for (ProposalMakerScreen* Maker : Makers) {
+        QTimer* Refresh = ProposalMakerProbe::format_state_timer(*Maker);
+        static_cast<void>(QTest::qWaitFor([Refresh] { return !Refresh->isActive(); }, 5000));
+    }
+}
+
 class FieldWheelWalk : public ::testing::TestWithParam<GallerySheet> {
 protected:
     static void SetUpTestSuite() {
@@ -133,6 +148,7 @@ protected:
                 Focused->clearFocus();
             }
             QApplication::processEvents();
+            settle_format_controls(Sheet);
             const QString Before = field_value(Field);
             const QPointer<QWidget> Watched(Field);
             for (const int Delta : {120, 120, -120, -120, -120}) {
