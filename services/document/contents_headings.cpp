@@ -1,6 +1,7 @@
 #include "services/document/contents_headings.h"
 
 #include <QRegularExpression>
+#include <QTextBlock>
 
 #include "utils/text_utils.h"
 
@@ -29,4 +30,8 @@ QString normalized_contents_heading(const QString& Text) {
 bool is_contents_heading_text(const QString& Text) {
     const QString Name = normalized_contents_heading(Text);
     return !Name.isEmpty() && CONTENTS_HEADINGS.contains(Name);
+}
+
+bool is_contents_heading(const QTextBlock& Block) {
+    return Block.blockFormat().headingLevel() != 0 && is_contents_heading_text(Block.text());
 }

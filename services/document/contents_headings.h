@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QString>
 
+class QTextBlock;
+
 // The normalised heading texts that name a Contents page (lower case, no numbering, no
 // surrounding spaces, colons, full stops or hyphens). Source headings of an import and
 // the editor's own Contents headings are recognised against this one set.
@@ -21,3 +23,6 @@ QString normalized_contents_heading(const QString& Text);
 // Whether a heading's text names a Contents page: "Contents", "Table of Contents",
 // "2. Index", "TOC:" do; "Contents Page" and "2.Index" do not.
 bool is_contents_heading_text(const QString& Text);
+
+// Whether Block is a heading whose text names a Contents page.
+bool is_contents_heading(const QTextBlock& Block);

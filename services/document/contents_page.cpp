@@ -42,10 +42,6 @@ bool is_front_matter_only_name(const QString& Text) {
     return Name == QStringLiteral("index") || Name == QStringLiteral("content");
 }
 
-bool is_contents_heading(const QTextBlock& Block) {
-    return Block.blockFormat().headingLevel() != 0 && is_contents_heading_text(Block.text());
-}
-
 bool _is_section_heading(const QTextBlock& Block) {
     return Block.blockFormat().headingLevel() != 0 && !is_blank_text(Block.text()) &&
            !is_contents_heading_text(Block.text());

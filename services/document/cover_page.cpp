@@ -54,12 +54,6 @@ bool _opens_section(const QTextBlock& Block) {
                        [](const QString& Name) { return Name.startsWith(SECTION_ANCHOR_PREFIX); });
 }
 
-// The heading of a Contents page ("Contents", "Table of Contents"): the page is the body's
-// front matter, numbered as the body is, and never a cover however few its words.
-bool _opens_contents_page(const QTextBlock& Block) {
-    return Block.blockFormat().headingLevel() > 0 && is_contents_heading_text(Block.text());
-}
-
 }  // namespace
 
 int cover_page_count(const QTextDocument& Document) {
@@ -75,7 +69,7 @@ int cover_page_count(const QTextDocument& Document) {
         }
         // A first page that holds a section (a form's first questions, a short summary) or the
         // Contents is part of the body, however few its words.
-        if (Frame == nullptr && (_opens_section(It.currentBlock()) || _opens_contents_page(It.currentBlock()))) {
+        if (Frame == nullptr && (_opens_section(It.currentBlock()) || is_contents_heading(It.currentBlock()))) {
             return 0;
         }
         Words += ItemWords;

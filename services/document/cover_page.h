@@ -7,7 +7,7 @@ inline constexpr int COVER_MAX_WORDS = 160;
 
 // 1 when the document opens with a cover page: a first page closed by a hard page break
 // between top-level items, holding 1 to COVER_MAX_WORDS words and no section heading (a
-// block with a section anchor), with text after it; else 0.
+// block with a section anchor) or Contents heading, with text after it; else 0.
 // Reads structure only (no layout), so every caller gets the same answer.
 int cover_page_count(const QTextDocument& Document);
 
