@@ -19,6 +19,15 @@
 #include "utils/constants.h"
 #include "utils/text_utils.h"
 
+const QRegularExpression EMAIL_PATTERN(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+const QString GATE_SIGNUP = QStringLiteral("signup");
+const QString GATE_LOGIN = QStringLiteral("login");
+const QString GATE_SIGNED_IN = QStringLiteral("signed_in");
+const QString LOCK_REASON_STATE_CHANGED = QStringLiteral("state_changed");
+const QString MESSAGE_ACCOUNT_EXISTS = QStringLiteral("An account with this email already exists.");
+const QString MESSAGE_ACCOUNT_CREATED = QStringLiteral("Account created.");
+
 namespace {
 
 const char* const RECOVERY_ALPHABET = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";  // 32 characters

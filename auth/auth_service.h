@@ -20,15 +20,14 @@
 
 // The one e-mail rule: no white space, one "@" with something before it, and a "." inside
 // the part after it. Match it against a trimmed address, as is_valid_email does.
-inline const QRegularExpression EMAIL_PATTERN(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
+extern const QRegularExpression EMAIL_PATTERN;
 inline constexpr int BCRYPT_COST = 12;
 inline constexpr int RECOVERY_CODE_LENGTH = 24;
 
 // Start-up gates, the answers of AuthService::resolve_gate.
-inline const QString GATE_SIGNUP = QStringLiteral("signup");        // no account yet
-inline const QString GATE_LOGIN = QStringLiteral("login");          // accounts, no current session
-inline const QString GATE_SIGNED_IN = QStringLiteral("signed_in");  // a current session
+extern const QString GATE_SIGNUP;     // no account yet
+extern const QString GATE_LOGIN;      // accounts, no current session
+extern const QString GATE_SIGNED_IN;  // a current session
 
 inline constexpr int KEEP_SIGNED_IN_DAYS = 30;
 inline constexpr int SIGNED_OUT_SESSION_DAYS = 1;  // a session still outlives a restart that day
@@ -37,10 +36,10 @@ inline constexpr int RECEIPT_MAX_SKEW_SECONDS = 600;
 
 // The "reason" of a lock that no wrong password began: auth.state was removed or changed
 // outside the program, so every account was locked for LOCKOUT_MAX_SECONDS.
-inline const QString LOCK_REASON_STATE_CHANGED = QStringLiteral("state_changed");
+extern const QString LOCK_REASON_STATE_CHANGED;
 
-inline const QString MESSAGE_ACCOUNT_EXISTS = QStringLiteral("An account with this email already exists.");
-inline const QString MESSAGE_ACCOUNT_CREATED = QStringLiteral("Account created.");
+extern const QString MESSAGE_ACCOUNT_EXISTS;
+extern const QString MESSAGE_ACCOUNT_CREATED;
 
 // A secret could not be hashed. The message never holds the secret.
 class AuthError : public AppError {

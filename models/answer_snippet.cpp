@@ -6,6 +6,8 @@
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
+const QString ANY_SECTION_LABEL = QStringLiteral("Any section");
+
 namespace {
 
 const QRegularExpression& tag_pattern() {

@@ -11,7 +11,7 @@
 // applies the same way: plain text of the HTML body, section keys, tags and previews.
 
 inline const QString ANY_SECTION_KEY;  // a snippet that fits every section
-inline const QString ANY_SECTION_LABEL = QStringLiteral("Any section");
+extern const QString ANY_SECTION_LABEL;
 inline constexpr int PREVIEW_CHAR_LIMIT = 150;
 
 struct AnswerSnippet {

@@ -2,6 +2,28 @@
 
 #include "utils/text_utils.h"
 
+const QStringList AI_TONES = {"Formal", "Persuasive", "Simple", "Academic"};
+const QStringList AI_READERS = {"Institutional donor", "CSR committee", "Government department", "Individual donor",
+                                "Foundation programme officer"};
+const QStringList AI_NARRATIVE_VOICES = {"We", "The organisation", "Third person"};
+const QStringList AI_CLAIM_STRENGTHS = {"Conservative", "Balanced", "Confident"};
+const QStringList AI_SENTENCE_LENGTHS = {"Short", "Mixed", "Long"};
+const QStringList AI_JARGON_LEVELS = {"Plain", "Sector-standard", "Technical"};
+const QStringList AI_ENGLISH_VARIANTS = {"Indian", "British", "American"};
+const QStringList AI_NUMBER_FORMATS = {"Lakh / crore", "International millions"};
+const QStringList AI_DATE_FORMATS = {"DD/MM/YYYY", "Month DD, YYYY"};
+const QStringList AI_CURRENCY_STYLES = {QStringLiteral("Symbol (\u20b925,00,000)"), "Code (INR 2,500,000)"};
+const QStringList AI_SPELLINGS = {"-ise (British/Indian)", "-ize (American)"};
+const QStringList AI_SECTION_SHAPES = {"Prose", "List"};
+const QStringList AI_LIST_MARKERS = {"- ", QStringLiteral("\u2022 "), "1. "};
+const QStringList AI_CREATIVITY_LEVELS = {"Low", "Medium", "High"};
+const QStringList AI_ON_FAILURE = {"Use the offline draft", "Leave the section empty"};
+const QStringList DEFAULT_LIST_SECTIONS = {"Specific Objectives", "Timeline", "Budget", "Risk Analysis", "Annexures"};
+const QStringList REGISTRATION_TYPES = {"Trust", "Society", "Section 8 Company", "Other"};
+const QStringList CERTIFICATE_TYPES = {"PAN", "12A", "80G", "CSR-1", "FCRA"};
+const QStringList COVER_LAYOUTS = {"Classic Centered", "Photo Banner", "Side Stripe", "Minimal"};
+const QStringList TEAM_MEMBER_TYPES = {"Staff", "Board"};
+
 SectionRule AIWritingPreferences::rule_for(const QString& SectionName) const {
     for (const SectionRule& Rule : SectionRules) {
         if (Rule.SectionName == SectionName) {

@@ -51,26 +51,24 @@ struct SectionRule {
     bool operator==(const SectionRule&) const = default;
 };
 
-inline const QStringList AI_TONES = {"Formal", "Persuasive", "Simple", "Academic"};
-inline const QStringList AI_READERS = {"Institutional donor", "CSR committee", "Government department",
-                                       "Individual donor", "Foundation programme officer"};
-inline const QStringList AI_NARRATIVE_VOICES = {"We", "The organisation", "Third person"};
-inline const QStringList AI_CLAIM_STRENGTHS = {"Conservative", "Balanced", "Confident"};
-inline const QStringList AI_SENTENCE_LENGTHS = {"Short", "Mixed", "Long"};
-inline const QStringList AI_JARGON_LEVELS = {"Plain", "Sector-standard", "Technical"};
-inline const QStringList AI_ENGLISH_VARIANTS = {"Indian", "British", "American"};
-inline const QStringList AI_NUMBER_FORMATS = {"Lakh / crore", "International millions"};
-inline const QStringList AI_DATE_FORMATS = {"DD/MM/YYYY", "Month DD, YYYY"};
-inline const QStringList AI_CURRENCY_STYLES = {QStringLiteral("Symbol (\u20b925,00,000)"), "Code (INR 2,500,000)"};
-inline const QStringList AI_SPELLINGS = {"-ise (British/Indian)", "-ize (American)"};
-inline const QStringList AI_SECTION_SHAPES = {"Prose", "List"};
-inline const QStringList AI_LIST_MARKERS = {"- ", QStringLiteral("\u2022 "), "1. "};
-inline const QStringList AI_CREATIVITY_LEVELS = {"Low", "Medium", "High"};
-inline const QStringList AI_ON_FAILURE = {"Use the offline draft", "Leave the section empty"};
+extern const QStringList AI_TONES;
+extern const QStringList AI_READERS;
+extern const QStringList AI_NARRATIVE_VOICES;
+extern const QStringList AI_CLAIM_STRENGTHS;
+extern const QStringList AI_SENTENCE_LENGTHS;
+extern const QStringList AI_JARGON_LEVELS;
+extern const QStringList AI_ENGLISH_VARIANTS;
+extern const QStringList AI_NUMBER_FORMATS;
+extern const QStringList AI_DATE_FORMATS;
+extern const QStringList AI_CURRENCY_STYLES;
+extern const QStringList AI_SPELLINGS;
+extern const QStringList AI_SECTION_SHAPES;
+extern const QStringList AI_LIST_MARKERS;
+extern const QStringList AI_CREATIVITY_LEVELS;
+extern const QStringList AI_ON_FAILURE;
 
 // Sections that are list-shaped when no rule gives them a shape.
-inline const QStringList DEFAULT_LIST_SECTIONS = {"Specific Objectives", "Timeline", "Budget", "Risk Analysis",
-                                                  "Annexures"};
+extern const QStringList DEFAULT_LIST_SECTIONS;
 
 struct AIWritingPreferences {
     QString Tone = QStringLiteral("Formal");
@@ -136,10 +134,10 @@ struct AIWritingPreferences {
 
 // ---- Organisation profile ------------------------------------------------------------
 
-inline const QStringList REGISTRATION_TYPES = {"Trust", "Society", "Section 8 Company", "Other"};
-inline const QStringList CERTIFICATE_TYPES = {"PAN", "12A", "80G", "CSR-1", "FCRA"};
-inline const QStringList COVER_LAYOUTS = {"Classic Centered", "Photo Banner", "Side Stripe", "Minimal"};
-inline const QStringList TEAM_MEMBER_TYPES = {"Staff", "Board"};
+extern const QStringList REGISTRATION_TYPES;
+extern const QStringList CERTIFICATE_TYPES;
+extern const QStringList COVER_LAYOUTS;
+extern const QStringList TEAM_MEMBER_TYPES;
 
 // The 17 Sustainable Development Goals in goal order: number, one space, title.
 inline const QStringList ALL_SDGS = {

@@ -1,5 +1,56 @@
 #include "models/proposal.h"
 
+const QString VERSION_TRIGGER_AUTO_POLISH = QStringLiteral("auto-before-polish");
+const QString VERSION_TRIGGER_AUTO_BATCH_GEN = QStringLiteral("auto-before-batch-generation");
+const QString VERSION_TRIGGER_AUTO_REGENERATE = QStringLiteral("auto-before-regenerate");
+const QString VERSION_TRIGGER_AUTO_EXPORT = QStringLiteral("auto-export");
+const QString VERSION_TRIGGER_AUTO_RESTORE_SAFETY = QStringLiteral("auto-before-restore");
+const QString VERSION_TRIGGER_AUTO_TEMPLATE = QStringLiteral("auto-before-template");
+const QString VERSION_TRIGGER_RESTORED = QStringLiteral("restored");
+const QList<std::pair<QString, ThemeDefinition>> THEMES = {
+    {"Classic",
+     {"Classic",
+      "Georgia",
+      "Georgia",
+      "Logo header, page-number footer",
+      "Classic TOC",
+      2.5,
+      2.5,
+      2.5,
+      2.5,
+      {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"},
+      "orbits"}},
+    {"Modern Blue",
+     {"Modern Blue",
+      "Arial",
+      "Arial",
+      "Sans headers with accent bar, minimal footer",
+      "Two-column TOC",
+      2.0,
+      2.0,
+      2.0,
+      2.0,
+      {"#1b84c9", "#0b3d66", "#7cc7ea", "#f2a33a", "#9aa6b8"},
+      "waves"}},
+    {"Formal Tender",
+     {"Formal Tender",
+      "Times New Roman",
+      "Times New Roman",
+      "Times headers, bordered header/footer",
+      "Numbered TOC with dotted leaders",
+      3.0,
+      2.5,
+      3.0,
+      2.5,
+      {"#22303f", "#111a24", "#8a97a8", "#c9a24a", "#b9c0ca"},
+      "strata"}},
+};
+const QList<std::pair<QString, QString>> LEGACY_THEME_NAMES = {{"NGO Classic", "Classic"}};
+const QList<std::pair<QString, QString>> HEADER_FOOTER_TOKENS = {
+    {"{title}", "Proposal title"},     {"{donor}", "Donor name"},       {"{date}", "Today's date"},
+    {"{page}", "Current page number"}, {"{pages}", "Total page count"},
+};
+
 QString resolve_theme_name(const QString& ThemeName) {
     for (const auto& [Former, Current] : LEGACY_THEME_NAMES) {
         if (Former == ThemeName) {

@@ -31,13 +31,13 @@ inline constexpr int MAX_AUTO_VERSIONS_PER_PROPOSAL = 20;
 
 // Why a version was made; stored in ProposalVersion.Trigger.
 inline const QString VERSION_TRIGGER_MANUAL = QStringLiteral("manual");
-inline const QString VERSION_TRIGGER_AUTO_POLISH = QStringLiteral("auto-before-polish");
-inline const QString VERSION_TRIGGER_AUTO_BATCH_GEN = QStringLiteral("auto-before-batch-generation");
-inline const QString VERSION_TRIGGER_AUTO_REGENERATE = QStringLiteral("auto-before-regenerate");
-inline const QString VERSION_TRIGGER_AUTO_EXPORT = QStringLiteral("auto-export");
-inline const QString VERSION_TRIGGER_AUTO_RESTORE_SAFETY = QStringLiteral("auto-before-restore");
-inline const QString VERSION_TRIGGER_AUTO_TEMPLATE = QStringLiteral("auto-before-template");
-inline const QString VERSION_TRIGGER_RESTORED = QStringLiteral("restored");
+extern const QString VERSION_TRIGGER_AUTO_POLISH;
+extern const QString VERSION_TRIGGER_AUTO_BATCH_GEN;
+extern const QString VERSION_TRIGGER_AUTO_REGENERATE;
+extern const QString VERSION_TRIGGER_AUTO_EXPORT;
+extern const QString VERSION_TRIGGER_AUTO_RESTORE_SAFETY;
+extern const QString VERSION_TRIGGER_AUTO_TEMPLATE;
+extern const QString VERSION_TRIGGER_RESTORED;
 
 // One proposal; the fields are the columns of the proposals table, in order.
 struct Proposal {
@@ -146,53 +146,13 @@ inline const QList<SectionDefinition> STANDARD_SECTIONS = {
 };
 
 // Ordered map from theme name to theme, in the order the theme picker lists them.
-inline const QList<std::pair<QString, ThemeDefinition>> THEMES = {
-    {"Classic",
-     {"Classic",
-      "Georgia",
-      "Georgia",
-      "Logo header, page-number footer",
-      "Classic TOC",
-      2.5,
-      2.5,
-      2.5,
-      2.5,
-      {"#2f6fed", "#0d2a6b", "#9db8f7", "#f2a33a", "#9aa6b8"},
-      "orbits"}},
-    {"Modern Blue",
-     {"Modern Blue",
-      "Arial",
-      "Arial",
-      "Sans headers with accent bar, minimal footer",
-      "Two-column TOC",
-      2.0,
-      2.0,
-      2.0,
-      2.0,
-      {"#1b84c9", "#0b3d66", "#7cc7ea", "#f2a33a", "#9aa6b8"},
-      "waves"}},
-    {"Formal Tender",
-     {"Formal Tender",
-      "Times New Roman",
-      "Times New Roman",
-      "Times headers, bordered header/footer",
-      "Numbered TOC with dotted leaders",
-      3.0,
-      2.5,
-      3.0,
-      2.5,
-      {"#22303f", "#111a24", "#8a97a8", "#c9a24a", "#b9c0ca"},
-      "strata"}},
-};
+extern const QList<std::pair<QString, ThemeDefinition>> THEMES;
 
 // Former theme names and their current ones.
-inline const QList<std::pair<QString, QString>> LEGACY_THEME_NAMES = {{"NGO Classic", "Classic"}};
+extern const QList<std::pair<QString, QString>> LEGACY_THEME_NAMES;
 
 // Tokens that may stand in a header or footer text, with their labels.
-inline const QList<std::pair<QString, QString>> HEADER_FOOTER_TOKENS = {
-    {"{title}", "Proposal title"},     {"{donor}", "Donor name"},       {"{date}", "Today's date"},
-    {"{page}", "Current page number"}, {"{pages}", "Total page count"},
-};
+extern const QList<std::pair<QString, QString>> HEADER_FOOTER_TOKENS;
 
 // The current name of a possibly former theme name (exact match, no trimming).
 QString resolve_theme_name(const QString& ThemeName);

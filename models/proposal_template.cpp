@@ -1,5 +1,8 @@
 #include "models/proposal_template.h"
 
+const QString TEMPLATE_KIND_FUNDER = QStringLiteral("funder");
+const QString TEMPLATE_KIND_BEST_PRACTICE = QStringLiteral("best_practice");
+
 bool ProposalTemplate::IsFunderFormat() const {
     return Kind == TEMPLATE_KIND_FUNDER;
 }

@@ -9,8 +9,8 @@
 // guidance, visuals), never text. Filled by the template store from the installed
 // catalogue file.
 
-inline const QString TEMPLATE_KIND_FUNDER = QStringLiteral("funder");
-inline const QString TEMPLATE_KIND_BEST_PRACTICE = QStringLiteral("best_practice");
+extern const QString TEMPLATE_KIND_FUNDER;
+extern const QString TEMPLATE_KIND_BEST_PRACTICE;
 
 inline const QString VISUAL_COVER_ART = QStringLiteral("art_cover");
 inline const QString VISUAL_BAND_ART = QStringLiteral("art_band");

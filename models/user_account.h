@@ -7,8 +7,8 @@
 // One local account of the sign-in gate. Every field is given when a record is made.
 // The users table stores the fields under their snake_case names (full_name, ...).
 
-inline const QString ROLE_OWNER = QStringLiteral("Owner");  // the first account of a computer
-inline const QString ROLE_STAFF = QStringLiteral("Staff");  // every later account
+extern const QString ROLE_OWNER;  // the first account of a computer
+extern const QString ROLE_STAFF;  // every later account
 
 struct UserAccount {
     std::optional<qint64> Id;  // absent until the store has saved the account

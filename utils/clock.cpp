@@ -7,6 +7,8 @@
 #include <chrono>
 #include <limits>
 
+const QDate FIRST_REAL_DATE(1753, 1, 1);
+
 namespace {
 
 // The pinned instant, or NOT_PINNED while the system clock is read. One atomic, so a

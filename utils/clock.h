@@ -22,7 +22,7 @@ QDate local_today();
 // The first day a stored or typed date can be real. Anything earlier is the far-back mark
 // an unset date field holds, or a day stepped from it, never the date of a profile or a
 // call: such a stored date counts as none.
-inline const QDate FIRST_REAL_DATE(1753, 1, 1);
+extern const QDate FIRST_REAL_DATE;
 inline bool is_real_date(const QDate& Value) {
     return Value.isValid() && Value >= FIRST_REAL_DATE;
 }

@@ -17,6 +17,8 @@
 #include "platform/config.h"
 #include "widgets/dialogs.h"
 
+const QString PROBE_FILE_NAME = QStringLiteral(".tallowmere_permission_probe");
+
 namespace {
 
 QString title_style() {

@@ -11,7 +11,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 
-inline const QString PROBE_FILE_NAME = QStringLiteral(".tallowmere_permission_probe");
+extern const QString PROBE_FILE_NAME;
 inline constexpr int NOTIFICATION_REQUEST_TIMEOUT_MS = 5000;
 
 // (WasGranted, Message): a permission request's outcome and its sentence for the user.

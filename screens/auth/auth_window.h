@@ -26,16 +26,12 @@ inline constexpr int WINDOW_HEIGHT = 700;
 inline constexpr int MIN_WIDTH = 720;
 inline constexpr int MIN_HEIGHT = 520;
 inline constexpr int BRAND_PANEL_MIN_WIDTH = 240;
-inline const QStringList BRAND_POINTS = {
-    QStringLiteral("Works offline after this one-time setup"),
-    QStringLiteral("Your proposals stay on this computer"),
-    QStringLiteral("AI writing help runs on your own machine"),
-};
+extern const QStringList BRAND_POINTS;
 
-inline const QString QUIT_TITLE = QStringLiteral("Quit Tallowmere?");
-inline const QString QUIT_SIGNUP_TYPED = QStringLiteral("What you've typed on this page won't be kept.");
-inline const QString QUIT_SIGNUP_EMPTY = QStringLiteral("You can create your account the next time you open it.");
-inline const QString QUIT_LOGIN = QStringLiteral("You can sign in again the next time you open it.");
+extern const QString QUIT_TITLE;
+extern const QString QUIT_SIGNUP_TYPED;
+extern const QString QUIT_SIGNUP_EMPTY;
+extern const QString QUIT_LOGIN;
 
 // Where a window of Current size goes in the Available area: each side at most the
 // area's, at least the minimum, centred (a window larger than the area reaches past its

@@ -17,6 +17,36 @@
 
 namespace forgot_password {
 
+const QString RECOVERY_CODE_PLACEHOLDER = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXYZ");
+const QString TAB_EMAIL_CODE = QStringLiteral("Email a code");
+const QString TAB_RECOVERY_CODE = QStringLiteral("Use recovery code");
+const QString MESSAGE_CODE =
+    QStringLiteral("Enter the 6-digit code from the email. Click Send code if you don't have one yet.");
+const QString MESSAGE_RECOVERY_CODE =
+    QStringLiteral("Enter the recovery code you saved when you created your account.");
+const QString MESSAGE_SEND_OFFLINE = QStringLiteral(
+    "You're offline. Connect to the internet and click Send code again, or use your recovery code instead.");
+const QString MESSAGE_RESET_OFFLINE = QStringLiteral(
+    "You're offline. Connect to the internet and click Reset password again, or use your recovery code instead.");
+const QString MESSAGE_RATE_LIMITED =
+    QStringLiteral("You've asked for several codes in a short time. Wait a few minutes, then click Send code again.");
+const QString MESSAGE_UNAVAILABLE =
+    QStringLiteral("We can't send codes right now. Try again later, or use your recovery code instead.");
+const QString MESSAGE_SEND_FAILED =
+    QStringLiteral("We couldn't send a code to this address. Check it, then click Send code again.");
+const QString MESSAGE_EXPIRED = QStringLiteral("This code has expired. Click Send code to get a new one.");
+const QString MESSAGE_TOO_MANY_ATTEMPTS =
+    QStringLiteral("Too many wrong attempts for this code. Click Send code to get a new one.");
+const QString MESSAGE_RESET_FAILED =
+    QStringLiteral("We couldn't confirm this code on this computer. Click Send code to get a new one.");
+const QString MESSAGE_RECOVERY_MISMATCH = QStringLiteral(
+    "That recovery code doesn't match this email. Check both. Your code is in the file you saved when you "
+    "created your account (Tallowmere-recovery-code.txt).");
+
+}  // namespace forgot_password
+
+namespace forgot_password {
+
 QString wrong_code_message(int AttemptsLeft) {
     if (AttemptsLeft <= 0) {
         return MESSAGE_TOO_MANY_ATTEMPTS;

@@ -36,36 +36,25 @@ namespace forgot_password {
 
 inline constexpr int DIALOG_MIN_WIDTH_PX = 440;
 inline constexpr int TAB_CONTENT_MARGIN_PX = 16;
-inline const QString RECOVERY_CODE_PLACEHOLDER = QStringLiteral("ABCD-EFGH-JKLM-NPQR-STUV-WXYZ");
-inline const QString TAB_EMAIL_CODE = QStringLiteral("Email a code");
-inline const QString TAB_RECOVERY_CODE = QStringLiteral("Use recovery code");
+extern const QString RECOVERY_CODE_PLACEHOLDER;
+extern const QString TAB_EMAIL_CODE;
+extern const QString TAB_RECOVERY_CODE;
 
 inline const QString MESSAGE_EMAIL = QStringLiteral("Enter the email address you signed up with.");
 inline const QString MESSAGE_PASSWORD = QStringLiteral("Use at least 8 characters, with a letter and a number.");
 inline const QString MESSAGE_NOT_FOUND =
     QStringLiteral("No account on this computer uses that email. Check it, or use the email you signed up with.");
-inline const QString MESSAGE_CODE =
-    QStringLiteral("Enter the 6-digit code from the email. Click Send code if you don't have one yet.");
-inline const QString MESSAGE_RECOVERY_CODE =
-    QStringLiteral("Enter the recovery code you saved when you created your account.");
-inline const QString MESSAGE_SEND_OFFLINE = QStringLiteral(
-    "You're offline. Connect to the internet and click Send code again, or use your recovery code instead.");
-inline const QString MESSAGE_RESET_OFFLINE = QStringLiteral(
-    "You're offline. Connect to the internet and click Reset password again, or use your recovery code instead.");
-inline const QString MESSAGE_RATE_LIMITED =
-    QStringLiteral("You've asked for several codes in a short time. Wait a few minutes, then click Send code again.");
-inline const QString MESSAGE_UNAVAILABLE =
-    QStringLiteral("We can't send codes right now. Try again later, or use your recovery code instead.");
-inline const QString MESSAGE_SEND_FAILED =
-    QStringLiteral("We couldn't send a code to this address. Check it, then click Send code again.");
-inline const QString MESSAGE_EXPIRED = QStringLiteral("This code has expired. Click Send code to get a new one.");
-inline const QString MESSAGE_TOO_MANY_ATTEMPTS =
-    QStringLiteral("Too many wrong attempts for this code. Click Send code to get a new one.");
-inline const QString MESSAGE_RESET_FAILED =
-    QStringLiteral("We couldn't confirm this code on this computer. Click Send code to get a new one.");
-inline const QString MESSAGE_RECOVERY_MISMATCH = QStringLiteral(
-    "That recovery code doesn't match this email. Check both. Your code is in the file you saved when you "
-    "created your account (Tallowmere-recovery-code.txt).");
+extern const QString MESSAGE_CODE;
+extern const QString MESSAGE_RECOVERY_CODE;
+extern const QString MESSAGE_SEND_OFFLINE;
+extern const QString MESSAGE_RESET_OFFLINE;
+extern const QString MESSAGE_RATE_LIMITED;
+extern const QString MESSAGE_UNAVAILABLE;
+extern const QString MESSAGE_SEND_FAILED;
+extern const QString MESSAGE_EXPIRED;
+extern const QString MESSAGE_TOO_MANY_ATTEMPTS;
+extern const QString MESSAGE_RESET_FAILED;
+extern const QString MESSAGE_RECOVERY_MISMATCH;
 
 // The wrong-code message: a whole sentence for every count; none left reads as too many.
 QString wrong_code_message(int AttemptsLeft);

@@ -23,6 +23,16 @@
 
 namespace login {
 
+const QString MESSAGE_PASSWORD_RESET = QStringLiteral("✓ Password changed. Sign in with your new password.");
+const QString MESSAGE_WRONG_PASSWORD =
+    QStringLiteral("That password isn't right. Try again, or use “Forgot password?”.");
+const QString MESSAGE_UNKNOWN =
+    QStringLiteral("Couldn’t sign you in just now. Try again, and if it keeps happening, restart Tallowmere.");
+
+}  // namespace login
+
+namespace login {
+
 QString lockout_message(int SecondsLeft) {
     return QStringLiteral("Too many wrong passwords. For your security, try again in ") + QString::number(SecondsLeft) +
            QStringLiteral(" s.");

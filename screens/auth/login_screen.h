@@ -15,15 +15,13 @@ class QTimer;
 // same names with other wording.
 namespace login {
 
-inline const QString MESSAGE_PASSWORD_RESET = QStringLiteral("✓ Password changed. Sign in with your new password.");
+extern const QString MESSAGE_PASSWORD_RESET;
 inline const QString MESSAGE_EMAIL = QStringLiteral("Enter the email address you signed up with.");
 inline const QString MESSAGE_PASSWORD = QStringLiteral("Enter your password.");
 inline const QString MESSAGE_NOT_FOUND =
     QStringLiteral("No account on this computer uses that email. Check it, or create an account.");
-inline const QString MESSAGE_WRONG_PASSWORD =
-    QStringLiteral("That password isn't right. Try again, or use “Forgot password?”.");
-inline const QString MESSAGE_UNKNOWN =
-    QStringLiteral("Couldn’t sign you in just now. Try again, and if it keeps happening, restart Tallowmere.");
+extern const QString MESSAGE_WRONG_PASSWORD;
+extern const QString MESSAGE_UNKNOWN;
 // Seconds of lockout when the account service reports one without a count.
 inline constexpr int DEFAULT_LOCKOUT_SECONDS = 60;
 

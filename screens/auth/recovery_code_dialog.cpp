@@ -19,6 +19,10 @@
 #include "widgets/dialogs.h"
 #include "widgets/stable_width.h"
 
+const QString COPY_LABEL = QStringLiteral("Copy");
+const QString COPIED_LABEL = QStringLiteral("Copied ✓");
+const QString RECOVERY_CODE_FILE_NAME = QStringLiteral("Tallowmere-recovery-code.txt");
+
 namespace {
 
 // The trimmed code cut into pieces of four characters (the last may be shorter).

@@ -16,10 +16,10 @@ class QTimer;
 inline constexpr int RECOVERY_CODE_GROUP_SIZE = 4;
 inline constexpr int RECOVERY_CODE_GROUPS_PER_ROW = 3;
 inline constexpr int RECOVERY_CODE_LETTER_SPACING_PERCENT = 112;
-inline const QString COPY_LABEL = QStringLiteral("Copy");
-inline const QString COPIED_LABEL = QStringLiteral("Copied ✓");
+extern const QString COPY_LABEL;
+extern const QString COPIED_LABEL;
 inline constexpr int COPIED_FEEDBACK_MS = 2000;
-inline const QString RECOVERY_CODE_FILE_NAME = QStringLiteral("Tallowmere-recovery-code.txt");
+extern const QString RECOVERY_CODE_FILE_NAME;
 
 // The groups joined by "-": a 24-character code gives 29 characters.
 QString group_recovery_code(const QString& Code);

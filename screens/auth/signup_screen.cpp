@@ -25,6 +25,22 @@
 
 namespace signup {
 
+const QString REQUIRED_LEGEND = QStringLiteral("Fields marked * are required.");
+const QString DEFAULT_DIAL_CODE = QStringLiteral("+91");
+const QString MESSAGE_FULL_NAME = QStringLiteral("Enter your full name (2–80 characters).");
+const QString MESSAGE_ORGANIZATION = QStringLiteral("Enter your organization's name.");
+const QString MESSAGE_COUNTRY = QStringLiteral("Choose your country.");
+const QString MESSAGE_PHONE = QStringLiteral("Enter your phone number, digits only.");
+const QString MESSAGE_CONFIRM = QStringLiteral("The passwords don't match. Type the same password again.");
+const QString STRENGTH_LABELS[4] = {QStringLiteral("Too weak"), QStringLiteral("Weak"), QStringLiteral("Medium"),
+                                    QStringLiteral("Strong")};
+const QString CREATING_ACCOUNT_LABEL = QStringLiteral("Creating account…");
+const QString CREATING_ACCOUNT_TOOLTIP = QStringLiteral("Creating your account. This takes a moment");
+
+}  // namespace signup
+
+namespace signup {
+
 const QString MESSAGE_EMAIL = QStringLiteral("Enter an email address like ") + EXAMPLE_EMAIL + QStringLiteral(".");
 const QString STRENGTH_COLORS[4] = {COLORS["danger"], COLORS["danger"], COLORS["warning"], COLORS["success"]};
 

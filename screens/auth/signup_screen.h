@@ -24,26 +24,25 @@ class SearchableComboBox;
 // names with other wording.
 namespace signup {
 
-inline const QString REQUIRED_LEGEND = QStringLiteral("Fields marked * are required.");
-inline const QString DEFAULT_DIAL_CODE = QStringLiteral("+91");
+extern const QString REQUIRED_LEGEND;
+extern const QString DEFAULT_DIAL_CODE;
 inline constexpr int DIAL_CODE_WIDTH_PX = 96;
 
-inline const QString MESSAGE_FULL_NAME = QStringLiteral("Enter your full name (2–80 characters).");
+extern const QString MESSAGE_FULL_NAME;
 extern const QString MESSAGE_EMAIL;  // names the e-mail field's example address
-inline const QString MESSAGE_ORGANIZATION = QStringLiteral("Enter your organization's name.");
-inline const QString MESSAGE_COUNTRY = QStringLiteral("Choose your country.");
-inline const QString MESSAGE_PHONE = QStringLiteral("Enter your phone number, digits only.");
+extern const QString MESSAGE_ORGANIZATION;
+extern const QString MESSAGE_COUNTRY;
+extern const QString MESSAGE_PHONE;
 inline const QString MESSAGE_PASSWORD = QStringLiteral("Use at least 8 characters, with a letter and a number.");
-inline const QString MESSAGE_CONFIRM = QStringLiteral("The passwords don't match. Type the same password again.");
+extern const QString MESSAGE_CONFIRM;
 
-inline const QString STRENGTH_LABELS[4] = {QStringLiteral("Too weak"), QStringLiteral("Weak"), QStringLiteral("Medium"),
-                                           QStringLiteral("Strong")};
+extern const QString STRENGTH_LABELS[4];
 // Colours of the bar by score, taken from the theme once.
 extern const QString STRENGTH_COLORS[4];
 
 inline const QString CREATE_ACCOUNT_LABEL = QStringLiteral("Create account");
-inline const QString CREATING_ACCOUNT_LABEL = QStringLiteral("Creating account…");
-inline const QString CREATING_ACCOUNT_TOOLTIP = QStringLiteral("Creating your account. This takes a moment");
+extern const QString CREATING_ACCOUNT_LABEL;
+extern const QString CREATING_ACCOUNT_TOOLTIP;
 
 }  // namespace signup
 

@@ -17,6 +17,8 @@
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
 
+const QString PASSWORD_HINT = QStringLiteral("At least 8 characters, with a letter and a number.");
+
 namespace {
 
 // Key of the palette to the colour token it copies, in the palette's order.

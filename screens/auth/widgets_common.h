@@ -21,7 +21,7 @@ class QWidget;
 // password score. GUI thread only, except where said.
 // Every widget and layout a factory returns has no parent; the caller's layout adopts it.
 
-inline const QString PASSWORD_HINT = QStringLiteral("At least 8 characters, with a letter and a number.");
+extern const QString PASSWORD_HINT;
 // The one example address of every placeholder and message of the account forms.
 inline const QString EXAMPLE_EMAIL = QStringLiteral("name@example.org");
 

@@ -31,6 +31,10 @@
 #include "widgets/feedback.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString TOTAL_ROOM = QStringLiteral("room");
+const QString TOTAL_FULL = QStringLiteral("full");
+const QString TOTAL_OVER = QStringLiteral("over");
+
 namespace {
 
 const QString LOCK_TOOLTIP = QStringLiteral("A locked row keeps its amount when another row is edited in a proposal");

@@ -47,9 +47,9 @@ inline constexpr int CATEGORY_ROW_HEIGHT_PX = SPIN_BOX_MIN_HEIGHT_PX + 8;
 inline constexpr int PERCENT_COLUMN_DEFAULT_WIDTH = 150;
 inline constexpr int LOCK_COLUMN_DEFAULT_WIDTH = 64;
 inline constexpr int COLUMN_MIN_WIDTH = 48;
-inline const QString TOTAL_ROOM = QStringLiteral("room");
-inline const QString TOTAL_FULL = QStringLiteral("full");
-inline const QString TOTAL_OVER = QStringLiteral("over");
+extern const QString TOTAL_ROOM;
+extern const QString TOTAL_FULL;
+extern const QString TOTAL_OVER;
 // Percentage points on either side of 100 within which a total counts as full.
 inline constexpr double TOTAL_TOLERANCE = 0.05;
 

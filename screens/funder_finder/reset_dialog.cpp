@@ -11,6 +11,8 @@
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString CONFIRM_WORD = QStringLiteral("reset");
+
 namespace reset_dialog {
 
 QString _plural(int Count, const QString& One, const QString& Many) {

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 
 // The word a user types to confirm Start fresh; also the input's placeholder.
-inline const QString CONFIRM_WORD = QStringLiteral("reset");
+extern const QString CONFIRM_WORD;
 
 namespace reset_dialog {
 

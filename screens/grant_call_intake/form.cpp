@@ -44,6 +44,12 @@
 #include "widgets/optional_date_edit.h"
 #include "widgets/teardown.h"
 
+const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
+const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
+                                                 {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
+                                                 {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},
+                                                 {QStringLiteral("Documents"), QStringLiteral("\U0001F7E3")}};
+
 namespace {
 
 const QString NEW_FORM_STATUS = QStringLiteral("No file imported yet \u2014 fully offline extraction.");

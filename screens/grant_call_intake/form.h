@@ -42,7 +42,7 @@ inline constexpr int SECTION_GAP_PX = 16;
 inline constexpr int SECTION_PADDING_PX = 20;
 inline constexpr int SECTION_SPACING_PX = 16;
 inline constexpr int FILTER_CHIP_RADIUS_PX = 10;
-inline const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
+extern const QString AUTOFILL_TOOLTIP;
 inline const QStringList CHECKLIST_CATEGORIES = {QStringLiteral("Eligibility"), QStringLiteral("Budget"),
                                                  QStringLiteral("Deadline"), QStringLiteral("Documents")};
 // The colour of each checklist category's name: the muted text colour for all four, read
@@ -52,10 +52,7 @@ struct CategoryColorsView {
     const QMap<QString, QString>& table() const;
 };
 inline constexpr CategoryColorsView CATEGORY_COLORS{};
-inline const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
-                                                        {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
-                                                        {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},
-                                                        {QStringLiteral("Documents"), QStringLiteral("\U0001F7E3")}};
+extern const QMap<QString, QString> CATEGORY_BULLETS;
 inline const QString UNTITLED_CALL_LABEL = QStringLiteral("Untitled call");
 inline constexpr int KEY_POINTS_DEBOUNCE_MS = 120;
 // The most text a call's extraction takes, in characters (about 150 full pages): the

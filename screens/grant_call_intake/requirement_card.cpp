@@ -10,6 +10,10 @@
 #include "services/profile/sdg_mapping.h"
 #include "widgets/wrap_flow_layout.h"
 
+const QString CONFIRMED_STATUS_WORD = QStringLiteral("\u2714 Confirmed");
+const QString CONFIRMED_REASON = QStringLiteral("Confirmed by you.");
+const QString CONFIRM_CHECKBOX_TEXT = QStringLiteral("We meet this");
+
 namespace {
 
 constexpr int CARD_BORDER_PX = 1;

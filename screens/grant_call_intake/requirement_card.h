@@ -17,9 +17,9 @@ struct RequirementCardState {
     bool operator==(const RequirementCardState&) const = default;
 };
 
-inline const QString CONFIRMED_STATUS_WORD = QStringLiteral("\u2714 Confirmed");
-inline const QString CONFIRMED_REASON = QStringLiteral("Confirmed by you.");
-inline const QString CONFIRM_CHECKBOX_TEXT = QStringLiteral("We meet this");
+extern const QString CONFIRMED_STATUS_WORD;
+extern const QString CONFIRMED_REASON;
+extern const QString CONFIRM_CHECKBOX_TEXT;
 
 // The not-met colours, read from the colour tokens when the program loads.
 extern const QString BRICK_RED;

@@ -21,6 +21,8 @@
 #include "widgets/interaction_polish.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString DIRTY_TAB_PREFIX = QStringLiteral("\u2022 ");
+
 QString escape_mnemonic(const QString& Text) {
     return QString(Text).replace(u'&', QStringLiteral("&&"));
 }

@@ -23,7 +23,7 @@ class QToolButton;
 class QVBoxLayout;
 
 // The label prefix of a tab holding unsaved edits: a bullet and a blank.
-inline const QString DIRTY_TAB_PREFIX = QStringLiteral("\u2022 ");
+extern const QString DIRTY_TAB_PREFIX;
 // Pixels between the last tab and "+ New call", and kept on each side of the button.
 inline constexpr int NEW_CALL_BUTTON_GAP = 8;
 

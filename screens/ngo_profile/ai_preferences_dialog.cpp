@@ -34,6 +34,8 @@
 #include "widgets/choice_field.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString DEFAULT_PREVIEW_SECTION = QStringLiteral("Problem Statement");
+
 using namespace dialog_base;
 
 namespace {

@@ -44,7 +44,7 @@ inline constexpr int RAIL_COLLAPSED_WIDTH = 46;
 inline constexpr int RAIL_COLLAPSE_WIDTH = 900;
 inline constexpr int PREVIEW_DEBOUNCE_MS = 250;
 // Preview section when none is chosen.
-inline const QString DEFAULT_PREVIEW_SECTION = QStringLiteral("Problem Statement");
+extern const QString DEFAULT_PREVIEW_SECTION;
 
 // One pane of the dialog: its rail row (icon and label) and its page heading.
 struct PreferencesPane {

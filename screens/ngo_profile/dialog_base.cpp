@@ -16,6 +16,12 @@
 #include "widgets/dialogs.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace dialog_base {
+
+const QString CHECK_ENTRIES_TITLE = QStringLiteral("Check your entries");
+
+}  // namespace dialog_base
+
 namespace {
 
 constexpr int MINIMUM_WIDTH = 520;

@@ -97,7 +97,7 @@ inline constexpr int EXPIRY_WARNING_DAYS = EXPIRING_SOON_DAYS;
 inline const QString IMAGE_FILE_FILTER = QStringLiteral("Images (*.png *.jpg *.jpeg)");
 inline const QString DOCUMENT_FILE_FILTER = QStringLiteral("Documents (*.pdf *.docx *.doc *.jpg *.png)");
 // Title of the box that shows a dialog's complaint.
-inline const QString CHECK_ENTRIES_TITLE = QStringLiteral("Check your entries");
+extern const QString CHECK_ENTRIES_TITLE;
 // The question Escape asks when something was typed.
 inline const QString DISCARD_TITLE = DISCARD_CHANGES_TITLE;
 inline const QString DISCARD_TEXT = DISCARD_CHANGES_TEXT;

@@ -22,6 +22,12 @@
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
 
+namespace profile_screen {
+
+const QString EDIT_ACTION_TEXT = QStringLiteral("\u270F\uFE0F Edit");
+
+}  // namespace profile_screen
+
 namespace {
 
 constexpr int PAGE_MARGIN_PX = 16;

@@ -29,7 +29,7 @@ namespace profile_screen {
 // Between chips of a row and between its rows.
 inline constexpr int CHIP_SPACING_PX = 4;
 // The text of a card's edit action.
-inline const QString EDIT_ACTION_TEXT = QStringLiteral("\u270F\uFE0F Edit");
+extern const QString EDIT_ACTION_TEXT;
 
 // A new parentless widget wrapping one chip label of Kind per value, in order (margin 0,
 // 4 px between chips and rows); empty for no values. Chips show their text as typed.

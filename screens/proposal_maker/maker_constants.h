@@ -12,7 +12,7 @@
 
 // ---- Files ---------------------------------------------------------------------------
 // The data folder's folder of the pictures the document keeps copies of.
-inline const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");
+extern const QString PICTURES_DIR_NAME;
 
 // ---- Timings (milliseconds) -----------------------------------------------------------
 inline constexpr int AUTOSAVE_DEBOUNCE_MS = 800;

@@ -28,6 +28,10 @@
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
 
+const QString PAPER_SIZE_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
+const QString PAPER_SIZE_NOTE =
+    QStringLiteral("Not used for printing yet: the page view, PDF and Word files are always A4.");
+
 namespace {
 
 // Whether Family draws in its own face or in a face made to stand in for it with the same

@@ -31,9 +31,8 @@ class WrapFlowLayout;
 inline constexpr int SETTINGS_CARD_MIN_WIDTH = 360;
 
 // The paper choice, shown but not taken: every page is laid out and printed on A4.
-inline const QString PAPER_SIZE_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
-inline const QString PAPER_SIZE_NOTE =
-    QStringLiteral("Not used for printing yet: the page view, PDF and Word files are always A4.");
+extern const QString PAPER_SIZE_UNAVAILABLE_TOOLTIP;
+extern const QString PAPER_SIZE_NOTE;
 
 // The data folder's path, taken at the first call of the run and then fixed. Creates nothing.
 const QString& APP_DATA_DIR();

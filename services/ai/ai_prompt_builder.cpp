@@ -10,6 +10,15 @@
 #include "services/profile/profile_contact.h"
 #include "utils/text_utils.h"
 
+const QString GRANT_CALL_PLACEHOLDER = QStringLiteral(
+    " \u2039the linked grant call goes here \u2014 donor, focus areas, funding ceiling, deadline and key points, "
+    "up to {Tokens} tokens\u203a");
+const QString KEY_POINTS_REMINDER = QStringLiteral("Build on the grant call's key points given above.");
+const QString PERSONA_EDITOR_IN_CHIEF_REWRITE = QStringLiteral(
+    "You are the editor-in-chief of an organization's grant proposals, working on a passage the writer has "
+    "selected. You rewrite it in precise, formal, plain English. You never invent facts, never add new claims, "
+    "never drop existing ones, and never change any number, currency amount, percentage, date or proper name.");
+
 namespace {
 
 // The section names whose user prompt may carry field lines, and which.

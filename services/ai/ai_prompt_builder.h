@@ -28,9 +28,7 @@ inline const QString PERSONA_EDITOR_IN_CHIEF = QStringLiteral(
     "a closing note about the text itself.");
 
 // Shown in place of an empty grant-call context when asked for; {Tokens} is the allowance.
-inline const QString GRANT_CALL_PLACEHOLDER = QStringLiteral(
-    " \u2039the linked grant call goes here \u2014 donor, focus areas, funding ceiling, deadline and key points, "
-    "up to {Tokens} tokens\u203a");
+extern const QString GRANT_CALL_PLACEHOLDER;
 
 // The system prompt of one section request. Without a budget, the default allocation for
 // the profile's own preferences (a skill allowance when SkillText is not empty).
@@ -43,7 +41,7 @@ QString build_system_prompt(const NGOProfile& NgoProfile,
 
 // Stands in the user prompt of a section that builds on the grant call's key points; the
 // points themselves are in the system prompt, once.
-inline const QString KEY_POINTS_REMINDER = QStringLiteral("Build on the grant call's key points given above.");
+extern const QString KEY_POINTS_REMINDER;
 
 // The user prompt of one section request: lines joined with "\n", no final line break.
 // With ReplyTokens, the words asked for are no more than a reply of that size holds.
@@ -73,10 +71,7 @@ QString _list_instruction(const AIWritingPreferences& Preferences, const QString
 
 // ---- Rewrite prompts -------------------------------------------------------------------
 
-inline const QString PERSONA_EDITOR_IN_CHIEF_REWRITE = QStringLiteral(
-    "You are the editor-in-chief of an organization's grant proposals, working on a passage the writer has "
-    "selected. You rewrite it in precise, formal, plain English. You never invent facts, never add new claims, "
-    "never drop existing ones, and never change any number, currency amount, percentage, date or proper name.");
+extern const QString PERSONA_EDITOR_IN_CHIEF_REWRITE;
 
 // The persona followed by the safety sentence; the same for every mode and passage.
 QString build_rewrite_system_prompt();

@@ -14,6 +14,8 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "utils/text_utils.h"
 
+const QString SKILL_IMPORTED_PROPOSAL = QStringLiteral("import_existing_proposal");
+
 namespace {
 
 constexpr int CHARS_PER_TOKEN = 4;

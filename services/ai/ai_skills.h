@@ -14,7 +14,7 @@
 struct Proposal;
 
 // The skill of every section of a proposal imported from another organisation's proposal.
-inline const QString SKILL_IMPORTED_PROPOSAL = QStringLiteral("import_existing_proposal");
+extern const QString SKILL_IMPORTED_PROPOSAL;
 
 // One instruction block, ready for the prompt.
 struct AiSkill {

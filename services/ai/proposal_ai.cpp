@@ -9,6 +9,10 @@
 #include "services/profile/profile_contact.h"
 #include "utils/text_utils.h"
 
+const QString REWRITE_MODE_PARAPHRASE = QStringLiteral("paraphrase");
+const QStringList INFORMAL_MARKERS = {"gonna", "wanna", "kinda", "!", "...", "lol", "very very"};
+const QStringList FORMAL_MARKERS = {"therefore", "furthermore", "shall", "pursuant", "hereby", "accordingly"};
+
 const PhraseTable CONTRACTIONS = {
     {"don't", "do not"},       {"doesn't", "does not"},   {"didn't", "did not"},
     {"can't", "cannot"},       {"won't", "will not"},     {"isn't", "is not"},

@@ -19,7 +19,7 @@
 
 // The mode that swaps connectives as well; every other mode is a plain rewrite.
 inline const QString REWRITE_MODE_REWRITE = QStringLiteral("rewrite");
-inline const QString REWRITE_MODE_PARAPHRASE = QStringLiteral("paraphrase");
+extern const QString REWRITE_MODE_PARAPHRASE;
 
 // One phrase table: lower-case keys (a straight apostrophe in a key also matches U+2019)
 // and their replacements, in table order.
@@ -51,8 +51,8 @@ QString expand_draft_to_minimum(const QString& DraftText, const QString& Section
                                 const GrantCall* LinkedGrantCall = nullptr, int MinimumWords = MIN_SECTION_WORD_COUNT,
                                 const QStringList& DocumentTexts = {});
 
-inline const QStringList INFORMAL_MARKERS = {"gonna", "wanna", "kinda", "!", "...", "lol", "very very"};
-inline const QStringList FORMAL_MARKERS = {"therefore", "furthermore", "shall", "pursuant", "hereby", "accordingly"};
+extern const QStringList INFORMAL_MARKERS;
+extern const QStringList FORMAL_MARKERS;
 
 // "Formal", "Informal", "Persuasive", "Simple", or "Unknown" for a blank text.
 QString detect_tone(const QString& Text);

@@ -9,6 +9,18 @@
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 
+const QString EXPAND_SYSTEM_PROMPT = QStringLiteral(
+    "You are an experienced grant writer. You continue a passage from a funding proposal. Write only NEW sentences "
+    "that follow on from it naturally, in the same voice and tense. Use only the facts given; never invent numbers, "
+    "dates, names or places. Plain prose, one paragraph, no headings, no lists, no introduction.");
+const QString EXPAND_RETRY_REASON =
+    QStringLiteral("it added no usable new sentences (only the given facts, complete sentences, no repetition)");
+const QStringList PROFILE_PROSE_FIELDS = {QStringLiteral("Mission"),        QStringLiteral("ApproachDescription"),
+                                          QStringLiteral("Vision"),         QStringLiteral("ProblemContext"),
+                                          QStringLiteral("TheoryOfChange"), QStringLiteral("FlagshipProgrammes"),
+                                          QStringLiteral("TrackRecord"),    QStringLiteral("ProofPoints"),
+                                          QStringLiteral("SuccessStories"), QStringLiteral("Sustainability")};
+
 const QStringList NEUTRAL_SENTENCES = {
     QStringLiteral("Each activity is planned together with the people it is meant to serve, so that the work responds "
                    "to needs they have named themselves."),

@@ -25,19 +25,11 @@ inline constexpr double EXPAND_TEMPERATURE = 0.55;
 inline constexpr int MAX_MODEL_ATTEMPTS = 3;
 inline constexpr int MIN_PROSE_SENTENCE_WORDS = 6;
 
-inline const QString EXPAND_SYSTEM_PROMPT = QStringLiteral(
-    "You are an experienced grant writer. You continue a passage from a funding proposal. Write only NEW sentences "
-    "that follow on from it naturally, in the same voice and tense. Use only the facts given; never invent numbers, "
-    "dates, names or places. Plain prose, one paragraph, no headings, no lists, no introduction.");
-inline const QString EXPAND_RETRY_REASON =
-    QStringLiteral("it added no usable new sentences (only the given facts, complete sentences, no repetition)");
+extern const QString EXPAND_SYSTEM_PROMPT;
+extern const QString EXPAND_RETRY_REASON;
 
 // The fact names whose prose the top-up may reuse, in the order it looks at them.
-inline const QStringList PROFILE_PROSE_FIELDS = {
-    QStringLiteral("Mission"),        QStringLiteral("ApproachDescription"), QStringLiteral("Vision"),
-    QStringLiteral("ProblemContext"), QStringLiteral("TheoryOfChange"),      QStringLiteral("FlagshipProgrammes"),
-    QStringLiteral("TrackRecord"),    QStringLiteral("ProofPoints"),         QStringLiteral("SuccessStories"),
-    QStringLiteral("Sustainability")};
+extern const QStringList PROFILE_PROSE_FIELDS;
 
 // Sixteen fact-free grant-writing sentences, 320 words in all.
 extern const QStringList NEUTRAL_SENTENCES;

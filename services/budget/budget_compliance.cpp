@@ -7,6 +7,9 @@
 #include "services/document/proposal_sections.h"
 #include "utils/numeric.h"
 
+const QString MET_NOTE = QStringLiteral("met in Budget");
+const QString OVER_NOTE = QStringLiteral("over the cap in Budget");
+
 namespace budget_compliance {
 
 const QString PERCENT_PATTERN = QStringLiteral("(\\d+(?:\\.\\d+)?)\\s*%");

@@ -13,8 +13,8 @@
 // requirement keeps the verdict of the keyword check. Holds no state; any thread.
 
 // The two endings of a decided requirement's note.
-inline const QString MET_NOTE = QStringLiteral("met in Budget");
-inline const QString OVER_NOTE = QStringLiteral("over the cap in Budget");
+extern const QString MET_NOTE;
+extern const QString OVER_NOTE;
 
 // A new list as long as Compliance and in its order: each entry that states a percentage
 // cap (and no floor) on a line that Budget has comes back with "IsMet" and "Note" set from

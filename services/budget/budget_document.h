@@ -26,20 +26,19 @@ inline constexpr int BUDGET_TABLE_FORMAT_PROPERTY_OFFSET = 23;
 inline constexpr double BUDGET_TABLE_CELL_SPACING = 0.0;
 inline constexpr double BUDGET_TABLE_CELL_PADDING = 6.0;
 inline constexpr double BUDGET_TABLE_WIDTH_PERCENT = 100.0;
-inline const QString BUDGET_TOTAL_LABEL = QStringLiteral("Total");
-inline const QStringList BUDGET_TABLE_HEADERS = {QStringLiteral("Category"), QStringLiteral("Amount"),
-                                                 QStringLiteral("%")};
+extern const QString BUDGET_TOTAL_LABEL;
+extern const QStringList BUDGET_TABLE_HEADERS;
 // The caption under the budget's pie chart, written when part of the grant is unallocated,
 // begins with these words.
-inline const QString BUDGET_CHART_CAPTION_PREFIX = QStringLiteral("Grey slice: ");
+extern const QString BUDGET_CHART_CAPTION_PREFIX;
 
 // The pie: its side in pixels (also the width the document gives it), and the grey slice
 // of what the rows leave of the grant. The budget editor draws its own pie and legend with
 // the same values, so a row has one colour in both.
 inline constexpr int CHART_SIZE_PX = 320;
-inline const QString UNALLOCATED_SLICE_NAME = QStringLiteral("Unallocated");
-inline const QString UNALLOCATED_SLICE_COLOR = QStringLiteral("#dcdcdc");
-inline const QString UNALLOCATED_LABEL_COLOR = QStringLiteral("#555555");
+extern const QString UNALLOCATED_SLICE_NAME;
+extern const QString UNALLOCATED_SLICE_COLOR;
+extern const QString UNALLOCATED_LABEL_COLOR;
 
 // True when Table has the budget table's shape: cell spacing 0, cell padding 6, 100 % wide,
 // a first row of exactly "Category", "Amount", "%" and a last row whose first cell reads

@@ -12,6 +12,13 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QStringList WATCHED_CERTIFICATE_TYPES{QStringLiteral("12A"), QStringLiteral("80G"), QStringLiteral("CSR-1")};
+const QString AGGREGATE_ORGANIZATION_ID = QStringLiteral("__all__");
+const QString AGGREGATE_ORGANIZATION_NAME = QStringLiteral("All organisations");
+const QString HERO_DEADLINES = QStringLiteral("deadlines");
+const QString HERO_RESUME = QStringLiteral("resume");
+const QStringList HERO_CHOICES{HERO_DEADLINES, HERO_RESUME};
+
 namespace {
 
 // One markup tag: "<", one or more characters other than ">" (line breaks too), ">".

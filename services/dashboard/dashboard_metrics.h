@@ -31,11 +31,10 @@ inline constexpr int RECENT_PROPOSAL_COUNT = 5;
 inline constexpr int DEADLINE_CRITICAL_DAYS = 7;
 inline constexpr int DEADLINE_WARNING_DAYS = 30;
 // The registration types whose absence the compliance rows point out, in this order.
-inline const QStringList WATCHED_CERTIFICATE_TYPES{QStringLiteral("12A"), QStringLiteral("80G"),
-                                                   QStringLiteral("CSR-1")};
+extern const QStringList WATCHED_CERTIFICATE_TYPES;
 // The scope of all organisations together.
-inline const QString AGGREGATE_ORGANIZATION_ID = QStringLiteral("__all__");
-inline const QString AGGREGATE_ORGANIZATION_NAME = QStringLiteral("All organisations");
+extern const QString AGGREGATE_ORGANIZATION_ID;
+extern const QString AGGREGATE_ORGANIZATION_NAME;
 
 // Status kinds: what a row's chip says (word, glyph and colour come from the card kit).
 inline const QString KIND_OK = QStringLiteral("ok");
@@ -44,9 +43,9 @@ inline const QString KIND_DANGER = QStringLiteral("danger");
 inline const QString KIND_NEUTRAL = QStringLiteral("neutral");
 
 // What the hero card shows: the calls closing soonest, or the proposals to continue.
-inline const QString HERO_DEADLINES = QStringLiteral("deadlines");
-inline const QString HERO_RESUME = QStringLiteral("resume");
-inline const QStringList HERO_CHOICES{HERO_DEADLINES, HERO_RESUME};
+extern const QString HERO_DEADLINES;
+extern const QString HERO_RESUME;
+extern const QStringList HERO_CHOICES;
 
 // One open grant call as the hero card draws it.
 struct DeadlineRow {

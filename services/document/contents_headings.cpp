@@ -5,6 +5,11 @@
 
 #include "utils/text_utils.h"
 
+const QSet<QString> CONTENTS_HEADINGS = {
+    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
+    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
+};
+
 namespace {
 
 // A heading's numbering prefix: "2", "2.", "1.2", "10.3.1.", "A", "B.", "C12", then white space.

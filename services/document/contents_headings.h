@@ -11,10 +11,7 @@ class QTextBlock;
 // The normalised heading texts that name a Contents page (lower case, no numbering, no
 // surrounding spaces, colons, full stops or hyphens). Source headings of an import and
 // the editor's own Contents headings are recognised against this one set.
-inline const QSet<QString> CONTENTS_HEADINGS = {
-    QStringLiteral("contents"),          QStringLiteral("toc"),   QStringLiteral("list of contents"),
-    QStringLiteral("table of contents"), QStringLiteral("index"), QStringLiteral("content"),
-};
+extern const QSet<QString> CONTENTS_HEADINGS;
 
 // The heading text as the Contents names are written: zero-width spaces and one numbering
 // prefix removed, trimmed, lower-cased, and runs of " :.-" stripped from both ends.

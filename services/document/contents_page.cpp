@@ -13,6 +13,13 @@
 #include "services/document/edit_block_guard.h"
 #include "utils/text_utils.h"
 
+const QString CONTENTS_KIND_TEMPLATE = QStringLiteral("template");
+const QString CONTENTS_KIND_IMPORT = QStringLiteral("import");
+const QString CONTENTS_KIND_INSERTED = QStringLiteral("inserted");
+const QStringList CONTENTS_KIND_PRIORITY = {CONTENTS_KIND_TEMPLATE, CONTENTS_KIND_IMPORT, CONTENTS_KIND_INSERTED};
+const QString TEMPLATE_ANCHOR_PREFIX = QStringLiteral("tm-contents-");
+const QString IMPORT_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
+
 namespace {
 
 // The anchors that mark a Contents page the program made, as AnchorPrefixFormats reads them.

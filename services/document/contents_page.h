@@ -11,15 +11,14 @@ class QTextDocument;
 // Contents pages of a proposal document, of every kind: a template's anchored table, an
 // import's rebuilt rows, or a Contents heading over plain lines. Reads only.
 
-inline const QString CONTENTS_KIND_TEMPLATE = QStringLiteral("template");
-inline const QString CONTENTS_KIND_IMPORT = QStringLiteral("import");
-inline const QString CONTENTS_KIND_INSERTED = QStringLiteral("inserted");
+extern const QString CONTENTS_KIND_TEMPLATE;
+extern const QString CONTENTS_KIND_IMPORT;
+extern const QString CONTENTS_KIND_INSERTED;
 // Which page stays when only one may: a template's before an import's before an inserted one.
-inline const QStringList CONTENTS_KIND_PRIORITY = {CONTENTS_KIND_TEMPLATE, CONTENTS_KIND_IMPORT,
-                                                   CONTENTS_KIND_INSERTED};
+extern const QStringList CONTENTS_KIND_PRIORITY;
 // Anchor-name prefixes of a template's and of an import's Contents rows.
-inline const QString TEMPLATE_ANCHOR_PREFIX = QStringLiteral("tm-contents-");
-inline const QString IMPORT_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
+extern const QString TEMPLATE_ANCHOR_PREFIX;
+extern const QString IMPORT_ANCHOR_PREFIX;
 
 // One Contents page: a logical range of the document, not a printed page.
 struct ContentsPage {

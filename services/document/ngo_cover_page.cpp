@@ -6,6 +6,8 @@
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 
+const QString PAGE_BREAK_HTML = QStringLiteral("<div style=\"page-break-before:always;\"></div>");
+
 namespace ngo_cover_page {
 
 QString _image_tag(const QString& FilePath, int MaxWidthPx) {

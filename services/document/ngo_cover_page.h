@@ -11,7 +11,7 @@
 // on a reading thread); a picture whose file is missing is left out.
 
 // An empty block that starts a new printed page.
-inline const QString PAGE_BREAK_HTML = QStringLiteral("<div style=\"page-break-before:always;\"></div>");
+extern const QString PAGE_BREAK_HTML;
 
 namespace ngo_cover_page {
 

@@ -28,6 +28,14 @@
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
+const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.0}};
+const QString FOOTER_COLOR = QStringLiteral("#6b7280");
+const QString HEADER_FOOTER_RULE_COLOR = QStringLiteral("#d5dae1");
+const QString NO_ROOM_FOR_TEXT_MESSAGE =
+    QStringLiteral("The page margins and the header and footer leave no room for text on an A4 page.");
+const QString DONOR_FORM_IMPORT_KIND = QStringLiteral("template");
+const QString PAGE_NUMBER_TEMPLATE = QStringLiteral("Page {page} of {pages}");
+
 std::pair<double, double> header_footer_heights_pt(const Proposal& Record) {
     const double Header = trim_unicode(Record.HeaderText).isEmpty() ? 0.0 : HEADER_HEIGHT_PT;
     const bool HasFooter = !trim_unicode(Record.FooterText).isEmpty() || Record.ShowPageNumbers;

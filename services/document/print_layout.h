@@ -39,7 +39,7 @@ inline constexpr double PT_TO_LAYOUT_PX = LAYOUT_DPI / POINTS_PER_INCH;
 // Body text, and headings of a level without a size of their own.
 inline constexpr double BODY_POINT_SIZE = 12.0;
 // Heading sizes of the export copy by heading level.
-inline const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.0}};
+extern const QMap<int, double> HEADING_POINT_SIZES;
 inline constexpr int LINE_HEIGHT_PERCENT = 138;
 inline constexpr double PARAGRAPH_SPACE_AFTER_PT = 8.0;
 inline constexpr double HEADING_SPACE_BEFORE_PT = 16.0;
@@ -48,8 +48,8 @@ inline constexpr double HEADING_SPACE_AFTER_PT = 6.0;
 inline constexpr double HEADER_HEIGHT_PT = 28.0;
 inline constexpr double FOOTER_HEIGHT_PT = 26.0;
 // Text colour of both printed strips, and the colour of the rule beside each.
-inline const QString FOOTER_COLOR = QStringLiteral("#6b7280");
-inline const QString HEADER_FOOTER_RULE_COLOR = QStringLiteral("#d5dae1");
+extern const QString FOOTER_COLOR;
+extern const QString HEADER_FOOTER_RULE_COLOR;
 inline constexpr double CM_PER_INCH = 2.54;
 
 // A page layout that cannot print: margins and strips that leave no room for text.
@@ -58,8 +58,7 @@ public:
     using AppError::AppError;
 };
 
-inline const QString NO_ROOM_FOR_TEXT_MESSAGE =
-    QStringLiteral("The page margins and the header and footer leave no room for text on an A4 page.");
+extern const QString NO_ROOM_FOR_TEXT_MESSAGE;
 
 // (header, footer) strip heights in points: a header strip when the header text is not
 // blank; a footer strip when the footer text is not blank or page numbers are on. Read from
@@ -91,7 +90,7 @@ struct PageGeometry {
 PageGeometry page_geometry(const Proposal& Record);
 
 // The import kind of a proposal read from a donor's own form to fill in.
-inline const QString DONOR_FORM_IMPORT_KIND = QStringLiteral("template");
+extern const QString DONOR_FORM_IMPORT_KIND;
 // Whether Record was read from a donor's own form; false without a record.
 bool is_donor_form(const Proposal* Record);
 
@@ -108,7 +107,7 @@ double header_height_cm(const Proposal& Record);
 // The point size of header and footer text on a printed page.
 inline constexpr double HEADER_FOOTER_POINT_SIZE = 8.5;
 // The footer's page-number text; "{page}" and "{pages}" are filled with decimal numbers.
-inline const QString PAGE_NUMBER_TEMPLATE = QStringLiteral("Page {page} of {pages}");
+extern const QString PAGE_NUMBER_TEMPLATE;
 
 // The number printed on sheet PageIndex (0-based) of PageCount sheets: nothing on the
 // cover, else (PageIndex + 1 - CoverPages, max(PageCount - CoverPages, 1)).

@@ -7,6 +7,11 @@
 
 #include "utils/text_utils.h"
 
+const QString BULLET_MARKER = QStringLiteral("\u2022");
+const QString INDENT_UNIT = QStringLiteral("  ");
+const QString NESTED_LIST_STYLE = QStringLiteral("margin-top:2px; margin-bottom:2px;");
+const QString PLACEHOLDER_COLOR = QStringLiteral("#c62828");
+
 namespace text_format_detail {
 namespace {
 

@@ -36,8 +36,8 @@ inline constexpr int MIN_INLINE_LIST_ITEMS = 2;
 inline constexpr int STANDALONE_LINE_WORD_LIMIT = 8;
 
 // The one marker written for every bullet item, and the indentation per list level.
-inline const QString BULLET_MARKER = QStringLiteral("\u2022");
-inline const QString INDENT_UNIT = QStringLiteral("  ");
+extern const QString BULLET_MARKER;
+extern const QString INDENT_UNIT;
 
 // Inline styles of the generated blocks. The import builders write the first four on the
 // blocks they build, so imported text is spaced like generated text. Spacing is in px:
@@ -45,7 +45,7 @@ inline const QString INDENT_UNIT = QStringLiteral("  ");
 inline const QString PARAGRAPH_STYLE = QStringLiteral("margin-top:0px; margin-bottom:10px; line-height:140%;");
 inline const QString HEADING_STYLE = QStringLiteral("margin-top:6px; margin-bottom:6px; line-height:140%;");
 inline const QString LIST_STYLE = QStringLiteral("margin-top:0px; margin-bottom:10px;");
-inline const QString NESTED_LIST_STYLE = QStringLiteral("margin-top:2px; margin-bottom:2px;");
+extern const QString NESTED_LIST_STYLE;
 inline const QString LIST_ITEM_STYLE = QStringLiteral("margin-top:0px; margin-bottom:4px; line-height:140%;");
 
 // Editor-only lines: the banner above AI-written text, the banner above a draft written
@@ -67,7 +67,7 @@ struct PlaceholderPattern {
 };
 inline constexpr PlaceholderPattern PLACEHOLDER_PATTERN{};
 // The red in which the editor shows placeholders.
-inline const QString PLACEHOLDER_COLOR = QStringLiteral("#c62828");
+extern const QString PLACEHOLDER_COLOR;
 
 // Raw draft (or already formatted text) to structured plain text; empty when the draft
 // holds nothing but white space and rule lines. With a SectionName, a first heading that

@@ -3,6 +3,10 @@
 #include "services/document/proposal_sections.h"
 #include "utils/text_utils.h"
 
+const QString NO_CLOSING_INSTRUCTION = QStringLiteral(
+    "Do not end with a conclusion, summary, thank-you or call to action, and do not add a 'Conclusion' heading: "
+    "this section continues straight into the next section of the same document.");
+
 QString SectionClosingPolicyFactory::create(const QString& SectionName) {
     const QString Name = normalize_heading_text(SectionName);
     // The letter test comes first: "Closing letter" is a letter.

@@ -21,9 +21,7 @@ inline const QStringList SELF_CLOSING_WORDS = {"conclusion",  "conclusions",    
                                                "way forward", "closing & contact", "closing and contact"};
 
 // The prompt sentence for every section that may not close.
-inline const QString NO_CLOSING_INSTRUCTION = QStringLiteral(
-    "Do not end with a conclusion, summary, thank-you or call to action, and do not add a 'Conclusion' heading: "
-    "this section continues straight into the next section of the same document.");
+extern const QString NO_CLOSING_INSTRUCTION;
 
 class SectionClosingPolicyFactory {
 public:

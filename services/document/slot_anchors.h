@@ -10,8 +10,8 @@
 #include <QString>
 
 inline const QString SECTION_ANCHOR_PREFIX = QStringLiteral("tm-sec-");
-inline const QString SLOT_ANCHOR_PREFIX = QStringLiteral("tm-slot-");
-inline const QString TOC_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
+extern const QString SLOT_ANCHOR_PREFIX;
+extern const QString TOC_ANCHOR_PREFIX;
 
 // One answer slot: the block that holds only its anchor around a ZERO_WIDTH mark.
 struct SlotInfo {

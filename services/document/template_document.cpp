@@ -9,6 +9,8 @@
 #include "services/document/document_anchors.h"
 #include "utils/text_utils.h"
 
+const QString CONTENTS_HEADING = QStringLiteral("Contents");
+
 namespace {
 
 QString cell_text(QTextTableCell Cell, QTextCursor& Selection) {

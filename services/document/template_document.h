@@ -12,7 +12,7 @@
 class QTextDocument;
 
 // The heading over a template's Contents table.
-inline const QString CONTENTS_HEADING = QStringLiteral("Contents");
+extern const QString CONTENTS_HEADING;
 // Anchor-name prefix of the name cell of every row of a template's Contents table.
 inline const QString CONTENTS_ANCHOR_PREFIX = QStringLiteral("tm-contents-");
 

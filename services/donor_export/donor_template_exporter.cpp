@@ -16,6 +16,9 @@
 #include "services/import/build/import_document_builder.h"
 #include "utils/private_copy.h"
 
+const QString SOURCES_DIR_NAME = QStringLiteral("imported_sources");
+const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
+
 QString sources_dir() {
     return QDir(data_dir_path()).filePath(SOURCES_DIR_NAME);
 }

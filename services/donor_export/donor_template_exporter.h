@@ -15,7 +15,7 @@
 #include "utils/app_error.h"
 
 // The folder inside the data folder that holds the copies of imported files.
-inline const QString SOURCES_DIR_NAME = QStringLiteral("imported_sources");
+extern const QString SOURCES_DIR_NAME;
 
 class DonorTemplateExportError : public AppError {
 public:
@@ -93,7 +93,7 @@ QString unplaced_message(const QStringList& Unplaced);
 QString empty_fields_message(const QStringList& Labels);
 
 // The two donor formats' keys, in menu order.
-inline const QStringList DONOR_TEMPLATE_FORMATS = {QStringLiteral("donor_docx"), QStringLiteral("donor_pdf_form")};
+extern const QStringList DONOR_TEMPLATE_FORMATS;
 
 namespace donor_template_exporter {
 

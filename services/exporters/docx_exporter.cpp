@@ -37,6 +37,12 @@
 #include "services/exporters/export_pictures.h"
 #include "utils/text_utils.h"
 
+const QMap<QString, QString> LIST_STYLE_NAMES = {{QStringLiteral("bullet"), QStringLiteral("List Bullet")},
+                                                 {QStringLiteral("number"), QStringLiteral("List Number")}};
+const QString PICTURE_NOT_EXPORTED_TEXT = QStringLiteral("[picture could not be exported]");
+const QString CONTENTS_BOOKMARK_PREFIX = QStringLiteral("tm_h");
+const QString LAST_PAGE_BOOKMARK = QStringLiteral("tm_last");
+
 namespace {
 
 // The field that prints the page total, and its result until the reader computes it.

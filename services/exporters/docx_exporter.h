@@ -20,19 +20,18 @@ struct ThemeDefinition;
 // Highest Word heading level written; deeper headings become level 3.
 inline constexpr int MAX_HEADING_LEVEL = 3;
 // Paragraph style of a list item, by the block's list style.
-inline const QMap<QString, QString> LIST_STYLE_NAMES = {{QStringLiteral("bullet"), QStringLiteral("List Bullet")},
-                                                        {QStringLiteral("number"), QStringLiteral("List Number")}};
+extern const QMap<QString, QString> LIST_STYLE_NAMES;
 // Pixels per inch assumed for a picture's width in the proposal.
 inline constexpr double DOCUMENT_DPI = 96.0;
 inline constexpr qint64 EMU_PER_INCH = 914400;
 // Largest picture written into a Word document, in bytes (a file or a decoded "data:" URL).
 inline constexpr qsizetype MAX_PICTURE_BYTES = 64 * 1024 * 1024;
 // Written in place of a picture that cannot be read, so that nothing vanishes unnoticed.
-inline const QString PICTURE_NOT_EXPORTED_TEXT = QStringLiteral("[picture could not be exported]");
+extern const QString PICTURE_NOT_EXPORTED_TEXT;
 // Prefix of the bookmark on each heading a Contents row names ("tm_h1", "tm_h2", ...).
-inline const QString CONTENTS_BOOKMARK_PREFIX = QStringLiteral("tm_h");
+extern const QString CONTENTS_BOOKMARK_PREFIX;
 // The bookmark at the end of the body: the page total after a cover refers to its page.
-inline const QString LAST_PAGE_BOOKMARK = QStringLiteral("tm_last");
+extern const QString LAST_PAGE_BOOKMARK;
 // The rule under the header and over the footer, in eighths of a point.
 inline constexpr int STRIP_RULE_EIGHTHS = 4;
 

@@ -16,6 +16,9 @@
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
+const QString SOURCE_RSS = QStringLiteral("rss");
+const QString SOURCE_DOCUMENT = QStringLiteral("document");
+
 namespace fund_feed {
 
 const QRegularExpression ROUND_UP_TITLE = text_pattern(

@@ -20,9 +20,9 @@
 #include "services/funders/fund_scrape.h"
 
 // The kinds of public listing.
-inline const QString SOURCE_RSS = QStringLiteral("rss");            // an RSS feed
-inline const QString SOURCE_PAGE = QStringLiteral("page");          // a web page that lists calls
-inline const QString SOURCE_DOCUMENT = QStringLiteral("document");  // a PDF or Word file that is one call
+extern const QString SOURCE_RSS;                            // an RSS feed
+inline const QString SOURCE_PAGE = QStringLiteral("page");  // a web page that lists calls
+extern const QString SOURCE_DOCUMENT;                       // a PDF or Word file that is one call
 
 // One public listing of open calls. A value, compared field by field.
 struct FeedSource {

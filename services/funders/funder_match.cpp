@@ -7,6 +7,15 @@
 #include "platform/locale/region_profile.h"
 #include "utils/text_utils.h"
 
+const QString SOURCE_PROFILE = QStringLiteral("profile");
+const QString SOURCE_SETTINGS = QStringLiteral("settings");
+const QString SOURCE_NETWORK = QStringLiteral("network");
+const QString SORT_ALL = QStringLiteral("all");
+const QString SORT_FUND = QStringLiteral("fund");
+const QString SORT_DEADLINE = QStringLiteral("deadline");
+const QString SORT_OPENED = QStringLiteral("opened");
+const QString SORT_DURATION = QStringLiteral("duration");
+
 namespace funder_match {
 
 QString _fold(const QString& Text) {

@@ -19,9 +19,9 @@ class GrantCallRepository;
 // tables made once at load: any thread, no locks.
 
 // Where the matched country came from.
-inline const QString SOURCE_PROFILE = QStringLiteral("profile");
-inline const QString SOURCE_SETTINGS = QStringLiteral("settings");
-inline const QString SOURCE_NETWORK = QStringLiteral("network");
+extern const QString SOURCE_PROFILE;
+extern const QString SOURCE_SETTINGS;
+extern const QString SOURCE_NETWORK;
 
 // The country a match uses and which source won. A value; the default record stands for
 // nothing resolved yet.
@@ -71,11 +71,11 @@ extern const QList<QPair<QString, QString>> NAMES_BY_LENGTH;
 // funds_for_country reads the clock, and only when it is given no date.
 
 // The sort keys. An empty key, and any key not listed, orders as SORT_OPENED.
-inline const QString SORT_ALL = QStringLiteral("all");
-inline const QString SORT_FUND = QStringLiteral("fund");
-inline const QString SORT_DEADLINE = QStringLiteral("deadline");
-inline const QString SORT_OPENED = QStringLiteral("opened");
-inline const QString SORT_DURATION = QStringLiteral("duration");
+extern const QString SORT_ALL;
+extern const QString SORT_FUND;
+extern const QString SORT_DEADLINE;
+extern const QString SORT_OPENED;
+extern const QString SORT_DURATION;
 
 // One row of the fund list. The screen updates IsReading and FailedReason in place.
 struct FundIntake {

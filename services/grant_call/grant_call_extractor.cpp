@@ -12,6 +12,17 @@
 #include "utils/call_dates.h"
 #include "utils/text_utils.h"
 
+const QStringList KNOWN_REQUIRED_DOCUMENTS = {"12A",
+                                              "80G",
+                                              "CSR-1",
+                                              "FCRA",
+                                              "PAN",
+                                              "Audit Report",
+                                              "Annual Report",
+                                              "Trust Deed",
+                                              "Registration Certificate",
+                                              "Board Resolution"};
+
 namespace grant_call_extractor_detail {
 namespace {
 

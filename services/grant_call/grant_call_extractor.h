@@ -43,16 +43,7 @@ struct ChecklistPoint {
 };
 
 // The documents a call may ask for, in the order they are reported.
-inline const QStringList KNOWN_REQUIRED_DOCUMENTS = {"12A",
-                                                     "80G",
-                                                     "CSR-1",
-                                                     "FCRA",
-                                                     "PAN",
-                                                     "Audit Report",
-                                                     "Annual Report",
-                                                     "Trust Deed",
-                                                     "Registration Certificate",
-                                                     "Board Resolution"};
+extern const QStringList KNOWN_REQUIRED_DOCUMENTS;
 
 inline constexpr int MIN_SENTENCE_WORDS = 4;
 inline constexpr int MIN_PROSE_CHARS = 25;

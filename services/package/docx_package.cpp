@@ -17,6 +17,9 @@
 
 #include "utils/save_file.h"
 
+const QString RELATIONSHIPS_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString CONTENT_TYPES_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+
 namespace {
 
 const QString CONTENT_TYPES_PART = QStringLiteral("[Content_Types].xml");

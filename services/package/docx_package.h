@@ -140,5 +140,5 @@ QByteArray serialize_package_xml(_xmlDoc* Doc);
 // Namespaces of WordprocessingML and the package.
 inline constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline const QString RELATIONSHIPS_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-inline const QString CONTENT_TYPES_NS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+extern const QString RELATIONSHIPS_NS;
+extern const QString CONTENT_TYPES_NS;

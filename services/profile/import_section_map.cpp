@@ -8,6 +8,17 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QString FILL_TEMPLATE = QStringLiteral("template");
+const QString FILL_AI = QStringLiteral("ai");
+const QString TRUST_DIRECT = QStringLiteral("direct");
+const QString TRUST_DERIVED = QStringLiteral("derived");
+const QString SUFFICIENCY_FULL = QStringLiteral("full");
+const QString SUFFICIENCY_PARTIAL = QStringLiteral("partial");
+const QString SUFFICIENCY_DERIVED = QStringLiteral("derived");
+const QString UNMATCHED_KEY = QStringLiteral("any unmatched heading");
+const QStringList DERIVED_ALWAYS_REVIEW = {QStringLiteral("timeline"), QStringLiteral("risk analysis"),
+                                           QStringLiteral("m&e"), QStringLiteral("sustainability")};
+
 namespace {
 
 // Items trimmed, empty ones dropped, the rest joined with Separator.

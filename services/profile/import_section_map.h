@@ -21,17 +21,16 @@
 
 // ---- Vocabulary -----------------------------------------------------------------------
 
-inline const QString FILL_TEMPLATE = QStringLiteral("template");
-inline const QString FILL_AI = QStringLiteral("ai");
-inline const QString TRUST_DIRECT = QStringLiteral("direct");
-inline const QString TRUST_DERIVED = QStringLiteral("derived");
-inline const QString SUFFICIENCY_FULL = QStringLiteral("full");
-inline const QString SUFFICIENCY_PARTIAL = QStringLiteral("partial");
-inline const QString SUFFICIENCY_DERIVED = QStringLiteral("derived");
+extern const QString FILL_TEMPLATE;
+extern const QString FILL_AI;
+extern const QString TRUST_DIRECT;
+extern const QString TRUST_DERIVED;
+extern const QString SUFFICIENCY_FULL;
+extern const QString SUFFICIENCY_PARTIAL;
+extern const QString SUFFICIENCY_DERIVED;
 inline const QString SUFFICIENCY_NONE = QStringLiteral("none");
-inline const QString UNMATCHED_KEY = QStringLiteral("any unmatched heading");
-inline const QStringList DERIVED_ALWAYS_REVIEW = {QStringLiteral("timeline"), QStringLiteral("risk analysis"),
-                                                  QStringLiteral("m&e"), QStringLiteral("sustainability")};
+extern const QString UNMATCHED_KEY;
+extern const QStringList DERIVED_ALWAYS_REVIEW;
 
 // ---- Registry -------------------------------------------------------------------------
 

@@ -9,6 +9,8 @@
 #include "services/document/proposal_text_format.h"
 #include "utils/text_utils.h"
 
+const QString FIGURE_PLACEHOLDER_OPENING = QStringLiteral("[confirm: ");
+
 namespace {
 
 constexpr int CHARS_PER_TOKEN = 4;

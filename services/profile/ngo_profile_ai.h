@@ -112,7 +112,7 @@ QStringList unapproved_figures(const QString& Text, const AIWritingPreferences& 
 QStringList known_figure_texts(const NGOProfile& Profile, const GrantCall* Call = nullptr);
 
 // An unapproved figure becomes "[confirm: 45]": a placeholder the editor shows in red.
-inline const QString FIGURE_PLACEHOLDER_OPENING = QStringLiteral("[confirm: ");
+extern const QString FIGURE_PLACEHOLDER_OPENING;
 // Text with every unapproved figure marked as a placeholder to confirm, and their number.
 std::pair<QString, int> mark_unapproved_figures(const QString& Text, const AIWritingPreferences& Preferences,
                                                 const QStringList& FurtherApproved = {});

@@ -8,6 +8,19 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QString CARD_CONTACT = QStringLiteral("contact");
+const QString CARD_MISSION = QStringLiteral("mission");
+const QString CARD_VISION = QStringLiteral("vision");
+const QString CARD_FOCUS = QStringLiteral("focus");
+const QString CARD_LEGAL = QStringLiteral("legal");
+const QString CARD_GEOGRAPHY = QStringLiteral("geography");
+const QString CARD_TEAM = QStringLiteral("team");
+const QString CARD_FINANCIALS = QStringLiteral("financials");
+const QString CARD_IMPACT = QStringLiteral("impact");
+const QString CARD_GALLERY = QStringLiteral("gallery");
+const QString CARD_HISTORY = QStringLiteral("history");
+const QString CARD_RECOGNITION = QStringLiteral("recognition");
+
 namespace {
 
 template <typename Value>

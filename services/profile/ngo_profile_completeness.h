@@ -19,18 +19,18 @@
 #include "services/profile/certificate_rule.h"
 
 // The profile cards that have checks; the result's maps are keyed by these.
-inline const QString CARD_CONTACT = QStringLiteral("contact");
-inline const QString CARD_MISSION = QStringLiteral("mission");
-inline const QString CARD_VISION = QStringLiteral("vision");
-inline const QString CARD_FOCUS = QStringLiteral("focus");
-inline const QString CARD_LEGAL = QStringLiteral("legal");
-inline const QString CARD_GEOGRAPHY = QStringLiteral("geography");
-inline const QString CARD_TEAM = QStringLiteral("team");
-inline const QString CARD_FINANCIALS = QStringLiteral("financials");
-inline const QString CARD_IMPACT = QStringLiteral("impact");
-inline const QString CARD_GALLERY = QStringLiteral("gallery");
-inline const QString CARD_HISTORY = QStringLiteral("history");
-inline const QString CARD_RECOGNITION = QStringLiteral("recognition");
+extern const QString CARD_CONTACT;
+extern const QString CARD_MISSION;
+extern const QString CARD_VISION;
+extern const QString CARD_FOCUS;
+extern const QString CARD_LEGAL;
+extern const QString CARD_GEOGRAPHY;
+extern const QString CARD_TEAM;
+extern const QString CARD_FINANCIALS;
+extern const QString CARD_IMPACT;
+extern const QString CARD_GALLERY;
+extern const QString CARD_HISTORY;
+extern const QString CARD_RECOGNITION;
 
 // A card key with its value. The lists keep the cards in the order of each card's first
 // failed check; a card without a failed check has no entry (read it as a gain of 0 and

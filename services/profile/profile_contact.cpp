@@ -6,6 +6,8 @@
 
 #include "utils/text_utils.h"
 
+const QString FIELD_BLOCK = QStringLiteral("@block");
+
 namespace {
 
 const QString ORG_NAME_KEY = QStringLiteral("NGOName");

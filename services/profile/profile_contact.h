@@ -16,7 +16,7 @@
 #include "models/ngo_profile.h"
 
 // The key that stands for the whole contact block rather than one field.
-inline const QString FIELD_BLOCK = QStringLiteral("@block");
+extern const QString FIELD_BLOCK;
 
 // Immutable once made: every value trimmed, an absent detail empty.
 struct ProfileContact {

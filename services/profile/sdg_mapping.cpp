@@ -5,6 +5,9 @@
 #include "models/ngo_profile.h"
 #include "utils/text_utils.h"
 
+const QStringList SDG_GROUP_ORDER = {QStringLiteral("People"), QStringLiteral("Planet"), QStringLiteral("Prosperity"),
+                                     QStringLiteral("Peace"), QStringLiteral("Partnership")};
+
 namespace {
 
 // Never matches: the rule of a goal without keywords.

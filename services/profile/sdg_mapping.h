@@ -53,9 +53,7 @@ QString sdg_reason_text(const QString& Label, const QList<SdgReason>& Reasons);
 const QMap<int, QStringList>& SDG_KEYWORDS();
 
 // The UN's "five Ps", in their order.
-inline const QStringList SDG_GROUP_ORDER = {QStringLiteral("People"), QStringLiteral("Planet"),
-                                            QStringLiteral("Prosperity"), QStringLiteral("Peace"),
-                                            QStringLiteral("Partnership")};
+extern const QStringList SDG_GROUP_ORDER;
 
 // The group of each goal by goal number; other numbers have no group.
 const QMap<int, QString>& SDG_GROUP_BY_GOAL();

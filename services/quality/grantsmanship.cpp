@@ -12,6 +12,14 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QString LEXICON_PATH = QStringLiteral("resources/config/grantsmanship_lexicon.json");
+const QString FIX_CODE = QStringLiteral("code");
+const QString FIX_RETRY = QStringLiteral("retry");
+const QString FIX_MARK = QStringLiteral("mark");
+const QStringList SCORE_CRITERIA = {QStringLiteral("need and evidence"), QStringLiteral("logic"),
+                                    QStringLiteral("alignment"), QStringLiteral("feasibility and credibility"),
+                                    QStringLiteral("clarity")};
+
 namespace {
 
 const QRegularExpression& space_before_mark() {

@@ -53,7 +53,7 @@ const QSet<QString>& COMMON_ACRONYMS();
 
 // ---- Lexicon and code fixes ------------------------------------------------------------
 
-inline const QString LEXICON_PATH = QStringLiteral("resources/config/grantsmanship_lexicon.json");
+extern const QString LEXICON_PATH;
 
 // The lexicon (a JSON object), read on first use and kept for the life of the process; a
 // missing or broken file gives an empty object.
@@ -79,9 +79,9 @@ std::pair<QString, QStringList> apply_code_fixes(const QString& Text, const AIWr
 // ---- Lint ------------------------------------------------------------------------------
 
 // How a lint finding is handled.
-inline const QString FIX_CODE = QStringLiteral("code");    // repaired by the code fixes
-inline const QString FIX_RETRY = QStringLiteral("retry");  // the model writes the section again
-inline const QString FIX_MARK = QStringLiteral("mark");    // kept, coached and marked for review
+extern const QString FIX_CODE;   // repaired by the code fixes
+extern const QString FIX_RETRY;  // the model writes the section again
+extern const QString FIX_MARK;   // kept, coached and marked for review
 
 struct LintIssue {
     QString Rule;
@@ -107,9 +107,7 @@ QStringList grant_call_terms(const GrantCall* Call);
 
 // ---- Scorecard -------------------------------------------------------------------------
 
-inline const QStringList SCORE_CRITERIA = {QStringLiteral("need and evidence"), QStringLiteral("logic"),
-                                           QStringLiteral("alignment"), QStringLiteral("feasibility and credibility"),
-                                           QStringLiteral("clarity")};
+extern const QStringList SCORE_CRITERIA;
 
 struct SectionScore {
     QString SourceId;

@@ -11,6 +11,29 @@
 #include "services/quality/word_runs.h"
 #include "utils/text_utils.h"
 
+const QString DOCUMENT_KEY = QStringLiteral("__document__");
+const QString P_META = QStringLiteral("talks about the task instead of writing it (no 'Here is', 'As an AI', 'Note:')");
+const QString P_UNFINISHED = QStringLiteral("ends mid-sentence");
+const QString P_REPEATED = QStringLiteral("repeats a sentence");
+const QString P_PLACEHOLDER = QStringLiteral("leaves a placeholder or blank to fill");
+const QString P_LANGUAGE = QStringLiteral("not written in English");
+const QString P_MARKDOWN = QStringLiteral("contains formatting symbols");
+const QString P_TOO_SHORT = QStringLiteral("too short to be a paragraph");
+const QString P_MISSING = QStringLiteral("the text did not reach the document");
+const QString P_DUPLICATE = QStringLiteral("repeats another section");
+const QString P_FOREIGN = QStringLiteral("mentions the source organisation");
+const QString P_COPY = QStringLiteral("copies the source's wording");
+const QString P_OVER_LIMIT = QStringLiteral("over the donor's limit");
+const QString P_HEADING = QStringLiteral("a heading is missing or out of order");
+const QString P_GRANT_META = QStringLiteral("talks about the grant call or application instead of the project");
+const QString P_PLAN_LABEL = QStringLiteral("starts a sentence with a label such as 'Context' or 'Claim'");
+const QString P_NAME_REPEATED =
+    QStringLiteral("names the organisation more than once (name it once, then write 'we' and 'our')");
+const QString P_REPEATS_EARLIER = QStringLiteral("repeats a sentence from an earlier section");
+const QString P_SAME_MEANING =
+    QStringLiteral("two sentences say the same thing \u2014 make every sentence a new point");
+const QStringList UNUSABLE_PROBLEMS = {P_META, P_PLACEHOLDER, P_LANGUAGE};
+
 namespace {
 
 // Below this many words a paragraph reply is too short, and the document check treats a

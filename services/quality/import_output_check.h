@@ -33,36 +33,33 @@ inline constexpr int MAX_ATTEMPTS = MAX_RETRIES + 1;
 // The most passes that send failing sections of a written import back to the writer.
 inline constexpr int MAX_RECHECK_ROUNDS = MAX_RETRIES;
 // Key of the findings about the whole document rather than one section.
-inline const QString DOCUMENT_KEY = QStringLiteral("__document__");
+extern const QString DOCUMENT_KEY;
 // Seconds the whole-document check may run.
 inline constexpr double CHECK_TIME_LIMIT_S = 15.0;
 
 // ---- The problem texts -----------------------------------------------------------------
 
-inline const QString P_META =
-    QStringLiteral("talks about the task instead of writing it (no 'Here is', 'As an AI', 'Note:')");
-inline const QString P_UNFINISHED = QStringLiteral("ends mid-sentence");
-inline const QString P_REPEATED = QStringLiteral("repeats a sentence");
-inline const QString P_PLACEHOLDER = QStringLiteral("leaves a placeholder or blank to fill");
-inline const QString P_LANGUAGE = QStringLiteral("not written in English");
-inline const QString P_MARKDOWN = QStringLiteral("contains formatting symbols");
-inline const QString P_TOO_SHORT = QStringLiteral("too short to be a paragraph");
-inline const QString P_MISSING = QStringLiteral("the text did not reach the document");
-inline const QString P_DUPLICATE = QStringLiteral("repeats another section");
-inline const QString P_FOREIGN = QStringLiteral("mentions the source organisation");
-inline const QString P_COPY = QStringLiteral("copies the source's wording");
-inline const QString P_OVER_LIMIT = QStringLiteral("over the donor's limit");
-inline const QString P_HEADING = QStringLiteral("a heading is missing or out of order");
-inline const QString P_GRANT_META = QStringLiteral("talks about the grant call or application instead of the project");
-inline const QString P_PLAN_LABEL = QStringLiteral("starts a sentence with a label such as 'Context' or 'Claim'");
-inline const QString P_NAME_REPEATED =
-    QStringLiteral("names the organisation more than once (name it once, then write 'we' and 'our')");
-inline const QString P_REPEATS_EARLIER = QStringLiteral("repeats a sentence from an earlier section");
-inline const QString P_SAME_MEANING =
-    QStringLiteral("two sentences say the same thing \u2014 make every sentence a new point");
+extern const QString P_META;
+extern const QString P_UNFINISHED;
+extern const QString P_REPEATED;
+extern const QString P_PLACEHOLDER;
+extern const QString P_LANGUAGE;
+extern const QString P_MARKDOWN;
+extern const QString P_TOO_SHORT;
+extern const QString P_MISSING;
+extern const QString P_DUPLICATE;
+extern const QString P_FOREIGN;
+extern const QString P_COPY;
+extern const QString P_OVER_LIMIT;
+extern const QString P_HEADING;
+extern const QString P_GRANT_META;
+extern const QString P_PLAN_LABEL;
+extern const QString P_NAME_REPEATED;
+extern const QString P_REPEATS_EARLIER;
+extern const QString P_SAME_MEANING;
 
 // The problems that make a reply unusable rather than merely weak, in this order.
-inline const QStringList UNUSABLE_PROBLEMS = {P_META, P_PLACEHOLDER, P_LANGUAGE};
+extern const QStringList UNUSABLE_PROBLEMS;
 
 // ---- One reply -------------------------------------------------------------------------
 

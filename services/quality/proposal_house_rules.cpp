@@ -10,6 +10,12 @@
 #include "utils/sorted_overlap.h"
 #include "utils/text_utils.h"
 
+const QString VOICE_THIRD = QStringLiteral("third-person");
+const QStringList PLAN_LABELS = {"context",      "claim",          "evidence",  "cause",    "effect",  "contrast",
+                                 "plan",         "call to action", "paragraph", "sentence", "purpose", "conclusion",
+                                 "introduction", "transition",     "detail",    "example",  "summary", "reasoning",
+                                 "approach",     "closing",        "list",      "point",    "step"};
+
 // Patterns and word lists are function-local statics: built once, on first use, under the
 // compiler's thread-safe initialisation, and only read afterwards.
 

@@ -28,7 +28,7 @@
 
 // The two voices of R1.
 inline const QString VOICE_WE = QStringLiteral("we");
-inline const QString VOICE_THIRD = QStringLiteral("third-person");
+extern const QString VOICE_THIRD;
 
 // Two sentences are near-duplicates when each has at least MIN_DUPLICATE_WORDS content
 // words and the words they share are at least this share of all their words.
@@ -140,10 +140,7 @@ inline const QString HOUSE_RULES = QStringLiteral(
     "repeat a sentence or the same figure twice.");
 
 // The writing-plan labels of R2, lower case, in the order they are tried.
-inline const QStringList PLAN_LABELS = {
-    "context",   "claim",     "evidence", "cause",      "effect",       "contrast",   "plan",   "call to action",
-    "paragraph", "sentence",  "purpose",  "conclusion", "introduction", "transition", "detail", "example",
-    "summary",   "reasoning", "approach", "closing",    "list",         "point",      "step"};
+extern const QStringList PLAN_LABELS;
 
 // R2: writing-plan labels at the start of a sentence removed, pass after pass.
 QString strip_plan_labels(const QString& Text);

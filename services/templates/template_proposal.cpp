@@ -12,6 +12,8 @@
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
+const QString GUIDE_COLOR = QStringLiteral("#6b7280");
+
 namespace {
 
 qint64 code_point_sum(const QString& Text) {

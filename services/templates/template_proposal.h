@@ -20,7 +20,7 @@
 #include "services/visuals/document_visuals.h"
 
 // Muted grey of the guide line under a template heading and of the cover's small labels.
-inline const QString GUIDE_COLOR = QStringLiteral("#6b7280");
+extern const QString GUIDE_COLOR;
 // The guide line's text; {Text} takes the section's guidance.
 inline const QString GUIDE_TEMPLATE = TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 {Text}");
 // The inline style with which a heading opens a new page.

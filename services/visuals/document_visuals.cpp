@@ -4,6 +4,8 @@
 #include "services/visuals/document_visuals.h"
 #include "utils/json_text.h"
 
+const QString SAMPLE_TAG_TEXT = QStringLiteral("Sample data \u00b7 double-click to edit");
+
 const KindTable<QString> KIND_LABELS = {
     {VISUAL_KPI, QStringLiteral("Key figures")},
     {VISUAL_BAR, QStringLiteral("Bar chart")},

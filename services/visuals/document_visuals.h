@@ -53,7 +53,7 @@ public:
 
 // Logical width of every visual, and the width its picture takes in the document.
 inline constexpr int VISUAL_WIDTH_PX = 580;
-inline const QString SAMPLE_TAG_TEXT = QStringLiteral("Sample data \u00b7 double-click to edit");
+extern const QString SAMPLE_TAG_TEXT;
 
 // What a visual is drawn from. Figures stay text as the writer typed them.
 struct VisualSpec {

@@ -9,6 +9,12 @@
 #include "models/proposal.h"
 #include "utils/text_utils.h"
 
+const QString VISUALS_SUBDIR = QStringLiteral("proposal_visuals");
+const QString WHITE = QStringLiteral("#ffffff");
+const QString INK = QStringLiteral("#1f2733");
+const QString MUTED_INK = QStringLiteral("#5a6576");
+const QString GRID = QStringLiteral("#dfe4ec");
+
 const QRegularExpression IMAGE_SOURCE_PATTERN(QStringLiteral(R"((?:^|[\\/])tmv-([0-9a-f]{12})-(\d+)\.png$)"));
 
 namespace document_visuals {

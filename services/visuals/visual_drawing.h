@@ -24,15 +24,15 @@ inline constexpr int RENDER_SCALE = 3;
 inline constexpr int TITLE_BAND_PX = 24;
 // The strip above a sample's drawing that holds the sample tag.
 inline constexpr int SAMPLE_STRIP_PX = 24;
-inline const QString VISUALS_SUBDIR = QStringLiteral("proposal_visuals");
+extern const QString VISUALS_SUBDIR;
 // A store picture's file name at the end of a local path; group 1 the id, group 2 the
 // revision.
 extern const QRegularExpression IMAGE_SOURCE_PATTERN;
 
-inline const QString WHITE = QStringLiteral("#ffffff");
-inline const QString INK = QStringLiteral("#1f2733");
-inline const QString MUTED_INK = QStringLiteral("#5a6576");
-inline const QString GRID = QStringLiteral("#dfe4ec");
+extern const QString WHITE;
+extern const QString INK;
+extern const QString MUTED_INK;
+extern const QString GRID;
 inline const QString DANGER = QStringLiteral("#c0392b");
 inline const QString CAUTION = QStringLiteral("#d68910");
 inline const QString SAFE = QStringLiteral("#2e8b57");

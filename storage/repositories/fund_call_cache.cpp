@@ -7,6 +7,8 @@
 
 #include "utils/clock.h"
 
+const QString FEED_FILE_NAME = QStringLiteral("_open_funds.json");
+
 namespace {
 
 bool is_empty_value(const JsonValue& Value) {

@@ -9,7 +9,7 @@
 #include "models/fund_call.h"
 #include "utils/json_text.h"
 
-inline const QString FEED_FILE_NAME = QStringLiteral("_open_funds.json");
+extern const QString FEED_FILE_NAME;
 // Age after which the saved open-fund list is read again from the listings.
 inline constexpr qint64 FEED_MAX_AGE_SECONDS = 6 * 60 * 60;
 

@@ -23,6 +23,18 @@
 #include "widgets/hairline_splitter.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace answer_library {
+
+const QString ALL_FILTER_LABEL = QStringLiteral("All");
+const QString DELETE_CONFIRM_TITLE = QStringLiteral("Delete this answer?");
+const QString DELETE_CONFIRM_BODY = QStringLiteral(
+    "\u201C{Label}\u201D will be removed from the Answer Library.\n\nProposals that already used it are not "
+    "affected \u2014 inserting copies the text, so their wording stays exactly as it is.");
+const QString EMPTY_DETAIL_TEXT = QStringLiteral("Select an answer on the left, or add a new one.");
+const QString NEW_ANSWER_TITLE = QStringLiteral("New answer");
+
+}  // namespace answer_library
+
 using namespace answer_library;
 
 namespace {

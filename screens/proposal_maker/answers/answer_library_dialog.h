@@ -27,18 +27,16 @@ inline constexpr int MIN_DIALOG_WIDTH = 900;
 inline constexpr int MIN_DIALOG_HEIGHT = 560;
 inline constexpr int LIST_STRETCH = 40;
 inline constexpr int DETAIL_STRETCH = 60;
-inline const QString ALL_FILTER_LABEL = QStringLiteral("All");
+extern const QString ALL_FILTER_LABEL;
 inline const QString SEARCH_PLACEHOLDER = QStringLiteral("Search label, tags or text\u2026");
 // The item-data role under which a list item carries its answer's id.
 inline constexpr int SNIPPET_ID_ROLE = Qt::UserRole;
-inline const QString DELETE_CONFIRM_TITLE = QStringLiteral("Delete this answer?");
+extern const QString DELETE_CONFIRM_TITLE;
 // {Label} stands for the answer's label.
-inline const QString DELETE_CONFIRM_BODY = QStringLiteral(
-    "\u201C{Label}\u201D will be removed from the Answer Library.\n\nProposals that already used it are not "
-    "affected \u2014 inserting copies the text, so their wording stays exactly as it is.");
-inline const QString EMPTY_DETAIL_TEXT = QStringLiteral("Select an answer on the left, or add a new one.");
+extern const QString DELETE_CONFIRM_BODY;
+extern const QString EMPTY_DETAIL_TEXT;
 // The detail title of an answer without a label.
-inline const QString NEW_ANSWER_TITLE = QStringLiteral("New answer");
+extern const QString NEW_ANSWER_TITLE;
 // The list's preview length, shorter than the Answers tab's.
 inline constexpr int LIST_PREVIEW_CHARS = 110;
 // Items the list lays out in one turn of the event loop.

@@ -15,6 +15,23 @@
 #include "widgets/accessibility.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace answer_panel {
+
+const QString MANAGE_LINK_LABEL = QStringLiteral("\U0001F4DA Manage Library\u2026");
+const QString MATCHING_HEADING = QStringLiteral("Matching this section");
+const QString NO_SECTION_HEADING = QStringLiteral("All answers");
+const QString OTHER_HEADING_TEMPLATE = QStringLiteral("Other answers ({Count})");
+const QString EMPTY_TITLE = QStringLiteral("No saved answers yet");
+const QString EMPTY_BODY = QStringLiteral(
+    "Select a paragraph in the editor and choose Save on the selection toolbar. It will be offered here every time "
+    "you write this section again.");
+const QString NO_MATCH_BODY = QStringLiteral("Nothing saved for this section yet.");
+const QString HEADING_SEPARATOR = QStringLiteral(" \u2014 ");
+const QString UNFOLDED_ARROW = QStringLiteral("\u25BE");
+const QString FOLDED_ARROW = QStringLiteral("\u25B8");
+
+}  // namespace answer_panel
+
 namespace {
 
 QString px(const QString& Tier) {

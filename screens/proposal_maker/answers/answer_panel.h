@@ -18,21 +18,19 @@ class QVBoxLayout;
 
 namespace answer_panel {
 
-inline const QString MANAGE_LINK_LABEL = QStringLiteral("\U0001F4DA Manage Library\u2026");
+extern const QString MANAGE_LINK_LABEL;
 inline const QString SEARCH_PLACEHOLDER = QStringLiteral("Search answers\u2026");
-inline const QString MATCHING_HEADING = QStringLiteral("Matching this section");
-inline const QString NO_SECTION_HEADING = QStringLiteral("All answers");
+extern const QString MATCHING_HEADING;
+extern const QString NO_SECTION_HEADING;
 // {Count} stands for the number of other answers.
-inline const QString OTHER_HEADING_TEMPLATE = QStringLiteral("Other answers ({Count})");
-inline const QString EMPTY_TITLE = QStringLiteral("No saved answers yet");
-inline const QString EMPTY_BODY = QStringLiteral(
-    "Select a paragraph in the editor and choose Save on the selection toolbar. It will be offered here every time "
-    "you write this section again.");
-inline const QString NO_MATCH_BODY = QStringLiteral("Nothing saved for this section yet.");
+extern const QString OTHER_HEADING_TEMPLATE;
+extern const QString EMPTY_TITLE;
+extern const QString EMPTY_BODY;
+extern const QString NO_MATCH_BODY;
 // The separator between the matching heading and the section name.
-inline const QString HEADING_SEPARATOR = QStringLiteral(" \u2014 ");
-inline const QString UNFOLDED_ARROW = QStringLiteral("\u25BE");
-inline const QString FOLDED_ARROW = QStringLiteral("\u25B8");
+extern const QString HEADING_SEPARATOR;
+extern const QString UNFOLDED_ARROW;
+extern const QString FOLDED_ARROW;
 // Rows a render builds at once; the rest follow in later turns of the event loop, each
 // pass as many as are built already.
 inline constexpr int ROWS_PER_PASS = 6;

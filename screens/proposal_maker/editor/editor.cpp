@@ -25,6 +25,23 @@
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString STRIP_PROMPT_HEADER = QStringLiteral("Header \u2014 double-click to add");
+const QString STRIP_PROMPT_FOOTER = QStringLiteral("Footer \u2014 double-click to add");
+const QString STRIP_EDIT_TOOLTIP = QStringLiteral("Double-click to edit the header and footer");
+const QString SAVE_SNIPPET_ACTION_KEY = QStringLiteral("save_snippet");
+const QString SAVE_SNIPPET_LABEL = QStringLiteral("Save");
+const QString SAVE_SNIPPET_MENU_LABEL = QStringLiteral("Save to Answer Library");
+const QString SAVE_SNIPPET_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
+const QString SAVE_SNIPPET_TOOLTIP = QStringLiteral("Save this text to the Answer Library for reuse");
+const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS{{
+    {QStringLiteral("we will"), QStringLiteral(" work directly with communities to achieve measurable outcomes.")},
+    {QStringLiteral("this project"),
+     QStringLiteral(" aims to deliver sustainable impact for the target beneficiaries.")},
+    {QStringLiteral("the budget"), QStringLiteral(" has been prepared in line with the donor's guidelines.")},
+    {QStringLiteral("our approach"),
+     QStringLiteral(" is community-led and grounded in the realities of the areas we serve.")},
+}};
+
 const EditorLook& editor_look() {
     static const EditorLook Look{
         .PageDeskColor = COLORS["page_desk"],

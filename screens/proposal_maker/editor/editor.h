@@ -67,10 +67,10 @@ inline constexpr int WORDS_PER_PAGE_ESTIMATE = 500;
 // Sheets and strips that do not come from the theme.
 inline constexpr int PAGE_SHEET_SHADOW_DEPTH_PX = 3;
 inline constexpr bool STRIP_PROMPT_IS_ITALIC = true;
-inline const QString STRIP_PROMPT_HEADER = QStringLiteral("Header \u2014 double-click to add");
-inline const QString STRIP_PROMPT_FOOTER = QStringLiteral("Footer \u2014 double-click to add");
+extern const QString STRIP_PROMPT_HEADER;
+extern const QString STRIP_PROMPT_FOOTER;
 inline constexpr double STRIP_PROMPT_HEIGHT_PX = 22.0;
-inline const QString STRIP_EDIT_TOOLTIP = QStringLiteral("Double-click to edit the header and footer");
+extern const QString STRIP_EDIT_TOOLTIP;
 
 // Debounce intervals in milliseconds, given at every start of their timer.
 inline constexpr int GHOST_TEXT_DEBOUNCE_MS = 700;
@@ -85,22 +85,15 @@ inline constexpr int PAGE_COUNT_STEP_MS = 4;
 inline constexpr int PAGE_RECOUNT_STEP_MS = 4;
 
 // The save-snippet action of the floating toolbar and the context menu.
-inline const QString SAVE_SNIPPET_ACTION_KEY = QStringLiteral("save_snippet");
-inline const QString SAVE_SNIPPET_LABEL = QStringLiteral("Save");
-inline const QString SAVE_SNIPPET_MENU_LABEL = QStringLiteral("Save to Answer Library");
+extern const QString SAVE_SNIPPET_ACTION_KEY;
+extern const QString SAVE_SNIPPET_LABEL;
+extern const QString SAVE_SNIPPET_MENU_LABEL;
 // Their tooltip while nothing takes the saved text.
-inline const QString SAVE_SNIPPET_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
-inline const QString SAVE_SNIPPET_TOOLTIP = QStringLiteral("Save this text to the Answer Library for reuse");
+extern const QString SAVE_SNIPPET_UNAVAILABLE_TOOLTIP;
+extern const QString SAVE_SNIPPET_TOOLTIP;
 
 // Trigger phrase (lower case) and the continuation ghost text offers after it, in order.
-inline const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS{{
-    {QStringLiteral("we will"), QStringLiteral(" work directly with communities to achieve measurable outcomes.")},
-    {QStringLiteral("this project"),
-     QStringLiteral(" aims to deliver sustainable impact for the target beneficiaries.")},
-    {QStringLiteral("the budget"), QStringLiteral(" has been prepared in line with the donor's guidelines.")},
-    {QStringLiteral("our approach"),
-     QStringLiteral(" is community-led and grounded in the realities of the areas we serve.")},
-}};
+extern const std::array<std::pair<QString, QString>, 4> GHOST_SUGGESTION_TRIGGERS;
 
 // Marks the characters of a placeholder the editor painted; lives only in the open
 // document, never in its HTML.

@@ -13,6 +13,9 @@
 #include "utils/text_utils.h"
 #include "widgets/kit/widgets_common.h"
 
+const QString HEADER_PLACEHOLDER = QStringLiteral("e.g. {title} \u2014 {donor}");
+const QString FOOTER_PLACEHOLDER = QStringLiteral("e.g. Velmora Foundation \u00B7 Confidential");
+
 HeaderFooterDialog::HeaderFooterDialog(const Proposal& proposal, QWidget* parent) : ChangesGuardedDialog(parent) {
     setWindowTitle(QStringLiteral("\U0001F4D1 Header & Footer"));
     setMinimumWidth(460);

@@ -11,8 +11,8 @@ class QLineEdit;
 
 // Longest header or footer text, in characters; a longer stored text opens cut to it.
 inline constexpr int MAX_HEADER_FOOTER_CHARS = 200;
-inline const QString HEADER_PLACEHOLDER = QStringLiteral("e.g. {title} \u2014 {donor}");
-inline const QString FOOTER_PLACEHOLDER = QStringLiteral("e.g. Velmora Foundation \u00B7 Confidential");
+extern const QString HEADER_PLACEHOLDER;
+extern const QString FOOTER_PLACEHOLDER;
 
 // The modal dialog in which the writer edits the open proposal's header text, footer text
 // and page-number switch. It reads the proposal once, when built, and never writes to it:

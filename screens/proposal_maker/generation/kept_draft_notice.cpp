@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <algorithm>
 
+const QString KEPT_DRAFT_ACTION = QStringLiteral("Insert Draft Below");
+
 namespace {
 
 // Space kept between the notice and the edges of the widget it covers.

@@ -13,7 +13,7 @@
 
 #include "widgets/feedback.h"
 
-inline const QString KEPT_DRAFT_ACTION = QStringLiteral("Insert Draft Below");
+extern const QString KEPT_DRAFT_ACTION;
 
 struct KeptDraft {
     QString SectionName;

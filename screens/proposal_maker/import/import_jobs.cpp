@@ -16,6 +16,8 @@
 #include "services/visuals/section_visuals.h"
 #include "utils/clock.h"
 
+const QString COVER_LETTER_HEADING = QStringLiteral("Cover Letter");
+
 QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<void()> Slot) {
     auto* Timer = new QTimer(Parent);
     Timer->setObjectName(Name);

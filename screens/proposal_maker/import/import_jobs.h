@@ -35,7 +35,7 @@ QTimer* single_shot_timer(QObject* Parent, const QString& Name, std::function<vo
 
 // The organisation key of the section the cover letter fills, and how it is written.
 inline const QString COVER_LETTER_KEY = QStringLiteral("cover letter");
-inline const QString COVER_LETTER_HEADING = QStringLiteral("Cover Letter");
+extern const QString COVER_LETTER_HEADING;
 inline constexpr int COVER_LETTER_PARAGRAPHS = 3;
 inline constexpr int COVER_LETTER_WORDS = 180;
 // A blueprint section asks for the writer's preferred paragraph count, within these bounds.

@@ -9,6 +9,8 @@
 #include "services/document/edit_block_guard.h"
 #include "utils/text_utils.h"
 
+const QString VISUAL_ANCHOR_PREFIX = QStringLiteral("tm-vis-");
+
 QString visual_anchor(const QString& SourceId) {
     return VISUAL_ANCHOR_PREFIX + SourceId;
 }

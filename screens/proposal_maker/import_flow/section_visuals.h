@@ -6,7 +6,7 @@
 
 class QTextDocument;
 
-inline const QString VISUAL_ANCHOR_PREFIX = QStringLiteral("tm-vis-");
+extern const QString VISUAL_ANCHOR_PREFIX;
 
 QString visual_anchor(const QString& SourceId);
 

@@ -8,6 +8,21 @@
 #include "utils/clock.h"
 #include "utils/file_uri.h"
 
+const QString INSERT_MODE_CURSOR = QStringLiteral("cursor");
+const QString INSERT_MODE_BEFORE_SECTION = QStringLiteral("before_section");
+const QString INSERT_MODE_END = QStringLiteral("end");
+const QString PAGE_KEY_COVER = QStringLiteral("ngo_cover");
+const QList<PageType> PAGE_TYPES = {
+    {PAGE_KEY_COVER, QStringLiteral("\U0001F3E2 Cover page"),
+     QStringLiteral("Pre-filled: organization name, logo & photo from Profile \u2014 always page 1")},
+    {PAGE_KEY_GALLERY, QStringLiteral("\U0001F5BC Gallery page"),
+     QStringLiteral("Pre-filled: past project photos from Success Stories")},
+    {PAGE_KEY_BLANK, QStringLiteral("Blank page"), QString()},
+    {PAGE_KEY_CONTENTS, QStringLiteral("Index / TOC page"), QStringLiteral("Auto-built from section headings")},
+    {PAGE_KEY_SECTION_BREAK, QStringLiteral("Section break page"), QString()},
+    {PAGE_KEY_ANNEXURE, QStringLiteral("Annexure page"), QStringLiteral("Auto-attaches certificates from Profile")},
+};
+
 QString build_gallery_page_html(const NGOProfile& Profile) {
     QList<GalleryPhoto> Photos;
     for (const GalleryPhoto& Photo : Profile.GalleryPhotos) {

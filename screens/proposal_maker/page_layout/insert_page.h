@@ -13,9 +13,9 @@
 // whose file is missing is left out, an empty list gives a short italic note.
 
 // Where the position dialog puts an inserted page.
-inline const QString INSERT_MODE_CURSOR = QStringLiteral("cursor");
-inline const QString INSERT_MODE_BEFORE_SECTION = QStringLiteral("before_section");
-inline const QString INSERT_MODE_END = QStringLiteral("end");
+extern const QString INSERT_MODE_CURSOR;
+extern const QString INSERT_MODE_BEFORE_SECTION;
+extern const QString INSERT_MODE_END;
 
 // One entry of the Insert page menu: the key the command acts on, the menu text and its tooltip.
 struct PageType {
@@ -24,7 +24,7 @@ struct PageType {
     QString Hint;
 };
 
-inline const QString PAGE_KEY_COVER = QStringLiteral("ngo_cover");
+extern const QString PAGE_KEY_COVER;
 inline const QString PAGE_KEY_GALLERY = QStringLiteral("gallery");
 inline const QString PAGE_KEY_BLANK = QStringLiteral("blank");
 inline const QString PAGE_KEY_CONTENTS = QStringLiteral("index_toc");
@@ -32,16 +32,7 @@ inline const QString PAGE_KEY_SECTION_BREAK = QStringLiteral("section_break");
 inline const QString PAGE_KEY_ANNEXURE = QStringLiteral("annexure");
 
 // The menu's entries, in the order it shows them.
-inline const QList<PageType> PAGE_TYPES = {
-    {PAGE_KEY_COVER, QStringLiteral("\U0001F3E2 Cover page"),
-     QStringLiteral("Pre-filled: organization name, logo & photo from Profile \u2014 always page 1")},
-    {PAGE_KEY_GALLERY, QStringLiteral("\U0001F5BC Gallery page"),
-     QStringLiteral("Pre-filled: past project photos from Success Stories")},
-    {PAGE_KEY_BLANK, QStringLiteral("Blank page"), QString()},
-    {PAGE_KEY_CONTENTS, QStringLiteral("Index / TOC page"), QStringLiteral("Auto-built from section headings")},
-    {PAGE_KEY_SECTION_BREAK, QStringLiteral("Section break page"), QString()},
-    {PAGE_KEY_ANNEXURE, QStringLiteral("Annexure page"), QStringLiteral("Auto-attaches certificates from Profile")},
-};
+extern const QList<PageType> PAGE_TYPES;
 
 namespace insert_page {
 

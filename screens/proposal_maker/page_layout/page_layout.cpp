@@ -26,6 +26,10 @@
 #include "utils/text_utils.h"
 #include "widgets/feedback.h"
 
+const QString CONTENTS_TOO_LONG_MESSAGE = QStringLiteral(
+    "The Contents page lists too many headings to fit one page at a readable size \u2014 remove sub-headings "
+    "from it to keep it on one page.");
+
 namespace {
 
 // How long the writer may pause inside the cover before it is fitted to its page again.

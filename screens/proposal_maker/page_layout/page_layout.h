@@ -19,9 +19,7 @@ class QTimer;
 
 // The text of the toast an announced settling shows when the Contents page stays longer than
 // one page.
-inline const QString CONTENTS_TOO_LONG_MESSAGE = QStringLiteral(
-    "The Contents page lists too many headings to fit one page at a readable size \u2014 remove sub-headings "
-    "from it to keep it on one page.");
+extern const QString CONTENTS_TOO_LONG_MESSAGE;
 
 // The first pages of the open proposal against its printed page: the cover and the Contents
 // page settled on one printed page each after the maker's actions, a new section started on

@@ -17,6 +17,23 @@
 #include "widgets/accessibility.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace theme_picker {
+
+const QString WINDOW_TITLE = QStringLiteral("\U0001F3A8 Template Themes");
+const QString HINT_TEXT = QStringLiteral(
+    "Applies to whole document: header & description fonts \u00b7 header/footer design \u00b7 index (TOC) page design");
+const QString FOOTER_NOTE = QStringLiteral(
+    "Applying a theme re-styles ALL pages \u2014 including inserted cover, gallery, TOC and annexure pages. Text "
+    "content is never changed.");
+const QString APPLIED_SUFFIX = QStringLiteral(" \u2714 applied");
+const QString KEEP_SOURCE_PREFIX = QStringLiteral("Keep the fonts and colours from ");
+const QString KEEP_SOURCE_TOOLTIP = QStringLiteral(
+    "On: the imported document keeps its own fonts, sizes and colours, and the theme sets only margins, "
+    "header/footer and TOC design.\nOff: the theme's fonts are used throughout, like a proposal written here.");
+const QString CARD_OBJECT_NAME = QStringLiteral("ThemeCard");
+
+}  // namespace theme_picker
+
 using namespace theme_picker;
 
 namespace {

@@ -13,21 +13,16 @@ struct ThemeDefinition;
 // constants of the same names.
 namespace theme_picker {
 
-inline const QString WINDOW_TITLE = QStringLiteral("\U0001F3A8 Template Themes");
+extern const QString WINDOW_TITLE;
 inline constexpr int MIN_DIALOG_WIDTH = 320;
-inline const QString HINT_TEXT = QStringLiteral(
-    "Applies to whole document: header & description fonts \u00b7 header/footer design \u00b7 index (TOC) page design");
-inline const QString FOOTER_NOTE = QStringLiteral(
-    "Applying a theme re-styles ALL pages \u2014 including inserted cover, gallery, TOC and annexure pages. Text "
-    "content is never changed.");
+extern const QString HINT_TEXT;
+extern const QString FOOTER_NOTE;
 inline const QString APPLY_LABEL = QStringLiteral("Apply");
-inline const QString APPLIED_SUFFIX = QStringLiteral(" \u2714 applied");
-inline const QString KEEP_SOURCE_PREFIX = QStringLiteral("Keep the fonts and colours from ");
-inline const QString KEEP_SOURCE_TOOLTIP = QStringLiteral(
-    "On: the imported document keeps its own fonts, sizes and colours, and the theme sets only margins, "
-    "header/footer and TOC design.\nOff: the theme's fonts are used throughout, like a proposal written here.");
+extern const QString APPLIED_SUFFIX;
+extern const QString KEEP_SOURCE_PREFIX;
+extern const QString KEEP_SOURCE_TOOLTIP;
 // The object name every card carries, and the property holding its theme's name.
-inline const QString CARD_OBJECT_NAME = QStringLiteral("ThemeCard");
+extern const QString CARD_OBJECT_NAME;
 inline constexpr const char* CARD_THEME_PROPERTY = "themeName";
 
 }  // namespace theme_picker

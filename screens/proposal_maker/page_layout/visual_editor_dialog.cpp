@@ -15,6 +15,10 @@
 #include "widgets/kit/widgets_common.h"
 #include "widgets/teardown.h"
 
+const QString SAMPLE_VISUAL_WARNING = QStringLiteral(
+    "This chart shows SAMPLE figures. Replace them with your own \u2014 it is marked \u201cSample data\u201d and "
+    "counted in the export warning until you do.");
+
 namespace {
 
 const QStringList PICTURE_KINDS = {VISUAL_PHOTO, VISUAL_COVER_ART, VISUAL_BAND_ART};

@@ -20,9 +20,7 @@ inline constexpr int MIN_DIALOG_HEIGHT = 420;
 // "＋ Add row" adds nothing once the table holds this many rows.
 inline constexpr int MAX_ROWS = 12;
 inline const QString IMAGE_FILE_FILTER = QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.webp)");
-inline const QString SAMPLE_VISUAL_WARNING = QStringLiteral(
-    "This chart shows SAMPLE figures. Replace them with your own \u2014 it is marked \u201cSample data\u201d and "
-    "counted in the export warning until you do.");
+extern const QString SAMPLE_VISUAL_WARNING;
 
 // The modal dialog that edits the data behind one visual on a copy of its record: a title,
 // series names and a table of rows for a chart, a photo or a new pattern for a picture.

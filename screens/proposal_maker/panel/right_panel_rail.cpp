@@ -9,6 +9,10 @@
 #include "screens/proposal_maker/maker_constants.h"
 #include "widgets/accessibility.h"
 
+const QString RAIL_ACCESSIBLE_NAME = QStringLiteral("Collapsed panel rail");
+const QString RAIL_DEFAULT_DESCRIPTION =
+    QStringLiteral("Sections, Donor Reqs, Budget and Answers. Choose one to reopen the panel.");
+
 LeadingTabAlignmentStyle::LeadingTabAlignmentStyle() : QProxyStyle() {}
 
 int LeadingTabAlignmentStyle::styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,

@@ -19,9 +19,8 @@ inline constexpr int RAIL_SNAP_OVERSHOOT_PX = 80;
 // A threshold panel width for callers that state the drag gesture by widths.
 inline constexpr int RAIL_SNAP_THRESHOLD_PX = 200;
 
-inline const QString RAIL_ACCESSIBLE_NAME = QStringLiteral("Collapsed panel rail");
-inline const QString RAIL_DEFAULT_DESCRIPTION =
-    QStringLiteral("Sections, Donor Reqs, Budget and Answers. Choose one to reopen the panel.");
+extern const QString RAIL_ACCESSIBLE_NAME;
+extern const QString RAIL_DEFAULT_DESCRIPTION;
 
 // Puts the tabs of a vertical tab bar at its top instead of centring them.
 class LeadingTabAlignmentStyle : public QProxyStyle {

@@ -34,6 +34,14 @@
 #include "services/templates/template_sections.h"
 #include "utils/text_utils.h"
 
+namespace template_apply {
+
+const QRegularExpression HEADING_NUMBER(
+    QStringLiteral("^\\s*(?:[A-D]\\d{1,2}|[A-D]\\.|\\d{1,2}(?:\\.\\d{1,2})*\\.?)\\s+"),
+    QRegularExpression::UseUnicodePropertiesOption);
+
+}  // namespace template_apply
+
 using namespace template_apply;
 
 namespace {

@@ -97,9 +97,7 @@ namespace template_apply {
 
 // A heading's number prefix: A–D with one or two digits or a full stop, or an outline
 // number ("3.", "3.1"), then white space; Unicode digits and spaces, letters upper-case.
-inline const QRegularExpression HEADING_NUMBER(
-    QStringLiteral("^\\s*(?:[A-D]\\d{1,2}|[A-D]\\.|\\d{1,2}(?:\\.\\d{1,2})*\\.?)\\s+"),
-    QRegularExpression::UseUnicodePropertiesOption);
+extern const QRegularExpression HEADING_NUMBER;
 
 // Where the proposal's sections start.
 int _body_start(const QTextDocument& Document);

@@ -23,6 +23,22 @@
 #include "widgets/hairline_splitter.h"
 #include "widgets/kit/widgets_common.h"
 
+namespace template_picker {
+
+const QString FUNDER_FORMAT_LABEL = QStringLiteral("Funder's format");
+const QString BEST_PRACTICE_LABEL = QStringLiteral("Best practice");
+const QString USE_BUTTON_LABEL = QStringLiteral("Use this template");
+const QString NEW_PROPOSAL_LABEL = QStringLiteral("Start new proposal");
+const QString ACTION_NEW = QStringLiteral("new");
+const QString ACTION_APPLY = QStringLiteral("apply");
+const QString APPLY_NOTE = QStringLiteral(
+    "Apply to this proposal keeps every word you have written: your sections stay where they are, the template's "
+    "missing sections are added around them, and the proposal takes the template's style (theme, numbering, cover, "
+    "Contents, and a header and footer if yours are empty). One Ctrl+Z takes the document back.");
+const QString EMPTY_LIST_TEXT = QStringLiteral("No templates match. Clear the search or a filter.");
+
+}  // namespace template_picker
+
 using namespace template_picker;
 
 const KindTable<QString> template_picker::VISUAL_GLYPHS = {

@@ -34,19 +34,16 @@ inline constexpr int DETAIL_STRETCH = 58;
 inline const QString SEARCH_PLACEHOLDER = QStringLiteral("Search templates, funders or sections\u2026");
 // Each list row carries its template's Id under this role.
 inline constexpr int TEMPLATE_ID_ROLE = Qt::UserRole;
-inline const QString FUNDER_FORMAT_LABEL = QStringLiteral("Funder's format");
-inline const QString BEST_PRACTICE_LABEL = QStringLiteral("Best practice");
-inline const QString USE_BUTTON_LABEL = QStringLiteral("Use this template");
-inline const QString NEW_PROPOSAL_LABEL = QStringLiteral("Start new proposal");
+extern const QString FUNDER_FORMAT_LABEL;
+extern const QString BEST_PRACTICE_LABEL;
+extern const QString USE_BUTTON_LABEL;
+extern const QString NEW_PROPOSAL_LABEL;
 inline const QString APPLY_LABEL = QStringLiteral("Apply to this proposal");
 // The actions the dialog hands back.
-inline const QString ACTION_NEW = QStringLiteral("new");
-inline const QString ACTION_APPLY = QStringLiteral("apply");
-inline const QString APPLY_NOTE = QStringLiteral(
-    "Apply to this proposal keeps every word you have written: your sections stay where they are, the template's "
-    "missing sections are added around them, and the proposal takes the template's style (theme, numbering, cover, "
-    "Contents, and a header and footer if yours are empty). One Ctrl+Z takes the document back.");
-inline const QString EMPTY_LIST_TEXT = QStringLiteral("No templates match. Clear the search or a filter.");
+extern const QString ACTION_NEW;
+extern const QString ACTION_APPLY;
+extern const QString APPLY_NOTE;
+extern const QString EMPTY_LIST_TEXT;
 // The glyph shown before each visual a section gets; the cover art has none of its own.
 extern const KindTable<QString> VISUAL_GLYPHS;
 

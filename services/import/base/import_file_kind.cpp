@@ -8,6 +8,13 @@
 #include "services/import/base/mu_context.h"
 #include "services/import/base/ole_file.h"
 
+const QString KIND_DOC = QStringLiteral("doc");
+const QString KIND_HTML = QStringLiteral("html");
+const QStringList SUPPORTED_IMPORT_EXTENSIONS = {QStringLiteral(".docx"), QStringLiteral(".pdf"),
+                                                 QStringLiteral(".doc"), QStringLiteral(".rtf")};
+const QString IMPORT_FILE_DIALOG_FILTER = QStringLiteral(
+    "Proposal documents (*.docx *.doc *.rtf *.pdf);;Word document (*.docx *.doc);;Rich Text (*.rtf);;PDF (*.pdf)");
+
 extern "C" {
 #include <mupdf/pdf.h>
 }

@@ -18,19 +18,17 @@ public:
 
 inline const QString KIND_PDF = QStringLiteral("pdf");
 inline const QString KIND_DOCX = QStringLiteral("docx");
-inline const QString KIND_DOC = QStringLiteral("doc");
+extern const QString KIND_DOC;
 inline const QString KIND_RTF = QStringLiteral("rtf");
-inline const QString KIND_HTML = QStringLiteral("html");
+extern const QString KIND_HTML;
 inline const QString KIND_UNKNOWN = QStringLiteral("unknown");
 
 // Largest file that passes the first checks, in bytes.
 inline constexpr qint64 MAX_IMPORT_FILE_BYTES = 50LL * 1048576;
 // The name endings the import offers, one for every kind its readers take; the checks never
 // look at names.
-inline const QStringList SUPPORTED_IMPORT_EXTENSIONS = {QStringLiteral(".docx"), QStringLiteral(".pdf"),
-                                                        QStringLiteral(".doc"), QStringLiteral(".rtf")};
-inline const QString IMPORT_FILE_DIALOG_FILTER = QStringLiteral(
-    "Proposal documents (*.docx *.doc *.rtf *.pdf);;Word document (*.docx *.doc);;Rich Text (*.rtf);;PDF (*.pdf)");
+extern const QStringList SUPPORTED_IMPORT_EXTENSIONS;
+extern const QString IMPORT_FILE_DIALOG_FILTER;
 
 // The first checks' verdict on one file.
 struct FileCheck {

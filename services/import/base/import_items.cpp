@@ -5,6 +5,9 @@
 
 #include "utils/text_utils.h"
 
+const QString ITEM_HEADER = QStringLiteral("header");
+const QString ITEM_FOOTER = QStringLiteral("footer");
+
 qsizetype item_word_count(const ImportItems& Items) {
     qsizetype Words = 0;
     for (const ImportItem& Item : Items) {

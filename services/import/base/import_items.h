@@ -15,8 +15,8 @@ inline const QString ITEM_TABLE = QStringLiteral("table");
 inline const QString ITEM_BREAK = QStringLiteral("break");
 // The document's running header or footer line: "{page}" and "{pages}" stand for the page
 // number and count. No words of the body.
-inline const QString ITEM_HEADER = QStringLiteral("header");
-inline const QString ITEM_FOOTER = QStringLiteral("footer");
+extern const QString ITEM_HEADER;
+extern const QString ITEM_FOOTER;
 
 struct ImportItem {
     QString Kind;             // one of the ITEM_ kinds

@@ -4,6 +4,18 @@
 
 #include "utils/text_utils.h"
 
+namespace proposal_import {
+
+const QList<std::pair<QChar, QString>> LIGATURES = {
+    {QChar(0xFB00), QStringLiteral("ff")},  {QChar(0xFB01), QStringLiteral("fi")},
+    {QChar(0xFB02), QStringLiteral("fl")},  {QChar(0xFB03), QStringLiteral("ffi")},
+    {QChar(0xFB04), QStringLiteral("ffl")}, {QChar(0xFB05), QStringLiteral("st")},
+    {QChar(0xFB06), QStringLiteral("st")},
+};
+const QString R_NAMESPACE = QString::fromLatin1(::R_NS);
+
+}  // namespace proposal_import
+
 namespace {
 
 using Options = QRegularExpression::PatternOptions;

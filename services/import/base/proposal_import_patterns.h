@@ -117,12 +117,7 @@ inline constexpr ImportPattern PAGES_FIELD_PATTERN{&patterns_detail::pages_field
 inline constexpr ImportPattern FONT_SIZE_PATTERN{&patterns_detail::font_size};
 
 // Typographic ligatures and their letters, in the order they are replaced.
-inline const QList<std::pair<QChar, QString>> LIGATURES = {
-    {QChar(0xFB00), QStringLiteral("ff")},  {QChar(0xFB01), QStringLiteral("fi")},
-    {QChar(0xFB02), QStringLiteral("fl")},  {QChar(0xFB03), QStringLiteral("ffi")},
-    {QChar(0xFB04), QStringLiteral("ffl")}, {QChar(0xFB05), QStringLiteral("st")},
-    {QChar(0xFB06), QStringLiteral("st")},
-};
+extern const QList<std::pair<QChar, QString>> LIGATURES;
 
 // The names of the standard sections, and of their sub-sections, in canonical order.
 inline const QStringList STANDARD_SECTION_NAMES = [] {
@@ -142,7 +137,7 @@ inline const QStringList STANDARD_SUBSECTION_NAMES = [] {
 
 // WordprocessingML main and Office Open XML relationships namespaces.
 inline const QString W_NAMESPACE = QString::fromLatin1(::W_NS);
-inline const QString R_NAMESPACE = QString::fromLatin1(::R_NS);
+extern const QString R_NAMESPACE;
 inline const QString W_NS = W_NAMESPACE;
 
 // The namespace-qualified name of a WordprocessingML tag: "{" namespace "}" tag.

@@ -15,6 +15,8 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QString CONTENTS_ROW_STYLE = QStringLiteral("margin-top:0px; margin-bottom:0px; line-height:120%;");
+
 using proposal_import::PAGE_BREAK_STYLE;
 
 namespace {

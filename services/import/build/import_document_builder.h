@@ -33,7 +33,7 @@ struct SourceOutline;
 struct TableShell;
 
 // Both paragraphs of a rebuilt Contents row.
-inline const QString CONTENTS_ROW_STYLE = QStringLiteral("margin-top:0px; margin-bottom:0px; line-height:120%;");
+extern const QString CONTENTS_ROW_STYLE;
 inline constexpr int DEFAULT_PAGE_WIDTH_PX = 620;
 inline constexpr int DEFAULT_FRAME_WIDTH_PX = 240;
 inline constexpr int IMAGE_ROW_MAX_WIDTH_PX = 620;

@@ -12,6 +12,14 @@
 #include "utils/html_entities.h"
 #include "utils/text_utils.h"
 
+namespace import_text_readers {
+
+const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(
+    "The web page nests its text deeper than it can be read, so its text was cut off. Open it in a browser, save "
+    "it as a PDF or copy its text into a Word file, and import that.");
+
+}  // namespace import_text_readers
+
 namespace {
 
 // Groups whose content is never body text: fonts, colours, styles, document information,

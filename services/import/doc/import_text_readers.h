@@ -19,9 +19,7 @@ QStringList _rtf_paragraphs(const QByteArray& Data);
 ImportItems _rtf_items(const QByteArray& Data);
 
 // What a web page with text deeper than the parser builds is told as.
-inline const QString HTML_TOO_DEEP_MESSAGE = QStringLiteral(
-    "The web page nests its text deeper than it can be read, so its text was cut off. Open it in a browser, save "
-    "it as a PDF or copy its text into a Word file, and import that.");
+extern const QString HTML_TOO_DEEP_MESSAGE;
 
 // The headings, paragraphs, list items and tables of a web page. Throws AppError when the
 // parser finds no content, HTML_TOO_DEEP_MESSAGE when any of its text lies deeper than the

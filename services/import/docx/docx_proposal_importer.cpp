@@ -21,6 +21,13 @@
 #include "utils/interruption.h"
 #include "utils/text_utils.h"
 
+namespace proposal_import {
+
+const QString PICTURE_UNREADABLE_WARNING =
+    QStringLiteral("A picture that could not be read is shown as an empty frame.");
+
+}  // namespace proposal_import
+
 namespace {
 
 using namespace proposal_import;

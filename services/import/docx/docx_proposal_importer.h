@@ -26,8 +26,7 @@ namespace proposal_import {
 // The most pictures one Word file may place, each placement counted; past it, or past
 // MAX_TOTAL_IMAGE_BYTES of pictures in the document, the rest are left out and told.
 inline constexpr int MAX_DOCUMENT_PICTURES = 200;
-inline const QString PICTURE_UNREADABLE_WARNING =
-    QStringLiteral("A picture that could not be read is shown as an empty frame.");
+extern const QString PICTURE_UNREADABLE_WARNING;
 // An unreadable picture's frame when the document gives it no size, in pixels.
 inline constexpr int EMPTY_FRAME_WIDTH_PX = 240;
 inline constexpr int EMPTY_FRAME_HEIGHT_PX = 160;

@@ -13,6 +13,17 @@
 #include "utils/dataclass_json.h"
 #include "utils/interruption.h"
 
+const QString NO_CONTENT_MESSAGE = QStringLiteral(
+    "No readable content was found in that file. If it is a scanned image, it has to be typed or OCR'd "
+    "before it can be imported.");
+const QString GARBLED_TEXT_WARNING =
+    QStringLiteral("Some text could not be read cleanly \u2014 check the result against the original.");
+const QString OUTLINE_GATE_MESSAGE = QStringLiteral(
+    "The document's structure could not be mapped consistently (internal check G6). Nothing was "
+    "changed. Please send the file to support.");
+const QString BUILD_GATE_MESSAGE =
+    QStringLiteral("The new document could not be built consistently (internal check G8). Nothing was changed.");
+
 namespace {
 
 // One run counts as this many unreadable characters, however long it is.

@@ -31,16 +31,10 @@
 // The largest share of unreadable characters a read may hold without a warning.
 inline constexpr double GARBAGE_SHARE_LIMIT = 0.02;
 
-inline const QString NO_CONTENT_MESSAGE = QStringLiteral(
-    "No readable content was found in that file. If it is a scanned image, it has to be typed or OCR'd "
-    "before it can be imported.");
-inline const QString GARBLED_TEXT_WARNING =
-    QStringLiteral("Some text could not be read cleanly \u2014 check the result against the original.");
-inline const QString OUTLINE_GATE_MESSAGE = QStringLiteral(
-    "The document's structure could not be mapped consistently (internal check G6). Nothing was "
-    "changed. Please send the file to support.");
-inline const QString BUILD_GATE_MESSAGE =
-    QStringLiteral("The new document could not be built consistently (internal check G8). Nothing was changed.");
+extern const QString NO_CONTENT_MESSAGE;
+extern const QString GARBLED_TEXT_WARNING;
+extern const QString OUTLINE_GATE_MESSAGE;
+extern const QString BUILD_GATE_MESSAGE;
 
 // A gate turned the import away: nothing is shown or saved, and the message is for the user.
 class ImportGateError : public AppError {

@@ -9,6 +9,14 @@
 #include "services/import/outline/import_outline.h"
 #include "utils/text_utils.h"
 
+const QString LINE_TITLE = QStringLiteral("title");
+const QString LINE_ORGANISATION = QStringLiteral("organisation");
+const QString LINE_DONOR = QStringLiteral("donor");
+const QString LINE_DATE = QStringLiteral("date");
+const QString LINE_CONTACT = QStringLiteral("contact");
+const QString LINE_LABEL = QStringLiteral("label");
+const QString LINE_OTHER = QStringLiteral("other");
+
 using namespace import_cover_detail;
 
 namespace {

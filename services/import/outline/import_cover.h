@@ -40,13 +40,13 @@ ReplacedDates replace_dates(const QString& Text, const QDate& Today, bool IsDayF
 
 // ---- Cover lines -----------------------------------------------------------------------
 
-inline const QString LINE_TITLE = QStringLiteral("title");
-inline const QString LINE_ORGANISATION = QStringLiteral("organisation");
-inline const QString LINE_DONOR = QStringLiteral("donor");
-inline const QString LINE_DATE = QStringLiteral("date");
-inline const QString LINE_CONTACT = QStringLiteral("contact");
-inline const QString LINE_LABEL = QStringLiteral("label");
-inline const QString LINE_OTHER = QStringLiteral("other");
+extern const QString LINE_TITLE;
+extern const QString LINE_ORGANISATION;
+extern const QString LINE_DONOR;
+extern const QString LINE_DATE;
+extern const QString LINE_CONTACT;
+extern const QString LINE_LABEL;
+extern const QString LINE_OTHER;
 
 // The largest share of the page width a logo may take.
 inline constexpr double LOGO_MAX_WIDTH_SHARE = 0.35;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+const QString SOURCE_OUTLINE_SCHEMA = QStringLiteral("tallowmere.import.source_outline/2");
+
 namespace {
 
 [[noreturn]] void cannot_read(const QString& Name, const QString& Expected) {

@@ -184,7 +184,7 @@ struct SourceOutline {
     void write_json_text(const JsonTextPieces& Write) const;
 };
 
-inline const QString SOURCE_OUTLINE_SCHEMA = QStringLiteral("tallowmere.import.source_outline/2");
+extern const QString SOURCE_OUTLINE_SCHEMA;
 
 // One node object with its body and whole subtree. Throws SourceOutlineError.
 OutlineNode node_from_json(const JsonValue& Data);

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 
+const QString SERIF_FALLBACK = QStringLiteral("'Times New Roman', Georgia, serif");
+const QString SANS_FALLBACK = QStringLiteral("'Helvetica Neue', Arial, sans-serif");
+
 namespace {
 
 const QRegularExpression SUBSET_PREFIX_PATTERN(QStringLiteral("^[A-Z]{6}\\+"));

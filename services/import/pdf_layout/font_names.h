@@ -8,8 +8,8 @@
 #include <QVariant>
 #include <tuple>
 
-inline const QString SERIF_FALLBACK = QStringLiteral("'Times New Roman', Georgia, serif");
-inline const QString SANS_FALLBACK = QStringLiteral("'Helvetica Neue', Arial, sans-serif");
+extern const QString SERIF_FALLBACK;
+extern const QString SANS_FALLBACK;
 
 struct FontFamilyAndStyle {
     QString Family;

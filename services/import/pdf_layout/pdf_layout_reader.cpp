@@ -26,6 +26,13 @@
 #include "services/import/pdf_layout/table_detection.h"
 #include "utils/interruption.h"
 
+const QString PAGE_SKIPPED_WARNING = QStringLiteral("Part of the PDF could not be read and was skipped.");
+const QString PAGE_TREE_DAMAGED_MESSAGE =
+    QStringLiteral("its list of pages is damaged: it names a page, or a run of pages, more than once");
+const QString PAGE_PARENTS_LOOP_MESSAGE =
+    QStringLiteral("its list of pages is damaged: a page's chain of parent entries loops back on itself");
+const QString READ_TOO_LONG_MESSAGE = QStringLiteral("its pages took longer than a minute to read");
+
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
 // MuPDF function able to throw holds no object with a destructor, and every callback MuPDF
 // calls catches whatever C++ throws inside it and turns it into fz_throw. So no C++ exception

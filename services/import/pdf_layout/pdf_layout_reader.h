@@ -38,13 +38,11 @@ void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits);
 // Font programs larger than this are left out unread.
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;
 
-inline const QString PAGE_SKIPPED_WARNING = QStringLiteral("Part of the PDF could not be read and was skipped.");
+extern const QString PAGE_SKIPPED_WARNING;
 inline const QString ENCRYPTED_MESSAGE = QStringLiteral("encrypted");
-inline const QString PAGE_TREE_DAMAGED_MESSAGE =
-    QStringLiteral("its list of pages is damaged: it names a page, or a run of pages, more than once");
-inline const QString PAGE_PARENTS_LOOP_MESSAGE =
-    QStringLiteral("its list of pages is damaged: a page's chain of parent entries loops back on itself");
-inline const QString READ_TOO_LONG_MESSAGE = QStringLiteral("its pages took longer than a minute to read");
+extern const QString PAGE_TREE_DAMAGED_MESSAGE;
+extern const QString PAGE_PARENTS_LOOP_MESSAGE;
+extern const QString READ_TOO_LONG_MESSAGE;
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.
 QString too_many_pages_message(int PageCount);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+const QString PICTURES_TOO_LARGE_WARNING = QStringLiteral("Some pictures were too large to import and were left out.");
+
 namespace {
 
 // The suffix of the name's last path component, from its last "." when that dot is neither

@@ -14,8 +14,7 @@ inline constexpr int REENCODE_JPEG_QUALITY = 82;
 // A picture whose header announces more pixels than this is left out before it is decoded.
 inline constexpr qint64 MAX_DECODED_PICTURE_PIXELS = 64LL * 1000 * 1000;
 
-inline const QString PICTURES_TOO_LARGE_WARNING =
-    QStringLiteral("Some pictures were too large to import and were left out.");
+extern const QString PICTURES_TOO_LARGE_WARNING;
 
 struct PictureUri {
     QString Uri;     // empty when the picture was left out

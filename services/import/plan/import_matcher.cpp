@@ -16,6 +16,31 @@
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
+const QString CONTENTS_KEY = QStringLiteral("contents");
+const QString MATCHED = QStringLiteral("MATCHED");
+const QString UNCLEAR = QStringLiteral("UNCLEAR");
+const QString ACTION_FILL_TEMPLATE = QStringLiteral("FILL_TEMPLATE");
+const QString ACTION_KEEP = QStringLiteral("KEEP");
+const QList<std::pair<QString, QString>> MARKER_ICONS = {
+    {MARKER_FILLED, QStringLiteral("\u2705")},
+    {MARKER_PARTIAL, QStringLiteral("\u25D0")},
+    {MARKER_REVIEW, QStringLiteral("\u26A0")},
+    {MARKER_EMPTY, QStringLiteral("\u26AA")},
+};
+const QStringList NARRATIVE_FALLBACK_KEYS = {
+    QStringLiteral("legal status"),        QStringLiteral("team"),          QStringLiteral("beneficiaries"),
+    QStringLiteral("geographic coverage"), QStringLiteral("donor details"),
+};
+const QList<std::pair<QString, QString>> MISSING_DATA_HINTS = {
+    {QStringLiteral("budget"), QStringLiteral("Link a budget to this proposal (\U0001F4B0 Budget tab)")},
+    {QStringLiteral("team"), QStringLiteral("Add team members in Profile \u2192 Team & Board")},
+    {QStringLiteral("legal status"), QStringLiteral("Add registrations in Profile \u2192 Legal & Compliance")},
+    {QStringLiteral("geographic coverage"), QStringLiteral("Add your state and districts in Profile \u2192 Geography")},
+    {QStringLiteral("beneficiaries"), QStringLiteral("Add your districts or villages in Profile \u2192 Geography")},
+    {QStringLiteral("annexures"), QStringLiteral("Add certificates and audit reports in Profile")},
+    {QStringLiteral("donor details"), QStringLiteral("Link a grant call to this proposal")},
+};
+
 namespace {
 
 const QString OUTLINE_KEY = QStringLiteral("outline");

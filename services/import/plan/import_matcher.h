@@ -16,12 +16,12 @@
 #include "utils/json_text.h"
 
 // The plan key of a heading read as a Contents page.
-inline const QString CONTENTS_KEY = QStringLiteral("contents");
+extern const QString CONTENTS_KEY;
 
 // ---- How a source heading was read -----------------------------------------------------
 
-inline const QString MATCHED = QStringLiteral("MATCHED");
-inline const QString UNCLEAR = QStringLiteral("UNCLEAR");
+extern const QString MATCHED;
+extern const QString UNCLEAR;
 inline const QString UNMATCHED = QStringLiteral("UNMATCHED");
 
 // Scores are compared exactly as computed, without tolerance: a best score of 0.9 against
@@ -75,10 +75,10 @@ qsizetype _full_comparisons_for_tests();
 // ---- The import plan -------------------------------------------------------------------
 
 // What the import does with a section.
-inline const QString ACTION_FILL_AI = QStringLiteral("FILL_AI");              // written by the model
-inline const QString ACTION_FILL_TEMPLATE = QStringLiteral("FILL_TEMPLATE");  // filled by code
-inline const QString ACTION_KEEP = QStringLiteral("KEEP");                    // the source's content stays
-inline const QString ACTION_EMPTY = QStringLiteral("EMPTY");                  // left empty
+inline const QString ACTION_FILL_AI = QStringLiteral("FILL_AI");  // written by the model
+extern const QString ACTION_FILL_TEMPLATE;                        // filled by code
+extern const QString ACTION_KEEP;                                 // the source's content stays
+inline const QString ACTION_EMPTY = QStringLiteral("EMPTY");      // left empty
 
 // How far the user can trust a section.
 inline const QString MARKER_FILLED = QStringLiteral("FILLED");
@@ -87,12 +87,7 @@ inline const QString MARKER_REVIEW = QStringLiteral("REVIEW");
 inline const QString MARKER_EMPTY = QStringLiteral("EMPTY");
 
 // The markers with their icons, in the order counts and summaries show them.
-inline const QList<std::pair<QString, QString>> MARKER_ICONS = {
-    {MARKER_FILLED, QStringLiteral("\u2705")},
-    {MARKER_PARTIAL, QStringLiteral("\u25D0")},
-    {MARKER_REVIEW, QStringLiteral("\u26A0")},
-    {MARKER_EMPTY, QStringLiteral("\u26AA")},
-};
+extern const QList<std::pair<QString, QString>> MARKER_ICONS;
 
 // One row of the plan, for one heading of the source.
 struct PlanItem {
@@ -194,21 +189,10 @@ struct OutlineNode;
 
 // Template sections that, without data of their own, are written from the core profile
 // (where there is one) instead of being left empty.
-inline const QStringList NARRATIVE_FALLBACK_KEYS = {
-    QStringLiteral("legal status"),        QStringLiteral("team"),          QStringLiteral("beneficiaries"),
-    QStringLiteral("geographic coverage"), QStringLiteral("donor details"),
-};
+extern const QStringList NARRATIVE_FALLBACK_KEYS;
 
 // What the user should add, by registry key.
-inline const QList<std::pair<QString, QString>> MISSING_DATA_HINTS = {
-    {QStringLiteral("budget"), QStringLiteral("Link a budget to this proposal (\U0001F4B0 Budget tab)")},
-    {QStringLiteral("team"), QStringLiteral("Add team members in Profile \u2192 Team & Board")},
-    {QStringLiteral("legal status"), QStringLiteral("Add registrations in Profile \u2192 Legal & Compliance")},
-    {QStringLiteral("geographic coverage"), QStringLiteral("Add your state and districts in Profile \u2192 Geography")},
-    {QStringLiteral("beneficiaries"), QStringLiteral("Add your districts or villages in Profile \u2192 Geography")},
-    {QStringLiteral("annexures"), QStringLiteral("Add certificates and audit reports in Profile")},
-    {QStringLiteral("donor details"), QStringLiteral("Link a grant call to this proposal")},
-};
+extern const QList<std::pair<QString, QString>> MISSING_DATA_HINTS;
 
 // The plan row of one outline node read as M: what fills it, from which facts, and how it
 // is marked. A key the organisation outline has no section for throws ImportPlanError.

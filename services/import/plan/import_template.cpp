@@ -7,6 +7,12 @@
 #include "services/import/outline/import_outline_records.h"
 #include "utils/text_utils.h"
 
+const QString FIELDS_REASON = QStringLiteral("Form fields filled from your Profile");
+const QString ROLE_QUESTION = QStringLiteral("QUESTION");
+const QString ROLE_GUIDANCE = QStringLiteral("GUIDANCE");
+const QString ROLE_LABEL_FIELD = QStringLiteral("LABEL-FIELD");
+const QString ROLE_EMPTY_TABLE = QStringLiteral("EMPTY TABLE");
+
 namespace {
 
 constexpr auto CASELESS = QRegularExpression::CaseInsensitiveOption;

@@ -57,13 +57,13 @@ bool is_label_field(const QString& Text);
 
 // What a body item is in a donor's template; the value travels in the outline's JSON.
 // The reason a plan item gives for a section of the form's fields the profile fills.
-inline const QString FIELDS_REASON = QStringLiteral("Form fields filled from your Profile");
-inline const QString ROLE_QUESTION = QStringLiteral("QUESTION");
-inline const QString ROLE_GUIDANCE = QStringLiteral("GUIDANCE");
+extern const QString FIELDS_REASON;
+extern const QString ROLE_QUESTION;
+extern const QString ROLE_GUIDANCE;
 inline const QString ROLE_PLACEHOLDER = QStringLiteral("PLACEHOLDER");
-inline const QString ROLE_LABEL_FIELD = QStringLiteral("LABEL-FIELD");
+extern const QString ROLE_LABEL_FIELD;
 inline const QString ROLE_ANSWER = QStringLiteral("ANSWER");
-inline const QString ROLE_EMPTY_TABLE = QStringLiteral("EMPTY TABLE");
+extern const QString ROLE_EMPTY_TABLE;
 
 // True when the item is the donor's guidance: italic, worded as an instruction or a length
 // limit, or set in mid-grey. Text is the item's text as import_template::_text gives it.

@@ -6,6 +6,9 @@
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 
+const QString NO_FACTS =
+    QStringLiteral("none given: write only general sentences about the purpose, with no numbers or names");
+
 namespace {
 
 const QString UNTITLED = QStringLiteral("Untitled section");

@@ -35,8 +35,7 @@ inline const QString INSTRUCTION = QStringLiteral(
     "finished text only: no JSON, no headings, no markdown.");
 inline const QString FIX_LINE =
     QStringLiteral("Your previous answer failed these checks \u2014 fix them (listed in \"fix\").");
-inline const QString NO_FACTS =
-    QStringLiteral("none given: write only general sentences about the purpose, with no numbers or names");
+extern const QString NO_FACTS;
 
 // A brief that cannot be made: an unknown mode, or options of another mode.
 class SectionBriefError : public AppError {

@@ -9,6 +9,44 @@
 #include "services/quality/proposal_house_rules.h"
 #include "utils/text_utils.h"
 
+const QString HARD_EMPTY = QStringLiteral("empty answer");
+const QString HARD_SAFETY = QStringLiteral("safety");
+const QString HARD_PARAGRAPH = QStringLiteral("still one paragraph");
+const QString HARD_FACT = QStringLiteral("no invented numbers, dates or names");
+const QString HARD_FOREIGN = QStringLiteral("nothing from the source organisation");
+const QString HARD_COPY = QStringLiteral("not copied from the source");
+const QString HARD_LIMIT = QStringLiteral("within the donor's limit");
+const QString SOFT_FORMAT = QStringLiteral("format");
+const QString SOFT_OUTPUT = QStringLiteral("acceptable output");
+const QString SOFT_LENGTH = QStringLiteral("length");
+const QString SOFT_PLAN = QStringLiteral("sentence order");
+const QString SOFT_CONNECTIVES = QStringLiteral("order of reasoning");
+const QString SOFT_STANCE = QStringLiteral("tone");
+const QString SOFT_VOICE = QStringLiteral("voice");
+const QString SOFT_MUST_COVER = QStringLiteral("covers every point the donor asked for");
+const QStringList MISSION_FIELDS = {QStringLiteral("Mission"), QStringLiteral("VisionValues")};
+const QStringList MISSION_SECTIONS = {QStringLiteral("executive summary"), QStringLiteral("about the organisation"),
+                                      QStringLiteral("project overview"),  QStringLiteral("cover letter"),
+                                      QStringLiteral("introduction"),      QStringLiteral("organisation profile"),
+                                      QStringLiteral("track record")};
+const QStringList GRANT_TITLE_FIELDS = {QStringLiteral("GrantCall.Title")};
+const QStringList GRANT_TITLE_SECTIONS = {QStringLiteral("cover letter")};
+const QString TONE_URGENT = SOFT_STANCE + QStringLiteral(": urgent");
+const QString TONE_CALM = SOFT_STANCE + QStringLiteral(": calm");
+const QString TONE_CONFIDENT = SOFT_STANCE + QStringLiteral(": confident, no hedging");
+const QStringList FALLBACK_FIELDS = {
+    QStringLiteral("Mission"),        QStringLiteral("ApproachDescription"), QStringLiteral("VisionValues"),
+    QStringLiteral("ProblemContext"), QStringLiteral("FlagshipProgrammes"),  QStringLiteral("TheoryOfChange"),
+    QStringLiteral("TrackRecord"),    QStringLiteral("ProofPoints"),         QStringLiteral("SuccessStories")};
+const QString FALLBACK_NOTE =
+    QStringLiteral("the AI could not write this \u2014 your profile text is placed here; rewrite it");
+const QString FALLBACK_REASON = QStringLiteral("written from your profile \u2014 rewrite it");
+const QString KEPT_ASIDE_REASON = QStringLiteral(
+    "You edited this section while it was written: your text was kept, and the written text waits "
+    "above the page");
+const QString KEPT_AS_TYPED_REASON =
+    QStringLiteral("You wrote this section yourself: it was kept as you typed it and not sent to the AI");
+
 namespace {
 
 const QRegularExpression& WHITE_SPACE() {

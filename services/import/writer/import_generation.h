@@ -22,21 +22,21 @@
 
 // The names of the checks a draft can fail. A hard entry is a name alone; a soft entry is
 // a name, optionally followed by ": " and its detail (see the entry builders below).
-inline const QString HARD_EMPTY = QStringLiteral("empty answer");
-inline const QString HARD_SAFETY = QStringLiteral("safety");
-inline const QString HARD_PARAGRAPH = QStringLiteral("still one paragraph");
-inline const QString HARD_FACT = QStringLiteral("no invented numbers, dates or names");
-inline const QString HARD_FOREIGN = QStringLiteral("nothing from the source organisation");
-inline const QString HARD_COPY = QStringLiteral("not copied from the source");
-inline const QString HARD_LIMIT = QStringLiteral("within the donor's limit");
-inline const QString SOFT_FORMAT = QStringLiteral("format");
-inline const QString SOFT_OUTPUT = QStringLiteral("acceptable output");
-inline const QString SOFT_LENGTH = QStringLiteral("length");
-inline const QString SOFT_PLAN = QStringLiteral("sentence order");
-inline const QString SOFT_CONNECTIVES = QStringLiteral("order of reasoning");
-inline const QString SOFT_STANCE = QStringLiteral("tone");
-inline const QString SOFT_VOICE = QStringLiteral("voice");
-inline const QString SOFT_MUST_COVER = QStringLiteral("covers every point the donor asked for");
+extern const QString HARD_EMPTY;
+extern const QString HARD_SAFETY;
+extern const QString HARD_PARAGRAPH;
+extern const QString HARD_FACT;
+extern const QString HARD_FOREIGN;
+extern const QString HARD_COPY;
+extern const QString HARD_LIMIT;
+extern const QString SOFT_FORMAT;
+extern const QString SOFT_OUTPUT;
+extern const QString SOFT_LENGTH;
+extern const QString SOFT_PLAN;
+extern const QString SOFT_CONNECTIVES;
+extern const QString SOFT_STANCE;
+extern const QString SOFT_VOICE;
+extern const QString SOFT_MUST_COVER;
 
 // Soft entries: "format: 3 items", "acceptable output: <problem>", "length: about 80
 // words", "length: 4 sentences", "voice: we", "covers every point … — missing: <point>".
@@ -94,15 +94,11 @@ struct SectionResult {
 // ---- Fact packs and prompts -------------------------------------------------------------
 
 // Fact keys shown only in sections about the organisation, and those sections.
-inline const QStringList MISSION_FIELDS = {QStringLiteral("Mission"), QStringLiteral("VisionValues")};
-inline const QStringList MISSION_SECTIONS = {
-    QStringLiteral("executive summary"), QStringLiteral("about the organisation"),
-    QStringLiteral("project overview"),  QStringLiteral("cover letter"),
-    QStringLiteral("introduction"),      QStringLiteral("organisation profile"),
-    QStringLiteral("track record")};
+extern const QStringList MISSION_FIELDS;
+extern const QStringList MISSION_SECTIONS;
 // The donor programme's title is named only in a cover letter.
-inline const QStringList GRANT_TITLE_FIELDS = {QStringLiteral("GrantCall.Title")};
-inline const QStringList GRANT_TITLE_SECTIONS = {QStringLiteral("cover letter")};
+extern const QStringList GRANT_TITLE_FIELDS;
+extern const QStringList GRANT_TITLE_SECTIONS;
 inline constexpr int FACT_PACK_MAX_CHARS = 900;  // code points of the values of one pack
 inline constexpr int FACT_VALUE_MAX_CHARS = 300;
 inline constexpr int MIN_NUM_PREDICT = 120;
@@ -170,9 +166,9 @@ PromptTriple build_blueprint_prompt(const QString& Heading, const std::optional<
 // How far a new paragraph's word count may stray from the source paragraph's.
 inline constexpr double LENGTH_TOLERANCE = 0.15;
 // Tone entries.
-inline const QString TONE_URGENT = SOFT_STANCE + QStringLiteral(": urgent");
-inline const QString TONE_CALM = SOFT_STANCE + QStringLiteral(": calm");
-inline const QString TONE_CONFIDENT = SOFT_STANCE + QStringLiteral(": confident, no hedging");
+extern const QString TONE_URGENT;
+extern const QString TONE_CALM;
+extern const QString TONE_CONFIDENT;
 
 // What one reply is checked against besides its text; the shared values are only read, so
 // parallel writers may pass the same ones.
@@ -200,24 +196,17 @@ Validation validate_generated_paragraph(const std::optional<QString>& Draft, con
 // ---- Profile fallback -------------------------------------------------------------------
 
 // The organisation's own prose facts, preferred in this order.
-inline const QStringList FALLBACK_FIELDS = {
-    QStringLiteral("Mission"),        QStringLiteral("ApproachDescription"), QStringLiteral("VisionValues"),
-    QStringLiteral("ProblemContext"), QStringLiteral("FlagshipProgrammes"),  QStringLiteral("TheoryOfChange"),
-    QStringLiteral("TrackRecord"),    QStringLiteral("ProofPoints"),         QStringLiteral("SuccessStories")};
+extern const QStringList FALLBACK_FIELDS;
 inline constexpr int FALLBACK_MAX_WORDS = 120;
-inline const QString FALLBACK_NOTE =
-    QStringLiteral("the AI could not write this \u2014 your profile text is placed here; rewrite it");
+extern const QString FALLBACK_NOTE;
 
 // The mark a section written from the profile's own words keeps in the checklist and the
 // report until the writer rewrites it; the automatic check adds its findings after it.
-inline const QString FALLBACK_REASON = QStringLiteral("written from your profile \u2014 rewrite it");
+extern const QString FALLBACK_REASON;
 // The reason on a section the writer changed while it was written: their text was kept.
-inline const QString KEPT_ASIDE_REASON = QStringLiteral(
-    "You edited this section while it was written: your text was kept, and the written text waits "
-    "above the page");
+extern const QString KEPT_ASIDE_REASON;
 // The reason on a section the writer wrote before the model's turn came: it was not sent.
-inline const QString KEPT_AS_TYPED_REASON =
-    QStringLiteral("You wrote this section yourself: it was kept as you typed it and not sent to the AI");
+extern const QString KEPT_AS_TYPED_REASON;
 // Whether Reason begins with one of the marks above that say the section holds the writer's text.
 inline bool is_kept_as_typed(const QString& Reason) {
     return Reason.startsWith(KEPT_ASIDE_REASON) || Reason.startsWith(KEPT_AS_TYPED_REASON);

@@ -1,0 +1,3 @@
+#include "screens/proposal_maker/maker_constants.h"
+
+const QString PICTURES_DIR_NAME = QStringLiteral("imported_images");

@@ -1,0 +1,4 @@
+#include "services/document/slot_anchors.h"
+
+const QString SLOT_ANCHOR_PREFIX = QStringLiteral("tm-slot-");
+const QString TOC_ANCHOR_PREFIX = QStringLiteral("tm-toc-");
