@@ -34,10 +34,6 @@ const QString QUIT_SIGNUP_TYPED = QStringLiteral("What you've typed on this page
 const QString QUIT_SIGNUP_EMPTY = QStringLiteral("You can create your account the next time you open it.");
 const QString QUIT_LOGIN = QStringLiteral("You can sign in again the next time you open it.");
 
-}  // namespace auth_window
-
-namespace auth_window {
-
 QRect fitted_geometry(const QSize& Current, const QRect& Available) {
     const int Width = std::max(MIN_WIDTH, std::min(Current.width(), Available.width()));
     const int Height = std::max(MIN_HEIGHT, std::min(Current.height(), Available.height()));

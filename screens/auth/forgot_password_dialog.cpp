@@ -43,10 +43,6 @@ const QString MESSAGE_RECOVERY_MISMATCH = QStringLiteral(
     "That recovery code doesn't match this email. Check both. Your code is in the file you saved when you "
     "created your account (Tallowmere-recovery-code.txt).");
 
-}  // namespace forgot_password
-
-namespace forgot_password {
-
 QString wrong_code_message(int AttemptsLeft) {
     if (AttemptsLeft <= 0) {
         return MESSAGE_TOO_MANY_ATTEMPTS;

@@ -29,10 +29,6 @@ const QString MESSAGE_WRONG_PASSWORD =
 const QString MESSAGE_UNKNOWN =
     QStringLiteral("Couldn’t sign you in just now. Try again, and if it keeps happening, restart Tallowmere.");
 
-}  // namespace login
-
-namespace login {
-
 QString lockout_message(int SecondsLeft) {
     return QStringLiteral("Too many wrong passwords. For your security, try again in ") + QString::number(SecondsLeft) +
            QStringLiteral(" s.");

@@ -37,10 +37,6 @@ const QString STRENGTH_LABELS[4] = {QStringLiteral("Too weak"), QStringLiteral("
 const QString CREATING_ACCOUNT_LABEL = QStringLiteral("Creating account…");
 const QString CREATING_ACCOUNT_TOOLTIP = QStringLiteral("Creating your account. This takes a moment");
 
-}  // namespace signup
-
-namespace signup {
-
 const QString MESSAGE_EMAIL = QStringLiteral("Enter an email address like ") + EXAMPLE_EMAIL + QStringLiteral(".");
 const QString STRENGTH_COLORS[4] = {COLORS["danger"], COLORS["danger"], COLORS["warning"], COLORS["success"]};
 
