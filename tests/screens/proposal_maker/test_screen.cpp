@@ -37,7 +37,7 @@
 
 namespace {
 
-class ProposalMakerScreenTest : public ProposalMakerScreensTest {
+class MakerScreenTest : public ProposalMakerScreensTest {
 protected:
     // Shows the screen as the main window does (not spontaneously) and lets it settle.
     static void show(ProposalMakerScreen* Screen, int Width = 1280, int Height = 800) {
@@ -52,7 +52,7 @@ protected:
 
 // ---- First show -----------------------------------------------------------------------
 
-TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndNeverRetries) {
+TEST_F(MakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndNeverRetries) {
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
 
@@ -70,7 +70,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowWithNothingStoredKeepsTheEmptyStateAndN
     EXPECT_FALSE(ProposalMakerProbe::open(Screen).record());
 }
 
-TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThatOrganisationsProfile) {
+TEST_F(MakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThatOrganisationsProfile) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     store_profile(QStringLiteral("org-river"), QStringLiteral("River Trust"));
     store_proposal(proposal_titled(QStringLiteral("Older"), DEFAULT_ORGANIZATION_ID),
@@ -96,7 +96,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensTheNewestOfAnyOrganisationWithThat
     EXPECT_EQ(maker_profile_chooser(Screen)->currentText(), QStringLiteral("River Trust"));
 }
 
-TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMissing) {
+TEST_F(MakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMissing) {
     GrantCall Call;
     Call.Title = QStringLiteral("Water Grants 2027");
     const qint64 CallId = GrantCallRepository().save(Call);
@@ -122,7 +122,7 @@ TEST_F(ProposalMakerScreenTest, FirstShowOpensWithoutAGrantCallWhenItsCallIsMiss
     }
 }
 
-TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
+TEST_F(MakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
     const qint64 Older =
         store_proposal(proposal_titled(QStringLiteral("Older")), QStringLiteral("2026-11-01T09:00:00"));
     store_proposal(proposal_titled(QStringLiteral("Newest")), QStringLiteral("2026-12-01T09:00:00"));
@@ -137,7 +137,7 @@ TEST_F(ProposalMakerScreenTest, AHandOffBeforeTheFirstShowIsKept) {
     EXPECT_EQ(maker_open_chooser(Screen)->currentData().toLongLong(), Older);
 }
 
-TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
+TEST_F(MakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyStateQuietly) {
     store_proposal(proposal_titled(QStringLiteral("Stored")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     SqliteConnection(maker_db_path()).exec(QStringLiteral("DROP TABLE proposal_versions; DROP TABLE proposals;"));
@@ -150,7 +150,7 @@ TEST_F(ProposalMakerScreenTest, AListingFailureOnTheFirstShowLeavesTheEmptyState
 
 // ---- Commands and choosers ------------------------------------------------------------
 
-TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCall) {
+TEST_F(MakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCall) {
     GrantCall Call;
     Call.Title = QStringLiteral("Water Grants 2027");
     Call.DonorName = QStringLiteral("Rural Water Fund");
@@ -174,7 +174,7 @@ TEST_F(ProposalMakerScreenTest, NewBlankOpensAStoredProposalLinkedToTheChosenCal
     EXPECT_TRUE(maker_side_panel(Screen)->isVisible());
 }
 
-TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
+TEST_F(MakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
     const qint64 First =
         store_proposal(proposal_titled(QStringLiteral("First")), QStringLiteral("2026-12-02T09:00:00"));
     const qint64 Second =
@@ -196,7 +196,7 @@ TEST_F(ProposalMakerScreenTest, SwitchingProposalsStoresTheTypingOfTheOneLeft) {
     EXPECT_EQ(ProposalMakerProbe::open(Screen).record()->Id, Second);
 }
 
-TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
+TEST_F(MakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
     store_proposal(proposal_titled(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
@@ -212,7 +212,7 @@ TEST_F(ProposalMakerScreenTest, TitleEditsAreStoredTrimmedOrAsUntitled) {
 // The screen going down while the writer is typing a title: the focus leaves the field as the
 // widgets go, and nothing reaches a store or a part on the way (saving is the window's job
 // before it closes the screen).
-TEST_F(ProposalMakerScreenTest, GoingDownWithTheFocusInTheTitleStoresNothing) {
+TEST_F(MakerScreenTest, GoingDownWithTheFocusInTheTitleStoresNothing) {
     store_proposal(proposal_titled(QStringLiteral("Original")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
@@ -229,7 +229,7 @@ TEST_F(ProposalMakerScreenTest, GoingDownWithTheFocusInTheTitleStoresNothing) {
     EXPECT_EQ(ProposalRepository().get_by_id(Id)->Title, QStringLiteral("Original"));
 }
 
-TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved) {
+TEST_F(MakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved) {
     ProposalMakerScreen* Screen = make_screen();
     QStringList Boxes;
     bool IsAccepting = true;
@@ -268,7 +268,7 @@ TEST_F(ProposalMakerScreenTest, HeaderAndFooterAreStoredOnlyWhenTheDialogIsSaved
 
 // ---- Saving ---------------------------------------------------------------------------
 
-TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNamed) {
+TEST_F(MakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNamed) {
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
     EXPECT_TRUE(Screen->save_pending_changes().isEmpty());  // nothing open, nothing to store
@@ -290,7 +290,7 @@ TEST_F(ProposalMakerScreenTest, PendingTypingSurvivesARestartAndAFailedSaveIsNam
 
 // ---- Editor splitter and right panel --------------------------------------------------
 
-TEST_F(ProposalMakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
+TEST_F(MakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
     ProposalMakerScreen* Screen = make_screen();
     QStringList Labels;
     for (int Index = 0; Index < maker_right_tabs(Screen)->count(); ++Index) {
@@ -310,7 +310,7 @@ TEST_F(ProposalMakerScreenTest, RightPanelHasFourTabsInAFixedOrder) {
     EXPECT_EQ(maker_widget(Screen, "ExpandPanelButton")->size(), QSize(RAIL_WIDTH_PX, RAIL_WIDTH_PX));
 }
 
-TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
+TEST_F(MakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
     store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen, 1280, 800);
@@ -339,7 +339,7 @@ TEST_F(ProposalMakerScreenTest, NoDragMakesTheEditorNarrowerThanItsMinimum) {
     }
 }
 
-TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
+TEST_F(MakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
     store_proposal(proposal_titled(QStringLiteral("Open")), QStringLiteral("2026-12-01T09:00:00"));
     ProposalMakerScreen* Screen = make_screen();
     show(Screen);
@@ -367,7 +367,7 @@ TEST_F(ProposalMakerScreenTest, CollapseAndExpandSwapThePanelAndTheRailColumn) {
 
 // The registered builder makes the screen with the context it was given: every store on
 // the context's database, none on the configured one.
-TEST_F(ProposalMakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
+TEST_F(MakerScreenTest, TheRegisteredScreenWorksOnTheContextsDatabase) {
     const QString OwnDb = home() + QStringLiteral("/elsewhere/own.db");
     GrantCall Call;
     Call.Title = QStringLiteral("Clean Wells 2027");

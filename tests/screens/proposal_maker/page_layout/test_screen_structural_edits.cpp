@@ -71,18 +71,18 @@ const QString SUMMARY_PARAGRAPH = QStringLiteral(
     "<p>The twelve villages of the district share four boreholes, and half of them run dry each May, when the "
     "women of the district walk up to three hours a day for water. The project deepens the wells, trains a "
     "committee in each village to keep the pumps and sets up a fund for spare parts.</p>");
-const QString COVER_HTML =
+const QString PROPOSAL_COVER_HTML =
     QStringLiteral("<p align=\"center\">Clean Water for Twelve Villages</p><p align=\"center\">Rural Water Trust</p>");
-const QStringList SECTION_NAMES = {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
-                                   QStringLiteral("Objectives"), QStringLiteral("Budget")};
-const QString PROPOSAL_HTML = COVER_HTML + QStringLiteral("<h1 style=\"page-break-before:always;\">Contents</h1>") +
-                              contents_table_html(SECTION_NAMES) +
-                              QStringLiteral("<h1 style=\"page-break-before:always;\">Executive Summary</h1>") +
-                              SUMMARY_PARAGRAPH.repeated(5) +
-                              QStringLiteral(
-                                  "<h1>Problem Statement</h1><p>Half of the wells run dry in May.</p>"
-                                  "<h1>Objectives</h1><p>Water all year round in every village.</p>"
-                                  "<h1>Budget</h1><p>Pumps, pipes and the committees' training.</p>");
+const QStringList PROPOSAL_SECTION_NAMES = {QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
+                                            QStringLiteral("Objectives"), QStringLiteral("Budget")};
+const QString PROPOSAL_HTML =
+    PROPOSAL_COVER_HTML + QStringLiteral("<h1 style=\"page-break-before:always;\">Contents</h1>") +
+    contents_table_html(PROPOSAL_SECTION_NAMES) +
+    QStringLiteral("<h1 style=\"page-break-before:always;\">Executive Summary</h1>") + SUMMARY_PARAGRAPH.repeated(5) +
+    QStringLiteral(
+        "<h1>Problem Statement</h1><p>Half of the wells run dry in May.</p>"
+        "<h1>Objectives</h1><p>Water all year round in every village.</p>"
+        "<h1>Budget</h1><p>Pumps, pipes and the committees' training.</p>");
 
 // Choice: the object name of the position dialog's radio button to check; Section, the place
 // of the section to insert before among those the dialog offers.
