@@ -312,10 +312,18 @@ protected:
     void dropEvent(QDropEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void insertFromMimeData(const QMimeData* Source) override;
 
 private:
+    // The writer's words never go into a template's guide line, which print and every export
+    // drop: with the caret on one and nothing selected, a paragraph of the body type is
+    // opened for them, before the guide from its start and after it from anywhere else.
+    // Called inside the edit block of the words that follow, so one undo takes both back.
+    void _leave_guide_line();
+    // The caret's paragraph (Caret, empty) takes the body type, whatever line it came from.
+    void _start_body_paragraph(QTextCursor Caret);
     std::function<const Proposal*()> _header_footer_source;
     std::function<void(QMenu*, QPoint)> _context_menu_extender;
     struct PageCountWalk;

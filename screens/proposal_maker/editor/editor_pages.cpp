@@ -130,7 +130,11 @@ void ProposalEditor::dragMoveEvent(QDragMoveEvent* Event) {
 }
 
 void ProposalEditor::insertFromMimeData(const QMimeData* Source) {
+    QTextCursor Group(document());
+    Group.beginEditBlock();
+    _leave_guide_line();
     QTextEdit::insertFromMimeData(Source);
+    Group.endEditBlock();
     emit ContentPasted();
 }
 

@@ -32,6 +32,12 @@
 
 namespace {
 
+// True for a template's guide line, which shows in the editor only: print and every export
+// drop it.
+bool _is_guide_line(const QTextBlock& Block) {
+    return trim_unicode(Block.text()).startsWith(TEMPLATE_GUIDE_PREFIX);
+}
+
 // True for the italic caption under a picture or a table: a line wholly in italic right
 // after a block that holds an image or stands in a table.
 bool _is_caption_block(const QTextBlock& Block) {
@@ -415,15 +421,11 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
         // as a plain paragraph: upright and at the body's alignment.
         const bool IsEnter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
         const bool IsAtLineEnd = IsEnter && !isReadOnly() && !textCursor().hasSelection() && textCursor().atBlockEnd();
-        const bool IsAfterGuide =
-            IsAtLineEnd && trim_unicode(textCursor().block().text()).startsWith(TEMPLATE_GUIDE_PREFIX);
+        const bool IsAfterGuide = IsAtLineEnd && _is_guide_line(textCursor().block());
         const bool IsAfterCaption = IsAtLineEnd && !IsAfterGuide && _is_caption_block(textCursor().block());
         QTextEdit::keyPressEvent(Event);
         if (IsAfterGuide && textCursor().block().text().isEmpty()) {
-            QTextCursor Fresh = textCursor();
-            Fresh.setBlockCharFormat(QTextCharFormat());
-            setTextCursor(Fresh);
-            setCurrentCharFormat(QTextCharFormat());
+            _start_body_paragraph(textCursor());
         } else if (IsAfterCaption && textCursor().block().text().isEmpty()) {
             QTextCursor Fresh = textCursor();
             QTextBlockFormat Block = Fresh.blockFormat();
@@ -444,7 +446,43 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
     } else {
         Group.beginEditBlock();
     }
+    if (!Event->text().isEmpty() && Event->text().front().isPrint()) {
+        _leave_guide_line();
+    }
     QTextEdit::keyPressEvent(Event);
     Group.endEditBlock();
     _typing_run = {document()->revision(), textCursor().position()};
+}
+
+void ProposalEditor::inputMethodEvent(QInputMethodEvent* Event) {
+    if (Event->commitString().isEmpty()) {
+        QTextEdit::inputMethodEvent(Event);
+        return;
+    }
+    QTextCursor Group(document());
+    Group.beginEditBlock();
+    _leave_guide_line();
+    QTextEdit::inputMethodEvent(Event);
+    Group.endEditBlock();
+}
+
+void ProposalEditor::_leave_guide_line() {
+    QTextCursor Caret = textCursor();
+    if (isReadOnly() || Caret.hasSelection() || !_is_guide_line(Caret.block())) {
+        return;
+    }
+    if (Caret.atBlockStart()) {
+        Caret.insertBlock();
+        Caret.movePosition(QTextCursor::PreviousBlock);
+    } else {
+        Caret.movePosition(QTextCursor::EndOfBlock);
+        Caret.insertBlock();
+    }
+    _start_body_paragraph(Caret);
+}
+
+void ProposalEditor::_start_body_paragraph(QTextCursor Caret) {
+    Caret.setBlockCharFormat(QTextCharFormat());
+    setTextCursor(Caret);
+    setCurrentCharFormat(QTextCharFormat());
 }

@@ -1,6 +1,7 @@
 // The writing aids: placeholder highlighting, ghost text and the selection toolbar.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -436,6 +437,66 @@ TEST(GuideLine, AParagraphBegunAfterAGuideOrACaptionIsInTheBodyType) {
         EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280"))) << Case.What;
         // The guide line or caption itself keeps its look.
         EXPECT_TRUE(Editor.document()->find(Case.Last).charFormat().fontItalic()) << Case.What;
+    }
+}
+
+// A template's guide line is dropped from print and every export, so the writer's words never
+// go into it: typed anywhere on the line, pasted there or committed by an input method, they
+// start a paragraph of their own in the body type (before the guide from its start, after it
+// from anywhere else), the guide stays as it was, and one undo takes the words back.
+TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn) {
+    const QString GuideText =
+        TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 The problem, the response, the people reached");
+    const QString Html =
+        QStringLiteral("<h1>Executive Summary</h1><p><span style=\"color:#6b7280; font-style:italic;\">") + GuideText +
+        QStringLiteral("</span></p><h1>Problem Statement</h1>");
+    const QString Words = QStringLiteral("Riverbend Community Trust asks for 48,000 EUR over two years.");
+    enum class Place { START, MIDDLE, END };
+    enum class Road { KEYS, PASTE, INPUT_METHOD };
+    const struct {
+        const char* What;
+        Place Where;
+        Road How;
+        bool IsBefore;
+    } Cases[] = {
+        {"typed at the guide's start", Place::START, Road::KEYS, true},
+        {"typed inside the guide", Place::MIDDLE, Road::KEYS, false},
+        {"typed at the guide's end", Place::END, Road::KEYS, false},
+        {"pasted at the guide's start", Place::START, Road::PASTE, true},
+        {"pasted at the guide's end", Place::END, Road::PASTE, false},
+        {"committed by an input method inside the guide", Place::MIDDLE, Road::INPUT_METHOD, false},
+    };
+    for (const auto& Case : Cases) {
+        ProposalEditor Editor;
+        Editor.setHtml(Html);
+        const QString Before = Editor.document()->toPlainText();
+        QTextCursor Caret = Editor.document()->find(TEMPLATE_GUIDE_PREFIX);
+        ASSERT_FALSE(Caret.isNull());
+        Caret.clearSelection();
+        Caret.movePosition(Case.Where == Place::END ? QTextCursor::EndOfBlock : QTextCursor::StartOfBlock);
+        if (Case.Where == Place::MIDDLE) {
+            Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 12);
+        }
+        Editor.setTextCursor(Caret);
+        if (Case.How == Road::PASTE) {
+            QApplication::clipboard()->setText(Words);
+            Editor.paste();
+        } else if (Case.How == Road::INPUT_METHOD) {
+            QInputMethodEvent Commit;
+            Commit.setCommitString(Words);
+            QApplication::sendEvent(&Editor, &Commit);
+        } else {
+            QTest::keyClicks(&Editor, Words);
+        }
+        const QTextCursor Typed = Editor.document()->find(Words);
+        ASSERT_FALSE(Typed.isNull()) << Case.What;
+        EXPECT_EQ(Typed.block().text(), Words) << Case.What;
+        EXPECT_FALSE(Typed.charFormat().fontItalic()) << Case.What;
+        EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280"))) << Case.What;
+        const QTextBlock Guide = Case.IsBefore ? Typed.block().next() : Typed.block().previous();
+        EXPECT_EQ(Guide.text(), GuideText) << Case.What;
+        Editor.undo();
+        EXPECT_EQ(Editor.document()->toPlainText(), Before) << Case.What;
     }
 }
 
