@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "screens/proposal_maker/answers/answers_feature.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AnswerPanel;
 class MakerContext;
+class MakerStatus;
 
 // The maker's side of the answer library: the Answers tab follows the caret's section and
 // the tab's search, a saved answer goes in at the caret (its use counted), the library

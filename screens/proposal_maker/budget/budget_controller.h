@@ -11,9 +11,10 @@
 #include "models/budget.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/budget_panel/budget_panel.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class MakerContext;
+class MakerPages;
+class MakerSaving;
 
 // The maker's side of the budget: the proposal's budget loaded or seeded from the grant
 // call, saved on every change, a new Total, a template opened in the budget editor on a

@@ -8,11 +8,11 @@
 
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/page_setup_state.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/contents_fit.h"
 
 class EditorView;
 class MakerContext;
+class MakerSaving;
 class ProposalEditor;
 class QWidget;
 

@@ -7,9 +7,9 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
-
 class MakerContext;
+class MakerImport;
+class MakerSaving;
 class QPushButton;
 
 class AiLabels : public QObject {

@@ -17,11 +17,15 @@
 #include <QStringList>
 
 #include "screens/proposal_maker/generation/generation_queue.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class KeptDraftNotice;
 class MakerContext;
+class MakerFirstPages;
+class MakerNavigation;
 class MakerPageOverlay;
+class MakerPages;
+class MakerSaving;
+class MakerTemplates;
 class SectionsPanel;
 class StreamingDraftPreview;
 struct KeptDraft;

@@ -16,10 +16,11 @@
 #include <optional>
 
 #include "platform/background.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class AiTextProvider;
 class MakerContext;
+class MakerDrafting;
+class MakerStatus;
 class ProposalMakerProbe;
 class SelectionRewriteCall;
 class Toast;

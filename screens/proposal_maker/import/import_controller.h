@@ -7,10 +7,14 @@
 #include "screens/proposal_maker/import/import_reader.h"
 #include "screens/proposal_maker/import/import_review.h"
 #include "screens/proposal_maker/import/import_run.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class MakerContext;
+class MakerDrafting;
+class MakerFirstPages;
+class MakerNavigation;
 class MakerPageOverlay;
+class MakerSaving;
+class MakerStatus;
 
 // The maker's importing: it makes the read (ImportReader), the landing (ImportLanding), the
 // writing run (ImportRun), the review (ImportReview), the output check (ImportCheck) and the

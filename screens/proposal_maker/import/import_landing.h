@@ -11,11 +11,14 @@
 
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "utils/json_text.h"
 
 class ImportReview;
 class MakerContext;
+class MakerFirstPages;
+class MakerNavigation;
+class MakerSaving;
+class MakerStatus;
 class QTextDocument;
 struct ImportedProposal;
 struct Proposal;

@@ -6,10 +6,11 @@
 #include <memory>
 
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class ImportProgress;
 class MakerContext;
+class MakerNavigation;
+class MakerStatus;
 
 // The Import command's read: the file asked for, the organisation fixed, the file read on
 // its own thread under the busy state and the reading overlay, a read that failed told in

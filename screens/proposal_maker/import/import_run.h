@@ -13,7 +13,6 @@
 #include "screens/proposal_maker/import/import_check.h"
 #include "screens/proposal_maker/import/import_jobs.h"
 #include "screens/proposal_maker/import/import_worker.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/document_anchors.h"
 #include "services/import/plan/import_requirement.h"
 #include "services/import/writer/import_recheck.h"
@@ -27,7 +26,10 @@ class ImportReader;
 class ImportRetryBudget;
 class ImportReview;
 class MakerContext;
+class MakerDrafting;
 class MakerPageOverlay;
+class MakerSaving;
+class MakerStatus;
 class MeaningChecker;
 class QTextDocument;
 class QTimer;

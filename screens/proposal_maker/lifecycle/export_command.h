@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
-
 class MakerContext;
+class MakerImport;
+class MakerPages;
+class MakerSaving;
+class MakerStatus;
+class MakerTemplates;
 class QPushButton;
 class QWidget;
 

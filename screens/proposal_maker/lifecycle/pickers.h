@@ -6,9 +6,9 @@
 #include <QString>
 #include <optional>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
-
+class MakerBudget;
 class MakerContext;
+class MakerSaving;
 
 // The header's grant call and organisation choosers: filled from the stores with their
 // signals blocked (so filling never runs a handler), the writer's choice in each, and both

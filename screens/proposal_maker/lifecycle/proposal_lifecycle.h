@@ -10,8 +10,15 @@
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/background.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
+
+class MakerBudget;
+class MakerFirstPages;
+class MakerNavigation;
+class MakerPages;
+class MakerPanel;
+class MakerSaving;
+class MakerStatus;
 
 struct ImportPlan;
 class MakerContext;

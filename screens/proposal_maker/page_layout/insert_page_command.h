@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QString>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 
 class ContentsFollower;
 class InsertPositionDialog;
 class MakerContext;
+class MakerFirstPages;
+class MakerPages;
 class QPushButton;
 
 // "Insert page ▾": the menu of page kinds and the placing of each page into the open

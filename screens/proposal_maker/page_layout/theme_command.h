@@ -2,9 +2,8 @@
 
 #include <QObject>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
-
 class MakerContext;
+class MakerPages;
 class MakerViewLoading;
 
 // The ribbon's "Theme ▾" command: the theme picker over the open proposal, then the chosen

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/visuals/document_visuals.h"
 
 class MakerContext;
+class MakerPages;
 
 // The pictures the visual store drew for the open proposal (charts, key figures, photos,
 // art): editing one in place from its data, redrawing the budget breakdown charts from the

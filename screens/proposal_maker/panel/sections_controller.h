@@ -9,11 +9,15 @@
 #include <functional>
 #include <optional>
 
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "services/document/proposal_sections.h"
 #include "services/document/section_move.h"
 
 class MakerContext;
+class MakerFirstPages;
+class MakerImport;
+class MakerNavigation;
+class MakerPanel;
+class MakerStatus;
 class QTextBlock;
 class QTimer;
 class SectionsPanel;

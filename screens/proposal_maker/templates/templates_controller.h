@@ -3,10 +3,12 @@
 #include <QString>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 #include "screens/proposal_maker/templates/templates_feature.h"
 
 class MakerContext;
+class MakerNavigation;
+class MakerPages;
+class MakerSaving;
 class OpenProposal;
 struct ThemeDefinition;
 

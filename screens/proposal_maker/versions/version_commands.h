@@ -3,9 +3,11 @@
 #include <QObject>
 
 #include "models/proposal.h"
-#include "screens/proposal_maker/roles/maker_role_names.h"
 
 class MakerContext;
+class MakerFirstPages;
+class MakerNavigation;
+class MakerSaving;
 
 // The ribbon's "Save version" (a labelled manual snapshot of the open proposal) and
 // "History" (the version history dialog over the screen), and the reload of a proposal that
