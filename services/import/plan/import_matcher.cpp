@@ -44,6 +44,8 @@ const QList<std::pair<QString, QString>> MISSING_DATA_HINTS = {
 namespace {
 
 const QString OUTLINE_KEY = QStringLiteral("outline");
+// The rule of a heading read as a form's sign-off block.
+const QString RULE_SIGN_OFF = QStringLiteral("sign-off");
 // zlib's fastest level: an outline's text repeats its few member names, so even this packs
 // it to a small share of its size.
 constexpr int PACK_LEVEL = 1;
@@ -269,6 +271,38 @@ std::optional<QString> optional_text(const JsonValue* Value) {
     return Value->to_string();
 }
 
+// A form's sign-off block: the applicant's declaration, the signatory's name, signature and
+// stamp. Its heading holds at least one of these words and otherwise only the words that
+// stand with them there, and the block's part or section label.
+bool is_sign_off_heading(const QString& Normalized) {
+    static const QSet<QString> SignOffWords = {
+        "declaration", "declarations", "signature", "signatures",  "signatory",
+        "signatories", "signed",       "sign",      "undertaking", "attestation",
+    };
+    static const QSet<QString> Companions = {
+        "applicant",    "applicants",   "authorised", "authorized",
+        "organisation", "organization", "lead",       "head",
+        "chief",        "executive",    "director",   "chairperson",
+        "secretary",    "president",    "officer",    "representative",
+        "legal",        "designation",  "position",   "witness",
+        "name",         "names",        "date",       "place",
+        "stamp",        "seal",         "and",        "the",
+        "by",           "of",           "for",        "on",
+        "behalf",       "official",     "off",        "part",
+        "section",      "with",         "at",
+    };
+    static const QRegularExpression Label(QStringLiteral("^(?:[0-9]+|[a-z]|[ivxlc]+)$"));
+    bool HasSignOffWord = false;
+    for (const QString& Word : Normalized.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (SignOffWords.contains(Word)) {
+            HasSignOffWord = true;
+        } else if (!Companions.contains(Word) && !Label.match(Word).hasMatch()) {
+            return false;
+        }
+    }
+    return HasSignOffWord;
+}
+
 }  // namespace
 
 const QSet<QString>& SIMILARITY_STOP_WORDS() {
@@ -360,6 +394,11 @@ Match _match_heading(const QString& Normalized, bool IsEveryNameCompared) {
     }
     if (CONTENTS_HEADINGS.contains(Normalized.mid(Start, End - Start))) {
         return reading(UNMATCHED, std::nullopt, 1.0, QStringLiteral("contents"));
+    }
+    // A sign-off block holds fields for the applicant, never a section the profile writes,
+    // however close its heading comes to a section's name.
+    if (is_sign_off_heading(Normalized)) {
+        return reading(UNMATCHED, std::nullopt, 1.0, RULE_SIGN_OFF);
     }
     if (Normalized != UNMATCHED_KEY && registry_row(Normalized) != nullptr) {
         return reading(MATCHED, Normalized, 1.0, QStringLiteral("exact"));

@@ -55,6 +55,8 @@ NGOProfile applicant_profile() {
     Profile.RegistrationNumber = QStringLiteral("MH/2009/0042117");
     Profile.Email = QStringLiteral("office@asharural.org");
     Profile.Phone = QStringLiteral("+91 20 2612 4410");
+    // Every account has its country from the sign-up.
+    Profile.Country = QStringLiteral("India");
     Profile.Mission = QStringLiteral("Seed security for small farmers in Pune district.");
     Profile.TeamMembers = {team_member(QStringLiteral("Meera Rao"), QStringLiteral("Director"))};
     return Profile;

@@ -9,6 +9,7 @@
 #include "services/import/plan/import_matcher.h"
 #include "tests/support/word_fixture.h"
 #include "utils/json_text.h"
+#include "utils/text_utils.h"
 
 TEST(ImportMatcher, Similarity) {
     const struct {
@@ -152,6 +153,37 @@ TEST(ImportMatcher, AHeadingIsComparedInFullOnlyWithNamesThatCouldLeadIt) {
     }
     EXPECT_GT(EveryName, Names);
     EXPECT_LT(Compared * 2, EveryName) << Compared << " of " << EveryName;
+}
+
+// A form's sign-off block (the applicant's declaration, the signatory's name, signature and
+// stamp) holds fields for the applicant: it is no section of the profile, however much its
+// heading looks like one ("signature" is close to "location", "declaration" to "duration").
+TEST(ImportMatcher, ASignOffBlockIsNoSectionOfTheProfile) {
+    for (const char* Heading : {"3. Signature", "Part 5. Declaration", "Section D. Declaration", "DECLARATION",
+                                "Declaration by the Applicant", "Applicant's Declaration and Signature",
+                                "Authorised Signatory", "Signature and Stamp", "Name, Date and Signature",
+                                "Part E - Applicant Declaration", "Section 7: Declaration and Sign-off", "Undertaking",
+                                "Signatures", "VIII. Declaration", "Signature of the Chief Executive / Director",
+                                "Name, designation and signature of the authorised signatory with seal"}) {
+        const Match Got = match_heading(normalize_heading_text(QString::fromUtf8(Heading)));
+        EXPECT_EQ(Got.Status, UNMATCHED) << Heading;
+        EXPECT_EQ(Got.Key, std::nullopt) << Heading;
+        EXPECT_EQ(Got.Rule, QStringLiteral("sign-off")) << Heading;
+    }
+    // Headings that only share a word with a sign-off block keep their reading.
+    const struct {
+        QString Heading;
+        std::optional<QString> Key;
+    } Kept[] = {{"Project location", "geographic coverage"},
+                {"Our signature programmes", std::nullopt},
+                {"Timeline", "timeline"},
+                {"Signature of the project director", std::nullopt},
+                {"Certifications and accreditations", std::nullopt}};
+    for (const auto& Case : Kept) {
+        const Match Got = match_heading(normalize_heading_text(Case.Heading));
+        EXPECT_NE(Got.Rule, QStringLiteral("sign-off")) << Case.Heading.toStdString();
+        EXPECT_EQ(Got.Key, Case.Key) << Case.Heading.toStdString();
+    }
 }
 
 TEST(ImportMatcher, KeywordEarliestStartWins) {
