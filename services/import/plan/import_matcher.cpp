@@ -17,6 +17,7 @@
 #include "utils/text_utils.h"
 
 const QString CONTENTS_KEY = QStringLiteral("contents");
+const QString RULE_SIGN_OFF = QStringLiteral("sign-off");
 const QString MATCHED = QStringLiteral("MATCHED");
 const QString UNCLEAR = QStringLiteral("UNCLEAR");
 const QString ACTION_FILL_TEMPLATE = QStringLiteral("FILL_TEMPLATE");
@@ -44,8 +45,6 @@ const QList<std::pair<QString, QString>> MISSING_DATA_HINTS = {
 namespace {
 
 const QString OUTLINE_KEY = QStringLiteral("outline");
-// The rule of a heading read as a form's sign-off block.
-const QString RULE_SIGN_OFF = QStringLiteral("sign-off");
 // zlib's fastest level: an outline's text repeats its few member names, so even this packs
 // it to a small share of its size.
 constexpr int PACK_LEVEL = 1;

@@ -17,6 +17,9 @@
 
 // The plan key of a heading read as a Contents page.
 extern const QString CONTENTS_KEY;
+// The rule of a heading read as a form's sign-off block (the applicant's declaration, the
+// signatory's name, signature and stamp): a reading of no section.
+extern const QString RULE_SIGN_OFF;
 
 // ---- How a source heading was read -----------------------------------------------------
 

@@ -16,6 +16,8 @@ namespace {
 const QString ANSWERED_REASON = QStringLiteral("Your existing answer is kept \u2014 polish it if you like");
 const QString ATTACHMENT_REASON = QStringLiteral("Attach the document the donor asks for");
 const QString MANDATORY_REASON = QStringLiteral("Mandatory question \u2014 nothing in your profile to answer it from");
+const QString SIGN_OFF_REASON =
+    QStringLiteral("The form's sign-off is kept as the donor wrote it \u2014 sign it by hand");
 
 const QString COVER_LETTER = QStringLiteral("Cover Letter");
 const QString ANNEXURES = QStringLiteral("Annexures");
@@ -84,19 +86,26 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
             continue;
         }
         const Requirement* Asked = Requirements.find(Item.SourceId);
-        if (Node == nullptr || Asked == nullptr) {
-            continue;
-        }
-        if (Asked->HasAnswer) {
+        if (Node != nullptr && Asked != nullptr && Asked->HasAnswer) {
             Item.Action = ACTION_KEEP;
             Item.Marker = MARKER_FILLED;
             Item.Reason = ANSWERED_REASON;
             continue;
         }
-        if (is_fields_only(*Node) && Asked->Guidance.isEmpty()) {
+        if (Node != nullptr && Asked != nullptr && is_fields_only(*Node) && Asked->Guidance.isEmpty()) {
             Item.Action = ACTION_FILL_TEMPLATE;
             Item.Marker = MARKER_FILLED;
             Item.Reason = FIELDS_REASON;
+            continue;
+        }
+        // A sign-off block waits for the signatory's own hand: nothing is written under it.
+        if (Item.Match.Rule == RULE_SIGN_OFF && Item.Action == ACTION_FILL_AI) {
+            Item.Action = ACTION_KEEP;
+            Item.Marker = MARKER_FILLED;
+            Item.Reason = SIGN_OFF_REASON;
+            continue;
+        }
+        if (Node == nullptr || Asked == nullptr) {
             continue;
         }
         if (Asked->Format == QLatin1String("attachment")) {

@@ -150,6 +150,55 @@ TEST(TemplatePlan, RulesInOrder) {
     }
 }
 
+// A form's sign-off block waits for the signatory's own hand: no answer is written under
+// it, whether it carries the donor's declaration text, only its lines, or no requirement.
+TEST(TemplatePlan, ASignOffBlockIsKeptForTheSignatory) {
+    const QString SignOff = "The form's sign-off is kept as the donor wrote it \u2014 sign it by hand";
+    Requirement Declaration;
+    Declaration.Guidance = "I confirm that the information in this application is true and complete.";
+    Requirement Lines;
+    Lines.Guidance = "Signed on behalf of the applicant organisation";
+    const struct {
+        QString Heading;
+        QList<BodyItem> Body;
+        std::optional<Requirement> Asked;
+        QString Action, Reason;
+    } Cases[] = {
+        {"Part 5. Declaration",
+         {with_role(ROLE_GUIDANCE), with_role(ROLE_LABEL_FIELD)},
+         Declaration,
+         ACTION_KEEP,
+         SignOff},
+        {"3. Signature", {with_role(ROLE_GUIDANCE)}, Lines, ACTION_KEEP, SignOff},
+        {"Authorised Signatory", {}, std::nullopt, ACTION_KEEP, SignOff},
+        // Lines the profile can fill are filled, as on any part of the form.
+        {"Section D. Declaration",
+         {with_role(ROLE_LABEL_FIELD)},
+         Requirement{},
+         ACTION_FILL_TEMPLATE,
+         "Form fields filled from your Profile"},
+    };
+    for (const auto& Case : Cases) {
+        SourceOutline Outline;
+        Outline.Sections = {heading("s1", Case.Heading, Case.Body)};
+        RequirementMap Requirements;
+        if (Case.Asked) {
+            Requirements.insert("s1", *Case.Asked);
+        }
+        ImportPlan Plan;
+        PlanItem Row;
+        Row.SourceId = "s1";
+        Row.Heading = Case.Heading;
+        Row.Match = match_heading(Outline.Sections[0].Normalized);
+        Row.Action = ACTION_FILL_AI;
+        Row.Marker = MARKER_REVIEW;
+        Plan.Items = {Row};
+        apply_template_plan(Plan, Outline, Requirements, OrgOutline{});
+        EXPECT_EQ(Plan.Items[0].Action, Case.Action) << Case.Heading.toStdString();
+        EXPECT_EQ(Plan.Items[0].Reason, Case.Reason) << Case.Heading.toStdString();
+    }
+}
+
 TEST(TemplatePlan, CompletesAnOutline) {
     const struct {
         QStringList Headings, Added, After;
