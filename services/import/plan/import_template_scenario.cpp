@@ -89,8 +89,19 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                 ++Tables;
                 EmptyTables += Item.Shell.has_value() && Item.Shell->IsEmptyGrid ? 1 : 0;
                 const QStringList Lines = Item.Text.value_or(QString()).split(QLatin1Char('\n'));
-                for (qsizetype Row = 1; Row < Lines.size(); ++Row) {
-                    for (const QString& Cell : Lines[Row].split(QStringLiteral(" | "))) {
+                for (qsizetype Row = 0; Row < Lines.size(); ++Row) {
+                    const QStringList Cells = Lines[Row].split(QStringLiteral(" | "));
+                    // A question asked in a table, the cells beside it left for the answer,
+                    // asks as a question heading does; its numbers are no figures.
+                    if (Cells.size() >= 2 && std::all_of(Cells.cbegin() + 1, Cells.cend(), is_blank_text) &&
+                        (QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch() ||
+                         LIMIT_PATTERN().match(Cells.first()).hasMatch())) {
+                        QuestionHeadings += QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch() ? 1 : 0;
+                        Limits += match_count(LIMIT_PATTERN(), Cells.first());
+                        continue;
+                    }
+                    // The first row is the table's header.
+                    for (const QString& Cell : Row == 0 ? QStringList() : Cells) {
                         Figures += Figure.match(Cell).hasMatch() ? 1 : 0;
                     }
                 }

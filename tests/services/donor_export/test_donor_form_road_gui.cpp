@@ -267,6 +267,9 @@ TEST_P(DonorFormRoad, WordFormComesBackWithEveryAnswerInItsPlace) {
 
 TEST_P(DonorFormRoad, PdfOfTheFormGivesTheSameQuestions) {
     Imported Read = import_as_template(folder() + QStringLiteral("/form.pdf"), applicant_profile());
+    // Read from the page, without the Word file's fields, the form is still the donor's.
+    EXPECT_EQ(Read.Analysis.Classification.Kind, KIND_TEMPLATE)
+        << Read.Analysis.Classification.Description.toStdString();
     // Bordered tables arrive as tables, not as loose paragraphs.
     expect_golden(folder(), plan_text(Read.Prepared.Plan) + tables_text(Read.Analysis.Imported),
                   QStringLiteral("expected_plan_pdf.txt"));

@@ -109,6 +109,52 @@ TEST(ImportScenario, ClassifiesByScore) {
     }
 }
 
+// Many donors ask their questions in a table: the question in one cell, the cells beside it
+// left for the answer. Such a row asks as a question heading does, and its limit counts; the
+// same table answered is a proposal's.
+TEST(ImportScenario, QuestionsAskedInATableMakeAForm) {
+    const auto Table = [](const QStringList& Rows) {
+        BodyItem Item;
+        Item.Kind = "table";
+        Item.Text = Rows.join(u'\n');
+        for (const QString& Row : Rows) {
+            Item.Words += static_cast<int>(split_whitespace(QString(Row).remove(u'|')).size());
+        }
+        return Item;
+    };
+    const auto Form = [&Table](const QString& Answer) {
+        SourceOutline Outline;
+        Outline.Sections = {
+            section("1. Applicant",
+                    {Table({"Name of applicant organisation | " + Answer, "Contact person | " + Answer})}),
+            section("2. Concept",
+                    {Table({"Question | Your answer", "2.1 What is the project about? (max. 100 words) | " + Answer,
+                            "2.2 Who are the people you will work with? (max. 80 words) | " + Answer,
+                            "2.3 What will it cost in total? (one figure in EUR) | " + Answer})}),
+            section("3. Signature", {paragraph("Name of authorised signatory: ____"), paragraph("Signature: ____")}),
+        };
+        return Outline;
+    };
+    // A funder's eligibility grid: questions down the side, a Yes / No column to tick.
+    SourceOutline Eligibility;
+    Eligibility.Sections = {
+        section("Section B. Eligibility",
+                {Table({"Criterion | Yes / No", "Is your organisation registered for at least three years? | ",
+                        "Has your organisation had audited accounts in each of the last two years? | ",
+                        "Describe your work with the communities named in the call (max. 150 words) | "})})};
+    const Classification Blank = classify_import_document(Form(""));
+    EXPECT_EQ(Blank.Kind, KIND_TEMPLATE) << Blank.Description.toStdString();
+    EXPECT_EQ(Blank.signal("question_headings"), 3);
+    EXPECT_EQ(Blank.signal("limits"), 2);
+    EXPECT_EQ(classify_import_document(Eligibility).Kind, KIND_TEMPLATE);
+    const QString Answer =
+        "Seed banks run by women's groups in twelve villages of Junnar block, with 900 small farming households, "
+        "at a total cost of 48,000 euros over two years, shared with the district's agriculture office.";
+    const Classification Answered = classify_import_document(Form(Answer));
+    EXPECT_EQ(Answered.signal("question_headings"), 0);
+    EXPECT_EQ(Answered.signal("limits"), 0);
+}
+
 TEST(ImportScenario, TemplateScoresAndSignals) {
     // A long body (no point for short ones); each instruction scores 2, italic text 1.
     const auto Scored = [](const QString& Heading, int Instructions, int Italics) {
