@@ -93,15 +93,19 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                     const QStringList Cells = Lines[Row].split(QStringLiteral(" | "));
                     // A question asked in a table, the cells beside it left for the answer,
                     // asks as a question heading does; its numbers are no figures.
-                    if (Cells.size() >= 2 && std::all_of(Cells.cbegin() + 1, Cells.cend(), is_blank_text) &&
-                        (QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch() ||
-                         LIMIT_PATTERN().match(Cells.first()).hasMatch())) {
-                        QuestionHeadings += QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch() ? 1 : 0;
-                        Limits += match_count(LIMIT_PATTERN(), Cells.first());
+                    const bool IsQuestion = QUESTION_HEADING_PATTERN().match(Cells.first()).hasMatch();
+                    const int RowLimits = match_count(LIMIT_PATTERN(), Cells.first());
+                    if (Cells.size() >= 2 && (IsQuestion || RowLimits > 0) &&
+                        std::all_of(Cells.cbegin() + 1, Cells.cend(), is_blank_text)) {
+                        QuestionHeadings += IsQuestion ? 1 : 0;
+                        Limits += RowLimits;
                         continue;
                     }
-                    // The first row is the table's header.
-                    for (const QString& Cell : Row == 0 ? QStringList() : Cells) {
+                    if (Row == 0) {
+                        // The table's header.
+                        continue;
+                    }
+                    for (const QString& Cell : Cells) {
                         Figures += Figure.match(Cell).hasMatch() ? 1 : 0;
                     }
                 }
