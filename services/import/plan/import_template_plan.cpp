@@ -86,13 +86,14 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
             continue;
         }
         const Requirement* Asked = Requirements.find(Item.SourceId);
-        if (Node != nullptr && Asked != nullptr && Asked->HasAnswer) {
+        const bool IsAsked = Node != nullptr && Asked != nullptr;
+        if (IsAsked && Asked->HasAnswer) {
             Item.Action = ACTION_KEEP;
             Item.Marker = MARKER_FILLED;
             Item.Reason = ANSWERED_REASON;
             continue;
         }
-        if (Node != nullptr && Asked != nullptr && is_fields_only(*Node) && Asked->Guidance.isEmpty()) {
+        if (IsAsked && is_fields_only(*Node) && Asked->Guidance.isEmpty()) {
             Item.Action = ACTION_FILL_TEMPLATE;
             Item.Marker = MARKER_FILLED;
             Item.Reason = FIELDS_REASON;
@@ -105,7 +106,7 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
             Item.Reason = SIGN_OFF_REASON;
             continue;
         }
-        if (Node == nullptr || Asked == nullptr) {
+        if (!IsAsked) {
             continue;
         }
         if (Asked->Format == QLatin1String("attachment")) {
