@@ -170,6 +170,13 @@ bool concerns_the_work(const QString& Text, qsizetype CueStart) {
     return WORK.match(Before).hasMatch();
 }
 
+// Whether the words just before a cue at CueStart deny it: "There is no deadline".
+bool is_denied(const QString& Text, qsizetype CueStart) {
+    static const QRegularExpression NO = caseless(QStringLiteral("\\bno\\s+(?:fixed\\s+|set\\s+)?$"));
+    const qsizetype From = std::max<qsizetype>(0, CueStart - 16);
+    return NO.match(Text.mid(From, CueStart - From)).hasMatch();
+}
+
 // The dates after every match of each cue, in the order of Cues; with Claimed, where each
 // of those dates starts in Text.
 QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, const QList<call_dates::DateCue>& Cues,
@@ -195,7 +202,8 @@ QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, cons
             // "Deadline: see below. Call published: 10 January 2027": the date is the
             // publication's.
             if (SkipsOtherEvents &&
-                (names_other_event(Window.left(Date->Start)) || concerns_the_work(Text, Match.capturedStart()))) {
+                (names_other_event(Window.left(Date->Start)) || concerns_the_work(Text, Match.capturedStart()) ||
+                 is_denied(Text, Match.capturedStart()))) {
                 continue;
             }
             Found.append(Date->Date);
@@ -226,6 +234,9 @@ std::optional<QDate> call_deadline(const QString& Subject, NumericDateOrder Orde
     QSet<qsizetype> Claimed;
     dates_after_cues(Text, Search, call_dates::_event_cues(), Read, false, &Claimed);
     dates_after_cues(Text, Search, call_dates::_open_cues(), Read, false, &Claimed);
+    if (names_no_deadline(Text)) {
+        return std::nullopt;
+    }
     QSet<QDate> Unnamed;
     QRegularExpressionMatchIterator Matches = call_dates::_matches_in(date_pattern(Order), Text);
     while (Matches.hasNext()) {
@@ -238,6 +249,15 @@ std::optional<QDate> call_deadline(const QString& Subject, NumericDateOrder Orde
         }
     }
     return Unnamed.size() == 1 ? std::optional<QDate>(*Unnamed.cbegin()) : std::nullopt;
+}
+
+bool names_no_deadline(const QString& Text) {
+    static const QRegularExpression NO_DEADLINE = caseless(QStringLiteral(
+        "\\b(?:(?:there\\s+is|has|with|without)\\s+no\\s+(?:fixed\\s+|set\\s+)?(?:deadlines?|closing\\s+date)|"
+        "no\\s+(?:fixed\\s+|set\\s+)?deadlines?\\b|no\\s+closing\\s+date|(?:on\\s+a\\s+)?rolling\\s+(?:basis|"
+        "deadlines?|call|programme|program|applications?)|(?:apply|applications?\\s+(?:are\\s+)?(?:accepted|"
+        "welcome|open))\\s+(?:at\\s+any\\s+time|all\\s+year(?:\\s+round)?|year[-\\s]round)|open\\s+all\\s+year)"));
+    return NO_DEADLINE.match(Text).hasMatch();
 }
 
 namespace call_dates {
@@ -399,6 +419,11 @@ const QList<DateCue>& _event_cues() {
         {"\\bwebinars?\\b", "webinar"},
         {"\\bbriefing\\b", "briefing"},
         {"\\bpubli\u00e9", "publi"},
+        {"\\bupdated\\b", "updated"},
+        {"\\brevised\\b", "revised"},
+        {"\\b(?:last\\s+)?modified\\b", "modified"},
+        {"\\bactualizad", "actualizad"},
+        {"\\bmis \u00e0 jour\\b", "mis "},
     });
     return CUES;
 }

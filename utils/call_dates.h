@@ -26,10 +26,14 @@ NumericDateOrder numeric_date_order(QStringView DateFormatKey);
 QList<QDate> bare_dates(const QString& Text, NumericDateOrder Order = NumericDateOrder::Unread);
 
 // The last day to submit to a call: the latest date a deadline phrase names, never one
-// that a phrase names as the call's publication, opening, information session or
+// that a phrase names as the call's publication, opening, update, information session or
 // webinar. Without any deadline phrase, the one date of the text that no such phrase
-// names; nothing when there are several or none.
+// names, unless the call says it has no deadline; nothing when there are several or none.
 std::optional<QDate> call_deadline(const QString& Text, NumericDateOrder Order);
+
+// Whether Text says the call has no deadline ("There is no deadline", "open on a rolling
+// basis", "apply at any time").
+bool names_no_deadline(const QString& Text);
 
 namespace call_dates {
 

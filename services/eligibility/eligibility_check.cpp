@@ -8,6 +8,7 @@
 
 #include "services/grant_call/grant_call_extractor.h"
 #include "services/profile/certificate_rule.h"
+#include "utils/call_dates.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
@@ -313,7 +314,11 @@ public:
         return found(WORDS, LowerText);
     }
 
-    EligibilityVerdict evaluate(const QString&, const QString&, const EligibilityContext& Context) const override {
+    EligibilityVerdict evaluate(const QString& Text, const QString&, const EligibilityContext& Context) const override {
+        // "There is no deadline" counts down to no date, whatever the call's field holds.
+        if (names_no_deadline(Text)) {
+            return met(QStringLiteral("No deadline \u2014 the call takes applications at any time."));
+        }
         if (!Context.GrantCall_ || !Context.GrantCall_->Deadline) {
             return unknown(QStringLiteral(
                 "No deadline set on this call \u2014 set one above, or tick the box when it is on track."));

@@ -286,6 +286,15 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
         QString::fromUtf8("No deadline set on this call — set one above, or tick the box when it is on track.")};
     EXPECT_EQ(On(std::nullopt), NoDeadline);
     EXPECT_EQ(evaluate_requirement("Last date to apply", {std::nullopt, std::nullopt, TODAY}), NoDeadline);
+    // A call without a deadline is no countdown, whatever date the call holds.
+    for (const char* Point : {"There is no deadline.", "Applications are open on a rolling basis, with no deadline"}) {
+        GrantCall Call;
+        Call.Deadline = TODAY.addDays(34);
+        EXPECT_EQ(evaluate_requirement(Point, {std::nullopt, Call, TODAY}),
+                  (EligibilityVerdict{STATUS_MET,
+                                      QString::fromUtf8("No deadline — the call takes applications at any time.")}))
+            << Point;
+    }
     // Without a day of its own the check counts from the program's clock.
     const PinnedClock Clock(QDateTime(TODAY, QTime(12, 0)));
     GrantCall Call;

@@ -36,6 +36,7 @@ const CallReadingRegion KENYA{"US", "DMY", "KES", "KE"};
 const CallReadingRegion FRANCE{"SPACE", "DMY", "EUR", "FR"};
 const CallReadingRegion UGANDA{"US", "DMY", "UGX", "UG"};
 const CallReadingRegion AUSTRALIA{"US", "DMY", "AUD", "AU"};
+const CallReadingRegion UNITED_KINGDOM{"US", "DMY", "GBP", "GB"};
 
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
@@ -229,6 +230,20 @@ const QList<CallRow>& call_rows() {
          800000,
          "INR",
          QDate(2027, 8, 15)},
+        {"a community fund open on a rolling basis, its page dated",
+         UNITED_KINGDOM,
+         "Greenway Community Fund\n"
+         "Awards for All: Community Grants\n\n"
+         "Grants from \u00a3300 to \u00a320,000 for community groups.\n"
+         "There is no deadline. You can apply at any time and we aim to tell you our decision within 12 weeks. "
+         "The programme is open on a rolling basis.\n\n"
+         "Last updated: 3 February 2027\n",
+         "Awards for All: Community Grants",
+         "Greenway Community Fund",
+         {},
+         20000,
+         "GBP",
+         std::nullopt},
     };
     return Rows;
 }

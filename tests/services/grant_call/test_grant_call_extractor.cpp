@@ -176,6 +176,10 @@ TEST(GrantCallDeadline, ADeadlineCueWinsAndOtherEventsNeverDo) {
         {"31 June 2025", "DMY", std::nullopt},
         {"0000-01-01", "DMY", std::nullopt},
         {"29 february 2024", "DMY", QDate(2024, 2, 29)},
+        // A page's own dates and a rolling call give none.
+        {"There is no deadline. Apply at any time.\nLast updated: 3 February 2027", "DMY", std::nullopt},
+        {"Applications are accepted on a rolling basis. Page revised 12 March 2027.", "DMY", std::nullopt},
+        {"Deadline: 30 April 2027. Last updated: 3 February 2027", "DMY", QDate(2027, 4, 30)},
     };
     for (const DeadlineCase& Case : Cases) {
         EXPECT_EQ(extract_deadline(QString::fromUtf8(Case.Text), QString::fromLatin1(Case.DateFormatKey)),
