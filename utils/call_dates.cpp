@@ -170,6 +170,24 @@ bool concerns_the_work(const QString& Text, qsizetype CueStart) {
     return WORK.match(Before).hasMatch();
 }
 
+// Whether the line of a deadline cue at CueStart, up to its date at DateStart, speaks of a
+// stage open only to those invited: "Deadline for full proposals (invited applicants
+// only)", "Shortlisted applicants submit full proposals by …".
+bool is_invited_stage(const QString& Text, qsizetype CueStart, qsizetype DateStart) {
+    static const QRegularExpression INVITED = caseless(QStringLiteral(
+        "\\b(?:invited|shortlisted|short-listed|pre-?selected|selected|successful)\\s+(?:applicants?|"
+        "organi[sz]ations?|candidates?|partners?|only)\\b|\\b(?:by|upon|on)\\s+invitation\\b|\\binvitation\\s+only\\b|"
+        "\\bif\\s+invited\\b|\\bonly\\s+(?:if|when)\\s+invited\\b|\\bthose\\s+invited\\b"));
+    const qsizetype From = std::max<qsizetype>(0, CueStart - CUE_WINDOW_CHARACTERS);
+    QString Before = Text.mid(From, CueStart - From);
+    const qsizetype SentenceEnd =
+        std::max({Before.lastIndexOf(QStringLiteral(". ")), Before.lastIndexOf(u'\n'), Before.lastIndexOf(u';')});
+    if (SentenceEnd >= 0) {
+        Before = Before.mid(SentenceEnd + 1);
+    }
+    return INVITED.match(Before + Text.mid(CueStart, DateStart - CueStart)).hasMatch();
+}
+
 // Whether the words just before a cue at CueStart deny it: "There is no deadline".
 bool is_denied(const QString& Text, qsizetype CueStart) {
     static const QRegularExpression NO = caseless(QStringLiteral("\\bno\\s+(?:fixed\\s+|set\\s+)?$"));
@@ -203,7 +221,8 @@ QList<QDate> dates_after_cues(const QString& Text, const CueSearch& Search, cons
             // publication's.
             if (SkipsOtherEvents &&
                 (names_other_event(Window.left(Date->Start)) || concerns_the_work(Text, Match.capturedStart()) ||
-                 is_denied(Text, Match.capturedStart()))) {
+                 is_denied(Text, Match.capturedStart()) ||
+                 is_invited_stage(Text, Match.capturedStart(), Match.capturedEnd() + Date->Start))) {
                 continue;
             }
             Found.append(Date->Date);

@@ -319,11 +319,14 @@ public:
         if (names_no_deadline(Text)) {
             return met(QStringLiteral("No deadline \u2014 the call takes applications at any time."));
         }
-        if (!Context.GrantCall_ || !Context.GrantCall_->Deadline) {
+        // A card with a date of its own ("Deadline for concept notes: 14 May 2027") is
+        // judged by that date: a two-stage call's later stage is not this card's.
+        const QList<QDate> Own = bare_dates(Text);
+        if (Own.isEmpty() && (!Context.GrantCall_ || !Context.GrantCall_->Deadline)) {
             return unknown(QStringLiteral(
                 "No deadline set on this call \u2014 set one above, or tick the box when it is on track."));
         }
-        const QDate Deadline = *Context.GrantCall_->Deadline;
+        const QDate Deadline = Own.isEmpty() ? *Context.GrantCall_->Deadline : Own.front();
         const qint64 DaysLeft = Context.today().daysTo(Deadline);
         if (DaysLeft < 0) {
             return not_met(QStringLiteral("The deadline passed on %1.").arg(reason_date(Deadline)));

@@ -286,6 +286,15 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
         QString::fromUtf8("No deadline set on this call — set one above, or tick the box when it is on track.")};
     EXPECT_EQ(On(std::nullopt), NoDeadline);
     EXPECT_EQ(evaluate_requirement("Last date to apply", {std::nullopt, std::nullopt, TODAY}), NoDeadline);
+    // A card with its own date counts down to it: the concept note's, not the full proposal's.
+    EXPECT_EQ(evaluate_requirement("Deadline for concept notes: 14 March 2025", {std::nullopt,
+                                                                                 [] {
+                                                                                     GrantCall Call;
+                                                                                     Call.Deadline = TODAY.addDays(100);
+                                                                                     return Call;
+                                                                                 }(),
+                                                                                 TODAY}),
+              (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}));
     // A call without a deadline is no countdown, whatever date the call holds.
     for (const char* Point : {"There is no deadline.", "Applications are open on a rolling basis, with no deadline"}) {
         GrantCall Call;

@@ -244,6 +244,20 @@ const QList<CallRow>& call_rows() {
          20000,
          "GBP",
          std::nullopt},
+        {"a bilateral agency's two-stage call",
+         KENYA,
+         "Nordland Development Cooperation Agency\n"
+         "Call for Proposals: Inclusive Vocational Training in East Africa\n\n"
+         "The call has two stages.\n"
+         "Deadline for concept notes: 14 May 2027\n"
+         "Deadline for full proposals (invited applicants only): 30 September 2027\n\n"
+         "Grants of up to EUR 500,000 per project.\n",
+         "Call for Proposals: Inclusive Vocational Training in East Africa",
+         "Nordland Development Cooperation Agency",
+         {},
+         500000,
+         "EUR",
+         QDate(2027, 5, 14)},
     };
     return Rows;
 }

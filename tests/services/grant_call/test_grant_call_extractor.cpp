@@ -176,6 +176,11 @@ TEST(GrantCallDeadline, ADeadlineCueWinsAndOtherEventsNeverDo) {
         {"31 June 2025", "DMY", std::nullopt},
         {"0000-01-01", "DMY", std::nullopt},
         {"29 february 2024", "DMY", QDate(2024, 2, 29)},
+        // A later stage open only to those invited is not the deadline to apply.
+        {"Concept notes are due by 1 March 2027. Shortlisted applicants submit full proposals by 15 June 2027.", "DMY",
+         QDate(2027, 3, 1)},
+        {"Stage 2 deadline (by invitation only): 15 June 2027\nStage 1 deadline: 1 March 2027", "DMY",
+         QDate(2027, 3, 1)},
         // A page's own dates and a rolling call give none.
         {"There is no deadline. Apply at any time.\nLast updated: 3 February 2027", "DMY", std::nullopt},
         {"Applications are accepted on a rolling basis. Page revised 12 March 2027.", "DMY", std::nullopt},
