@@ -154,20 +154,22 @@ bool names_other_event(QStringView Text) {
     return Holds(call_dates::_event_cues()) || Holds(call_dates::_open_cues());
 }
 
+// The words of the sentence before a phrase at CueStart, up to 80 characters back.
+QString sentence_before(const QString& Text, qsizetype CueStart) {
+    const qsizetype From = std::max<qsizetype>(0, CueStart - CUE_WINDOW_CHARACTERS);
+    const QString Before = Text.mid(From, CueStart - From);
+    const qsizetype SentenceEnd =
+        std::max({Before.lastIndexOf(QStringLiteral(". ")), Before.lastIndexOf(u'\n'), Before.lastIndexOf(u';')});
+    return SentenceEnd >= 0 ? Before.mid(SentenceEnd + 1) : Before;
+}
+
 // Whether the sentence before a deadline phrase at CueStart speaks of the work rather than
 // of applying: "Projects must be completed no later than 31 December 2029".
 bool concerns_the_work(const QString& Text, qsizetype CueStart) {
     static const QRegularExpression WORK = caseless(QStringLiteral(
         "\\b(?:complet\\w*|implement\\w*|end|ends|ended|finish\\w*|reports?|reporting|spent|start\\w*|begin\\w*|"
         "duration|activities|runs?|running|period|lasts?)\\b"));
-    const qsizetype From = std::max<qsizetype>(0, CueStart - CUE_WINDOW_CHARACTERS);
-    QString Before = Text.mid(From, CueStart - From);
-    const qsizetype SentenceEnd =
-        std::max({Before.lastIndexOf(QStringLiteral(". ")), Before.lastIndexOf(u'\n'), Before.lastIndexOf(u';')});
-    if (SentenceEnd >= 0) {
-        Before = Before.mid(SentenceEnd + 1);
-    }
-    return WORK.match(Before).hasMatch();
+    return WORK.match(sentence_before(Text, CueStart)).hasMatch();
 }
 
 // Whether the line of a deadline cue at CueStart, up to its date at DateStart, speaks of a
@@ -178,14 +180,7 @@ bool is_invited_stage(const QString& Text, qsizetype CueStart, qsizetype DateSta
         "\\b(?:invited|shortlisted|short-listed|pre-?selected|selected|successful)\\s+(?:applicants?|"
         "organi[sz]ations?|candidates?|partners?|only)\\b|\\b(?:by|upon|on)\\s+invitation\\b|\\binvitation\\s+only\\b|"
         "\\bif\\s+invited\\b|\\bonly\\s+(?:if|when)\\s+invited\\b|\\bthose\\s+invited\\b"));
-    const qsizetype From = std::max<qsizetype>(0, CueStart - CUE_WINDOW_CHARACTERS);
-    QString Before = Text.mid(From, CueStart - From);
-    const qsizetype SentenceEnd =
-        std::max({Before.lastIndexOf(QStringLiteral(". ")), Before.lastIndexOf(u'\n'), Before.lastIndexOf(u';')});
-    if (SentenceEnd >= 0) {
-        Before = Before.mid(SentenceEnd + 1);
-    }
-    return INVITED.match(Before + Text.mid(CueStart, DateStart - CueStart)).hasMatch();
+    return INVITED.match(sentence_before(Text, CueStart) + Text.mid(CueStart, DateStart - CueStart)).hasMatch();
 }
 
 // Whether the words just before a cue at CueStart deny it: "There is no deadline".
