@@ -1195,20 +1195,62 @@ qsizetype last_match_end(const QRegularExpression& Pattern, const QString& Text)
     return End;
 }
 
-AmountRole role_of(const QString& Before, const QString& After) {
-    if (total_after_pattern().match(After).hasMatch()) {
-        return AmountRole::Total;
-    }
-    // The cue nearest the amount decides: "The total budget must not exceed INR 5 lakh" is
-    // a ceiling.
+// The role the cue nearest the end of Before names: "The total budget must not exceed
+// INR 5 lakh" is a ceiling. None where Before names none.
+std::optional<AmountRole> role_of_nearest_cue(const QString& Before) {
     const qsizetype Ceiling = last_match_end(ceiling_cue_pattern(), Before);
     const qsizetype Total = last_match_end(total_cue_pattern(), Before);
     const qsizetype Floor = last_match_end(floor_cue_pattern(), Before);
     const qsizetype Nearest = std::max({Ceiling, Total, Floor});
-    if (Nearest >= 0) {
-        return Nearest == Ceiling ? AmountRole::Ceiling : Nearest == Total ? AmountRole::Total : AmountRole::Floor;
+    if (Nearest < 0) {
+        return std::nullopt;
+    }
+    return Nearest == Ceiling ? AmountRole::Ceiling : Nearest == Total ? AmountRole::Total : AmountRole::Floor;
+}
+
+AmountRole role_of(const QString& Before, const QString& After) {
+    if (total_after_pattern().match(After).hasMatch()) {
+        return AmountRole::Total;
+    }
+    if (const std::optional<AmountRole> Cued = role_of_nearest_cue(Before)) {
+        return *Cued;
     }
     return ceiling_after_pattern().match(After).hasMatch() ? AmountRole::Ceiling : AmountRole::Plain;
+}
+
+// What an amount in a table row is by its column's header ("Window | Minimum grant |
+// Maximum grant"): the nearest row above without figures that has as many cells. Plain for
+// an amount outside a table or under a header that names nothing.
+AmountRole column_role(const QString& Text, qsizetype Start) {
+    const qsizetype LineStart = Start == 0 ? 0 : Text.lastIndexOf(u'\n', Start - 1) + 1;
+    qsizetype LineEnd = Text.indexOf(u'\n', Start);
+    LineEnd = LineEnd < 0 ? Text.size() : LineEnd;
+    const QString Line = Text.mid(LineStart, LineEnd - LineStart);
+    const QStringList Cells = table_cells(Line);
+    if (Cells.size() < 2) {
+        return AmountRole::Plain;
+    }
+    const QString Prefix = Text.mid(LineStart, Start - LineStart);
+    const QString TrimmedPrefix = trim_unicode(Prefix);
+    const bool StartsACell = TrimmedPrefix.isEmpty() || Prefix.endsWith(u'\t') || TrimmedPrefix.endsWith(u'|');
+    const qsizetype Column = table_cells(Prefix).size() - (StartsACell ? 0 : 1);
+    qsizetype Above = LineStart - 1;
+    for (int Rows = 0; Rows < 12 && Above > 0; ++Rows) {
+        const qsizetype AboveStart = Text.lastIndexOf(u'\n', Above - 1) + 1;
+        const QString Row = Text.mid(AboveStart, Above - AboveStart);
+        const QStringList RowCells = table_cells(Row);
+        if (RowCells.size() < 2) {
+            break;
+        }
+        if (is_table_header(Row)) {
+            if (RowCells.size() != Cells.size() || Column < 0 || Column >= RowCells.size()) {
+                break;
+            }
+            return role_of_nearest_cue(RowCells.at(Column)).value_or(AmountRole::Plain);
+        }
+        Above = AboveStart - 1;
+    }
+    return AmountRole::Plain;
 }
 
 // An amount's text up to the end of its line: the digits of "EUR 750,000." and the "4."
@@ -1250,6 +1292,9 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
             parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
         const QString After = Text.mid(Amount.End, 40);
         Amount.Role = role_of(words_before(Text, Amount.Start, PreviousEnd), After);
+        if (Amount.Role == AmountRole::Plain) {
+            Amount.Role = column_role(Text, Amount.Start);
+        }
         From = std::max(Match.capturedEnd(), Amount.Start + 1);
         PreviousEnd = Amount.End;
         const QRegularExpressionMatch Upper = range_upper_pattern().match(After);

@@ -37,6 +37,7 @@ const CallReadingRegion FRANCE{"SPACE", "DMY", "EUR", "FR"};
 const CallReadingRegion UGANDA{"US", "DMY", "UGX", "UG"};
 const CallReadingRegion AUSTRALIA{"US", "DMY", "AUD", "AU"};
 const CallReadingRegion UNITED_KINGDOM{"US", "DMY", "GBP", "GB"};
+const CallReadingRegion SOUTH_AFRICA{"SPACE", "DMY", "ZAR", "ZA"};
 
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
@@ -258,6 +259,59 @@ const QList<CallRow>& call_rows() {
          500000,
          "EUR",
          QDate(2027, 5, 14)},
+        // The ceiling's rules: of two windows the larger window's ceiling, never the sum
+        // the funder gives out in all; a table's maximum column.
+        {"two grant windows, each with its own ceiling",
+         UNITED_KINGDOM,
+         "Hartwell Trust\n"
+         "Community Grants Programme 2027\n\n"
+         "Small grants up to \u00a35,000, large grants up to \u00a350,000.\n"
+         "Closing date: 12 March 2027\n",
+         "Community Grants Programme 2027",
+         "Hartwell Trust",
+         {},
+         50000,
+         "GBP",
+         QDate(2027, 3, 12)},
+        {"a total to give out and a ceiling per grant",
+         UNITED_KINGDOM,
+         "Hartwell Trust\n"
+         "Community Grants Programme 2027\n\n"
+         "We will award \u00a3300,000 in total this year. Each grant is worth up to \u00a325,000.\n"
+         "Closing date: 12 March 2027\n",
+         "Community Grants Programme 2027",
+         "Hartwell Trust",
+         {},
+         25000,
+         "GBP",
+         QDate(2027, 3, 12)},
+        {"a total to give out and no ceiling",
+         UNITED_KINGDOM,
+         "Hartwell Trust\n"
+         "Community Grants Programme 2027\n\n"
+         "We will award \u00a3300,000 in total this year to groups across the county.\n"
+         "Closing date: 12 March 2027\n",
+         "Community Grants Programme 2027",
+         "Hartwell Trust",
+         {},
+         std::nullopt,
+         "GBP",
+         QDate(2027, 3, 12)},
+        {"a South African trust with its grant windows in a table",
+         SOUTH_AFRICA,
+         "Ubuntu Community Trust\n"
+         "Community Development Grants 2027\n\n"
+         "Funding windows\n"
+         "Window\tMinimum grant\tMaximum grant\n"
+         "Seed\tZAR 20 000\tZAR 100 000\n"
+         "Growth\tZAR 100 001\tZAR 500 000\n\n"
+         "Closing date: 31 July 2027\n",
+         "Community Development Grants 2027",
+         "Ubuntu Community Trust",
+         {},
+         500000,
+         "ZAR",
+         QDate(2027, 7, 31)},
     };
     return Rows;
 }
