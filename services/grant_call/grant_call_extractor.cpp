@@ -1261,10 +1261,43 @@ QString amount_on_its_line(const QString& Matched) {
     return Lines.isEmpty() ? Trimmed : trim_unicode(Lines.front());
 }
 
+// Whether the call names the reader's country or its currency: the country's name, the
+// currency's code or name, or the word the currency's name opens with ("Australian").
+bool names_region(const QString& Text, const CallReadingRegion& Region) {
+    if (Region.CurrencyCode.isEmpty()) {
+        return false;
+    }
+    const CurrencyRow* Currency = find_row_by_currency(Region.CurrencyCode);
+    if (Currency == nullptr) {
+        return false;
+    }
+    QStringList Names = {Currency->CurrencyName.toString(),
+                         split_whitespace(Currency->CurrencyName.toString()).value(0)};
+    for (const CurrencyRow& Row : CURRENCY_ROWS) {
+        if (Row.CurrencyCode == Region.CurrencyCode &&
+            (Region.TerritoryCode.isEmpty() || Row.TerritoryCode == Region.TerritoryCode)) {
+            Names << Row.TerritoryName.toString();
+        }
+    }
+    if (contains_whole_word(Text, Region.CurrencyCode)) {
+        return true;
+    }
+    return std::any_of(Names.cbegin(), Names.cend(), [&](const QString& Name) {
+        return !Name.isEmpty() &&
+               text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(QRegularExpression::escape(Name)),
+                            QRegularExpression::CaseInsensitiveOption)
+                   .match(Text)
+                   .hasMatch();
+    });
+}
+
 // Every amount of the call with what it is, in text order. The upper end of a range
 // ("between €50,000 and €150,000", "₹25 lakh to 1 crore") is the ceiling, its lower end
 // a floor.
 QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
+    // A "$" or "dollars" is the reader's own dollar only in a call about the reader's
+    // country: a US charity's "$10,000" read in Liberia is US dollars.
+    const QString RegionCurrency = names_region(Text, Region) ? Region.CurrencyCode : QString();
     // A long call writes the same few amounts many times: each is told once.
     QHash<QString, QString> Currencies;
     const auto currency_token_in = [&](const QString& Display, const QString& RegionCurrency) {
@@ -1287,7 +1320,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         Amount.Display = amount_on_its_line(Match.captured(0));
         // The run of digits may have taken in the blank before the next word.
         Amount.End = Match.capturedStart() + Match.captured(0).indexOf(Amount.Display) + Amount.Display.size();
-        Amount.CurrencyCode = currency_token_in(Amount.Display, Region.CurrencyCode);
+        Amount.CurrencyCode = currency_token_in(Amount.Display, RegionCurrency);
         Amount.Amount =
             parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
         const QString After = Text.mid(Amount.End, 40);
@@ -1313,7 +1346,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
                 High.Start = Next.capturedStart();
                 High.Display = amount_on_its_line(Next.captured(0));
                 High.End = High.Start + Next.captured(0).indexOf(High.Display) + High.Display.size();
-                High.CurrencyCode = currency_token_in(High.Display, Region.CurrencyCode);
+                High.CurrencyCode = currency_token_in(High.Display, RegionCurrency);
                 HighFrom = std::max(Next.capturedEnd(), High.Start + 1);
             } else {
                 High.Start = UpperStart;

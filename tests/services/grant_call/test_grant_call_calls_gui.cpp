@@ -38,6 +38,7 @@ const CallReadingRegion UGANDA{"US", "DMY", "UGX", "UG"};
 const CallReadingRegion AUSTRALIA{"US", "DMY", "AUD", "AU"};
 const CallReadingRegion UNITED_KINGDOM{"US", "DMY", "GBP", "GB"};
 const CallReadingRegion SOUTH_AFRICA{"SPACE", "DMY", "ZAR", "ZA"};
+const CallReadingRegion LIBERIA{"US", "DMY", "LRD", "LR"};
 
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
@@ -152,7 +153,7 @@ const QList<CallRow>& call_rows() {
          AUSTRALIA,
          "Riverina Community Foundation\n"
          "Request for Proposals: Drought Recovery Grants\n\n"
-         "In 2026 we distributed $180,000 to 14 groups; the average grant was $12,000.\n"
+         "In 2026 we distributed $180,000 to 14 groups in rural Australia; the average grant was $12,000.\n"
          "Applications close 5 March 2027.\n",
          "Request for Proposals: Drought Recovery Grants",
          "Riverina Community Foundation",
@@ -312,6 +313,31 @@ const QList<CallRow>& call_rows() {
          500000,
          "ZAR",
          QDate(2027, 7, 31)},
+        // A "$" is the reader's own dollar only when the call names its country or currency.
+        {"a US charity's dollars read in Liberia",
+         LIBERIA,
+         "Bridgewater Family Foundation\n"
+         "Community Health Grants 2027\n\n"
+         "Grants range from $10,000 to $40,000.\n"
+         "Closing date: 30 April 2027\n",
+         "Community Health Grants 2027",
+         "Bridgewater Family Foundation",
+         {},
+         40000,
+         "USD",
+         QDate(2027, 4, 30)},
+        {"a Liberian fund's dollars read in Liberia",
+         LIBERIA,
+         "Bridgewater Family Foundation\n"
+         "Community Health Grants 2027\n\n"
+         "Grants to community groups in Liberia range from $10,000 to $40,000.\n"
+         "Closing date: 30 April 2027\n",
+         "Community Health Grants 2027",
+         "Bridgewater Family Foundation",
+         {},
+         40000,
+         "LRD",
+         QDate(2027, 4, 30)},
     };
     return Rows;
 }
