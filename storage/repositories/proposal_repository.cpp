@@ -185,7 +185,81 @@ int html_word_count(const QString& Html) {
     return static_cast<int>(split_whitespace(Document.toPlainText()).size());
 }
 
+namespace {
+
+// The UTF-8 size of Text, counted without converting it; a lone surrogate counts as the
+// three bytes of the replacement character it becomes.
+qsizetype utf8_size(const QString& Text) {
+    qsizetype Size = 0;
+    const qsizetype Count = Text.size();
+    for (qsizetype I = 0; I < Count; ++I) {
+        const char16_t Unit = Text.at(I).unicode();
+        if (Unit < 0x80) {
+            Size += 1;
+        } else if (Unit < 0x800) {
+            Size += 2;
+        } else if (QChar::isHighSurrogate(Unit) && I + 1 < Count && Text.at(I + 1).isLowSurrogate()) {
+            Size += 4;
+            ++I;
+        } else {
+            Size += 3;
+        }
+    }
+    return Size;
+}
+
+QString megabytes(qsizetype Bytes) {
+    return QString::number(Bytes / (1024 * 1024)) + QStringLiteral(" MB");
+}
+
+// How one pass over a zlib stream ended: Complete only for one whole stream with nothing
+// after it; Stopped when the sink asked to stop.
+struct InflateEnd {
+    bool Complete = false;
+    bool Stopped = false;
+    QString Detail;
+};
+
+// Unpacks Compressed through one small buffer, handing each piece to Sink(Bytes, Size),
+// which answers false to stop.
+template <typename Sink>
+InflateEnd inflate_snapshot(const QByteArray& Compressed, Sink&& Take) {
+    z_stream Stream{};
+    if (inflateInit(&Stream) != Z_OK) {
+        throw UnreadableRowError(QStringLiteral("The version snapshot could not be read: zlib did not start."));
+    }
+    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Compressed.constData()));
+    Stream.avail_in = static_cast<uInt>(Compressed.size());
+    InflateEnd End;
+    char Chunk[64 * 1024];
+    int Rc = Z_OK;
+    do {
+        Stream.next_out = reinterpret_cast<Bytef*>(Chunk);
+        Stream.avail_out = sizeof Chunk;
+        Rc = inflate(&Stream, Z_NO_FLUSH);
+        if (Rc != Z_OK && Rc != Z_STREAM_END) {
+            break;
+        }
+        if (!Take(Chunk, static_cast<qsizetype>(sizeof Chunk - Stream.avail_out))) {
+            End.Stopped = true;
+            break;
+        }
+    } while (Rc != Z_STREAM_END && (Stream.avail_in > 0 || Stream.avail_out == 0));
+    End.Complete = !End.Stopped && Rc == Z_STREAM_END && Stream.avail_in == 0;
+    End.Detail = Stream.msg ? QString::fromUtf8(Stream.msg) : QStringLiteral("incomplete or extra data");
+    inflateEnd(&Stream);
+    return End;
+}
+
+}  // namespace
+
 QByteArray compress_snapshot(const QString& Html) {
+    if (utf8_size(Html) > MAX_SNAPSHOT_BYTES) {
+        throw ProposalStoreError(QStringLiteral("The proposal is too large to keep as a version: it holds more than "
+                                                "%1 of text and pictures. Move large pictures out of it, then try "
+                                                "again.")
+                                     .arg(megabytes(MAX_SNAPSHOT_BYTES)));
+    }
     const QByteArray Utf8 = Html.toUtf8();
     uLongf Size = compressBound(static_cast<uLong>(Utf8.size()));
     QByteArray Out(static_cast<qsizetype>(Size), Qt::Uninitialized);
@@ -201,29 +275,32 @@ QByteArray compress_snapshot(const QString& Html) {
 }
 
 QString decompress_snapshot(const QByteArray& Compressed) {
-    z_stream Stream{};
-    if (inflateInit(&Stream) != Z_OK) {
-        throw UnreadableRowError(QStringLiteral("The version snapshot could not be read: zlib did not start."));
+    // The stream is measured first, so a snapshot that unpacks past the limit is refused
+    // having cost no memory; then room is made once for exactly what it holds.
+    qsizetype Total = 0;
+    const InflateEnd Measured = inflate_snapshot(Compressed, [&Total](const char*, qsizetype Size) {
+        Total += Size;
+        return Total <= MAX_SNAPSHOT_BYTES;
+    });
+    if (Measured.Stopped) {
+        throw UnreadableRowError(QStringLiteral("The version snapshot unpacks to more than %1, more than this "
+                                                "program ever stores for a version, so it was not written by this "
+                                                "program.")
+                                     .arg(megabytes(MAX_SNAPSHOT_BYTES)));
     }
-    Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Compressed.constData()));
-    Stream.avail_in = static_cast<uInt>(Compressed.size());
+    if (!Measured.Complete) {
+        throw UnreadableRowError(
+            QStringLiteral("The version snapshot is not a valid zlib stream: %1").arg(Measured.Detail));
+    }
     QByteArray Out;
-    char Chunk[64 * 1024];
-    int Rc = Z_OK;
-    do {
-        Stream.next_out = reinterpret_cast<Bytef*>(Chunk);
-        Stream.avail_out = sizeof Chunk;
-        Rc = inflate(&Stream, Z_NO_FLUSH);
-        if (Rc != Z_OK && Rc != Z_STREAM_END) {
-            break;
-        }
-        Out.append(Chunk, static_cast<qsizetype>(sizeof Chunk - Stream.avail_out));
-    } while (Rc != Z_STREAM_END && (Stream.avail_in > 0 || Stream.avail_out == 0));
-    const bool Complete = Rc == Z_STREAM_END && Stream.avail_in == 0;
-    const QString Detail = Stream.msg ? QString::fromUtf8(Stream.msg) : QStringLiteral("incomplete or extra data");
-    inflateEnd(&Stream);
-    if (!Complete) {
-        throw UnreadableRowError(QStringLiteral("The version snapshot is not a valid zlib stream: %1").arg(Detail));
+    Out.reserve(Total);
+    const InflateEnd Unpacked = inflate_snapshot(Compressed, [&Out, Total](const char* Bytes, qsizetype Size) {
+        Out.append(Bytes, Size);
+        return Out.size() <= Total;
+    });
+    if (!Unpacked.Complete) {
+        throw UnreadableRowError(
+            QStringLiteral("The version snapshot is not a valid zlib stream: %1").arg(Unpacked.Detail));
     }
     // A leading byte-order mark is part of the stored text and stays.
     QStringDecoder Decoder(QStringDecoder::Utf8,
@@ -547,7 +624,18 @@ ProposalVersion ProposalRepository::row_to_version(const SqliteStatement& Row, b
     Version.CreatedAt = Row.text(QStringLiteral("CreatedAt"));
     Version.Trigger = Row.text(QStringLiteral("Trigger"));
     if (WithContent) {
-        Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+        try {
+            Version.ContentHtml = decompress_snapshot(Row.blob(QStringLiteral("ContentCompressed")));
+        } catch (const UnreadableRowError& Error) {
+            // The history lists versions by number, label and time; the refusal names all three.
+            const QString Label = Version.Label.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(" \u201C") + Version.Label + QStringLiteral("\u201D");
+            throw UnreadableRowError(QStringLiteral("Version %1%2 of %3 cannot be opened. %4 The other versions are "
+                                                    "not affected.")
+                                         .arg(QString::number(Version.VersionNumber), Label,
+                                              QString(Version.CreatedAt).replace(u'T', u' '), Error.message()));
+        }
     }
     Version.WordCount = static_cast<int>(Row.integer(QStringLiteral("WordCount")));
     Version.IsPinned = Row.integer(QStringLiteral("IsPinned")) != 0;
@@ -613,11 +701,19 @@ void ProposalRepository::set_pinned(qint64 VersionId, bool IsPinned) const {
 }
 
 void ProposalRepository::delete_version(qint64 VersionId) const {
-    const std::optional<ProposalVersion> Version = get_version(VersionId);
-    if (!Version) {
+    std::optional<bool> IsManual;
+    {
+        SqliteConnection Connection = open_store_connection(_db_path);
+        SqliteStatement Row =
+            Connection.query(QStringLiteral("SELECT IsManual FROM proposal_versions WHERE Id=?"), {VersionId});
+        if (Row.step()) {
+            IsManual = Row.integer(QStringLiteral("IsManual")) != 0;
+        }
+    }
+    if (!IsManual) {
         return;
     }
-    if (!Version->IsManual) {
+    if (!*IsManual) {
         throw VersionNotDeletableError(QStringLiteral("Only manual versions can be deleted."));
     }
     SqliteConnection Connection = open_store_connection(_db_path);

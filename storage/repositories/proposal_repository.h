@@ -88,12 +88,14 @@ public:
     // The same list without the snapshots (every ContentHtml empty), for lists that show
     // only what describes each version; get_version reads one snapshot when it is needed.
     QList<ProposalVersion> list_version_summaries(qint64 ProposalId) const;
-    // Throws UnreadableRowError when the snapshot cannot be read.
+    // Throws UnreadableRowError when the snapshot cannot be read; its message names the
+    // version by number, label and time.
     std::optional<ProposalVersion> get_version(qint64 VersionId) const;
     void rename_version(qint64 VersionId, const QString& NewLabel) const;
     void set_pinned(qint64 VersionId, bool IsPinned) const;
     // Nothing happens for an id without a row; throws VersionNotDeletableError for a
-    // version that is not manual.
+    // version that is not manual. The snapshot is not read, so an unreadable manual
+    // version can still be deleted.
     void delete_version(qint64 VersionId) const;
     // Takes a safety snapshot of the stored proposal, writes the version's HTML into the
     // proposal and takes a "restored" version; each step commits on its own. Throws
@@ -120,8 +122,16 @@ QDate quarter_start(const QDate& Day);
 // same way.
 int html_word_count(const QString& Html);
 
+// The largest document a version holds, in UTF-8 bytes: 256 MB, five times the largest file
+// the import takes in and four times the largest picture an export carries, far past what
+// the editor can open. create_version refuses a larger document, so a stored snapshot that
+// unpacks past it was not written by this program and is refused before it is held.
+inline constexpr qsizetype MAX_SNAPSHOT_BYTES = 256LL * 1024 * 1024;
+
 // Snapshot form of a version: the UTF-8 bytes in one zlib stream at the default level.
+// Throws ProposalStoreError for a document of more than MAX_SNAPSHOT_BYTES.
 QByteArray compress_snapshot(const QString& Html);
-// The reverse; throws UnreadableRowError for data that is not one complete zlib stream
-// or whose bytes are not valid UTF-8.
+// The reverse; throws UnreadableRowError for data that is not one complete zlib stream,
+// that unpacks to more than MAX_SNAPSHOT_BYTES (found while it is unpacked, before any of
+// it is kept) or whose bytes are not valid UTF-8.
 QString decompress_snapshot(const QByteArray& Compressed);

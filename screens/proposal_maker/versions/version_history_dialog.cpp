@@ -180,12 +180,23 @@ std::optional<QList<ProposalVersion>> VersionHistoryDialog::_selection_for(qsize
     return Selected;
 }
 
-ProposalVersion VersionHistoryDialog::_with_content(const ProposalVersion& Version) const {
-    const std::optional<ProposalVersion> Stored = _repository.get_version(*Version.Id);
+std::optional<ProposalVersion> VersionHistoryDialog::_with_content(const ProposalVersion& Version) {
+    std::optional<ProposalVersion> Stored;
+    try {
+        Stored = _repository.get_version(*Version.Id);
+    } catch (const UnreadableRowError& Error) {
+        _show_unreadable(Error);
+        return std::nullopt;
+    }
     if (!Stored) {
         throw ProposalStoreError(QStringLiteral("Proposal or version not found."));
     }
-    return *Stored;
+    return Stored;
+}
+
+// A version whose snapshot cannot be read is named in the refusal; the list stays usable.
+void VersionHistoryDialog::_show_unreadable(const UnreadableRowError& Error) {
+    show_warning(this, QStringLiteral("Version Cannot Be Opened"), Error.message());
 }
 
 // ---- Actions ----------------------------------------------------------------------------
@@ -199,7 +210,12 @@ void VersionHistoryDialog::_on_compare_clicked() {
     std::sort(Selected->begin(), Selected->end(), [](const ProposalVersion& Left, const ProposalVersion& Right) {
         return Left.VersionNumber < Right.VersionNumber;
     });
-    CompareDialog Dialog(_with_content(Selected->at(0)), _with_content(Selected->at(1)), this);
+    const std::optional<ProposalVersion> Earlier = _with_content(Selected->at(0));
+    const std::optional<ProposalVersion> Later = Earlier ? _with_content(Selected->at(1)) : std::nullopt;
+    if (!Later) {
+        return;
+    }
+    CompareDialog Dialog(*Earlier, *Later, this);
     connect(&Dialog, &CompareDialog::RestoreRequested, this, &VersionHistoryDialog::_restore_from_compare);
     exec_dialog(Dialog);
 }
@@ -210,7 +226,11 @@ void VersionHistoryDialog::_on_open_clicked() {
     if (!Selected) {
         return;
     }
-    const std::unique_ptr<QDialog> Viewer = make_version_viewer(_with_content(Selected->first()), this);
+    const std::optional<ProposalVersion> Version = _with_content(Selected->first());
+    if (!Version) {
+        return;
+    }
+    const std::unique_ptr<QDialog> Viewer = make_version_viewer(*Version, this);
     exec_dialog(*Viewer);
 }
 
@@ -233,7 +253,13 @@ void VersionHistoryDialog::_do_restore(qint64 VersionId) {
                      QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) != QMessageBox::Yes) {
         return;
     }
-    const Proposal RestoredProposal = _repository.restore_version(*_proposal.Id, VersionId, _created_by);
+    Proposal RestoredProposal;
+    try {
+        RestoredProposal = _repository.restore_version(*_proposal.Id, VersionId, _created_by);
+    } catch (const UnreadableRowError& Error) {
+        _show_unreadable(Error);
+        return;
+    }
     _proposal = RestoredProposal;
     _reload_versions();
     emit ProposalRestored(RestoredProposal);

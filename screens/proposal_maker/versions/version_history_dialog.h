@@ -10,6 +10,7 @@
 #include "models/proposal.h"
 
 class ProposalRepository;
+class UnreadableRowError;
 class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
@@ -59,8 +60,10 @@ private:
     // action, and none.
     std::optional<QList<ProposalVersion>> _selection_for(qsizetype Minimum, qsizetype Maximum, const QString& Title,
                                                          const QString& Text);
-    // The version with its snapshot, read now.
-    ProposalVersion _with_content(const ProposalVersion& Version) const;
+    // The version with its snapshot, read now; none when the snapshot cannot be read, which
+    // a warning has then said by the version's name.
+    std::optional<ProposalVersion> _with_content(const ProposalVersion& Version);
+    void _show_unreadable(const UnreadableRowError& Error);
 
     void _on_compare_clicked();
     void _on_open_clicked();

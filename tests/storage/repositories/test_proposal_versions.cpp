@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
+#include <QElapsedTimer>
+#include <functional>
 
 #include "storage/repositories/proposal_repository.h"
 #include "tests/storage/migrations/head_schema.h"
@@ -26,6 +29,39 @@ QByteArray zlib_of(const QByteArray& Bytes) {
               static_cast<uLong>(Bytes.size()), Z_DEFAULT_COMPRESSION);
     Out.resize(static_cast<qsizetype>(Size));
     return Out;
+}
+
+// One zlib stream of Count copies of Byte, made a megabyte at a time.
+QByteArray zlib_of_repeated(char Byte, qsizetype Count) {
+    const QByteArray Piece(1024 * 1024, Byte);
+    z_stream Stream{};
+    deflateInit(&Stream, Z_DEFAULT_COMPRESSION);
+    QByteArray Out;
+    char Chunk[64 * 1024];
+    for (qsizetype Left = Count; Left >= 0; Left -= Piece.size()) {
+        const qsizetype Take = std::min(Left, Piece.size());
+        Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Piece.constData()));
+        Stream.avail_in = static_cast<uInt>(Take);
+        const int Flush = Left <= Piece.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            Stream.next_out = reinterpret_cast<Bytef*>(Chunk);
+            Stream.avail_out = sizeof Chunk;
+            deflate(&Stream, Flush);
+            Out.append(Chunk, static_cast<qsizetype>(sizeof Chunk - Stream.avail_out));
+        } while (Stream.avail_out == 0);
+        if (Flush == Z_FINISH) {
+            break;
+        }
+    }
+    deflateEnd(&Stream);
+    return Out;
+}
+
+// The most memory this process has held at once, in MB.
+qint64 peak_memory_mb() {
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    return Usage.ru_maxrss / 1024;
 }
 
 }  // namespace
@@ -347,6 +383,59 @@ TEST_P(ProposalVersions, ListSkipsAnUnreadableSnapshotAndLogsIt) {
             << crash_log_text().toStdString();
         EXPECT_THROW(_store->get_version(*Broken.Id), UnreadableRowError);
     }
+}
+
+// A copied folder may hold a small snapshot that unpacks to far more than any document the
+// program keeps. It is refused by name while it is unpacked, costing neither the memory nor
+// the time of its whole text, and the rest of the history stays usable.
+TEST_P(ProposalVersions, ASnapshotLargerThanTheProgramWritesIsRefusedByNameWithoutBeingHeld) {
+    const ProposalVersion Good = add(true, false, QStringLiteral("<p>ok</p>"));
+    Proposal Record = _saved;
+    const ProposalVersion Huge = _store->create_version(Record, QStringLiteral("Before import"), VERSION_TRIGGER_MANUAL,
+                                                        QStringLiteral("Asha"), true);
+    const QByteArray Blob = zlib_of_repeated('a', MAX_SNAPSHOT_BYTES + 1);
+    ASSERT_LT(Blob.size(), 1024 * 1024) << "a small blob in the row";
+    execute_sql(_path, QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE Id=?"), {Blob, *Huge.Id});
+    const QStringList Before = database_dump(_path);
+    const qint64 MemoryBefore = peak_memory_mb();
+    QElapsedTimer Clock;
+    Clock.start();
+
+    EXPECT_EQ(_store->list_version_summaries(*_saved.Id).size(), 2) << "the history still lists it";
+    EXPECT_EQ(_store->list_versions(*_saved.Id), QList<ProposalVersion>{Good});
+    EXPECT_TRUE(crash_log_text().contains(QStringLiteral("Skipped version %1").arg(*Huge.Id)));
+    for (const auto& Read : std::initializer_list<std::function<void()>>{
+             [&] { _store->get_version(*Huge.Id); },
+             [&] { _store->restore_version(*_saved.Id, *Huge.Id, QStringLiteral("Asha")); }}) {
+        try {
+            Read();
+            ADD_FAILURE() << "the snapshot was read";
+        } catch (const UnreadableRowError& Error) {
+            EXPECT_EQ(Error.message(),
+                      QStringLiteral("Version 2 \u201CBefore import\u201D of %1 cannot be opened. The version "
+                                     "snapshot unpacks to more than 256 MB, more than this program ever stores for "
+                                     "a version, so it was not written by this program. The other versions are not "
+                                     "affected.")
+                          .arg(QString(Huge.CreatedAt).replace(u'T', u' ')));
+        }
+    }
+    EXPECT_EQ(database_dump(_path), Before) << "the refused restore wrote nothing";
+    EXPECT_LT(Clock.elapsed(), 15000);
+    EXPECT_LT(peak_memory_mb() - MemoryBefore, 200) << "the text was not held";
+
+    EXPECT_EQ(_store->get_version(*Good.Id)->ContentHtml, QStringLiteral("<p>ok</p>"));
+    _store->delete_version(*Huge.Id);
+    ProposalVersion GoodSummary = Good;
+    GoodSummary.ContentHtml.clear();
+    EXPECT_EQ(_store->list_version_summaries(*_saved.Id), QList<ProposalVersion>{GoodSummary})
+        << "an unreadable manual version can be deleted";
+
+    // The store never writes what it would refuse: three UTF-8 bytes a character, one past.
+    Record.ContentHtml = QString(MAX_SNAPSHOT_BYTES / 3 + 1, QChar(0x4E16));
+    EXPECT_THROW(_store->create_version(Record, QStringLiteral("Too big"), VERSION_TRIGGER_MANUAL,
+                                        QStringLiteral("Asha"), true, false, 0),
+                 ProposalStoreError);
+    EXPECT_EQ(_store->list_version_summaries(*_saved.Id).size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ProposalVersions,

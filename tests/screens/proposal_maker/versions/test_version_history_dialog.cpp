@@ -16,6 +16,7 @@
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/start_size.h"
 #include "tests/support/temp_home.h"
+#include "utils/sqlite_db.h"
 
 namespace {
 
@@ -274,4 +275,43 @@ TEST_F(VersionHistoryTest, DeleteRemovesManualVersionsOnlyAndOnlyWhenConfirmed) 
                                         QStringLiteral("Cannot Delete: Only manual versions can be deleted.")}));
     EXPECT_EQ(Dialog->versions().size(), 2);
     EXPECT_EQ(ticks(*Dialog), (QList<bool>{true, false}));
+}
+
+TEST_F(VersionHistoryTest, AVersionThatCannotBeReadIsNamedAndTheOthersStillOpen) {
+    add_versions(2);
+    {
+        SqliteConnection Connection(_store->db_path());
+        Connection.execute(QStringLiteral("UPDATE proposal_versions SET ContentCompressed=? WHERE VersionNumber=1"),
+                           {QByteArray("not a snapshot")});
+    }
+    const auto Dialog = make_dialog();
+    EXPECT_EQ(history_titles(*Dialog),
+              (QStringList{QStringLiteral("v2 \u00B7 Label 2"), QStringLiteral("v1 \u00B7 Label 1")}));
+    const QString CreatedAt = QString(Dialog->versions().last().CreatedAt).replace(u'T', u' ');
+    const QString Refusal = QStringLiteral("Version Cannot Be Opened: Version 1 \u201CLabel 1\u201D of ") + CreatedAt +
+                            QStringLiteral(
+                                " cannot be opened. The version snapshot is not a valid zlib stream: "
+                                "incorrect header check The other versions are not affected.");
+    VersionDialogScript Script;
+    QString Shown;
+    Script.OnDialog = [&](QDialog& Viewer) { Shown = Viewer.findChild<QTextEdit*>()->toPlainText(); };
+
+    tick_versions(*Dialog, {1});
+    Dialog->open_button()->click();
+    Dialog->restore_button()->click();
+    tick_versions(*Dialog, {2});
+    Dialog->compare_button()->click();
+    EXPECT_EQ(Script.Seen,
+              (QStringList{Refusal,
+                           QStringLiteral("Restore Version: This is non-destructive: your current draft is "
+                                          "snapshotted first, then this version becomes the new current "
+                                          "draft. Continue?"),
+                           Refusal, Refusal}));
+    EXPECT_EQ(Dialog->versions().size(), 2) << "the refused restore wrote nothing";
+
+    Script.Seen.clear();
+    tick_versions(*Dialog, {1});
+    Dialog->open_button()->click();
+    EXPECT_EQ(Script.Seen, QStringList{QStringLiteral("v2 \u00B7 read-only")});
+    EXPECT_EQ(Shown, QStringLiteral("Text 2"));
 }
