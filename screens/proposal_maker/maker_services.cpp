@@ -9,5 +9,4 @@ MakerServices::MakerServices(const AppContext& Context)
       Budgets(Context.stores().budgets()),
       Answers(Context.stores().answers()),
       Locale(&Context.locale()),
-      AiRuntime(&Context.ai_runtime()),
-      Config(AppConfig::load()) {}
+      AiRuntime(&Context.ai_runtime()) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/config.h"
+#include "platform/live_config.h"
 #include "storage/repositories/answer_repository.h"
 #include "storage/repositories/budget_repository.h"
 #include "storage/repositories/grant_call_repository.h"
@@ -24,5 +24,9 @@ struct MakerServices {
     ProposalTemplateRepository Templates;
     LocaleService* Locale = nullptr;
     AiModelManager* AiRuntime = nullptr;
-    AppConfig Config;
+    // The writer's settings as they stand now: read when acting, never copied.
+    LiveConfig Config;
+
+    // Whether the writer lets the writing features use the local model.
+    bool is_ai_on() const { return Config.current().use_slm; }
 };

@@ -298,10 +298,10 @@ void ProposalMakerScreen::showEvent(QShowEvent* Event) {
     }
     // The check may start the model server: nothing of it runs for a screen never shown,
     // nor while the writer has the AI switched off.
-    if (!_has_started_ai_status_check && _services.Config.use_slm) {
+    if (!_has_started_ai_status_check && _services.is_ai_on()) {
         _has_started_ai_status_check = true;
         _start_ai_status_check();
-    } else if (!_services.Config.use_slm) {
+    } else if (!_services.is_ai_on()) {
         // Nothing is being checked: the chip says the AI is off, not "Checking AI…".
         _ribbon->refresh_ai_status_chip();
     }

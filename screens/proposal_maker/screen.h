@@ -131,6 +131,8 @@ private:
     void _bind_shortcuts();
     void _start_ai_status_check();
     void _on_ai_status_checked();
+    // AI drafting switched on or off in Settings.
+    void _on_settings_changed();
     void _on_ai_state_changed_for_import(const QString& State);
 
     // ---- Features that arrive later (screen_features.cpp) ----
@@ -199,6 +201,7 @@ private:
     // The running readiness check of the AI runtime, and whether the first show started it.
     QPointer<QThread> _ai_check_worker;
     bool _has_started_ai_status_check = false;
+    bool _was_ai_on = false;
 };
 
 // Registers the proposal maker under "ProposalMaker", built with Context.

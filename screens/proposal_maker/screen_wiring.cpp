@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <exception>
+#include <utility>
 
 #include "desktop/shortcuts.h"
 #include "platform/ai/ai_model_manager.h"
@@ -70,8 +71,11 @@ void ProposalMakerScreen::_connect_parts() {
 
     // With AI drafting off, what the model would do is done by the offline rules, and the
     // controls say so.
-    Sections->set_ai_drafting_off(!_services.Config.use_slm);
-    _view->set_ai_drafting_off(!_services.Config.use_slm);
+    Sections->set_ai_drafting_off(!_services.is_ai_on());
+    _view->set_ai_drafting_off(!_services.is_ai_on());
+    // The switch is live: turned in Settings, it is followed at once.
+    _was_ai_on = _services.is_ai_on();
+    connect(&_services.Config, &LiveConfig::Changed, this, &ProposalMakerScreen::_on_settings_changed);
 
     // The editor's requests.
     EditorView* View = _view.get();
@@ -189,6 +193,24 @@ void ProposalMakerScreen::_on_ai_status_checked() {
     }
     _ribbon->refresh_ai_status_chip();
     _import->resume_waiting_sections(ImportResume::AFTER_CHECK);
+}
+
+void ProposalMakerScreen::_on_settings_changed() {
+    const bool IsAiOn = _services.is_ai_on();
+    if (!_document->is_alive() || IsAiOn == std::exchange(_was_ai_on, IsAiOn)) {
+        return;
+    }
+    _panel->sections_panel()->set_ai_drafting_off(!IsAiOn);
+    _view->set_ai_drafting_off(!IsAiOn);
+    _ribbon->refresh_polish_button_tooltip();
+    if (!IsAiOn) {
+        // What the model was asked stops; the import's sections say why they stay empty.
+        _generation->stop_for_ai_off();
+    } else if (isVisible() && (!_ai_check_worker || !_ai_check_worker->isRunning())) {
+        _has_started_ai_status_check = true;
+        _start_ai_status_check();
+    }
+    _ribbon->refresh_ai_status_chip();
 }
 
 // Sections of an import that wait for the model are written once it is ready.

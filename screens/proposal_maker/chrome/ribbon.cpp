@@ -309,7 +309,7 @@ void Ribbon::style_ai_status_chip(const QString& Text, bool IsReady) {
 }
 
 QString Ribbon::_ai_status_text() const {
-    if (!_document.Services.Config.use_slm) {
+    if (!_document.Services.is_ai_on()) {
         return AI_OFF_STATUS_TEXT;
     }
     const AiModelManager* Runtime = _document.Services.AiRuntime;
@@ -324,8 +324,8 @@ QString Ribbon::_ai_status_text() const {
 }
 
 void Ribbon::refresh_ai_status_chip() {
-    style_ai_status_chip(_ai_status_text(), _document.Services.Config.use_slm &&
-                                                _document.Services.AiRuntime->state() == AiModelState::READY);
+    style_ai_status_chip(_ai_status_text(),
+                         _document.Services.is_ai_on() && _document.Services.AiRuntime->state() == AiModelState::READY);
 }
 
 void Ribbon::refresh_polish_button_tooltip() {
@@ -334,9 +334,9 @@ void Ribbon::refresh_polish_button_tooltip() {
     }
     const bool IsImported = _import.is_imported_proposal();
     const QString Tooltip = IsImported ? POLISH_TOOLTIP_REGENERATE : POLISH_TOOLTIP_WORDING;
-    _ai_polish_all_button->setToolTip(_document.Services.Config.use_slm ? Tooltip
-                                      : IsImported                      ? Tooltip + POLISH_AI_OFF_NOTE_REGENERATE
-                                                                        : Tooltip + POLISH_AI_OFF_NOTE_WORDING);
+    _ai_polish_all_button->setToolTip(_document.Services.is_ai_on() ? Tooltip
+                                      : IsImported                  ? Tooltip + POLISH_AI_OFF_NOTE_REGENERATE
+                                                                    : Tooltip + POLISH_AI_OFF_NOTE_WORDING);
     name_control(_ai_polish_all_button, IsImported ? POLISH_NAME_REGENERATE : POLISH_NAME_WORDING);
 }
 

@@ -32,6 +32,10 @@ constexpr int FALL_BACK_TOAST_MS = 12000;
 // How long the notice of figures to confirm stays.
 constexpr int FIGURES_TOAST_MS = 10000;
 
+const QString AI_SWITCHED_OFF_MESSAGE = QStringLiteral(
+    "AI drafting was switched off in Settings, so drafting stopped. Press Generate again to draft the rest "
+    "with the offline rules.");
+
 QString figures_to_confirm_message(const QString& SectionName, int Count) {
     const QString Named = QStringLiteral("\u201C%1\u201D").arg(SectionName);
     if (Count == 1) {
@@ -459,4 +463,12 @@ void GenerationController::on_cancel_requested() {
     if (_generation_queue) {
         _generation_queue->cancel();
     }
+}
+
+void GenerationController::stop_for_ai_off() {
+    if (!is_running()) {
+        return;
+    }
+    _generation_queue->cancel();
+    show_toast(_document.Screen, AI_SWITCHED_OFF_MESSAGE, QStringLiteral("info"), QString(), {}, FALL_BACK_TOAST_MS);
 }

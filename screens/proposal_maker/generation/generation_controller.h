@@ -49,6 +49,8 @@ public:
     void on_pause_requested();
     void on_resume_requested();
     void on_cancel_requested();
+    // AI drafting was switched off: a batch that asks the model stops, and says so.
+    void stop_for_ai_off();
     // The failed section's "⚠ retry" badge: the running batch takes it again first, or a
     // batch of its own starts for it.
     void on_retry_requested(const QString& SectionName);

@@ -66,7 +66,7 @@ SelectionActions::SelectionActions(MakerContext& Document, MakerStatus& Status, 
       _drafting(Drafting),
       _create_text_provider([] { return AiTextProviderFactory::create(); }),
       _is_model_in_use([Services = &Document.Services] {
-          return Services->Config.use_slm && Services->AiRuntime != nullptr &&
+          return Services->is_ai_on() && Services->AiRuntime != nullptr &&
                  Services->AiRuntime->state() == AiModelState::READY;
       }) {}
 

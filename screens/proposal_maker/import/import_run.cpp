@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "platform/ai/ai_model_manager.h"
 #include "platform/crash_logger.h"
@@ -100,6 +101,8 @@ ImportRun::ImportRun(MakerContext& Document, MakerPageOverlay& Page, MakerStatus
     _import_wait_poll_timer->setObjectName(QStringLiteral("import_wait_poll_timer"));
     _import_wait_poll_timer->setInterval(IMPORT_WAIT_POLL_MS);
     connect(_import_wait_poll_timer, &QTimer::timeout, this, &ImportRun::_on_import_wait_poll);
+    _was_ai_on = _is_ai_on();
+    connect(&_document.Services.Config, &LiveConfig::Changed, this, &ImportRun::_follow_ai_switch);
 }
 
 void ImportRun::_reset() {
@@ -363,12 +366,13 @@ void ImportRun::_keep_unwritten_sections_waiting() {
     if (Unwritten.isEmpty() || !RunPlan) {
         return;
     }
-    mark_sections_waiting(*RunPlan, Unwritten);
+    const bool IsAiOff = !_is_ai_on();
+    mark_sections_waiting(*RunPlan, Unwritten, IsAiOff);
     OpenProposal& Open = _document.Open;
     try {
         if (Open.import_plan() && RunProposalId && Open.id() == RunProposalId) {
             if (Open.import_plan() != RunPlan) {
-                mark_sections_waiting(*Open.import_plan(), Unwritten);
+                mark_sections_waiting(*Open.import_plan(), Unwritten, IsAiOff);
             }
             _landing.save_plan();
             _review.repaint_markers();
@@ -393,7 +397,37 @@ void ImportRun::_try_memory_refusal_again() {
 }
 
 bool ImportRun::_is_ai_on() const {
-    return _document.Services.Config.use_slm;
+    return _document.Services.is_ai_on();
+}
+
+void ImportRun::_follow_ai_switch() {
+    const bool IsAiOn = _is_ai_on();
+    if (IsAiOn == std::exchange(_was_ai_on, IsAiOn) || !_document.is_alive()) {
+        return;
+    }
+    if (IsAiOn) {
+        // As when the model becomes ready: the sections that wait are written.
+        if (!_waiting_import_sections().isEmpty() && !_resume_import_if_model_ready(false)) {
+            _ask_model_readiness();
+        }
+        return;
+    }
+    _import_wait_poll_timer->stop();
+    _import_memory_retry_timer->stop();
+    _is_import_resume_deferred = false;
+    const bool WasWriting = _is_import_writing();
+    // The sections the run had not written yet keep the reason of the switch.
+    _retire_import_generation();
+    const std::shared_ptr<ImportPlan> Plan = _document.Open.import_plan();
+    const QStringList Waiting = _waiting_import_sections();
+    if (Plan && mark_sections_waiting(*Plan, Waiting, true) > 0) {
+        _landing.save_plan();
+        _review.repaint_markers();
+    }
+    if (WasWriting || !Waiting.isEmpty()) {
+        _stop_import_progress();
+        _status.show_message(AI_OFF_MESSAGE, AI_OFF_MESSAGE_MS);
+    }
 }
 
 void ImportRun::_ask_model_readiness() {

@@ -227,6 +227,9 @@ private:
 
     // Whether the writer has AI drafting on; off, nothing of the model is started or asked.
     bool _is_ai_on() const;
+    // AI drafting switched in Settings: off stops the run and the wait and keeps the sections
+    // for the writer; on writes the sections that wait.
+    void _follow_ai_switch();
     // Starts a check of the model's readiness (which may start the server) when AI drafting is on.
     void _ask_model_readiness();
     // While sections wait for the model after a run, the model's readiness is checked again
@@ -304,6 +307,7 @@ private:
     QElapsedTimer _since_import_save;
     qint64 _import_save_ms = 0;
     QTimer* _import_wait_poll_timer = nullptr;
+    bool _was_ai_on = false;
     std::function<QString(const QString& SectionName)> _section_extras_maker;
     bool _is_resuming_import = false;
     // The model became ready while a check ran; the check's end resumes the waiting sections.

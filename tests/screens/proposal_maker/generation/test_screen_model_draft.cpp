@@ -2,6 +2,7 @@
 // and counted on the status line, and its figures to confirm, marked and counted.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include "platform/config.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/editor/editor_view.h"
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
@@ -159,4 +161,37 @@ TEST_F(MakerDraftOnThePageTest, AnOverlongDraftIsCutAtAWholeSentenceAndTold) {
     const QString Page = maker_editor(_screen.get())->document()->toPlainText();
     EXPECT_TRUE(Page.contains(QStringLiteral("about feeding."))) << Page.right(200).toStdString();
     EXPECT_LT(Page.size(), 7000);
+}
+
+// AI drafting switched off in Settings while the model drafts: the draft stops at once, its
+// late reply never lands, the writer is told and the chip says the AI is off; switched on
+// again, the chip follows the model once more.
+TEST_F(MakerDraftOnThePageTest, SwitchingAiDraftingOffInSettingsStopsADraftAtOnce) {
+    ModelServerStub::Reply Held = ModelServerStub::chat(QStringLiteral("Girls in Pune finish school every year."));
+    Held.IsHeld = true;
+    Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(QStringLiteral("Hi.")), Held});
+    const qint64 Id = store_proposal();
+    checked_screen();
+    SectionsPanel* Panel = generate_executive_summary(Id);
+    ASSERT_TRUE(wait_until([this] { return Server.count("POST", "/api/chat") == 2; }, 30000));
+    ASSERT_TRUE(SectionsPanelProbe::is_generating(*Panel));
+    const int RequestsBefore = Server.count("POST", "/api/chat");
+
+    AppConfig Config = AppConfig::load();
+    Config.use_slm = false;
+    Config.save();
+    EXPECT_FALSE(SectionsPanelProbe::is_generating(*Panel));
+    EXPECT_EQ(chip()->accessibleName(), AI_OFF_STATUS_TEXT);
+    EXPECT_TRUE(toasts().contains(QStringLiteral("AI drafting was switched off"))) << toasts().toStdString();
+    // The request in flight is given up.
+    EXPECT_TRUE(wait_until([this] { return Server.hang_ups() == 1; }, 30000));
+    Server.release_held();
+    QTextEdit* Editor = maker_text_view(_screen.get());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Editor->document()->toPlainText().contains(QStringLiteral("finish school")));
+    EXPECT_EQ(Server.count("POST", "/api/chat"), RequestsBefore);
+
+    Config.use_slm = true;
+    Config.save();
+    EXPECT_TRUE(wait_until([this] { return chip()->accessibleName() != AI_OFF_STATUS_TEXT; }, 30000));
 }

@@ -134,6 +134,23 @@ protected:
         editor().setTextCursor(Caret);
         QTest::keyClicks(&editor(), Text);
     }
+    // Waits until no section waits, no run writes and the section LastId holds text.
+    bool wait_for_sections_written(const ImportController& Import, const QString& LastId) {
+        return wait_until(
+            [&] {
+                return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing() &&
+                       !slot_text(LastId).isEmpty();
+            },
+            WAIT_MS);
+    }
+    // The requests the stand-in got after the first Count, as "METHOD /path".
+    QStringList requests_after(qsizetype Count) const {
+        QStringList Asked;
+        for (const auto& Each : Server.requests().mid(Count)) {
+            Asked << QString::fromLatin1(Each.Method + ' ' + Each.Path);
+        }
+        return Asked;
+    }
     bool wait_for_run_end() {
         return wait_until(
             [this] { return !is_writing() && ImportProbe::retired_import_generations(*run_part()).isEmpty(); },
@@ -394,12 +411,7 @@ TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
     Back.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
     Back.set_chat_text(REPLY);
     ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->setInterval(20);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            return ImportProbe::waiting_import_sections(Import).isEmpty() && !is_writing() &&
-                   !slot_text("s2").isEmpty();
-        },
-        WAIT_MS));
+    ASSERT_TRUE(wait_for_sections_written(Import, "s2"));
     EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
     ASSERT_TRUE(wait_for_run_end());
     // The store follows on the save's worker.
@@ -466,10 +478,7 @@ TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToT
         EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()));
         EXPECT_EQ(ImportProbe::import_generation(Import), nullptr);
         EXPECT_FALSE(ImportProbe::run(Import).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"))->isActive());
-        QStringList Asked;
-        for (const auto& Each : Server.requests().mid(RequestsBefore)) {
-            Asked << QString::fromLatin1(Each.Method + ' ' + Each.Path);
-        }
+        const QStringList Asked = requests_after(RequestsBefore);
         EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(slot_text("s1").isEmpty());
         EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
@@ -478,6 +487,80 @@ TEST_F(ImportRunTest, WithAiDraftingOffAnImportNeverTouchesTheModelAndSaysHowToT
                     Toasts.contains(QStringLiteral("Settings \u2192 AI")))
             << Toasts.toStdString();
         EXPECT_FALSE(Toasts.contains(QStringLiteral("did not answer"))) << Toasts.toStdString();
+    }
+}
+
+// The writer's switch in Settings is followed at once by the open maker: off stops the run or
+// the wait for the model and keeps the sections for the writer, saying so; on has them written.
+TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
+    enum class While { OFF_FROM_THE_START, WAITING_FOR_THE_MODEL, WRITING };
+    const auto switch_ai = [](bool IsOn) {
+        AppConfig Config = AppConfig::load();
+        Config.use_slm = IsOn;
+        Config.save();
+    };
+    const auto poll_timer = [this] {
+        return ImportProbe::run(*run_part()).findChild<QTimer*>(QStringLiteral("import_wait_poll_timer"));
+    };
+    for (const While Case : {While::OFF_FROM_THE_START, While::WAITING_FOR_THE_MODEL, While::WRITING}) {
+        SCOPED_TRACE(Case == While::OFF_FROM_THE_START      ? "switched on while idle"
+                     : Case == While::WAITING_FOR_THE_MODEL ? "switched off while the sections wait"
+                                                            : "switched off during a run");
+        close_maker_screen(_screen);
+        switch_ai(Case != While::OFF_FROM_THE_START);
+        Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+        make_model_ready();
+        if (Case == While::WAITING_FOR_THE_MODEL) {
+            // No model installed: the check finds none and the sections wait, checked again
+            // at the poll's pace.
+            Server.set_models({});
+            run_off_gui_thread([this] { manager().ensure_ready(); });
+            ASSERT_NE(manager().state(), AiModelState::READY);
+        }
+        if (Case == While::WRITING) {
+            hold_replies();
+        }
+        const qint64 Id = store_import(sections(2));
+        ImportController& Import = open(Id);
+        start_all();
+        if (Case == While::OFF_FROM_THE_START) {
+            EXPECT_EQ(stored_plan(Id).item("s1")->Reason, AI_OFF_REASON);
+            EXPECT_EQ(chat_requests(), 0);
+        } else {
+            if (Case == While::WAITING_FOR_THE_MODEL) {
+                ASSERT_TRUE(wait_until([&] { return poll_timer()->isActive(); }, WAIT_MS));
+            } else {
+                ASSERT_TRUE(wait_until([this] { return chat_requests() > 0; }, WAIT_MS));
+                ASSERT_TRUE(is_writing());
+            }
+            const qsizetype RequestsBefore = Server.requests().size();
+            switch_ai(false);
+            EXPECT_FALSE(is_writing());
+            EXPECT_FALSE(poll_timer()->isActive());
+            EXPECT_FALSE(ProposalMakerProbe::ai_check_worker(_screen.get()) &&
+                         ProposalMakerProbe::ai_check_worker(_screen.get())->isRunning());
+            EXPECT_EQ(ImportProbe::waiting_import_sections(Import), (QStringList{"s1", "s2"}));
+            EXPECT_TRUE(wait_until([&] { return stored_plan(Id).item("s2")->Reason == AI_OFF_REASON; }, WAIT_MS));
+            EXPECT_TRUE(status_text().startsWith(QStringLiteral("AI drafting is off"))) << status_text().toStdString();
+            release_replies();
+            ASSERT_TRUE(wait_for_run_end());
+            ImportProbe::finish_import_generation(Import);
+            ASSERT_TRUE(wait_until([&] { return ProposalMakerProbe::import_check_thread(Import).isNull(); }, WAIT_MS));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(slot_text("s1").isEmpty()) << "a reply asked for before the switch is dropped";
+            EXPECT_FALSE(poll_timer()->isActive());
+            const QStringList Asked = requests_after(RequestsBefore);
+            EXPECT_TRUE(Asked.isEmpty()) << Asked.join(QStringLiteral(", ")).toStdString();
+            const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+            EXPECT_FALSE(Toasts.contains(QStringLiteral("did not answer"))) << Toasts.toStdString();
+            Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
+        }
+
+        // Switched on, the sections kept for the switch are written without a click.
+        switch_ai(true);
+        ASSERT_TRUE(wait_for_sections_written(Import, "s2"));
+        EXPECT_TRUE(slot_text("s1").contains(QStringLiteral("mentors visit")));
+        ASSERT_TRUE(wait_for_run_end());
     }
 }
 
