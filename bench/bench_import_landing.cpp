@@ -126,6 +126,29 @@ QString long_word_file(int Paragraphs, bool IsHeaded) {
     return Path;
 }
 
+// A donor's form whose questions stand in one long table, written once per process: a
+// title, a heading and a line of guidance, then Rows rows of a numbered question and an empty
+// cell for its answer.
+QString question_table_file(int Rows) {
+    static QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("questions%1.docx").arg(Rows));
+    if (QFileInfo::exists(Path)) {
+        return Path;
+    }
+    WordFixture Fixture;
+    Fixture.Body = word_paragraph("Application form") + word_paragraph("Questions for the applicant") +
+                   word_paragraph("Answer each question in the cell beside it.") + "<w:tbl>";
+    for (int Row = 1; Row <= Rows; ++Row) {
+        Fixture.Body +=
+            "<w:tr><w:tc>" +
+            word_paragraph(QStringLiteral("%1. Describe how the project reaches the villages?").arg(Row).toUtf8()) +
+            "</w:tc><w:tc><w:p/></w:tc></w:tr>";
+    }
+    Fixture.Body += "</w:tbl>" + word_paragraph("Signed for the applicant");
+    write_word_fixture(Fixture, Path);
+    return Path;
+}
+
 // The peers of the road: pandoc reading the same file into HTML, as a process of its own,
 // and a bare text edit shown with pandoc's HTML (setHtml, one turn of the GUI thread).
 // -1 when pandoc is not installed or failed.
@@ -199,19 +222,25 @@ std::string busiest_text(const TimedApplication& App, qint64 FromNs, qint64 ToNs
     return Parts.join(QStringLiteral("; ")).toStdString();
 }
 
-enum class Road { LAND, LAND_AND_WRITE, REFUSE };
+enum class Road { LAND, LAND_AND_WRITE, REFUSE, LAND_OR_REFUSE };
 
-// The landing of a file of Paragraphs (headed or not), then its writing, or its refusal.
-void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded, Road Kind) {
+// The landing of the file at Path (Paragraphs long), then its writing, or its refusal.
+void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs, bool IsHeaded, Road Kind) {
     ReadyModel Model;
     if (!Model.is_ready()) {
         State.SkipWithError("the stand-in model is not ready");
         return;
     }
-    const QString Path = long_word_file(Paragraphs, IsHeaded);
     DialogHandlers Handlers;
     Handlers.OpenFile = [Path](QWidget*, const QString&, const QString&, const QString&) { return Path; };
-    Handlers.Exec = [](QDialog&) { return int(QMessageBox::Ok); };
+    // A warning box is the refusal of a file that may land or be refused.
+    bool IsWarned = false;
+    Handlers.Exec = [&IsWarned](QDialog& Dialog) {
+        if (const auto* Box = qobject_cast<const QMessageBox*>(&Dialog); Box && Box->icon() == QMessageBox::Warning) {
+            IsWarned = true;
+        }
+        return int(QMessageBox::Ok);
+    };
     const ScopedDialogHandlers Answered(Handlers);
     TimedApplication& App = *TimedApplication::instance();
 
@@ -264,6 +293,9 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
                 if (Kind == Road::REFUSE) {
                     return !ImportProbe::is_reading(Import) && !Open.record();
                 }
+                if (Kind == Road::LAND_OR_REFUSE && IsWarned && !ImportProbe::is_reading(Import) && !Open.record()) {
+                    return true;
+                }
                 // When the reading thread's result was taken: the rest is the landing's turns.
                 if (ReadMs < 0 && !ImportProbe::reader(Import).has_read()) {
                     ReadMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
@@ -308,7 +340,8 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         App.stop_recording();
 
         State.PauseTiming();
-        if (static_cast<bool>(Open.import_plan()) == (Kind == Road::REFUSE)) {
+        State.counters["refused"] = Open.import_plan() ? 0 : 1;
+        if (Kind != Road::LAND_OR_REFUSE && static_cast<bool>(Open.import_plan()) == (Kind == Road::REFUSE)) {
             State.SkipWithError(Kind == Road::REFUSE ? "the file was not refused" : "the file did not land");
             break;
         }
@@ -336,7 +369,7 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
     State.counters["landing_stretch_ms"] = LandingStretchMs;
     State.counters["landing_whole_ms"] = LandingWholeMs;
     State.counters["load_avg"] = load_average();
-    if (Kind != Road::REFUSE) {
+    if (Kind == Road::LAND || Kind == Road::LAND_AND_WRITE) {
         State.counters["landing_stretch_growth"] =
             growth_per_doubling(Key + "landing_stretch", Paragraphs, LandingStretchMs);
         State.counters["landing_whole_growth"] = growth_per_doubling(Key + "landing_whole", Paragraphs, LandingWholeMs);
@@ -355,6 +388,10 @@ void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded,
         State.counters["writing_ms_per_section"] = Sections > 0 ? WritingWholeMs / Sections : 0.0;
     }
     State.SetLabel(Turns);
+}
+
+void land_long_word_file(benchmark::State& State, int Paragraphs, bool IsHeaded, Road Kind) {
+    land_word_file(State, long_word_file(Paragraphs, IsHeaded), Paragraphs, IsHeaded, Kind);
 }
 
 // One-sentence paragraphs without headings, up to the most an import takes.
@@ -422,6 +459,14 @@ void BM_ReadHeadedWordFile(benchmark::State& State) {
     State.counters["load_avg"] = load_average();
 }
 BENCHMARK(BM_ReadHeadedWordFile)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A donor's form of one table of Rows questions: landed while its cells are within the
+// block limit, refused past it ("refused" 1), from the click to the landing or the refusal.
+void BM_LandQuestionTable(benchmark::State& State) {
+    const int Rows = static_cast<int>(State.range(0));
+    land_word_file(State, question_table_file(Rows), Rows, false, Road::LAND_OR_REFUSE);
+}
+BENCHMARK(BM_LandQuestionTable)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RefuseWordFilePastTheBlockLimit(benchmark::State& State) {
     land_long_word_file(State, static_cast<int>(MAX_IMPORT_BLOCKS) + 1, false, Road::REFUSE);

@@ -1,6 +1,7 @@
 #include "services/import/base/proposal_import_records.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "utils/numeric.h"
 
@@ -46,11 +47,36 @@ const QList<FieldSpec<FormField>>& RecordFields<FormField>::fields() {
     return Fields;
 }
 
-QString too_many_blocks_message(qsizetype Count) {
+QString too_many_blocks_message(std::optional<qsizetype> Count) {
+    const QString Limit = with_comma_groups(MAX_IMPORT_BLOCKS);
     return QStringLiteral(
-               "This document has %1 paragraphs, tables and pictures; at most %2 can be imported at a "
+               "This document has %1 paragraphs, table cells and pictures; at most %2 can be imported at a "
                "time. Split it into smaller files and import each one.")
-        .arg(with_comma_groups(Count), with_comma_groups(MAX_IMPORT_BLOCKS));
+        .arg(Count ? with_comma_groups(*Count) : QStringLiteral("more than ") + Limit, Limit);
+}
+
+qsizetype import_block_weight(const proposal_import::Block& Item) {
+    if (Item.Kind != u"table") {
+        return 1;
+    }
+    qsizetype Cells = 0;
+    for (const QStringList& Row : Item.Rows) {
+        Cells += std::max<qsizetype>(Row.size(), 1);
+    }
+    return std::max<qsizetype>(Cells, 1);
+}
+
+void ImportBlockTally::add(const proposal_import::Block& Item) {
+    _count += import_block_weight(Item);
+    if (_count > MAX_IMPORT_BLOCKS) {
+        throw ProposalImportError(too_many_blocks_message());
+    }
+}
+
+void ImportBlockTally::add(const QList<proposal_import::Block>& Items) {
+    for (const proposal_import::Block& Item : Items) {
+        add(Item);
+    }
 }
 
 QString ImportedProposal::summary_text() const {

@@ -133,16 +133,35 @@ struct RecordFields<FormField> {
     static const QList<FieldSpec<FormField>>& fields();
 };
 
-// The most blocks (paragraphs, headings, list items, tables, pictures) one import may
-// bring: a larger document is refused with too_many_blocks_message before it is analysed.
+// The most blocks (paragraphs, headings, list items, table cells, pictures) one import may
+// bring: a larger document is refused with too_many_blocks_message while it is read. A table
+// counts each of its cells, for the editor makes a paragraph of each and lays them all out.
 // Far above any proposal (a 300-page report holds a few thousand), and low enough that the
 // landing of the largest file it lets in stays under 300 MB.
 inline constexpr qsizetype MAX_IMPORT_BLOCKS = 22000;
 
 // Decimal digits with a comma between groups of three: 1234567 -> "1,234,567".
 QString with_comma_groups(qint64 Value);
-// What the user is told of a document of Count blocks, more than MAX_IMPORT_BLOCKS.
-QString too_many_blocks_message(qsizetype Count);
+// What the user is told of a document of Count blocks, more than MAX_IMPORT_BLOCKS; without a
+// count, of one whose reading stopped when it passed the limit.
+QString too_many_blocks_message(std::optional<qsizetype> Count = std::nullopt);
+
+// What a block counts against MAX_IMPORT_BLOCKS: a table one for each cell of its rows (a
+// row without cells one), at least one; any other block one.
+qsizetype import_block_weight(const proposal_import::Block& Item);
+
+// The blocks a reading has made, counted as it makes them: the first block that takes the
+// count past MAX_IMPORT_BLOCKS refuses the document (ProposalImportError with
+// too_many_blocks_message), so the reading stops there instead of at its end.
+class ImportBlockTally {
+public:
+    void add(const proposal_import::Block& Item);
+    void add(const QList<proposal_import::Block>& Items);
+    qsizetype count() const { return _count; }
+
+private:
+    qsizetype _count = 0;
+};
 
 // Keeps a folder of working files alive while a result that points into it is in use (a
 // converted copy of the file read, say); the folder goes with the last copy of the handle.

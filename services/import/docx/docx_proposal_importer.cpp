@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 #include <QHash>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -122,10 +123,27 @@ void collect_footnote_references(xmlNode* Element, QStringList& Ids) {
 // The blocks this thread's walks have made, for DocxProposalImporter::blocks_made_for_tests.
 thread_local qsizetype BlocksMade = 0;
 
+// The cells of a table's rows (a row without cells one), at least one: what a table counts
+// against the block limit.
+qsizetype table_cell_count(xmlNode* Table) {
+    qsizetype Cells = 0;
+    for (xmlNode* Row = Table->children; Row != nullptr; Row = Row->next) {
+        if (!docx_reader::is_w(Row, "tr")) {
+            continue;
+        }
+        qsizetype RowCells = 0;
+        for (xmlNode* Cell = Row->children; Cell != nullptr; Cell = Cell->next) {
+            RowCells += docx_reader::is_w(Cell, "tc") ? 1 : 0;
+        }
+        Cells += std::max<qsizetype>(RowCells, 1);
+    }
+    return std::max<qsizetype>(Cells, 1);
+}
+
 // The blocks the body would make, counted without making any, when a look at its words
-// finds more than an import takes: a table is one block, a paragraph with words one, and
-// each picture it places one more. None when the look finds no more than the limit; the walk
-// then counts as it goes.
+// finds more than an import takes: a table one for each of its cells, a paragraph with words
+// one, and each picture it places one more. None when the look finds no more than the limit;
+// the walk then counts as it goes.
 std::optional<qsizetype> block_count_past_limit(const QList<std::pair<xmlNode*, bool>>& Children,
                                                 const DocxDocument& Document) {
     if (Children.size() <= MAX_IMPORT_BLOCKS) {
@@ -135,7 +153,7 @@ std::optional<qsizetype> block_count_past_limit(const QList<std::pair<xmlNode*, 
     for (const auto& [Element, IsInControl] : Children) {
         throw_if_interrupted();
         if (docx_reader::is_w(Element, "tbl")) {
-            ++Count;
+            Count += table_cell_count(Element);
         } else if (docx_reader::is_w(Element, "p") && !trim_unicode(docx_reader::paragraph_text(Element)).isEmpty()) {
             ++Count;
         }
@@ -155,7 +173,8 @@ std::optional<qsizetype> block_count_past_limit(const QList<std::pair<xmlNode*, 
 }
 
 // The blocks the body of a main part's text makes, counted as block_count_past_limit counts
-// them but from the text, without building its tree: a table one, a paragraph with words one.
+// them but from the text, without building its tree: a table its cells, a paragraph with
+// words one.
 // None when it cannot be counted so: text that is not well-formed or has a DTD (the tree's
 // parse gives the reason), or a body paragraph with a picture (the walk counts pictures
 // through the package).
@@ -226,8 +245,7 @@ private:
     }
     void _block() {
         if (_is_w("tbl")) {
-            ++_count;
-            _reader.skipCurrentElement();
+            _count += _table_cells();
         } else if (_is_w("p")) {
             QString Text;
             _paragraph_part(Text);
@@ -237,6 +255,24 @@ private:
         } else {
             _reader.skipCurrentElement();
         }
+    }
+    // The cells of the table the reader stands on, as table_cell_count counts them, read to
+    // the table's end.
+    qsizetype _table_cells() {
+        qsizetype Cells = 0;
+        while (_reader.readNextStartElement()) {
+            if (!_is_w("tr")) {
+                _reader.skipCurrentElement();
+                continue;
+            }
+            qsizetype RowCells = 0;
+            while (_reader.readNextStartElement()) {
+                RowCells += _is_w("tc") ? 1 : 0;
+                _reader.skipCurrentElement();
+            }
+            Cells += std::max<qsizetype>(RowCells, 1);
+        }
+        return std::max<qsizetype>(Cells, 1);
     }
     // The words of a paragraph or of a wrapper inside it, as paragraph_text reads them.
     void _paragraph_part(QString& Text) {
@@ -335,6 +371,9 @@ void refuse_past_limit_unparsed(const QByteArray& MainPart) {
     }
 }
 
+// What a refusal of a file that no word processor wrote ends with.
+const QString HARMFUL_FILE_ADVICE = QStringLiteral(" It may be damaged, or made to harm programs that open it.");
+
 }  // namespace
 
 qsizetype DocxProposalImporter::blocks_made_for_tests() {
@@ -353,19 +392,26 @@ ImportedProposal DocxProposalImporter::load() {
     } catch (const DocxInflatedError& Error) {
         // Its own sentence says what is wrong; no smaller file would help.
         std::throw_with_nested(ProposalImportError(QStringLiteral("This Word file cannot be imported: ") +
-                                                   Error.message() +
-                                                   QStringLiteral(" It may be damaged, or made to harm programs "
-                                                                  "that open it.")));
+                                                   Error.message() + HARMFUL_FILE_ADVICE));
+    } catch (const DocxTooDeepError& Error) {
+        // Neither re-saving nor splitting mends a file no word processor wrote.
+        std::throw_with_nested(ProposalImportError(QStringLiteral("This Word file cannot be imported. ") +
+                                                   Error.message() + HARMFUL_FILE_ADVICE));
     } catch (const DocxTooLargeError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file is too large to import: %1. Split it into smaller files and import "
                            "each one.")
                 .arg(Error.message())));
     } catch (const DocxReadError& Error) {
+        // The reason stands inside the parentheses without a full stop of its own.
+        QString Reason = Error.message();
+        while (Reason.endsWith(u'.')) {
+            Reason.chop(1);
+        }
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file could not be read (%1). If it was saved by an older version of Word, open "
                            "it and re-save it as .docx.")
-                .arg(Error.message())));
+                .arg(Reason)));
     }
     const DocxDocument& Document = *Opened;
     QStringList Warnings;
@@ -396,14 +442,14 @@ ImportedProposal DocxProposalImporter::load() {
         }
         PendingNotes.clear();
     };
-    // A document too long to import is refused with its size before any block is made. Past
-    // MAX_IMPORT_BLOCKS (pictures may take it there) the walk only counts, so its HTML and
-    // anything built from it are never made either.
+    // A document too long to import is refused with its size before any block is made. Else
+    // the walk counts its blocks as it makes them (pictures and the cells of a long table may
+    // take it past MAX_IMPORT_BLOCKS) and stops at the first one past the limit.
     const QList<std::pair<xmlNode*, bool>> Children = _docx_body_children(Body);
     if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
         throw ProposalImportError(too_many_blocks_message(*Count));
     }
-    qsizetype BlockCount = 0;
+    ImportBlockTally Tally;
     for (const auto& [Element, IsInControl] : Children) {
         throw_if_interrupted();
         QList<Block> NewBlocks;
@@ -450,20 +496,13 @@ ImportedProposal DocxProposalImporter::load() {
         if (!Footnotes.isEmpty()) {
             collect_footnote_references(Element, PendingNotes);
         }
-        BlockCount += NewBlocks.size();
         BlocksMade += NewBlocks.size();
-        if (BlockCount <= MAX_IMPORT_BLOCKS) {
-            Blocks.append(std::move(NewBlocks));
-        } else if (!Blocks.isEmpty()) {
-            Blocks = {};
-        }
+        Tally.add(NewBlocks);
+        Blocks.append(std::move(NewBlocks));
         if (IsBreakAfter) {
             ++PageNumber;
             IsBreakPending = true;
         }
-    }
-    if (BlockCount > MAX_IMPORT_BLOCKS) {
-        throw ProposalImportError(too_many_blocks_message(BlockCount));
     }
     land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
     const QList<FormField> FormFields = _docx_content_controls(Body);
@@ -562,7 +601,14 @@ QString cell_fill(xmlNode* Cell) {
 Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document) {
     Block Result;
     Result.Kind = QStringLiteral("table");
-    const QList<QList<xmlNode*>> Grid = docx_table_grid(Table);
+    QList<QList<xmlNode*>> Grid;
+    try {
+        Grid = docx_table_grid(Table);
+    } catch (const DocxTableTooWideError& Error) {
+        std::throw_with_nested(ProposalImportError(
+            QStringLiteral("This Word file cannot be imported. ") + Error.message() +
+            QStringLiteral(" Split that table into narrower ones in the file, save it and import it again.")));
+    }
     for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
         const QList<xmlNode*>& Row = Grid.at(RowIndex);
         QStringList Cells;

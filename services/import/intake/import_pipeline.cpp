@@ -74,10 +74,10 @@ ImportAnalysis analyse_import(const QString& FilePath) {
     if (Blocks.isEmpty()) {
         throw ImportGateError(NO_CONTENT_MESSAGE);
     }
-    // The landing grows with the blocks: past the cap the document is refused, with its size.
-    if (Blocks.size() > MAX_IMPORT_BLOCKS) {
-        throw ProposalImportError(too_many_blocks_message(Blocks.size()));
-    }
+    // The landing grows with the blocks and the cells of their tables. Readers count them as
+    // they make them; a result past the cap that comes through another way is refused here.
+    ImportBlockTally Tally;
+    Tally.add(Blocks);
 
     QStringList Texts;
     Texts.reserve(Blocks.size());

@@ -747,7 +747,8 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
         QByteArray Body =
             "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Budget line</w:t></w:r></w:p></w:tc>"
             "<w:tc><w:p><w:r><w:t>Amount</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
-        for (qsizetype Index = 1; Index < Worded; ++Index) {
+        // The table's two cells count two.
+        for (qsizetype Index = 2; Index < Worded; ++Index) {
             const QByteArray Number = QByteArray::number(Index);
             Body += Index % 40 == 1  ? word_paragraph("Activity " + Number, "<w:pStyle w:val=\"Heading2\"/>")
                     : Index % 7 == 0 ? word_paragraph("\u2022 Mentors visited village " + Number + ".")
@@ -761,7 +762,7 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
     };
     struct Case {
         const char* Name;
-        qsizetype Worded;  // the table and the paragraphs with words
+        qsizetype Worded;  // the table's cells and the paragraphs with words
         int Photos;
         int Empty;
         QString Refusal;         // empty when the file is read
@@ -774,9 +775,9 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
         // Pictures are counted through the package, so such a body is counted on its tree.
         {"past with photographs", MAX_IMPORT_BLOCKS + 1, 3, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 4), true,
          false},
-        // The words alone stay within the limit: the walk counts the photograph as it goes.
-        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(MAX_IMPORT_BLOCKS + 1), false,
-         false},
+        // The words alone stay within the limit: the walk counts the photograph as it goes and
+        // stops at the block past the limit, so it tells the limit, not a count.
+        {"a photograph takes it past", MAX_IMPORT_BLOCKS, 1, 0, too_many_blocks_message(), false, false},
         {"at the limit with empty paragraphs", MAX_IMPORT_BLOCKS - 2, 2, 30, QString(), false, false},
         {"at the limit", MAX_IMPORT_BLOCKS, 0, 0, QString(), false, false},
     };
@@ -799,7 +800,11 @@ TEST_F(DocxImport, ADocumentPastTheBlockCapIsRefusedByTheReaderWithItsSize) {
             continue;
         }
         const ImportedProposal Read = DocxProposalImporter(Path).load();
-        EXPECT_EQ(Read.Blocks.size(), MAX_IMPORT_BLOCKS);
+        qsizetype Counted = 0;
+        for (const Block& Each : Read.Blocks) {
+            Counted += import_block_weight(Each);
+        }
+        EXPECT_EQ(Counted, MAX_IMPORT_BLOCKS);
         EXPECT_TRUE(Read.ContentHtml.contains(QStringLiteral("Sentence %1 tells").arg(Item.Worded - 1)));
     }
 }
