@@ -315,9 +315,13 @@ bool fit_cover_to_page(QTextDocument& Document, const std::optional<QSizeF>& Con
     if (!ContentSize || ContentSize->height() <= 0 || ContentSize->width() <= 0) {
         return false;
     }
+    // No cover, nothing to fit: the look at page 1 alone tells, however long the document.
+    const int CoverEnd = cover_end_position(Document);
+    if (CoverEnd == 0) {
+        return false;
+    }
     // A first page that is the Contents (no cover before it) is fitted as the Contents: shrunk
     // to its one page when it must be, never grown and spread down the sheet like a cover.
-    const int CoverEnd = cover_end_position(Document);
     for (const ContentsPage& Page : find_contents_pages(Document)) {
         if (Page.Start < CoverEnd) {
             return false;

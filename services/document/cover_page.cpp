@@ -22,17 +22,33 @@ bool _page_break_after(const QTextFormat& Format) {
     return Format.intProperty(QTextFormat::PageBreakPolicy) & QTextFormat::PageBreak_AlwaysAfter;
 }
 
+// The most blocks (paragraphs and table cells) a first page may hold and still be a cover:
+// more lines than a page has room for. The look at the first page stops there, so it costs
+// the same however long the document's first table or run of empty lines is.
+constexpr int COVER_MAX_BLOCKS = 400;
+
 // Zero-width spaces read as spaces; words are runs of anything else that is not white space.
 int count_words(QString Text) {
     Text.replace(ZERO_WIDTH, u' ');
     return static_cast<int>(split_whitespace(Text).size());
 }
 
-int _frame_words(const QTextDocument& Document, const QTextFrame& Frame) {
-    QTextCursor Cursor(Document.firstBlock());
-    Cursor.setPosition(Frame.firstPosition());
-    Cursor.setPosition(Frame.lastPosition(), QTextCursor::KeepAnchor);
-    return count_words(Cursor.selectedText());
+// What the look at the first page has met so far: its words and its blocks.
+struct FirstPageLook {
+    int Words = 0;
+    int Blocks = 0;
+
+    bool is_past() const { return Words > COVER_MAX_WORDS || Blocks > COVER_MAX_BLOCKS; }
+};
+
+// Adds the words and blocks of Frame (a table, cell by cell) to Look, stopping as soon as
+// the look is past what a cover holds.
+void _look_at_frame(const QTextDocument& Document, const QTextFrame& Frame, FirstPageLook& Look) {
+    for (QTextBlock Block = Document.findBlock(Frame.firstPosition());
+         Block.isValid() && Block.position() <= Frame.lastPosition() && !Look.is_past(); Block = Block.next()) {
+        Look.Words += count_words(Block.text());
+        ++Look.Blocks;
+    }
 }
 
 bool _has_text_from(QTextFrame::iterator It) {
@@ -57,30 +73,37 @@ bool _opens_section(const QTextBlock& Block) {
 }  // namespace
 
 int cover_page_count(const QTextDocument& Document) {
-    int Words = 0;
+    // The words and blocks of the first page up to the item at hand, and with it.
+    FirstPageLook Before;
     bool IsFirst = true;
     for (auto It = Document.rootFrame()->begin(); !It.atEnd();) {
         const QTextFrame* Frame = It.currentFrame();
         const QTextFormat Format =
             Frame != nullptr ? QTextFormat(Frame->frameFormat()) : QTextFormat(It.currentBlock().blockFormat());
-        const int ItemWords = Frame != nullptr ? _frame_words(Document, *Frame) : count_words(It.currentBlock().text());
         if (!IsFirst && _page_break_before(Format)) {
-            return Words > 0 && Words <= COVER_MAX_WORDS && _has_text_from(It) ? 1 : 0;
+            return Before.Words > 0 && _has_text_from(It) ? 1 : 0;
         }
         // A first page that holds a section (a form's first questions, a short summary) or the
         // Contents is part of the body, however few its words.
         if (Frame == nullptr && (_opens_section(It.currentBlock()) || is_contents_heading(It.currentBlock()))) {
             return 0;
         }
-        Words += ItemWords;
-        if (Words > COVER_MAX_WORDS) {
+        FirstPageLook With = Before;
+        if (Frame != nullptr) {
+            _look_at_frame(Document, *Frame, With);
+        } else {
+            With.Words += count_words(It.currentBlock().text());
+            ++With.Blocks;
+        }
+        if (With.is_past()) {
             return 0;
         }
         if (_page_break_after(Format)) {
             ++It;
-            return Words > 0 && _has_text_from(It) ? 1 : 0;
+            return With.Words > 0 && _has_text_from(It) ? 1 : 0;
         }
-        IsFirst = IsFirst && ItemWords == 0 && Frame == nullptr;
+        IsFirst = IsFirst && With.Words == Before.Words && Frame == nullptr;
+        Before = With;
         ++It;
     }
     return 0;
