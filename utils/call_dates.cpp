@@ -12,11 +12,13 @@ namespace {
 constexpr int CUE_WINDOW_CHARACTERS = 80;
 
 // English month names, full or abbreviated (a full stop may close the abbreviation:
-// "Jan. 12, 2027"), and the French ones.
+// "Jan. 12, 2027"), and the French, Spanish and Portuguese ones.
 const QString MONTH = QStringLiteral(
     "(?<!\\p{L})(?:(?:Jan(?:uary)?|Feb(?:ruary)?|Mar(?:ch)?|Apr(?:il)?|May|Jun(?:e)?|Jul(?:y)?|Aug(?:ust)?|"
     "Sep(?:t(?:ember)?)?|Oct(?:ober)?|Nov(?:ember)?|Dec(?:ember)?)(?!\\p{L})\\.?|janvier|f\u00e9vrier|fevrier|"
-    "mars|avril|mai|juin|juillet|ao\u00fbt|aout|septembre|octobre|novembre|d\u00e9cembre|decembre)");
+    "mars|avril|mai|juin|juillet|ao\u00fbt|aout|septembre|octobre|novembre|d\u00e9cembre|decembre|"
+    "enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre|"
+    "janeiro|fevereiro|mar\u00e7o|marco|maio|junho|julho|setembro|outubro|novembro|dezembro)(?!\\p{L})");
 const QString ORDINAL = QStringLiteral("(?:st|nd|rd|th|er)?");
 // An all-numeric date: day, month and year joined by "/", "." or "-" (the ISO form aside).
 const QString NUMERIC = QStringLiteral("(?<![\\d./-])\\d{1,2}[/.]\\d{1,2}[/.]\\d{4}(?![\\d])");
@@ -25,10 +27,17 @@ QRegularExpression caseless(const QString& Pattern) {
     return text_pattern(Pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
+// A date written year first, as Korean, Japanese and Chinese calls write it: "2027. 4. 16.",
+// "2027.04.16", "2027年4月16日", "2027년 4월 16일".
+const QString YEAR_FIRST = QStringLiteral(
+    "(?<![\\d.])\\d{4}(?:\\.[ \\t]?\\d{1,2}\\.[ \\t]?\\d{1,2}(?![\\d])\\.?|[ \\t]?[\u5e74\ub144][ \\t]?\\d{1,2}[ \\t]?"
+    "[\u6708\uc6d4][ \\t]?\\d{1,2}[ \\t]?[\u65e5\uc77c])");
+
 QString spelled_dates() {
     return MONTH + QStringLiteral("\\s+\\d{1,2}") + ORDINAL + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}") + ORDINAL +
-           QStringLiteral("\\s+(?:of\\s+)?") + MONTH + QStringLiteral(",?\\s+\\d{4}|\\d{1,2}[-/ ]") + MONTH +
-           QStringLiteral("[-/ ]\\d{4}|\\d{4}-\\d{2}-\\d{2}");
+           QStringLiteral("\\s+(?:of\\s+|de\\s+)?") + MONTH +
+           QStringLiteral(",?\\s+(?:de\\s+|del\\s+)?\\d{4}|\\d{1,2}[-/ ]") + MONTH +
+           QStringLiteral("[-/ ]\\d{4}|\\d{4}-\\d{2}-\\d{2}|") + YEAR_FIRST;
 }
 
 const QRegularExpression& date_pattern(NumericDateOrder Order) {
@@ -299,9 +308,14 @@ QRegularExpressionMatchIterator _matches_in(const QRegularExpression& Pattern, Q
 
 int _month_number(const QString& Token) {
     static const QHash<QString, int> FRENCH = {
-        {"janvier", 1},   {"f\u00e9vrier", 2}, {"fevrier", 2},   {"mars", 3},           {"avril", 4},
-        {"mai", 5},       {"juin", 6},         {"juillet", 7},   {"ao\u00fbt", 8},      {"aout", 8},
-        {"septembre", 9}, {"octobre", 10},     {"novembre", 11}, {"d\u00e9cembre", 12}, {"decembre", 12}};
+        {"janvier", 1},    {"f\u00e9vrier", 2}, {"fevrier", 2},    {"mars", 3},           {"avril", 4},
+        {"mai", 5},        {"juin", 6},         {"juillet", 7},    {"ao\u00fbt", 8},      {"aout", 8},
+        {"septembre", 9},  {"octobre", 10},     {"novembre", 11},  {"d\u00e9cembre", 12}, {"decembre", 12},
+        {"enero", 1},      {"febrero", 2},      {"marzo", 3},      {"abril", 4},          {"mayo", 5},
+        {"junio", 6},      {"julio", 7},        {"agosto", 8},     {"septiembre", 9},     {"setiembre", 9},
+        {"octubre", 10},   {"noviembre", 11},   {"diciembre", 12}, {"janeiro", 1},        {"fevereiro", 2},
+        {"mar\u00e7o", 3}, {"marco", 3},        {"maio", 5},       {"junho", 6},          {"julho", 7},
+        {"setembro", 9},   {"outubro", 10},     {"novembro", 11},  {"dezembro", 12}};
     static const QStringList MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
                                        "jul", "aug", "sep", "oct", "nov", "dec"};
     const QString Lowered = Token.toLower().remove(u'.');
@@ -325,7 +339,7 @@ std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order
     static const QRegularExpression NUMERIC_SHAPE =
         text_pattern(u"^(\\d{1,2})([/.])(\\d{1,2})[/.](\\d{4})$", {}, DollarAnchor::EndOfText);
     static const QRegularExpression SUFFIX = caseless(QStringLiteral("(?<=\\d)(?:st|nd|rd|th|er)\\b"));
-    static const QRegularExpression OF = caseless(QStringLiteral("\\bof\\s+"));
+    static const QRegularExpression OF = caseless(QStringLiteral("\\b(?:of|de|del)\\s+"));
     static const QRegularExpression MONTH_FIRST =
         text_pattern(QStringLiteral("^(") + MONTH + QStringLiteral(")\\s*(\\d{1,2})\\s+(\\d{4})$"),
                      QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
@@ -333,9 +347,17 @@ std::optional<QDate> _parse_date(const QString& Fragment, NumericDateOrder Order
         text_pattern(QStringLiteral("^(\\d{1,2})\\s+(") + MONTH + QStringLiteral(")\\s+(\\d{4})$"),
                      QRegularExpression::CaseInsensitiveOption, DollarAnchor::EndOfText);
 
+    static const QRegularExpression YEAR_FIRST_SHAPE =
+        text_pattern(u"^(\\d{4}) ?[.\u5e74\ub144] ?(\\d{1,2}) ?[.\u6708\uc6d4] ?(\\d{1,2}) ?[.\u65e5\uc77c]?$", {},
+                     DollarAnchor::EndOfText);
+
     QString Text = split_whitespace(QString(Fragment).replace(u',', u' ')).join(u' ');
     if (const QRegularExpressionMatch Iso = ISO_SHAPE.match(Text); Iso.hasMatch()) {
         return _make_date(Iso.captured(3).toInt(), Iso.captured(2).toInt(), Iso.captured(1).toInt());
+    }
+    // Year, month, day: no other order is written with the year first.
+    if (const QRegularExpressionMatch YearFirst = YEAR_FIRST_SHAPE.match(Text); YearFirst.hasMatch()) {
+        return _make_date(YearFirst.captured(3).toInt(), YearFirst.captured(2).toInt(), YearFirst.captured(1).toInt());
     }
     if (const QRegularExpressionMatch Numeric = NUMERIC_SHAPE.match(Text); Numeric.hasMatch()) {
         // Dotted dates are written day first wherever they are used.
@@ -416,6 +438,18 @@ const QList<DateCue>& _deadline_cues() {
         {"\\b(?:open|accepted|received|submitted|accepting applications)\\s+(?:\\w+\\s+){0,2}?until\\b", "until"},
         {"\\bdate limite\\b", "date limite"},
         {"\\bau plus tard\\b", "au plus tard"},
+        {"\\bcloses?\\s+at\\b", "close"},
+        {"\\b(?:received|reach(?:es)?\\s+us|arrive|be\\s+with\\s+us)\\s+(?:\\w+\\s+){0,2}?by\\b", " by"},
+        {"\\bfecha\\s+l\u00edmite\\b", "fecha"},
+        {"\\bfecha\\s+limite\\b", "fecha"},
+        {"\\bfecha\\s+de\\s+cierre\\b", "fecha"},
+        {"\\bcierre\\s+de\\s+(?:la\\s+)?convocatoria\\b", "cierre"},
+        {"\\bdata\\s+limite\\b", "data limite"},
+        {"\\bprazo\\b", "prazo"},
+        {"\\bplazo\\b", "plazo"},
+        {"\\b(?:recib\\w*|present\\w*|envi\\w*|postul\\w*|inscri\\w*|abiert[ao]s?|aceptan?)\\b[^.\\n]{0,40}?"
+         "\\bhasta\\s+el\\b",
+         "hasta"},
     });
     return CUES;
 }

@@ -309,8 +309,10 @@ public:
 class DeadlineRule final : public EligibilityRule {
 public:
     bool recognises(const QString& LowerText) const override {
-        static const QRegularExpression WORDS =
-            case_insensitive(u"\\b(deadline|last date|due date|submit(?:ted)? by|closing date|closes on)\\b");
+        static const QRegularExpression WORDS = case_insensitive(
+            u"\\b(?:deadline|last date|due date|submit(?:ted)? by|closing date|closes (?:on|at)|apply by|"
+            u"applications close|(?:received|reach(?:es)? us|be with us)\\s+(?:\\w+\\s+){0,2}?by|"
+            u"fecha l\u00edmite|fecha limite|fecha de cierre|plazo|prazo|data limite|date limite)\\b");
         return found(WORDS, LowerText);
     }
 

@@ -51,15 +51,17 @@ const QStringList& currency_tokens_longest_first() {
     return Tokens;
 }
 
-// The tokens an amount may carry: the currency table's codes and symbols, and the words
-// calls write for a currency ("euros", "pounds", "dollars", "rupees"), longest first.
+// The tokens an amount may carry: the currency table's codes and symbols, the words calls
+// write for a currency ("euros", "pounds", "dollars", "rupees") and the shillings' and the
+// rand's own marks ("Kshs.", "R500 000"), longest first.
 const QStringList& amount_tokens_longest_first() {
     static const QStringList Tokens = [] {
         QStringList Out = currency_tokens_longest_first();
         for (const QStringView Word :
              {QStringView(u"pounds sterling"), QStringView(u"dollars"), QStringView(u"sterling"),
               QStringView(u"dollar"), QStringView(u"rupees"), QStringView(u"pounds"), QStringView(u"euros"),
-              QStringView(u"rupee"), QStringView(u"pound"), QStringView(u"euro")}) {
+              QStringView(u"rupee"), QStringView(u"pound"), QStringView(u"euro"), QStringView(u"Kshs."),
+              QStringView(u"Kshs"), QStringView(u"Ksh"), QStringView(u"R")}) {
             Out << Word.toString();
         }
         std::stable_sort(Out.begin(), Out.end(),
@@ -82,11 +84,19 @@ bool is_currency_code(QStringView Token) {
     return Token.size() == 3 && is_letters(Token) && find_row_by_currency(Token) != nullptr;
 }
 
+// The words for a currency that calls write only after its figure ("3,000,000 yen",
+// "50,000,000 원"): before a figure they are other words ("won 3 awards").
+constexpr std::array<QStringView, 4> AFTER_FIGURE_WORDS = {u"yen", u"won", u"\u5186", u"\uc6d0"};
+
 // One token as a pattern: matched literally; a token that begins or ends with a letter
 // does not match inside a longer word, and a currency code matches only in capitals, so
 // that "all 25" or "5 lakh" name no currency.
 QString token_pattern(const QString& Token) {
     QString Out = QRegularExpression::escape(Token);
+    // The rand's "R" only in capitals and just before its figure: "R500 000", "R 2 million".
+    if (Token == u"R") {
+        return QStringLiteral("(?<!\\p{L})(?-i:R)(?=\\s?\\d)");
+    }
     if (is_currency_code(Token)) {
         Out = QStringLiteral("(?-i:%1)").arg(Out);
     }
@@ -106,11 +116,16 @@ const QRegularExpression& currency_pattern() {
             Alternatives << token_pattern(Token);
         }
         const QString Tokens = Alternatives.join(u'|');
+        QStringList After;
+        for (const QStringView Word : AFTER_FIGURE_WORDS) {
+            After << token_pattern(Word.toString());
+        }
         const QString Scale = SCALE_WORD_PATTERN.toString();
-        const QString Text = QStringLiteral("(?:(?:") + Tokens +
-                             QStringLiteral(")\\s?[\\d][\\d,.\\s\\x{00a0}']*(?:\\s?") + Scale +
-                             QStringLiteral(")?|[\\d][\\d,.\\s\\x{00a0}']*\\s?") + Scale + QStringLiteral("?\\s?(?:") +
-                             Tokens + QStringLiteral("))");
+        // A year before "won" or "yen" is no amount ("in 2019 won the prize").
+        const QString Text =
+            QStringLiteral("(?:(?:") + Tokens + QStringLiteral(")\\s?[\\d][\\d,.\\s\\x{00a0}']*(?:\\s?") + Scale +
+            QStringLiteral(")?|(?!(?:19|20)\\d{2}\\s?(?i:won|yen)\\b)[\\d][\\d,.\\s\\x{00a0}']*\\s?") + Scale +
+            QStringLiteral("?\\s?(?:") + Tokens + u'|' + After.join(u'|') + QStringLiteral("))");
         // Tried only where an amount may start (first_amount): "\\G" pins it there.
         return text_pattern(QStringLiteral("\\G") + Text, QRegularExpression::CaseInsensitiveOption);
     }();
@@ -295,7 +310,8 @@ QString bare_name(const QString& Name) {
 const QRegularExpression& strong_title_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"\\b(?:calls?|requests? for (?:proposals|applications)|notice of funding opportunity|funding opportunity|"
-        u"expressions? of interest|invitation to submit|appel \\S+ (?:projets|propositions|candidatures))\\b",
+        u"expressions? of interest|invitation to submit|appel \\S+ (?:projets|propositions|candidatures)|"
+        u"convocatorias?|llamados?|chamadas?|edital)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -705,6 +721,7 @@ struct CategoryPattern {
 constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
     {u"Deadline",
      u"\\b(?:deadlines?|due date|(?:are|is|be) due|closing date|last date|submission date|no later than|apply by|"
+     u"closes? at|fecha l\u00edmite|fecha limite|fecha de cierre|plazo|prazo|data limite|date limite|"
      u"applications? close\\w*|closes on|(?:submit\\w*|sent|received|reach\\w*)\\b[^.\\n]{0,40}?\\bby\\s+(?:the\\s+)?"
      u"(?:\\d|january|february|march|april|may|june|july|august|september|october|november|december|end\\b|"
      u"midnight))"},
@@ -1018,7 +1035,7 @@ struct CurrencyWord {
     QStringView Code;      // the currency it names
     QStringView NameWord;  // a region whose currency's name holds this word means its own
 };
-constexpr std::array<CurrencyWord, 10> CURRENCY_WORDS = {{
+constexpr std::array<CurrencyWord, 17> CURRENCY_WORDS = {{
     {u"euros", u"EUR", u""},
     {u"euro", u"EUR", u""},
     {u"pounds sterling", u"GBP", u""},
@@ -1029,13 +1046,21 @@ constexpr std::array<CurrencyWord, 10> CURRENCY_WORDS = {{
     {u"rupees", u"INR", u"Rupee"},
     {u"rupee", u"INR", u"Rupee"},
     {u"sterling", u"GBP", u""},
+    {u"kshs.", u"KES", u""},
+    {u"kshs", u"KES", u""},
+    {u"ksh", u"KES", u""},
+    {u"yen", u"JPY", u""},
+    {u"won", u"KRW", u""},
+    {u"\u5186", u"JPY", u""},
+    {u"\uc6d0", u"KRW", u""},
 }};
 
 const CurrencyWord* currency_word_in(const QString& Text) {
     static const std::array<QRegularExpression, CURRENCY_WORDS.size()> Patterns = [] {
         std::array<QRegularExpression, CURRENCY_WORDS.size()> Out;
         for (size_t Index = 0; Index < CURRENCY_WORDS.size(); ++Index) {
-            Out[Index] = text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(CURRENCY_WORDS[Index].Word),
+            Out[Index] = text_pattern(QStringLiteral("(?<!\\p{L})%1(?!\\p{L})")
+                                          .arg(QRegularExpression::escape(CURRENCY_WORDS[Index].Word.toString())),
                                       QRegularExpression::CaseInsensitiveOption);
         }
         return Out;
@@ -1118,7 +1143,8 @@ const QRegularExpression& ceiling_cue_pattern() {
         u"\\b(?:maximum|max\\.?|up\\s+to|upto|(?:not|never)\\s+(?:to\\s+)?exceed\\w*|ceilings?|capped|grant\\s+sizes?|"
         u"grants?\\s+of|awards?\\s+of|award\\s+(?:amount|size|ceiling|value)|per\\s+(?:grant|project|award|"
         u"organi[sz]ation|applicant|proposal|partnership)|at\\s+most|no\\s+more\\s+than|range\\s+(?:from|of)|"
-        u"ranging\\s+from|between|worth|jusqu'(?:\u00e0|a)|montant\\s+maximum|plafond|subvention\\s+de)\\b",
+        u"ranging\\s+from|between|worth|jusqu'(?:\u00e0|a)|montant\\s+maximum|plafond|subvention\\s+de|hasta|"
+        u"m\u00e1ximo|monto\\s+m\u00e1ximo|at\u00e9|valor\\s+m\u00e1ximo|entre)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -1156,11 +1182,11 @@ const QRegularExpression& total_after_pattern() {
 
 // The upper end of a range after an amount: "– €150,000", "to 1 crore", "and USD 2m".
 const QRegularExpression& range_upper_pattern() {
-    static const QRegularExpression Pattern =
-        text_pattern(QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et)\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
-                         QStringLiteral("(\\d[\\d,.\\x{00a0}' ]*\\d|\\d)(?:\\s?") + SCALE_WORD_PATTERN.toString() +
-                         QStringLiteral("(?![A-Za-z]))?"),
-                     QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern = text_pattern(
+        QStringLiteral("^\\s*(-|\u2013|\u2014|to|and|\u00e0|et|y|e|hasta|at\u00e9)\\s*(?:[^\\s\\d]{1,4}\\s?)?") +
+            QStringLiteral("(\\d[\\d,.\\x{00a0}' ]*\\d|\\d)(?:\\s?") + SCALE_WORD_PATTERN.toString() +
+            QStringLiteral("(?![A-Za-z]))?"),
+        QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -1332,8 +1358,8 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         PreviousEnd = Amount.End;
         const QRegularExpressionMatch Upper = range_upper_pattern().match(After);
         if (Upper.hasMatch() && Amount.Role != AmountRole::Total &&
-            ((Upper.captured(1).compare(u"and", Qt::CaseInsensitive) != 0 &&
-              Upper.captured(1).compare(u"et", Qt::CaseInsensitive) != 0) ||
+            (!QStringList{QStringLiteral("and"), QStringLiteral("et"), QStringLiteral("y"), QStringLiteral("e")}
+                  .contains(Upper.captured(1), Qt::CaseInsensitive) ||
              words_before(Text, Amount.Start, 0)
                  .contains(QRegularExpression(QStringLiteral("(?i)\\b(?:between|entre)\\b"))))) {
             // The upper end: the next amount when it starts there, else the bare number in
@@ -1445,6 +1471,10 @@ QString detect_currency_code(const QString& MatchText, const QString& RegionCurr
     }
     if (MatchText.contains(QChar(0x20B9)) || rupee_abbreviation_pattern().match(MatchText).hasMatch()) {
         return QStringLiteral("INR");
+    }
+    static const QRegularExpression RAND = text_pattern(u"^R\\s?\\d");
+    if (RAND.match(trim_unicode(MatchText)).hasMatch()) {
+        return QStringLiteral("ZAR");
     }
     // A symbol of the currency table names its currency; "$" alone the region's dollar
     // when the region's currency is one, US dollars otherwise.

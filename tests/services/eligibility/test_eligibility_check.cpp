@@ -295,6 +295,15 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
                                                                                  }(),
                                                                                  TODAY}),
               (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}));
+    // Deadline cards in the shapes calls write them, each with its own date.
+    for (const char* Point :
+         {"Apply by 14 March 2025", "Applications must reach us by 14 March 2025",
+          "Proposals must be received by 14 March 2025", "The call closes at 12:00 CET on 14 March 2025",
+          "Fecha l\u00edmite: 14 de marzo de 2025"}) {
+        EXPECT_EQ(evaluate_requirement(QString::fromUtf8(Point), {std::nullopt, std::nullopt, TODAY}),
+                  (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}))
+            << Point;
+    }
     // A call without a deadline is no countdown, whatever date the call holds.
     for (const char* Point : {"There is no deadline.", "Applications are open on a rolling basis, with no deadline"}) {
         GrantCall Call;

@@ -39,6 +39,9 @@ const CallReadingRegion AUSTRALIA{"US", "DMY", "AUD", "AU"};
 const CallReadingRegion UNITED_KINGDOM{"US", "DMY", "GBP", "GB"};
 const CallReadingRegion SOUTH_AFRICA{"SPACE", "DMY", "ZAR", "ZA"};
 const CallReadingRegion LIBERIA{"US", "DMY", "LRD", "LR"};
+const CallReadingRegion COLOMBIA{"EU", "DMY", "COP", "CO"};
+const CallReadingRegion JAPAN{"US", "ISO", "JPY", "JP"};
+const CallReadingRegion KOREA{"US", "ISO", "KRW", "KR"};
 
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
@@ -338,6 +341,116 @@ const QList<CallRow>& call_rows() {
          40000,
          "LRD",
          QDate(2027, 4, 30)},
+        // Other languages, dates and currencies.
+        {"a Spanish call from Colombia",
+         COLOMBIA,
+         "Fundaci\u00f3n Andina para el Desarrollo\n"
+         "Convocatoria 2027: Agua y saneamiento rural\n\n"
+         "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales.\n"
+         "Montos entre COP 50.000.000 y COP 200.000.000 por proyecto.\n"
+         "Fecha l\u00edmite: 30 de abril de 2027.\n",
+         "Convocatoria 2027: Agua y saneamiento rural",
+         "Fundaci\u00f3n Andina para el Desarrollo",
+         {},
+         200000000,
+         "COP",
+         QDate(2027, 4, 30)},
+        {"a Japanese foundation in yen with a dotted date",
+         JAPAN,
+         "Sakura Civil Society Foundation\n"
+         "Community Care Grant Programme 2027\n\n"
+         "Grants of up to 3,000,000 yen per project.\n"
+         "Applications must be received by 2027. 4. 16.\n",
+         "Community Care Grant Programme 2027",
+         "Sakura Civil Society Foundation",
+         {},
+         3000000,
+         "JPY",
+         QDate(2027, 4, 16)},
+        {"a Japanese call written in Japanese figures",
+         JAPAN,
+         "Sakura Civil Society Foundation\n"
+         "Community Care Grant Programme 2027\n\n"
+         "Maximum grant: 3,000,000\u5186\n"
+         "Deadline: 2027\u5e744\u670816\u65e5\n",
+         "Community Care Grant Programme 2027",
+         "Sakura Civil Society Foundation",
+         {},
+         3000000,
+         "JPY",
+         QDate(2027, 4, 16)},
+        {"a Korean agency with a dotted date and won",
+         KOREA,
+         "Hanbit Civil Society Partnership Agency\n"
+         "Call for Proposals: Digital Inclusion for Older People\n\n"
+         "Grants of up to 50,000,000 won per project (\u20a9 50,000,000).\n"
+         "Deadline: 2027. 4. 16. 18:00 (KST)\n",
+         "Call for Proposals: Digital Inclusion for Older People",
+         "Hanbit Civil Society Partnership Agency",
+         {},
+         50000000,
+         "KRW",
+         QDate(2027, 4, 16)},
+        {"a Kenyan foundation in Kshs.",
+         KENYA,
+         "Tujenge Foundation\n"
+         "Youth Livelihoods Grants 2027\n\n"
+         "Grants of up to Kshs. 1,500,000 per organisation.\n"
+         "Applications should reach us by 15 March 2027.\n",
+         "Youth Livelihoods Grants 2027",
+         "Tujenge Foundation",
+         {},
+         1500000,
+         "KES",
+         QDate(2027, 3, 15)},
+        {"a Kenyan foundation in Ksh",
+         KENYA,
+         "Tujenge Foundation\n"
+         "Youth Livelihoods Grants 2027\n\n"
+         "Grants of up to Ksh 800,000 per organisation.\n"
+         "Apply by 30 June 2027\n",
+         "Youth Livelihoods Grants 2027",
+         "Tujenge Foundation",
+         {},
+         800000,
+         "KES",
+         QDate(2027, 6, 30)},
+        {"a South African trust in rand",
+         SOUTH_AFRICA,
+         "Ubuntu Community Trust\n"
+         "Community Development Grants 2027\n\n"
+         "Grants of up to R500 000 per organisation.\n"
+         "Applications must be received by 31 July 2027.\n",
+         "Community Development Grants 2027",
+         "Ubuntu Community Trust",
+         {},
+         500000,
+         "ZAR",
+         QDate(2027, 7, 31)},
+        {"a European call with a spaced amount that closes at an hour",
+         KENYA,
+         "Baltic Sea Civil Society Fund\n"
+         "Call for Proposals 2027: Coastal Communities\n\n"
+         "Grants of up to EUR 50 000 per project.\n"
+         "The call closes at 12:00 CET on 15 May 2027.\n",
+         "Call for Proposals 2027: Coastal Communities",
+         "Baltic Sea Civil Society Fund",
+         {},
+         50000,
+         "EUR",
+         QDate(2027, 5, 15)},
+        {"a UK trust with an hour and a weekday",
+         UNITED_KINGDOM,
+         "Hartwell Trust\n"
+         "Community Grants Programme 2027\n\n"
+         "Grants of up to \u00a315,000.\n"
+         "Applications must be submitted by 5 pm on Friday 12 March 2027 (UK time).\n",
+         "Community Grants Programme 2027",
+         "Hartwell Trust",
+         {},
+         15000,
+         "GBP",
+         QDate(2027, 3, 12)},
     };
     return Rows;
 }

@@ -181,6 +181,17 @@ TEST(GrantCallDeadline, ADeadlineCueWinsAndOtherEventsNeverDo) {
          QDate(2027, 3, 1)},
         {"Stage 2 deadline (by invitation only): 15 June 2027\nStage 1 deadline: 1 March 2027", "DMY",
          QDate(2027, 3, 1)},
+        // Spanish and Portuguese months and cues, year-first dotted dates, cues with an hour.
+        {"Fecha l\u00edmite: 30 de abril de 2027", "DMY", QDate(2027, 4, 30)},
+        {"Las propuestas se reciben hasta el 15 de marzo de 2027.", "DMY", QDate(2027, 3, 15)},
+        {"Prazo de inscri\u00e7\u00e3o: 10 de setembro de 2027", "DMY", QDate(2027, 9, 10)},
+        {"Deadline: 2027. 4. 16.", "ISO", QDate(2027, 4, 16)},
+        {"Deadline: 2027.04.16", "DMY", QDate(2027, 4, 16)},
+        {"\u7de0\u5207: 2027\u5e744\u670816\u65e5", "ISO", QDate(2027, 4, 16)},
+        {"\ub9c8\uac10: 2027\ub144 4\uc6d4 16\uc77c", "ISO", QDate(2027, 4, 16)},
+        {"The call closes at 12:00 CET on 15 May 2027. Results 30 June 2027.", "DMY", QDate(2027, 5, 15)},
+        {"Applications must reach us by 15 March 2027; we reply by 30 April 2027.", "DMY", QDate(2027, 3, 15)},
+        {"Proposals must be received by 1 April 2027; decisions follow on 30 June 2027.", "DMY", QDate(2027, 4, 1)},
         // A page's own dates and a rolling call give none.
         {"There is no deadline. Apply at any time.\nLast updated: 3 February 2027", "DMY", std::nullopt},
         {"Applications are accepted on a rolling basis. Page revised 12 March 2027.", "DMY", std::nullopt},
