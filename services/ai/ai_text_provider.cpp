@@ -808,11 +808,12 @@ QString QwenTextProvider::_generate_section(const QString& SectionName, const NG
         return Failed(QStringLiteral("empty_output"), {AiFailureKind::NoUsableText, QString()});
     }
     CleanedOutput = _extend_to_minimum(CleanedOutput, SectionName, NgoProfile, LinkedGrantCall, SystemPrompt);
-    // Figures the profile, the grant call, the prompts (hints, skills) or the rest of the
-    // proposal (its budget table, the writer's own text) already hold are as good as
-    // approved ones; any other stays in the draft, marked for the writer to confirm.
+    // Figures the writer's facts state (the profile, the grant call, the rest of the proposal:
+    // its budget table, the writer's own text), number and unit alike, are as good as approved
+    // ones; the program's own instructions ("at least 250 words") approve nothing. Any other
+    // figure stays in the draft, marked for the writer to confirm.
     QStringList Known = known_figure_texts(NgoProfile, optional_pointer(LinkedGrantCall));
-    Known << SystemPrompt << UserPrompt << document_texts();
+    Known << document_texts();
     const auto [Marked, Unconfirmed] = mark_unapproved_figures(CleanedOutput, Preferences, Known);
     if (Unconfirmed > 0) {
         log_ai_error(QStringLiteral("unapproved_figures[%1]:").arg(Unconfirmed) + SectionName);

@@ -46,8 +46,6 @@ const QSet<QString> NEVER_IZE = {
     "poise",      "praise",      "precise",    "premise",     "prise",    "promise",   "raise",     "revise",
     "rise",       "supervise",   "surmise",    "surprise",    "televise", "treatise",  "wise"};
 
-const QRegularExpression NUMBER_PATTERN = unicode_pattern(QStringLiteral("\\d[\\d,]*(?:\\.\\d+)?"));
-const QRegularExpression NOT_FIGURE_CHARACTER = unicode_pattern(QStringLiteral("[^0-9.]"));
 constexpr double SMALL_NUMBER_LIMIT = 100;
 constexpr double FIRST_YEAR = 1900;
 constexpr double LAST_YEAR = 2100;
@@ -111,15 +109,6 @@ double number_value(const QString& Digits) {
         Ascii += Digit >= 0 ? QChar(u'0' + Digit) : QChar(CodePoint);
     }
     return Ascii.toDouble();
-}
-
-QStringList approved_number_texts(const QString& Text) {
-    QStringList Numbers;
-    QRegularExpressionMatchIterator Matches = NUMBER_PATTERN.globalMatch(Text);
-    while (Matches.hasNext()) {
-        Numbers << Matches.next().captured(0).remove(QLatin1Char(','));
-    }
-    return Numbers;
 }
 
 QString metric_statement(const ImpactMetric& Metric) {
@@ -764,14 +753,62 @@ const QRegularExpression& glued_scale_pattern() {
     return Pattern;
 }
 
+// The units of measure a figure may carry, as a pattern: any case for the names of more than
+// one letter ("12MW", "10MLD", "5kL"), lower case for the single letters ("5m", "2g", "3t", "4l").
+const QString& unit_names() {
+    static const QString Names = QStringLiteral(
+        "(?:(?i:sq\\.?\\s?km|sq\\.?\\s?m|km2|km\u00B2|m2|m\u00B2|sqkm|sqm|kms|km|cm|mm|hectares?|ha|acres?|kgs|kg|"
+        "tonnes?|mt|ltrs?|litres?|liters?|kl|ml|lpcd|mld|hrs?|mins?|yrs?|kwh|kw|mwh|mw|gb|mb)|m|g|t|l)");
+    return Names;
+}
+
 // A unit of measure glued to the number it follows, then no further letter: "20km", "5ha",
-// "300kg", "12MW", "4hrs". The number then counts something as surely as "20 km" does.
+// "300kg", "12MW", "4hrs", "20km2". The number then counts something as surely as "20 km" does.
 const QRegularExpression& glued_unit_pattern() {
-    static const QRegularExpression Pattern = unicode_pattern(
-        QStringLiteral("\\G(?:km|kms|m|cm|mm|sq\\.?\\s?km|ha|acres?|kg|kgs|g|t|mt|MT|tonnes?|l|ltr|litres?|liters?|ml|"
-                       "hrs?|mins?|kw|kW|KW|kwh|kWh|mw|MW|gb|GB|mb|MB)(?![\\p{L}\\d])"));
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\G") + unit_names() + QStringLiteral("(?![\\p{L}\\d])"));
     return Pattern;
 }
+
+// A unit of measure after a space: "12 MW", "20 km", "200 sq m". Single letters after a
+// space are words ("5 m" aside), so only the longer names count here.
+const QRegularExpression& spaced_unit_pattern() {
+    static const QRegularExpression Pattern = unicode_pattern(
+        QStringLiteral("\\G\\s(?:(?!(?:m|g|t|l)(?![\\p{L}\\d]))") + unit_names() + QStringLiteral(")(?![\\p{L}\\d])"));
+    return Pattern;
+}
+
+// One spelling for each unit, scale and share, so that "20 km" and "20km", "40 per cent" and
+// "40%", "3.2 Cr" and "3.2 crore" are the same figure and "20" alone is another.
+QString unit_key(const QString& Written, bool IsScale) {
+    static const QHash<QString, QString> Scales = {
+        {"k", "thousand"},      {"thousand", "thousand"}, {"thousands", "thousand"}, {"l", "lakh"},
+        {"lakh", "lakh"},       {"lakhs", "lakh"},        {"lac", "lakh"},           {"lacs", "lakh"},
+        {"cr", "crore"},        {"crore", "crore"},       {"crores", "crore"},       {"mn", "million"},
+        {"million", "million"}, {"millions", "million"},  {"bn", "billion"},         {"billion", "billion"},
+        {"billions", "billion"}};
+    static const QHash<QString, QString> Units = {
+        {"kms", "km"},     {"sqkm", "km2"}, {"sqm", "m2"},  {"hectare", "ha"}, {"hectares", "ha"},
+        {"acres", "acre"}, {"kgs", "kg"},   {"tonne", "t"}, {"tonnes", "t"},   {"mt", "t"},
+        {"ltr", "l"},      {"ltrs", "l"},   {"litre", "l"}, {"litres", "l"},   {"liter", "l"},
+        {"liters", "l"},   {"hr", "h"},     {"hrs", "h"},   {"mins", "min"},   {"yrs", "yr"}};
+    QString Key = Written.toLower();
+    Key.remove(QLatin1Char('.'));
+    Key.remove(QLatin1Char(' '));
+    Key.replace(QChar(0x00B2), QLatin1Char('2'));
+    const QHash<QString, QString>& Names = IsScale ? Scales : Units;
+    return Names.value(Key, Key);
+}
+
+// Where a figure's unit ends and its one spelling ("" for a bare number), for a match of
+// figure_pattern() whose number ends at NumberEnd.
+struct FigureUnit {
+    QString Key;
+    qsizetype End = 0;
+    bool IsGlued = false;
+};
+
+FigureUnit figure_unit(const QString& Text, const QRegularExpressionMatch& Match, qsizetype NumberEnd);
 
 // A number written in words: "forty", "twelve thousand", "two and a half lakh" is left at
 // "two"; "one hundred and twenty-five".
@@ -807,6 +844,15 @@ const QRegularExpression& number_words_pattern() {
     return Pattern;
 }
 
+// The words before a scale word that belong to its figure, ending where the scale word begins:
+// "half a ", "a quarter of a ", "a ".
+const QRegularExpression& scale_lead_pattern() {
+    static const QRegularExpression Pattern =
+        unicode_pattern(QStringLiteral("\\b(?:(?:a\\s+)?(?<part>half|quarter)\\s+(?:of\\s+)?)?an?\\s+$"),
+                        QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
 // The value of number words ("twelve thousand" 12000); none when a word is no number word.
 std::optional<double> number_words_value(const QString& Words, bool* HasScale) {
     double Total = 0;
@@ -833,10 +879,57 @@ std::optional<double> number_words_value(const QString& Words, bool* HasScale) {
     return Total + Chunk;
 }
 
+FigureUnit figure_unit(const QString& Text, const QRegularExpressionMatch& Match, qsizetype NumberEnd) {
+    if (Match.capturedLength(QStringLiteral("percent")) > 0) {
+        return {QStringLiteral("%"), Match.capturedEnd(0), false};
+    }
+    if (Match.capturedLength(QStringLiteral("scale")) > 0) {
+        return {unit_key(Match.captured(QStringLiteral("scale")).trimmed(), true), Match.capturedEnd(0), false};
+    }
+    if (const QRegularExpressionMatch Scale = glued_scale_pattern().match(Text, NumberEnd); Scale.hasMatch()) {
+        return {unit_key(Scale.captured(0), true), Scale.capturedEnd(0), true};
+    }
+    if (const QRegularExpressionMatch Unit = glued_unit_pattern().match(Text, NumberEnd); Unit.hasMatch()) {
+        return {unit_key(Unit.captured(0), false), Unit.capturedEnd(0), true};
+    }
+    if (const QRegularExpressionMatch Unit = spaced_unit_pattern().match(Text, NumberEnd); Unit.hasMatch()) {
+        return {unit_key(Unit.captured(0).mid(1), false), Unit.capturedEnd(0), false};
+    }
+    return {QString(), NumberEnd, false};
+}
+
+// A figure's number without its grouping commas and its unit's one spelling: "20|km".
+QString figure_key(const QString& Digits, const QString& UnitKey) {
+    return Digits + QLatin1Char('|') + UnitKey;
+}
+
+// The number of a figure_pattern() match without a comma after it (punctuation: "2016,"), and
+// where it ends.
+std::pair<QString, qsizetype> figure_number(const QRegularExpressionMatch& Match) {
+    QString Raw = Match.captured(QStringLiteral("number"));
+    qsizetype NumberEnd = Match.capturedEnd(QStringLiteral("number"));
+    while (Raw.endsWith(u',')) {
+        Raw.chop(1);
+        --NumberEnd;
+    }
+    return {Raw, NumberEnd};
+}
+
+// The figures Text states, each as its figure_key().
+void insert_stated_figures(const QString& Text, QSet<QString>& Keys) {
+    QRegularExpressionMatchIterator Matches = figure_pattern().globalMatch(Text);
+    while (Matches.hasNext()) {
+        const QRegularExpressionMatch Match = Matches.next();
+        const auto [Raw, NumberEnd] = figure_number(Match);
+        Keys.insert(figure_key(QString(Raw).remove(u','), figure_unit(Text, Match, NumberEnd).Key));
+    }
+}
+
+// The figures the writer's facts state, number and unit together.
 QSet<QString> approved_digits(const AIWritingPreferences& Preferences, const QStringList& FurtherApproved) {
     QSet<QString> Approved;
-    for (QString Figure : Preferences.approved_figures()) {
-        Approved.insert(Figure.remove(NOT_FIGURE_CHARACTER));
+    for (const QString& Figure : Preferences.approved_figures()) {
+        insert_stated_figures(Figure, Approved);
     }
     for (const QString& Further : FurtherApproved) {
         // A figure still waiting in a placeholder ("[confirm: 45]") approves nothing.
@@ -845,12 +938,8 @@ QSet<QString> approved_digits(const AIWritingPreferences& Preferences, const QSt
         for (auto Span = Placeholders.crbegin(); Span != Placeholders.crend(); ++Span) {
             Stated.remove(Span->first, Span->second - Span->first);
         }
-        for (const QString& Number : approved_number_texts(Stated)) {
-            Approved.insert(Number);
-        }
+        insert_stated_figures(Stated, Approved);
     }
-    // A whitelist entry without digits reduces to nothing and approves nothing.
-    Approved.remove(QString());
     return Approved;
 }
 
@@ -869,30 +958,26 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
     while (Matches.hasNext()) {
         const QRegularExpressionMatch Match = Matches.next();
         // A comma after the last digit is punctuation: "2016," is still a year.
-        QString Raw = Match.captured(QStringLiteral("number"));
-        qsizetype NumberEnd = Match.capturedEnd(QStringLiteral("number"));
-        while (Raw.endsWith(u',')) {
-            Raw.chop(1);
-            --NumberEnd;
-        }
+        const auto [Raw, NumberEnd] = figure_number(Match);
         const QString Digits = QString(Raw).remove(u',');
-        if (Approved.contains(Digits) || IsInPlaceholder(Match.capturedStart(QStringLiteral("number")))) {
+        const FigureUnit Unit = figure_unit(Text, Match, NumberEnd);
+        if (Approved.contains(figure_key(Digits, Unit.Key)) ||
+            IsInPlaceholder(Match.capturedStart(QStringLiteral("number")))) {
             continue;
         }
-        // A digit glued to letters ("80G", "SDG6", "H2O") names something; it counts nothing,
-        // unless the letters are a currency before it or a scale after it ("Rs5", "50k").
+        // A digit glued to letters ("80G", "SDG6", "H2O") or joined to a name by a hyphen
+        // ("COVID-19") names something; it counts nothing, unless the letters are a currency
+        // before it or a scale or unit after it ("Rs5", "50k", "20km").
         const qsizetype NumberStart = Match.capturedStart(QStringLiteral("number"));
         const bool HasCurrency = Match.capturedLength(QStringLiteral("currency")) > 0;
-        QRegularExpressionMatch Glued = glued_scale_pattern().match(Text, NumberEnd);
-        if (!Glued.hasMatch()) {
-            Glued = glued_unit_pattern().match(Text, NumberEnd);
-        }
-        if ((!HasCurrency && NumberStart > 0 && Text.at(NumberStart - 1).isLetter()) ||
-            (!Glued.hasMatch() && NumberEnd < Text.size() && Text.at(NumberEnd).isLetter())) {
+        const bool IsNamed =
+            NumberStart > 0 &&
+            (Text.at(NumberStart - 1).isLetter() ||
+             (NumberStart > 1 && Text.at(NumberStart - 1) == u'-' && Text.at(NumberStart - 2).isLetter()));
+        if ((!HasCurrency && IsNamed) || (!Unit.IsGlued && NumberEnd < Text.size() && Text.at(NumberEnd).isLetter())) {
             continue;
         }
-        const bool HasUnit = HasCurrency || Glued.hasMatch() || Match.capturedLength(QStringLiteral("percent")) > 0 ||
-                             Match.capturedLength(QStringLiteral("scale")) > 0;
+        const bool HasUnit = HasCurrency || !Unit.Key.isEmpty();
         const double Value = number_value(Digits);
         const bool IsYear = Value >= FIRST_YEAR && Value <= LAST_YEAR && !Digits.contains(u'.') && !Raw.contains(u',');
         bool IsFigure = HasUnit;
@@ -909,11 +994,7 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
         }
         DraftFigure Figure;
         Figure.Start = Match.capturedStart(0);
-        Figure.End =
-            Glued.hasMatch() ? Glued.capturedEnd(0)
-            : Match.capturedLength(QStringLiteral("percent")) > 0 || Match.capturedLength(QStringLiteral("scale")) > 0
-                ? Match.capturedEnd(0)
-                : NumberEnd;
+        Figure.End = Unit.End;
         Figure.Text = Text.mid(Figure.Start, Figure.End - Figure.Start);
         Figures << Figure;
     }
@@ -935,19 +1016,31 @@ QList<DraftFigure> find_unapproved_figures(const QString& Text, const AIWritingP
                                        : Match.capturedEnd(0);
         const QString Words = Text.mid(Match.capturedStart(0), WordsEnd - Match.capturedStart(0));
         bool HasScale = false;
-        const std::optional<double> Value = number_words_value(Words, &HasScale);
+        std::optional<double> Value = number_words_value(Words, &HasScale);
         if (!Value) {
             continue;
         }
-        bool IsFigure = Match.capturedLength(QStringLiteral("percent")) > 0 || HasScale;
+        // A scale word counts with the words before it: "half a million", "a lakh".
+        qsizetype Start = Match.capturedStart(0);
+        if (number_word_scales().contains(Words.section(u' ', 0, 0).toLower())) {
+            const QRegularExpressionMatch Lead = scale_lead_pattern().match(Text.left(Start));
+            if (Lead.hasMatch()) {
+                Start = Lead.capturedStart(0);
+                const QString Part = Lead.captured(QStringLiteral("part")).toLower();
+                *Value *= Part == QLatin1String("half") ? 0.5 : Part == QLatin1String("quarter") ? 0.25 : 1.0;
+            }
+        }
+        const bool IsPercent = Match.capturedLength(QStringLiteral("percent")) > 0;
+        bool IsFigure = IsPercent || HasScale;
         if (!IsFigure && *Value > 10) {
             const QRegularExpressionMatch Counted = counted_word_pattern().match(Text, WordsEnd);
             IsFigure = Counted.hasMatch() && !uncounted_words().contains(Counted.captured(1).toLower());
         }
-        if (!IsFigure || Approved.contains(QString::number(*Value, 'f', 0))) {
+        if (!IsFigure || Approved.contains(figure_key(QString::number(*Value, 'f', 0),
+                                                      IsPercent ? QStringLiteral("%") : QString()))) {
             continue;
         }
-        Figures << DraftFigure{Match.capturedStart(0), Match.capturedEnd(0), Match.captured(0)};
+        Figures << DraftFigure{Start, Match.capturedEnd(0), Text.mid(Start, Match.capturedEnd(0) - Start)};
     }
     std::sort(Figures.begin(), Figures.end(),
               [](const DraftFigure& Left, const DraftFigure& Right) { return Left.Start < Right.Start; });

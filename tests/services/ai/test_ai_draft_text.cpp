@@ -165,6 +165,48 @@ TEST_F(DraftText, FiguresTheProposalAlreadyHoldsNeedNoConfirming) {
     EXPECT_EQ(Provider.figures_to_confirm(), 1);
 }
 
+// Figures are approved by the writer's facts alone, number and unit together: never by the
+// numbers of the program's own instructions ("aim for about 250 words", "3-5 sentences"),
+// nor by the same number with another unit or none ("Page 20 of 30").
+TEST_F(DraftText, FiguresAreApprovedByFactsNeverByTheProgramsInstructions) {
+    NGOProfile Profile = short_section_profile();
+    Profile.AIPreferences.TargetWords = 250;
+    Profile.AIPreferences.MinSentencesPerParagraph = 3;
+    Profile.AIPreferences.MaxSentencesPerParagraph = 5;
+    const QString Reply =
+        QStringLiteral("We serve 250 households, restored 5ha of forest and laid 20km of pipe in Pune and Nashik.");
+    const struct {
+        const char* Name;
+        QStringList DocumentTexts;
+        QString Expected;
+        int FiguresToConfirm;
+    } Cases[] = {
+        {"only the instructions and a page number hold the numbers",
+         {QStringLiteral("Page 20 of 30")},
+         QStringLiteral("We serve [confirm: 250] households, restored [confirm: 5ha] of forest and laid "
+                        "[confirm: 20km] of pipe in Pune and Nashik."),
+         3},
+        {"the writer's text states them with their units",
+         {QStringLiteral("Background\nWe reach 250 households. The pipeline runs 20 km; 5 ha were restored.")},
+         Reply,
+         0},
+    };
+    for (const auto& Row : Cases) {
+        const qsizetype Before = Server.requests().size();
+        Server.queue_replies("POST", "/api/chat", {ModelServerStub::chat(Reply)});
+        QwenTextProvider Provider(SMALL);
+        Provider.set_document_texts(Row.DocumentTexts);
+        EXPECT_EQ(draft(Provider, QStringLiteral("Methodology"), Profile), Row.Expected) << Row.Name;
+        EXPECT_EQ(Provider.figures_to_confirm(), Row.FiguresToConfirm) << Row.Name;
+        // The instructions did carry the numbers.
+        QByteArray Asked;
+        for (const auto& Each : Server.requests().mid(Before)) {
+            Asked += Each.Path == "/api/chat" ? Each.Body : QByteArray();
+        }
+        EXPECT_TRUE(Asked.contains("about 250") && Asked.contains("3-5 sentences")) << Row.Name;
+    }
+}
+
 // A reply longer than a section may be is cut after its last whole sentence within the
 // limit: a full stop inside a figure ("74.5") that the limit falls just after ends none.
 TEST_F(DraftText, AnOverlongReplyIsCutAfterAWholeSentence) {

@@ -243,6 +243,53 @@ TEST(UnapprovedFigures, FiguresInWordsAndGluedToTheirScale) {
               QStringLiteral("About [confirm: forty percent] came."));
 }
 
+// Units as writers and models spell them: with or without a space, in capitals, per day or
+// per head; a number that names something ("COVID-19") is none; a fraction of a scale word
+// is one figure.
+TEST(UnapprovedFigures, UnitsAsTheyAreWritten) {
+    const struct {
+        QString Text;
+        QStringList Unapproved;
+    } Cases[] = {
+        {"A 12 MW plant and a 3 kW pump.", {"12 MW", "3 kW"}},
+        {"The forest covers 20km2 and the camp 200sqm, or 20 sq km and 200 sq m.",
+         {"20km2", "200sqm", "20 sq km", "200 sq m"}},
+        {"Each person gets 40lpcd from a plant that treats 10MLD into a 5kL tank.", {"40lpcd", "10MLD", "5kL"}},
+        {"The work took 5yrs and 4hrs a day.", {"5yrs", "4hrs"}},
+        {"During COVID-19 the schools of SDG-4 closed.", {}},
+        {"It reaches half a million people and a quarter of a million homes.",
+         {"half a million", "a quarter of a million"}},
+        {"We work for three years in 2 phases.", {}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(unapproved_figures(Case.Text, AIWritingPreferences()), Case.Unapproved) << Case.Text.toStdString();
+    }
+}
+
+// A fact approves a figure when both state the same number in the same unit, however each
+// spells it; the same number in another unit, or bare, approves nothing.
+TEST(UnapprovedFigures, AFactApprovesTheSameNumberInTheSameUnit) {
+    const struct {
+        QString Draft;
+        QString Fact;
+        QStringList Unapproved;
+    } Cases[] = {
+        {"The pipe runs 20km.", "Page 20 of 30", {"20km"}},
+        {"The pipe runs 20km.", "a 20 km pipeline", {}},
+        {"A 12 MW plant.", "the 12MW plant", {}},
+        {"Dropout fell by 40%.", "40 villages", {"40%"}},
+        {"Dropout fell by 40 per cent.", "down 40%", {}},
+        {"We serve 250 households.", "250 km of road", {"250"}},
+        {"We raised \u20B93.2 crore.", "3.2 lakh", {"\u20B93.2 crore"}},
+        {"We raised \u20B93.2 crore.", "Rs 3.2 Cr", {}},
+        {"It reaches half a million people.", "500,000 people", {}},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(unapproved_figures(Case.Draft, AIWritingPreferences(), {Case.Fact}), Case.Unapproved)
+            << Case.Draft.toStdString() << " / " << Case.Fact.toStdString();
+    }
+}
+
 TEST(UnapprovedFigures, FurtherApprovedTexts) {
     AIWritingPreferences Preferences;
     Preferences.ApprovedFigures = {QStringLiteral("480")};
