@@ -88,8 +88,11 @@ struct PartParse {
     bool HasDtd = false;
     qint64 Elements = 0;
     qint64 Paragraphs = 0;
+    int Depth = 0;
     bool IsTooLarge = false;
+    bool IsTooDeep = false;
     startElementNsSAX2Func BuildElement = nullptr;
+    endElementNsSAX2Func EndElement = nullptr;
 };
 
 // Called when the parser meets <!DOCTYPE, before any declaration inside it is read.
@@ -115,8 +118,24 @@ void count_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefi
         xmlStopParser(Parser);
         return;
     }
+    // Stopped here, before the reader's own depth limit would end the parse as a fault of
+    // the XML's form.
+    if (++Parse.Depth > MAX_PACKAGE_XML_DEPTH) {
+        Parse.IsTooDeep = true;
+        xmlStopParser(Parser);
+        return;
+    }
     Parse.BuildElement(Context, LocalName, Prefix, Uri, NamespaceCount, Namespaces, AttributeCount, DefaultedCount,
                        Attributes);
+}
+
+void close_element(void* Context, const xmlChar* LocalName, const xmlChar* Prefix, const xmlChar* Uri) {
+    auto* Parser = static_cast<xmlParserCtxtPtr>(Context);
+    auto& Parse = *static_cast<PartParse*>(Parser->_private);
+    --Parse.Depth;
+    if (Parse.EndElement != nullptr) {
+        Parse.EndElement(Context, LocalName, Prefix, Uri);
+    }
 }
 
 }  // namespace
@@ -133,21 +152,30 @@ XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, boo
     Parser->_private = &Parse;
     Parser->sax->internalSubset = &refuse_dtd;
     Parse.BuildElement = Parser->sax->startElementNs;
+    Parse.EndElement = Parser->sax->endElementNs;
     if (Parse.BuildElement != nullptr) {
         Parser->sax->startElementNs = &count_element;
+        Parser->sax->endElementNs = &close_element;
     }
     xmlDocPtr Doc =
         xmlCtxtReadMemory(Parser.get(), Bytes.constData(), static_cast<int>(Bytes.size()), nullptr, nullptr, Options);
     bool& HasDtd = Parse.HasDtd;
-    if (Doc && (HasDtd || Parse.IsTooLarge || Doc->intSubset || Doc->extSubset)) {
+    if (Doc && (HasDtd || Parse.IsTooLarge || Parse.IsTooDeep || Doc->intSubset || Doc->extSubset)) {
         xmlFreeDoc(Doc);
         Doc = nullptr;
-        HasDtd = !Parse.IsTooLarge;
+        HasDtd = !Parse.IsTooLarge && !Parse.IsTooDeep;
     }
     if (Parse.IsTooLarge) {
         throw DocxPartTooLargeError(QStringLiteral("its part %1 holds more than %2 paragraphs or %3 elements")
                                         .arg(Label, QLocale(QLocale::English).toString(MAX_PACKAGE_PARAGRAPHS),
                                              QLocale(QLocale::English).toString(MAX_PACKAGE_XML_ELEMENTS)));
+    }
+    if (Parse.IsTooDeep) {
+        throw DocxXmlTooDeepError(
+            QStringLiteral("The document part %1 nests its elements more than %2 levels deep, far deeper than a "
+                           "real document does.")
+                .arg(Label)
+                .arg(MAX_PACKAGE_XML_DEPTH));
     }
     if (HasDtd) {
         throw DocxPackageError(

@@ -45,6 +45,18 @@ inline constexpr qint64 MAX_PACKAGE_PARTS = 10000;
 inline constexpr qint64 MAX_PACKAGE_XML_ELEMENTS = 2000000;
 inline constexpr qint64 MAX_PACKAGE_PARAGRAPHS = 200000;
 
+// Elements open inside one another at once, at most, in one XML part: deeper than any real
+// document nests (a table inside a table 63 times over stays well within it), and no deeper
+// than the XML reader itself goes.
+inline constexpr int MAX_PACKAGE_XML_DEPTH = 256;
+
+// A part nests its elements deeper than MAX_PACKAGE_XML_DEPTH: a damaged or hostile file,
+// not a large document.
+class DocxXmlTooDeepError : public DocxPackageError {
+public:
+    using DocxPackageError::DocxPackageError;
+};
+
 // One relationship of a part. PartName is its target as a part of the package; none for an
 // external target, a URI with a scheme, or a path that climbs past the package's root, so a
 // name read from the package never points outside it.
@@ -132,7 +144,8 @@ using XmlDocument = std::unique_ptr<_xmlDoc, XmlDocFree>;
 // Parses outside XML safely: a document that declares a DTD is refused before the DTD is
 // read, so no entity is ever defined or expanded; nothing is fetched from the network.
 // DocxPackageError naming Label when the bytes are not well-formed XML or carry a DTD;
-// DocxPartTooLargeError when they hold more than the element or paragraph cap.
+// DocxPartTooLargeError when they hold more than the element or paragraph cap;
+// DocxXmlTooDeepError when they nest deeper than MAX_PACKAGE_XML_DEPTH.
 XmlDocument parse_package_xml(const QByteArray& Bytes, const QString& Label, bool DropBlankText = false);
 // The document as UTF-8 XML with its declaration.
 QByteArray serialize_package_xml(_xmlDoc* Doc);

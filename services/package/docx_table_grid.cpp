@@ -1,8 +1,9 @@
 #include "services/package/docx_table_grid.h"
 
 #include <libxml/tree.h>
-#include <QHash>
 #include <algorithm>
+#include <array>
+#include <limits>
 
 #include "services/package/docx_package.h"
 
@@ -34,34 +35,72 @@ QByteArray w_value(xmlNode* Properties, const char* Name, const QByteArray& Fall
     return Text;
 }
 
+// The grid columns a property claims: 0 for none and for a value that is no whole number or
+// below 0; a number too large for an int (or for any count at all) is held at INT_MAX, so
+// what is added to it later is bounded by the grid, never wrapped.
 int grid_value(xmlNode* Properties, const char* Name) {
-    return std::max(0, w_value(Properties, Name, "0").toInt());
+    const QByteArray Text = w_value(Properties, Name, "0").trimmed();
+    bool IsNumber = false;
+    const qlonglong Value = Text.toLongLong(&IsNumber);
+    if (IsNumber) {
+        return static_cast<int>(std::clamp<qlonglong>(Value, 0, std::numeric_limits<int>::max()));
+    }
+    const qsizetype Sign = Text.startsWith('+') ? 1 : 0;
+    const bool IsDigits = Text.size() > Sign && std::all_of(Text.begin() + Sign, Text.end(), [](char Character) {
+                              return Character >= '0' && Character <= '9';
+                          });
+    return IsDigits ? std::numeric_limits<int>::max() : 0;
+}
+
+[[noreturn]] void refuse_width() {
+    throw DocxTableTooWideError(
+        QStringLiteral("A table in this document is wider than the %1 columns a Word table can have.")
+            .arg(MAX_TABLE_GRID_COLUMNS));
+}
+
+// The w:gridCol columns of the table's w:tblGrid; 0 when it lists none.
+int listed_columns(xmlNode* Table) {
+    int Count = 0;
+    xmlNode* Grid = w_child(Table, "tblGrid");
+    for (xmlNode* Column = Grid ? Grid->children : nullptr; Column != nullptr; Column = Column->next) {
+        if (is_w(Column, "gridCol") && ++Count > MAX_TABLE_GRID_COLUMNS) {
+            refuse_width();
+        }
+    }
+    return Count;
 }
 
 }  // namespace
 
 QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table) {
     QList<QList<xmlNode*>> Rows;
+    const int Listed = listed_columns(Table);
+    const int Width = Listed > 0 ? Listed : MAX_TABLE_GRID_COLUMNS;
     // The cell each grid column showed in the row above, for merges that continue.
-    QHash<int, xmlNode*> Above;
+    std::array<xmlNode*, MAX_TABLE_GRID_COLUMNS> Above{};
     for (xmlNode* Row = Table ? Table->children : nullptr; Row != nullptr; Row = Row->next) {
         if (!is_w(Row, "tr")) {
             continue;
         }
         QList<xmlNode*> Cells;
-        int Column = grid_value(w_child(Row, "trPr"), "gridBefore");
+        // A row may start late, but its first cell still stands on the grid.
+        int Column = std::min(grid_value(w_child(Row, "trPr"), "gridBefore"), Width - 1);
         for (xmlNode* Cell = Row->children; Cell != nullptr; Cell = Cell->next) {
             if (!is_w(Cell, "tc")) {
                 continue;
             }
             xmlNode* Properties = w_child(Cell, "tcPr");
-            const int Span = std::max(1, grid_value(Properties, "gridSpan"));
+            // A span ends at the grid's last column; a cell past it takes one column.
+            const int Span = std::clamp(grid_value(Properties, "gridSpan"), 1, std::max(1, Width - Column));
+            if (Column + Span > MAX_TABLE_GRID_COLUMNS) {
+                refuse_width();
+            }
             xmlNode* Shown = Cell;
             if (w_child(Properties, "vMerge") != nullptr && w_value(Properties, "vMerge", "") != "restart") {
-                Shown = Above.value(Column, Cell);
+                Shown = Above[static_cast<size_t>(Column)] != nullptr ? Above[static_cast<size_t>(Column)] : Cell;
             }
             for (int Index = 0; Index < Span; ++Index) {
-                Above[Column + Index] = Shown;
+                Above[static_cast<size_t>(Column + Index)] = Shown;
                 Cells.append(Shown);
             }
             Column += Span;

@@ -378,6 +378,8 @@ DocxDocument DocxDocument::open(const QString& Path,
         throw DocxInflatedError(Error.message());
     } catch (const DocxPartTooLargeError& Error) {
         throw DocxTooLargeError(Error.message());
+    } catch (const DocxXmlTooDeepError& Error) {
+        throw DocxTooDeepError(Error.message());
     } catch (const DocxPackageError& Error) {
         throw DocxReadError(Error.message());
     }

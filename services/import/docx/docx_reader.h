@@ -43,6 +43,13 @@ public:
     using DocxTooLargeError::DocxTooLargeError;
 };
 
+// A part nests deeper than any real document (DocxXmlTooDeepError): a damaged or hostile
+// file, which no re-saving or splitting would mend.
+class DocxTooDeepError : public DocxReadError {
+public:
+    using DocxReadError::DocxReadError;
+};
+
 inline const QString WORD_MAIN_CONTENT_TYPE =
     QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 

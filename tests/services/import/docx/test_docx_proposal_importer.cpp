@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <iostream>
 #include <optional>
 
 #include "services/import/docx/docx_proposal_importer.h"
@@ -890,4 +895,98 @@ TEST(DocxReading, PageBreakFlagsAndRowBoldness) {
             parse_package_xml(Xml.replace("<w:p>", QByteArray("<w:p xmlns:w=\"") + W_NS + "\">"), QStringLiteral("p"));
         EXPECT_EQ(_docx_page_break_flags(xmlDocGetRootElement(Doc.get())), Item.Flags) << Item.Paragraph.toStdString();
     }
+}
+
+namespace {
+
+// What this process's address space holds now.
+rlim_t address_space_bytes() {
+    QFile Statm(QStringLiteral("/proc/self/statm"));
+    if (!Statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    return static_cast<rlim_t>(Statm.readAll().split(' ').first().toLongLong()) *
+           static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process whose address space may grow by 512 MB at most: imports the file at
+// Path and exits 0 once it is read within 15 s, printing each table's rows as their cells'
+// texts; exits 1 on a refusal, an allocation that failed or a read that took longer.
+[[noreturn]] void import_within_bounds(const QString& Path) {
+    const rlim_t Cap = address_space_bytes() + (rlim_t{512} << 20);
+    const rlimit Limit{Cap, Cap};
+    setrlimit(RLIMIT_AS, &Limit);
+    QElapsedTimer Clock;
+    Clock.start();
+    try {
+        const ImportedProposal Imported = DocxProposalImporter(Path).load();
+        for (const Block& Item : Imported.Blocks) {
+            for (const QStringList& Row : Item.Rows) {
+                std::cerr << "row: " << Row.join(u'|').toStdString() << std::endl;
+            }
+        }
+        std::cerr << "read in " << Clock.elapsed() << " ms" << std::endl;
+        std::_Exit(Clock.elapsed() < 15000 ? 0 : 1);
+    } catch (const std::exception& Error) {
+        std::cerr << "failed: " << Error.what() << std::endl;
+        std::_Exit(1);
+    }
+}
+
+}  // namespace
+
+// A small file whose cells claim spans of billions of columns is read at once, in bounded
+// memory: a span ends at the table's last listed column, a cell that starts past it takes one
+// place, and every cell keeps its words.
+TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
+    const auto spanned = [](const QByteArray& Text, const QByteArray& Span) {
+        return cell(word_paragraph(Text), "<w:gridSpan w:val=\"" + Span + "\"/>");
+    };
+    const QString Path =
+        write({.Body = word_paragraph("Budget") +
+                       "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/><w:gridCol w:w=\"3000\"/>"
+                       "</w:tblGrid><w:tr>" +
+                       spanned("Item", "2147483647") + spanned("Cost", "999999999") + "</w:tr><w:tr>" +
+                       cell(word_paragraph("Seeds")) + spanned("40", "2147483647") + "</w:tr></w:tbl>"},
+              "spans.docx");
+    EXPECT_LT(QFileInfo(Path).size(), 8 * 1024);
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(import_within_bounds(Path), ::testing::ExitedWithCode(0), "row: Item\\|\\|Cost\nrow: Seeds\\|40\n");
+}
+
+// Files no word processor writes are refused in words that say what is wrong with them: a
+// table wider than Word allows, and elements nested deeper than any real document; a reason
+// inside parentheses keeps no full stop of its own, and no advice to re-save is given where
+// re-saving cannot help.
+TEST_F(DocxImport, FilesNoWordProcessorWritesAreRefusedForWhatTheyAre) {
+    const QByteArray Wide = "<w:tbl><w:tr>" + cell(word_paragraph("x")).repeated(64) + "</w:tr></w:tbl>";
+    EXPECT_EQ(failure(write({.Body = word_paragraph("Budget") + Wide}, "wide.docx")),
+              QStringLiteral("This Word file cannot be imported. A table in this document is wider than the 63 "
+                             "columns a Word table can have. Split that table into narrower ones in the file, save "
+                             "it and import it again."));
+
+    // Tables in tables, ninety deep.
+    const QByteArray Deep = QByteArray("<w:tbl><w:tr><w:tc>").repeated(90) + word_paragraph("Inside") +
+                            QByteArray("</w:tc></w:tr></w:tbl>").repeated(90);
+    const QString TooDeep = failure(write({.Body = Deep}, "deep.docx"));
+    EXPECT_EQ(TooDeep,
+              QStringLiteral("This Word file cannot be imported. The document part word/document.xml nests its "
+                             "elements more than 256 levels deep, far deeper than a real document does. It may be "
+                             "damaged, or made to harm programs that open it."));
+
+    const QString Broken = write({.Body = word_paragraph("x")}, "broken.docx");
+    {
+        DocxPackage Package = DocxPackage::open(Broken);
+        Package.write_part(QStringLiteral("word/document.xml"), "<w:document><w:body></w:document>");
+        Package.save(Broken);
+    }
+    const QString NotXml = failure(Broken);
+    EXPECT_TRUE(NotXml.startsWith(COULD_NOT_READ)) << NotXml.toStdString();
+    for (const QString& Message : {TooDeep, NotXml}) {
+        EXPECT_FALSE(Message.contains(u".)") || Message.contains(u"..")) << Message.toStdString();
+    }
+    EXPECT_FALSE(TooDeep.contains(u"re-save")) << TooDeep.toStdString();
 }
