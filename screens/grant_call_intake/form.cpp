@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
@@ -835,6 +836,13 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
            const std::function<GrantCallFields(const QString&, const CallReadingRegion&)>& Extractor) {
             CallTextRead Read;
             Read.Text = Given;
+            // What the reading held is let go as the error comes here; the text, if any, goes too.
+            const auto out_of_memory = [&Read](const std::bad_alloc& Error) {
+                log_exception(QStringLiteral("Reading a grant call ran out of memory"), Error);
+                Read.Text.clear();
+                Read.IsOutOfMemory = true;
+                return Read;
+            };
             if (!File.isEmpty()) {
                 try {
                     Read.Text = extract_text(File);
@@ -842,6 +850,8 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();
                     return Read;
+                } catch (const std::bad_alloc& Error) {
+                    return out_of_memory(Error);
                 } catch (const std::exception& Error) {
                     Read.Failure = error_message(Error);
                     return Read;
@@ -854,6 +864,8 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
             }
             try {
                 Read.Fields = Extractor(Read.Text, Region);
+            } catch (const std::bad_alloc& Error) {
+                return out_of_memory(Error);
             } catch (const std::exception& Error) {
                 log_exception(QStringLiteral("Grant call extraction failed"), Error);
                 Read.ExtractionFailure = error_message(Error);
@@ -878,6 +890,15 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
     _import_status_label->setText(StatusBefore);
     if (Read && Read->IsUnsupported) {
         show_warning(this, QStringLiteral("Unsupported File"), *Read->Failure);
+        return;
+    }
+    if (Read && Read->IsOutOfMemory) {
+        show_warning(
+            this, QStringLiteral("Import"),
+            (Source == CallTextSource::File ? QStringLiteral("\u201C") + FileName + QStringLiteral("\u201D needs")
+                                            : QStringLiteral("The text needs")) +
+                QStringLiteral(" more memory than reading a grant call may take, so nothing was filled in. "
+                               "Paste the part that describes the call instead."));
         return;
     }
     if (Read && Read->IsTooLong) {

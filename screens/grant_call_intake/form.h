@@ -196,6 +196,7 @@ private:
         bool IsUnsupported = false;
         std::optional<QString> Failure;  // the reader's message when it could not read the file
         bool IsTooLong = false;          // more text than MAX_CALL_TEXT_CHARS
+        bool IsOutOfMemory = false;      // the reading or the extraction needed more memory than there was
         std::optional<GrantCallFields> Fields;
         std::optional<QString> ExtractionFailure;  // the extractor's message when it failed
     };

@@ -5,11 +5,13 @@
 #include <QGuiApplication>
 #include <exception>
 #include <future>
+#include <new>
 #include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include "platform/crash_logger.h"
 #include "platform/imported_fonts.h"
 #include "screens/proposal_maker/import/contents_rows.h"
 #include "screens/proposal_maker/import_flow/import_plan_extras.h"
@@ -357,6 +359,11 @@ void ProposalImportWorker::run() {
         emit Failed(import_failure_text(Path, Error.message()));
     } catch (const ImportGateError& Error) {
         emit Failed(Error.message());
+    } catch (const std::bad_alloc& Error) {
+        // What the reading held is let go as the error comes here, so the record and the
+        // message can be made; the program goes on.
+        log_exception(QStringLiteral("Reading a file to import ran out of memory"), Error);
+        emit Failed(import_failure_text(Path, IMPORT_OUT_OF_MEMORY_MESSAGE));
     } catch (const std::exception& Error) {
         emit Failed(import_failure_text(Path, unexpected_import_error_text(QString::fromUtf8(Error.what()))));
     } catch (...) {

@@ -137,6 +137,11 @@ std::optional<double> typeset_built_document(QTextDocument& Document, const Them
 // without any widget. Throws what the reading and the gates throw.
 std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadRequest& Request);
 
+// What a reading that ran out of memory tells, as import_failure_text names its file.
+inline const QString IMPORT_OUT_OF_MEMORY_MESSAGE = QStringLiteral(
+    "That file could not be read: it needs more memory than an import may take. Close other "
+    "programs and try again, or split the file into smaller ones and import each.");
+
 // The text shown for an error nobody wrote for the user: it names the error and says what
 // to try next.
 QString unexpected_import_error_text(const QString& ErrorText);

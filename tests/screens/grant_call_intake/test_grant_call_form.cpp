@@ -18,6 +18,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <new>
 
 #include "platform/crash_logger.h"
 #include "platform/locale/locale_service.h"
@@ -650,6 +651,47 @@ TEST_F(GrantCallFormTest, FieldsAreExtractedOffTheWindowAndAnOverlongTextIsRefus
         EXPECT_TRUE(import_status_label(*_form)->text().startsWith("Pasted text"));
     }
     EXPECT_EQ(Calls, 3);
+}
+
+// A reading that runs out of memory ends on its worker with a message and a record in the
+// crash log, for a file and a paste alike; the form keeps what was typed and the program
+// goes on. A small Word file whose cells claim spans of billions of columns is read at once.
+TEST_F(GrantCallFormTest, AReadingThatRunsOutOfMemoryEndsInAMessage) {
+    GrantCallFormProbe::set_field_extractor(
+        *_form, [](const QString&, const CallReadingRegion&) -> GrantCallFields { throw std::bad_alloc(); });
+    QTemporaryDir Folder;
+    const QString Docx = write_docx(Folder.filePath("call.docx"), CALL_TEXT);
+    title_input(*_form)->setText("Kept");
+    for (const bool IsFile : {true, false}) {
+        DialogScript Script(paste(CALL_TEXT), [Docx] { return Docx; });
+        ASSERT_TRUE(IsFile ? import_chosen_file() : click_and_wait(paste_button(*_form)));
+        ASSERT_EQ(Script.Boxes.size(), 1);
+        EXPECT_EQ(Script.Boxes[0].Text,
+                  (IsFile ? QStringLiteral("\u201Ccall.docx\u201D needs") : QStringLiteral("The text needs")) +
+                      " more memory than reading a grant call may take, so nothing was filled in. Paste the part "
+                      "that describes the call instead.");
+        EXPECT_EQ(title_input(*_form)->text(), "Kept");
+        EXPECT_TRUE(import_file_button(*_form)->isEnabled());
+    }
+    EXPECT_TRUE(QString::fromUtf8(read_test_file(crash_log_file()))
+                    .contains(QStringLiteral("Reading a grant call ran out of memory")));
+
+    GrantCallFormProbe::set_field_extractor(
+        *_form, static_cast<GrantCallFields (*)(const QString&, const CallReadingRegion&)>(&extract_grant_call_fields));
+    const QString Spans = Folder.filePath("spans.docx");
+    DocxPackage Package = DocxPackage::open(write_docx(Spans, CALL_TEXT));
+    QByteArray Main = Package.read_part("word/document.xml");
+    Main.replace("</w:body>",
+                 "<w:tbl><w:tblGrid><w:gridCol/><w:gridCol/></w:tblGrid><w:tr><w:tc><w:tcPr><w:gridSpan "
+                 "w:val=\"2147483647\"/></w:tcPr><w:p><w:r><w:t>Item</w:t></w:r></w:p></w:tc><w:tc><w:tcPr>"
+                 "<w:gridSpan w:val=\"999999999\"/></w:tcPr><w:p><w:r><w:t>Cost</w:t></w:r></w:p></w:tc></w:tr>"
+                 "</w:tbl></w:body>");
+    Package.write_part("word/document.xml", Main);
+    Package.save(Spans);
+    DialogScript Script({}, [Spans] { return Spans; });
+    ASSERT_TRUE(import_chosen_file());
+    EXPECT_TRUE(Script.Boxes.isEmpty());
+    EXPECT_EQ(title_input(*_form)->text(), "Clean Water 2026");
 }
 
 TEST_F(GrantCallFormTest, ImportAndPasteFillMarkAndReportTheirSource) {

@@ -7,7 +7,9 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <new>
 
+#include "platform/crash_logger.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/import_flow/import_progress_overlay.h"
@@ -19,6 +21,7 @@
 #include "storage/repositories/grant_call_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -159,6 +162,10 @@ TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsW
         {"unexpected error without text", [] { throw std::runtime_error(""); },
          QStringLiteral("\u201Cheld.docx\u201D could not be imported ().\n\nOpen it in Word and re-save it as "
                         ".docx, or export it as a PDF, then try again.")},
+        // The reading ends, the program goes on, and the failure is on record.
+        {"out of memory", [] { throw std::bad_alloc(); },
+         QStringLiteral("\u201Cheld.docx\u201D could not be read: it needs more memory than an import may take. "
+                        "Close other programs and try again, or split the file into smaller ones and import each.")},
     };
     ProposalMakerScreen* Maker = make_screen();
     ImportController& Import = import_part();
@@ -175,6 +182,8 @@ TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsW
         EXPECT_TRUE(_boxes[0].IsImportEnabled);
         EXPECT_EQ(ProposalMakerProbe::status(*Maker).ai_action_label()->text(), QString());
     }
+    EXPECT_TRUE(QString::fromUtf8(read_test_file(crash_log_file()))
+                    .contains(QStringLiteral("Reading a file to import ran out of memory")));
 }
 
 TEST_F(ImportCommandTest, AFileTheReaderRefusesSaysWhyAndCreatesNothing) {
