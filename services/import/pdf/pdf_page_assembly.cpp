@@ -287,6 +287,10 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
     PdfParagraph Paragraph;
     // Where each list item's line starts, by its block: the depths of nested lists.
     QHash<qsizetype, double> ListIndents;
+    // Counted page by page as they are made: a document past the block limit stops at the
+    // page that takes it there.
+    ImportBlockTally Tally;
+    qsizetype Counted = 0;
     for (qsizetype PageOrdinal = 0; PageOrdinal < Pages.size(); ++PageOrdinal) {
         PdfPageLayout& Page = Pages[PageOrdinal];
         // Tables are found on the lines as read, before lone markers join their items.
@@ -335,6 +339,9 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
         if (PageOrdinal != 0 && Blocks.size() > BlockCountAtPageStart &&
             !_joined_across_page(Blocks, BlockCountAtPageStart)) {
             Blocks[BlockCountAtPageStart].PageBreakBefore = true;
+        }
+        for (; Counted < Blocks.size(); ++Counted) {
+            Tally.add(Blocks[Counted]);
         }
     }
     set_list_depths(Blocks, ListIndents);
