@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <windows.h>
 #include <QProcess>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -109,6 +112,72 @@ QString resolve_or_throw(const QString& Program) {
     ::_exit(127);
 }
 
+// The text of a small file under /proc, "" when it cannot be read (the process is gone).
+std::string proc_text(const char* Path) {
+    std::string Text;
+    const int File = ::open(Path, O_RDONLY | O_CLOEXEC);
+    if (File < 0) {
+        return Text;
+    }
+    char Buffer[1024];
+    ssize_t Count = 0;
+    while ((Count = ::read(File, Buffer, sizeof(Buffer))) > 0) {
+        Text.append(Buffer, static_cast<size_t>(Count));
+    }
+    ::close(File);
+    return Text;
+}
+
+// The process group and the resident pages of the process whose /proc/<pid>/stat is Stat,
+// or nothing when it does not read.
+std::optional<std::pair<long, long>> group_and_pages(const std::string& Stat) {
+    // The name in parentheses may hold blanks and parentheses: the fields follow the last ')'.
+    const size_t NameEnd = Stat.rfind(')');
+    if (NameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    // From the state (field 3): the group is field 5, the resident pages field 24.
+    std::vector<std::string> Fields;
+    size_t At = NameEnd + 1;
+    while (Fields.size() < 22 && At < Stat.size()) {
+        while (At < Stat.size() && Stat[At] == ' ') {
+            ++At;
+        }
+        const size_t End = Stat.find(' ', At);
+        Fields.push_back(Stat.substr(At, End == std::string::npos ? std::string::npos : End - At));
+        At = End == std::string::npos ? Stat.size() : End;
+    }
+    if (Fields.size() < 22) {
+        return std::nullopt;
+    }
+    return std::make_pair(std::atol(Fields[2].c_str()), std::atol(Fields[21].c_str()));
+}
+
+// The resident memory of Pid, or with IsGroup of every process in the group that Pid leads.
+qint64 resident_bytes(pid_t Pid, bool IsGroup) {
+    static const long PAGE_BYTES = ::sysconf(_SC_PAGESIZE);
+    if (!IsGroup) {
+        const auto Read = group_and_pages(proc_text(("/proc/" + std::to_string(Pid) + "/stat").c_str()));
+        return Read ? static_cast<qint64>(Read->second) * PAGE_BYTES : 0;
+    }
+    DIR* Processes = ::opendir("/proc");
+    if (Processes == nullptr) {
+        return 0;
+    }
+    qint64 Pages = 0;
+    while (const dirent* Entry = ::readdir(Processes)) {
+        if (Entry->d_name[0] < '1' || Entry->d_name[0] > '9') {
+            continue;
+        }
+        const auto Read = group_and_pages(proc_text((std::string("/proc/") + Entry->d_name + "/stat").c_str()));
+        if (Read && Read->first == Pid) {
+            Pages += Read->second;
+        }
+    }
+    ::closedir(Processes);
+    return Pages * PAGE_BYTES;
+}
+
 // Forks and execs; returns the child's pid once the exec has succeeded, or throws with the
 // exec's own error.
 pid_t start_child(const QString& Program, const QStringList& Args, const QMap<QString, QString>* Env, int StdoutFd,
@@ -172,8 +241,9 @@ std::optional<QString> find_executable(const QString& Name) {
 #ifndef Q_OS_WIN
 
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
-    return run_command(Program, Args, TimeoutSeconds,
-                       CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ShouldStop = {}});
+    return run_command(
+        Program, Args, TimeoutSeconds,
+        CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ResidentBytes = 0, .ShouldStop = {}});
 }
 
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,
@@ -209,9 +279,25 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
     bool IsTimedOut = false;
     bool IsStopped = false;
     bool IsExited = false;
+    bool IsOverMemory = false;
+    // The memory watch, at most every 50 ms: true once the command holds more than allowed.
+    auto NextWatch = std::chrono::steady_clock::now();
+    const auto is_over_memory = [&] {
+        if (Options.ResidentBytes <= 0 || std::chrono::steady_clock::now() < NextWatch) {
+            return false;
+        }
+        NextWatch = std::chrono::steady_clock::now() + std::chrono::milliseconds(POLL_MS);
+        const qint64 Held = resident_bytes(Pid, Options.IsNewSession);
+        Result.PeakResidentBytes = std::max(Result.PeakResidentBytes, Held);
+        return Held > Options.ResidentBytes;
+    };
     while (true) {
         if (is_stop_asked()) {
             IsStopped = true;
+            break;
+        }
+        if (is_over_memory()) {
+            IsOverMemory = true;
             break;
         }
         const qint64 Left = left_ms();
@@ -237,13 +323,13 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
     }
     ::close(OutputPipe[0]);
     // The output has ended: wait for the exit, still within the time and while no stop is asked.
-    while (!IsTimedOut && !IsStopped) {
+    while (!IsTimedOut && !IsStopped && !IsOverMemory) {
         int Status = 0;
         rusage Usage{};
         const pid_t Done = ::wait4(Pid, &Status, WNOHANG, &Usage);
         if (Done == Pid) {
             Result.ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-            Result.PeakResidentBytes = static_cast<qint64>(Usage.ru_maxrss) * 1024;
+            Result.PeakResidentBytes = std::max(Result.PeakResidentBytes, static_cast<qint64>(Usage.ru_maxrss) * 1024);
             IsExited = true;
             break;
         }
@@ -253,7 +339,8 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
         }
         IsStopped = is_stop_asked();
         IsTimedOut = left_ms() <= 0;
-        if (!IsStopped && !IsTimedOut) {
+        IsOverMemory = is_over_memory();
+        if (!IsStopped && !IsTimedOut && !IsOverMemory) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -261,6 +348,10 @@ CommandResult run_command(const QString& Program, const QStringList& Args, doubl
         end_child();
         if (IsStopped) {
             throw ChildProcessError(QStringLiteral("stopped"), Program + QStringLiteral(" was stopped"));
+        }
+        if (IsOverMemory) {
+            throw ChildProcessError(QStringLiteral("memory"),
+                                    Program + QStringLiteral(" held more memory than it may and was stopped"));
         }
         throw ChildProcessError(QStringLiteral("timeout"), Program + QStringLiteral(" did not finish in time"));
     }
@@ -313,8 +404,9 @@ bool wait_for_child(qint64 Pid, double TimeoutSeconds) {
 // Windows: short commands through QProcess inside the call (created, waited for and
 // destroyed on the calling thread); the server is started detached in a new process group.
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds, bool IsNewSession) {
-    return run_command(Program, Args, TimeoutSeconds,
-                       CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ShouldStop = {}});
+    return run_command(
+        Program, Args, TimeoutSeconds,
+        CommandOptions{.IsNewSession = IsNewSession, .AddressSpaceBytes = 0, .ResidentBytes = 0, .ShouldStop = {}});
 }
 
 CommandResult run_command(const QString& Program, const QStringList& Args, double TimeoutSeconds,

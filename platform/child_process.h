@@ -14,7 +14,7 @@
 // goes away); Windows uses QProcess only inside one call. Safe on any thread.
 
 // Why a child process could not be run. kind() is a short stable word for logs:
-// "not_found", "permission_denied", "timeout", "stopped" or "os_error".
+// "not_found", "permission_denied", "timeout", "stopped", "memory" or "os_error".
 class ChildProcessError : public AppError {
 public:
     ChildProcessError(const QString& Kind, const QString& Message);
@@ -28,7 +28,8 @@ struct CommandResult {
     int ExitCode = -1;  // -1 when the command ended by a signal
     QByteArray Output;  // standard output; standard error is discarded
     // The largest resident memory the command, or any process it started and waited for,
-    // reached (0 where unmeasured, as on Windows).
+    // reached (0 where unmeasured, as on Windows); with a ResidentBytes limit, at least the
+    // largest the watch saw.
     qint64 PeakResidentBytes = 0;
 };
 
@@ -40,6 +41,11 @@ struct CommandOptions {
     // The address space the command, and everything it starts, may take (RLIMIT_AS, set in
     // the child before exec); 0 for no limit. Not on Windows.
     qint64 AddressSpaceBytes = 0;
+    // The memory the command may hold: its resident memory, with that of every process of
+    // its group when it leads one, measured at least every 50 ms while it runs. Past it the
+    // command (its group) is killed and the call throws ChildProcessError("memory"); 0 for
+    // no limit. Linux only (read from /proc).
+    qint64 ResidentBytes = 0;
     // Asked at least every 50 ms while the command runs: true kills it at once and the call
     // throws ChildProcessError("stopped").
     std::function<bool()> ShouldStop;

@@ -14,6 +14,7 @@
 #include "services/import/doc/import_text_readers.h"
 #include "services/import/doc/plain_docx_writer.h"
 #include "services/import/doc/word97_reader.h"
+#include "services/package/docx_package.h"
 #include "utils/interruption.h"
 #include "utils/text_utils.h"
 
@@ -34,7 +35,15 @@ QString absolute(const QString& Path) {
     return QFileInfo(Path).absoluteFilePath();
 }
 
-// The source's items, read by its real kind; other kinds have none.
+// What a source too large for the built-in reading is told as: its own name, what it holds
+// too much of (Reason) and what to do.
+QString too_large_message(const QString& SourcePath, const QString& Reason) {
+    return QStringLiteral("\u201C%1\u201D is too large to import: %2. Split it into smaller files and import each one.")
+        .arg(QFileInfo(SourcePath).fileName(), Reason);
+}
+
+// The source's items, read by its real kind; other kinds have none. A web page past the
+// reader's bounds is refused, named (ImportFileError).
 ImportItems items_of(const QString& SourcePath, const QString& Kind) {
     if (Kind == KIND_RTF || Kind == KIND_HTML) {
         QFile File(SourcePath);
@@ -43,11 +52,42 @@ ImportItems items_of(const QString& SourcePath, const QString& Kind) {
         }
         const QByteArray Data = File.readAll();
         if (Kind == KIND_HTML) {
-            return import_text_readers::_html_items(Data);
+            try {
+                return import_text_readers::_html_items(Data);
+            } catch (const import_text_readers::HtmlTooLarge& Error) {
+                throw ImportFileTooLarge(too_large_message(SourcePath, Error.message()));
+            }
         }
         return import_text_readers::_rtf_items(Data);
     }
     return read_word97_items(SourcePath);
+}
+
+// The reference count as raw_word_count gives it, except that a stop asked of the thread
+// and a source too large for the built-in reading are thrown: no converter is started for
+// either.
+qsizetype reference_word_count(const QString& SourcePath) {
+    try {
+        const QString Kind = detect_file_kind(SourcePath);
+        if (Kind != KIND_DOC && Kind != KIND_RTF && Kind != KIND_HTML) {
+            return 0;
+        }
+        const ImportItems Items = items_of(SourcePath, Kind);
+        // A reading that still holds control words is no measure of another reader's.
+        static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
+        for (const ImportItem& Item : Items) {
+            if (Item.Text.contains(CONTROL_WORD)) {
+                return 0;
+            }
+        }
+        return item_word_count(Items);
+    } catch (const ReadInterrupted&) {
+        throw;
+    } catch (const ImportFileTooLarge&) {
+        throw;
+    } catch (const std::exception&) {
+        return 0;
+    }
 }
 
 // Where an RTF file's outermost group opens: after any byte-order mark and white space.
@@ -117,6 +157,18 @@ QString rtf_for_converters(const QString& SourcePath, const QString& Folder) {
     return Copy;
 }
 
+// A converted copy's text and word count. A copy that does not read is told without its
+// name, which is none the user ever had.
+std::pair<QString, qsizetype> text_and_words_of(const QString& Output) {
+    try {
+        return {document_text_extractor::_extract_from_docx(Output), docx_word_count(Output)};
+    } catch (const DocxPartTooLargeError&) {
+        throw AppError(QStringLiteral("the copy it wrote is too large to read"));
+    } catch (const DocxPackageError&) {
+        throw AppError(QStringLiteral("the copy it wrote could not be read"));
+    }
+}
+
 QString error_text(const std::exception& Error) {
     if (const auto* Own = dynamic_cast<const AppError*>(&Error)) {
         return Own->message();
@@ -152,23 +204,34 @@ namespace import_file_types {
 
 namespace {
 std::atomic<qint64> MEMORY_LIMIT_BYTES{CONVERTER_MEMORY_LIMIT_BYTES};
+std::atomic<int> TIME_LIMIT_S{CONVERTER_TIMEOUT_S};
 }  // namespace
 
 void _set_memory_limit_for_tests(std::optional<qint64> Bytes) {
     MEMORY_LIMIT_BYTES = Bytes.value_or(CONVERTER_MEMORY_LIMIT_BYTES);
 }
 
-void _run(const QStringList& Command, int TimeoutSeconds) {
+void _set_time_limit_for_tests(std::optional<int> Seconds) {
+    TIME_LIMIT_S = Seconds.value_or(CONVERTER_TIMEOUT_S);
+}
+
+void _run(const QStringList& Command, std::optional<int> TimeoutSeconds) {
     CommandResult Result;
     const qint64 Limit = MEMORY_LIMIT_BYTES.load();
     QThread* const Caller = QThread::currentThread();
+    const auto too_large = [Limit] {
+        return ConverterTooLarge(QStringLiteral("the file is too large for it (it needed more than %1 MB of memory)")
+                                     .arg(QLocale(QLocale::English).toString(Limit / (1024 * 1024))));
+    };
     try {
-        // A group of its own, killed whole at the time-out or a stop: LibreOffice's launcher
-        // leaves the office process running when only the launcher is killed.
-        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds,
-                             CommandOptions{.IsNewSession = true, .AddressSpaceBytes = Limit, .ShouldStop = [Caller] {
-                                                return Caller->isInterruptionRequested();
-                                            }});
+        // A group of its own, killed whole at the time-out, a stop or past its memory:
+        // LibreOffice's launcher leaves the office process running when only the launcher
+        // is killed.
+        Result = run_command(Command.value(0), Command.mid(1), TimeoutSeconds.value_or(TIME_LIMIT_S.load()),
+                             CommandOptions{.IsNewSession = true,
+                                            .AddressSpaceBytes = std::max(Limit, CONVERTER_ADDRESS_SPACE_BYTES),
+                                            .ResidentBytes = Limit,
+                                            .ShouldStop = [Caller] { return Caller->isInterruptionRequested(); }});
     } catch (const ChildProcessError& Error) {
         if (Error.kind() == u"timeout") {
             throw ConverterTimeout(Error.message());
@@ -176,11 +239,13 @@ void _run(const QStringList& Command, int TimeoutSeconds) {
         if (Error.kind() == u"stopped") {
             throw ReadInterrupted(QStringLiteral("The read was stopped."));
         }
+        if (Error.kind() == u"memory") {
+            throw too_large();
+        }
         throw;
     }
     if (Result.ExitCode != 0 && Result.PeakResidentBytes * 2 >= Limit) {
-        throw ConverterTooLarge(QStringLiteral("the file is too large for it (it needed more than %1 MB of memory)")
-                                    .arg(QLocale(QLocale::English).toString(Limit / (1024 * 1024))));
+        throw too_large();
     }
     if (Result.ExitCode != 0) {
         throw AppError(QStringLiteral("Command '%1' returned non-zero exit status %2.")
@@ -292,20 +357,8 @@ qsizetype docx_word_count(const QString& DocxPath) {
 
 qsizetype raw_word_count(const QString& SourcePath) {
     try {
-        const QString Kind = detect_file_kind(SourcePath);
-        if (Kind != KIND_DOC && Kind != KIND_RTF && Kind != KIND_HTML) {
-            return 0;
-        }
-        const ImportItems Items = items_of(SourcePath, Kind);
-        // A reading that still holds control words is no measure of another reader's.
-        static const QRegularExpression CONTROL_WORD(QStringLiteral(R"(\\[a-z]{1,32}-?\d*)"));
-        for (const ImportItem& Item : Items) {
-            if (Item.Text.contains(CONTROL_WORD)) {
-                return 0;
-            }
-        }
-        return item_word_count(Items);
-    } catch (const std::exception&) {
+        return reference_word_count(SourcePath);
+    } catch (const ImportFileTooLarge&) {
         return 0;
     }
 }
@@ -322,7 +375,8 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
         }
         Work = Made->path();
     }
-    const qsizetype ReferenceWords = raw_word_count(SourcePath);
+    // A source too large for the built-in reading is refused before any converter runs.
+    const qsizetype ReferenceWords = reference_word_count(SourcePath);
     const bool IsRtf = detect_file_kind(SourcePath) == KIND_RTF;
     // The notes name the file by what it is: an RTF file is no .doc, whatever its name.
     const QString KindName = IsRtf ? QStringLiteral("RTF") : QStringLiteral(".doc");
@@ -346,11 +400,10 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             if (!QFileInfo::exists(Output)) {
                 throw AppError(QStringLiteral("no output written"));
             }
-            const QString Text = document_text_extractor::_extract_from_docx(Output);
+            const auto [Text, Words] = text_and_words_of(Output);
             if (IsRtf && Text.contains(QStringLiteral("{\\rtf"))) {
                 throw AppError(QStringLiteral("read the RTF file as plain text"));
             }
-            const qsizetype Words = docx_word_count(Output);
             if (ReferenceWords != 0 &&
                 std::abs(double(Words - ReferenceWords)) > CONVERSION_WORD_TOLERANCE * double(ReferenceWords)) {
                 throw AppError(QStringLiteral("word count %1 vs %2").arg(Words).arg(ReferenceWords));
@@ -363,8 +416,12 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
         } catch (const ReadInterrupted&) {
             throw;
+        } catch (const ImportFileError& Refusal) {
+            // The file itself is refused, with advice of its own: told alone.
+            throw ImportFileError(Refusal.message());
         } catch (const ConverterTimeout&) {
-            Failures.append(Name + QStringLiteral(": timed out"));
+            Failures.append(Name + QStringLiteral(": the file is too slow for it (it took more than %1 seconds)")
+                                       .arg(import_file_types::TIME_LIMIT_S.load()));
         } catch (const std::exception& Error) {
             Failures.append(Name + QStringLiteral(": ") + error_text(Error));
         }

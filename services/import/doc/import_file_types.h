@@ -14,12 +14,16 @@
 #include "services/import/base/import_file_kind.h"
 #include "utils/app_error.h"
 
-// The longest an outside converter may run, in seconds; then it is killed.
+// The longest an outside converter may run, in seconds; then it is killed and the file is
+// too slow for it.
 inline constexpr int CONVERTER_TIMEOUT_S = 60;
-// The address space an outside converter, with everything it starts, may take. A converter
-// that fails after its memory reached half of it is taken to have run into it: the file is
-// too large for it.
-inline constexpr qint64 CONVERTER_MEMORY_LIMIT_BYTES = 3LL * 1024 * 1024 * 1024;
+// The memory an outside converter, with everything it starts, may hold; past it it is
+// killed and the file is too large for it. One that fails after reaching half of it is
+// taken to have run out of it as well.
+inline constexpr qint64 CONVERTER_MEMORY_LIMIT_BYTES = 1024LL * 1024 * 1024;
+// The address space it may reserve, a last stop above its memory: LibreOffice reserves far
+// more than it uses.
+inline constexpr qint64 CONVERTER_ADDRESS_SPACE_BYTES = 3LL * 1024 * 1024 * 1024;
 // How far a converted file's word count may stray from the source's, as a fraction of it.
 inline constexpr double CONVERSION_WORD_TOLERANCE = 0.1;
 
@@ -35,7 +39,8 @@ struct ConversionResult {
     std::shared_ptr<const QTemporaryDir> MadeFolder{};
 };
 
-// A converter still running at its time-out; it was killed.
+// A converter still running at its time-out; it was killed. The conversion tells it as
+// the file being too slow for that converter.
 class ConverterTimeout : public AppError {
 public:
     using AppError::AppError;
@@ -45,6 +50,13 @@ public:
 class ConverterTooLarge : public AppError {
 public:
     using AppError::AppError;
+};
+
+// A source too large for the built-in reading (a web page past its bounds), refused in
+// words that name it.
+class ImportFileTooLarge : public ImportFileError {
+public:
+    using ImportFileError::ImportFileError;
 };
 
 // One way of turning a .doc file into a DOCX file. Converters hold no state.
@@ -121,8 +133,11 @@ public:
 // chain when null) whose output opens as a DOCX with about the source's word count. The
 // converters write under WorkDir, which is left in place; when WorkDir is empty, under a new
 // private "tm_doc_" folder in the system's temporary folder that the result's MadeFolder
-// holds, and that a failed conversion removes at once. Throws ImportFileError naming every converter's
-// failure when none succeeds; a folder that cannot be made fails as it was raised.
+// holds, and that a failed conversion removes at once. Throws ImportFileError naming every
+// converter's failure when none succeeds, or, when the file itself is refused (too large for
+// the built-in reading, password-protected, nested too deep), that refusal alone, with its
+// own advice; ReadInterrupted when the thread is asked to stop, before a converter starts
+// too. A folder that cannot be made fails as it was raised.
 ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain = nullptr,
                                      const QString& WorkDir = QString());
 
@@ -132,20 +147,24 @@ qsizetype docx_word_count(const QString& DocxPath);
 
 // The words of the source read without any converter, by its real kind (old Word, RTF or
 // HTML); 0 for another kind or when it cannot be read, which turns the word-count test off.
+// A read whose thread is asked to stop throws ReadInterrupted.
 qsizetype raw_word_count(const QString& SourcePath);
 
 namespace import_file_types {
 
 // Runs Command (program first, found on PATH, then its arguments) within the converters'
-// memory limit and waits; a program still running after TimeoutSeconds is killed with
-// every process it started (ConverterTimeout), and so is one whose thread is asked to stop
-// (QThread::requestInterruption; ReadInterrupted). One that fails after running into its
-// memory limit throws ConverterTooLarge; another non-zero exit status throws an error
-// naming the command and the status; a program that cannot start throws the system's
-// failure.
-void _run(const QStringList& Command, int TimeoutSeconds = CONVERTER_TIMEOUT_S);
+// memory limit and waits; a program still running after TimeoutSeconds (the converters'
+// time limit when none is given) is killed with every process it started
+// (ConverterTimeout), and so is one whose thread is asked to stop
+// (QThread::requestInterruption; ReadInterrupted). One that holds more memory than the
+// limit is killed with everything it started, and one that fails after reaching half of it
+// throws ConverterTooLarge too; another non-zero exit status throws an error naming the
+// command and the status; a program that cannot start throws the system's failure.
+void _run(const QStringList& Command, std::optional<int> TimeoutSeconds = std::nullopt);
 
 // Sets the converters' memory limit; std::nullopt puts CONVERTER_MEMORY_LIMIT_BYTES back.
 void _set_memory_limit_for_tests(std::optional<qint64> Bytes);
+// Sets the converters' time limit in seconds; std::nullopt puts CONVERTER_TIMEOUT_S back.
+void _set_time_limit_for_tests(std::optional<int> Seconds);
 
 }  // namespace import_file_types

@@ -3,13 +3,16 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <memory>
 
+#include "services/import/base/import_file_kind.h"
 #include "services/import/doc/word97_reader.h"
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
+#include "utils/interruption.h"
 #include "utils/text_utils.h"
 
 namespace import_text_readers {
@@ -238,6 +241,70 @@ QString with_escapes_decoded(const QString& Text) {
 struct XmlDocFree {
     void operator()(xmlDoc* Doc) const { xmlFreeDoc(Doc); }
 };
+
+// How far the parser of a web page has come: the elements and attributes it has built, and
+// why it was stopped.
+struct HtmlParseWatch {
+    startElementSAXFunc Build = nullptr;  // the parser's own step that builds an element
+    qsizetype Nodes = 0;
+    bool IsTooLarge = false;
+    bool IsInterrupted = false;
+};
+
+// How often a long walk asks whether its thread is to stop.
+constexpr qsizetype INTERRUPTION_STRIDE = 4096;
+
+// The parser's step for an opening tag: counts the element and its attributes before it is
+// built, and stops the parser past MAX_HTML_NODES or when the thread is asked to stop.
+void watched_start_element(void* Context, const xmlChar* Name, const xmlChar** Attributes) {
+    auto* Parser = static_cast<htmlParserCtxtPtr>(Context);
+    auto* Watch = static_cast<HtmlParseWatch*>(Parser->_private);
+    qsizetype Count = 1;
+    for (const xmlChar** At = Attributes; At != nullptr && *At != nullptr; At += 2) {
+        ++Count;
+    }
+    const qsizetype Before = Watch->Nodes;
+    Watch->Nodes += Count;
+    if (Watch->Nodes > import_text_readers::MAX_HTML_NODES) {
+        Watch->IsTooLarge = true;
+    } else if (Before / INTERRUPTION_STRIDE != Watch->Nodes / INTERRUPTION_STRIDE &&
+               QThread::currentThread()->isInterruptionRequested()) {
+        Watch->IsInterrupted = true;
+    }
+    if (Watch->IsTooLarge || Watch->IsInterrupted) {
+        xmlStopParser(Parser);
+        return;
+    }
+    Watch->Build(Context, Name, Attributes);
+}
+
+QString more_than(qsizetype Count) {
+    return QLocale(QLocale::English).toString(Count);
+}
+
+// Whether a tag of the page holds more than MAX_HTML_TAG_ATTRIBUTES attributes: its '='
+// signs outside quoted values, from its '<' to its '>'. Linear, before the parser, whose
+// check for repeated attributes takes the square of their number.
+bool has_overfull_tag(QByteArrayView Page) {
+    bool IsInTag = false;
+    char Quote = 0;
+    qsizetype Attributes = 0;
+    for (const char C : Page) {
+        if (!IsInTag) {
+            IsInTag = C == '<';
+            Attributes = 0;
+        } else if (Quote != 0) {
+            Quote = C == Quote ? 0 : Quote;
+        } else if (C == '"' || C == '\'') {
+            Quote = C;
+        } else if (C == '>') {
+            IsInTag = false;
+        } else if (C == '=' && ++Attributes > import_text_readers::MAX_HTML_TAG_ATTRIBUTES) {
+            return true;
+        }
+    }
+    return false;
+}
 
 QString content_of(xmlNodePtr Node) {
     xmlChar* Content = xmlNodeGetContent(Node);
@@ -555,21 +622,45 @@ ImportItems _rtf_items(const QByteArray& Data) {
 }
 
 ImportItems _html_items(const QByteArray& Data) {
-    const QByteArray Source = with_numeric_references(QString::fromLatin1(Data)).toLatin1();
+    // The page's bytes with numeric references resolved; the wide copies go before it is parsed.
+    QByteArray Source;
+    {
+        const QString Resolved = with_numeric_references(QString::fromLatin1(Data));
+        Source = Resolved.toLatin1();
+    }
     const std::unique_ptr<htmlParserCtxt, decltype(&htmlFreeParserCtxt)> Parser(htmlNewParserCtxt(),
                                                                                 &htmlFreeParserCtxt);
     if (!Parser) {
         throw AppError(QStringLiteral("The web page reader could not start."));
     }
+    if (has_overfull_tag(Source)) {
+        throw HtmlTooLarge(
+            QStringLiteral("a tag of its page holds more than %1 attributes").arg(more_than(MAX_HTML_TAG_ATTRIBUTES)));
+    }
+    // The page is bounded while it is built: a tree of every element of a page of millions
+    // takes gigabytes before a single item is counted.
+    HtmlParseWatch Watch{Parser->sax->startElement};
+    Parser->sax->startElement = &watched_start_element;
+    Parser->_private = &Watch;
     const std::unique_ptr<xmlDoc, XmlDocFree> Document(
         htmlCtxtReadMemory(Parser.get(), Source.constData(), int(qMin<qsizetype>(Source.size(), INT_MAX)), nullptr,
                            nullptr, HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
+    if (Watch.IsInterrupted) {
+        throw ReadInterrupted(QStringLiteral("The read was stopped."));
+    }
+    if (Watch.IsTooLarge) {
+        throw HtmlTooLarge(
+            QStringLiteral("its page holds more than %1 elements and attributes").arg(more_than(MAX_HTML_NODES)));
+    }
     // The reader stops at elements nested deeper than it builds (the parser's own depth
     // cap): the text below that is cut off, which is said as such.
     const bool IsCut = Parser->errNo == XML_ERR_INTERNAL_ERROR;
     xmlNodePtr Root = Document ? xmlDocGetRootElement(Document.get()) : nullptr;
     if (Root == nullptr) {
-        throw AppError(IsCut ? HTML_TOO_DEEP_MESSAGE : QStringLiteral("The web page holds no content."));
+        if (IsCut) {
+            throw ImportFileError(HTML_TOO_DEEP_MESSAGE);
+        }
+        throw AppError(QStringLiteral("The web page holds no content."));
     }
     // Nested lists repeat their text in every enclosing item; a page built to multiply it
     // is refused before the items outgrow it.
@@ -582,7 +673,19 @@ ImportItems _html_items(const QByteArray& Data) {
         }
     };
     ImportItems Items;
+    qsizetype ItemCount = 0;
+    const auto count_item = [&](qsizetype Count) {
+        ItemCount += Count;
+        if (ItemCount > MAX_HTML_ITEMS) {
+            throw HtmlTooLarge(QStringLiteral("its page holds more than %1 paragraphs, list items and table rows")
+                                   .arg(more_than(MAX_HTML_ITEMS)));
+        }
+    };
+    qsizetype Walked = 0;
     for (xmlNodePtr Node = Root; Node != nullptr; Node = next_in(Node, Root)) {
+        if (++Walked % INTERRUPTION_STRIDE == 0) {
+            throw_if_interrupted();
+        }
         if (Node->type != XML_ELEMENT_NODE) {
             continue;
         }
@@ -597,9 +700,11 @@ ImportItems _html_items(const QByteArray& Data) {
                     Hold(Cells.last().size());
                 }
                 if (!Cells.isEmpty()) {
+                    count_item(1);
                     Rows.append(Cells);
                 }
             }
+            count_item(1);
             Items.append(ImportItem::table(Rows));
             continue;
         }
@@ -611,12 +716,13 @@ ImportItems _html_items(const QByteArray& Data) {
             continue;
         }
         Hold(Text.size());
+        count_item(1);
         const QString Unescaped = decode_html_entities(Text);
         Items.append(IsHeading ? ImportItem::heading(Tag.at(1) - '0', Unescaped) : ImportItem::paragraph(Unescaped));
     }
     // Text above the cut is not all of the page: landing it would drop the rest unsaid.
     if (IsCut) {
-        throw AppError(HTML_TOO_DEEP_MESSAGE);
+        throw ImportFileError(HTML_TOO_DEEP_MESSAGE);
     }
     return Items;
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "services/import/base/import_items.h"
+#include "services/import/base/proposal_import_records.h"
 
 namespace import_text_readers {
 
@@ -21,10 +22,28 @@ ImportItems _rtf_items(const QByteArray& Data);
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;
 
+// The most elements and attributes a web page may hold: the parser stops at the next one.
+// A real page of MAX_HTML_ITEMS paragraphs, as Word saves it, holds a few times as many.
+inline constexpr qsizetype MAX_HTML_NODES = 250000;
+// The most attributes one tag may hold: the parser compares each with all before it.
+inline constexpr qsizetype MAX_HTML_TAG_ATTRIBUTES = 10000;
+// The most items (paragraphs, headings, list items, and each table's rows) a web page may
+// give: as many blocks as one import may bring.
+inline constexpr qsizetype MAX_HTML_ITEMS = MAX_IMPORT_BLOCKS;
+
+// A web page larger than the reader takes (MAX_HTML_NODES, MAX_HTML_TAG_ATTRIBUTES or
+// MAX_HTML_ITEMS). Its message
+// says what it holds too much of, without a name or advice: "its page holds more than …".
+class HtmlTooLarge : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // The headings, paragraphs, list items and tables of a web page. Throws AppError when the
-// parser finds no content, HTML_TOO_DEEP_MESSAGE when any of its text lies deeper than the
+// parser finds no content, ImportFileError with HTML_TOO_DEEP_MESSAGE when any of its text lies deeper than the
 // parser builds (what is above would land without it), or when the items would hold over
-// four times the page's text.
+// four times the page's text; HtmlTooLarge past its bounds, and ReadInterrupted when the
+// thread is asked to stop, which it checks while it parses and while it walks the page.
 ImportItems _html_items(const QByteArray& Data);
 
 }  // namespace import_text_readers

@@ -172,7 +172,7 @@ TEST(WordCountGate, ConvertersAreHeldToTheSourcesCount) {
     };
     for (const Case& Item : {Case{900, ""}, Case{1100, ""}, Case{899, "Counting: word count 899 vs 1000"},
                              Case{1101, "Counting: word count 1101 vs 1000"}, Case{0, "Counting: no output written"},
-                             Case{-1, "Counting: timed out"}}) {
+                             Case{-1, "Counting: the file is too slow for it (it took more than 60 seconds)"}}) {
         const DocConverterChain Chain = {std::make_shared<CountingConverter>(Item.Words)};
         const QString Work = Folder.filePath(QStringLiteral("work%1").arg(Item.Words));
         if (Item.Failure.isEmpty()) {

@@ -7,20 +7,23 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <optional>
 
 #include "services/exporters/docx_exporter.h"
 #include "services/import/doc/import_file_types.h"
+#include "services/import/doc/import_text_readers.h"
 #include "services/import/doc/plain_docx_writer.h"
 #include "services/package/docx_package.h"
 #include "tests/support/temp_home.h"
+#include "utils/interruption.h"
 
 namespace {
 
 // A converter whose every step is scripted.
 class ScriptedConverter : public DocConverter {
 public:
-    enum class Outcome { WritesDocx, WritesNothing, TimesOut, Fails };
+    enum class Outcome { WritesDocx, WritesNothing, WritesGarbage, TimesOut, Fails };
     ScriptedConverter(QString Name, Outcome Result, bool IsHighFidelity = true)
         : _name(std::move(Name)), _outcome(Result), _is_high_fidelity(IsHighFidelity) {}
     QString name() const override { return _name; }
@@ -34,6 +37,9 @@ public:
                 DocxPackage::from_folder(blank_docx_folder()).save(Output);
                 break;
             case Outcome::WritesNothing:
+                break;
+            case Outcome::WritesGarbage:
+                write_test_file(Output, "no Word file");
                 break;
             case Outcome::TimesOut:
                 throw ConverterTimeout(QStringLiteral("too slow"));
@@ -66,15 +72,18 @@ TEST(DocConversion, EveryFailureIsNamedInChainOrder) {
     const QString Source = Folder.filePath("call.doc");
     const DocConverterChain Chain = {std::make_shared<ScriptedConverter>("Slow (one)", Outcome::TimesOut),
                                      std::make_shared<ScriptedConverter>("Empty", Outcome::WritesNothing),
+                                     std::make_shared<ScriptedConverter>("Garbled", Outcome::WritesGarbage),
                                      std::make_shared<ScriptedConverter>("Broken", Outcome::Fails)};
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
-              "This .doc file could not be converted (Slow (one): timed out; Empty: no output written; Broken: exit "
-              "status 3). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+              "This .doc file could not be converted (Slow (one): the file is too slow for it (it took more than 60 "
+              "seconds); Empty: no output written; Garbled: the copy it wrote could not be read; Broken: exit status "
+              "3). Open it in Word or LibreOffice, save it as "
+              ".docx or PDF, and import that copy.");
     EXPECT_EQ(failure_of({}, Source, Folder.filePath("work")),
               "This .doc file could not be converted (). Open it in Word or LibreOffice, save it as .docx or PDF, and "
               "import that copy.");
     // Each converter wrote into a folder of its first word, and the folders stay.
-    for (const char* Attempt : {"slow", "empty", "broken"}) {
+    for (const char* Attempt : {"slow", "empty", "garbled", "broken"}) {
         EXPECT_TRUE(QDir(Folder.filePath(QStringLiteral("work/") + Attempt)).exists()) << Attempt;
     }
 }
@@ -243,27 +252,50 @@ bool is_running(qint64 Pid) {
 
 }  // namespace
 
-// The converter runs under an address-space limit set before it starts: one that runs into
-// it (a stand-in that keeps allocating, as LibreOffice does on a hostile file) is told as
-// too large, and the next converter is tried.
-TEST(DocConversion, AConverterRunsWithinAMemoryLimitAndIsToldAsTooLarge) {
+// The converter's memory is watched while it runs, with every process it starts: one that
+// holds more than the bound (a stand-in whose office process keeps taking memory and, as
+// LibreOffice does when it runs out, ends without a word and without output) is killed and
+// told as too large, never as "no output written".
+TEST(DocConversion, AConverterPastItsMemoryIsKilledAndToldAsTooLarge) {
     TemporaryHome Home;
     QTemporaryDir Folder;
-    fake_soffice(Home, Folder.path(),
-                 "#!/usr/bin/python3\n"
-                 "import sys\n"
-                 "held = []\n"
-                 "for step in range(64):\n"  // 1 GB at most, in touched pieces of 16 MB
-                 "    held.append(bytearray(16 * 1024 * 1024))\n"
-                 "sys.exit(1)\n");
-    import_file_types::_set_memory_limit_for_tests(384LL * 1024 * 1024);
+    const QString Office = Folder.filePath("office.py");
+    write_test_file(Office,
+                    "import time\n"
+                    "held = []\n"
+                    "try:\n"
+                    "    for step in range(48):\n"  // 768 MB at most, in written pieces of 16 MB
+                    "        held.append(b'x' * (16 * 1024 * 1024))\n"
+                    "except MemoryError:\n"
+                    "    pass\n");
+    fake_soffice(Home, Folder.path(), "#!/bin/sh\n/usr/bin/python3 '" + Office.toUtf8() + "'\nexit 0\n");
+    import_file_types::_set_memory_limit_for_tests(256LL * 1024 * 1024);
     const auto Restore = qScopeGuard([] { import_file_types::_set_memory_limit_for_tests(std::nullopt); });
     const QString Source = Folder.filePath("call.doc");
     write_test_file(Source, "not really a Word file");
     const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
               "This .doc file could not be converted (LibreOffice: the file is too large for it (it needed more than "
-              "384 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+              "256 MB of memory)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+}
+
+// A converter still running at its time limit is killed, and the file is told as too slow
+// for it.
+TEST(DocConversion, AConverterPastItsTimeIsToldAsTooSlow) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    fake_soffice(Home, Folder.path(), "#!/bin/sh\nsleep 30\n");
+    import_file_types::_set_time_limit_for_tests(2);
+    const auto Restore = qScopeGuard([] { import_file_types::_set_time_limit_for_tests(std::nullopt); });
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, "not really a Word file");
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>()};
+    QElapsedTimer Took;
+    Took.start();
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              "This .doc file could not be converted (LibreOffice: the file is too slow for it (it took more than 2 "
+              "seconds)). Open it in Word or LibreOffice, save it as .docx or PDF, and import that copy.");
+    EXPECT_LT(Took.elapsed(), 15000);
 }
 
 // A read asked to stop ends the converter at once, with everything it started: nothing of
@@ -338,3 +370,110 @@ TEST(DocConversion, WordsOfParagraphsAndGridCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for LibreOffice that only leaves Marker behind: whether a converter was started.
+QString marking_soffice(TemporaryHome& Home, const QTemporaryDir& Folder) {
+    const QString Marker = Folder.filePath("soffice-ran");
+    fake_soffice(Home, Folder.path(), "#!/bin/sh\ntouch '" + Marker.toUtf8() + "'\n");
+    return Marker;
+}
+
+QByteArray page_of(const QByteArray& Body) {
+    return "<html><body>" + Body + "</body></html>";
+}
+
+// Count attributes of different names, as one tag's.
+QByteArray attributes(int Count) {
+    QByteArray Out;
+    for (int Index = 0; Index < Count; ++Index) {
+        Out += "a" + QByteArray::number(Index) + "='" + QByteArray::number(Index) + "' ";
+    }
+    return Out;
+}
+
+}  // namespace
+
+// A web page saved as .doc that holds more than the built-in reading takes is refused in
+// the file's own name, at once: no converter is started for it and nothing is written.
+TEST(DocConversion, AWebPageBeyondTheReadersBoundsIsRefusedInItsOwnName) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Marker = marking_soffice(Home, Folder);
+    const QString Items = "its page holds more than 22,000 paragraphs, list items and table rows";
+    struct Case {
+        const char* Name;
+        QByteArray Page;
+        QString Reason;
+    };
+    const std::vector<Case> Cases = {
+        {"list items", page_of("<ul>" + QByteArray("<li>item of the list</li>\n").repeated(30000) + "</ul>"), Items},
+        {"table rows", page_of("<table>" + QByteArray("<tr><td>a</td><td>b</td></tr>\n").repeated(30000) + "</table>"),
+         Items},
+        {"elements of one paragraph", page_of("<p>" + QByteArray("<b>w</b> ").repeated(300000) + "</p>"),
+         "its page holds more than 250,000 elements and attributes"},
+        {"attributes of many tags",
+         page_of(QByteArray("<p a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k=11>w</p>").repeated(25000)),
+         "its page holds more than 250,000 elements and attributes"},
+        {"attributes of one tag", page_of("<p " + attributes(20000) + ">words</p>"),
+         "a tag of its page holds more than 10,000 attributes"},
+    };
+    for (const Case& Item : Cases) {
+        const QString Source = Folder.filePath("grant call.doc");
+        write_test_file(Source, Item.Page);
+        QElapsedTimer Took;
+        Took.start();
+        EXPECT_EQ(failure_of({std::make_shared<LibreOfficeConverter>(), std::make_shared<BuiltInDocReader>()}, Source,
+                             Folder.filePath("work")),
+                  QString::fromUtf8("\u201Cgrant call.doc\u201D is too large to import: ") + Item.Reason +
+                      ". Split it into smaller files and import each one.")
+            << Item.Name;
+        EXPECT_LT(Took.elapsed(), 15000) << Item.Name;
+        EXPECT_FALSE(QFileInfo::exists(Marker)) << Item.Name;
+        EXPECT_FALSE(QFileInfo::exists(Folder.filePath("work/built-in/grant call.docx"))) << Item.Name;
+    }
+}
+
+// A file the built-in reader refuses with advice of its own (a page nested deeper than it
+// reads) is told in that one message: not inside the list of converters' failures, whose
+// advice would follow it.
+TEST(DocConversion, ARefusalWithItsOwnAdviceIsToldAlone) {
+    QTemporaryDir Folder;
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, page_of("<p>Above</p>" + QByteArray("<div>").repeated(5000) + "<p>Deep</p>"));
+    EXPECT_EQ(failure_of(
+                  {std::make_shared<ScriptedConverter>("Broken", Outcome::Fails), std::make_shared<BuiltInDocReader>()},
+                  Source, Folder.filePath("work")),
+              import_text_readers::HTML_TOO_DEEP_MESSAGE);
+}
+
+// A read asked to stop ends in the built-in reading of a web page: in the reference count
+// read before any converter, and in the built-in reader itself.
+TEST(DocConversion, StoppingTheReadEndsTheBuiltInReadingOfAWebPage) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    Home.set_env("PATH", Folder.path().toUtf8());
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, page_of(QByteArray("<p>A paragraph of the call.</p>\n").repeated(10000)));
+    const auto stopped_read = [&](const std::function<void()>& Read) {
+        QString Message = "read to the end";
+        QThread* Thread = QThread::create([&] {
+            QThread::currentThread()->requestInterruption();
+            try {
+                Read();
+            } catch (const ReadInterrupted& Error) {
+                Message = Error.message();
+            } catch (const AppError& Error) {
+                Message = Error.message();
+            }
+        });
+        Thread->start();
+        Thread->wait();
+        delete Thread;
+        return Message;
+    };
+    EXPECT_EQ(stopped_read([&] { convert_doc_to_docx(Source, nullptr, Folder.filePath("work")); }),
+              "The read was stopped.");
+    EXPECT_EQ(stopped_read([&] { BuiltInDocReader().convert(Source, Folder.path()); }), "The read was stopped.");
+}

@@ -176,4 +176,14 @@ TEST(HtmlItems, TextDeeperThanTheReaderBuildsIsToldAsCut) {
     EXPECT_EQ(_html_items(nested(100)).size(), 1);
 }
 
+// A page gives at most as many items as one import may bring: one more is refused, never
+// read to the end.
+TEST(HtmlItems, APageOfMoreItemsThanAnImportTakesIsRefused) {
+    const auto list_of = [](qsizetype Count) {
+        return "<html><body><ul>" + QByteArray("<li>item</li>").repeated(Count) + "</ul></body></html>";
+    };
+    EXPECT_EQ(_html_items(list_of(MAX_HTML_ITEMS)).size(), MAX_HTML_ITEMS);
+    EXPECT_THROW(_html_items(list_of(MAX_HTML_ITEMS + 1)), HtmlTooLarge);
+}
+
 }  // namespace
