@@ -56,8 +56,13 @@ for Target in "${Targets[@]}"; do
     Corpus="build-fuzz/corpus/$Target"
   fi
   mkdir -p "$Corpus"
+  # The Word targets mutate with the words of WordprocessingML too.
+  Dictionary=()
+  case "$Target" in
+    docx_import | docx_parts) Dictionary=(-dict=fuzz/dictionaries/wordprocessingml.dict) ;;
+  esac
   echo "fuzz_$Target: ${Seconds} s"
-  if ! "build-fuzz/fuzz/fuzz_$Target" "$Corpus" "fuzz/seeds/$Target" "${Seed[@]}" \
+  if ! "build-fuzz/fuzz/fuzz_$Target" "$Corpus" "fuzz/seeds/$Target" "${Seed[@]}" "${Dictionary[@]}" \
     -max_total_time="$Seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/fuzz_$Target-"; then
     Failed+=("$Target")
