@@ -1025,7 +1025,15 @@ QString QwenTextProvider::rewrite(const QString& Text, const QString& Mode,
         log_ai_error(QStringLiteral("rewrite_rejected_numbers_changed:") + Mode);
         return Refused(QStringLiteral("its rewrite changed the passage\u2019s numbers"));
     }
-    return polished(Candidate, Preferences);
+    // A figure the rewrite adds in words ("forty percent") is checked as a section draft's
+    // are: the passage and the writer's facts approve it, nothing else does.
+    const auto [Marked, Unconfirmed] = mark_unapproved_figures(Candidate, Preferences.value_or(AIWritingPreferences()),
+                                                               QStringList{Source} << document_texts());
+    set_figures_to_confirm(Unconfirmed);
+    if (Unconfirmed > 0) {
+        log_ai_error(QStringLiteral("unapproved_figures[%1]:rewrite:").arg(Unconfirmed) + Mode);
+    }
+    return polished(Marked, Preferences);
 }
 
 // ---- The factory -----------------------------------------------------------------------

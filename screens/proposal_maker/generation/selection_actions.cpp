@@ -18,6 +18,7 @@
 #include "services/ai/ai_text_provider.h"
 #include "services/ai/selection_expand.h"
 #include "services/profile/import_section_map.h"
+#include "services/profile/ngo_profile_ai.h"
 #include "services/quality/import_fact_check.h"
 #include "utils/clock.h"
 #include "utils/text_utils.h"
@@ -164,6 +165,13 @@ void SelectionActions::on_selection_action_requested(const QString& ActionKey) {
     {
         const QTextBlock Block = Cursor.document()->findBlock(Cursor.selectionStart());
         Rewrite->set_text_before(Block.text().left(Cursor.selectionStart() - Block.position()));
+    }
+    {
+        // The facts a rewrite's figures are checked against, read on the thread that owns them.
+        const std::optional<GrantCall> Call = _document.Open.grant_call();
+        QStringList Facts = known_figure_texts(_document.Open.profile(), Call ? &*Call : nullptr);
+        Facts << _document.Open.text().toPlainText();
+        Rewrite->set_fact_texts(Facts);
     }
     if (ActionKey == QLatin1String("expand")) {
         // The facts are read here, on the thread that owns the records; the worker only

@@ -120,6 +120,7 @@ QString SelectionRewriteCall::run() {
             }
             Result = ExpandProvider(CompleteFn, _facts, _allowed).rewrite(_text, _mode, _preferences);
         } else {
+            Provider->set_document_texts(_fact_texts);
             Result = Provider->rewrite(_text, _mode, _preferences);
             if (!Result.isEmpty()) {
                 Result = fit_rewrite_to_passage(_text, Result, _text_before);

@@ -49,6 +49,9 @@ public:
 
     // What Expand may state; set before the run.
     void set_expand_facts(FactList Facts, std::shared_ptr<const AllowedFacts> Allowed);
+    // The writer's facts (profile, call, the proposal's text) that approve a figure of a
+    // rewrite; set before the run.
+    void set_fact_texts(QStringList Texts) { _fact_texts = std::move(Texts); }
     // The paragraph's text before the selection; set before the run.
     void set_text_before(QString Text) { _text_before = std::move(Text); }
     // The result, empty when nothing came back or the provider failed. Worker thread.
@@ -64,6 +67,7 @@ private:
     QString _text;
     QString _mode;
     QString _text_before;
+    QStringList _fact_texts;
     std::optional<AIWritingPreferences> _preferences;
     FactList _facts;
     std::shared_ptr<const AllowedFacts> _allowed;

@@ -175,3 +175,29 @@ TEST(RewriteCleanUp, NumericFingerprints) {
     EXPECT_EQ(numeric_fingerprint(QStringLiteral("20 then 100, then 3.5")),
               (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("3.5")}));
 }
+
+// A figure the rewrite adds, in words or digits, goes through the same check as a section
+// draft's: marked to confirm unless the passage or the writer's facts state it.
+TEST_F(SelectionRewrite, AFigureTheRewriteAddsIsMarkedToConfirmUnlessAFactStatesIt) {
+    const QString Source = QStringLiteral("Many of the children in our clubs now study science every week.");
+    const QString Reply = QStringLiteral("Forty percent of the children in our clubs now study science every week.");
+    const struct {
+        const char* Name;
+        QStringList Facts;
+        QString Expected;
+        int FiguresToConfirm;
+    } Cases[] = {
+        {"no fact states it",
+         {},
+         QStringLiteral("[confirm: Forty percent] of the children in our clubs now study "
+                        "science every week."),
+         1},
+        {"the writer's facts state it", {QStringLiteral("40% of the children study science.")}, Reply, 0},
+    };
+    for (const auto& Row : Cases) {
+        Server.set_chat_text(Reply);
+        Provider.set_document_texts(Row.Facts);
+        EXPECT_EQ(rewrite(Source), polish_wording(Row.Expected)) << Row.Name;
+        EXPECT_EQ(Provider.figures_to_confirm(), Row.FiguresToConfirm) << Row.Name;
+    }
+}
