@@ -13,6 +13,7 @@
 #include "platform/background.h"
 #include "services/eligibility/eligibility_check.h"
 #include "services/grant_call/grant_call_extractor.h"
+#include "services/import/doc/document_text_extractor.h"
 #include "storage/repositories/grant_call_repository.h"
 #include "storage/repositories/ngo_profile_repository.h"
 
@@ -55,9 +56,9 @@ inline constexpr CategoryColorsView CATEGORY_COLORS{};
 extern const QMap<QString, QString> CATEGORY_BULLETS;
 inline const QString UNTITLED_CALL_LABEL = QStringLiteral("Untitled call");
 inline constexpr int KEY_POINTS_DEBOUNCE_MS = 120;
-// The most text a call's extraction takes, in characters (about 150 full pages): the
-// fields of a call are in its first pages, and more text only keeps the worker busy.
-inline constexpr qsizetype MAX_CALL_TEXT_CHARS = 500000;
+// The most text a call's extraction takes, in characters: as much as a call document's
+// reading takes, so a longer file is told too long when its reading stops.
+inline constexpr qsizetype MAX_CALL_TEXT_CHARS = MAX_CALL_DOCUMENT_CHARS;
 
 // The style sheet that outlines Widget as filled by extraction, selected by the first of
 // QLineEdit, QComboBox, QDateEdit and QTextEdit it inherits (else its own class name).

@@ -149,9 +149,11 @@ QString with_list_marks_joined(const QString& PageText) {
 
 // Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
 // page count, time per page and in total); Label names it in messages.
-QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label) {
+QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label,
+                 std::optional<qsizetype> MaxCharacters = std::nullopt) {
     try {
-        QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES));
+        QStringList Pages = read_pdf_page_texts(Bytes, MaxPages.value_or(MAX_PDF_PAGES),
+                                                MaxCharacters.value_or(std::numeric_limits<qsizetype>::max()));
         for (QString& Page : Pages) {
             Page = with_list_marks_joined(Page);
         }
@@ -225,8 +227,9 @@ QString docx_text_of_bytes(const QByteArray& Bytes) {
     return docx_text(DocxPackage::open_bytes(Bytes));
 }
 
-QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages) {
-    return pdf_text(file_bytes(FilePath), MaxPages, QFileInfo(FilePath).fileName());
+QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages,
+                          std::optional<qsizetype> MaxCharacters) {
+    return pdf_text(file_bytes(FilePath), MaxPages, QFileInfo(FilePath).fileName(), MaxCharacters);
 }
 
 QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) {
@@ -241,7 +244,8 @@ QString extract_text(const QString& FilePath) {
         return document_text_extractor::_extract_from_docx(FilePath);
     }
     if (Extension == u".pdf") {
-        return document_text_extractor::_extract_from_pdf(FilePath);
+        return document_text_extractor::_extract_from_pdf(FilePath, std::nullopt, MAX_CALL_DOCUMENT_CHARS)
+            .left(MAX_CALL_DOCUMENT_CHARS + 1);
     }
     if (Extension == u".doc") {
         throw UnsupportedDocumentError(QStringLiteral(

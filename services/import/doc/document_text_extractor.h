@@ -20,10 +20,16 @@ public:
     using AppError::AppError;
 };
 
-// The text of the document at FilePath, its parts joined by "\n". The type is chosen by
-// the file name's extension alone: UnsupportedDocumentError for anything but .docx and
-// .pdf, before the file is opened; the readers' own errors (DocxPackageError, PdfTextError)
-// pass unchanged. Any thread.
+// The most text of a call document that is read, in characters (about 150 full pages): the
+// fields of a call are in its first pages, and more text only keeps the reading busy.
+inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
+
+// The text of the document at FilePath, its parts joined by "\n". A PDF's pages stop being
+// read once their text is longer than MAX_CALL_DOCUMENT_CHARS, and its text is cut to one
+// character more, so a caller tells it is too long. The type is chosen by the file name's
+// extension alone: UnsupportedDocumentError for anything but .docx and .pdf, before the file
+// is opened; the readers' own errors (DocxPackageError, PdfTextError) pass unchanged. Any
+// thread.
 QString extract_text(const QString& FilePath);
 
 namespace document_text_extractor {
@@ -39,8 +45,10 @@ qsizetype docx_grid_word_count(const QString& FilePath);
 
 // Each page's plain text in page order, the first MaxPages pages at most, joined by "\n"; a
 // page without text is an empty part. A list mark the page's text puts on a line of its own
-// goes back before its item.
-QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages = std::nullopt);
+// goes back before its item. Pages stop being read once the text is longer than
+// MaxCharacters.
+QString _extract_from_pdf(const QString& FilePath, std::optional<int> MaxPages = std::nullopt,
+                          std::optional<qsizetype> MaxCharacters = std::nullopt);
 QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages = std::nullopt);
 
 }  // namespace document_text_extractor

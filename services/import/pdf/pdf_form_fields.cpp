@@ -204,7 +204,7 @@ struct FormDocument {
 
 void ignore_message(void*, const char*) {}
 
-QList<FormField> read_fields(fz_context* Ctx, const QByteArray& Path) {
+PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
     // A damaged file is an ordinary case here: the library's complaints are not news.
     fz_set_warning_callback(Ctx, ignore_message, nullptr);
     fz_set_error_callback(Ctx, ignore_message, nullptr);
@@ -234,13 +234,17 @@ QList<FormField> read_fields(fz_context* Ctx, const QByteArray& Path) {
     }
     fz_catch(Ctx) {}
 
-    QList<FormField> Listed;
+    PdfFormListing Listing;
+    QList<FormField>& Listed = Listing.Fields;
     for (pdf_obj* Object : Terminal) {
         RawField Raw;
         bool Read = false;
+        bool Loops = false;
         fz_var(Read);
+        fz_var(Loops);
         fz_try(Ctx) {
-            if (parent_chain_ends(Ctx, Object)) {
+            Loops = !parent_chain_ends(Ctx, Object);
+            if (!Loops) {
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Object, PDF_NAME(FT)));
                 Raw.Value = inherited(Ctx, Object, PDF_NAME(V));
                 Raw.MaxLength = inherited(Ctx, Object, PDF_NAME(MaxLen));
@@ -252,6 +256,7 @@ QList<FormField> read_fields(fz_context* Ctx, const QByteArray& Path) {
         fz_catch(Ctx) {
             Read = false;
         }
+        Listing.HasLoopingFields = Listing.HasLoopingFields || Loops;
         if (!Read) {
             continue;
         }
@@ -274,12 +279,16 @@ QList<FormField> read_fields(fz_context* Ctx, const QByteArray& Path) {
         }
         Listed.append(Field);
     }
-    return Listed;
+    return Listing;
 }
 
 }  // namespace
 
 QList<FormField> read_pdf_form_fields(const QString& FilePath) {
+    return list_pdf_form_fields(FilePath).Fields;
+}
+
+PdfFormListing list_pdf_form_fields(const QString& FilePath) {
     try {
         MuContext Mu;
         return read_fields(Mu.Ctx, QFile::encodeName(FilePath));

@@ -19,6 +19,14 @@
 // throws. Opens its own MuPDF context, so it runs on any thread; no script of the file runs.
 QList<FormField> read_pdf_form_fields(const QString& FilePath);
 
+// The fields as read_pdf_form_fields lists them, and whether fields were left out because
+// their chain of parent entries loops.
+struct PdfFormListing {
+    QList<FormField> Fields;
+    bool HasLoopingFields = false;
+};
+PdfFormListing list_pdf_form_fields(const QString& FilePath);
+
 namespace pdf_field_tree {
 
 // Whether the /Parent chain above Widget ends: no object comes back and the chain stays

@@ -178,14 +178,19 @@ QList<PageElement> page_elements(const PdfPageLayout& Page, const QList<PdfTable
         }
         Elements.append({.SortPosition = Centre, .Kind = QStringLiteral("images"), .Payload = Row});
     }
+    QList<PageElement> Dividers;
     for (const PdfRule& Rule : Page.Rules) {
         const bool IsBorder = std::any_of(Tables.cbegin(), Tables.cend(), [&Rule](const PdfTable& Table) {
             return Rule.Y >= Table.Bottom - RULE_TABLE_SLACK_PT && Rule.Y <= Table.Top + RULE_TABLE_SLACK_PT;
         });
         if (!IsBorder && !_is_near_white(Rule.Color)) {
-            Elements.append({.SortPosition = Rule.Y, .Kind = QStringLiteral("rule"), .Payload = Rule});
+            Dividers.append({.SortPosition = Rule.Y, .Kind = QStringLiteral("rule"), .Payload = Rule});
+            if (Dividers.size() > MAX_PAGE_DIVIDERS) {
+                return Elements;
+            }
         }
     }
+    Elements.append(Dividers);
     return Elements;
 }
 

@@ -18,6 +18,10 @@
 #include "services/import/pdf/proposal_import_pdf_blocks.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
+// More dividers than this on one page are a drawing (hatching, a chart's grid lines), not
+// dividers between parts of the text: none of that page's rules becomes a block.
+inline constexpr qsizetype MAX_PAGE_DIVIDERS = 40;
+
 namespace proposal_import {
 
 using ElementPayload = std::variant<PdfTable, PdfLinePtr, PdfImageRow, PdfRule>;

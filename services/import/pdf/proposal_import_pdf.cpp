@@ -18,15 +18,30 @@ namespace {
 
 using namespace proposal_import;
 
+// The reader's failure told as the importer's, the reader's error kept as its cause.
+[[noreturn]] void throw_in_words(const PdfLayoutError& Error) {
+    if (Error.message() == ENCRYPTED_MESSAGE) {
+        std::throw_with_nested(ProposalImportError(PDF_ENCRYPTED_MESSAGE));
+    }
+    std::throw_with_nested(
+        ProposalImportError(QStringLiteral("This PDF could not be read (") + Error.message() + QStringLiteral(").")));
+}
+
 PdfLayoutResult read_layout(const QString& FilePath) {
     try {
         return read_pdf_layout(FilePath);
     } catch (const PdfLayoutError& Error) {
-        if (Error.message() == ENCRYPTED_MESSAGE) {
-            std::throw_with_nested(ProposalImportError(PDF_ENCRYPTED_MESSAGE));
-        }
-        std::throw_with_nested(ProposalImportError(QStringLiteral("This PDF could not be read (") + Error.message() +
-                                                   QStringLiteral(").")));
+        throw_in_words(Error);
+    }
+}
+
+// The tables are found within the reading's time: one that runs out ends it as a reading
+// that took too long.
+QList<Block> blocks_of(QList<PdfPageLayout>& Pages, const SavedFaces& Faces) {
+    try {
+        return _pages_to_blocks(Pages, Faces);
+    } catch (const PdfLayoutError& Error) {
+        throw_in_words(Error);
     }
 }
 
@@ -37,11 +52,15 @@ bool has_any_line(const QList<PdfPageLayout>& Pages) {
 }  // namespace
 
 ImportedProposal PdfProposalImporter::load() {
+    const PdfReadingClock Clock;
     PdfLayoutResult Layout = read_layout(FilePath);
     QList<PdfPageLayout>& Pages = Layout.Pages;
     // A donor's blank form may print nothing but its fields: it is still a form to fill.
-    if (!has_any_line(Pages) && read_pdf_form_fields(FilePath).isEmpty()) {
-        throw ProposalImportError(PDF_NO_TEXT_MESSAGE);
+    if (!has_any_line(Pages)) {
+        const PdfFormListing Form = list_pdf_form_fields(FilePath);
+        if (Form.Fields.isEmpty()) {
+            throw ProposalImportError(Form.HasLoopingFields ? PDF_FORM_LOOPING_MESSAGE : PDF_NO_TEXT_MESSAGE);
+        }
     }
     const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);
     // Sampled on the pages as read, before anything is taken off them.
@@ -50,7 +69,7 @@ ImportedProposal PdfProposalImporter::load() {
 
     // Taken off before the body is assembled and the margins measured: it changes Pages.
     const PageFurniture Furniture = _extract_running_lines(Pages);
-    QList<Block> Blocks = _pages_to_blocks(Pages, EmbeddedFonts);
+    QList<Block> Blocks = blocks_of(Pages, EmbeddedFonts);
     _drop_leading_empty(Blocks);
     _join_wrapped_cover_lines(Blocks);
     _demote_contents_entries(Blocks);

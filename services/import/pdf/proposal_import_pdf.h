@@ -18,12 +18,18 @@ inline const QString PDF_NO_TEXT_MESSAGE = QStringLiteral(
     "No text could be read from that PDF. Scanned PDFs are images of text, so they have to be OCR'd before they can be "
     "imported.");
 
+// A PDF that shows no text and whose form fields cannot be read because their chain of
+// parent entries loops.
+inline const QString PDF_FORM_LOOPING_MESSAGE = QStringLiteral(
+    "This PDF could not be read (its form is damaged: a field's chain of parent entries loops back on itself).");
+
 class PdfProposalImporter : public ProposalImporter {
 public:
     using ProposalImporter::ProposalImporter;
 
     // The rebuilt document, the reconstruction notice first among its warnings. Raises
     // ProposalImportError for a locked, unreadable or textless PDF; a failure to keep the
-    // embedded faces only leaves them out.
+    // embedded faces only leaves them out. The reading and the tables found on its pages
+    // share one reading's clock and stop (PdfReadingClock).
     ImportedProposal load() override;
 };

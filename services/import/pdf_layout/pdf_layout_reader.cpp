@@ -1,7 +1,6 @@
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 
 #include <mupdf/pdf.h>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -186,6 +185,8 @@ private:
 // the dictionary they came from. Loading them first from the page's resources, and holding
 // them while the page runs, gives the very objects the device will see, so each can be
 // traced back to its "/BaseFont" and its resource name.
+bool contents_too_long(fz_context* Ctx, pdf_document* Document, pdf_page* Page, pdf_obj* Form);
+
 struct ResourceIndex {
     QHash<const fz_font*, QString> FontKeys;
     QHash<const fz_image*, QString> ImageNames;
@@ -194,6 +195,8 @@ struct ResourceIndex {
     std::vector<pdf_font_desc*> HeldFonts;
     std::vector<fz_image*> HeldImages;
     QSet<int> VisitedForms;
+    // A form the page draws is longer than a page's contents may be.
+    bool HasOversizeForm = false;
 };
 
 void add_font(ResourceIndex* Index, fz_font* Font, const char* BaseFont) {
@@ -295,6 +298,9 @@ void index_resources(fz_context* Ctx, pdf_document* Document, pdf_obj* Resources
         if (pdf_name_eq(Ctx, Subtype, PDF_NAME(Image))) {
             index_image(Ctx, Document, XObject, Name, Index);
         } else if (pdf_name_eq(Ctx, Subtype, PDF_NAME(Form)) && first_visit(Index, pdf_to_num(Ctx, XObject))) {
+            if (contents_too_long(Ctx, Document, nullptr, XObject)) {
+                Index->HasOversizeForm = true;
+            }
             index_resources(Ctx, Document, pdf_dict_get(Ctx, XObject, PDF_NAME(Resources)), Index, Depth + 1);
         }
     }
@@ -363,11 +369,23 @@ struct PathSegment {
 
 struct PathCollector {
     std::vector<PathSegment> Segments;
+    // The lines and boxes met, and the most that are kept; past it the path only counts as
+    // too long.
+    std::size_t Drawn = 0;
+    std::size_t Limit = std::numeric_limits<std::size_t>::max();
+    bool IsTooLong = false;
     bool Failed = false;
 };
 
 void collect_segment(void* Arg, const PathSegment& Segment) {
     auto* Collector = static_cast<PathCollector*>(Arg);
+    if (Collector->IsTooLong) {
+        return;
+    }
+    if (Segment.Kind != 'm' && ++Collector->Drawn > Collector->Limit) {
+        Collector->IsTooLong = true;
+        return;
+    }
     if (!guarded([&] { Collector->Segments.push_back(Segment); })) {
         Collector->Failed = true;
     }
@@ -419,6 +437,10 @@ public:
 
     void text(const fz_text* Text, fz_matrix Ctm, const QString* Color) {
         for (const fz_text_span* Span = Text->head; Span != nullptr; Span = Span->next) {
+            _characters += Span->len;
+            if (_characters > MAX_PAGE_CHARACTERS) {
+                refuse(page_too_large_message(_walk.Layout.Index + 1));
+            }
             QString FontKey = _index.FontKeys.value(Span->font);
             if (FontKey.isEmpty() && !_index.FontKeys.contains(Span->font)) {
                 FontKey = QStringLiteral("/") + QString::fromUtf8(fz_font_name(_ctx, Span->font));
@@ -506,11 +528,24 @@ private:
         return Operands;
     }
 
+    // Ends the page's walk; the reading then ends with Message.
+    [[noreturn]] void refuse(const QString& Message) {
+        Refusal = Message;
+        throw PdfLayoutError(Message);
+    }
+
     void replay_path(const fz_path* Path, const PdfMatrix& Cm) {
         _walk.Path.clear();
         _walk.PendingRects.clear();
+        // Each line and box of the path counts, and a path of curves alone counts as one.
         PathCollector Collector;
-        if (!walk_path(_ctx, Path, &Collector)) {
+        Collector.Limit = static_cast<std::size_t>(MAX_DRAWN_PIECES_PER_PAGE - _drawn);
+        const bool Walked = walk_path(_ctx, Path, &Collector);
+        _drawn += std::max<qsizetype>(1, static_cast<qsizetype>(Collector.Drawn));
+        if (Collector.IsTooLong || _drawn > MAX_DRAWN_PIECES_PER_PAGE) {
+            refuse(too_many_drawn_lines_message(_walk.Layout.Index + 1));
+        }
+        if (!Walked) {
             return;
         }
         for (const PathSegment& Segment : Collector.Segments) {
@@ -648,9 +683,14 @@ private:
     std::optional<Piece> _pending;
     std::optional<Baseline> _last;
     std::set<std::tuple<quintptr, int, long long, long long>> _shown;
+    qsizetype _drawn = 0;
+    qsizetype _characters = 0;
 
 public:
+    qsizetype characters() const { return _characters; }
     bool Failed = false;
+    // Why the page may not be read, when its drawing or its text went past a page's bounds.
+    std::optional<QString> Refusal;
 };
 
 struct LayoutDevice {
@@ -989,6 +1029,35 @@ pdf_page* load_page(fz_context* Ctx, pdf_document* Document, int Number) {
     return Page;
 }
 
+// Whether the page's decoded contents, or those of a form it draws (Form, when given), are
+// longer than MAX_PAGE_CONTENT_BYTES: they are read through once, in pieces, before the page
+// is drawn, so that a page of megabytes of text or drawing never reaches the interpreter.
+// Contents that cannot be read are left to the walk.
+bool contents_too_long(fz_context* Ctx, pdf_document* Document, pdf_page* Page, pdf_obj* Form) {
+    fz_stream* Stream = nullptr;
+    std::size_t Total = 0;
+    fz_var(Stream);
+    fz_var(Total);
+    fz_try(Ctx) {
+        Stream = Form != nullptr
+                     ? pdf_open_stream(Ctx, Form)
+                     : pdf_open_contents_stream(Ctx, Document, pdf_dict_get(Ctx, Page->obj, PDF_NAME(Contents)));
+        unsigned char Chunk[65536];
+        for (;;) {
+            const std::size_t Count = fz_read(Ctx, Stream, Chunk, sizeof Chunk);
+            Total += Count;
+            if (Count == 0 || Total > static_cast<std::size_t>(MAX_PAGE_CONTENT_BYTES)) {
+                break;
+            }
+        }
+    }
+    fz_always(Ctx) {
+        fz_drop_stream(Ctx, Stream);
+    }
+    fz_catch(Ctx) {}
+    return Total > static_cast<std::size_t>(MAX_PAGE_CONTENT_BYTES);
+}
+
 struct DocumentHandle {
     fz_context* Ctx;
     pdf_document* Document = nullptr;
@@ -1084,25 +1153,26 @@ public:
         _document.Document = _opened.Document;
         _count = std::min(_opened.PageCount, std::max(0, MaxPages));
         refuse_unreadable(_opened, _count);
-        _reading.start();
     }
     int count() const { return _count; }
     pdf_document* document() const { return _document.Document; }
     PageWatchdog& watchdog() { return _watchdog; }
-    void begin_page() const {
-        if (_reading.hasExpired(_limits.TotalTimeMs)) {
-            throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+    // Throws when the reading is to end before the page: out of time, stopped, or the page
+    // (from 0) too large to be drawn.
+    void begin_page(pdf_page* Page, int PageIndex) const {
+        check_pdf_reading();
+        if (Page != nullptr && contents_too_long(_document.Ctx, _document.Document, Page, nullptr)) {
+            throw PdfLayoutError(page_too_large_message(PageIndex + 1));
         }
-        throw_if_interrupted();
     }
 
 private:
+    const PdfReadingClock _clock;
     Opening _opened;
     DocumentHandle _document;
     const PdfReadLimits _limits;
     int _count = 0;
     PageWatchdog _watchdog;
-    QElapsedTimer _reading;
 };
 
 PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
@@ -1113,11 +1183,14 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
 
         PageReading Reading(Ctx, Bytes, std::numeric_limits<int>::max());
         qint64 ImageBytesUsed = 0;
+        qsizetype KeptDrawing = 0;
+        qsizetype Characters = 0;
         for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
-            Reading.begin_page();
+            check_pdf_reading();
             PdfPageLayout Layout;
             Layout.Index = PageIndex;
             PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
+            Reading.begin_page(Page.Page, PageIndex);
             if (Page.Page == nullptr || !media_box_size(Ctx, Page.Page, &Layout.Width, &Layout.Height)) {
                 Layout.Width = 595.0;
                 Layout.Height = 842.0;
@@ -1128,12 +1201,27 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
                 continue;
             }
             index_page(Ctx, Reading.document(), Page.Page, &Page.Index);
+            if (Page.Index.HasOversizeForm) {
+                throw PdfLayoutError(page_too_large_message(PageIndex + 1));
+            }
             PdfPageWalk Walk(Layout);
             PageSink Sink(Ctx, Walk, Page.Index);
             fz_cookie Cookie = {};
             Reading.watchdog().arm(&Cookie);
             bool Walked = run_page(Ctx, Page.Page, &Sink, &Cookie);
             Reading.watchdog().disarm();
+            if (Sink.Refusal) {
+                throw PdfLayoutError(*Sink.Refusal);
+            }
+            // What the pages keep of their drawing stays with the result to the end.
+            KeptDrawing += Layout.Rects.size() + Layout.Rules.size() + Walk.RuledLines.size();
+            if (KeptDrawing > MAX_KEPT_DRAWING_PER_READING) {
+                throw PdfLayoutError(too_much_drawing_message(PageIndex + 1));
+            }
+            Characters += Sink.characters();
+            if (Characters > MAX_CHARACTERS_PER_READING) {
+                throw PdfLayoutError(too_much_text_message(PageIndex + 1));
+            }
             if (Walked) {
                 Sink.flush();
             } else {
@@ -1166,14 +1254,69 @@ QString too_many_pages_message(int PageCount) {
         .arg(QLocale(QLocale::English).toString(PageCount), QLocale(QLocale::English).toString(MAX_PDF_PAGES));
 }
 
-QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
+QString too_many_drawn_lines_message(int PageNumber) {
+    return QStringLiteral("there are too many drawn lines on page %1: more than %2")
+        .arg(QLocale(QLocale::English).toString(PageNumber),
+             QLocale(QLocale::English).toString(MAX_DRAWN_PIECES_PER_PAGE));
+}
+
+QString page_too_large_message(int PageNumber) {
+    return QStringLiteral("page %1 is too large to read: it holds more text or drawing than a page can")
+        .arg(QLocale(QLocale::English).toString(PageNumber));
+}
+
+QString too_much_drawing_message(int PageNumber) {
+    return QStringLiteral("there are too many drawn lines and boxes on its pages: more than %1 by page %2")
+        .arg(QLocale(QLocale::English).toString(MAX_KEPT_DRAWING_PER_READING),
+             QLocale(QLocale::English).toString(PageNumber));
+}
+
+QString too_much_text_message(int PageNumber) {
+    return QStringLiteral(
+               "there is more text on its pages than a proposal can hold: more than %1 characters by page %2")
+        .arg(QLocale(QLocale::English).toString(MAX_CHARACTERS_PER_READING),
+             QLocale(QLocale::English).toString(PageNumber));
+}
+
+namespace {
+// The clock of the reading in hand on this thread, the outermost one held.
+thread_local PdfReadingClock* CURRENT_CLOCK = nullptr;
+
+qint64 monotonic_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
+PdfReadingClock::PdfReadingClock() : _started_ms(monotonic_ms()), _limit_ms(pdf_read_limits().TotalTimeMs) {
+    if (CURRENT_CLOCK == nullptr) {
+        CURRENT_CLOCK = this;
+    }
+}
+
+PdfReadingClock::~PdfReadingClock() {
+    if (CURRENT_CLOCK == this) {
+        CURRENT_CLOCK = nullptr;
+    }
+}
+
+void check_pdf_reading() {
+    throw_if_interrupted();
+    if (CURRENT_CLOCK != nullptr && monotonic_ms() - CURRENT_CLOCK->_started_ms > CURRENT_CLOCK->_limit_ms) {
+        throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+    }
+}
+
+QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages, qsizetype MaxCharacters) {
     QStringList Pages;
     const BudgetedContext Mu;
     fz_context* Ctx = Mu.ctx();
     PageReading Reading(Ctx, Bytes, MaxPages);
-    for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
-        Reading.begin_page();
+    qsizetype Characters = 0;
+    for (int PageIndex = 0; PageIndex < Reading.count() && Characters <= MaxCharacters; ++PageIndex) {
+        check_pdf_reading();
         PageHandle Page{Ctx, load_page(Ctx, Reading.document(), PageIndex), {}};
+        Reading.begin_page(Page.Page, PageIndex);
         QString Text;
         if (Page.Page != nullptr) {
             fz_cookie Cookie = {};
@@ -1181,6 +1324,7 @@ QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages) {
             page_plain_text(Ctx, Page.Page, &Cookie, &Text);
             Reading.watchdog().disarm();
         }
+        Characters += Text.size();
         Pages.append(Text);
     }
     return Pages;

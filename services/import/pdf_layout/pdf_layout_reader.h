@@ -6,12 +6,18 @@
 // MAX_READER_MEMORY_BYTES, and a page whose drawing takes longer than PAGE_TIME_LIMIT_MS is
 // skipped with a warning; a page tree that names a node twice, more than MAX_PDF_PAGES pages,
 // or pages that take longer than TOTAL_READ_TIME_LIMIT_MS together end the reading.
-// Throws PdfLayoutError when the file cannot be read at all: exactly
-// "encrypted" for a file the empty password does not open, otherwise the reader's message.
+// A page that draws more than MAX_DRAWN_PIECES_PER_PAGE lines and boxes, shows more than
+// MAX_PAGE_CHARACTERS characters or has contents longer than MAX_PAGE_CONTENT_BYTES, and
+// pages that keep more than MAX_KEPT_DRAWING_PER_READING boxes and lines or show more than
+// MAX_CHARACTERS_PER_READING characters together, end the reading in words: such a file is
+// a drawing or a trap, never a proposal. Throws PdfLayoutError when the file cannot be read
+// at all: exactly "encrypted" for a file the empty password does not open, otherwise the
+// reader's message.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 #include "services/import/pdf_layout/pdf_layout_records.h"
@@ -22,6 +28,16 @@ inline constexpr int PAGE_TIME_LIMIT_MS = 10000;
 // The most pages one reading takes, and the longest all of its pages may take together.
 inline constexpr int MAX_PDF_PAGES = 2000;
 inline constexpr qint64 TOTAL_READ_TIME_LIMIT_MS = 60000;
+
+// The most straight pieces (lines, boxes, path segments) one page may draw; the most
+// characters one page may show; the longest a page's decoded contents may be; and the most
+// cell boxes, rules and ruled lines the pages of one reading may keep together.
+inline constexpr qsizetype MAX_DRAWN_PIECES_PER_PAGE = 50000;
+inline constexpr qsizetype MAX_PAGE_CHARACTERS = 100000;
+inline constexpr qsizetype MAX_PAGE_CONTENT_BYTES = 8LL * 1024 * 1024;
+inline constexpr qsizetype MAX_KEPT_DRAWING_PER_READING = 300000;
+// The most characters the pages of one reading may show together (about 1,000 full pages).
+inline constexpr qsizetype MAX_CHARACTERS_PER_READING = 3000000;
 
 // The limits a reading works within: the memory of its MuPDF context, one page's drawing
 // and all of its pages together. Tests lower them to reach them with small files; a reading
@@ -46,11 +62,43 @@ extern const QString READ_TOO_LONG_MESSAGE;
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.
 QString too_many_pages_message(int PageCount);
+// The reader's messages for page PageNumber (from 1) that draws more lines and boxes than a
+// page may, and for one whose text or contents are longer than a page's may be.
+QString too_many_drawn_lines_message(int PageNumber);
+QString page_too_large_message(int PageNumber);
+// The reader's messages for pages that keep more drawing, or show more text, together than a
+// reading may, the last of them PageNumber.
+QString too_much_drawing_message(int PageNumber);
+QString too_much_text_message(int PageNumber);
+
+// One reading's clock and its stop: from the opening of the file to its last table, the
+// work of a reading ends when its thread is asked to stop and when it has taken longer than
+// the total read time. Made on the reading thread for the length of a reading; one made
+// while another is held keeps the outer one's clock, so the tables an importer finds after
+// the pages were read count against the same minute.
+class PdfReadingClock {
+public:
+    PdfReadingClock();
+    ~PdfReadingClock();
+    PdfReadingClock(const PdfReadingClock&) = delete;
+    PdfReadingClock& operator=(const PdfReadingClock&) = delete;
+
+private:
+    qint64 _started_ms;
+    qint64 _limit_ms;
+    friend void check_pdf_reading();
+};
+// Throws ReadInterrupted when the thread was asked to stop, and PdfLayoutError with
+// READ_TOO_LONG_MESSAGE when the reading held on this thread has run out of time; the
+// reader's long loops call it as they go.
+void check_pdf_reading();
 
 // The plain text of each of the first MaxPages pages, read within the same memory cap, page
 // tree checks, page count and time limits as a layout reading; a page that cannot be read
 // is an empty text. Throws PdfLayoutError as a layout reading does.
-QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages = MAX_PDF_PAGES);
+// Pages stop being read once their texts together are longer than MaxCharacters.
+QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages = MAX_PDF_PAGES,
+                                qsizetype MaxCharacters = std::numeric_limits<qsizetype>::max());
 
 PdfLayoutResult read_pdf_layout(const QString& FilePath, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);
 PdfLayoutResult read_pdf_layout_from_bytes(const QByteArray& Bytes, qint64 TotalImageBudget = MAX_TOTAL_IMAGE_BYTES);

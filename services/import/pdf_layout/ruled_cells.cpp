@@ -5,6 +5,8 @@
 #include <numeric>
 
 #include "services/import/pdf_layout/layout_geometry.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/table_detection.h"
 
 namespace {
 
@@ -62,7 +64,12 @@ void cells_of(const QList<Ruled>& Horizontals, const QList<Ruled>& Verticals, co
     }
     const QList<double> RowEdges = _merge_edges(Ys);
     const QList<double> ColumnEdges = _merge_edges(Xs);
+    // More columns than a Word table can have: a grid drawn as a pattern, not a table.
+    if (ColumnEdges.size() > MAX_PDF_TABLE_COLUMNS + 1) {
+        return;
+    }
     for (qsizetype Row = 0; Row + 1 < RowEdges.size(); ++Row) {
+        check_pdf_reading();
         const double Low = RowEdges.at(Row);
         QList<double> Borders;
         for (const double X : ColumnEdges) {
@@ -143,6 +150,7 @@ QList<QList<PdfRect>> _cells_from_ruled_lines(const QList<QLineF>& Lines, const 
     std::iota(Parents.begin(), Parents.end(), 0);
     const int VerticalStart = static_cast<int>(Horizontals.size());
     for (int Across = 0; Across < VerticalStart; ++Across) {
+        check_pdf_reading();
         for (int Down = 0; Down < Verticals.size(); ++Down) {
             if (meet(Horizontals.at(Across), Verticals.at(Down))) {
                 Parents[root_of(Parents, Across)] = root_of(Parents, VerticalStart + Down);
@@ -157,7 +165,9 @@ QList<QList<PdfRect>> _cells_from_ruled_lines(const QList<QLineF>& Lines, const 
         }
     }
     QList<QList<PdfRect>> Tables;
+    qsizetype CellCount = 0;
     for (const int Root : Roots) {
+        check_pdf_reading();
         QList<Ruled> TableHorizontals;
         QList<Ruled> TableVerticals;
         for (int Index = 0; Index < Count; ++Index) {
@@ -174,12 +184,18 @@ QList<QList<PdfRect>> _cells_from_ruled_lines(const QList<QLineF>& Lines, const 
         cells_of(TableHorizontals, TableVerticals, Layout, Cells);
         if (Cells.size() >= 2) {
             Tables.append(Cells);
+            CellCount += Cells.size();
         }
     }
-    return Tables;
+    // As many cells as a page of boxes that is a drawing: no tables.
+    return CellCount > MAX_CLUSTERED_BOXES ? QList<QList<PdfRect>>() : Tables;
 }
 
 QList<PdfRect> _boxes_outside(const QList<PdfRect>& Boxes, const QList<QList<PdfRect>>& RuledTables) {
+    // Too many to cluster either way.
+    if (Boxes.size() > MAX_CLUSTERED_BOXES || RuledTables.isEmpty()) {
+        return Boxes;
+    }
     QList<PdfRect> Outside;
     for (const PdfRect& Box : Boxes) {
         const bool Inside = std::any_of(RuledTables.cbegin(), RuledTables.cend(), [&Box](const QList<PdfRect>& Cells) {

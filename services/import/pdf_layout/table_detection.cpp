@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "services/import/pdf_layout/layout_geometry.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/ruled_cells.h"
 #include "utils/text_utils.h"
 
@@ -405,9 +406,13 @@ QList<PdfTable> detect_tables(const PdfPageLayout& Layout) {
 namespace pdf_layout_reader {
 
 QList<QStringList> _cell_fills(const PdfTable& Table, const QList<PdfRect>& Boxes) {
+    if (Boxes.size() > MAX_CLUSTERED_BOXES) {
+        return {};
+    }
     QList<QStringList> Fills;
     bool AnyFill = false;
     for (const PdfRow& Row : Table.Rows) {
+        check_pdf_reading();
         // The middle of the row's first line of text, and of each column.
         std::optional<double> Middle;
         for (const PdfCell& Cell : Row) {
@@ -451,6 +456,7 @@ void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
         return;
     }
     for (const PdfLinePtr& Line : Layout.Lines) {
+        check_pdf_reading();
         QList<PdfRunPtr> Runs;
         for (const PdfRunPtr& Whole : Line->Runs) {
             PdfRunPtr Run = Whole;
@@ -493,6 +499,9 @@ void _split_runs_at_cell_edges(PdfPageLayout& Layout) {
 }
 
 QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
+    if (Rects.size() > MAX_CLUSTERED_BOXES) {
+        return {};
+    }
     QList<PdfRect> Ordered = Rects;
     std::stable_sort(Ordered.begin(), Ordered.end(), [](const PdfRect& A, const PdfRect& B) {
         if (A.Y1 != B.Y1) {
@@ -500,36 +509,45 @@ QList<QList<PdfRect>> _cluster_rects(const QList<PdfRect>& Rects) {
         }
         return A.X0 < B.X0;
     });
-    QList<QList<PdfRect>> Clusters;
+    // Each cluster with its bounds, which only grow as boxes join: kept as they go, they are
+    // the bounds of its members as they stand.
+    struct Cluster {
+        QList<PdfRect> Members;
+        double Left;
+        double Right;
+        double Bottom;
+        double Top;
+    };
+    QList<Cluster> Clusters;
+    qsizetype Placed = 0;
     for (const PdfRect& Box : Ordered) {
+        if (++Placed % 64 == 0) {
+            check_pdf_reading();
+        }
         bool Joined = false;
-        for (QList<PdfRect>& Cluster : Clusters) {
-            double Left = Cluster.first().X0;
-            double Right = Cluster.first().X1;
-            double Bottom = Cluster.first().Y0;
-            double Top = Cluster.first().Y1;
-            for (const PdfRect& Member : Cluster) {
-                Left = std::min(Left, Member.X0);
-                Right = std::max(Right, Member.X1);
-                Bottom = std::min(Bottom, Member.Y0);
-                Top = std::max(Top, Member.Y1);
-            }
-            const bool HorizontallyRelated = Box.X0 < Right + EDGE_TOLERANCE && Box.X1 > Left - EDGE_TOLERANCE;
-            const bool VerticallyRelated = Box.Y1 > Bottom - TABLE_ROW_JOIN_GAP && Box.Y0 < Top + TABLE_ROW_JOIN_GAP;
+        for (Cluster& Each : Clusters) {
+            const bool HorizontallyRelated =
+                Box.X0 < Each.Right + EDGE_TOLERANCE && Box.X1 > Each.Left - EDGE_TOLERANCE;
+            const bool VerticallyRelated =
+                Box.Y1 > Each.Bottom - TABLE_ROW_JOIN_GAP && Box.Y0 < Each.Top + TABLE_ROW_JOIN_GAP;
             if (HorizontallyRelated && VerticallyRelated) {
-                Cluster.append(Box);
+                Each.Members.append(Box);
+                Each.Left = std::min(Each.Left, Box.X0);
+                Each.Right = std::max(Each.Right, Box.X1);
+                Each.Bottom = std::min(Each.Bottom, Box.Y0);
+                Each.Top = std::max(Each.Top, Box.Y1);
                 Joined = true;
                 break;
             }
         }
         if (!Joined) {
-            Clusters.append({Box});
+            Clusters.append({{Box}, Box.X0, Box.X1, Box.Y0, Box.Y1});
         }
     }
     QList<QList<PdfRect>> Kept;
-    for (const QList<PdfRect>& Cluster : Clusters) {
-        if (Cluster.size() >= 2) {
-            Kept.append(Cluster);
+    for (const Cluster& Each : Clusters) {
+        if (Each.Members.size() >= 2) {
+            Kept.append(Each.Members);
         }
     }
     return Kept;
@@ -547,7 +565,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
         Ys.append(Box.Y1);
     }
     const QList<double> ColumnEdges = _merge_edges(Xs);
-    if (ColumnEdges.size() < 3) {
+    if (ColumnEdges.size() < 3 || ColumnEdges.size() > MAX_PDF_TABLE_COLUMNS + 1) {
         return std::nullopt;
     }
     const QList<double> RowEdges = _merge_edges(Ys);
@@ -604,6 +622,7 @@ std::optional<PdfTable> _table_from_cluster(const QList<PdfRect>& Cluster, const
         }
     }
     for (const PdfLinePtr& Line : Layout.Lines) {
+        check_pdf_reading();
         if (!within_left_right(*Line, Left, Right)) {
             continue;
         }

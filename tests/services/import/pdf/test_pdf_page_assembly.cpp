@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pdf_page_records.h"
 #include "services/import/pdf/pdf_page_assembly.h"
 #include "services/import/pdf_layout/table_detection.h"
@@ -275,4 +277,28 @@ TEST(PdfPageAssembly, TableLinesStayInTheCellsAndItsBordersGo) {
     }
     EXPECT_EQ(Kinds, (QStringList{"paragraph", "rule", "table", "paragraph"}));
     EXPECT_EQ(Blocks.at(2).Rows.size(), 3);
+}
+
+// A page striped with more lines than any page has dividers draws a pattern: its text comes
+// through and none of the stripes becomes a block of its own, while a page of a few
+// dividers keeps each of them.
+TEST(PdfPageAssembly, APageOfManyStrokesKeepsItsTextAndNoStrokeBlocks) {
+    const auto RuleBlocks = [](int Count) {
+        PdfPageLayout Page = make_page({make_text_line(SENTENCE, 72, 780), make_text_line(SENTENCE, 72, 760)});
+        for (int Index = 0; Index < Count; ++Index) {
+            PdfRule Stripe;
+            Stripe.X0 = 72;
+            Stripe.X1 = 520;
+            Stripe.Y = 700 - 0.5 * Index;
+            Page.Rules.append(Stripe);
+        }
+        QList<PdfPageLayout> Pages{Page};
+        const QList<Block> Blocks = _pages_to_blocks(Pages, {});
+        EXPECT_TRUE(std::any_of(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) {
+            return Each.PlainText.contains(SENTENCE);
+        })) << Count;
+        return std::count_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.Kind == u"rule"; });
+    };
+    EXPECT_EQ(RuleBlocks(3), 3);
+    EXPECT_EQ(RuleBlocks(1000), 0);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/imported_fonts.h"
 #include "services/exporters/docx_exporter.h"
+#include "services/import/intake/import_pipeline.h"
 #include "services/import/pdf/proposal_import_pdf.h"
 #include "services/import/pdf_layout/pdf_layout_records.h"
 #include "services/package/docx_package.h"
@@ -320,4 +321,25 @@ TEST_F(PdfImport, WordDocumentPrintedByLibreOfficeComesBackInReadingOrder) {
                       {"paragraph", 0, COLUMN_TEXT.arg("west"), "", 2, false, 0},
                       {"paragraph", 0, "End of the proposal", "", 3, true, 0},
                   });
+}
+
+// A donor's blank form of fields alone comes through the whole analysis of an import as a
+// form to fill, its fields with it; one whose fields' parent entries loop, so that none of
+// them can be read, is told as a damaged form, never as a scanned file.
+TEST_F(PdfImport, ABlankFormOfFieldsOnlyIsAnalysedAsADonorForm) {
+    const QString Form = home() + QStringLiteral("/blank form.pdf");
+    write_pdf_form(Form,
+                   {{"org", false, "Name of organisation", 40, 0, ""}, {"budget", false, "Total budget", 0, 0, ""}});
+    const ImportAnalysis Analysis = analyse_import(Form);
+    EXPECT_EQ(Analysis.Imported.FormFields.size(), 2);
+    EXPECT_EQ(Analysis.Classification.Kind, QStringLiteral("template"));
+
+    loop_pdf_field_parents(Form, QStringLiteral("org"), 1);
+    loop_pdf_field_parents(Form, QStringLiteral("budget"), 2);
+    try {
+        PdfProposalImporter(Form).load();
+        ADD_FAILURE() << "a form of looping fields was read";
+    } catch (const ProposalImportError& Error) {
+        EXPECT_EQ(Error.message(), PDF_FORM_LOOPING_MESSAGE);
+    }
 }

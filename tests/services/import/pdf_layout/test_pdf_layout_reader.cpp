@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include "services/import/pdf_layout/pdf_layout_reader.h"
@@ -346,4 +347,90 @@ TEST(PdfLayoutReader, LoopingParentsAndBrokenDictionariesAreToldInWords) {
     for (const auto& Case : Cases) {
         EXPECT_EQ(failure_of(Case.Pdf), Case.Expected) << Case.Name;
     }
+}
+
+namespace {
+
+// A stream object of Content, stored deflated as writers store it.
+QByteArray deflated_stream(const QByteArray& Content, const QByteArray& Entries = {}) {
+    const QByteArray Packed = qCompress(Content, 9).mid(4);  // the zlib stream, without Qt's length
+    return "<< " + Entries + " /Length " + QByteArray::number(Packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
+           Packed + "\nendstream";
+}
+
+// PageCount A4 pages that all draw one deflated content stream after a line of text; a form
+// named /Fm1 with FormContent when it is given.
+QByteArray shared_content_pdf(const QByteArray& Content, int PageCount, const QByteArray& FormContent = {}) {
+    const int ContentObject = 3 + PageCount;
+    const QByteArray Resources =
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>" +
+        (FormContent.isEmpty() ? QByteArray()
+                               : " /XObject << /Fm1 " + QByteArray::number(ContentObject + 1) + " 0 R >>") +
+        " >>";
+    QList<QByteArray> Objects = {"<< /Type /Catalog /Pages 2 0 R >>", {}};
+    QByteArray Kids;
+    for (int Page = 0; Page < PageCount; ++Page) {
+        Kids += QByteArray::number(3 + Page) + " 0 R ";
+        Objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + Resources + " /Contents " +
+                       QByteArray::number(ContentObject) + " 0 R >>");
+    }
+    Objects[1] = "<< /Type /Pages /Kids [" + Kids + "] /Count " + QByteArray::number(PageCount) + " >>";
+    Objects.append(
+        deflated_stream("BT /F1 12 Tf 72 800 Td (Two lines of text) Tj 0 -20 Td (and no more) Tj ET\n" + Content));
+    if (!FormContent.isEmpty()) {
+        Objects.append(deflated_stream(FormContent, "/Type /XObject /Subtype /Form /BBox [0 0 595 842]"));
+    }
+    return hand_written_pdf(Objects);
+}
+
+}  // namespace
+
+// Small files that draw or show more than any page holds end the reading at once, in words
+// that name the page, never as a file without text: a page of tens of thousands of lines or
+// boxes (drawn one by one or in one path), a page whose text is longer than a book's page,
+// a page or a form on it whose contents run to megabytes, and pages that each stay within
+// bounds but together keep more drawing, or show more text, than a reading may.
+TEST(PdfLayoutReader, PagesThatDrawOrShowMoreThanAPageCanEndTheReadingInWords) {
+    const QByteArray Comment = "% " + QByteArray(200, 'x') + "\n";
+    const struct {
+        const char* Name;
+        QByteArray Pdf;
+        QString Expected;
+    } Cases[] = {
+        {"lines stroked one by one", shared_content_pdf(QByteArray("72 400 m 500 400 l S\n").repeated(60000), 1),
+         too_many_drawn_lines_message(1)},
+        {"boxes filled as one path", shared_content_pdf(QByteArray("72 700 20 10 re\n").repeated(60000) + "f\n", 1),
+         too_many_drawn_lines_message(1)},
+        {"a string longer than a page",
+         shared_content_pdf("BT /F1 12 Tf 72 700 Td (" + QByteArray(150000, 'A') + ") Tj ET\n", 1),
+         page_too_large_message(1)},
+        {"contents of megabytes", shared_content_pdf(Comment.repeated(45000), 1), page_too_large_message(1)},
+        {"a form of megabytes", shared_content_pdf("/Fm1 Do\n", 1, Comment.repeated(45000)), page_too_large_message(1)},
+        {"pages that keep too much together",
+         shared_content_pdf(QByteArray("72 400 m 500 400 l S\n").repeated(30000), 12), too_much_drawing_message(6)},
+        {"pages that show too much text together",
+         shared_content_pdf("BT /F1 6 Tf 20 700 Td (" + QByteArray("a few words ").repeated(7500) + ") Tj ET\n", 34),
+         too_much_text_message(34)},
+    };
+    for (const auto& Case : Cases) {
+        QElapsedTimer Timer;
+        Timer.start();
+        EXPECT_EQ(failure_of(Case.Pdf), Case.Expected) << Case.Name;
+        EXPECT_LT(Timer.elapsed(), 15000) << Case.Name;
+    }
+    // Within the bounds the same drawing reads, its text whole.
+    const PdfLayoutResult Within =
+        read_pdf_layout_from_bytes(shared_content_pdf(QByteArray("72 400 m 500 400 l S\n").repeated(2000), 2));
+    ASSERT_EQ(Within.Pages.size(), 2);
+    EXPECT_EQ(line_texts(Within.Pages.at(1)), (QStringList{"Two lines of text", "and no more"}));
+}
+
+// A reading of page texts stops at the first page that takes the text past the characters
+// asked for, so a long document costs no more than the part that is kept.
+TEST(PdfLayoutReader, PageTextsStopOnceTheyHoldTheCharactersAskedFor) {
+    const QByteArray Pdf = shared_content_pdf({}, 40);
+    EXPECT_EQ(read_pdf_page_texts(Pdf).size(), 40);
+    const QStringList Read = read_pdf_page_texts(Pdf, MAX_PDF_PAGES, 50);
+    ASSERT_EQ(Read.size(), 2);
+    EXPECT_TRUE(Read.first().contains(QStringLiteral("Two lines of text"))) << Read.first().toStdString();
 }

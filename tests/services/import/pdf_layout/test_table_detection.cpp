@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <memory>
+#include <optional>
+
 #include "services/import/pdf_layout/table_detection.h"
 #include "tests/services/import/pdf_layout/layout_samples.h"
+#include "utils/interruption.h"
 
 using namespace pdf_layout_reader;
 
@@ -359,4 +365,38 @@ TEST(TableDetection, AHeaderLineNeedsTwoRowsUnderIt) {
         Page.Lines = Each.Lines;
         EXPECT_TRUE(_tables_under_headers(Page, {}).isEmpty()) << Each.Name;
     }
+}
+
+// A reading whose thread is asked to stop ends inside the clustering of the page's cell
+// boxes, not after it: boxes that stand apart cost the clustering the square of their
+// number, and the stop is heard as it goes.
+TEST(TableDetection, AStopRequestEndsTheClusteringOfCellBoxes) {
+    PdfPageLayout Page;
+    Page.Width = 595.0;
+    Page.Height = 842.0;
+    Page.Lines.append(line(700, {{"Budget", 72}}));
+    for (int Index = 0; Index < 4000; ++Index) {
+        // Each box on a row of its own, far below the last: no box joins another.
+        const double Y = -100.0 * Index;
+        Page.Rects.append({72.0, Y, 92.0, Y + 10.0});
+    }
+    std::optional<QString> Ending;
+    qint64 Elapsed = 0;
+    std::unique_ptr<QThread> Reading(QThread::create([&] {
+        QThread::currentThread()->requestInterruption();
+        QElapsedTimer Timer;
+        Timer.start();
+        try {
+            detect_tables(Page);
+            _split_runs_at_cell_edges(Page);
+            Ending = QStringLiteral("finished");
+        } catch (const ReadInterrupted&) {
+            Ending = QStringLiteral("stopped");
+        }
+        Elapsed = Timer.elapsed();
+    }));
+    Reading->start();
+    ASSERT_TRUE(Reading->wait(QDeadlineTimer(120000)));
+    EXPECT_EQ(Ending, QStringLiteral("stopped"));
+    EXPECT_LT(Elapsed, 15000);
 }
