@@ -71,7 +71,8 @@ ImportAnalysis analyse_import(const QString& FilePath) {
     ImportAnalysis Analysis;
     Analysis.Imported = import_proposal_document(FilePath);
     QList<proposal_import::Block>& Blocks = Analysis.Imported.Blocks;
-    if (Blocks.isEmpty()) {
+    // A donor's blank form may hold nothing but its fields: it is still a form to fill.
+    if (Blocks.isEmpty() && Analysis.Imported.FormFields.isEmpty()) {
         throw ImportGateError(NO_CONTENT_MESSAGE);
     }
     // The landing grows with the blocks and the cells of their tables. Readers count them as
