@@ -1,6 +1,7 @@
 #include "services/document/proposal_sections.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
@@ -719,19 +720,204 @@ QStringList significant_words(const QString& Text) {
     return Words;
 }
 
+namespace {
+
+const QRegularExpression& length_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(\\d[\\d,]*)\\s*(words?|characters?|chars?|pages?|sides?)\\b", QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
+
+QVariantMap judged(const QVariantMap& Entry, bool IsMet, const QString& Note, bool IsToCheck = false) {
+    QVariantMap Result = Entry;
+    Result.insert(QStringLiteral("IsMet"), IsMet);
+    Result.insert(QStringLiteral("IsToCheck"), IsToCheck);
+    Result.insert(QStringLiteral("Note"), Note);
+    return Result;
+}
+
+QVariantMap to_check(const QVariantMap& Entry, const QString& Why) {
+    return judged(Entry, false, QStringLiteral("To check: ") + Why, true);
+}
+
+const QString NO_SECTION_NAMED = QStringLiteral("no section is named, so count this yourself.");
+
+// A figure as the checklist writes it: "4,000".
+QString grouped(int Number) {
+    return QLocale(QLocale::English).toString(Number);
+}
+
+QString unit_word(SectionLimit::Unit Measure, int Count) {
+    const QString Word = Measure == SectionLimit::Words        ? QStringLiteral("word")
+                         : Measure == SectionLimit::Characters ? QStringLiteral("character")
+                                                               : QStringLiteral("page");
+    return Count == 1 ? Word : Word + u's';
+}
+
+// The "met/not met" of a counted section: within the limit or over it.
+QVariantMap judged_count(const QVariantMap& Entry, const SectionLimit& Limit, int Count, bool IsAtLeast = false) {
+    if (Count <= Limit.Limit) {
+        return judged(Entry, true,
+                      QStringLiteral("%1 of %2 %3.")
+                          .arg(grouped(Count), grouped(Limit.Limit), unit_word(Limit.Measure, Limit.Limit)));
+    }
+    return judged(Entry, false,
+                  QStringLiteral("%1%2 %3 \u2014 the call allows %4.")
+                      .arg(IsAtLeast ? QStringLiteral("At least ") : QString(), grouped(Count),
+                           unit_word(Limit.Measure, Count), grouped(Limit.Limit)));
+}
+
+// The heading of the section a point names, and the position where its section ends (the
+// next heading of its level or above, or the document's end).
+struct FoundSection {
+    DocumentBlock Heading;
+    int End = 0;
+    bool EndsAtDocumentEnd = false;
+};
+
+std::optional<FoundSection> find_named_section(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
+                                               const QString& Name) {
+    const QString Wanted = collapse_whitespace(Name).toCaseFolded();
+    for (qsizetype Index = 0; Index < Headings.size(); ++Index) {
+        const DocumentBlock& Heading = Headings.at(Index);
+        if (!is_same_section(Heading.Text, Name) && !is_same_section(Name, Heading.Text) &&
+            collapse_whitespace(Heading.Text).toCaseFolded() != Wanted) {
+            continue;
+        }
+        FoundSection Found{Heading, Document.characterCount() - 1, true};
+        for (qsizetype Next = Index + 1; Next < Headings.size(); ++Next) {
+            if (Headings.at(Next).HeadingLevel <= Heading.HeadingLevel) {
+                Found.End = Headings.at(Next).StartPosition;
+                Found.EndsAtDocumentEnd = false;
+                break;
+            }
+        }
+        return Found;
+    }
+    return std::nullopt;
+}
+
+QVariantMap judged_section(const QTextDocument& Document, const QList<DocumentBlock>& Headings,
+                           const QVariantMap& Entry, const SectionLimit& Limit, const PageCounts& Pages) {
+    const std::optional<FoundSection> Found = find_named_section(Document, Headings, Limit.SectionName);
+    if (!Found) {
+        return judged(Entry, false,
+                      QStringLiteral("No \u201c%1\u201d heading in the proposal yet.").arg(Limit.SectionName));
+    }
+    const QTextBlock HeadingBlock = Document.findBlock(Found->Heading.StartPosition);
+    const int BodyStart = HeadingBlock.position() + HeadingBlock.length();
+    const QString Written = proposal_sections::_written_text(
+        proposal_sections::_text_between(Document, BodyStart, std::max(BodyStart, Found->End)));
+    if (Written.isEmpty()) {
+        return judged(Entry, false, QStringLiteral("The section has nothing written yet."));
+    }
+    if (Limit.Measure == SectionLimit::Words) {
+        return judged_count(Entry, Limit, static_cast<int>(split_whitespace(Written).size()));
+    }
+    if (Limit.Measure == SectionLimit::Characters) {
+        return judged_count(Entry, Limit, static_cast<int>(code_point_count(QString(Written).remove(u'\n'))));
+    }
+    if (!Pages.PageOf) {
+        return to_check(Entry, QStringLiteral("the pages are counted once the page view has laid them out."));
+    }
+    // The sheet a block starts on is known, not the one it ends on: the section ends on
+    // the sheet its next heading starts on, or on the one before.
+    const int First = Pages.PageOf(HeadingBlock);
+    const QTextBlock LastBlock = Document.findBlock(std::max(BodyStart, Found->End - 1));
+    const int LastStart = Pages.PageOf(LastBlock);
+    const int NextStart = Found->EndsAtDocumentEnd ? Pages.PageCount : Pages.PageOf(Document.findBlock(Found->End));
+    if (First <= 0 || LastStart <= 0 || NextStart <= 0) {
+        return to_check(Entry, QStringLiteral("the pages are counted once the page view has laid them out."));
+    }
+    const int Least = std::max(LastStart, Found->EndsAtDocumentEnd ? NextStart : NextStart - 1) - First + 1;
+    const int Most = NextStart - First + 1;
+    if (Most <= Limit.Limit) {
+        return judged_count(Entry, Limit, Least == Most ? Most : Least);
+    }
+    if (Least > Limit.Limit) {
+        return judged_count(Entry, Limit, Least, Least != Most);
+    }
+    return to_check(Entry, QStringLiteral("the section ends where a page begins; count its pages in the page view."));
+}
+
+// Whether most of the point's significant words occur in the lower-cased text.
+bool is_met_by_words(const QString& Lower, const QVariantMap& Entry) {
+    const QStringList Words = significant_words(Entry.value(QStringLiteral("Text")).toString());
+    const auto Found =
+        std::count_if(Words.cbegin(), Words.cend(), [&Lower](const QString& Word) { return Lower.contains(Word); });
+    // Found / total >= 0.6, in whole numbers so that 3 of 5 is exactly the threshold.
+    return !Words.isEmpty() && Found * 5 >= Words.size() * 3;
+}
+
+QVariantMap judged_by_words(const QString& Lower, const QVariantMap& Entry) {
+    QVariantMap Result = Entry;
+    Result.insert(QStringLiteral("IsMet"), is_met_by_words(Lower, Entry));
+    return Result;
+}
+
+}  // namespace
+
+std::optional<SectionLimit> section_limit_of(const QString& PointText) {
+    static const QRegularExpression Pattern = text_pattern(
+        u"^\\s*([^\\n:()|\u2013\u2014]{2,60}?)\\s*(?::|\\||\\(|\\s[-\u2013\u2014]\\s)\\s*(?:(?:max(?:imum)?|up\\s+to|"
+        u"no\\s+"
+        u"more\\s+than|not\\s+(?:to\\s+)?exceed(?:ing)?|at\\s+most|limit(?:ed)?\\s+(?:of|to))\\.?:?\\s*(?:of\\s+)?)?"
+        u"(\\d[\\d,]*)\\s*(words?|characters?|chars?|pages?|sides?)\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch Match = Pattern.match(PointText);
+    if (!Match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString Name = trim_unicode(Match.captured(1));
+    bool IsNumber = false;
+    const int Limit = QString(Match.captured(2)).remove(u',').toInt(&IsNumber);
+    if (Name.isEmpty() || split_whitespace(Name).size() > 6 || !IsNumber || Limit <= 0) {
+        return std::nullopt;
+    }
+    const QString Unit = Match.captured(3).toLower();
+    return SectionLimit{Name, Limit,
+                        Unit.startsWith(u'w')   ? SectionLimit::Words
+                        : Unit.startsWith(u'c') ? SectionLimit::Characters
+                                                : SectionLimit::Pages};
+}
+
+bool states_a_length(const QString& PointText) {
+    return length_pattern().match(PointText).hasMatch();
+}
+
 QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainText,
                                                   const QList<QVariantMap>& Checklist) {
     const QString Lower = DocumentPlainText.toLower();
     QList<QVariantMap> Results;
     Results.reserve(Checklist.size());
     for (const QVariantMap& Entry : Checklist) {
-        const QStringList Words = significant_words(Entry.value(QStringLiteral("Text")).toString());
-        const auto Found =
-            std::count_if(Words.cbegin(), Words.cend(), [&Lower](const QString& Word) { return Lower.contains(Word); });
-        QVariantMap Result = Entry;
-        // Found / total >= 0.6, in whole numbers so that 3 of 5 is exactly the threshold.
-        Result.insert(QStringLiteral("IsMet"), !Words.isEmpty() && Found * 5 >= Words.size() * 3);
-        Results.append(Result);
+        const QString Text = Entry.value(QStringLiteral("Text")).toString();
+        if (states_a_length(Text)) {
+            Results.append(to_check(Entry, section_limit_of(Text)
+                                               ? QStringLiteral("the section's length is counted in the open proposal.")
+                                               : NO_SECTION_NAMED));
+            continue;
+        }
+        Results.append(judged_by_words(Lower, Entry));
+    }
+    return Results;
+}
+
+QList<QVariantMap> compute_requirement_compliance(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
+                                                  const PageCounts& Pages) {
+    const QString Lower = Document.toPlainText().toLower();
+    const QList<DocumentBlock> Headings = extract_headings(Document);
+    QList<QVariantMap> Results;
+    Results.reserve(Checklist.size());
+    for (const QVariantMap& Entry : Checklist) {
+        const QString Text = Entry.value(QStringLiteral("Text")).toString();
+        if (const std::optional<SectionLimit> Limit = section_limit_of(Text)) {
+            Results.append(judged_section(Document, Headings, Entry, *Limit, Pages));
+        } else if (states_a_length(Text)) {
+            Results.append(to_check(Entry, NO_SECTION_NAMED));
+        } else {
+            Results.append(judged_by_words(Lower, Entry));
+        }
     }
     return Results;
 }

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include "models/section_keys.h"
 #include "services/document/proposal_document.h"
 
+class QTextBlock;
 class QTextDocument;
 
 // Sections of the proposal document. The section keys (the normalised form of a heading,
@@ -161,9 +163,39 @@ inline constexpr double REQUIREMENT_MATCH_THRESHOLD = 0.6;
 // The lower-cased runs of ASCII letters longer than two letters that are no stop words,
 // in text order, repeats kept.
 QStringList significant_words(const QString& Text);
+// A checklist point that names a part of the proposal with its length: "Executive
+// summary: 300 words", "Cover page (1 page)", "Summary (max. 1,500 characters)".
+struct SectionLimit {
+    enum Unit { Words, Characters, Pages };
+    QString SectionName;
+    int Limit = 0;
+    Unit Measure = Words;
+
+    bool operator==(const SectionLimit&) const = default;
+};
+// The section and its limit a point names; none for any other point.
+std::optional<SectionLimit> section_limit_of(const QString& PointText);
+// Whether a point states a length (words, characters, pages) at all, with or without a
+// section's name: such a point is never judged by its words.
+bool states_a_length(const QString& PointText);
+
+// What the page layout counts: the sheet (from 1) on which a block starts, and the number
+// of sheets. An empty PageOf: the layout has no settled count to give.
+struct PageCounts {
+    std::function<int(const QTextBlock&)> PageOf;
+    int PageCount = 0;
+};
+
 // A copy of every checklist entry with "IsMet" set from the overlap of its "Text"'s
-// significant words with the document's plain text (substring matches count).
+// significant words with the document's plain text (substring matches count). A point
+// that states a length is not judged here: "IsMet" false, "IsToCheck" true and a "Note".
 QList<QVariantMap> compute_requirement_compliance(const QString& DocumentPlainText,
                                                   const QList<QVariantMap>& Checklist);
+// The same judged against the document itself: a point that names a section with its
+// length is judged by that section (found by its heading; its words, characters or, with
+// the layout's count, pages, down to the next heading of its level), with a "Note" of what
+// was counted; what cannot be judged is "IsToCheck", never met.
+QList<QVariantMap> compute_requirement_compliance(const QTextDocument& Document, const QList<QVariantMap>& Checklist,
+                                                  const PageCounts& Pages = {});
 // The document's headings as a simple HTML contents list, indented 20 px per level.
 QString build_toc_html(const QTextDocument& Document);

@@ -175,8 +175,8 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     // 5. Donor requirements not yet met.
     if (Open.grant_call()) {
         int PendingCount = 0;
-        for (const QVariantMap& Row : compute_requirement_compliance(
-                 Open.text().toPlainText(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
+        for (const QVariantMap& Row :
+             compute_requirement_compliance(Open.text(), checklist_requirement_rows(Open.grant_call()->Checklist))) {
             if (!Row.value(QStringLiteral("IsMet")).toBool()) {
                 ++PendingCount;
             }

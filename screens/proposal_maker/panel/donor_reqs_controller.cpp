@@ -3,6 +3,7 @@
 #include "screens/proposal_maker/panel/donor_reqs_controller.h"
 
 #include <QLabel>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/roles/maker_budget.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 
 DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Budget, DonorReqsPanel* Page,
                                          QLabel* Warning, QObject* Parent)
@@ -29,6 +31,13 @@ DonorReqsController::DonorReqsController(MakerContext& Document, MakerBudget& Bu
         }
     });
     connect(Open, &OpenProposal::Opened, _text_pause, [this] { _text_pause->start(0); });
+    // A page limit is judged again once the pages are counted.
+    _document.View.when_pages_changed(this, [this](int Count) {
+        _page_count = Count;
+        if (_document.Open.grant_call()) {
+            _text_pause->start(0);
+        }
+    });
     // In the next turn: an opening or an import that sets them runs on without judging the
     // whole text in its own turn.
     for (const auto Change : {&OpenProposal::GrantCallChanged, &OpenProposal::BudgetChanged}) {
@@ -53,9 +62,15 @@ void DonorReqsController::refresh_donor_reqs() {
         }
         return;
     }
-    const QString Text = _document.Open.text().toPlainText();
-    const QList<QVariantMap> Compliance = _budget.evaluate_budget_caps(
-        compute_requirement_compliance(Text, checklist_requirement_rows(_document.Open.grant_call()->Checklist)));
+    // A section's pages as the page view counts them, once it has counted them all.
+    PageCounts Pages;
+    MakerView& View = _document.View;
+    if (_page_count > 0 && View.is_page_count_settled() && !View.is_page_recount_due()) {
+        Pages.PageOf = [&View](const QTextBlock& Block) { return View.page_of_block(Block); };
+        Pages.PageCount = _page_count;
+    }
+    const QList<QVariantMap> Compliance = _budget.evaluate_budget_caps(compute_requirement_compliance(
+        _document.Open.text(), checklist_requirement_rows(_document.Open.grant_call()->Checklist), Pages));
     _page->set_requirements(Compliance, true);
     const auto [Met, Total] = DonorReqsPanel::compliance_counts(Compliance);
     emit TabLabelChanged(DONOR_REQS_TAB_LABEL + QStringLiteral(" (") + QString::number(Met) + QStringLiteral("/") +

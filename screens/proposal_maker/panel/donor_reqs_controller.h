@@ -35,4 +35,5 @@ private:
     DonorReqsPanel* _page = nullptr;
     QLabel* _warning = nullptr;
     QTimer* _text_pause = nullptr;
+    int _page_count = 0;  // the page view's last count; 0 until it has counted
 };

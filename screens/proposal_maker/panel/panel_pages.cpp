@@ -1241,7 +1241,13 @@ void DonorReqsPanel::set_requirements(const QList<QVariantMap>& Compliance, bool
         const bool IsMet = Entry.value(QStringLiteral("IsMet")).toBool();
         const QString Text = Entry.value(QStringLiteral("Category")).toString() + QStringLiteral(": ") +
                              Entry.value(QStringLiteral("Text")).toString();
-        auto* Item = new QListWidgetItem((IsMet ? QStringLiteral("\u2714 ") : QStringLiteral("\u25FB ")) + Text);
+        // A point the panel cannot judge (a page limit before the pages are counted) is
+        // marked as one to check.
+        const bool IsToCheck = Entry.value(QStringLiteral("IsToCheck")).toBool();
+        auto* Item = new QListWidgetItem((IsMet       ? QStringLiteral("\u2714 ")
+                                          : IsToCheck ? QStringLiteral("? ")
+                                                      : QStringLiteral("\u25FB ")) +
+                                         Text);
         const QString Note = Entry.value(QStringLiteral("Note")).toString();
         if (!Note.isEmpty()) {
             Item->setToolTip(Note);

@@ -3,6 +3,10 @@
 #include "services/document/proposal_sections.h"
 #include "utils/text_utils.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 TEST(ProposalSections, NormalizeHeadingText) {
     const struct {
         const char* Heading;
@@ -203,4 +207,84 @@ TEST(ProposalSections, RequirementIsMetAtThreeFifthsOfItsWords) {
     const QList<QVariantMap> Unmet = compute_requirement_compliance(QStringLiteral("nothing here"), {Checklist[1]});
     EXPECT_FALSE(Unmet.first().value("IsMet").toBool());  // an old IsMet is replaced
     EXPECT_TRUE(compute_requirement_compliance(QStringLiteral("text"), {}).isEmpty());
+}
+
+namespace {
+
+QString words(int Count) {
+    QStringList Out;
+    for (int Index = 0; Index < Count; ++Index) {
+        Out << QStringLiteral("word");
+    }
+    return Out.join(u' ');
+}
+
+}  // namespace
+
+// A point that names a part of the proposal with its length is judged by that part: found
+// by its heading, its words or characters counted, its pages as the page layout counts
+// them. What cannot be judged is to check, never met by its words.
+TEST(ProposalSections, ASectionsLimitIsJudgedByTheSection) {
+    QTextDocument Document;
+    Document.setHtml(
+        QStringLiteral("<h1>Executive Summary</h1><p>%1</p>"
+                       "<h1>Problem Statement</h1><p>%2</p><h2>Root causes</h2><p>%3</p>"
+                       "<h1>Budget Narrative</h1><p>Costs.</p>"
+                       "<p>We write of the cover page, the executive summary, the problem statement, the "
+                       "work plan and the budget narrative in one sentence of twenty-seven words or so.</p>")
+            .arg(words(4000), words(300), words(250)));
+    const QList<QVariantMap> Checklist{
+        {{"Text", "Executive summary (maximum 1 page)"}, {"Category", "Documents"}},
+        {{"Text", "Executive summary: 300 words"}, {"Category", "Documents"}},
+        {{"Text", "Problem statement: 600 words"}, {"Category", "Documents"}},
+        {{"Text", "Problem statement: max. 2,000 characters"}, {"Category", "Documents"}},
+        {{"Text", "Cover page (1 page)"}, {"Category", "Documents"}},
+        {{"Text", "Work plan: 2 pages"}, {"Category", "Documents"}},
+        {{"Text", "Budget narrative: 2 pages"}, {"Category", "Documents"}},
+        {{"Text", "Proposals must not exceed 10 pages"}, {"Category", "Documents"}},
+    };
+    const auto Judged = [&](const PageCounts& Pages) {
+        QStringList Out;
+        for (const QVariantMap& Entry : compute_requirement_compliance(Document, Checklist, Pages)) {
+            Out << (Entry.value("IsMet").toBool()       ? QStringLiteral("met")
+                    : Entry.value("IsToCheck").toBool() ? QStringLiteral("to check")
+                                                        : QStringLiteral("not met")) +
+                       QStringLiteral(" | ") + Entry.value("Note").toString();
+        }
+        return Out.join(u'\n').toStdString();
+    };
+    // The summary runs from the first sheet to the fourth, where the problem statement
+    // starts; the budget narrative stands on the fifth and last.
+    const int Problem = Document.find(QStringLiteral("Problem Statement")).block().position();
+    const PageCounts Pages{[&](const QTextBlock& Block) {
+                               return Block.position() < Problem ? 1 : Block.position() == Problem ? 4 : 5;
+                           },
+                           5};
+    EXPECT_EQ(Judged(Pages),
+              "not met | At least 3 pages \u2014 the call allows 1.\n"
+              "not met | 4,000 words \u2014 the call allows 300.\n"
+              "met | 552 of 600 words.\n"
+              "not met | 2,759 characters \u2014 the call allows 2,000.\n"
+              "not met | No \u201cCover page\u201d heading in the proposal yet.\n"
+              "not met | No \u201cWork plan\u201d heading in the proposal yet.\n"
+              "met | 1 of 2 pages.\n"
+              "to check | To check: no section is named, so count this yourself.");
+    // Without the page layout's count a page limit is to check.
+    EXPECT_EQ(Judged({}),
+              "to check | To check: the pages are counted once the page view has laid them out.\n"
+              "not met | 4,000 words \u2014 the call allows 300.\n"
+              "met | 552 of 600 words.\n"
+              "not met | 2,759 characters \u2014 the call allows 2,000.\n"
+              "not met | No \u201cCover page\u201d heading in the proposal yet.\n"
+              "not met | No \u201cWork plan\u201d heading in the proposal yet.\n"
+              "to check | To check: the pages are counted once the page view has laid them out.\n"
+              "to check | To check: no section is named, so count this yourself.");
+    // Plain text alone holds no sections: such a point is to check there, never met.
+    for (const QVariantMap& Entry : compute_requirement_compliance(Document.toPlainText(), Checklist)) {
+        EXPECT_FALSE(Entry.value("IsMet").toBool()) << Entry.value("Text").toString().toStdString();
+        EXPECT_TRUE(Entry.value("IsToCheck").toBool()) << Entry.value("Text").toString().toStdString();
+    }
+    EXPECT_EQ(section_limit_of(QStringLiteral("Cover page (1 page)")),
+              (SectionLimit{QStringLiteral("Cover page"), 1, SectionLimit::Pages}));
+    EXPECT_EQ(section_limit_of(QStringLiteral("Applicants must be registered for 3 years")), std::nullopt);
 }

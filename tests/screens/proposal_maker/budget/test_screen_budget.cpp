@@ -141,6 +141,32 @@ TEST_F(MakerBudgetTest, DonorReqsCountMetPointsOnTheTabAndPendingOnesInTheStatus
     }
 }
 
+// A required section is judged by the section: found by its heading and its words
+// counted; a sentence that names the sections ticks none of them.
+TEST_F(MakerBudgetTest, DonorReqsJudgeARequiredSectionByTheSection) {
+    QStringList Summary;
+    for (int Index = 0; Index < 40; ++Index) {
+        Summary << QStringLiteral("word");
+    }
+    open(QStringLiteral("<h1>Executive Summary</h1><p>%1</p><h1>Budget Narrative</h1><p>Costs are low.</p>"
+                        "<p>The cover page, the executive summary and the budget narrative are named here.</p>")
+             .arg(Summary.join(u' ')),
+         call_with(QString(), {QStringLiteral("Executive summary: 20 words"),
+                               QStringLiteral("Budget narrative: 50 words"), QStringLiteral("Cover page (1 page)")}));
+    ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
+    ASSERT_EQ(List->count(), 3);
+    EXPECT_TRUE(List->item(0)->text().endsWith(QStringLiteral("40 words \u2014 the call allows 20.")))
+        << List->item(0)->text().toStdString();
+    EXPECT_TRUE(List->item(1)->text().endsWith(QStringLiteral("16 of 50 words.")))
+        << List->item(1)->text().toStdString();
+    EXPECT_TRUE(
+        List->item(2)->text().endsWith(QStringLiteral("No \u201cCover page\u201d heading in the proposal yet.")))
+        << List->item(2)->text().toStdString();
+    EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
+              QStringLiteral("Donor Reqs (1/3)"));
+}
+
 // ---- Seeding --------------------------------------------------------------------------
 
 TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSettingsCurrency) {
