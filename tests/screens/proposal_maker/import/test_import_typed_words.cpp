@@ -326,6 +326,20 @@ TEST_F(ImportTypedWordsTest, EveryTypedWordStaysOnEveryRoadAtEveryMoment) {
             ASSERT_NE(Item, nullptr);
             EXPECT_NE(Item->Marker, MARKER_FILLED) << SourceId.toStdString();
             const bool IsKept = is_kept_as_typed(Item->Reason);
+            // A section typed into while it waited its turn is never sent: it is kept as typed,
+            // and only one whose request was out when the words came has a written text aside.
+            const bool IsTypedWhileQueued =
+                Each.When == Moment::QUEUED ||
+                (SourceId == Each.Other && (Each.When == Moment::REQUEST_OUT || Each.When == Moment::STREAMING));
+            const bool IsTypedWhileAsked =
+                SourceId == Each.Target && (Each.When == Moment::REQUEST_OUT || Each.When == Moment::STREAMING);
+            if (IsTypedWhileQueued) {
+                EXPECT_TRUE(Item->Reason.startsWith(KEPT_AS_TYPED_REASON))
+                    << SourceId.toStdString() << ": " << Item->Reason.toStdString();
+            } else if (IsTypedWhileAsked) {
+                EXPECT_TRUE(Item->Reason.startsWith(KEPT_ASIDE_REASON))
+                    << SourceId.toStdString() << ": " << Item->Reason.toStdString();
+            }
             EXPECT_TRUE(IsKept || Item->Reason.startsWith(QStringLiteral("Automatic check")))
                 << SourceId.toStdString() << ": " << Item->Reason.toStdString();
             if (IsKept) {
