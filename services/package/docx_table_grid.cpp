@@ -1,6 +1,7 @@
 #include "services/package/docx_table_grid.h"
 
 #include <libxml/tree.h>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -72,8 +73,9 @@ int listed_columns(xmlNode* Table) {
 
 }  // namespace
 
-QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table) {
+QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table, qsizetype MaxPlaces) {
     QList<QList<xmlNode*>> Rows;
+    qsizetype Places = 0;
     const int Listed = listed_columns(Table);
     const int Width = Listed > 0 ? Listed : MAX_TABLE_GRID_COLUMNS;
     // The cell each grid column showed in the row above, for merges that continue.
@@ -94,6 +96,12 @@ QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table) {
             const int Span = std::clamp(grid_value(Properties, "gridSpan"), 1, std::max(1, Width - Column));
             if (Column + Span > MAX_TABLE_GRID_COLUMNS) {
                 refuse_width();
+            }
+            Places += Span;
+            if (Places > MaxPlaces) {
+                throw DocxTableTooLongError(
+                    QStringLiteral("A table in this document has more than %1 cells, far more than a document holds.")
+                        .arg(QLocale(QLocale::English).toString(MaxPlaces)));
             }
             xmlNode* Shown = Cell;
             if (w_child(Properties, "vMerge") != nullptr && w_value(Properties, "vMerge", "") != "restart") {

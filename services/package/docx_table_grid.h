@@ -18,6 +18,17 @@ public:
     using DocxPackageError::DocxPackageError;
 };
 
+// The most places a table's grid may hold by default: 63 columns of 32,767 rows, a table of
+// some 16 MB of entries, longer than any document a person reads.
+inline constexpr qsizetype MAX_TABLE_GRID_PLACES = qsizetype{MAX_TABLE_GRID_COLUMNS} * 32767;
+
+// A table whose grid holds more places than its reader takes: its reading stops there, so a
+// small file of long rows of wide spans never fills the memory. The message is a sentence.
+class DocxTableTooLongError : public DocxPackageError {
+public:
+    using DocxPackageError::DocxPackageError;
+};
+
 // The w:tc cells of each w:tr row of a w:tbl, one entry per grid column the row covers: a
 // cell spanning n columns (w:gridSpan) comes n times; a cell continuing a vertical merge
 // (w:vMerge without the value "restart") comes as the cell above that starts the merge; the
@@ -28,5 +39,6 @@ public:
 // MAX_TABLE_GRID_COLUMNS when it lists none. A span or a w:gridBefore reaches no further
 // than the grid's last column, and a cell that starts past it still comes once, so no word
 // is lost and a row gives at most one entry per cell beyond the grid. A grid or a row wider
-// than MAX_TABLE_GRID_COLUMNS is refused with DocxTableTooWideError.
-QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table);
+// than MAX_TABLE_GRID_COLUMNS is refused with DocxTableTooWideError, and a table of more than
+// MaxPlaces entries in all with DocxTableTooLongError, once the entry past it is met.
+QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table, qsizetype MaxPlaces = MAX_TABLE_GRID_PLACES);

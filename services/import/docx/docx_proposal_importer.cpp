@@ -603,7 +603,10 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     Result.Kind = QStringLiteral("table");
     QList<QList<xmlNode*>> Grid;
     try {
-        Grid = docx_table_grid(Table);
+        // A table of more cells than an import takes is refused before its grid is whole.
+        Grid = docx_table_grid(Table, MAX_IMPORT_BLOCKS);
+    } catch (const DocxTableTooLongError&) {
+        throw ProposalImportError(too_many_blocks_message());
     } catch (const DocxTableTooWideError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file cannot be imported. ") + Error.message() +

@@ -114,6 +114,24 @@ TEST(DocxTableGrid, ATableWiderThanWordAllowsIsRefusedInWords) {
     }
 }
 
+// A table's reading stops at the first place past what its reader takes, told with the
+// limit; the default is far beyond any real table.
+TEST(DocxTableGrid, AGridOfMorePlacesThanItsReaderTakesStopsThere) {
+    EXPECT_GE(MAX_TABLE_GRID_PLACES, qsizetype{MAX_TABLE_GRID_COLUMNS} * 10000);
+    const XmlDocument Document = parse_package_xml(
+        "<w:tbl xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + columns(63) +
+            QByteArray("<w:tr>" + cell("a", span("63")) + "</w:tr>").repeated(4) + "</w:tbl>",
+        QStringLiteral("word/document.xml"));
+    xmlNode* Table = xmlDocGetRootElement(Document.get());
+    EXPECT_EQ(docx_table_grid(Table, 4 * 63).size(), 4);
+    try {
+        docx_table_grid(Table, 3 * 63 + 62);
+        ADD_FAILURE() << "read";
+    } catch (const DocxTableTooLongError& Error) {
+        EXPECT_EQ(Error.message(), "A table in this document has more than 251 cells, far more than a document holds.");
+    }
+}
+
 // Elements nested deeper than any real document are refused as such while they are read,
 // not told as XML that is not well-formed; a document nested as deep as allowed is read.
 TEST(DocxPackage, APartNestedTooDeepIsRefusedAsSuch) {

@@ -910,8 +910,9 @@ rlim_t address_space_bytes() {
 }
 
 // In a child process whose address space may grow by 512 MB at most: imports the file at
-// Path and exits 0 once it is read within 15 s, printing each table's rows as their cells'
-// texts; exits 1 on a refusal, an allocation that failed or a read that took longer.
+// Path and exits 0 once it is read or refused within 15 s, printing each table's rows as
+// their cells' texts or the refusal; exits 1 on any other error (an allocation that failed)
+// or a read that took longer.
 [[noreturn]] void import_within_bounds(const QString& Path) {
     const rlim_t Cap = address_space_bytes() + (rlim_t{512} << 20);
     const rlimit Limit{Cap, Cap};
@@ -927,6 +928,9 @@ rlim_t address_space_bytes() {
         }
         std::cerr << "read in " << Clock.elapsed() << " ms" << std::endl;
         std::_Exit(Clock.elapsed() < 15000 ? 0 : 1);
+    } catch (const ProposalImportError& Error) {
+        std::cerr << "refused in " << Clock.elapsed() << " ms: " << Error.message().toStdString() << std::endl;
+        std::_Exit(Clock.elapsed() < 15000 ? 0 : 1);
     } catch (const std::exception& Error) {
         std::cerr << "failed: " << Error.what() << std::endl;
         std::_Exit(1);
@@ -937,7 +941,8 @@ rlim_t address_space_bytes() {
 
 // A small file whose cells claim spans of billions of columns is read at once, in bounded
 // memory: a span ends at the table's last listed column, a cell that starts past it takes one
-// place, and every cell keeps its words.
+// place, and every cell keeps its words. One whose spans make a table of more cells than an
+// import takes is refused as soon as its grid passes the limit.
 TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
     const auto spanned = [](const QByteArray& Text, const QByteArray& Span) {
         return cell(word_paragraph(Text), "<w:gridSpan w:val=\"" + Span + "\"/>");
@@ -955,6 +960,17 @@ TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(import_within_bounds(Path), ::testing::ExitedWithCode(0), "row: Item\\|\\|Cost\nrow: Seeds\\|40\n");
+
+    // A long table of rows that each span the whole grid: more cells than an import takes,
+    // refused before its grid is whole, however little the file weighs.
+    const QByteArray WideRow = "<w:tr>" + cell("", "<w:gridSpan w:val=\"63\"/>") + "</w:tr>";
+    const QString Long =
+        write({.Body = word_paragraph("Budget") + "<w:tbl><w:tblGrid>" + QByteArray("<w:gridCol/>").repeated(63) +
+                       "</w:tblGrid>" + WideRow.repeated(100000) + "</w:tbl>"},
+              "long.docx");
+    EXPECT_LT(QFileInfo(Long).size(), 100 * 1024);
+    EXPECT_EXIT(import_within_bounds(Long), ::testing::ExitedWithCode(0),
+                "refused in [0-9]+ ms: This document has more than 22,000 paragraphs, table cells and pictures");
 }
 
 // Files no word processor writes are refused in words that say what is wrong with them: a
