@@ -722,9 +722,14 @@ QStringList significant_words(const QString& Text) {
 
 namespace {
 
+// The units a call states a length in, in English, French, Spanish and Portuguese.
+const QString LENGTH_UNITS = QStringLiteral(
+    "(words?|characters?|chars?|pages?|sides?|mots|signes|caract\u00e8res|palabras|caracteres|p\u00e1ginas|"
+    "palavras)\\b");
+
 const QRegularExpression& length_pattern() {
-    static const QRegularExpression Pattern = text_pattern(
-        u"\\b(\\d[\\d,]*)\\s*(words?|characters?|chars?|pages?|sides?)\\b", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression Pattern =
+        text_pattern(QStringLiteral("\\b(\\d[\\d,]*)\\s*") + LENGTH_UNITS, QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -859,10 +864,11 @@ QVariantMap judged_by_words(const QString& Lower, const QVariantMap& Entry) {
 
 std::optional<SectionLimit> section_limit_of(const QString& PointText) {
     static const QRegularExpression Pattern = text_pattern(
-        u"^\\s*([^\\n:()|\u2013\u2014]{2,60}?)\\s*(?::|\\||\\(|\\s[-\u2013\u2014]\\s)\\s*(?:(?:max(?:imum)?|up\\s+to|"
-        u"no\\s+"
-        u"more\\s+than|not\\s+(?:to\\s+)?exceed(?:ing)?|at\\s+most|limit(?:ed)?\\s+(?:of|to))\\.?:?\\s*(?:of\\s+)?)?"
-        u"(\\d[\\d,]*)\\s*(words?|characters?|chars?|pages?|sides?)\\b",
+        QStringLiteral(
+            "^\\s*([^\\n:()|\u2013\u2014]{2,60}?)\\s*(?::|\\||\\(|\\s[-\u2013\u2014]\\s)\\s*(?:(?:max(?:imum)?|"
+            "up\\s+to|no\\s+more\\s+than|not\\s+(?:to\\s+)?exceed(?:ing)?|at\\s+most|limit(?:ed)?\\s+(?:of|to)|"
+            "(?:no\\s+)?m\u00e1x(?:imo)?|hasta|at\u00e9)\\.?:?\\s*(?:of\\s+|de\\s+)?)?(\\d[\\d,]*)\\s*") +
+            LENGTH_UNITS,
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch Match = Pattern.match(PointText);
     if (!Match.hasMatch()) {
@@ -875,10 +881,12 @@ std::optional<SectionLimit> section_limit_of(const QString& PointText) {
         return std::nullopt;
     }
     const QString Unit = Match.captured(3).toLower();
+    const bool IsWords = Unit.startsWith(u'w') || Unit == u"mots" || Unit.startsWith(u"pala");
+    const bool IsCharacters = Unit.startsWith(u'c') || Unit == u"signes";
     return SectionLimit{Name, Limit,
-                        Unit.startsWith(u'w')   ? SectionLimit::Words
-                        : Unit.startsWith(u'c') ? SectionLimit::Characters
-                                                : SectionLimit::Pages};
+                        IsWords        ? SectionLimit::Words
+                        : IsCharacters ? SectionLimit::Characters
+                                       : SectionLimit::Pages};
 }
 
 bool states_a_length(const QString& PointText) {

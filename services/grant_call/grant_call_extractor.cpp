@@ -256,7 +256,13 @@ const QRegularExpression& requirement_cue_pattern() {
         u"deadline|due date|(?:are|is|be) due|last date|closing date|applications? close\\w*|apply by|no later than|"
         u"submit\\w*|"
         u"attach\\w*|registered|registration|certificate|"
-        u"audit\\w*|fcra|12a|80g|csr-?1|darpan|turnover|years? (?:of|old)|track record|experience of)\\b",
+        u"audit\\w*|fcra|12a|80g|csr-?1|darpan|turnover|years? (?:of|old)|track record|experience of|"
+        // French, Spanish and Portuguese.
+        u"doit|doivent|devront|obligatoires?|\u00e9ligib\\w*|admissib\\w*|crit\u00e8res?|au moins|au minimum|"
+        u"date limite|soumettre|soumis\\w*|joindre|enregistr\u00e9e?s?|debe|deben|deber\u00e1n?|requisitos?|"
+        u"obligatori[oa]s?|elegib\\w*|al menos|como m\u00ednimo|fecha l\u00edmite|presentar|adjunt\\w*|"
+        u"solicitantes|postulantes|deve|devem|dever\u00e3o|obrigat\u00f3ri[oa]s?|eleg\u00edve(?:l|is)|pelo menos|"
+        u"no m\u00ednimo|prazo|plazo|hasta el \\d{1,2}|anexa\\w*|proponentes)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -436,7 +442,9 @@ const QRegularExpression& documents_asked_pattern() {
 // narrative (max. 2 pages)", "Summary: 1,500 characters".
 const QRegularExpression& length_limit_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?)\\b", QRegularExpression::CaseInsensitiveOption);
+        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?|mots|signes|caract\u00e8res|palabras|"
+        u"caracteres|p\u00e1ginas|palavras)\\b",
+        QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
 
@@ -542,7 +550,9 @@ const QRegularExpression& asking_heading_pattern() {
         u"\\b(?:eligib\\w*|who (?:can|may|should) apply|criteria|requirements?|required|must|should|conditions?|"
         u"terms|rules|apply|applications?|applicants?|how to|proposals?|submission|submit\\w*|contents?|format|"
         u"documents?|attach\\w*|annex\\w*|budget\\w*|costs?|financ\\w*|grant (?:size|amount)|funding|deadlines?|"
-        u"dates?|timeline|schedule)\\b",
+        u"dates?|timeline|schedule|crit\u00e8res?|\u00e9ligib\\w*|conditions?|dossier|candidatures?|pi\u00e8ces|"
+        u"soumission|requisitos?|documentos?|documenta\u00e7\u00e3o|postulaci\u00f3n|elegib\\w*|inscri\u00e7\u00e3o|"
+        u"candidatura|propuestas?|propostas?)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -1599,6 +1609,29 @@ QString required_documents_example(const QString& TerritoryCode) {
                      "two years");
 }
 
+namespace {
+
+// The requirement points, or, where the call's sentences gave none but section limits,
+// those with the bullets of its lists: a limit point never stands in for the rest.
+QString key_points_of(const QString& Requirements, const QStringList& NonEmptyLines) {
+    const QStringList Points = split_lines(Requirements);
+    if (!std::all_of(Points.cbegin(), Points.cend(), [](const QString& Point) {
+            return trim_unicode(Point).isEmpty() || is_section_limit_point(Point);
+        })) {
+        return Requirements;
+    }
+    QStringList Merged = Points;
+    for (const QString& Line : split_lines(extract_key_points(NonEmptyLines))) {
+        if (!trim_unicode(Line).isEmpty() && !Merged.contains(Line)) {
+            Merged << Line;
+        }
+    }
+    Merged.removeAll(QString());
+    return Merged.join(u'\n');
+}
+
+}  // namespace
+
 GrantCallFields extract_grant_call_fields(const QString& RawText, QStringView NumberFormatKey) {
     CallReadingRegion Region;
     Region.NumberFormatKey = NumberFormatKey.toString();
@@ -1619,7 +1652,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.MaxFundingCurrency = Funding.CurrencyCode;
     Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
     Out.RequiredDocuments = extract_required_documents(RawText);
-    Out.KeyPoints = Split.Requirements.isEmpty() ? extract_key_points(NonEmptyLines) : Split.Requirements;
+    Out.KeyPoints = key_points_of(Split.Requirements, NonEmptyLines);
     Out.Description = Split.Description;
     Out.IsCeilingUnclear = IsCeilingUnclear;
     return Out;

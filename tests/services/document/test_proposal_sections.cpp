@@ -287,4 +287,8 @@ TEST(ProposalSections, ASectionsLimitIsJudgedByTheSection) {
     EXPECT_EQ(section_limit_of(QStringLiteral("Cover page (1 page)")),
               (SectionLimit{QStringLiteral("Cover page"), 1, SectionLimit::Pages}));
     EXPECT_EQ(section_limit_of(QStringLiteral("Applicants must be registered for 3 years")), std::nullopt);
+    EXPECT_EQ(section_limit_of(QString::fromUtf8("Propuesta t\u00e9cnica: m\u00e1ximo 10 p\u00e1ginas")),
+              (SectionLimit{QString::fromUtf8("Propuesta t\u00e9cnica"), 10, SectionLimit::Pages}));
+    EXPECT_EQ(section_limit_of(QString::fromUtf8("R\u00e9sum\u00e9 : 500 mots")),
+              (SectionLimit{QString::fromUtf8("R\u00e9sum\u00e9"), 500, SectionLimit::Words}));
 }

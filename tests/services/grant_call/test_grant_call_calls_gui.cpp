@@ -493,6 +493,64 @@ TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
     EXPECT_FALSE(is_section_limit_point(QStringLiteral("Applicants must be registered for 3 years")));
 }
 
+// A call in French, Spanish or Portuguese with one page limit keeps every other demand of
+// its lists: the limit is one point among them.
+TEST(GrantCallCalls, ACallsLimitPointKeepsTheOtherRequirementsInItsLanguage) {
+    const struct {
+        const char* Name;
+        const char* Text;
+        QStringList Points;
+    } Cases[] = {
+        {"French",
+         "Fondation Terre Solidaire\n"
+         "Appel \u00e0 projets 2027 : S\u00e9curit\u00e9 alimentaire\n\n"
+         "Crit\u00e8res d'\u00e9ligibilit\u00e9\n"
+         "\u2022 Les organisations doivent \u00eatre enregistr\u00e9es depuis au moins 3 ans.\n"
+         "\u2022 Le porteur de projet a son si\u00e8ge en Afrique de l'Ouest.\n\n"
+         "Dossier de candidature\n"
+         "\u2022 Note conceptuelle : 3 pages maximum\n"
+         "\u2022 Les statuts de l'organisation\n"
+         "\u2022 Les comptes certifi\u00e9s des deux derniers exercices\n\n"
+         "Date limite de d\u00e9p\u00f4t : 30 avril 2027.\n",
+         {"Les organisations doivent \u00eatre enregistr\u00e9es depuis au moins 3 ans.",
+          "Le porteur de projet a son si\u00e8ge en Afrique de l'Ouest.", "Note conceptuelle : 3 pages maximum",
+          "Les statuts de l'organisation", "Les comptes certifi\u00e9s des deux derniers exercices",
+          "Date limite de d\u00e9p\u00f4t : 30 avril 2027."}},
+        {"Spanish",
+         "Fundaci\u00f3n Andina para el Desarrollo\n"
+         "Convocatoria 2027: Agua y saneamiento rural\n\n"
+         "Requisitos\n"
+         "- Las organizaciones deben tener al menos 2 a\u00f1os de constituci\u00f3n legal.\n"
+         "- Propuesta t\u00e9cnica: m\u00e1ximo 10 p\u00e1ginas\n"
+         "- Certificado de existencia y representaci\u00f3n legal\n\n"
+         "Las propuestas se reciben hasta el 30 de abril de 2027.\n",
+         {"Las organizaciones deben tener al menos 2 a\u00f1os de constituci\u00f3n legal.",
+          "Propuesta t\u00e9cnica: m\u00e1ximo 10 p\u00e1ginas",
+          "Certificado de existencia y representaci\u00f3n legal",
+          "Las propuestas se reciben hasta el 30 de abril de 2027."}},
+        {"Portuguese",
+         "Funda\u00e7\u00e3o Semear\n"
+         "Edital 2027: Agricultura familiar\n\n"
+         "Documenta\u00e7\u00e3o obrigat\u00f3ria\n"
+         "- Projeto t\u00e9cnico: no m\u00e1ximo 8 p\u00e1ginas\n"
+         "- Estatuto social da organiza\u00e7\u00e3o\n"
+         "- As organiza\u00e7\u00f5es devem ter pelo menos 2 anos de exist\u00eancia.\n\n"
+         "Prazo de inscri\u00e7\u00e3o: 10 de setembro de 2027\n",
+         {"Projeto t\u00e9cnico: no m\u00e1ximo 8 p\u00e1ginas", "Estatuto social da organiza\u00e7\u00e3o",
+          "As organiza\u00e7\u00f5es devem ter pelo menos 2 anos de exist\u00eancia.",
+          "Prazo de inscri\u00e7\u00e3o: 10 de setembro de 2027"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QStringList Points;
+        for (const ChecklistPoint& Point :
+             generate_checklist(extract_grant_call_fields(QString::fromUtf8(Case.Text), FRANCE).KeyPoints)) {
+            Points << Point.Text;
+        }
+        EXPECT_EQ(Points.join(u'\n').toStdString(), Case.Points.join(u'\n').toStdString());
+    }
+}
+
 TEST(GrantCallCalls, DocumentsAskedForInProseArePointsAndTheFundersPromiseIsNot) {
     const GrantCallFields Fields = extract_grant_call_fields(pasted_text(UK_FOUNDATION_CALL), UGANDA);
     EXPECT_TRUE(Fields.KeyPoints.contains(u"annual accounts and a letter of support"))
