@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "services/import/base/proposal_import_records.h"
 #include "utils/text_utils.h"
 
 const QString ITEM_HEADER = QStringLiteral("header");
@@ -22,6 +23,18 @@ qsizetype item_word_count(const ImportItems& Items) {
         }
     }
     return Words;
+}
+
+qsizetype item_block_count(const ImportItems& Items) {
+    qsizetype Blocks = 0;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            Blocks += table_block_weight(Item.Rows);
+        } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
+            ++Blocks;
+        }
+    }
+    return Blocks;
 }
 
 namespace {

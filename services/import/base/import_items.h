@@ -49,6 +49,10 @@ using ImportItems = QList<ImportItem>;
 // The words of the items: each paragraph's and heading's text and each table cell once;
 // a page break, a header and a footer have none.
 qsizetype item_word_count(const ImportItems& Items);
+// The blocks the items make in an import, counted as the block limit counts them: a
+// paragraph or a heading one, a table one for each cell of its rows (a row without cells
+// one, a table at least one); a page break, a header and a footer none.
+qsizetype item_block_count(const ImportItems& Items);
 
 // A paragraph's heading level carried in its text between two steps of a reader: one
 // noncharacter (U+FDD0 plus the level, 1 to 9), which no document holds as text.

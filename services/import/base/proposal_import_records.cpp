@@ -55,15 +55,16 @@ QString too_many_blocks_message(std::optional<qsizetype> Count) {
         .arg(Count ? with_comma_groups(*Count) : QStringLiteral("more than ") + Limit, Limit);
 }
 
-qsizetype import_block_weight(const proposal_import::Block& Item) {
-    if (Item.Kind != u"table") {
-        return 1;
-    }
+qsizetype table_block_weight(const QList<QStringList>& Rows) {
     qsizetype Cells = 0;
-    for (const QStringList& Row : Item.Rows) {
+    for (const QStringList& Row : Rows) {
         Cells += std::max<qsizetype>(Row.size(), 1);
     }
     return std::max<qsizetype>(Cells, 1);
+}
+
+qsizetype import_block_weight(const proposal_import::Block& Item) {
+    return Item.Kind == u"table" ? table_block_weight(Item.Rows) : 1;
 }
 
 void ImportBlockTally::add(const proposal_import::Block& Item) {

@@ -147,8 +147,9 @@ QString with_comma_groups(qint64 Value);
 QString too_many_blocks_message(std::optional<qsizetype> Count = std::nullopt);
 
 // What a block counts against MAX_IMPORT_BLOCKS: a table one for each cell of its rows (a
-// row without cells one), at least one; any other block one.
+// row without cells one), at least one (table_block_weight of its rows); any other block one.
 qsizetype import_block_weight(const proposal_import::Block& Item);
+qsizetype table_block_weight(const QList<QStringList>& Rows);
 
 // The blocks a reading has made, counted as it makes them: the first block that takes the
 // count past MAX_IMPORT_BLOCKS refuses the document (ProposalImportError with

@@ -44,7 +44,7 @@ QString too_large_message(const QString& SourcePath, const QString& Reason) {
 
 // The source's items, read by its real kind; other kinds have none. A web page past the
 // reader's bounds is refused, named (ImportFileError).
-ImportItems items_of(const QString& SourcePath, const QString& Kind) {
+ImportItems items_read(const QString& SourcePath, const QString& Kind) {
     if (Kind == KIND_RTF || Kind == KIND_HTML) {
         QFile File(SourcePath);
         if (!File.open(QIODevice::ReadOnly)) {
@@ -61,6 +61,19 @@ ImportItems items_of(const QString& SourcePath, const QString& Kind) {
         return import_text_readers::_rtf_items(Data);
     }
     return read_word97_items(SourcePath);
+}
+
+// The source's items as items_read reads them. A source whose items make more blocks than
+// one import takes is refused, named (ImportFileTooLarge): the reference count reads them
+// first, so no converter is started for it.
+ImportItems items_of(const QString& SourcePath, const QString& Kind) {
+    ImportItems Items = items_read(SourcePath, Kind);
+    if (const qsizetype Blocks = item_block_count(Items); Blocks > MAX_IMPORT_BLOCKS) {
+        throw ImportFileTooLarge(too_large_message(
+            SourcePath, QStringLiteral("it holds %1 paragraphs and table cells, more than the %2 one import can take")
+                            .arg(with_comma_groups(Blocks), with_comma_groups(MAX_IMPORT_BLOCKS))));
+    }
+    return Items;
 }
 
 // The reference count as raw_word_count gives it, except that a stop asked of the thread

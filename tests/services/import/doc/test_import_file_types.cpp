@@ -435,6 +435,41 @@ TEST(DocConversion, AWebPageBeyondTheReadersBoundsIsRefusedInItsOwnName) {
     }
 }
 
+// A table counts each of its cells against the block limit in an RTF file as in a Word file:
+// one of more cells than an import takes is refused in its own name by the built-in reading,
+// before any converter runs (a converter once took a minute over such a form); one within it
+// goes on to the converters.
+TEST(DocConversion, AnRtfTablePastTheBlockLimitIsRefusedBeforeAnyConverter) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Marker = marking_soffice(Home, Folder);
+    // A title line and Rows rows of a question and an empty cell for its answer.
+    const auto form = [](int Rows) {
+        QByteArray Rtf = "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}\\f0 Application form\\par\n";
+        for (int Row = 1; Row <= Rows; ++Row) {
+            Rtf += "\\trowd\\cellx4000\\cellx8000\\intbl " + QByteArray::number(Row) +
+                   ". How does the project reach them?\\cell \\cell\\row\n";
+        }
+        return Rtf + "}";
+    };
+    const DocConverterChain Chain = {std::make_shared<LibreOfficeConverter>(), std::make_shared<BuiltInDocReader>()};
+    const QString Source = Folder.filePath("form.rtf");
+    write_test_file(Source, form(11000));
+    QElapsedTimer Took;
+    Took.start();
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("work")),
+              QString::fromUtf8("\u201Cform.rtf\u201D is too large to import: it holds 22,001 paragraphs and table "
+                                "cells, more than the 22,000 one import can take. Split it into smaller files and "
+                                "import each one."));
+    EXPECT_LT(Took.elapsed(), 15000);
+    EXPECT_FALSE(QFileInfo::exists(Marker));
+    EXPECT_FALSE(QFileInfo::exists(Folder.filePath("work/built-in/form.docx")));
+
+    write_test_file(Source, form(10999));
+    EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("within")), QString());
+    EXPECT_TRUE(QFileInfo::exists(Marker));
+}
+
 // A file the built-in reader refuses with advice of its own (a page nested deeper than it
 // reads) is told in that one message: not inside the list of converters' failures, whose
 // advice would follow it.
