@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 
 #include "platform/child_process.h"
@@ -378,7 +379,13 @@ qsizetype raw_word_count(const QString& SourcePath) {
 
 ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConverterChain* Chain,
                                      const QString& WorkDir) {
-    const DocConverterChain Converters = Chain != nullptr ? *Chain : DocConverterFactory::chain();
+    DocConverterChain Converters = Chain != nullptr ? *Chain : DocConverterFactory::chain();
+    if (Chain == nullptr && detect_file_kind(SourcePath) == KIND_HTML) {
+        // A web page saved as .doc is read by the built-in reader first: it takes the page's
+        // headings, lists and tables within its bounds in seconds, where LibreOffice opens
+        // it as a web page that it cannot save as DOCX, after up to its whole time limit.
+        std::rotate(Converters.begin(), Converters.end() - 1, Converters.end());
+    }
     QString Work = WorkDir;
     std::shared_ptr<QTemporaryDir> Made;
     if (Work.isEmpty()) {

@@ -130,7 +130,8 @@ public:
 };
 
 // Converts the .doc at SourcePath to DOCX with the first converter of Chain (the default
-// chain when null) whose output opens as a DOCX with about the source's word count. The
+// chain when null, with the built-in reader first for a web page saved as .doc) whose
+// output opens as a DOCX with about the source's word count. The
 // converters write under WorkDir, which is left in place; when WorkDir is empty, under a new
 // private "tm_doc_" folder in the system's temporary folder that the result's MadeFolder
 // holds, and that a failed conversion removes at once. Throws ImportFileError naming every

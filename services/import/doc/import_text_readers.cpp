@@ -677,7 +677,7 @@ ImportItems _html_items(const QByteArray& Data) {
     const auto count_item = [&](qsizetype Count) {
         ItemCount += Count;
         if (ItemCount > MAX_HTML_ITEMS) {
-            throw HtmlTooLarge(QStringLiteral("its page holds more than %1 paragraphs, list items and table rows")
+            throw HtmlTooLarge(QStringLiteral("its page holds more than %1 paragraphs, list items and table cells")
                                    .arg(more_than(MAX_HTML_ITEMS)));
         }
     };
@@ -700,11 +700,12 @@ ImportItems _html_items(const QByteArray& Data) {
                     Hold(Cells.last().size());
                 }
                 if (!Cells.isEmpty()) {
-                    count_item(1);
+                    count_item(Cells.size());
                     Rows.append(Cells);
                 }
             }
-            count_item(1);
+            // A table counts as its cells, as an import counts its blocks; an empty one as one.
+            count_item(Rows.isEmpty() ? 1 : 0);
             Items.append(ImportItem::table(Rows));
             continue;
         }

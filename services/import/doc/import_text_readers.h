@@ -27,8 +27,8 @@ extern const QString HTML_TOO_DEEP_MESSAGE;
 inline constexpr qsizetype MAX_HTML_NODES = 250000;
 // The most attributes one tag may hold: the parser compares each with all before it.
 inline constexpr qsizetype MAX_HTML_TAG_ATTRIBUTES = 10000;
-// The most items (paragraphs, headings, list items, and each table's rows) a web page may
-// give: as many blocks as one import may bring.
+// The most items a web page may give, each table counted as its cells: as many blocks as one
+// import may bring.
 inline constexpr qsizetype MAX_HTML_ITEMS = MAX_IMPORT_BLOCKS;
 
 // A web page larger than the reader takes (MAX_HTML_NODES, MAX_HTML_TAG_ATTRIBUTES or

@@ -401,7 +401,7 @@ TEST(DocConversion, AWebPageBeyondTheReadersBoundsIsRefusedInItsOwnName) {
     TemporaryHome Home;
     QTemporaryDir Folder;
     const QString Marker = marking_soffice(Home, Folder);
-    const QString Items = "its page holds more than 22,000 paragraphs, list items and table rows";
+    const QString Items = "its page holds more than 22,000 paragraphs, list items and table cells";
     struct Case {
         const char* Name;
         QByteArray Page;
@@ -409,7 +409,7 @@ TEST(DocConversion, AWebPageBeyondTheReadersBoundsIsRefusedInItsOwnName) {
     };
     const std::vector<Case> Cases = {
         {"list items", page_of("<ul>" + QByteArray("<li>item of the list</li>\n").repeated(30000) + "</ul>"), Items},
-        {"table rows", page_of("<table>" + QByteArray("<tr><td>a</td><td>b</td></tr>\n").repeated(30000) + "</table>"),
+        {"table cells", page_of("<table>" + QByteArray("<tr><td>a</td><td>b</td></tr>\n").repeated(11001) + "</table>"),
          Items},
         {"elements of one paragraph", page_of("<p>" + QByteArray("<b>w</b> ").repeated(300000) + "</p>"),
          "its page holds more than 250,000 elements and attributes"},
@@ -468,6 +468,18 @@ TEST(DocConversion, AnRtfTablePastTheBlockLimitIsRefusedBeforeAnyConverter) {
     write_test_file(Source, form(10999));
     EXPECT_EQ(failure_of(Chain, Source, Folder.filePath("within")), QString());
     EXPECT_TRUE(QFileInfo::exists(Marker));
+}
+
+// A web page saved as .doc is read by the built-in reader first, without waiting on
+// LibreOffice, which cannot save such a page as DOCX.
+TEST(DocConversion, AWebPageIsReadByTheBuiltInReaderFirst) {
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const QString Marker = marking_soffice(Home, Folder);
+    const QString Source = Folder.filePath("call.doc");
+    write_test_file(Source, page_of("<h1>Call for proposals</h1><p>Water for twelve villages.</p>"));
+    EXPECT_EQ(convert_doc_to_docx(Source, nullptr, Folder.filePath("work")).ConverterName, "built-in reader");
+    EXPECT_FALSE(QFileInfo::exists(Marker));
 }
 
 // A file the built-in reader refuses with advice of its own (a page nested deeper than it
