@@ -6,7 +6,6 @@
 #include <openssl/rand.h>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdlib>
 #include <mutex>
 
@@ -27,6 +26,9 @@ const QString GATE_SIGNED_IN = QStringLiteral("signed_in");
 const QString LOCK_REASON_STATE_CHANGED = QStringLiteral("state_changed");
 const QString MESSAGE_ACCOUNT_EXISTS = QStringLiteral("An account with this email already exists.");
 const QString MESSAGE_ACCOUNT_CREATED = QStringLiteral("Account created.");
+const QString MESSAGE_STATE_NOT_SAVED = QStringLiteral(
+    "The account was not created: the sign-in record could not be saved in the program's data "
+    "folder. Check that the disk has room and the folder can be written, then try again.");
 
 namespace {
 
@@ -285,11 +287,12 @@ AuthService::AuthService() : _machine_hash(read_machine_hash(_secure)) {
     _changed_lock_until = _secure.get_sensitive_field(CHANGED_LOCK_FIELD);
     _is_state_key_stored = !_state_key.isEmpty();
     if (_state_key.isEmpty()) {
-        // First run, or a first sign-up cut short before auth.state was written: nothing
-        // to verify. But accounts beside an auth.state with no key to verify it mean the
-        // encrypted store was removed or replaced, and that is a changed state as well:
-        // deleting secure_data.enc must not lift a lock.
-        if (!QFileInfo::exists(auth_state_path()) || !_repo.has_any_account()) {
+        // A first run: no account yet, nothing to verify. Accounts without the key mean the
+        // encrypted store (or its key file) was removed or replaced, with auth.state or
+        // without it, and that is a changed state: deleting files never lifts a lock. The
+        // key is stored before the first account is made, so no cut-short sign-up leaves
+        // accounts without it.
+        if (!_repo.has_any_account()) {
             return;
         }
     } else if (std::optional<AuthState> Stored = load_verified_state(_state_key)) {
@@ -451,6 +454,16 @@ SignUpResult AuthService::sign_up(const QString& FullName, const QString& Email,
         return {false, MESSAGE_ACCOUNT_EXISTS, std::nullopt};
     }
     const bool IsFirst = !_repo.has_any_account();
+    if (!_is_state_key_stored) {
+        // The signed state and its key come first: accounts found without them later read
+        // as a removed state and are locked.
+        try {
+            _save_state();
+        } catch (const std::exception& Error) {
+            log_exception(QStringLiteral("sign_up"), Error);
+            return {false, MESSAGE_STATE_NOT_SAVED, std::nullopt};
+        }
+    }
     const QString RecoveryCode = generate_recovery_code();
     const QString CreatedAt = utcnow_text();
     const QString Organization = trim_unicode(OrganizationName);

@@ -40,6 +40,8 @@ extern const QString LOCK_REASON_STATE_CHANGED;
 
 extern const QString MESSAGE_ACCOUNT_EXISTS;
 extern const QString MESSAGE_ACCOUNT_CREATED;
+// sign_up's refusal when the signed state cannot be stored before the account is made.
+extern const QString MESSAGE_STATE_NOT_SAVED;
 
 // A secret could not be hashed. The message never holds the secret.
 class AuthError : public AppError {
@@ -99,7 +101,10 @@ struct OtpResetResult {
 // caller, except where a method says otherwise.
 class AuthService {
 public:
-    // Opens the user store, reads the machine identifier and loads the sign-in state.
+    // Opens the user store, reads the machine identifier and loads the sign-in state. With
+    // accounts in the store, a state file or key that is missing, removed or does not
+    // verify locks every account (reason LOCK_REASON_STATE_CHANGED); only a store without
+    // accounts starts from a fresh state.
     AuthService();
     AuthService(const AuthService&) = delete;
     AuthService& operator=(const AuthService&) = delete;
@@ -117,7 +122,9 @@ public:
     // in for KEEP_SIGNED_IN_DAYS. The first account also gives the organisation's profile
     // its name when the profile has none. Once the account exists the recovery code is
     // always returned: a session or profile name that cannot be saved stays unsaved (the
-    // session lives in memory for this run) and the error goes to the crash log.
+    // session lives in memory for this run) and the error goes to the crash log. Before
+    // the first account the signed state and its key are stored; when they cannot be, no
+    // account is made and the result says MESSAGE_STATE_NOT_SAVED.
     SignUpResult sign_up(const QString& FullName, const QString& Email, const QString& Phone, const QString& Country,
                          const QString& OrganizationName, const QString& Password);
     SignInResult sign_in(const QString& Email, const QString& Password, bool KeepSignedIn = true);

@@ -33,9 +33,6 @@ TEST_F(AuthFirstRunTest, ACrashDuringTheFirstStartLocksNobodyOut) {
         std::function<void(const QString& DataDir)> Before;  // before the first start
         std::function<void(const QString& DataDir)> After;   // once the sign-up returned
     } Cases[] = {
-        {"auth.state never written",
-         [](const QString&) { ASSERT_TRUE(QDir().mkpath(auth_state_path())); },  // a folder where the file belongs
-         [](const QString&) { ASSERT_TRUE(QDir(auth_state_path()).removeRecursively()); }},
         {"storage.key left empty by an older version",
          [](const QString& DataDir) { write_test_file(DataDir + QStringLiteral("/storage.key"), QByteArray()); },
          [](const QString&) {}},
@@ -60,6 +57,89 @@ TEST_F(AuthFirstRunTest, ACrashDuringTheFirstStartLocksNobodyOut) {
         EXPECT_TRUE(Next.reset_password_with_recovery_code(EMAIL, *RecoveryCode, QStringLiteral("new-pass-2")))
             << Case.Name;
         EXPECT_EQ(Next.sign_in(EMAIL, QStringLiteral("new-pass-2")).Status, QStringLiteral("ok")) << Case.Name;
+    }
+}
+
+// The signed state and its key are stored before the first account exists, so no
+// cut-short sign-up can leave accounts without them; a sign-up that cannot store them makes
+// no account and says why, and the next start is a first run still.
+TEST_F(AuthFirstRunTest, ASignUpThatCannotStoreItsStateMakesNoAccount) {
+    ASSERT_TRUE(QDir().mkpath(auth_state_path()));  // a folder where the file belongs
+    {
+        AuthService First;
+        const SignUpResult Refused = sign_up(First, EMAIL, QStringLiteral("Lake Basin Trust"));
+        EXPECT_FALSE(Refused.Success);
+        EXPECT_EQ(Refused.Message, MESSAGE_STATE_NOT_SAVED);
+        EXPECT_FALSE(Refused.RecoveryCode);
+        EXPECT_EQ(First.resolve_gate(), GATE_SIGNUP) << "no account was made";
+    }
+    ASSERT_TRUE(QDir(auth_state_path()).removeRecursively());
+    {
+        AuthService Again;
+        EXPECT_EQ(Again.resolve_gate(), GATE_SIGNUP);
+        ASSERT_TRUE(sign_up(Again, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
+    }
+    EXPECT_EQ(AuthService().sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
+}
+
+// Five misses lock an address. Removing the state file or the key that signs it (the
+// encrypted store, its key file), alone or together, is a changed state: a lock is not
+// lifted, the account stays locked with that reason over a restart until the lock's end.
+// Only a folder without accounts is a first run.
+TEST_F(AuthFirstRunTest, RemovingTheStateWithItsKeyLiftsNoLock) {
+    const struct {
+        const char* Name;
+        QStringList Removed;  // files of the data folder
+    } Cases[] = {
+        {"auth.state and secure_data.enc", {QStringLiteral("auth.state"), QStringLiteral("secure_data.enc")}},
+        {"auth.state and storage.key", {QStringLiteral("auth.state"), QStringLiteral("storage.key")}},
+        {"auth.state alone", {QStringLiteral("auth.state")}},
+        {"secure_data.enc alone", {QStringLiteral("secure_data.enc")}},
+        {"all three", {QStringLiteral("auth.state"), QStringLiteral("secure_data.enc"), QStringLiteral("storage.key")}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TemporaryHome CaseHome;
+        PinnedClock Clock;
+        {
+            AuthService Service;
+            ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
+            for (int Miss = 0; Miss < LOCKOUT_ATTEMPT_THRESHOLD; ++Miss) {
+                Service.sign_in(EMAIL, QStringLiteral("wrong-pass-1"));
+            }
+            ASSERT_EQ(Service.sign_in(EMAIL, PASSWORD).Status, QStringLiteral("locked"));
+        }
+        for (const QString& Name : Case.Removed) {
+            ASSERT_TRUE(QFile::remove(CaseHome.data_dir() + QLatin1Char('/') + Name)) << Name.toStdString();
+        }
+        for (int Start = 0; Start < 2; ++Start) {  // the lock outlives a restart
+            AuthService Service;
+            EXPECT_EQ(Service.resolve_gate(), GATE_LOGIN);
+            const SignInResult Result = Service.sign_in(EMAIL, PASSWORD);
+            EXPECT_EQ(Result.Status, QStringLiteral("locked")) << Start;
+            EXPECT_EQ(Result.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED) << Start;
+            EXPECT_EQ(Result.Info.value(QStringLiteral("seconds_remaining")).to_int(), LOCKOUT_MAX_SECONDS) << Start;
+        }
+        Clock.advance_seconds(LOCKOUT_MAX_SECONDS);
+        EXPECT_EQ(AuthService().sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
+    }
+
+    // Without accounts the same files missing are a first run: sign-up, then sign-in.
+    for (const bool WithLeftovers : {false, true}) {
+        SCOPED_TRACE(WithLeftovers ? "a state left from before any account" : "a fresh folder");
+        TemporaryHome CaseHome;
+        if (WithLeftovers) {
+            AuthService().sign_out();  // stores the state and its key with no account
+            ASSERT_TRUE(QFile::remove(CaseHome.data_dir() + QStringLiteral("/secure_data.enc")));
+        }
+        {
+            AuthService Service;
+            EXPECT_EQ(Service.resolve_gate(), GATE_SIGNUP);
+            ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
+        }
+        const SignInResult Result = AuthService().sign_in(EMAIL, PASSWORD);
+        EXPECT_EQ(Result.Status, QStringLiteral("ok"));
+        EXPECT_EQ(Result.Info, JsonValue::object());
     }
 }
 
@@ -90,30 +170,6 @@ TEST_F(AuthFirstRunTest, ALockForRemovedRecordsSaysSoAndALockForWrongPasswordsDo
     const SignInResult Locked = Service.sign_in(EMAIL, PASSWORD);
     EXPECT_EQ(Locked.Status, QStringLiteral("locked"));
     EXPECT_FALSE(Locked.Info.contains(QStringLiteral("reason"))) << "wrong passwords began this one";
-}
-
-// Removing the encrypted store takes the key that signs auth.state with it; the accounts
-// and their state file stay. That is a changed state, as an edited auth.state is: a lock
-// from wrong passwords is not lifted, and every account is locked with that reason.
-TEST_F(AuthFirstRunTest, ALostStateKeyIsAChangedStateAndLiftsNoLock) {
-    PinnedClock Clock;
-    {
-        AuthService Service;
-        ASSERT_TRUE(sign_up(Service, EMAIL, QStringLiteral("Lake Basin Trust")).Success);
-        for (int Miss = 0; Miss < LOCKOUT_ATTEMPT_THRESHOLD; ++Miss) {
-            Service.sign_in(EMAIL, QStringLiteral("wrong-pass-1"));
-        }
-        ASSERT_EQ(Service.sign_in(EMAIL, PASSWORD).Status, QStringLiteral("locked"));
-    }
-    ASSERT_TRUE(QFile::remove(temp_home().data_dir() + QStringLiteral("/secure_data.enc")));
-    for (int Start = 0; Start < 2; ++Start) {  // the lock outlives a restart
-        AuthService Service;
-        const SignInResult Result = Service.sign_in(EMAIL, PASSWORD);
-        EXPECT_EQ(Result.Status, QStringLiteral("locked")) << Start;
-        EXPECT_EQ(Result.Info.value(QStringLiteral("reason")).to_string(), LOCK_REASON_STATE_CHANGED) << Start;
-    }
-    Clock.advance_seconds(LOCKOUT_MAX_SECONDS);
-    EXPECT_EQ(AuthService().sign_in(EMAIL, PASSWORD).Status, QStringLiteral("ok"));
 }
 
 TEST_F(AuthFirstRunTest, TheFirstAccountNamesTheOrganisationProfileOnlyWhenItHasNoName) {

@@ -1,4 +1,3 @@
-#include <crypt.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include "platform/crash_logger.h"
 #include "services/local/secure_storage.h"
 #include "storage/repositories/user_repository.h"
+#include "tests/support/local_accounts.h"
 #include "tests/support/maker_service_stub.h"
 #include "tests/support/pinned_clock.h"
 #include "tests/support/temp_home.h"
@@ -20,19 +20,11 @@ namespace {
 constexpr qint64 SECOND = 1'000'000;
 constexpr qint64 DAY = 86'400 * SECOND;
 
-// bcrypt at the lowest cost keeps tests that only need some stored account quick; the
-// service still checks it, since the cost comes from the hash.
-QString quick_hash(const QString& Secret) {
-    char Salt[CRYPT_GENSALT_OUTPUT_SIZE];
-    EXPECT_NE(crypt_gensalt_rn("$2b$", 4, nullptr, 0, Salt, sizeof(Salt)), nullptr);
-    crypt_data Work{};
-    return QString::fromLatin1(crypt_rn(Secret.toUtf8().constData(), Salt, &Work, sizeof(Work)));
-}
-
 const QString RECOVERY = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ");
 
 void add_account(const QString& Email, const QString& Password = QStringLiteral("old-pass-1"),
                  const QString& Role = ROLE_OWNER) {
+    store_first_sign_in_state();
     UserRepository().create(UserAccount(
         std::nullopt, QStringLiteral("Amina Okafor"), Email, QStringLiteral("+254 700 000000"), QStringLiteral("Kenya"),
         QStringLiteral("Lake Basin Trust"), quick_hash(Password), quick_hash(RECOVERY), Role, QString(), std::nullopt));
@@ -362,6 +354,12 @@ TEST_F(AuthServiceTest, SignUpMakesTheOwnerFirstThenStaff) {
 
 TEST_F(AuthServiceTest, SignUpHandsOverTheCodeEvenWhenTheSessionCannotBeSaved) {
     AuthService Service;
+    ASSERT_TRUE(Service
+                    .sign_up(QStringLiteral("Bola"), QStringLiteral("bola@example.org"), QString(), QString(),
+                             QString(), QStringLiteral("bola-pass-1"))
+                    .Success);
+    // The state was stored with the first account; from now on it cannot be written.
+    ASSERT_TRUE(QFile::remove(auth_state_path()));
     ASSERT_TRUE(QDir().mkpath(auth_state_path()));  // a folder where the file belongs
     const SignUpResult Result = Service.sign_up(QStringLiteral("Amina"), QStringLiteral("amina@example.org"), QString(),
                                                 QString(), QString(), QStringLiteral("secret-pass-1"));

@@ -14,7 +14,15 @@ QString quick_hash(const QString& Secret) {
     return QString::fromLatin1(crypt_rn(Secret.toUtf8().constData(), Salt, &Work, sizeof(Work)));
 }
 
+void store_first_sign_in_state() {
+    if (!UserRepository().has_any_account()) {
+        // With no account the service starts fresh; any save stores the state and its key.
+        AuthService().sign_out();
+    }
+}
+
 void add_quick_account(const QString& Email, const QString& Password, const std::optional<QString>& LastLoginAt) {
+    store_first_sign_in_state();
     UserRepository().create(
         UserAccount(std::nullopt, QStringLiteral("Amina Okafor"), Email, QStringLiteral("+254 700 000000"),
                     QStringLiteral("Kenya"), QStringLiteral("Lake Basin Trust"), quick_hash(Password),
