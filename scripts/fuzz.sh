@@ -27,7 +27,7 @@ fi
 
 Targets=(fund_page fund_feed import_check word97_reader rtf_paragraphs html_items pdf_layout pdf_form_fields
   pdf_import docx_import docx_parts cover_text call_document import_plan fund_cache local_files json_columns
-  donor_pdf_fill donor_docx_fill)
+  version_snapshot donor_pdf_fill donor_docx_fill)
 
 # Line tables are enough for a crash's stack to name file and line, and keep the sanitized
 # programs (each holds its own copy of the PDF library) small on disk.
