@@ -275,12 +275,17 @@ private:
         return std::max<qsizetype>(Cells, 1);
     }
     // The words of a paragraph or of a wrapper inside it, as paragraph_text reads them.
-    void _paragraph_part(QString& Text) {
+    // Wrappers nested deeper than any document are skipped and leave the body uncountable:
+    // the tree's parse refuses them as such.
+    void _paragraph_part(QString& Text, int Depth = 0) {
         while (_reader.readNextStartElement()) {
             if (_is_w("r")) {
                 _run(Text);
+            } else if (_is_w_namespace() && _is_text_wrapper() && Depth >= MAX_PACKAGE_XML_DEPTH) {
+                _is_uncountable = true;
+                _reader.skipCurrentElement();
             } else if (_is_w_namespace() && _is_text_wrapper()) {
-                _paragraph_part(Text);
+                _paragraph_part(Text, Depth + 1);
             } else {
                 _skip_noting_pictures();
             }

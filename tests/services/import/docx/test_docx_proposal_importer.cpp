@@ -993,6 +993,18 @@ TEST_F(DocxImport, FilesNoWordProcessorWritesAreRefusedForWhatTheyAre) {
                              "elements more than 256 levels deep, far deeper than a real document does. It may be "
                              "damaged, or made to harm programs that open it."));
 
+    // A long document whose last paragraph wraps its words in links inside links: refused
+    // the same way, never read by a reader that follows the links down one by one.
+    const QByteArray Links = word_paragraph("Budget") + QByteArray("<w:p/>").repeated(MAX_IMPORT_BLOCKS + 1) + "<w:p>" +
+                             QByteArray("<w:hyperlink>").repeated(300000) + "<w:r><w:t>deep</w:t></w:r>" +
+                             QByteArray("</w:hyperlink>").repeated(300000) + "</w:p>";
+    const QString Linked = write({.Body = Links}, "links.docx");
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(import_within_bounds(Linked), ::testing::ExitedWithCode(0),
+                "refused in [0-9]+ ms: This Word file cannot be imported. The document part word/document.xml nests");
+#endif
+
     const QString Broken = write({.Body = word_paragraph("x")}, "broken.docx");
     {
         DocxPackage Package = DocxPackage::open(Broken);
