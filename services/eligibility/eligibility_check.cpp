@@ -310,9 +310,11 @@ class DeadlineRule final : public EligibilityRule {
 public:
     bool recognises(const QString& LowerText) const override {
         static const QRegularExpression WORDS = case_insensitive(
-            u"\\b(?:deadline|last date|due date|submit(?:ted)? by|closing date|closes (?:on|at)|apply by|"
-            u"applications close|(?:received|reach(?:es)? us|be with us)\\s+(?:\\w+\\s+){0,2}?by|"
-            u"fecha l\u00edmite|fecha limite|fecha de cierre|plazo|prazo|data limite|date limite)\\b");
+            u"\\b(?:deadline|last date|due date|closing date|closes (?:on|at)|apply by|applications close|"
+            u"fecha l\u00edmite|fecha limite|fecha de cierre|plazo|prazo|data limite|date limite)\\b|"
+            // "Submitted by 30 June", never "submitted by e-mail": a time must follow the "by".
+            u"\\b(?:submit(?:ted)?|received|reach(?:es)? us|be with us)\\s+(?:\\w+\\s+){0,2}?by\\s+(?:the\\s+)?(?:\\d|"
+            u"jan|feb|mar|apr|may|jun|jul|aug|sep|oct|nov|dec|end\\b|midnight|noon)");
         return found(WORDS, LowerText);
     }
 

@@ -571,8 +571,32 @@ enum class LineKind { Empty, Bullet, Label, Heading, Prose, Section };
 
 struct ReadLine {
     LineKind Kind = LineKind::Empty;
-    QString Text;  // trimmed; for a bullet, without its prefix
+    QString Text;     // trimmed; for a bullet, without its prefix
+    int Number = -1;  // the number of a numbered line ("3. Eligible countries"), else -1
 };
+
+// The number that opens a numbered line ("3." or "3)"), or -1.
+int line_number_of(const QString& Line) {
+    static const QRegularExpression NUMBERED = text_pattern(u"^\\s*(\\d{1,2})[.)]\\s+");
+    const QRegularExpressionMatch Match = NUMBERED.match(Line);
+    return Match.hasMatch() ? Match.captured(1).toInt() : -1;
+}
+
+// A short line whose words of four letters or more all open with a capital: "Eligible
+// Countries", "Project Summary".
+bool is_title_cased(const QString& Line) {
+    const QStringList Words = split_whitespace(Line);
+    bool HasLongWord = false;
+    for (const QString& Word : Words) {
+        if (Word.size() >= 4 && Word.front().isLetter()) {
+            HasLongWord = true;
+            if (!Word.front().isUpper()) {
+                return false;
+            }
+        }
+    }
+    return HasLongWord;
+}
 
 // The call's lines, each told apart as a person reads a call: bullets, label lines, headings
 // (a line that stands alone, ends with a colon, or belongs to the letterhead block at the top)
@@ -589,7 +613,7 @@ QList<ReadLine> read_lines(const QString& RawText) {
         } else if (Bullet && is_chapter_heading(*Bullet)) {
             Lines.append({LineKind::Heading, *Bullet});
         } else if (Bullet) {
-            Lines.append({LineKind::Bullet, *Bullet});
+            Lines.append({LineKind::Bullet, *Bullet, line_number_of(Line)});
         } else if (is_table_header(Line)) {
             Lines.append({LineKind::Heading, Line});
         } else if (label_line_pattern().match(Line).hasMatch() && code_point_count(Line) < 90) {
@@ -633,6 +657,18 @@ QList<ReadLine> read_lines(const QString& RawText) {
             TopEnd = RunEnd;
         }
     }
+    // A short line over a paragraph that starts a sentence of its own is that paragraph's
+    // heading when it reads as one: a chapter's words ("Who can apply", "Submission") or
+    // capitals on its words ("Eligible Countries").
+    const auto HeadsAParagraph = [&](qsizetype Index) {
+        const QString& Text = Lines[Index].Text;
+        if (!Separates(Index - 1) || Index + 1 >= Lines.size() || Lines[Index + 1].Kind != LineKind::Prose ||
+            split_whitespace(Text).size() > 5) {
+            return false;
+        }
+        const QChar Next = Lines[Index + 1].Text.front();
+        return (Next.isUpper() || Next.isDigit()) && (is_chapter_heading(Text) || is_title_cased(Text));
+    };
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];
         if (Line.Kind != LineKind::Prose || !has_heading_shape(Line.Text)) {
@@ -641,7 +677,24 @@ QList<ReadLine> read_lines(const QString& RawText) {
         const bool Wraps = WrapsOn(Index);
         const bool StandsAlone = Separates(Index - 1) && Separates(Index + 1);
         const bool InLetterhead = IsLetterhead && Index < TopEnd;
-        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead)) {
+        if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead || HeadsAParagraph(Index))) {
+            Line.Kind = LineKind::Heading;
+        }
+    }
+    // A numbered line is a heading, whatever its words, when it is no item of a numbered
+    // list: the line above is not the number before it, and what follows at once is text of
+    // another kind ("3. Eligible countries" over its bullets).
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        ReadLine& Line = Lines[Index];
+        if (Line.Kind != LineKind::Bullet || Line.Number < 0 || !has_heading_shape(Line.Text) ||
+            split_whitespace(Line.Text).size() > 6) {
+            continue;
+        }
+        const bool FollowsItsNumber =
+            Index > 0 && Lines[Index - 1].Kind == LineKind::Bullet && Lines[Index - 1].Number == Line.Number - 1;
+        const bool IsFollowed = Index + 1 < Lines.size() && Lines[Index + 1].Kind != LineKind::Empty &&
+                                Lines[Index + 1].Number < 0 && Lines[Index + 1].Kind != LineKind::Heading;
+        if (!FollowsItsNumber && IsFollowed) {
             Line.Kind = LineKind::Heading;
         }
     }

@@ -304,6 +304,16 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
                   (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}))
             << Point;
     }
+    // "Submitted by e-mail" says how, not when.
+    EXPECT_EQ(evaluate_requirement("Proposals must be submitted by e-mail to grants@example.org.",
+                                   {std::nullopt,
+                                    [] {
+                                        GrantCall Call;
+                                        Call.Deadline = TODAY.addDays(100);
+                                        return Call;
+                                    }(),
+                                    TODAY}),
+              (EligibilityVerdict{STATUS_UNKNOWN, UNKNOWN_REASON}));
     // A call without a deadline is no countdown, whatever date the call holds.
     for (const char* Point : {"There is no deadline.", "Applications are open on a rolling basis, with no deadline"}) {
         GrantCall Call;

@@ -551,6 +551,41 @@ TEST(GrantCallCalls, ACallsLimitPointKeepsTheOtherRequirementsInItsLanguage) {
     }
 }
 
+// A heading over its first paragraph, and a numbered heading whatever its words, heads what
+// follows it: never glued to its first sentence, never a requirement of its own.
+TEST(GrantCallCalls, HeadingsStandApartFromWhatTheyHead) {
+    const GrantCallFields Fields = extract_grant_call_fields(
+        QStringLiteral("Harbor Light Fund\n"
+                       "Community Resilience Grants 2027\n\n"
+                       "Who can apply\n"
+                       "Civil society organisations registered in Kenya or Uganda with an annual income below EUR "
+                       "500 000 may apply.\n\n"
+                       "Submission\n"
+                       "Proposals must be submitted by e-mail to grants@example.org.\n\n"
+                       "3. Eligible countries\n"
+                       "- Kenya\n"
+                       "- Uganda\n\n"
+                       "6. Concept note format\n"
+                       "- Written in English or French\n"
+                       "- Signed by the legal representative\n\n"
+                       "Deadline: 30 June 2027\n"),
+        KENYA);
+    QStringList Points;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Points << Point.Category + QStringLiteral(": ") + Point.Text;
+    }
+    EXPECT_EQ(Points.join(u'\n').toStdString(),
+              "Eligibility: Civil society organisations registered in Kenya or Uganda with an annual income below "
+              "EUR 500 000 may apply.\n"
+              "Eligibility: Proposals must be submitted by e-mail to grants@example.org.\n"
+              "Eligibility: Kenya\n"
+              "Eligibility: Uganda\n"
+              "Eligibility: Written in English or French\n"
+              "Eligibility: Signed by the legal representative\n"
+              "Deadline: Deadline: 30 June 2027");
+    EXPECT_FALSE(Fields.Description.contains(u"Kenya")) << Fields.Description.toStdString();
+}
+
 TEST(GrantCallCalls, DocumentsAskedForInProseArePointsAndTheFundersPromiseIsNot) {
     const GrantCallFields Fields = extract_grant_call_fields(pasted_text(UK_FOUNDATION_CALL), UGANDA);
     EXPECT_TRUE(Fields.KeyPoints.contains(u"annual accounts and a letter of support"))

@@ -311,7 +311,8 @@ TEST(GrantCallExtraction, KeyPointsComeFromTheSplitElseFromTheLines) {
 
     const GrantCallFields Without = extract_grant_call_fields("Short\nA quiet narrative with no asks in it at all");
     EXPECT_EQ(Without.KeyPoints, "A quiet narrative with no asks in it at all");
-    EXPECT_EQ(Without.Description, "Short A quiet narrative with no asks in it at all");
+    // The short line over it is its heading, not the start of its sentence.
+    EXPECT_EQ(Without.Description, "A quiet narrative with no asks in it at all");
 }
 
 TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
