@@ -457,6 +457,19 @@ const QList<CallRow>& call_rows() {
 
 }  // namespace
 
+namespace {
+
+// The call's checklist, one "Category: point" a line.
+std::string filed_points(const GrantCallFields& Fields) {
+    QStringList Points;
+    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
+        Points << Point.Category + QStringLiteral(": ") + Point.Text;
+    }
+    return Points.join(u'\n').toStdString();
+}
+
+}  // namespace
+
 TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
     for (const CallRow& Row : call_rows()) {
         SCOPED_TRACE(Row.Name);
@@ -478,11 +491,7 @@ TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
 
 TEST(GrantCallCalls, RequiredSectionsWithTheirLimitsAreOneDocumentsPointEach) {
     const GrantCallFields Fields = extract_grant_call_fields(pasted_text(SECTIONS_TABLE_CALL), KENYA);
-    QStringList Points;
-    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
-        Points << Point.Category + QStringLiteral(": ") + Point.Text;
-    }
-    EXPECT_EQ(Points.join(u'\n').toStdString(),
+    EXPECT_EQ(filed_points(Fields),
               "Documents: Executive summary: 300 words\n"
               "Documents: Problem statement: 500 words\n"
               "Documents: Project design: 1,500 words\n"
@@ -570,11 +579,7 @@ TEST(GrantCallCalls, HeadingsStandApartFromWhatTheyHead) {
                        "- Signed by the legal representative\n\n"
                        "Deadline: 30 June 2027\n"),
         KENYA);
-    QStringList Points;
-    for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
-        Points << Point.Category + QStringLiteral(": ") + Point.Text;
-    }
-    EXPECT_EQ(Points.join(u'\n').toStdString(),
+    EXPECT_EQ(filed_points(Fields),
               "Eligibility: Civil society organisations registered in Kenya or Uganda with an annual income below "
               "EUR 500 000 may apply.\n"
               "Eligibility: Proposals must be submitted by e-mail to grants@example.org.\n"
