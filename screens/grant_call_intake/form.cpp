@@ -387,6 +387,7 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     _description_text_edit->setAcceptRichText(false);
     _description_text_edit->setPlaceholderText(QStringLiteral("What the call is for, in the funder's words."));
     _description_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    make_prose_field(_description_text_edit);
     DescriptionLabel->setBuddy(_description_text_edit);
     Card.Body->addWidget(_description_text_edit, 1);
     Card.Body->addSpacing(4);
@@ -403,6 +404,7 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     _key_points_text_edit->setAcceptRichText(false);
     _key_points_text_edit->setPlaceholderText(required_documents_example(_locale.territory()));
     _key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    make_prose_field(_key_points_text_edit);
     RequirementsLabel->setBuddy(_key_points_text_edit);
     Card.Body->addWidget(_key_points_text_edit, 1);
     return Card.Frame;
@@ -965,7 +967,9 @@ void GrantCallForm::_on_paste_clicked() {
     Dialog->resize(600, 480);
     auto* Layout = new QVBoxLayout(Dialog);
     auto* Editor = new QTextEdit();
+    Editor->setAccessibleName(QStringLiteral("Grant call text"));
     Editor->setPlaceholderText(QStringLiteral("Paste the grant call description here\u2026"));
+    make_prose_field(Editor);
     Editor->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
     Layout->addWidget(Editor);
     auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

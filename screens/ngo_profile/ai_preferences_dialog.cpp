@@ -79,6 +79,7 @@ QPlainTextEdit* plain_text_box(const QString& Text, const QString& Placeholder, 
     auto* Box = new QPlainTextEdit(Text);
     Box->setPlaceholderText(Placeholder);
     Box->setFixedHeight(Height);
+    make_prose_field(Box);
     return Box;
 }
 

@@ -504,6 +504,8 @@ PasteListDialog::PasteListDialog(QWidget* Parent) : ChangesGuardedDialog(Parent)
     auto* Layout = new QVBoxLayout(this);
     Layout->addWidget(new QLabel(QStringLiteral("One village per line, or comma-separated:")));
     _text_edit = new QPlainTextEdit;
+    _text_edit->setAccessibleName(QStringLiteral("Villages"));
+    make_prose_field(_text_edit);
     Layout->addWidget(_text_edit, 1);
     auto* ButtonRow = new QHBoxLayout;
     ButtonRow->addStretch(1);

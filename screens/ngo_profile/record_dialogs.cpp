@@ -47,6 +47,7 @@ QPlainTextEdit* story_box(const QString& Text, const QString& Placeholder) {
     Box->setPlainText(Text);
     Box->setPlaceholderText(Placeholder);
     Box->setFixedHeight(60);
+    make_prose_field(Box);
     return Box;
 }
 
@@ -308,6 +309,7 @@ SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget*
     _story_text_edit->setPlainText(Story.Story);
     _story_text_edit->setPlaceholderText(QStringLiteral("~150-word success story\u2026"));
     _story_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+    make_prose_field(_story_text_edit);
     connect(_story_text_edit, &QPlainTextEdit::textChanged, this, &SuccessStoryRowWidget::_refresh_word_count);
 
     _word_count_label = new QLabel;

@@ -98,6 +98,7 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
         auto* Editor = new QTextEdit;
         Editor->setAcceptRichText(false);
         Editor->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
+        Editor->setAccessibleName(Spec.Title);
         // A rebuild of the grid brings back what was typed, not the stored text.
         const std::optional<QString>& Held = this->*Spec.HeldText;
         Editor->setPlainText(Held ? *Held : Stored);
@@ -131,6 +132,7 @@ ProfileCard* NGOProfileScreen::_build_in_place_card(const InPlaceCard& Spec) {
             _focus_card_action(Spec.Title, profile_screen::EDIT_ACTION_TEXT);
         });
         Card->set_header_actions({SaveButton, CancelButton});
+        bind_in_place_editor_keys(Editor, SaveButton, CancelButton);
     } else {
         QLabel* BodyLabel = plain_label(Stored.isEmpty() ? NOT_SET : Stored);
         BodyLabel->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);

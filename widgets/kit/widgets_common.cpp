@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -686,6 +687,70 @@ bool is_text_entry(const QWidget* Widget) {
     return qobject_cast<const QLineEdit*>(Widget) != nullptr || qobject_cast<const QTextEdit*>(Widget) != nullptr ||
            qobject_cast<const QPlainTextEdit*>(Widget) != nullptr ||
            qobject_cast<const QAbstractSpinBox*>(Widget) != nullptr;
+}
+
+QWidget* make_prose_field(QWidget* Field) {
+    if (auto* Rich = qobject_cast<QTextEdit*>(Field)) {
+        Rich->setTabChangesFocus(true);
+    } else if (auto* Plain = qobject_cast<QPlainTextEdit*>(Field)) {
+        Plain->setTabChangesFocus(true);
+    }
+    return Field;
+}
+
+namespace {
+
+// Ctrl+Enter saves and Escape cancels the editor it watches.
+class InPlaceEditorKeys : public QObject {
+public:
+    InPlaceEditorKeys(QWidget* Editor, QAbstractButton* Save, QAbstractButton* Cancel)
+        : QObject(Editor), _save(Save), _cancel(Cancel) {
+        Editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride) {
+            return QObject::eventFilter(Watched, Event);
+        }
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool IsSave = (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) &&
+                            (Key->modifiers() & Qt::ControlModifier) != 0;
+        const bool IsCancel = Key->key() == Qt::Key_Escape && Key->modifiers() == Qt::NoModifier;
+        if (!IsSave && !IsCancel) {
+            return QObject::eventFilter(Watched, Event);
+        }
+        if (Event->type() == QEvent::ShortcutOverride) {
+            // The editor keeps these keys: no dialog's default button or window shortcut takes them.
+            Event->accept();
+            return true;
+        }
+        const QPointer<QAbstractButton> Target = IsSave ? _save : _cancel;
+        if (Target && Target->isEnabled()) {
+            Target->click();
+        }
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> _save;
+    QPointer<QAbstractButton> _cancel;
+};
+
+}  // namespace
+
+void bind_in_place_editor_keys(QWidget* Editor, QAbstractButton* Save, QAbstractButton* Cancel) {
+    make_prose_field(Editor);
+    new InPlaceEditorKeys(Editor, Save, Cancel);
+    QWidget::setTabOrder(Editor, Save);
+    QWidget::setTabOrder(Save, Cancel);
+    const QString Hint = QStringLiteral("Ctrl+Enter saves, Escape cancels");
+    if (Editor->accessibleDescription().isEmpty()) {
+        Editor->setAccessibleDescription(Hint);
+    }
+    if (Editor->toolTip().isEmpty()) {
+        Editor->setToolTip(Hint);
+    }
 }
 
 QWidget* focus_first_field(QWidget* Row) {

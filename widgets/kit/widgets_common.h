@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemView;
 class QEvent;
 class QGridLayout;
@@ -255,6 +256,16 @@ private:
 
 // Whether Widget takes typed text: a line or text editor, a spin box or an editable combo box.
 bool is_text_entry(const QWidget* Widget);
+
+// A prose field of a form: Tab and Shift+Tab move the focus on to the next control and back
+// instead of writing a tab character into the text. Field is a QTextEdit or QPlainTextEdit;
+// any other widget is left as it is. Returns Field.
+QWidget* make_prose_field(QWidget* Field);
+
+// The keys of an editor opened in place on a card: Ctrl+Enter (or Ctrl+Return) clicks Save
+// and Escape clicks Cancel. Editor also becomes a prose field, and Save and Cancel follow it
+// in the Tab order.
+void bind_in_place_editor_keys(QWidget* Editor, QAbstractButton* Save, QAbstractButton* Cancel);
 
 // Puts the caret in the first field of Row a person would type into (its first text entry in
 // the focus order, else its first control that takes the focus) and scrolls every scroll

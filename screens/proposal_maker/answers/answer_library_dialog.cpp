@@ -217,6 +217,7 @@ QWidget* AnswerLibraryDialog::_build_detail_pane() {
     Layout->addWidget(_stamp_label);
     _body_edit = new QTextEdit;
     _body_edit->setAcceptRichText(true);
+    make_prose_field(_body_edit);
     name_control(_body_edit, QStringLiteral("Answer text"), QStringLiteral("The paragraph inserted into a proposal"));
     Layout->addWidget(_body_edit, 1);
 

@@ -187,6 +187,48 @@ TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
     EXPECT_EQ(donor_error(*_form)->parentWidget(), donor_combo(*_form)->parentWidget());
 }
 
+TEST_F(GrantCallFormTest, TabLeavesTheProseFieldsAndThePastedTextWithoutATabInThem) {
+    _form->show();
+    QApplication::setActiveWindow(_form.get());
+    QTextEdit* Description = description_text_edit(*_form);
+    QTextEdit* Requirements = key_points_text_edit(*_form);
+    for (QTextEdit* Field : {Description, Requirements}) {
+        Field->setFocus();
+        QTest::keyClicks(Field, QStringLiteral("Lake Basin"));
+        QTest::keyClick(Field, Qt::Key_Tab);
+        EXPECT_EQ(Field->toPlainText(), QStringLiteral("Lake Basin")) << Field->objectName().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), Field) << Field->objectName().toStdString();
+    }
+    // Forward from Description is Requirements; Shift+Tab from there comes back.
+    Description->setFocus();
+    QTest::keyClick(Description, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Requirements);
+    QTest::keyClick(Requirements, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Description);
+
+    // The paste dialog's field passes Tab on to its buttons.
+    QString Pasted;
+    bool HasLeft = false;
+    const DialogScript Script([&](QDialog& Dialog) {
+        auto* Editor = Dialog.findChild<QTextEdit*>();
+        if (Editor == nullptr) {
+            return static_cast<int>(QMessageBox::Ok);
+        }
+        Dialog.show();
+        QApplication::setActiveWindow(&Dialog);
+        Editor->setFocus();
+        QTest::keyClicks(Editor, QStringLiteral("Water"));
+        QTest::keyClick(Editor, Qt::Key_Tab);
+        Pasted = Editor->toPlainText();
+        HasLeft = QApplication::focusWidget() != Editor;
+        EXPECT_FALSE(Editor->accessibleName().isEmpty());
+        return static_cast<int>(QDialog::Rejected);
+    });
+    GrantCallFormProbe::on_paste_clicked(*_form);
+    EXPECT_EQ(Pasted, QStringLiteral("Water"));
+    EXPECT_TRUE(HasLeft);
+}
+
 TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
     _form->show();
     const struct {

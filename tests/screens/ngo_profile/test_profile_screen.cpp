@@ -1,9 +1,12 @@
 // The profile screen's cards as a person uses them: Mission and Vision & Values written
 // on the card, and every other card's Edit opening its dialog.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 #include <functional>
 
@@ -71,6 +74,40 @@ TEST_F(InPlaceCards, SaveStoresTheTextTrimmedAtBothEnds) {
             EXPECT_EQ(card(Title)->is_filled(), !Each.Stored.isEmpty());
         }
     }
+}
+
+TEST_F(InPlaceCards, TheEditorsKeysLeaveSaveAndCancelWithoutTheMouse) {
+    NGOProfile Profile;
+    Profile.Mission = QStringLiteral("Old mission.");
+    open_screen(Profile);
+    QApplication::setActiveWindow(_screen.get());
+
+    // Tab leaves the text as it is and goes on to Save, then Cancel; Shift+Tab comes back.
+    click(MISSION, EDIT);
+    QTextEdit* Editor = editor(MISSION);
+    ASSERT_NE(Editor, nullptr);
+    EXPECT_EQ(Editor->accessibleName(), MISSION);
+    Editor->setFocus();
+    QTest::keyClick(Editor, Qt::Key_Tab);
+    EXPECT_EQ(Editor->toPlainText(), QStringLiteral("Old mission."));
+    EXPECT_EQ(QApplication::focusWidget(), button(card(MISSION), SAVE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), button(card(MISSION), CANCEL));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), Editor);
+
+    // Escape cancels what was typed; Ctrl+Enter saves.
+    QTest::keyClicks(Editor, QStringLiteral(" More."));
+    QTest::keyClick(Editor, Qt::Key_Escape);
+    EXPECT_EQ(editor(MISSION), nullptr);
+    EXPECT_EQ(stored().Mission, QStringLiteral("Old mission."));
+
+    click(MISSION, EDIT);
+    QTest::keyClicks(editor(MISSION), QStringLiteral(" More."));
+    QTest::keyClick(editor(MISSION), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(editor(MISSION), nullptr);
+    EXPECT_EQ(stored().Mission, QStringLiteral("Old mission. More."));
 }
 
 TEST_F(InPlaceCards, TheMissionFooterCountsProposalsWhileReadingAndEditing) {
