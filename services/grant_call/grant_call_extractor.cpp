@@ -1617,7 +1617,14 @@ QString categorize(const QString& PointText) {
 using namespace grant_call_extractor_detail;
 
 bool is_requirement_text(const QString& Text) {
-    return !Text.isEmpty() && requirement_cue_pattern().match(Text).hasMatch();
+    // A share of the budget the call caps: "Indirect costs may not exceed 12% of direct
+    // costs", "will not fund more than 90% of the total project cost".
+    static const QRegularExpression PERCENT_CAP = text_pattern(
+        u"\\b(?:exceed\\w*|more than|maximum|max\\.?|cap(?:ped)?|up to|at most|limit\\w*|less than|within|"
+        u"ne (?:peut|peuvent|doit|doivent) pas d\u00e9passer|plafonn\\w*|no (?:podr\\w+|deber\\w+) superar|"
+        u"n\u00e3o (?:poder\\w*|dever\\w*) (?:ultrapassar|exceder))\\b[^.\\n%]{0,40}?\\d+(?:[.,]\\d+)?\\s*%",
+        QRegularExpression::CaseInsensitiveOption);
+    return !Text.isEmpty() && (requirement_cue_pattern().match(Text).hasMatch() || PERCENT_CAP.match(Text).hasMatch());
 }
 
 DescriptionAndRequirements split_description_and_requirements(const QString& RawText) {

@@ -591,6 +591,22 @@ TEST(GrantCallCalls, HeadingsStandApartFromWhatTheyHead) {
     EXPECT_FALSE(Fields.Description.contains(u"Kenya")) << Fields.Description.toStdString();
 }
 
+// A share of the budget the call caps is a point of the checklist, where the budget's own
+// check finds it.
+TEST(GrantCallCalls, PercentageCapsArePointsOfTheChecklist) {
+    const GrantCallFields Fields = extract_grant_call_fields(
+        QStringLiteral("Hartwell Trust\n"
+                       "Community Grants Programme 2027\n\n"
+                       "The Trust supports community groups across the county. Indirect costs may not exceed 12% "
+                       "of direct costs. The Trust will not fund more than 90% of the total project cost.\n\n"
+                       "Closing date: 12 March 2027\n"),
+        UNITED_KINGDOM);
+    EXPECT_EQ(filed_points(Fields),
+              "Budget: Indirect costs may not exceed 12% of direct costs.\n"
+              "Budget: The Trust will not fund more than 90% of the total project cost.\n"
+              "Deadline: Closing date: 12 March 2027");
+}
+
 TEST(GrantCallCalls, DocumentsAskedForInProseArePointsAndTheFundersPromiseIsNot) {
     const GrantCallFields Fields = extract_grant_call_fields(pasted_text(UK_FOUNDATION_CALL), UGANDA);
     EXPECT_TRUE(Fields.KeyPoints.contains(u"annual accounts and a letter of support"))
