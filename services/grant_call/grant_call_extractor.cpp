@@ -329,7 +329,8 @@ const QRegularExpression& generic_call_heading_pattern() {
         u"^(?:(?:open|new|public)\\s+)?(?:call\\s+for\\s+(?:proposals|applications|expressions?\\s+of\\s+interest|"
         u"concept\\s+notes|submissions)|requests?\\s+for\\s+(?:proposals|applications)|notice\\s+of\\s+funding\\s+"
         u"opportunity|funding\\s+opportunity(?:\\s+announcement)?|expressions?\\s+of\\s+interest|invitation\\s+to\\s+"
-        u"submit\\s+proposals|appel\\s+\\S+\\s+(?:projets|propositions|candidatures))(?:\\s*(?:\\(?[A-Z]{2,6}\\)?|[-"
+        u"submit\\s+proposals|appel\\s+\\S+\\s+(?:projets|propositions|candidatures))(?:\\s*\\([A-Z]{2,6}\\))?(?:\\s*(?"
+        u":\\(?[A-Z]{2,6}\\)?|[-"
         u"\u2013:#]"
         u"|No\\.?|n\u00b0)?\\s*[A-Z0-9/\\-.]*\\d[A-Z0-9/\\-.]*)?\\s*:?$",
         QRegularExpression::CaseInsensitiveOption);
@@ -366,7 +367,7 @@ const QRegularExpression& organisation_name_pattern() {
         u"Foundation|Trust|Fund|"
         u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
         u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
-        u"Board|Mission))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
+        u"Board|Mission|Facility|Collaborative))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
     return Pattern;
 }
 
@@ -383,7 +384,10 @@ const QRegularExpression& focus_label_pattern() {
     static const QRegularExpression Pattern = text_pattern(
         u"^(?:key |our |main )?(?:focus areas?|areas? of (?:focus|work|intervention)|thematic (?:areas?|focus)|"
         u"priority (?:areas?|themes?|sectors?)|funding (?:priorities|areas?)|themes?|sectors?|what we (?:will )?fund|"
-        u"we (?:will )?fund|program(?:me)? (?:focus|priorities)(?: areas?)?|priorities)\\b"
+        u"we (?:will )?fund|program(?:me)? (?:focus|priorities)(?: areas?)?|priorities|the (?:trust|foundation|fund|"
+        u"programme|program) (?:funds|supports)|l\u00edneas tem\u00e1ticas|lineas tematicas|ejes tem\u00e1ticos|"
+        u"\u00e1reas? tem\u00e1ticas?|eixos tem\u00e1ticos|th\u00e9matiques(?: prioritaires)?|axes (?:prioritaires|"
+        u"th\u00e9matiques)|domaines (?:prioritaires|d'intervention))(?!\\p{L})"
         u"\\s*(?:(?::|\\s[-\u2013])\\s*(.*))?$",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
@@ -923,6 +927,36 @@ bool is_funder_name(const QString& Name) {
 
 }  // namespace
 
+namespace {
+
+// Whether a letterhead line names an organisation: as the organisation pattern reads it,
+// also in capitals ("EUROPEAN COMMISSION"), or an acronym alone ("UNDP").
+bool reads_as_organisation(const QString& Line) {
+    if (organisation_name_pattern().match(Line).hasMatch()) {
+        return true;
+    }
+    // A call's own marks in capitals ("RFP", "NOTICE", "DRAFT") name no one.
+    static const QRegularExpression ACRONYM = text_pattern(
+        u"^(?!(?:RFP|RFA|RFQ|NOFO|EOI|CFP|FOA|NOTICE|ANNEX|DRAFT|URGENT|TENDER|GRANTS?|FUNDING|PROGRAM|PROGRAMME|"
+        u"GUIDELINES?|OVERVIEW|SUMMARY|ANNOUNCEMENT)$)\\p{Lu}{3,8}$");
+    if (ACRONYM.match(Line).hasMatch()) {
+        return true;
+    }
+    if (Line != Line.toUpper() || Line == Line.toLower()) {
+        return false;
+    }
+    // In capitals: read as its words would be written otherwise.
+    QStringList Words = split_whitespace(Line.toLower());
+    for (QString& Word : Words) {
+        if (!is_name_filler(Word)) {
+            Word[0] = Word.at(0).toUpper();
+        }
+    }
+    return organisation_name_pattern().match(Words.join(u' ')).hasMatch();
+}
+
+}  // namespace
+
 QString extract_donor(const QString& RawText) {
     if (const std::optional<QString> Labeled = find_labeled_field(RawText, u"DonorName")) {
         return *Labeled;
@@ -970,7 +1004,7 @@ QString extract_donor(const QString& RawText) {
             break;
         }
         if (!Line.endsWith(u':') && line_label(Line).isEmpty() && !without_bullet_prefix(Line) &&
-            organisation_name_pattern().match(Line).hasMatch() && !strong_title_cue_pattern().match(Line).hasMatch() &&
+            reads_as_organisation(Line) && !strong_title_cue_pattern().match(Line).hasMatch() &&
             !YEAR.match(Line).hasMatch()) {
             return Line;
         }

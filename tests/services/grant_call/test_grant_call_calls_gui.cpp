@@ -42,6 +42,8 @@ const CallReadingRegion LIBERIA{"US", "DMY", "LRD", "LR"};
 const CallReadingRegion COLOMBIA{"EU", "DMY", "COP", "CO"};
 const CallReadingRegion JAPAN{"US", "ISO", "JPY", "JP"};
 const CallReadingRegion KOREA{"US", "ISO", "KRW", "KR"};
+const CallReadingRegion BANGLADESH{"US", "DMY", "BDT", "BD"};
+const CallReadingRegion SERBIA{"EU", "DMY", "RSD", "RS"};
 
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
@@ -451,6 +453,91 @@ const QList<CallRow>& call_rows() {
          15000,
          "GBP",
          QDate(2027, 3, 12)},
+        // Titles and donors: a generic heading with its acronym heads the subject line; a
+        // letterhead in capitals, an acronym alone, a "Facility" or a "Collaborative" is the
+        // donor; focus lists under the lead-ins calls write.
+        {"a US notice of funding opportunity with its acronym",
+         UNITED_STATES,
+         "U.S. Department of State\n"
+         "Notice of Funding Opportunity (NOFO)\n"
+         "Strengthening Local Health Systems in the Sahel\n\n"
+         "Award Ceiling: $2,000,000\n"
+         "Application Deadline: March 15, 2027\n",
+         "Strengthening Local Health Systems in the Sahel",
+         "U.S. Department of State",
+         {},
+         2000000,
+         "USD",
+         QDate(2027, 3, 15)},
+        {"a letterhead in capitals over a call for expressions of interest",
+         SERBIA,
+         "EUROPEAN COMMISSION\n"
+         "CALL FOR EXPRESSIONS OF INTEREST (EOI)\n"
+         "Support to Independent Media in the Western Balkans\n\n"
+         "Thematic priorities:\n"
+         "- Investigative journalism\n"
+         "- Media literacy\n\n"
+         "Grants of up to EUR 300,000 per action. Deadline: 2 June 2027\n",
+         "Support to Independent Media in the Western Balkans",
+         "EUROPEAN COMMISSION",
+         {"Investigative journalism", "Media literacy"},
+         300000,
+         "EUR",
+         QDate(2027, 6, 2)},
+        {"an agency's acronym as its letterhead, a deadline with an hour and a city's time",
+         BANGLADESH,
+         "UNDP\n"
+         "Call for Proposals: Youth Climate Innovation in Bangladesh\n\n"
+         "Grants of up to USD 50,000.\n"
+         "Deadline: 17:00 Dhaka time, 15 May 2027\n",
+         "Call for Proposals: Youth Climate Innovation in Bangladesh",
+         "UNDP",
+         {},
+         50000,
+         "USD",
+         QDate(2027, 5, 15)},
+        {"a facility as the funder, the trust's focus lead-in",
+         UNITED_KINGDOM,
+         "Global Water Facility\n"
+         "Small Grants Round 2027\n\n"
+         "The Trust funds:\n"
+         "- Rural water supply\n"
+         "- School sanitation\n\n"
+         "Grants of up to \u00a310,000. Closing date: 1 May 2027\n",
+         "Small Grants Round 2027",
+         "Global Water Facility",
+         {"Rural water supply", "School sanitation"},
+         10000,
+         "GBP",
+         QDate(2027, 5, 1)},
+        {"a funders' collaborative, Spanish focus lines",
+         COLOMBIA,
+         "Colectivo Andino de Donantes Collaborative\n"
+         "Convocatoria 2027: J\u00f3venes y territorio\n\n"
+         "L\u00edneas tem\u00e1ticas:\n"
+         "- Liderazgo juvenil\n"
+         "- Medios comunitarios\n\n"
+         "Fecha l\u00edmite: 15 de junio de 2027\n",
+         "Convocatoria 2027: J\u00f3venes y territorio",
+         "Colectivo Andino de Donantes Collaborative",
+         {"Liderazgo juvenil", "Medios comunitarios"},
+         std::nullopt,
+         "",
+         QDate(2027, 6, 15)},
+        {"French focus lines with a spaced colon",
+         FRANCE,
+         "Fondation Terre Solidaire\n"
+         "Appel \u00e0 projets 2027 : S\u00e9curit\u00e9 alimentaire\n\n"
+         "Th\u00e9matiques prioritaires :\n"
+         "- Agro\u00e9cologie\n"
+         "- Gestion de l'eau\n\n"
+         "Date limite : 30 avril 2027\n",
+         "Appel \u00e0 projets 2027 : S\u00e9curit\u00e9 alimentaire",
+         "Fondation Terre Solidaire",
+         {"Agro\u00e9cologie", "Gestion de l'eau"},
+         std::nullopt,
+         "",
+         QDate(2027, 4, 30)},
     };
     return Rows;
 }
