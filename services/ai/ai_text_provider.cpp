@@ -237,7 +237,7 @@ QString failure_text(const AiFailure& Failure) {
         case AiFailureKind::ServerGone:
             return QStringLiteral("The AI service stopped answering");
         case AiFailureKind::TimedOut:
-            return QStringLiteral("The AI model took too long to answer");
+            return With(QStringLiteral("The AI model took too long to answer"));
         case AiFailureKind::NotStarted:
             return QStringLiteral("The AI model did not start to answer");
         case AiFailureKind::PromptTooLarge:
@@ -531,6 +531,12 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
                 if (OnPartialText && !Piece.isEmpty()) {
                     OnPartialText(Text);
                 }
+                // A section's draft past what a section takes is cut there: the rest is not
+                // waited for, and the cut is told as the draft lands.
+                if (!SectionName.isEmpty() && code_point_count(Text) > MAX_OUTPUT_CHARS) {
+                    IsDone = true;
+                    return false;
+                }
             }
         }
         if (Chunk.value(QStringLiteral("done")).to_bool(false)) {
@@ -554,15 +560,24 @@ std::optional<QString> QwenTextProvider::_send_chat_request(
     // The first words get a shorter wait of their own: a model that never begins (a server
     // stuck loading it, or out of memory) is told so long before the wait between words
     // would run out.
+    // A reply that falls silent after its first words has the same wait: a model that stopped
+    // mid-reply is told as such, never left showing its first words for the section's limit.
     const double IdleSeconds = IdleTimeoutSeconds.value_or(chat_timeout_seconds());
     const double FirstWordsSeconds =
         std::min(IdleSeconds, FirstWordsTimeoutSeconds.value_or(first_words_timeout_seconds()));
     try {
-        ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), IdleSeconds, OnLine,
-                      AbortFlag, FirstWordsSeconds);
+        ollama_stream(QStringLiteral("/api/chat"), write_json(Body, JsonStyle::Compact).toUtf8(), FirstWordsSeconds,
+                      OnLine, AbortFlag, FirstWordsSeconds);
     } catch (const NetworkError& Error) {
-        if (Error.kind() != NetworkErrorKind::Timeout || HasLine) {
+        if (Error.kind() != NetworkErrorKind::Timeout) {
             throw;
+        }
+        if (HasLine) {
+            throw ChatRequestError(QStringLiteral("TimeoutError"),
+                                   QStringLiteral("it stopped in the middle of its reply: nothing more came for %1 "
+                                                  "seconds")
+                                       .arg(static_cast<int>(std::lround(FirstWordsSeconds))),
+                                   AiFailureKind::TimedOut);
         }
         throw ChatRequestError(QStringLiteral("TimeoutError"),
                                QStringLiteral("No part of the reply came within %1 seconds.")

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "services/ai/ai_text_provider.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "tests/support/ai_provider_fixture.h"
@@ -227,4 +229,24 @@ TEST_F(DraftText, AnOverlongReplyIsCutAfterAWholeSentence) {
     const QString Draft = draft(Provider, QStringLiteral("Methodology"), short_section_profile());
     EXPECT_FALSE(Draft.contains(QStringLiteral("attendance rose"))) << Draft.right(200).toStdString();
     EXPECT_TRUE(Draft.endsWith(QStringLiteral("before each term."))) << Draft.right(200).toStdString();
+}
+
+// A streamed draft that runs past what a section takes is cut there and then: what follows
+// is not waited for (here the model goes on without end), and the length is told.
+TEST_F(DraftText, AStreamedDraftPastTheSectionLimitIsCutWhenItGetsThere) {
+    QStringList Pieces;
+    for (int Index = 0; Pieces.join(QString()).size() < MAX_OUTPUT_CHARS + 2000; ++Index) {
+        Pieces << QStringLiteral("Mentors in Pune visit girl number %1 at home before each term. ").arg(Index + 1);
+    }
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::streamed_chat(Pieces, QStringLiteral("stop"), 0, /*IsStalled=*/true)});
+    QwenTextProvider Provider(SMALL);
+    QElapsedTimer Clock;
+    Clock.start();
+    const QString Draft = draft(Provider, QStringLiteral("Methodology"), short_section_profile());
+    EXPECT_LT(Clock.elapsed(), 30000);
+    EXPECT_FALSE(Provider.last_section_origin().IsOffline);
+    EXPECT_TRUE(Draft.endsWith(QStringLiteral("before each term."))) << Draft.right(200).toStdString();
+    EXPECT_LE(code_point_count(Draft), MAX_OUTPUT_CHARS);
+    EXPECT_TRUE(Provider.last_long_reply_chars().has_value());
 }

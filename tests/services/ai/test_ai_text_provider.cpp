@@ -289,7 +289,8 @@ TEST_F(ChatCalls, RepliesStreamInAndOnlySilenceEndsThem) {
     Clock.restart();
     EXPECT_EQ(chat(Provider, Options), std::nullopt);
     EXPECT_LT(Clock.elapsed(), 20000);
-    EXPECT_EQ(Provider.last_chat().Failure, (AiFailure{AiFailureKind::TimedOut, {}}));
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::TimedOut);
     EXPECT_EQ(ai_log_codes(), QStringList{QStringLiteral("chat_failed:TimeoutError")});
     EXPECT_EQ(manager().state(), AiModelState::READY);
 }
@@ -318,6 +319,27 @@ TEST_F(ChatCalls, AModelThatDoesNotBeginIsToldBeforeTheWaitBetweenWordsRunsOut) 
                      ModelServerStub::streamed_chat({"We ", "train ", "teachers", "."}, "stop", 1200));
     EXPECT_EQ(chat(Provider, Options), QStringLiteral("We train teachers."));
     EXPECT_FALSE(Provider.last_chat().Failure.has_value());
+}
+
+// A reply that falls silent after its first words waits no longer than the first words may,
+// however long the wait between words is set, and the writer is told it stopped mid-reply.
+TEST_F(ChatCalls, AReplyThatFallsSilentMidwayIsToldWithinTheFirstWordsWait) {
+    QwenTextProvider Provider(SMALL);
+    QwenTextProvider::ChatOptions Options;
+    Options.IdleTimeoutSeconds = 120;
+    Options.FirstWordsTimeoutSeconds = 2;
+    manager().ensure_ready();
+    Server.set_reply("POST", "/api/chat", ModelServerStub::streamed_chat({"We ", "train"}, "stop", 0, true));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(chat(Provider, Options), std::nullopt);
+    // The transfer's speed is sampled over a few seconds: well under the wait between words.
+    EXPECT_LT(Clock.elapsed(), 60000);
+    ASSERT_TRUE(Provider.last_chat().Failure.has_value());
+    EXPECT_EQ(Provider.last_chat().Failure->Kind, AiFailureKind::TimedOut);
+    EXPECT_TRUE(failure_text(*Provider.last_chat().Failure).contains(QStringLiteral("stopped in the middle")))
+        << failure_text(*Provider.last_chat().Failure).toStdString();
+    EXPECT_EQ(manager().state(), AiModelState::READY);
 }
 
 TEST_F(ChatCalls, FailuresThatMeanTheRuntimeIsNotReadyMoveItsState) {
