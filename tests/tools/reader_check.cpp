@@ -87,6 +87,8 @@ struct Item {
 struct Reading {
     QList<Item> Items{};
     QList<Item> LandedHeadings{};  // ours only: the headings of the landed document
+    QString LandedText{};          // ours only, for a donor template: the landed document's text
+    QStringList TakenOut{};        // ours only: what the build says it left out, "kind count"
     QString Error{};               // the import's refusal in its own words, or why pandoc failed
     QString ReadAs{};              // the kind the import took the file for
     QString Converter{};           // which reader of ours read it
@@ -467,12 +469,24 @@ int read_one(const QString& Path, const QString& ForcedKind) {
         LandedWalk Walk;
         Walk.frame(Document.rootFrame(), 0);
         QList<Item> Landed;
+        QStringList LandedText;
         for (const Item& Entry : std::as_const(Walk.Items)) {
             if (Entry.Kind == HEADING) {
                 Landed.append(Entry);
             }
+            LandedText << Entry.Text;
         }
         Out.insert("landed", items_json(Landed));
+        // A donor template lands with the source's own text as its body: its words are held
+        // to pandoc's too, with what the build says it took out.
+        if (Kind == KIND_TEMPLATE) {
+            Out.insert("landedText", LandedText.join(u'\n'));
+            QJsonObject TakenOut;
+            for (auto Entry = Prepared.Build.TakenOut.cbegin(); Entry != Prepared.Build.TakenOut.cend(); ++Entry) {
+                TakenOut.insert(Entry.key(), Entry.value());
+            }
+            Out.insert("takenOut", TakenOut);
+        }
     } catch (const AppError& Error) {
         Out.insert("error", Error.message());
     } catch (const std::exception& Error) {
@@ -594,6 +608,11 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
         const QJsonObject Root = QJsonDocument::fromJson(*Json).object();
         Result.Ours.Items = items_from(Root.value(u"items").toArray());
         Result.Ours.LandedHeadings = items_from(Root.value(u"landed").toArray());
+        Result.Ours.LandedText = Root.value(u"landedText").toString();
+        const QJsonObject TakenOut = Root.value(u"takenOut").toObject();
+        for (auto Entry = TakenOut.begin(); Entry != TakenOut.end(); ++Entry) {
+            Result.Ours.TakenOut << QStringLiteral("%1 %2").arg(Entry.key()).arg(Entry.value().toInt());
+        }
         Result.Ours.Error = Root.value(u"error").toString();
         Result.Ours.ReadAs = Root.value(u"readAs").toString();
         Result.Ours.Converter = Root.value(u"converter").toString();
@@ -806,13 +825,28 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
     }
     QStringList LandedHeadings;
+    // A heading of ours that carries the writer's numbering ("SECTION 1 Introduction", "1 H1")
+    // is pandoc's "Introduction".
+    const auto heading_line = [&TheirHeadings](const Item& Entry) {
+        const QString Line = QStringLiteral("%1|%2").arg(Entry.Level).arg(key_of(Entry.Text));
+        for (const QString& Reference : std::as_const(TheirHeadings)) {
+            const QString Text = Reference.section(u'|', 1);
+            const QString Number = Line.section(u'|', 1).chopped(std::min(Line.section(u'|', 1).size(), Text.size()));
+            static const QRegularExpression NUMBERING(QStringLiteral(R"(^\S*\s*\d[\d.]*\.?\s$)"));
+            if (Line.endsWith(u' ' + Text) && Line.section(u'|', 0, 0) == Reference.section(u'|', 0, 0) &&
+                NUMBERING.match(Number).hasMatch()) {
+                return Reference;
+            }
+        }
+        return Line;
+    };
     for (const Item& Entry : std::as_const(Ours)) {
         if (Entry.Kind == HEADING) {
-            OurHeadings << QStringLiteral("%1|%2").arg(Entry.Level).arg(key_of(Entry.Text));
+            OurHeadings << heading_line(Entry);
         }
     }
     for (const Item& Entry : Result.Ours.LandedHeadings) {
-        LandedHeadings << QStringLiteral("%1|%2").arg(Entry.Level).arg(key_of(Entry.Text));
+        LandedHeadings << heading_line(Entry);
     }
     Out.Headings = int(TheirHeadings.size());
     Out.HeadingsInOrder = in_order(TheirHeadings, OurHeadings);
@@ -1081,6 +1115,42 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         if (Missing > 0 && !OurPairs.contains(Word)) {
             fault(QStringLiteral("lost words"), QStringLiteral("lost word: \"%1\" x%2").arg(Word).arg(Missing), Word,
                   true);
+        }
+    }
+
+    // A donor template's landed document against pandoc's words.
+    if (Result.Ours.ReadAs == KIND_TEMPLATE) {
+        QHash<QString, int> LandedWords;
+        for (const QString& Word : words_of(Result.Ours.LandedText)) {
+            ++LandedWords[fold_case(Word)];
+        }
+        int Missing = 0;
+        QStringList Examples;
+        for (const QString& Word : std::as_const(Order)) {
+            const int Short = TheirWords.value(Word) - std::max(LandedWords.value(Word), 0);
+            if (Short > 0) {
+                Missing += Short;
+                if (Examples.size() < 12) {
+                    Examples << Word;
+                }
+            }
+        }
+        if (Missing > 0 && !Shapes.empty() && KnownList.count(QStringLiteral("template-landing"))) {
+            Out.Known.append({QStringLiteral("template landed without words"),
+                              QStringLiteral("read as a donor template, the landed document lacks %1 word(s) of "
+                                             "pandoc's reading  [known: template-landing]")
+                                  .arg(Missing),
+                              {}});
+            Out.KnownSeen.insert(QStringLiteral("template-landing"));
+        } else if (Missing > 0) {
+            fault(QStringLiteral("template landed without words"),
+                  QStringLiteral("read as a donor template, the landed document lacks %1 word(s) of pandoc's reading "
+                                 "(%2); the build names as left out: %3")
+                      .arg(Missing)
+                      .arg(Examples.join(QStringLiteral(", ")), Result.Ours.TakenOut.isEmpty()
+                                                                    ? QStringLiteral("nothing")
+                                                                    : Result.Ours.TakenOut.join(QStringLiteral(", "))),
+                  QString());
         }
     }
 
