@@ -1354,10 +1354,11 @@ int main(int Count, char** Arguments) {
         if (IsQuiet && Found.Faults.isEmpty()) {
             continue;
         }
-        std::printf(
-            "== %s (read as %s by %s)\n", qPrintable(Name),
-            qPrintable(Result.Ours.ReadAs.isEmpty() ? QStringLiteral("-") : Result.Ours.ReadAs),
-            qPrintable(Result.Ours.Converter.isEmpty() ? QStringLiteral("the DOCX reader") : Result.Ours.Converter));
+        std::printf("== %s (read as %s by %s)\n", qPrintable(Name),
+                    qPrintable(Result.Ours.ReadAs.isEmpty() ? QStringLiteral("-") : Result.Ours.ReadAs),
+                    qPrintable(!Result.Ours.Converter.isEmpty() ? Result.Ours.Converter
+                               : Result.Ours.Error.isEmpty()    ? QStringLiteral("the DOCX reader")
+                                                                : QStringLiteral("-")));
         if (Found.Headings > 0) {
             std::printf("  headings in order at their level: %d of %d read, %d landed\n", Found.HeadingsInOrder,
                         Found.Headings, Found.HeadingsLanded);
