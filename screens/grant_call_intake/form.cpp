@@ -618,6 +618,8 @@ void GrantCallForm::_on_title_text_changed(const QString& Text) {
 // Loading, resetting, saving
 
 void GrantCallForm::load(const GrantCall& GrantCallModel) {
+    // A stored call's fields are the writer's, not a reading's.
+    _autofilled_snapshot.reset();
     {
         const FlagScope Loading(_is_loading);
         _current_grant_call_id = GrantCallModel.Id;
@@ -680,8 +682,7 @@ void GrantCallForm::_reset_form() {
         for (QWidget* Input :
              std::initializer_list<QWidget*>{_title_input, _donor_combo, _max_funding_input, _deadline_date_edit,
                                              _key_points_text_edit, _description_text_edit}) {
-            Input->setStyleSheet(QString());
-            Input->setToolTip(QString());
+            _unmark_autofilled(Input);
         }
     }
     // A read still running belongs to the form as it was.
@@ -690,6 +691,7 @@ void GrantCallForm::_reset_form() {
     _set_reading(false);
     _last_raw_text.reset();
     _imported_file_name.reset();
+    _autofilled_snapshot.reset();
     _confirmed_keys.clear();
     _current_grant_call_id.reset();
     _authored_currency_code = _locale.currency_code();
@@ -789,6 +791,54 @@ void GrantCallForm::_on_cancel_clicked() {
 void GrantCallForm::_mark_autofilled(QWidget* Widget) {
     Widget->setStyleSheet(autofill_indicator_style(Widget));
     Widget->setToolTip(AUTOFILL_TOOLTIP);
+}
+
+void GrantCallForm::_unmark_autofilled(QWidget* Widget) {
+    Widget->setStyleSheet(QString());
+    Widget->setToolTip(QString());
+}
+
+void GrantCallForm::_clear_fields_left_from_last_reading(const GrantCallFields& Fields) {
+    if (!_autofilled_snapshot) {
+        return;
+    }
+    const GrantCallFormSnapshot Now = _snapshot();
+    const GrantCallFormSnapshot& Last = *_autofilled_snapshot;
+    if (Fields.Title.isEmpty() && Now.Title == Last.Title) {
+        _title_input->clear();
+        _unmark_autofilled(_title_input);
+    }
+    if (Fields.DonorName.isEmpty() && Now.Donor == Last.Donor) {
+        _donor_combo->setCurrentText(QString());
+        _unmark_autofilled(_donor_combo);
+    }
+    if (Fields.FocusAreas.isEmpty() && Now.FocusAreas == Last.FocusAreas) {
+        _focus_areas_chip_field->set_values({});
+    }
+    if (Fields.MaxFunding.isEmpty() && Now.FundingText == Last.FundingText && Now.FundingAmount == Last.FundingAmount) {
+        _max_funding_input->clear_value();
+        _unmark_autofilled(_max_funding_input);
+        // The currency goes with the figure it was read with.
+        if (Fields.MaxFundingCurrency.isEmpty() && _authored_currency_code == _autofilled_currency_code) {
+            _authored_currency_code = _locale.currency_code();
+            _refresh_currency_banner();
+        }
+    }
+    if (!Fields.Deadline && Now.Deadline == Last.Deadline) {
+        _deadline_date_edit->clear_date();
+        _unmark_autofilled(_deadline_date_edit);
+    }
+    if (Fields.RequiredDocuments.isEmpty() && Now.RequiredDocuments == Last.RequiredDocuments) {
+        _required_documents_chip_field->set_values({});
+    }
+    if (Fields.Description.isEmpty() && Now.Description == Last.Description) {
+        _description_text_edit->clear();
+        _unmark_autofilled(_description_text_edit);
+    }
+    if (Fields.KeyPoints.isEmpty() && Now.KeyPoints == Last.KeyPoints) {
+        _key_points_text_edit->clear();
+        _unmark_autofilled(_key_points_text_edit);
+    }
 }
 
 QString GrantCallForm::_extraction_failed_status() const {
@@ -1028,6 +1078,9 @@ void GrantCallForm::_show_donor_from_start() {
 }
 
 void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
+    // A new call's reading leaves nothing of the last one where it tells nothing; what the
+    // writer typed stays.
+    _clear_fields_left_from_last_reading(Fields);
     if (!Fields.Title.isEmpty()) {
         _title_input->setText(Fields.Title);
         _title_input->setCursorPosition(0);
@@ -1073,6 +1126,8 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
     }
     _is_sdg_selection_manual = false;
     _refresh_sdg_suggestion();
+    _autofilled_snapshot = _snapshot();
+    _autofilled_currency_code = _authored_currency_code;
     _recompute_dirty();
 }
 
@@ -1253,6 +1308,8 @@ void GrantCallForm::_on_sdg_values_changed() {
 void GrantCallForm::_on_sdg_resuggest_clicked() {
     _is_sdg_selection_manual = false;
     _refresh_sdg_suggestion();
+    _autofilled_snapshot = _snapshot();
+    _autofilled_currency_code = _authored_currency_code;
     _recompute_dirty();
 }
 

@@ -151,6 +151,10 @@ private:
     static Section _make_section(const QString& ObjectName, const QString& Title, const QString& Subtitle = QString());
     static QLabel* _make_field_label(const QString& Text);
     static void _mark_autofilled(QWidget* Widget);
+    static void _unmark_autofilled(QWidget* Widget);
+    // Before a new reading fills the form: clears each field the last reading filled, the
+    // writer left as it was and Fields does not fill.
+    void _clear_fields_left_from_last_reading(const GrantCallFields& Fields);
 
     // The requirements checklist: each line of the Requirements box judged against the
     // profile as last read; confirmations are kept by checklist key across rebuilds.
@@ -245,6 +249,10 @@ private:
     bool _is_dirty = false;
     bool _is_loading = false;
     std::optional<GrantCallFormSnapshot> _baseline_snapshot;
+    // The form as the last paste or import left it, with the currency it set: what a new
+    // reading may clear.
+    std::optional<GrantCallFormSnapshot> _autofilled_snapshot;
+    QString _autofilled_currency_code;
     QTimer* _key_points_timer = nullptr;
     QButtonGroup* _filter_button_group = nullptr;
     QString _stored_status = GRANT_CALL_STATUS_DRAFT;

@@ -428,6 +428,35 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
     EXPECT_TRUE(Note->isVisible());
 }
 
+// A second call pasted over the first leaves nothing of the first where it tells nothing:
+// a field the first paste filled and the writer left alone is cleared; a field the writer
+// typed stays.
+TEST_F(GrantCallFormTest, ASecondPasteClearsWhatTheFirstFilledAndItDoesNot) {
+    _form->show();
+    {
+        DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    ASSERT_EQ(deadline_date_edit(*_form)->date(), QDate(2027, 5, 14));
+    max_funding_input(*_form)->set_amount(25000.0);  // the writer's own figure
+    {
+        DialogScript Script(
+            paste(QStringLiteral("Open Call for Proposals: Coastal Schools\n\n"
+                                 "Applicants must be registered charities.\n")));
+        ASSERT_TRUE(click_and_wait(paste_button(*_form)));
+    }
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), std::nullopt);
+    EXPECT_TRUE(deadline_date_edit(*_form)->toolTip().isEmpty());
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 25000.0);
+    EXPECT_EQ(donor_combo(*_form)->currentText(), QString());
+    // The writer's figure keeps the currency it was typed in.
+    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (GBP)"));
+    GrantCallFormProbe::refresh_checklist(*_form);
+    for (const RequirementCard* Card : _form->findChildren<RequirementCard*>()) {
+        EXPECT_FALSE(Card->content().Text.contains(u"14 May")) << Card->content().Text.toStdString();
+    }
+}
+
 // The same form in three regions: each call keeps its own currency and its own dates, the
 // banner shows only where the call's currency is not the region's.
 TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndDates) {
