@@ -337,9 +337,10 @@ bool is_name_end(char Character) {
            Character == '\r';
 }
 
-// How many elements named p or tbl, in any namespace, the text opens, read as bytes: never
-// fewer than the blocks StreamedBlockCount counts (its paragraphs and tables are among them;
-// a DTD's entities, which could add more, leave its body uncountable).
+// How many elements named p, tbl, tr or tc, in any namespace, the text opens, read as bytes:
+// never fewer than the blocks StreamedBlockCount counts (its paragraphs, its tables and their
+// rows and cells are among them; a DTD's entities, which could add more, leave its body
+// uncountable).
 qsizetype opened_block_elements(const QByteArray& Xml) {
     qsizetype Count = 0;
     const char* At = Xml.constData();
@@ -354,7 +355,8 @@ qsizetype opened_block_elements(const QByteArray& Xml) {
             ++At;
         }
         const qsizetype Length = At - Name;
-        if ((Length == 1 && *Name == 'p') || (Length == 3 && std::memcmp(Name, "tbl", 3) == 0)) {
+        if ((Length == 1 && *Name == 'p') || (Length == 3 && std::memcmp(Name, "tbl", 3) == 0) ||
+            (Length == 2 && (std::memcmp(Name, "tr", 2) == 0 || std::memcmp(Name, "tc", 2) == 0))) {
             ++Count;
         }
     }
@@ -362,11 +364,13 @@ qsizetype opened_block_elements(const QByteArray& Xml) {
 }
 
 // Refuses, with its size, a main part whose text alone shows more blocks than an import
-// takes. Each block takes a few bytes at least (a table's "<tbl/>" six), so a short text is
-// not read, and a text that opens no more paragraphs and tables than the limit is not read
-// as XML: its count could not pass the limit.
+// takes, so a long table of cells without words (a small file of many rows of wide spans)
+// is refused before its tree is built. Each block takes a few bytes at least (a row's or a
+// cell's "<tc/>" five), so a short text is not read, and a text that opens no more
+// paragraphs, tables, rows and cells than the limit is not read as XML: its count could not
+// pass the limit.
 void refuse_past_limit_unparsed(const QByteArray& MainPart) {
-    if (MainPart.size() <= MAX_IMPORT_BLOCKS * 6 || opened_block_elements(MainPart) <= MAX_IMPORT_BLOCKS) {
+    if (MainPart.size() <= MAX_IMPORT_BLOCKS * 5 || opened_block_elements(MainPart) <= MAX_IMPORT_BLOCKS) {
         return;
     }
     ++MainPartsStreamed;

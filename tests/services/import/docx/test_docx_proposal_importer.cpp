@@ -875,6 +875,42 @@ TEST_F(DocxImport, ABodyCountedFromItsTextCountsWhatTheWalkCounts) {
     EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests(), ParsedBefore + 1);
 }
 
+// A long table whose cells hold no words (rows of one cell spanning the whole grid, rows of
+// one empty cell, rows without cells) counts its cells against the block limit from its text
+// as the walk counts them, so a small file of hundreds of thousands of such rows is refused
+// with its size before its tree is built; one at the limit is read.
+TEST_F(DocxImport, ALongTableOfCellsWithoutWordsIsRefusedBeforeItsTreeIsBuilt) {
+    const QByteArray Grid = "<w:tblGrid>" + QByteArray("<w:gridCol w:w=\"100\"/>").repeated(63) + "</w:tblGrid>";
+    struct Case {
+        const char* Name;
+        QByteArray Row;
+        qsizetype Rows;
+        bool IsRefused;
+    };
+    const QList<Case> Cases = {
+        {"rows of a cell spanning the grid", "<w:tr>" + cell("", "<w:gridSpan w:val=\"63\"/>") + "</w:tr>", 100000,
+         true},
+        {"rows of an empty cell", "<w:tr><w:tc/></w:tr>", MAX_IMPORT_BLOCKS, true},
+        {"rows without cells", "<w:tr/>", MAX_IMPORT_BLOCKS, true},
+        {"at the limit", "<w:tr><w:tc/></w:tr>", MAX_IMPORT_BLOCKS - 1, false},
+    };
+    for (const Case& Item : Cases) {
+        SCOPED_TRACE(Item.Name);
+        const QString Path =
+            write({.Body = word_paragraph("Budget") + "<w:tbl>" + Grid + Item.Row.repeated(Item.Rows) + "</w:tbl>"},
+                  QStringLiteral("long-table.docx"));
+        const qsizetype ParsedBefore = DocxDocument::main_parts_parsed_for_tests();
+        if (!Item.IsRefused) {
+            EXPECT_EQ(import_block_weight(DocxProposalImporter(Path).load().Blocks.last()), Item.Rows);
+            EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests(), ParsedBefore + 1);
+            continue;
+        }
+        // The paragraph and one block for each row.
+        EXPECT_EQ(failure(Path), too_many_blocks_message(Item.Rows + 1));
+        EXPECT_EQ(DocxDocument::main_parts_parsed_for_tests(), ParsedBefore);
+    }
+}
+
 TEST(DocxReading, PageBreakFlagsAndRowBoldness) {
     struct Case {
         QByteArray Paragraph;
@@ -961,12 +997,13 @@ TEST_F(DocxImport, CellsClaimingHugeSpansAreReadQuicklyWithinTheirTablesGrid) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(import_within_bounds(Path), ::testing::ExitedWithCode(0), "row: Item\\|\\|Cost\nrow: Seeds\\|40\n");
 
-    // A long table of rows that each span the whole grid: more cells than an import takes,
-    // refused before its grid is whole, however little the file weighs.
+    // A table of rows that each span the whole grid: fewer rows than the block limit, but more
+    // cells than an import takes, refused before its grid is whole, however little the file
+    // weighs. (A table of more rows than the limit is refused from its text, below.)
     const QByteArray WideRow = "<w:tr>" + cell("", "<w:gridSpan w:val=\"63\"/>") + "</w:tr>";
     const QString Long =
         write({.Body = word_paragraph("Budget") + "<w:tbl><w:tblGrid>" + QByteArray("<w:gridCol/>").repeated(63) +
-                       "</w:tblGrid>" + WideRow.repeated(100000) + "</w:tbl>"},
+                       "</w:tblGrid>" + WideRow.repeated(MAX_IMPORT_BLOCKS / 10) + "</w:tbl>"},
               "long.docx");
     EXPECT_LT(QFileInfo(Long).size(), 100 * 1024);
     EXPECT_EXIT(import_within_bounds(Long), ::testing::ExitedWithCode(0),
