@@ -171,6 +171,16 @@ void AiModelManager::note_request_failure(AiModelState NewState) {
     fail(NewState, Why);
 }
 
+void AiModelManager::note_request_answered(const QString& Tag) {
+    {
+        std::lock_guard Lock(_field_mutex);
+        if (Tag != _model_tag || (_state != AiModelState::UNAVAILABLE && _state != AiModelState::LOW_MEMORY)) {
+            return;
+        }
+    }
+    fail(AiModelState::READY, AiDiagnosis());
+}
+
 void AiModelManager::set_model_tag(const QString& Tag) {
     std::lock_guard Lock(_field_mutex);
     if (!is_known_model_tag(Tag) || Tag == _model_tag) {

@@ -263,6 +263,10 @@ public:
     // server gone, the model missing, too little memory): a READY runtime takes NewState
     // with its diagnosis and says so through StateChanged; any other state stays. Any thread.
     void note_request_failure(AiModelState NewState);
+    // A model request on Tag was answered with the model's words: a runtime that a failed
+    // request marked not ready (the server gone, too little memory) is ready again and says so
+    // through StateChanged, so what it shows follows the last answer. Any thread.
+    void note_request_answered(const QString& Tag);
     void unload_model(double TimeoutSeconds = UNLOAD_TIMEOUT_S);
     // Quit-time release, once per run: ends the waits of a readiness check that runs (no
     // check starts anything afterwards), cancels a download, then unloads the model from an

@@ -630,6 +630,8 @@ std::optional<QString> QwenTextProvider::chat(const QString& SystemPrompt, const
         _last_chat.IsCut = IsCut;
         if (!Reply.has_value()) {
             _last_chat.Failure = AiFailure{AiFailureKind::NoUsableText, QString()};
+        } else {
+            AiModelManager::instance().note_request_answered(_model_tag);
         }
         return Reply;
     } catch (const NetworkError& Error) {

@@ -377,6 +377,36 @@ TEST_F(ChatCalls, FailuresThatMeanTheRuntimeIsNotReadyMoveItsState) {
     EXPECT_EQ(manager().state(), AiModelState::UNAVAILABLE);
 }
 
+// The runtime's state follows the last answer: a refusal for memory, or a server that was
+// gone for a moment, marks it not ready, and the next reply with the model's words marks it
+// ready again (and the chip with it), however the failure came.
+TEST_F(ChatCalls, TheNextAnsweredRequestMarksTheRuntimeReadyAgain) {
+    for (const bool IsRefusedForMemory : {true, false}) {
+        const char* Name = IsRefusedForMemory ? "refused for memory" : "server gone for a moment";
+        use_manager(SMALL);
+        ASSERT_EQ(manager().ensure_ready(), AiModelState::READY) << Name;
+        if (IsRefusedForMemory) {
+            Server.queue_replies("POST", "/api/chat",
+                                 {ModelServerStub::error(500,
+                                                         "model requires more system memory (5.6 GiB) than is "
+                                                         "available")});
+            QwenTextProvider Failing(SMALL);
+            EXPECT_EQ(chat(Failing), std::nullopt) << Name;
+        } else {
+            // What a request that found nothing at the server's address notes.
+            manager().note_request_failure(AiModelState::UNAVAILABLE);
+        }
+        ASSERT_NE(manager().state(), AiModelState::READY) << Name;
+        QSignalSpy Changes(&manager(), &AiModelManager::StateChanged);
+        Server.set_reply("POST", "/api/chat", ModelServerStub::chat(QStringLiteral("We train teachers.")));
+        QwenTextProvider Provider(SMALL);
+        EXPECT_EQ(chat(Provider), QStringLiteral("We train teachers.")) << Name;
+        EXPECT_EQ(manager().state(), AiModelState::READY) << Name;
+        EXPECT_EQ(Changes.size(), 1) << Name;
+        EXPECT_FALSE(manager().diagnosis().IsProblem()) << Name;
+    }
+}
+
 // A server stopped while it streams (another program that had started it quit): the
 // broken-off reply is told as the server gone, not as an unreadable reply, and the runtime
 // is no longer ready.
