@@ -722,10 +722,24 @@ BulletContext context_of_heading(const QString& Line) {
     return asking_heading_pattern().match(Line).hasMatch() ? BulletContext::Asking : BulletContext::Narrative;
 }
 
+QString focus_area_of_bullet(const QString& Text);
+
+// The name a heading gives a list of countries ("Eligible countries", "Pays éligibles"),
+// without its closing colon; empty for any other heading.
+QString country_list_name(const QString& Heading) {
+    static const QRegularExpression COUNTRIES = text_pattern(u"\\b(?:countries|territories|pays|pa\u00edses|paises)\\b",
+                                                             QRegularExpression::CaseInsensitiveOption);
+    const QString Name = trim_unicode(QString(Heading).remove(QRegularExpression(QStringLiteral(":\\s*$"))));
+    return split_whitespace(Name).size() <= 6 && COUNTRIES.match(Name).hasMatch() ? Name : QString();
+}
+
 QList<Unit> paragraph_units(const QString& RawText) {
     QList<Unit> Units;
     QStringList Paragraph;
     BulletContext Context = BulletContext::Asking;
+    // The bullets under a heading of countries make one point, the list a writer checks.
+    QString CountryList;
+    qsizetype CountryUnit = -1;
     const auto Flush = [&] {
         if (Paragraph.isEmpty()) {
             return;
@@ -746,6 +760,15 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 break;
             case LineKind::Bullet:
                 Flush();
+                if (!CountryList.isEmpty() && Context != BulletContext::Focus) {
+                    if (CountryUnit < 0) {
+                        CountryUnit = Units.size();
+                        Units.append({true, CountryList + QStringLiteral(": ") + focus_area_of_bullet(Line.Text)});
+                    } else {
+                        Units[CountryUnit].Text += QStringLiteral(", ") + focus_area_of_bullet(Line.Text);
+                    }
+                    break;
+                }
                 if (Context == BulletContext::Asking ||
                     (Context == BulletContext::Narrative && is_requirement_text(Line.Text))) {
                     Units.append({true, Line.Text});
@@ -753,6 +776,7 @@ QList<Unit> paragraph_units(const QString& RawText) {
                 break;
             case LineKind::Label:
                 Flush();
+                CountryList.clear();
                 Context = opens_focus_list(Line.Text) ? BulletContext::Focus : BulletContext::Asking;
                 // A labelled demand ("Deadline: 31 March") is a point; other fields are not.
                 if (requirement_label_pattern().match(line_label(Line.Text)).hasMatch()) {
@@ -762,6 +786,8 @@ QList<Unit> paragraph_units(const QString& RawText) {
             case LineKind::Heading:
                 Flush();
                 Context = context_of_heading(Line.Text);
+                CountryList = country_list_name(Line.Text);
+                CountryUnit = -1;
                 break;
             case LineKind::Section:
                 Flush();
@@ -770,6 +796,8 @@ QList<Unit> paragraph_units(const QString& RawText) {
             case LineKind::Prose:
                 // A lead-in ("Proposals may address these focus areas:") heads the bullets after it.
                 Context = Line.Text.endsWith(u':') ? context_of_heading(Line.Text) : BulletContext::Asking;
+                CountryList = Line.Text.endsWith(u':') ? country_list_name(Line.Text) : QString();
+                CountryUnit = -1;
                 Paragraph << Line.Text;
                 break;
         }
@@ -794,7 +822,8 @@ constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
      u"midnight))"},
     {u"Documents",
      u"\\b(?:document\\w*|attach\\w*|certificates?|proofs?|upload\\w*|submit along|cop(?:y|ies)|annex\\w*|"
-     u"enclos\\w*|statements?|reports?|letters?|deeds?|resolutions?|proposal contents?|contents? of the proposal|"
+     u"enclos\\w*|statements?|reports?|letters?|deeds?|resolutions?|proposal contents?|"
+     u"contents? of the proposal|"
      u"proposals? (?:must|should|shall|will) (?:include|contain|cover))\\b"},
     {u"Budget",
      u"\\b(?:budget\\w*|grant amount|grant size|grants? of up to|funding|co-?fund\\w*|costs?|costing|financ\\w*|"
@@ -1643,7 +1672,11 @@ QString categorize(const QString& PointText) {
             return *Category;
         }
     }
-    return category_named_in(PointText).value_or(QStringLiteral("Eligibility"));
+    const QString Category = category_named_in(PointText).value_or(QStringLiteral("Eligibility"));
+    // Accounts are documents to send, whatever sums they speak of.
+    static const QRegularExpression ACCOUNTS =
+        text_pattern(u"\\b(?:audit\\w*|accounts)\\b", QRegularExpression::CaseInsensitiveOption);
+    return Category == u"Budget" && ACCOUNTS.match(PointText).hasMatch() ? QStringLiteral("Documents") : Category;
 }
 
 }  // namespace grant_call_extractor_detail

@@ -648,7 +648,8 @@ TEST(GrantCallCalls, ACallsLimitPointKeepsTheOtherRequirementsInItsLanguage) {
 }
 
 // A heading over its first paragraph, and a numbered heading whatever its words, heads what
-// follows it: never glued to its first sentence, never a requirement of its own.
+// follows it: never glued to its first sentence, never a requirement of its own. A list of
+// countries is one point, the list a writer checks.
 TEST(GrantCallCalls, HeadingsStandApartFromWhatTheyHead) {
     const GrantCallFields Fields = extract_grant_call_fields(
         QStringLiteral("Harbor Light Fund\n"
@@ -670,8 +671,7 @@ TEST(GrantCallCalls, HeadingsStandApartFromWhatTheyHead) {
               "Eligibility: Civil society organisations registered in Kenya or Uganda with an annual income below "
               "EUR 500 000 may apply.\n"
               "Eligibility: Proposals must be submitted by e-mail to grants@example.org.\n"
-              "Eligibility: Kenya\n"
-              "Eligibility: Uganda\n"
+              "Eligibility: Eligible countries: Kenya, Uganda\n"
               "Eligibility: Written in English or French\n"
               "Eligibility: Signed by the legal representative\n"
               "Deadline: Deadline: 30 June 2027");

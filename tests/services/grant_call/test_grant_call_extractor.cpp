@@ -334,6 +334,9 @@ TEST(RequirementsChecklist, PointsAreFiledByTheFirstMatchingRow) {
         {"Proposal contents: objectives, activities and a budget", "Documents"},
         {"Eligibility: audited accounts for three years", "Eligibility"},
         {"Women-led organisations", "Eligibility"},
+        // Accounts are documents to send, whatever sums they hold.
+        {"Audited accounts showing the organisation's funding for the last two years", "Documents"},
+        {"Annual accounts and budget for the current year", "Documents"},
     };
     for (const auto& [Text, Category] : Cases) {
         EXPECT_EQ(categorize(QString::fromUtf8(Text)), QString::fromUtf8(Category)) << Text;
