@@ -542,11 +542,44 @@ void ImportRun::_regenerate_all_import_sections() {
     if (!_document.Open.import_plan() || _is_import_rewrite_blocked()) {
         return;
     }
+    ImportPlan& Plan = *_document.Open.import_plan();
+    // Sections holding the writer's own words stay as they are, as the import's own runs keep
+    // them; the question names them.
+    SlotsBySection Written;
+    const SlotsBySection Slots = slots_from_plan(Plan);
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Action == ACTION_FILL_AI) {
+            Written.append({Item.SourceId, section_slots(Slots, Item.SourceId)});
+        }
+    }
+    QHash<QString, QStringList> Held;
+    for (const auto& [SourceId, Texts] : AnchorIndex::of(_document.Open.text()).written_slot_texts(Written)) {
+        Held.insert(SourceId, Texts);
+    }
+    QSet<QString> Ids;
+    QStringList Kept;
+    for (const auto& [SourceId, SectionSlots] : Written) {
+        const PlanItem* Item = Plan.item(SourceId);
+        if ((Item != nullptr && is_kept_as_typed(Item->Reason)) ||
+            !holds_only_program_text(Plan, SourceId, Held.value(SourceId))) {
+            const QString Named =
+                Item != nullptr ? QStringLiteral("\u201C") + Item->Heading + QStringLiteral("\u201D") : QString();
+            if (!Named.isEmpty() && !Kept.contains(Named)) {
+                Kept.append(Named);
+            }
+            continue;
+        }
+        Ids.insert(SourceId);
+    }
     const QString ImportedFrom = _document.Open.record() ? _document.Open.record()->ImportedFrom : QString();
+    QString Cause = QStringLiteral("Each section is rewritten from \"") + _document.Open.profile().NGOName +
+                    QStringLiteral("\" in the structure and tone of ") + ImportedFrom + QStringLiteral(".");
+    if (!Kept.isEmpty()) {
+        Cause += QStringLiteral(" The sections you wrote yourself stay as they are: ") +
+                 Kept.join(QStringLiteral(", ")) + QStringLiteral(".");
+    }
     const QString Text = build_error_details(
-        QStringLiteral("Write every section of this imported proposal again?"),
-        QStringLiteral("Each section is rewritten from \"") + _document.Open.profile().NGOName +
-            QStringLiteral("\" in the structure and tone of ") + ImportedFrom + QStringLiteral("."),
+        QStringLiteral("Write every section of this imported proposal again?"), Cause,
         QStringLiteral("A version is saved first \u2014 \U0001F552 History restores the current text."));
     if (show_message(QMessageBox::Warning, _document.Screen, QStringLiteral("Write the imported proposal again"), Text,
                      QString(), QMessageBox::Yes | QMessageBox::Cancel) != QMessageBox::Yes) {
@@ -554,13 +587,6 @@ void ImportRun::_regenerate_all_import_sections() {
     }
     _saving.create_version(QStringLiteral("Before AI regenerate \u00B7 imported ") + ImportedFrom,
                            VERSION_TRIGGER_AUTO_POLISH);
-    ImportPlan& Plan = *_document.Open.import_plan();
-    QSet<QString> Ids;
-    for (const PlanItem& Item : Plan.Items) {
-        if (Item.Action == ACTION_FILL_AI) {
-            Ids.insert(Item.SourceId);
-        }
-    }
     _import_recheck_round = 0;
     // A budget of its own: threads of a retired run that are still ending spend the old one.
     _import_retries = std::make_shared<ImportRetryBudget>();

@@ -43,6 +43,7 @@ struct Section {
     QString Text = QStringLiteral("We train farmers in water harvesting across three districts every season.");
     bool HasSlot = true;
     QString Action = ACTION_FILL_AI;
+    bool IsWrittenByTheModel = false;  // the plan records its text as the model's
 };
 
 QList<Section> three_sections() {
@@ -79,6 +80,11 @@ ImportPlan section_plan(const QList<Section>& Sections) {
         Slots.append({Each.Id, List});
     }
     store_plan_extras(Plan, std::nullopt, std::nullopt, Slots);
+    for (const Section& Each : Sections) {
+        if (Each.IsWrittenByTheModel) {
+            note_written_slots(Plan, Each.Id, {Each.Text});
+        }
+    }
     return Plan;
 }
 
@@ -525,7 +531,9 @@ TEST_F(ImportReviewTest, WritingOneSectionAgainAsksSavesAVersionAndResets) {
 }
 
 TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
-    ImportController& Controller = open_import(three_sections());
+    QList<Section> Sections = three_sections();
+    Sections[0].IsWrittenByTheModel = Sections[1].IsWrittenByTheModel = true;
+    ImportController& Controller = open_import(Sections);
     QString Asked;
     const ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
         const auto* Box = qobject_cast<QMessageBox*>(&Dialog);
@@ -543,6 +551,27 @@ TEST_F(ImportReviewTest, WritingEverySectionAgainResetsTheModelsSections) {
     EXPECT_EQ(document().findBlockByNumber(2).text(), QString(ZERO_WIDTH));
     EXPECT_EQ(document().findBlockByNumber(4).text(), QString(ZERO_WIDTH));
     EXPECT_EQ(document().findBlockByNumber(6).text(), QStringLiteral("Signed form."));
+}
+
+// A section holding the writer's own words, typed or kept when the import wrote, is left as
+// it is when every section is written again, and the question names it.
+TEST_F(ImportReviewTest, WritingEverySectionAgainKeepsTheSectionsTheWriterWrote) {
+    QList<Section> Sections = three_sections();
+    Sections[0].IsWrittenByTheModel = true;
+    Sections[1].Text = QStringLiteral("Our own plan, as we wrote it.");
+    ImportController& Controller = open_import(Sections);
+    QString Asked;
+    const ScopedDialogHandlers Handlers({.Exec = [&](QDialog& Dialog) {
+        const auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        Asked = Box ? Box->text() : QString();
+        return static_cast<int>(QMessageBox::Yes);
+    }});
+    ImportProbe::regenerate_all_import_sections(Controller);
+    EXPECT_TRUE(
+        Asked.contains(QStringLiteral("The sections you wrote yourself stay as they are: \u201CMethodology\u201D.")))
+        << Asked.toStdString();
+    EXPECT_EQ(document().findBlockByNumber(2).text(), QString(ZERO_WIDTH));
+    EXPECT_EQ(document().findBlockByNumber(4).text(), QStringLiteral("Our own plan, as we wrote it."));
 }
 
 // While a check may still reset sections, neither rewrite changes anything or asks anything.
