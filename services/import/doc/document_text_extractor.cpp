@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <limits>
 
 #include "services/import/docx/docx_reader.h"
 #include "services/import/docx/proposal_import.h"
@@ -69,10 +70,15 @@ QString cell_text(xmlNode* Cell, QStringView Separator) {
 }
 
 // One line a row, its cells (each once, however many grid columns it spans) joined by a
-// tab; a row of one cell keeps that cell's paragraphs on lines of their own.
-QStringList table_rows(xmlNode* Table) {
+// tab; a row of one cell keeps that cell's paragraphs on lines of their own. Rows stop being
+// read once their text is longer than MaxCharacters.
+QStringList table_rows(xmlNode* Table, qsizetype MaxCharacters) {
     QStringList Rows;
+    qsizetype Characters = 0;
     for (const QList<xmlNode*>& Row : docx_table_grid(Table)) {
+        if (Characters > MaxCharacters) {
+            break;
+        }
         QList<xmlNode*> Cells;
         for (xmlNode* Cell : Row) {
             if (Cells.isEmpty() || Cells.back() != Cell) {
@@ -88,6 +94,7 @@ QStringList table_rows(xmlNode* Table) {
         }
         if (!Texts.isEmpty()) {
             Rows.append(Texts.join(u'\t'));
+            Characters += Rows.last().size() + 1;
         }
     }
     return Rows;
@@ -105,7 +112,8 @@ xmlNode* body_of(const XmlDocument& Document) {
 
 // The body in reading order, as a person pasting it would give it: a blank line between
 // paragraphs, list items with a mark and on consecutive lines, each table row on a line.
-QString docx_text(const DocxPackage& Package) {
+// The body stops being read once the text is longer than MaxCharacters.
+QString docx_text(const DocxPackage& Package, qsizetype MaxCharacters = std::numeric_limits<qsizetype>::max()) {
     const XmlDocument Document = parse_package_xml(Package.read_part(DOCUMENT_PART), DOCUMENT_PART);
     xmlNode* Body = body_of(Document);
     enum class Block { None, Paragraph, List, Table };
@@ -119,6 +127,9 @@ QString docx_text(const DocxPackage& Package) {
         Previous = Kind;
     };
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(Body)) {
+        if (Text.size() > MaxCharacters) {
+            break;
+        }
         if (is_w(Element, "p")) {
             const QString Part = paragraph_text(Element);
             if (trim_unicode(Part).isEmpty()) {
@@ -130,7 +141,7 @@ QString docx_text(const DocxPackage& Package) {
                 Add(Block::Paragraph, Part);
             }
         } else if (is_w(Element, "tbl")) {
-            const QStringList Rows = table_rows(Element);
+            const QStringList Rows = table_rows(Element, MaxCharacters - Text.size());
             if (!Rows.isEmpty()) {
                 Add(Block::Table, Rows.join(u'\n'));
             }
@@ -180,8 +191,8 @@ QByteArray file_bytes(const QString& FilePath) {
 
 namespace document_text_extractor {
 
-QString _extract_from_docx(const QString& FilePath) {
-    return docx_text(DocxPackage::open(FilePath));
+QString _extract_from_docx(const QString& FilePath, std::optional<qsizetype> MaxCharacters) {
+    return docx_text(DocxPackage::open(FilePath), MaxCharacters.value_or(std::numeric_limits<qsizetype>::max()));
 }
 
 qsizetype docx_grid_word_count(const QString& FilePath) {
@@ -241,7 +252,8 @@ QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) 
 QString extract_text(const QString& FilePath) {
     const QString Extension = lower_extension(FilePath);
     if (Extension == u".docx") {
-        return document_text_extractor::_extract_from_docx(FilePath);
+        return document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
+            .left(MAX_CALL_DOCUMENT_CHARS + 1);
     }
     if (Extension == u".pdf") {
         return document_text_extractor::_extract_from_pdf(FilePath, std::nullopt, MAX_CALL_DOCUMENT_CHARS)

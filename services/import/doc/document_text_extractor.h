@@ -24,9 +24,10 @@ public:
 // fields of a call are in its first pages, and more text only keeps the reading busy.
 inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
 
-// The text of the document at FilePath, its parts joined by "\n". A PDF's pages stop being
-// read once their text is longer than MAX_CALL_DOCUMENT_CHARS, and its text is cut to one
-// character more, so a caller tells it is too long. The type is chosen by the file name's
+// The text of the document at FilePath, its parts joined by "\n". A Word body's paragraphs
+// and rows, and a PDF's pages, stop being read once their text is longer than
+// MAX_CALL_DOCUMENT_CHARS, and the text is cut to one character more, so a caller tells it
+// is too long. The type is chosen by the file name's
 // extension alone: UnsupportedDocumentError for anything but .docx and .pdf, before the file
 // is opened; the readers' own errors (DocxPackageError, PdfTextError) pass unchanged. Any
 // thread.
@@ -37,7 +38,8 @@ namespace document_text_extractor {
 // The body in reading order as a writer pasting it would get it: a blank line between
 // paragraphs (each as written), list items marked "- " on consecutive lines, and each table
 // row on one line, its cells trimmed and joined by a tab (a cell spanning columns once).
-QString _extract_from_docx(const QString& FilePath);
+// Paragraphs and rows stop being read once the text is longer than MaxCharacters.
+QString _extract_from_docx(const QString& FilePath, std::optional<qsizetype> MaxCharacters = std::nullopt);
 QString docx_text_of_bytes(const QByteArray& Bytes);
 // The words of the body's paragraphs, of every table cell (a merged cell once) and of the
 // footnotes: what a conversion of the same document is compared by.

@@ -5,6 +5,7 @@
 
 #include "services/import/doc/document_text_extractor.h"
 #include "tests/support/pdf_fixtures.h"
+#include "tests/support/word_fixture.h"
 
 namespace {
 
@@ -55,4 +56,39 @@ TEST(CallDocumentText, AReadingStopsWhereTheCallTextBoundIsPassed) {
     Short.close();
     const QString Whole = extract_text(Path);
     EXPECT_EQ(Whole.count(QStringLiteral("Applicants show")), 150);
+}
+
+// A Word call document is held to the same bound: its paragraphs, and the rows of a long
+// table, stop being read once their text passes it, and the text handed back is one
+// character longer than the bound; one within it is read whole.
+TEST(CallDocumentText, AWordCallStopsBeingReadWhereTheBoundIsPassed) {
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QByteArray Sentence = "Applicants show their eligibility, their budget and their plan by the deadline.";
+    const QByteArray Row =
+        "<w:tr><w:tc>" + word_paragraph(Sentence) + "</w:tc><w:tc>" + word_paragraph("Yes") + "</w:tc></w:tr>";
+    struct Case {
+        const char* Name;
+        QByteArray Body;
+        qsizetype Expected;  // characters; MAX_CALL_DOCUMENT_CHARS + 1 when cut
+        qsizetype Sentences;
+    };
+    const QList<Case> Cases = {
+        {"long paragraphs", word_paragraph(Sentence).repeated(100000), MAX_CALL_DOCUMENT_CHARS + 1, -1},
+        {"a long table", word_paragraph("Checklist") + "<w:tbl>" + Row.repeated(60000) + "</w:tbl>",
+         MAX_CALL_DOCUMENT_CHARS + 1, -1},
+        {"within the bound", word_paragraph(Sentence).repeated(150), -1, 150},
+    };
+    for (const Case& Item : Cases) {
+        SCOPED_TRACE(Item.Name);
+        const QString Text =
+            extract_text(write_word_fixture({.Body = Item.Body}, Folder.filePath(QStringLiteral("call.docx"))));
+        if (Item.Expected >= 0) {
+            EXPECT_EQ(Text.size(), Item.Expected);
+        }
+        if (Item.Sentences >= 0) {
+            EXPECT_EQ(Text.count(QString::fromLatin1(Sentence)), Item.Sentences);
+        }
+        EXPECT_TRUE(Text.contains(QStringLiteral("Applicants show their eligibility"))) << Text.left(80).toStdString();
+    }
 }
