@@ -99,6 +99,25 @@ QString colour_of(const QList<xmlNode*>& SourcesWithoutNormal) {
     return QString();
 }
 
+// The outline level a paragraph or style sets in its own w:pPr: a heading level from 1 to
+// 6 for Word's 0 to 8 (capped at 6), none for the body-text level 9 or a value that is no
+// level. No entry when it sets none.
+struct OutlineLevel {
+    std::optional<int> Level;
+};
+std::optional<OutlineLevel> outline_level(xmlNode* Element) {
+    const std::optional<QString> Value = w_child_value(w_child(Element, "pPr"), "outlineLvl");
+    if (!Value) {
+        return std::nullopt;
+    }
+    bool IsNumber = false;
+    const int Outline = Value->toInt(&IsNumber);
+    if (IsNumber && Outline >= 0 && Outline <= 8) {
+        return OutlineLevel{std::min(Outline + 1, 6)};
+    }
+    return OutlineLevel{};
+}
+
 bool is_upper_case_text(const QString& Text) {
     return Text == Text.toUpper() && Text != Text.toLower();
 }
@@ -108,7 +127,8 @@ bool is_upper_case_text(const QString& Text) {
 namespace proposal_import {
 
 std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& Document) {
-    const QString StyleName = trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph)));
+    xmlNode* Style = Document.paragraph_style(Paragraph);
+    const QString StyleName = trim_unicode(DocxDocument::style_name(Style));
     const QRegularExpressionMatch Match = DOCX_HEADING_STYLE_PATTERN->match(StyleName);
     if (Match.hasMatch()) {
         return Match.captured(1).toInt();
@@ -119,10 +139,21 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
     if (StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0) {
         return 2;
     }
-    bool IsNumber = false;
-    const int Outline = w_child_value(w_child(Paragraph, "pPr"), "outlineLvl").value_or(QString()).toInt(&IsNumber);
-    if (IsNumber && Outline >= 0 && Outline <= 8) {
-        return std::min(Outline + 1, 6);
+    // The paragraph's own outline level, else the first its style chain sets or the first
+    // heading style it is based on: an organisation's "My Section" based on Heading 1 is a
+    // heading at level 1. The body-text level 9 ends the search without a level.
+    if (const std::optional<OutlineLevel> Own = outline_level(Paragraph)) {
+        return Own->Level;
+    }
+    for (xmlNode* Each : _style_chain(Style, Document)) {
+        if (const std::optional<OutlineLevel> Styled = outline_level(Each)) {
+            return Styled->Level;
+        }
+        const QRegularExpressionMatch Based =
+            DOCX_HEADING_STYLE_PATTERN->match(trim_unicode(DocxDocument::style_name(Each)));
+        if (Based.hasMatch()) {
+            return Based.captured(1).toInt();
+        }
     }
     return std::nullopt;
 }

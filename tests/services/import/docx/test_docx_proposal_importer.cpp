@@ -52,7 +52,16 @@ const QByteArray STYLES =
     style("paragraph", "Spaced",
           "<w:name w:val=\"Spaced\"/><w:basedOn w:val=\"Normal\"/><w:pPr><w:spacing w:after=\"160\" w:line=\"259\" "
           "w:lineRule=\"auto\" w:before=\"120\"/></w:pPr>") +
-    style("character", "Strong", "<w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr>");
+    style("character", "Strong", "<w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr>") +
+    // An organisation's own heading styles, based on Word's, and one with its own outline level.
+    style("paragraph", "MySection", "<w:name w:val=\"My Section\"/><w:basedOn w:val=\"Heading1\"/>") +
+    style("paragraph", "MySubsection",
+          "<w:name w:val=\"My Subsection\"/><w:basedOn w:val=\"MySection\"/>"
+          "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr>") +
+    style("paragraph", "Outlined", "<w:name w:val=\"Outlined\"/><w:pPr><w:outlineLvl w:val=\"2\"/></w:pPr>") +
+    style("paragraph", "BodyAfterHeading",
+          "<w:name w:val=\"Body after heading\"/><w:basedOn w:val=\"Heading1\"/>"
+          "<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr>");
 
 const QByteArray NUMBERING =
     "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
@@ -252,6 +261,11 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {word_paragraph("Outline five", "<w:outlineLvl w:val=\"5\"/>"), "heading:6"},
         {word_paragraph("Outline seven", "<w:outlineLvl w:val=\"7\"/>"), "heading:6"},
         {word_paragraph("Body level text", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
+        {styled("MySection", "Custom section"), "heading:1"},
+        {styled("MySubsection", "Custom subsection"), "heading:2"},
+        {styled("Outlined", "Outlined by its style"), "heading:3"},
+        {styled("BodyAfterHeading", "Body text in a heading look"), "paragraph"},
+        {styled("MySection", "Own body level", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
         {bold_paragraph("Field notes:"), "heading:2"},
         {bold_paragraph("Budget summary."), "paragraph"},
         {bold_paragraph("one two three four five six seven eight nine ten eleven twelve thirteen fourteen"),
@@ -273,8 +287,13 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
     for (const Case& Item : Cases) {
         const QList<Block> Blocks = blocks(Item.Paragraph);
         ASSERT_EQ(Blocks.size(), 1) << Item.Paragraph.toStdString();
-        const QString Seen =
+        // A list item's depth is checked where the case names it ("bullet:1").
+        const bool IsList = Blocks[0].Kind == u"bullet" || Blocks[0].Kind == u"number";
+        QString Seen =
             Blocks[0].Kind + (Blocks[0].Kind == u"heading" ? u':' + QString::number(Blocks[0].Level) : QString());
+        if (IsList && Item.Expected.contains(u':')) {
+            Seen += u':' + QString::number(Blocks[0].ListLevel);
+        }
         EXPECT_EQ(Seen, Item.Expected) << Item.Paragraph.toStdString();
     }
     const QList<Block> Aligned = blocks(
