@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QTextDocument>
 #include <QTimer>
+#include <optional>
 #include <tuple>
 
 #include "screens/proposal_maker/maker_constants.h"
@@ -93,8 +94,12 @@ void ContentsFollower::_number() {
     // numbers are part of what was put on the page: Ctrl+Z has nothing to take back.
     QTextDocument& Text = _document.Open.text();
     const bool IsWithoutHistory = !Text.isUndoAvailable() && !Text.isRedoAvailable();
+    // Numbers given to a text just opened are what the page view shows of the stored text,
+    // not an edit of it: they are stored with the writer's first change, never by the opening.
+    std::optional<OpenProposalLoading> AsShown;
     if (IsWithoutHistory) {
         Text.setUndoRedoEnabled(false);
+        AsShown.emplace(_document.Open);
     }
     const auto Done = qScopeGuard([this, &Text, IsWithoutHistory] {
         if (IsWithoutHistory) {

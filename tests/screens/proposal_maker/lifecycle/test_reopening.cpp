@@ -1,0 +1,158 @@
+// Opening a stored proposal again and again: what is stored stays as it was stored, and the
+// page view, the PDF and the text export keep their page numbers, whatever the road the
+// proposal was opened by.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <functional>
+
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/page_layout/contents_follower.h"
+#include "screens/proposal_maker/screen.h"
+#include "screens/proposal_maker/templates/templates_controller.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/support/maker_export.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_maker_records.h"
+#include "tests/support/proposal_maker_screens_test.h"
+
+namespace {
+
+class ReopeningTest : public ProposalMakerScreensTest {
+protected:
+    ProposalMakerScreen* shown_screen(bool IsAutoOpened) {
+        ProposalMakerScreen* Screen = make_screen();
+        if (!IsAutoOpened) {
+            ProposalMakerProbe::skip_auto_open(Screen);
+        }
+        Screen->resize(1280, 800);
+        Screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Screen));
+        return Screen;
+    }
+
+    static void choose_data(QComboBox* Combo, const QVariant& Data) {
+        const int Index = Combo->findData(Data);
+        ASSERT_GE(Index, 0);
+        Combo->setCurrentIndex(Index);
+        emit Combo->activated(Index);
+    }
+
+    // What the writer sees of an opened proposal once its Contents are numbered: the sheets
+    // of the page view, the sheets of its PDF and the text export.
+    struct Seen {
+        int ViewPages = 0;
+        int PdfPages = 0;
+        QByteArray Text;
+        bool operator==(const Seen&) const = default;
+    };
+    // Stored is what the store held before the opening: the opening leaves it so. An export
+    // stores the Contents numbers it printed.
+    Seen seen(ProposalMakerScreen* Screen, QSignalSpy& Numbered, QString& Stored) {
+        if (Numbered.isEmpty()) {
+            EXPECT_TRUE(Numbered.wait(30000));
+        }
+        // What a tick of the save timer would write now.
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        EXPECT_EQ(ProposalRepository().get_by_id(ProposalMakerProbe::open(Screen).id().value())->ContentHtml, Stored);
+        Seen Result;
+        Result.ViewPages = maker_editor(Screen)->page_count();
+        const QString Pdf = _folder.filePath(QStringLiteral("out.pdf"));
+        const QString Text = _folder.filePath(QStringLiteral("out.txt"));
+        const MakerExport PdfRun = export_from_maker(*Screen, QStringLiteral("pdf"), Pdf);
+        EXPECT_TRUE(PdfRun.IsWritten) << PdfRun.Boxes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(export_from_maker(*Screen, QStringLiteral("txt"), Text).IsWritten);
+        QFile PdfFile(Pdf);
+        QFile TextFile(Text);
+        EXPECT_TRUE(PdfFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(TextFile.open(QIODevice::ReadOnly));
+        Result.PdfPages = int(PdfFile.readAll().count("/Type /Page\n") + 0);
+        Result.Text = TextFile.readAll();
+        QFile::remove(Pdf);
+        QFile::remove(Text);
+        Stored = ProposalRepository().get_by_id(ProposalMakerProbe::open(Screen).id().value())->ContentHtml;
+        return Result;
+    }
+
+    QTemporaryDir _folder;
+};
+
+}  // namespace
+
+TEST_F(ReopeningTest, ATemplateProposalReopenedFiveTimesKeepsItsStoredBytesAndItsPageNumbers) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    const qint64 Other =
+        store_proposal(proposal_titled(QStringLiteral("Other")), QStringLiteral("2026-01-01T09:00:00"));
+    qint64 Kept = 0;
+    {
+        ProposalMakerScreen* Maker = shown_screen(false);
+        ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Maker->findChild<TemplatesController*>(),
+                                                           QStringLiteral("theory-of-change-proposal")));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
+        Kept = ProposalMakerProbe::open(Maker).id().value();
+        // The writer's own words, enough for an export, saved as she types them.
+        QTextCursor Caret = maker_editor(Maker)->textCursor();
+        Caret.movePosition(QTextCursor::End);
+        Caret.insertBlock();
+        Caret.insertText(QStringLiteral("The wells serve the villages of the ward every dry season. ").repeated(120));
+        ProposalMakerProbe::saving(Maker).save_if_changed();
+        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
+    }
+    QString Stored = ProposalRepository().get_by_id(Kept)->ContentHtml;
+
+    struct Road {
+        const char* Name;
+        // Opens the proposal, and gives the screen it is open in.
+        std::function<ProposalMakerScreen*()> Open;
+    };
+    ProposalMakerScreen* Chooser = shown_screen(false);
+    const Road Roads[] = {
+        {"chosen under \u201cOpen:\u201d",
+         [&] {
+             choose_data(maker_open_chooser(Chooser), Other);
+             EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Chooser));
+             choose_data(maker_open_chooser(Chooser), Kept);
+             return Chooser;
+         }},
+        {"the most recent, opened at start", [&] { return shown_screen(true); }},
+    };
+    for (const Road& Each : Roads) {
+        std::optional<Seen> First;
+        for (int Round = 1; Round <= 5; ++Round) {
+            SCOPED_TRACE(testing::Message() << Each.Name << ", opening " << Round);
+            ProposalMakerScreen* Screen = nullptr;
+            std::unique_ptr<QSignalSpy> Numbered;
+            // The spy is set on the screen the road opens in before it opens.
+            if (std::string_view(Each.Name).starts_with("chosen")) {
+                Numbered = std::make_unique<QSignalSpy>(Chooser->findChild<ContentsFollower*>(),
+                                                        &ContentsFollower::NumbersDue);
+                Screen = Each.Open();
+            } else {
+                Screen = Each.Open();
+                Numbered =
+                    std::make_unique<QSignalSpy>(Screen->findChild<ContentsFollower*>(), &ContentsFollower::NumbersDue);
+            }
+            ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+            ASSERT_EQ(ProposalMakerProbe::open(Screen).id(), Kept);
+            const Seen Now = seen(Screen, *Numbered, Stored);
+            EXPECT_GT(Now.ViewPages, 2);
+            EXPECT_EQ(Now.PdfPages, Now.ViewPages);
+            if (!First) {
+                First = Now;
+            }
+            EXPECT_TRUE(Now == *First) << Now.ViewPages << " / " << Now.PdfPages << " pages";
+            if (Screen != Chooser) {
+                Screen->hide();
+            }
+        }
+    }
+}
