@@ -133,12 +133,20 @@ void SettingsScreen::_refresh_region_card() {
     PaperNote->setText(PAPER_SIZE_NOTE);
     Layout->addWidget(PaperNote);
 
+    // The page margins are set and shown in centimetres whatever is stored: the choice shows
+    // the unit the pages use and takes no click until lengths follow it.
     _measurement_unit_combo = make_choice_field(
-        {QStringLiteral("cm"), QStringLiteral("inch")}, Config.measurement_unit,
+        {QStringLiteral("cm"), QStringLiteral("inch")}, QStringLiteral("cm"),
         {{QStringLiteral("cm"), QStringLiteral("Centimeters")}, {QStringLiteral("inch"), QStringLiteral("Inches")}});
     _measurement_unit_combo->setObjectName(QStringLiteral("MeasurementUnitCombo"));
+    _measurement_unit_combo->setEnabled(false);
+    _measurement_unit_combo->setToolTip(PAPER_SIZE_UNAVAILABLE_TOOLTIP);
     connect(_measurement_unit_combo, &ChoiceField::Changed, this, &SettingsScreen::_on_measurement_unit_changed);
     add_row(Layout, QStringLiteral("Measurement Unit"), _measurement_unit_combo);
+    QLabel* UnitNote = muted_label(true);
+    UnitNote->setObjectName(QStringLiteral("MeasurementUnitNote"));
+    UnitNote->setText(MEASUREMENT_UNIT_NOTE);
+    Layout->addWidget(UnitNote);
 
     _fiscal_year_combo = new QComboBox;
     _fiscal_year_combo->setObjectName(QStringLiteral("FiscalYearCombo"));

@@ -31,6 +31,8 @@
 const QString PAPER_SIZE_UNAVAILABLE_TOOLTIP = QStringLiteral("Not available yet");
 const QString PAPER_SIZE_NOTE =
     QStringLiteral("Not used for printing yet: the page view, PDF and Word files are always A4.");
+const QString MEASUREMENT_UNIT_NOTE =
+    QStringLiteral("Not used yet: page margins are always set and shown in centimeters.");
 
 namespace {
 

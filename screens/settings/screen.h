@@ -33,6 +33,7 @@ inline constexpr int SETTINGS_CARD_MIN_WIDTH = 360;
 // The paper choice, shown but not taken: every page is laid out and printed on A4.
 extern const QString PAPER_SIZE_UNAVAILABLE_TOOLTIP;
 extern const QString PAPER_SIZE_NOTE;
+extern const QString MEASUREMENT_UNIT_NOTE;
 
 // The data folder's path, taken at the first call of the run and then fixed. Creates nothing.
 const QString& APP_DATA_DIR();

@@ -342,10 +342,8 @@ TEST_F(SettingsCards, ThePreviewFollowsFormatsButNotPaperUnitOrFiscalYear) {
     const QString Example = show_code_checkbox(*Screen)->text();
 
     fiscal_year_combo(*Screen)->setCurrentIndex(3);
-    QTest::mouseClick(measurement_unit_combo(*Screen)->buttons().at(1), Qt::LeftButton);
     AppConfig Stored = AppConfig::load();
     EXPECT_EQ(Stored.fiscal_year_start_month.value(), 4);
-    EXPECT_EQ(Stored.measurement_unit.value(), QStringLiteral("inch"));
     EXPECT_EQ(region_preview_label(*Screen)->text(), Preview);
     EXPECT_EQ(show_code_checkbox(*Screen)->text(), Example);
 
@@ -460,19 +458,36 @@ TEST_F(SettingsCards, OpenDataFolderMakesADeletedFolderAgainPrivatelyAndOpensIt)
               QFile::Permissions());
 }
 
-// Every page prints on A4: the paper choice says so and takes no click, whatever an older
-// version stored.
-TEST_F(SettingsCards, ThePaperSizeShowsA4AsNotUsedForPrinting) {
-    store([](AppConfig& Config) { Config.paper_size = QStringLiteral("Letter"); });
+// Every page prints on A4 and every length is in centimetres: the paper and unit choices say
+// so and take no click, whatever an older version stored.
+TEST_F(SettingsCards, ThePaperSizeAndUnitShowWhatThePagesUse) {
+    store([](AppConfig& Config) {
+        Config.paper_size = QStringLiteral("Letter");
+        Config.measurement_unit = QStringLiteral("inch");
+    });
     SettingsScreen* Screen = make_screen();
-    ChoiceField* Paper = paper_size_combo(*Screen);
-    EXPECT_FALSE(Paper->isEnabled());
-    EXPECT_EQ(Paper->currentData(), QStringLiteral("A4"));
-    EXPECT_EQ(Paper->toolTip(), QStringLiteral("Not available yet"));
-    auto* Note = Screen->findChild<QLabel*>(QStringLiteral("PaperSizeNote"));
-    ASSERT_NE(Note, nullptr);
-    EXPECT_TRUE(Note->text().contains(QStringLiteral("Not used for printing")));
-    QTest::mouseClick(Paper->buttons().at(0), Qt::LeftButton);
-    QTest::mouseClick(Paper->buttons().at(1), Qt::LeftButton);
-    EXPECT_EQ(Paper->currentData(), QStringLiteral("A4"));
+    struct Case {
+        const char* Field;
+        const char* NoteName;
+        QString Shown;
+        QString Note;
+    };
+    const Case Cases[] = {
+        {"PaperSizeCombo", "PaperSizeNote", QStringLiteral("A4"), QStringLiteral("Not used for printing")},
+        {"MeasurementUnitCombo", "MeasurementUnitNote", QStringLiteral("cm"), QStringLiteral("centimeters")},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Field);
+        auto* Field = Screen->findChild<ChoiceField*>(QString::fromLatin1(Each.Field));
+        ASSERT_NE(Field, nullptr);
+        EXPECT_FALSE(Field->isEnabled());
+        EXPECT_EQ(Field->currentData(), Each.Shown);
+        EXPECT_EQ(Field->toolTip(), QStringLiteral("Not available yet"));
+        auto* Note = Screen->findChild<QLabel*>(QString::fromLatin1(Each.NoteName));
+        ASSERT_NE(Note, nullptr);
+        EXPECT_TRUE(Note->text().contains(Each.Note)) << Note->text().toStdString();
+        QTest::mouseClick(Field->buttons().at(0), Qt::LeftButton);
+        QTest::mouseClick(Field->buttons().at(1), Qt::LeftButton);
+        EXPECT_EQ(Field->currentData(), Each.Shown);
+    }
 }
