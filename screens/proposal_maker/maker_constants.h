@@ -124,3 +124,7 @@ extern const QString REGENERATE_DONT_ASK;
 extern const QString SECTION_ORDER_LOCKED_TOAST;
 extern const QString POLISH_NAME_REGENERATE;
 extern const QString POLISH_NAME_WORDING;
+
+// Marks the page's own format actions (headings, alignment, lists, pictures, tables), which
+// its context menu offers with their keys.
+inline constexpr const char* PAGE_FORMAT_ACTION_PROPERTY = "IsPageFormatAction";

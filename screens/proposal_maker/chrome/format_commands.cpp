@@ -2,6 +2,7 @@
 // formats.
 #include "screens/proposal_maker/chrome/format_commands.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 #include "platform/app_paths.h"
 #include "screens/proposal_maker/maker_constants.h"
@@ -23,6 +25,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_page_overlay.h"
 #include "services/document/char_format_state.h"
+#include "services/document/print_layout.h"
 #include "services/document/proposal_text_format.h"
 #include "utils/file_uri.h"
 #include "utils/private_copy.h"
@@ -50,6 +53,7 @@ FormatCommands::FormatCommands(MakerContext& Document, MakerPageOverlay& Page, Q
     : QObject(Parent), _document(Document), _page(Page) {}
 
 void FormatCommands::bind_shortcuts() {
+    QTextEdit* Page = &_page.text_view();
     // In the page (and only there), as in every rich-text editor; each standard key takes
     // all the platform's bindings.
     const std::pair<QKeySequence::StandardKey, QString> Keys[] = {
@@ -58,11 +62,48 @@ void FormatCommands::bind_shortcuts() {
         {QKeySequence::Underline, QStringLiteral("underline")},
     };
     for (const auto& [Key, Kind] : Keys) {
-        auto* Shortcut = new QShortcut(Key, &_page.text_view());
+        auto* Shortcut = new QShortcut(Key, Page);
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         // Copied into a named local: a lambda may not capture a structured binding everywhere.
         const QString Format = Kind;
         connect(Shortcut, &QShortcut::activated, this, [this, Format] { toggle_char_format(Format); });
+    }
+
+    // The paragraph commands: keys of the word processors, and entries of the page's
+    // context menu that show those keys.
+    struct Command {
+        QString Label;
+        QKeySequence Keys;
+        std::function<void()> Run;
+    };
+    const Command Commands[] = {
+        {QStringLiteral("Heading 1"), QKeySequence(Qt::CTRL | Qt::Key_1), [this] { apply_heading(1); }},
+        {QStringLiteral("Heading 2"), QKeySequence(Qt::CTRL | Qt::Key_2), [this] { apply_heading(2); }},
+        {QStringLiteral("Heading 3"), QKeySequence(Qt::CTRL | Qt::Key_3), [this] { apply_heading(3); }},
+        {QStringLiteral("Body text"), QKeySequence(Qt::CTRL | Qt::Key_0), [this] { apply_heading(0); }},
+        {QStringLiteral("Align left"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L),
+         [this] { set_alignment(Qt::AlignLeft); }},
+        {QStringLiteral("Align center"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+         [this] { set_alignment(Qt::AlignCenter); }},
+        {QStringLiteral("Align right"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+         [this] { set_alignment(Qt::AlignRight); }},
+        {QStringLiteral("Justify"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J),
+         [this] { set_alignment(Qt::AlignJustify); }},
+        {QStringLiteral("Bullet list"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8),
+         [this] { apply_list(QTextListFormat::ListDisc); }},
+        {QStringLiteral("Numbered list"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7),
+         [this] { apply_list(QTextListFormat::ListDecimal); }},
+        {QStringLiteral("Insert image\u2026"), QKeySequence(), [this] { insert_image(); }},
+        {QStringLiteral("Insert table\u2026"), QKeySequence(), [this] { insert_table(); }},
+    };
+    for (const Command& Each : Commands) {
+        auto* Action = new QAction(Each.Label, Page);
+        Action->setShortcut(Each.Keys);
+        Action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        Action->setProperty(PAGE_FORMAT_ACTION_PROPERTY, true);
+        const std::function<void()> Run = Each.Run;
+        connect(Action, &QAction::triggered, this, [Run] { Run(); });
+        Page->addAction(Action);
     }
 }
 
@@ -101,9 +142,10 @@ void FormatCommands::apply_heading(int Level) {
     Block.setHeadingLevel(Level);
     Cursor.mergeBlockFormat(Block);
 
+    // Level 0 is body text.
     QTextCharFormat Heading;
-    Heading.setFontWeight(QFont::Bold);
-    Heading.setFontPointSize(heading_point_size(Level));
+    Heading.setFontWeight(Level == 0 ? QFont::Normal : QFont::Bold);
+    Heading.setFontPointSize(Level == 0 ? BODY_POINT_SIZE : heading_point_size(Level));
     // A size adjustment left on a character would win over the point size on this Qt, so
     // each selected run takes the heading format without one.
     const int Start = Cursor.selectionStart();

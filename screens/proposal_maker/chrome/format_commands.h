@@ -20,7 +20,11 @@ public:
     // The font group follows the format changes itself.
     FormatCommands(MakerContext& Document, MakerPageOverlay& Page, QObject* Parent);
 
-    // The standard keys of Bold, Italic and Underline in the page.
+    // The keys of the page: the standard keys of Bold, Italic and Underline; Ctrl+1 to
+    // Ctrl+3 for the headings and Ctrl+0 for body text; Ctrl+Shift+L, E, R and J for the
+    // alignments; Ctrl+Shift+8 and Ctrl+Shift+7 for bullet and numbered lists. The paragraph
+    // commands are actions of the page marked with PAGE_FORMAT_ACTION_PROPERTY, which its
+    // context menu offers with their keys.
     void bind_shortcuts();
 
     void toggle_char_format(const QString& Kind);
@@ -28,6 +32,7 @@ public:
     // empty when Path is not a file. Every picture the writer chooses for the document
     // (inserted, or a visual's photo) is kept this way. Throws when it cannot be copied.
     QString keep_picture_copy(const QString& Path) const;
+    // Level 1 to 3 a heading; 0 body text.
     void apply_heading(int Level);
     void set_alignment(Qt::Alignment Alignment);
     void apply_list(QTextListFormat::Style Style);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -39,8 +40,8 @@ constexpr int ICON_SIZE_PX = 16;
 // its groups, so the chip never has to give way to its neighbours.
 constexpr int AI_STATUS_CHIP_TEXT_MAX_PX = 440;
 
-// A square tool showing a glyph, or the short text when no glyph is given. It never takes
-// the keyboard focus: a click acts on the page and leaves the caret there.
+// A square tool showing a glyph, or the short text when no glyph is given. A click acts on
+// the page and leaves the caret there; the keyboard reaches it as one of the ribbon's tools.
 QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::function<void()>& Handler,
                         bool IsCheckable = false, const QString& Glyph = QString()) {
     auto* Button = new QPushButton(Glyph.isEmpty() ? Text : QString());
@@ -49,7 +50,6 @@ QPushButton* IconButton(const QString& Text, const QString& ToolTip, const std::
     screen_style::_compact(Button, RIBBON_ICON_BUTTON_HEIGHT_PX);
     Button->setCursor(Qt::PointingHandCursor);
     Button->setCheckable(IsCheckable);
-    Button->setFocusPolicy(Qt::NoFocus);
     Button->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
     if (!Glyph.isEmpty()) {
         Button->setIcon(RibbonIconFactory::icon(Glyph, ICON_SIZE_PX));
@@ -74,7 +74,6 @@ QPushButton* GhostButton(const QString& Text, const QString& Kind, const QString
         Button->setToolTip(ToolTip);
     }
     screen_style::_compact(Button, RIBBON_BUTTON_HEIGHT_PX);
-    Button->setFocusPolicy(Qt::TabFocus);
     QObject::connect(Button, &QPushButton::clicked, Button, [Handler] { Handler(); });
     return Button;
 }
@@ -84,6 +83,98 @@ WidgetType* named(WidgetType* Widget, const char* ObjectName) {
     Widget->setObjectName(QString::fromLatin1(ObjectName));
     return Widget;
 }
+
+// The ribbon's tools as one Tab stop: only one tool at a time takes Tab (the one last
+// walked to, or the first that is enabled), Left and Right (Home and End) walk among the
+// enabled ones, and Escape gives the keys back to the page. None takes the focus on a
+// click, so a click leaves the caret in the page.
+class RibbonToolWalk : public QObject {
+public:
+    RibbonToolWalk(const QList<QPushButton*>& Tools, QWidget* Page, QObject* Parent)
+        : QObject(Parent), _tools(Tools), _page(Page) {
+        for (QPushButton* Tool : _tools) {
+            Tool->setFocusPolicy(Qt::NoFocus);
+            Tool->installEventFilter(this);
+        }
+        _settle();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::EnabledChange || Event->type() == QEvent::ShowToParent ||
+            Event->type() == QEvent::HideToParent) {
+            _settle();
+            return QObject::eventFilter(Watched, Event);
+        }
+        if (Event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(Watched, Event);
+        }
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        if ((Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+            return QObject::eventFilter(Watched, Event);
+        }
+        const int Index = static_cast<int>(_tools.indexOf(static_cast<QPushButton*>(Watched)));
+        switch (Key->key()) {
+            case Qt::Key_Right:
+                return _walk(Index, 1);
+            case Qt::Key_Left:
+                return _walk(Index, -1);
+            case Qt::Key_Home:
+                return _walk(-1, 1);
+            case Qt::Key_End:
+                return _walk(static_cast<int>(_tools.size()), -1);
+            case Qt::Key_Escape:
+                if (_page && _page->isEnabled() && _page->isVisible()) {
+                    _page->setFocus(Qt::ShortcutFocusReason);
+                    return true;
+                }
+                return false;
+            default:
+                return QObject::eventFilter(Watched, Event);
+        }
+    }
+
+private:
+    static bool is_usable(const QPushButton* Tool) { return Tool->isEnabled() && !Tool->isHidden(); }
+
+    // From the tool at Index on in Step's direction to the next usable one, which takes the
+    // Tab stop and the focus; at either end the focus stays.
+    bool _walk(int Index, int Step) {
+        for (int Next = Index + Step; Next >= 0 && Next < _tools.size(); Next += Step) {
+            if (is_usable(_tools[Next])) {
+                _make_current(_tools[Next]);
+                _tools[Next]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return true;
+    }
+
+    void _make_current(QPushButton* Tool) {
+        if (_current && _current != Tool) {
+            _current->setFocusPolicy(Qt::NoFocus);
+        }
+        _current = Tool;
+        Tool->setFocusPolicy(Qt::TabFocus);
+    }
+
+    // The stop stays on a usable tool: a tool disabled or hidden hands it to the first usable.
+    void _settle() {
+        if (_current && is_usable(_current)) {
+            return;
+        }
+        for (QPushButton* Tool : _tools) {
+            if (is_usable(Tool)) {
+                _make_current(Tool);
+                return;
+            }
+        }
+    }
+
+    QList<QPushButton*> _tools;
+    QPointer<QPushButton> _current;
+    QPointer<QWidget> _page;
+};
 
 // Tab that reaches the page passes on through it: the page takes Tab as its own key (a tab
 // character, or a suggestion) only once the writer has typed or clicked there.
@@ -278,9 +369,14 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
         QStringLiteral("px;}QPushButton:focus{border:2px solid ") + COLORS["focus_ring"] + QStringLiteral(";}"));
     screen_style::_add_leading_icon(_export_button, QStringLiteral("download"), QStringLiteral("on_accent"));
     screen_style::_compact(_export_button, RIBBON_BUTTON_HEIGHT_PX);
-    _export_button->setFocusPolicy(Qt::TabFocus);
     _export_button->setEnabled(false);
     Outer->addWidget(_export_button, 0, Qt::AlignTop | Qt::AlignRight);
+
+    // Every tool in the order seen: the tool groups as they flow, then Export.
+    for (QPushButton* Tool : _ribbon_tools_container->findChildren<QPushButton*>()) {
+        _tools.append(Tool);
+    }
+    _tools.append(_export_button);
 
     // Whether the open document is an import decides what AI Polish All does.
     OpenProposal* Open = &_document.Open;
@@ -359,11 +455,10 @@ void Ribbon::show_character_style(bool IsBold, bool IsItalic, bool IsUnderline) 
 
 void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWidget*>& After) {
     QList<QWidget*> Chain = Before;
-    Chain += {
-        _font_family_combo,      _font_size_combo,      _insert_page_button, _ai_polish_all_button,
-        _clear_ai_labels_button, _header_footer_button, _theme_button,       _preview_button,
-        _save_version_button,    _history_button,       _export_button,
-    };
+    Chain += {_font_family_combo, _font_size_combo};
+    for (QPushButton* Tool : _tools) {
+        Chain.append(Tool);
+    }
     Chain += After;
     QWidget* Previous = nullptr;
     for (QWidget* Each : Chain) {
@@ -375,5 +470,6 @@ void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWi
         }
         Previous = Each;
     }
+    new RibbonToolWalk(_tools, &_document.View.text_view(), this);
     new PagePassThrough(&_document.View.text_view());
 }

@@ -47,6 +47,10 @@ public:
     // Bold, Italic and Underline show the caret's or the selection's character style.
     void show_character_style(bool IsBold, bool IsItalic, bool IsUnderline);
 
+    // The ribbon's tools in the order they are seen: one Tab stop among them, walked with the
+    // arrow keys.
+    const QList<QPushButton*>& tools() const { return _tools; }
+
     // Tab goes through Before (the header bar), the ribbon's keyboard controls, then After
     // (the empty state's card or the page, and the right panel) in the order they are seen,
     // and passes through the page it only reaches.
@@ -73,4 +77,5 @@ private:
     QPushButton* _save_version_button = nullptr;
     QPushButton* _history_button = nullptr;
     QPushButton* _export_button = nullptr;
+    QList<QPushButton*> _tools;
 };

@@ -2,6 +2,7 @@
 // switch, the last AI message, the donor warning and the zoom control.
 #include "screens/proposal_maker/chrome/status_band.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -340,11 +341,18 @@ QHBoxLayout* StatusBand::_build_zoom_control(QWidget* ShortcutScope) {
         auto* Shortcut = new QShortcut(Keys, ShortcutScope);
         Shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(Shortcut, &QShortcut::activated, this, Handler);
+        return Shortcut;
     };
     add_shortcut(QKeySequence(QKeySequence::ZoomIn), &StatusBand::zoom_in);
     add_shortcut(QKeySequence(QStringLiteral("Ctrl+=")), &StatusBand::zoom_in);
     add_shortcut(QKeySequence(QKeySequence::ZoomOut), &StatusBand::zoom_out);
-    add_shortcut(QKeySequence(QStringLiteral("Ctrl+0")), &StatusBand::reset_zoom);
+    // In the page Ctrl+0 makes body text, as in the word processors; everywhere else on
+    // the screen it resets the zoom.
+    QShortcut* ResetZoom = add_shortcut(QKeySequence(QStringLiteral("Ctrl+0")), &StatusBand::reset_zoom);
+    const QPointer<QTextEdit> Page = &_view->text_view();
+    connect(qApp, &QApplication::focusChanged, ResetZoom, [ResetZoom, Page](QWidget*, QWidget* Now) {
+        ResetZoom->setEnabled(!Page || Now == nullptr || (Now != Page && !Page->isAncestorOf(Now)));
+    });
     return Row;
 }
 

@@ -253,6 +253,19 @@ void ProposalEditor::contextMenuEvent(QContextMenuEvent* Event) {
             connect(Entry, &QAction::triggered, this, [this, IsUndo] { _undo_or_redo(!IsUndo); });
         }
     }
+    // The format commands, with their keys, for a writer who reaches the menu by its key.
+    if (!isReadOnly()) {
+        QMenu* Format = nullptr;
+        for (QAction* Entry : actions()) {
+            if (Entry->property(PAGE_FORMAT_ACTION_PROPERTY).toBool()) {
+                if (Format == nullptr) {
+                    Menu->addSeparator();
+                    Format = Menu->addMenu(QStringLiteral("Format"));
+                }
+                Format->addAction(Entry);
+            }
+        }
+    }
     // A read-only view (the preview) saves nothing to the library.
     if (textCursor().hasSelection() && !isReadOnly()) {
         Menu->addSeparator();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -18,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/shortcuts.h"
 #include "platform/background.h"
 #include "platform/config.h"
 #include "platform/thread_keeper.h"
@@ -383,21 +388,19 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
     while (Index < Stops.size() && Ribbon->isAncestorOf(Stops[Index])) {
         RibbonStops.append(Stops[Index++]->objectName());
     }
-    // The formatting tools are left out: they act on the page from the mouse and the keys.
-    EXPECT_EQ(RibbonStops, QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonInsertPage", "RibbonAiPolishAll",
-                                        "RibbonClearAiLabels", "RibbonHeaderFooter", "RibbonTheme", "RibbonPreview",
-                                        "RibbonSaveVersion", "RibbonHistory", "RibbonExport"}));
+    // The tools are one stop, walked with the arrow keys.
+    EXPECT_EQ(RibbonStops, QStringList({"RibbonFontFamily", "RibbonFontSize", "RibbonBold"}));
     ASSERT_LT(Index, Stops.size());
     EXPECT_EQ(Stops[Index], maker_editor(_maker)) << "then the page";
     EXPECT_EQ(Index + 2, Stops.size()) << "then the panel";
     EXPECT_EQ(Title->text(), TitleBefore);
     EXPECT_EQ(maker_editor(_maker)->toPlainText(), PageBefore);
 
-    // Back through the page to Export.
+    // Back through the page to the ribbon's stop.
     QTest::keyClick(focus(), Qt::Key_Backtab);
     EXPECT_EQ(focus(), maker_editor(_maker));
     QTest::keyClick(focus(), Qt::Key_Backtab);
-    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonExport"));
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonBold"));
     EXPECT_EQ(maker_editor(_maker)->toPlainText(), PageBefore);
 
     // Once the writer types in the page, Tab is theirs there.
@@ -406,6 +409,111 @@ TEST_F(RibbonKeyboardTest, TabGoesThroughHeaderRibbonPageAndPanelAsSeenAndTypesN
     QTest::keyClick(focus(), Qt::Key_Tab);
     EXPECT_EQ(focus(), maker_editor(_maker));
     EXPECT_TRUE(maker_editor(_maker)->toPlainText().contains(QStringLiteral("x\t")));
+}
+
+TEST_F(RibbonKeyboardTest, TheRibbonIsOneStopWalkedWithTheArrowsAndItsToolsActFromTheKeys) {
+    reset_page();
+    QTextEdit* Page = maker_editor(_maker);
+    maker_widget<QWidget>(_maker, "RibbonFontSize")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonBold"));
+    QTest::keyClick(focus(), Qt::Key_Right);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonItalic"));
+    QTest::keyClick(focus(), Qt::Key_Left);
+    QTest::keyClick(focus(), Qt::Key_Left);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonBold")) << "the first tool stays first";
+    QTest::keyClick(focus(), Qt::Key_End);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonExport"));
+    QTest::keyClick(focus(), Qt::Key_Home);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonBold"));
+
+    // Walked to Heading 2 and pressed: the caret's paragraph becomes one; Tab goes on to the
+    // page, and Shift+Tab back finds the ribbon where it was left.
+    for (int Step = 0; Step < 4; ++Step) {
+        QTest::keyClick(focus(), Qt::Key_Right);
+    }
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonHeading2"));
+    QTest::keyClick(focus(), Qt::Key_Space);
+    EXPECT_EQ(Page->textCursor().block().blockFormat().headingLevel(), 2);
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), Page);
+    QTest::keyClick(focus(), Qt::Key_Backtab);
+    EXPECT_EQ(focus()->objectName(), QStringLiteral("RibbonHeading2"));
+    // Escape gives the keys back to the page.
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_EQ(focus(), Page);
+    EXPECT_EQ(Page->toPlainText(), QStringLiteral("start"));
+}
+
+TEST_F(RibbonKeyboardTest, ParagraphFormatsAnswerTheWordProcessorsKeysAndTheContextMenu) {
+    struct Case {
+        const char* Name;
+        QKeySequence Keys;
+        QString MenuEntry;
+        std::function<bool(const QTextBlock&)> IsDone;
+    };
+    const auto aligned = [](Qt::Alignment Alignment) {
+        return [Alignment](const QTextBlock& Block) {
+            return (Block.blockFormat().alignment() & Qt::AlignHorizontal_Mask) == Alignment;
+        };
+    };
+    const auto listed = [](QTextListFormat::Style Style) {
+        return [Style](const QTextBlock& Block) {
+            return Block.textList() != nullptr && Block.textList()->format().style() == Style;
+        };
+    };
+    const Case Cases[] = {
+        {"heading 1", QKeySequence(Qt::CTRL | Qt::Key_1), "Heading 1",
+         [](const QTextBlock& Block) { return Block.blockFormat().headingLevel() == 1; }},
+        {"heading 3", QKeySequence(Qt::CTRL | Qt::Key_3), "Heading 3",
+         [](const QTextBlock& Block) { return Block.blockFormat().headingLevel() == 3; }},
+        {"center", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), "Align center", aligned(Qt::AlignHCenter)},
+        {"right", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), "Align right", aligned(Qt::AlignRight)},
+        {"justify", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_J), "Justify", aligned(Qt::AlignJustify)},
+        {"bullets", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8), "Bullet list", listed(QTextListFormat::ListDisc)},
+        {"numbers", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7), "Numbered list",
+         listed(QTextListFormat::ListDecimal)},
+    };
+    QTextEdit* Page = maker_editor(_maker);
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        reset_page();
+        press(Each.Keys);
+        EXPECT_TRUE(Each.IsDone(Page->textCursor().block()));
+        EXPECT_EQ(focus(), Page);
+        EXPECT_EQ(Page->toPlainText(), QStringLiteral("start"));
+
+        // The same command from the page's context menu, which shows its key.
+        reset_page();
+        QString Shown;
+        const ScopedDialogHandlers Menus({.Menu = [&](QMenu& Menu, const QPoint&) -> QAction* {
+            for (QAction* Entry : Menu.actions()) {
+                if (Entry->menu() == nullptr || Entry->text() != QStringLiteral("Format")) {
+                    continue;
+                }
+                for (QAction* Command : Entry->menu()->actions()) {
+                    if (Command->text() == Each.MenuEntry) {
+                        Shown = Command->shortcut().toString();
+                        Command->trigger();
+                        return Command;
+                    }
+                }
+            }
+            return nullptr;
+        }});
+        QContextMenuEvent Event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                Page->viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(Page->viewport(), &Event);
+        EXPECT_EQ(Shown, Each.Keys.toString());
+        EXPECT_TRUE(Each.IsDone(Page->textCursor().block()));
+    }
+
+    // Ctrl+0 takes a heading back to body text.
+    reset_page();
+    press(QKeySequence(Qt::CTRL | Qt::Key_2));
+    press(QKeySequence(Qt::CTRL | Qt::Key_0));
+    EXPECT_EQ(Page->textCursor().block().blockFormat().headingLevel(), 0);
+    EXPECT_LT(typed(QStringLiteral("start")).charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {
