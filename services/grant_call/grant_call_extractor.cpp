@@ -573,6 +573,11 @@ bool opens_focus_list(const QString& Line) {
 
 enum class LineKind { Empty, Bullet, Label, Heading, Prose, Section };
 
+// A line that can be one cell of a table a PDF gives a cell a line: short, no sentence.
+bool is_stacked_cell(const QString& Line) {
+    return code_point_count(Line) <= 40 && split_whitespace(Line).size() <= 5 && !ends_a_sentence(Line);
+}
+
 struct ReadLine {
     LineKind Kind = LineKind::Empty;
     QString Text;     // trimmed; for a bullet, without its prefix
@@ -684,6 +689,51 @@ QList<ReadLine> read_lines(const QString& RawText) {
         if (!Wraps && (Line.Text.endsWith(u':') || StandsAlone || InLetterhead || HeadsAParagraph(Index))) {
             Line.Kind = LineKind::Heading;
         }
+    }
+    // A table as a PDF gives it, a cell a line and a row a paragraph (a header row without
+    // figures, then rows of as many cells with them), is no prose: its cells are read as
+    // headings, never as sentences.
+    QList<std::pair<qsizetype, qsizetype>> Blocks;  // [first, last] lines of each paragraph
+    for (qsizetype Index = 0; Index < Lines.size();) {
+        if (Lines[Index].Kind != LineKind::Prose && Lines[Index].Kind != LineKind::Heading) {
+            ++Index;
+            continue;
+        }
+        qsizetype Last = Index;
+        while (Last + 1 < Lines.size() &&
+               (Lines[Last + 1].Kind == LineKind::Prose || Lines[Last + 1].Kind == LineKind::Heading)) {
+            ++Last;
+        }
+        const bool IsCells = std::all_of(Lines.cbegin() + Index, Lines.cbegin() + Last + 1,
+                                         [](const ReadLine& Line) { return is_stacked_cell(Line.Text); });
+        const bool Adjoins =
+            !Blocks.isEmpty() && std::all_of(Lines.cbegin() + Blocks.back().second + 1, Lines.cbegin() + Index,
+                                             [](const ReadLine& Line) { return Line.Kind == LineKind::Empty; });
+        if (!IsCells || Last == Index) {
+            Blocks.clear();
+        } else {
+            if (!Blocks.isEmpty() && (!Adjoins || Blocks.back().second - Blocks.back().first != Last - Index)) {
+                Blocks.clear();
+            }
+            Blocks.append({Index, Last});
+            static const QRegularExpression DIGIT = text_pattern(u"\\d");
+            const auto HasFigure = [&](std::pair<qsizetype, qsizetype> Block) {
+                for (qsizetype Each = Block.first; Each <= Block.second; ++Each) {
+                    if (DIGIT.match(Lines[Each].Text).hasMatch()) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            if (Blocks.size() >= 2 && !HasFigure(Blocks.front()) && HasFigure(Blocks.back())) {
+                for (const auto& [First, End] : Blocks) {
+                    for (qsizetype Each = First; Each <= End; ++Each) {
+                        Lines[Each].Kind = LineKind::Heading;
+                    }
+                }
+            }
+        }
+        Index = Last + 1;
     }
     // A numbered line is a heading, whatever its words, when it is no item of a numbered
     // list: the line above is not the number before it, and what follows at once is text of
@@ -1373,6 +1423,69 @@ AmountRole role_of(const QString& Before, const QString& After) {
 // What an amount in a table row is by its column's header ("Window | Minimum grant |
 // Maximum grant"): the nearest row above without figures that has as many cells. Plain for
 // an amount outside a table or under a header that names nothing.
+// A table as a PDF gives it: a cell a line, a row a paragraph, the header row first
+// ("Window / Minimum grant / Maximum grant", then "Seed / ZAR 20 000 / ZAR 100 000"). The
+// header cell over the amount at Start, or none where no such table holds it.
+std::optional<QString> stacked_header_cell(const QString& Text, qsizetype Start) {
+    constexpr qsizetype MAX_CELLS = 8;
+    constexpr qsizetype MAX_ROWS = 12;
+    constexpr qsizetype WINDOW = MAX_CELLS * MAX_ROWS * 48;
+    const auto IsCell = [](const QString& Line) { return is_stacked_cell(Line); };
+    // The paragraphs of the text before the amount, and the amount's own, read to the end
+    // of the amount's paragraph; a paragraph the window cuts is of no table.
+    qsizetype End = Start;
+    for (qsizetype Next = Text.indexOf(u'\n', End); Next >= 0; Next = Text.indexOf(u'\n', Next + 1)) {
+        End = Next;
+        const qsizetype After = Text.indexOf(u'\n', Next + 1);
+        if (trim_unicode(Text.mid(Next + 1, (After < 0 ? Text.size() : After) - Next - 1)).isEmpty() ||
+            End - Start > MAX_CELLS * 48) {
+            break;
+        }
+    }
+    if (Text.indexOf(u'\n', Start) < 0) {
+        End = Text.size();
+    }
+    const qsizetype From = std::max<qsizetype>(0, Start - WINDOW);
+    const QStringList Lines = Text.mid(From, End - From).split(u'\n');
+    const qsizetype OwnLine = QStringView(Text).mid(From, Start - From).count(u'\n');
+    QList<QStringList> Paragraphs{{}};
+    qsizetype OwnIndex = -1;
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const QString Line = trim_unicode(Lines.at(Index));
+        if (Line.isEmpty()) {
+            if (!Paragraphs.back().isEmpty()) {
+                Paragraphs.append(QStringList());
+            }
+            continue;
+        }
+        if (Index == OwnLine) {
+            OwnIndex = Paragraphs.back().size();
+        }
+        Paragraphs.back() << Line;
+    }
+    if (Paragraphs.back().isEmpty()) {
+        Paragraphs.removeLast();
+    }
+    if (OwnIndex < 0 || Paragraphs.isEmpty()) {
+        return std::nullopt;
+    }
+    const QStringList& Row = Paragraphs.back();
+    if (Row.size() < 2 || Row.size() > MAX_CELLS || !std::all_of(Row.cbegin(), Row.cend(), IsCell)) {
+        return std::nullopt;
+    }
+    static const QRegularExpression DIGIT = text_pattern(u"\\d");
+    for (qsizetype Index = Paragraphs.size() - 2; Index >= 0 && Index >= Paragraphs.size() - 1 - MAX_ROWS; --Index) {
+        const QStringList& Upper = Paragraphs.at(Index);
+        if (Upper.size() != Row.size() || !std::all_of(Upper.cbegin(), Upper.cend(), IsCell)) {
+            return std::nullopt;
+        }
+        if (!DIGIT.match(Upper.join(u' ')).hasMatch()) {
+            return Upper.at(OwnIndex);
+        }
+    }
+    return std::nullopt;
+}
+
 AmountRole column_role(const QString& Text, qsizetype Start) {
     const qsizetype LineStart = Start == 0 ? 0 : Text.lastIndexOf(u'\n', Start - 1) + 1;
     qsizetype LineEnd = Text.indexOf(u'\n', Start);
@@ -1380,7 +1493,8 @@ AmountRole column_role(const QString& Text, qsizetype Start) {
     const QString Line = Text.mid(LineStart, LineEnd - LineStart);
     const QStringList Cells = table_cells(Line);
     if (Cells.size() < 2) {
-        return AmountRole::Plain;
+        const std::optional<QString> Header = stacked_header_cell(Text, Start);
+        return Header ? role_of_nearest_cue(*Header).value_or(AmountRole::Plain) : AmountRole::Plain;
     }
     const QString Prefix = Text.mid(LineStart, Start - LineStart);
     const QString TrimmedPrefix = trim_unicode(Prefix);
@@ -1449,7 +1563,7 @@ bool names_region(const QString& Text, const CallReadingRegion& Region) {
 QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Region) {
     // A "$" or "dollars" is the reader's own dollar only in a call about the reader's
     // country: a US charity's "$10,000" read in Liberia is US dollars.
-    const QString RegionCurrency = names_region(Text, Region) ? Region.CurrencyCode : QString();
+    const QString ReaderCurrency = names_region(Text, Region) ? Region.CurrencyCode : QString();
     // A long call writes the same few amounts many times: each is told once.
     QHash<QString, QString> Currencies;
     const auto currency_token_in = [&](const QString& Display, const QString& RegionCurrency) {
@@ -1472,7 +1586,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         Amount.Display = amount_on_its_line(Match.captured(0));
         // The run of digits may have taken in the blank before the next word.
         Amount.End = Match.capturedStart() + Match.captured(0).indexOf(Amount.Display) + Amount.Display.size();
-        Amount.CurrencyCode = currency_token_in(Amount.Display, RegionCurrency);
+        Amount.CurrencyCode = currency_token_in(Amount.Display, ReaderCurrency);
         Amount.Amount =
             parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
         const QString After = Text.mid(Amount.End, 40);
@@ -1498,7 +1612,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
                 High.Start = Next.capturedStart();
                 High.Display = amount_on_its_line(Next.captured(0));
                 High.End = High.Start + Next.captured(0).indexOf(High.Display) + High.Display.size();
-                High.CurrencyCode = currency_token_in(High.Display, RegionCurrency);
+                High.CurrencyCode = currency_token_in(High.Display, ReaderCurrency);
                 HighFrom = std::max(Next.capturedEnd(), High.Start + 1);
             } else {
                 High.Start = UpperStart;

@@ -45,6 +45,34 @@ const CallReadingRegion KOREA{"US", "ISO", "KRW", "KR"};
 const CallReadingRegion BANGLADESH{"US", "DMY", "BDT", "BD"};
 const CallReadingRegion SERBIA{"EU", "DMY", "RSD", "RS"};
 
+// Three calls also read from their Word file and its PDF.
+const QList<CallBlock> TWO_STAGE_CALL = {
+    {CallBlock::Paragraph, "Nordland Development Cooperation Agency"},
+    {CallBlock::Paragraph, "Call for Proposals: Inclusive Vocational Training in East Africa"},
+    {CallBlock::Paragraph, "The call has two stages."},
+    {CallBlock::Paragraph, "Deadline for concept notes: 14 May 2027"},
+    {CallBlock::Paragraph, "Deadline for full proposals (invited applicants only): 30 September 2027"},
+    {CallBlock::Paragraph, "Grants of up to EUR 500,000 per project."},
+};
+
+const QList<CallBlock> GRANT_WINDOWS_CALL = {
+    {CallBlock::Paragraph, "Ubuntu Community Trust"},
+    {CallBlock::Paragraph, "Community Development Grants 2027"},
+    {CallBlock::Paragraph, "Funding windows"},
+    {CallBlock::TableRow, "Window\tMinimum grant\tMaximum grant"},
+    {CallBlock::TableRow, "Seed\tZAR 20 000\tZAR 100 000"},
+    {CallBlock::TableRow, "Growth\tZAR 100 001\tZAR 500 000"},
+    {CallBlock::Paragraph, "Closing date: 31 July 2027"},
+};
+
+const QList<CallBlock> SPANISH_CALL = {
+    {CallBlock::Paragraph, "Fundaci\u00f3n Andina para el Desarrollo"},
+    {CallBlock::Paragraph, "Convocatoria 2027: Agua y saneamiento rural"},
+    {CallBlock::Paragraph, "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales."},
+    {CallBlock::Paragraph, "Montos entre COP 50.000.000 y COP 200.000.000 por proyecto."},
+    {CallBlock::Paragraph, "Fecha l\u00edmite: 30 de abril de 2027."},
+};
+
 const QList<CallRow>& call_rows() {
     static const QList<CallRow> Rows = {
         {"EU programme call with numbered chapters",
@@ -253,12 +281,7 @@ const QList<CallRow>& call_rows() {
          std::nullopt},
         {"a bilateral agency's two-stage call",
          KENYA,
-         "Nordland Development Cooperation Agency\n"
-         "Call for Proposals: Inclusive Vocational Training in East Africa\n\n"
-         "The call has two stages.\n"
-         "Deadline for concept notes: 14 May 2027\n"
-         "Deadline for full proposals (invited applicants only): 30 September 2027\n\n"
-         "Grants of up to EUR 500,000 per project.\n",
+         pasted_text(TWO_STAGE_CALL),
          "Call for Proposals: Inclusive Vocational Training in East Africa",
          "Nordland Development Cooperation Agency",
          {},
@@ -305,13 +328,7 @@ const QList<CallRow>& call_rows() {
          QDate(2027, 3, 12)},
         {"a South African trust with its grant windows in a table",
          SOUTH_AFRICA,
-         "Ubuntu Community Trust\n"
-         "Community Development Grants 2027\n\n"
-         "Funding windows\n"
-         "Window\tMinimum grant\tMaximum grant\n"
-         "Seed\tZAR 20 000\tZAR 100 000\n"
-         "Growth\tZAR 100 001\tZAR 500 000\n\n"
-         "Closing date: 31 July 2027\n",
+         pasted_text(GRANT_WINDOWS_CALL),
          "Community Development Grants 2027",
          "Ubuntu Community Trust",
          {},
@@ -346,11 +363,7 @@ const QList<CallRow>& call_rows() {
         // Other languages, dates and currencies.
         {"a Spanish call from Colombia",
          COLOMBIA,
-         "Fundaci\u00f3n Andina para el Desarrollo\n"
-         "Convocatoria 2027: Agua y saneamiento rural\n\n"
-         "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales.\n"
-         "Montos entre COP 50.000.000 y COP 200.000.000 por proyecto.\n"
-         "Fecha l\u00edmite: 30 de abril de 2027.\n",
+         pasted_text(SPANISH_CALL),
          "Convocatoria 2027: Agua y saneamiento rural",
          "Fundaci\u00f3n Andina para el Desarrollo",
          {},
@@ -731,8 +744,10 @@ QByteArray word_body(const QList<CallBlock>& Blocks) {
         const QString Run = QStringLiteral("<w:r><w:t xml:space=\"preserve\">%1</w:t></w:r>");
         if (Block.Shape == CallBlock::TableRow) {
             if (Index == 0 || Blocks.at(Index - 1).Shape != CallBlock::TableRow) {
-                Body +=
-                    QStringLiteral("<w:tbl><w:tblGrid><w:gridCol w:w=\"4000\"/><w:gridCol w:w=\"4000\"/></w:tblGrid>");
+                Body += QStringLiteral("<w:tbl><w:tblGrid>") +
+                        QStringLiteral("<w:gridCol w:w=\"4000\"/>")
+                            .repeated(QString::fromUtf8(Block.Text).count(u'\t') + 1) +
+                        QStringLiteral("</w:tblGrid>");
             }
             Body += QStringLiteral("<w:tr>");
             for (const QString& Cell : QString::fromUtf8(Block.Text).split(u'\t')) {
@@ -781,6 +796,9 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"EU programme call with numbered chapters", &EU_CHAPTERS_CALL, KENYA},
         {"UK foundation one-page call in pounds", &UK_FOUNDATION_CALL, UGANDA},
         {"required sections and word limits as a table", &SECTIONS_TABLE_CALL, KENYA},
+        {"a bilateral agency's two-stage call", &TWO_STAGE_CALL, KENYA},
+        {"a South African trust with its grant windows in a table", &GRANT_WINDOWS_CALL, SOUTH_AFRICA},
+        {"a Spanish call from Colombia", &SPANISH_CALL, COLOMBIA},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
