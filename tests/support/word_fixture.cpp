@@ -9,17 +9,16 @@
 
 namespace {
 
-const QByteArray NAMESPACES =
-    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+const QByteArray OTHER_NAMESPACES =
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
     "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
 const QByteArray OFFICE_RELATIONSHIPS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-QByteArray xml_part(const QByteArray& Root, const QByteArray& Inner) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + Root + " " + NAMESPACES + ">" +
-           Inner + "</w:" + Root + ">";
+QByteArray xml_part(const QByteArray& Root, const QByteArray& Inner, const QByteArray& MainNamespace) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:" + Root + " xmlns:w=\"" + MainNamespace +
+           "\" " + OTHER_NAMESPACES + ">" + Inner + "</w:" + Root + ">";
 }
 
 QByteArray relationship(const QByteArray& Id, const QByteArray& Type, const QByteArray& Target) {
@@ -45,10 +44,10 @@ QString write_word_fixture(const WordFixture& Fixture, const QString& Path) {
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-        "<Override PartName=\"/word/document.xml\" ContentType=\"" +
-        Fixture.MainContentType.toUtf8() + "\"/></Types>";
+        "<Override PartName=\"/" +
+        Fixture.MainPart.toUtf8() + "\" ContentType=\"" + Fixture.MainContentType.toUtf8() + "\"/></Types>";
     write_file(Root, QStringLiteral("[Content_Types].xml"), Types);
-    QByteArray PackageRels = relationship("rId1", OFFICE_RELATIONSHIPS + "officeDocument", "word/document.xml");
+    QByteArray PackageRels = relationship("rId1", OFFICE_RELATIONSHIPS + "officeDocument", Fixture.MainPart.toUtf8());
     if (!Fixture.CoreTitle.isEmpty()) {
         PackageRels += relationship(
             "rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
@@ -64,27 +63,32 @@ QString write_word_fixture(const WordFixture& Fixture, const QString& Path) {
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     write_file(Root, QStringLiteral("_rels/.rels"), RelsOpen + PackageRels + "</Relationships>");
     QByteArray MainRels = Fixture.ExtraRelationships;
+    const QString MainFolder = Fixture.MainPart.section(u'/', 0, -2, QString::SectionIncludeTrailingSep);
     const auto add_part = [&](const QByteArray& Inner, const QByteArray& RootName, const QByteArray& Id,
                               const QByteArray& Type, const QString& Name) {
         if (Inner.isEmpty()) {
             return;
         }
-        write_file(Root, QStringLiteral("word/") + Name, xml_part(RootName, Inner));
+        write_file(Root, MainFolder + Name, xml_part(RootName, Inner, Fixture.MainNamespace));
         MainRels += relationship(Id, OFFICE_RELATIONSHIPS + Type, Name.toUtf8());
     };
     add_part(Fixture.Styles, "styles", "rIdStyles", "styles", QStringLiteral("styles.xml"));
     add_part(Fixture.Numbering, "numbering", "rIdNumbering", "numbering", QStringLiteral("numbering.xml"));
     add_part(Fixture.Header, "hdr", "rIdHeader", "header", QStringLiteral("header1.xml"));
     add_part(Fixture.Footer, "ftr", "rIdFooter", "footer", QStringLiteral("footer1.xml"));
+    add_part(Fixture.Footnotes, "footnotes", "rIdFootnotes", "footnotes", QStringLiteral("footnotes.xml"));
+    add_part(Fixture.Endnotes, "endnotes", "rIdEndnotes", "endnotes", QStringLiteral("endnotes.xml"));
     for (qsizetype Index = 0; Index < Fixture.Media.size(); ++Index) {
         const QString Name = QStringLiteral("media/") + Fixture.Media[Index].first;
-        write_file(Root, QStringLiteral("word/") + Name, Fixture.Media[Index].second);
+        write_file(Root, MainFolder + Name, Fixture.Media[Index].second);
         MainRels +=
             relationship("rIdImg" + QByteArray::number(Index + 1), OFFICE_RELATIONSHIPS + "image", Name.toUtf8());
     }
-    write_file(Root, QStringLiteral("word/_rels/document.xml.rels"), RelsOpen + MainRels + "</Relationships>");
-    write_file(Root, QStringLiteral("word/document.xml"),
-               xml_part("document", "<w:body>" + Fixture.Body + "</w:body>"));
+    write_file(Root,
+               MainFolder + QStringLiteral("_rels/") + Fixture.MainPart.section(u'/', -1) + QStringLiteral(".rels"),
+               RelsOpen + MainRels + "</Relationships>");
+    write_file(Root, Fixture.MainPart,
+               xml_part("document", "<w:body>" + Fixture.Body + "</w:body>", Fixture.MainNamespace));
     DocxPackage::from_folder(Folder.path()).save(Path);
     return Path;
 }

@@ -20,6 +20,12 @@ struct WordFixture {
     QList<std::pair<QString, QByteArray>> Media{};
     // Further Relationship elements of the main part, written as they are.
     QByteArray ExtraRelationships{};
+    QByteArray Footnotes{};  // inside w:footnotes, related as "rIdFootnotes"; no part when empty
+    QByteArray Endnotes{};   // inside w:endnotes, related as "rIdEndnotes"
+    // Where the main part stands in the package (the package relationship points at it).
+    QString MainPart = QStringLiteral("word/document.xml");
+    // The main namespace of WordprocessingML the parts are written in.
+    QByteArray MainNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
     QString MainContentType =
         QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
 };

@@ -217,14 +217,18 @@ qsizetype docx_grid_word_count(const QString& FilePath) {
             }
         }
     }
-    // The footnotes, which the import lands as notes and the source's reading counts.
-    const QString NOTES_PART = QStringLiteral("word/footnotes.xml");
-    if (Package.has_part(NOTES_PART)) {
-        const XmlDocument Notes = parse_package_xml(Package.read_part(NOTES_PART), NOTES_PART);
+    // The footnotes and endnotes, which the import lands as notes and the source's reading
+    // counts.
+    for (const auto& [Part, NoteName] : {std::pair(QStringLiteral("word/footnotes.xml"), "footnote"),
+                                         std::pair(QStringLiteral("word/endnotes.xml"), "endnote")}) {
+        if (!Package.has_part(Part)) {
+            continue;
+        }
+        const XmlDocument Notes = parse_package_xml(Package.read_part(Part), Part);
         xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
         for (xmlNode* Note = Root == nullptr ? nullptr : Root->children; Note != nullptr; Note = Note->next) {
             // Notes with a type are the separators Word draws above the notes.
-            if (is_w(Note, "footnote") && !docx_reader::w_attribute(Note, "type")) {
+            if (is_w(Note, NoteName) && !docx_reader::w_attribute(Note, "type")) {
                 for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
                     Words += whitespace_word_count(paragraph_text(Paragraph));
                 }

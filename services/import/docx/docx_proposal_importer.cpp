@@ -84,18 +84,27 @@ bool ends_in_page_break(xmlNode* Paragraph) {
     return HasBreak && HasWordsBefore && trim_unicode(After).isEmpty();
 }
 
-// The text of each footnote of the document by its id; none without a footnotes part.
-QHash<QString, QString> footnote_texts(const DocxDocument& Document) {
-    QHash<QString, QString> Texts;
-    XmlDocument Notes;
-    try {
-        Notes = parse_package_xml(Document.part_bytes(QStringLiteral("word/footnotes.xml")),
-                                  QStringLiteral("word/footnotes.xml"));
-    } catch (const std::exception&) {
-        return Texts;
+// The notes of the document, footnotes and endnotes apart: each one's text by its id;
+// none without a notes part.
+struct DocxNotes {
+    QHash<QString, QString> Footnotes{};
+    QHash<QString, QString> Endnotes{};
+
+    bool is_empty() const { return Footnotes.isEmpty() && Endnotes.isEmpty(); }
+    // The text of the note a w:footnoteReference or w:endnoteReference names; empty for
+    // any other element and for a note without words.
+    QString text_of(xmlNode* Reference) const {
+        const QString Id = docx_reader::w_attribute(Reference, "id").value_or(QString());
+        return docx_reader::is_w(Reference, "footnoteReference")  ? Footnotes.value(Id)
+               : docx_reader::is_w(Reference, "endnoteReference") ? Endnotes.value(Id)
+                                                                  : QString();
     }
-    xmlNode* Root = Notes ? xmlDocGetRootElement(Notes.get()) : nullptr;
-    for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, "footnote") : QList<xmlNode*>()) {
+};
+
+QHash<QString, QString> note_texts(const DocxDocument& Document, const QString& TypeEnd, const char* NoteName) {
+    QHash<QString, QString> Texts;
+    xmlNode* Root = Document.related_part_root(TypeEnd);
+    for (xmlNode* Note : Root != nullptr ? docx_reader::w_children(Root, NoteName) : QList<xmlNode*>()) {
         if (docx_reader::w_attribute(Note, "type").has_value()) {
             continue;  // the separators Word draws above the notes
         }
@@ -103,21 +112,54 @@ QHash<QString, QString> footnote_texts(const DocxDocument& Document) {
         for (xmlNode* Paragraph : docx_reader::child_paragraphs(Note)) {
             Paragraphs << trim_unicode(docx_reader::paragraph_text(Paragraph));
         }
-        Texts.insert(docx_reader::w_attribute(Note, "id").value_or(QString()),
-                     collapse_whitespace(Paragraphs.join(u' ')));
+        const QString Text = collapse_whitespace(Paragraphs.join(u' '));
+        if (!Text.isEmpty()) {
+            Texts.insert(docx_reader::w_attribute(Note, "id").value_or(QString()), Text);
+        }
     }
     return Texts;
 }
 
-// The ids of the footnotes Element refers to, in order.
-void collect_footnote_references(xmlNode* Element, QStringList& Ids) {
+DocxNotes read_notes(const DocxDocument& Document) {
+    return {.Footnotes = note_texts(Document, QStringLiteral("/footnotes"), "footnote"),
+            .Endnotes = note_texts(Document, QStringLiteral("/endnotes"), "endnote")};
+}
+
+// The references to notes with words below Element, in document order.
+void collect_note_references(xmlNode* Element, const DocxNotes& Notes, QList<xmlNode*>& References) {
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
-        if (docx_reader::is_w(Child, "footnoteReference")) {
-            Ids << docx_reader::w_attribute(Child, "id").value_or(QString());
+        if (!Notes.text_of(Child).isEmpty()) {
+            References << Child;
         } else if (Child->type == XML_ELEMENT_NODE) {
-            collect_footnote_references(Child, Ids);
+            collect_note_references(Child, Notes, References);
         }
     }
+}
+
+// The mark of each note referred to below the body's Children, numbered in document order
+// as the notes land: " [n]" as text where the reference stands, so the sentence keeps it
+// and the note can be tied back to it. The numbers by reference.
+QHash<xmlNode*, int> mark_note_references(const QList<std::pair<xmlNode*, bool>>& Children, const DocxNotes& Notes) {
+    QHash<xmlNode*, int> Numbers;
+    if (Notes.is_empty()) {
+        return Numbers;
+    }
+    for (const auto& [Element, IsInControl] : Children) {
+        if (!docx_reader::is_w(Element, "p") && !docx_reader::is_w(Element, "tbl")) {
+            continue;
+        }
+        QList<xmlNode*> References;
+        collect_note_references(Element, Notes, References);
+        for (xmlNode* Reference : std::as_const(References)) {
+            const int Number = static_cast<int>(Numbers.size()) + 1;
+            Numbers.insert(Reference, Number);
+            const QByteArray Mark = " [" + QByteArray::number(Number) + ']';
+            xmlNode* Text = xmlNewDocNode(Reference->doc, Reference->ns, BAD_CAST "t", nullptr);
+            xmlNodeAddContent(Text, BAD_CAST Mark.constData());
+            xmlAddNextSibling(Reference, Text);
+        }
+    }
+    return Numbers;
 }
 
 // The blocks this thread's walks have made, for DocxProposalImporter::blocks_made_for_tests.
@@ -434,23 +476,10 @@ ImportedProposal DocxProposalImporter::load() {
     bool IsBreakPending = false;
     // The first paragraph in Word's Title style, the title when the file names none.
     QString TitleLine;
-    // Footnotes land as notes at the end of the section that refers to them.
-    const QHash<QString, QString> Footnotes = footnote_texts(Document);
-    QStringList PendingNotes;
-    int NoteNumber = 0;
-    const auto land_notes = [&](int Page) {
-        for (const QString& Id : std::as_const(PendingNotes)) {
-            const QString Text = Footnotes.value(Id);
-            if (Text.isEmpty()) {
-                continue;
-            }
-            Block Note = _text_block(QStringLiteral("paragraph"),
-                                     {Run{.Text = QStringLiteral("Note %1: %2").arg(++NoteNumber).arg(Text)}});
-            Note.SourcePage = Page;
-            Blocks.append(Note);
-        }
-        PendingNotes.clear();
-    };
+    // Footnotes and endnotes land as notes at the end of the section that refers to them,
+    // numbered as their marks in the text are.
+    const DocxNotes Notes = read_notes(Document);
+    QList<xmlNode*> PendingNotes;
     // A document too long to import is refused with its size before any block is made. Else
     // the walk counts its blocks as it makes them (pictures and the cells of a long table may
     // take it past MAX_IMPORT_BLOCKS) and stops at the first one past the limit.
@@ -458,6 +487,17 @@ ImportedProposal DocxProposalImporter::load() {
     if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
         throw ProposalImportError(too_many_blocks_message(*Count));
     }
+    const QHash<xmlNode*, int> NoteNumbers = mark_note_references(Children, Notes);
+    const auto land_notes = [&](int Page) {
+        for (xmlNode* Reference : std::as_const(PendingNotes)) {
+            Block Note = _text_block(QStringLiteral("paragraph"), {Run{.Text = QStringLiteral("Note %1: %2")
+                                                                                   .arg(NoteNumbers.value(Reference))
+                                                                                   .arg(Notes.text_of(Reference))}});
+            Note.SourcePage = Page;
+            Blocks.append(Note);
+        }
+        PendingNotes.clear();
+    };
     ImportBlockTally Tally;
     for (const auto& [Element, IsInControl] : Children) {
         throw_if_interrupted();
@@ -502,8 +542,8 @@ ImportedProposal DocxProposalImporter::load() {
         if (NewBlocks.first().Kind == QStringLiteral("heading")) {
             land_notes(Blocks.isEmpty() ? PageNumber : Blocks.last().SourcePage);
         }
-        if (!Footnotes.isEmpty()) {
-            collect_footnote_references(Element, PendingNotes);
+        if (!Notes.is_empty()) {
+            collect_note_references(Element, Notes, PendingNotes);
         }
         BlocksMade += NewBlocks.size();
         Tally.add(NewBlocks);

@@ -103,6 +103,42 @@ xmlNode* first_w_descendant(xmlNode* Root, const char* Name) {
     return nullptr;
 }
 
+// The namespaces of Strict Open XML and the transitional ones the reader asks for.
+constexpr std::array<std::pair<const char*, const char*>, 7> STRICT_NAMESPACES = {{
+    {"http://purl.oclc.org/ooxml/wordprocessingml/main", W_NS},
+    {"http://purl.oclc.org/ooxml/officeDocument/relationships", R_NS},
+    {"http://purl.oclc.org/ooxml/drawingml/main", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing",
+     "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"http://purl.oclc.org/ooxml/drawingml/picture", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"http://purl.oclc.org/ooxml/officeDocument/math", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"http://purl.oclc.org/ooxml/officeDocument/sharedTypes",
+     "http://schemas.openxmlformats.org/officeDocument/2006/sharedTypes"},
+}};
+
+// Every namespace Node and its descendants declare, Strict ones renamed to transitional:
+// elements and attributes point at their declarations, so they follow.
+void transitional_namespaces(xmlNode* Root) {
+    QList<xmlNode*> Pending{Root};
+    while (!Pending.isEmpty()) {
+        xmlNode* Node = Pending.takeLast();
+        for (xmlNs* Declared = Node->nsDef; Declared != nullptr; Declared = Declared->next) {
+            for (const auto& [Strict, Transitional] : STRICT_NAMESPACES) {
+                if (Declared->href != nullptr && xmlStrcmp(Declared->href, BAD_CAST Strict) == 0) {
+                    xmlFree(const_cast<xmlChar*>(Declared->href));
+                    Declared->href = xmlStrdup(BAD_CAST Transitional);
+                    break;
+                }
+            }
+        }
+        for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+            if (Child->type == XML_ELEMENT_NODE) {
+                Pending.append(Child);
+            }
+        }
+    }
+}
+
 bool is_on(const std::optional<QString>& Value) {
     return Value && (*Value == u"1" || *Value == u"true" || *Value == u"on");
 }
@@ -110,6 +146,14 @@ bool is_on(const std::optional<QString>& Value) {
 }  // namespace
 
 namespace docx_reader {
+
+XmlDocument parse_part(const QByteArray& Bytes, const QString& Label) {
+    XmlDocument Parsed = parse_package_xml(Bytes, Label);
+    if (Parsed && Bytes.contains("http://purl.oclc.org/ooxml/")) {
+        transitional_namespaces(xmlDocGetRootElement(Parsed.get()));
+    }
+    return Parsed;
+}
 
 bool is_w(const _xmlNode* Node, const char* Name) {
     return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
@@ -325,6 +369,20 @@ DocxDocument::~DocxDocument() = default;
 
 namespace {
 
+// The root of a part beside the main one, read the first time it is asked for; null when
+// it cannot be read.
+xmlNode* cached_part_root(DocxDocument::State& Doc, const QString& Part) {
+    auto& Cached = Doc.Furniture[Part];
+    if (!Cached) {
+        Cached = std::make_shared<XmlDocument>();
+        try {
+            *Cached = docx_reader::parse_part(Doc.Package.read_part(Part), Part);
+        } catch (const DocxPackageError&) {
+        }
+    }
+    return *Cached ? xmlDocGetRootElement(Cached->get()) : nullptr;
+}
+
 // The main parts this thread has built a tree of.
 thread_local qsizetype MainPartsParsed = 0;
 
@@ -366,13 +424,13 @@ DocxDocument DocxDocument::open(const QString& Path,
                 CheckMainPart(MainText);
             }
             ++MainPartsParsed;
-            Doc.Main = parse_package_xml(MainText, Doc.MainPart);
+            Doc.Main = docx_reader::parse_part(MainText, Doc.MainPart);
         }
         Doc.Body = w_child(xmlDocGetRootElement(Doc.Main.get()), "body");
         Doc.Relationships = read_relationships(Doc.Package, Doc.MainPart);
         const std::optional<QString> StylesPart = part_of_type(Doc.Relationships, STYLES_TYPE_END);
         if (StylesPart && Doc.Package.has_part(*StylesPart)) {
-            Doc.Styles = parse_package_xml(Doc.Package.read_part(*StylesPart), *StylesPart);
+            Doc.Styles = docx_reader::parse_part(Doc.Package.read_part(*StylesPart), *StylesPart);
         }
     } catch (const DocxInflationError& Error) {
         throw DocxInflatedError(Error.message());
@@ -451,7 +509,7 @@ _xmlNode* DocxDocument::numbering_root() const {
         const std::optional<QString> Part = part_of_type(Doc.Relationships, NUMBERING_TYPE_END);
         try {
             if (Part && Doc.Package.has_part(*Part)) {
-                Doc.Numbering = parse_package_xml(Doc.Package.read_part(*Part), *Part);
+                Doc.Numbering = docx_reader::parse_part(Doc.Package.read_part(*Part), *Part);
             }
         } catch (const DocxPackageError&) {
             Doc.Numbering.reset();
@@ -504,15 +562,15 @@ _xmlNode* DocxDocument::section_part_root(_xmlNode* Section, const char* Kind) c
         if (!Part) {
             return nullptr;
         }
-        auto& Cached = _state->Furniture[*Part];
-        if (!Cached) {
-            Cached = std::make_shared<XmlDocument>();
-            try {
-                *Cached = parse_package_xml(_state->Package.read_part(*Part), *Part);
-            } catch (const DocxPackageError&) {
-            }
-        }
-        return *Cached ? xmlDocGetRootElement(Cached->get()) : nullptr;
+        return cached_part_root(*_state, *Part);
     }
     return nullptr;
+}
+
+_xmlNode* DocxDocument::related_part_root(const QString& TypeEnd) const {
+    const std::optional<QString> Part = part_of_type(_state->Relationships, TypeEnd);
+    if (!Part || !_state->Package.has_part(*Part)) {
+        return nullptr;
+    }
+    return cached_part_root(*_state, *Part);
 }

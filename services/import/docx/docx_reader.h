@@ -91,6 +91,10 @@ QString paragraph_text(_xmlNode* Paragraph);
 // The direct w:p children of a table cell, a header or a footer.
 QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
 
+// A part's XML tree (parse_package_xml), with the namespaces of Strict Open XML read as
+// their transitional twins, so one reading serves both.
+XmlDocument parse_part(const QByteArray& Bytes, const QString& Label);
+
 // An XPath expression compiled once, evaluated on any node with the prefixes w, r, a, wp,
 // pic and v bound. An expression that does not compile is a programming error.
 class XPathQuery {
@@ -165,9 +169,14 @@ public:
     // Kind is "headerReference" or "footerReference". Null when there is none or its part
     // cannot be read.
     _xmlNode* section_part_root(_xmlNode* Section, const char* Kind) const;
+    // The root of the part the main part relates with a relationship type ending in
+    // TypeEnd ("/footnotes", "/endnotes"), read once; null when there is none or it cannot
+    // be read.
+    _xmlNode* related_part_root(const QString& TypeEnd) const;
+
+    struct State;
 
 private:
     DocxDocument();
-    struct State;
     std::unique_ptr<State> _state;
 };
