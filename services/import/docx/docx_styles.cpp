@@ -139,14 +139,16 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
     if (StyleName.compare(u"subtitle", Qt::CaseInsensitive) == 0) {
         return 2;
     }
-    // The paragraph's own outline level, else the first its style chain sets or the first
-    // heading style it is based on: an organisation's "My Section" based on Heading 1 is a
-    // heading at level 1. The body-text level 9 ends the search without a level.
+    // The paragraph's own outline level (its body-text level 9 keeps it a paragraph), else
+    // the first heading level its style chain sets or the first heading style it is based
+    // on: an organisation's "My Section" based on Heading 1 is a heading at level 1. A
+    // style's body-text level does not end the search: LibreOffice writes it on every style
+    // of its own, those based on a heading among them.
     if (const std::optional<OutlineLevel> Own = outline_level(Paragraph)) {
         return Own->Level;
     }
     for (xmlNode* Each : _style_chain(Style, Document)) {
-        if (const std::optional<OutlineLevel> Styled = outline_level(Each)) {
+        if (const std::optional<OutlineLevel> Styled = outline_level(Each); Styled && Styled->Level) {
             return Styled->Level;
         }
         const QRegularExpressionMatch Based =
@@ -301,23 +303,47 @@ QString _qualified_attribute(const QString& Name) {
 }
 
 DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, const DocxListKinds& NumberingFormats) {
-    const QString StyleName = lower_case(trim_unicode(DocxDocument::style_name(Document.paragraph_style(Paragraph))));
+    xmlNode* Style = Document.paragraph_style(Paragraph);
+    const QString StyleName = lower_case(trim_unicode(DocxDocument::style_name(Style)));
+    // The paragraph's own numbering, else what its style chain sets: a style may carry its
+    // list's numbering and its level ("Aufzählung 2" based on "Aufzählung").
     xmlNode* Numbering = w_child(w_child(Paragraph, "pPr"), "numPr");
+    std::optional<QString> NumberId = w_child_value(Numbering, "numId");
     bool IsDepth = false;
-    const int Depth = std::clamp(w_child_value(Numbering, "ilvl").value_or(QString()).toInt(&IsDepth), 0, 8);
-    const int Level = IsDepth ? Depth + 1 : 1;
+    int Depth = w_child_value(Numbering, "ilvl").value_or(QString()).toInt(&IsDepth);
+    bool IsStyled = false;
+    for (xmlNode* Each : _style_chain(Style, Document)) {
+        if (NumberId && IsDepth) {
+            break;
+        }
+        xmlNode* Styled = w_child(w_child(Each, "pPr"), "numPr");
+        if (Styled == nullptr) {
+            continue;
+        }
+        if (!NumberId) {
+            NumberId = w_child_value(Styled, "numId");
+            IsStyled = NumberId.has_value();
+        }
+        if (!IsDepth) {
+            Depth = w_child_value(Styled, "ilvl").value_or(QString()).toInt(&IsDepth);
+        }
+    }
+    const int Level = IsDepth ? std::clamp(Depth, 0, 8) + 1 : 1;
     if (StyleName.startsWith(u"list bullet")) {
         return {QStringLiteral("bullet"), Level};
     }
     if (StyleName.startsWith(u"list number")) {
         return {QStringLiteral("number"), Level};
     }
-    const std::optional<QString> NumberId = w_child_value(Numbering, "numId");
     if (!NumberId) {
         return {StyleName.startsWith(u"list paragraph") ? QStringLiteral("bullet") : QString(), Level};
     }
     bool IsNumber = false;
     const int Number = NumberId->toInt(&IsNumber);
+    if (IsStyled && (!IsNumber || !NumberingFormats.contains(Number))) {
+        // A style's numbering that names no list (Word's 0 takes a base style's off) makes none.
+        return {QString(), Level};
+    }
     const QStringList Kinds = IsNumber ? NumberingFormats.value(Number) : QStringList();
     return {Kinds.value(Level - 1, Kinds.value(0, QStringLiteral("bullet"))), Level};
 }

@@ -60,8 +60,18 @@ const QByteArray STYLES =
           "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr>") +
     style("paragraph", "Outlined", "<w:name w:val=\"Outlined\"/><w:pPr><w:outlineLvl w:val=\"2\"/></w:pPr>") +
     style("paragraph", "BodyAfterHeading",
-          "<w:name w:val=\"Body after heading\"/><w:basedOn w:val=\"Heading1\"/>"
-          "<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr>");
+          "<w:name w:val=\"Saved section\"/><w:basedOn w:val=\"Heading1\"/>"
+          "<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr>") +
+    // Bullets carried by a style's own numbering, a nested one based on it with its own level.
+    style("paragraph", "Aufzaehlung",
+          "<w:name w:val=\"Aufz\xc3\xa4hlung\"/>"
+          "<w:pPr><w:numPr><w:numId w:val=\"2\"/></w:numPr></w:pPr>") +
+    style("paragraph", "Aufzaehlung2",
+          "<w:name w:val=\"Aufz\xc3\xa4hlung 2\"/><w:basedOn w:val=\"Aufzaehlung\"/>"
+          "<w:pPr><w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr>") +
+    style("paragraph", "Unnumbered",
+          "<w:name w:val=\"Unnumbered\"/><w:basedOn w:val=\"Aufzaehlung\"/>"
+          "<w:pPr><w:numPr><w:numId w:val=\"0\"/></w:numPr></w:pPr>");
 
 const QByteArray NUMBERING =
     "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl></w:abstractNum>"
@@ -264,7 +274,8 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {styled("MySection", "Custom section"), "heading:1"},
         {styled("MySubsection", "Custom subsection"), "heading:2"},
         {styled("Outlined", "Outlined by its style"), "heading:3"},
-        {styled("BodyAfterHeading", "Body text in a heading look"), "paragraph"},
+        // LibreOffice writes the body-text level on its own styles, those based on a heading too.
+        {styled("BodyAfterHeading", "Section saved by LibreOffice"), "heading:1"},
         {styled("MySection", "Own body level", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
         {bold_paragraph("Field notes:"), "heading:2"},
         {bold_paragraph("Budget summary."), "paragraph"},
@@ -283,6 +294,12 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {numbered(3, "Missing abstract"), "bullet"},
         {numbered(4, "After an unreadable id"), "bullet"},
         {numbered(0, "Numbering off"), "bullet"},
+        {styled("Aufzaehlung", "Bullet by its style"), "bullet:1"},
+        {styled("Aufzaehlung2", "Numbered by its base style, one level in"), "number:2"},
+        {styled("Aufzaehlung", "Own level over the style's",
+                "<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"2\"/></w:numPr>"),
+         "number:2"},
+        {styled("Unnumbered", "Numbering taken off by the style"), "paragraph"},
     };
     for (const Case& Item : Cases) {
         const QList<Block> Blocks = blocks(Item.Paragraph);
