@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include "services/import/base/mu_context.h"
 #include "services/import/base/ole_file.h"
@@ -25,6 +26,52 @@ constexpr qint64 HEAD_BYTES = 2048;
 constexpr qint64 PDF_WINDOW = 1024;
 constexpr qint64 HTML_WINDOW = 600;
 const QByteArray WORD_NAMESPACE = QByteArrayLiteral("urn:schemas-microsoft-com:office:word");
+// The most of a package's relationships or content types the sniff reads.
+constexpr qsizetype PACKAGE_PART_BYTES = 1 << 20;
+
+// The first bytes of an archive's entry, at most PACKAGE_PART_BYTES of them, counted as
+// they are inflated; empty when there is no such entry or it cannot be read.
+QByteArray zip_entry_head(zip_t* Archive, const char* Name) {
+    zip_file_t* Entry = zip_fopen(Archive, Name, 0);
+    if (Entry == nullptr) {
+        return {};
+    }
+    QByteArray Bytes(PACKAGE_PART_BYTES, Qt::Uninitialized);
+    qsizetype Filled = 0;
+    while (Filled < Bytes.size()) {
+        const zip_int64_t Read =
+            zip_fread(Entry, Bytes.data() + Filled, static_cast<zip_uint64_t>(Bytes.size() - Filled));
+        if (Read <= 0) {
+            break;
+        }
+        Filled += static_cast<qsizetype>(Read);
+    }
+    zip_fclose(Entry);
+    Bytes.truncate(Filled);
+    return Bytes;
+}
+
+// The part the package relationships name as the office document, without its leading
+// "/"; empty when they name none or are no XML without a DTD.
+QString package_main_part(const QByteArray& Relationships) {
+    QXmlStreamReader Reader(Relationships);
+    while (!Reader.atEnd()) {
+        Reader.readNext();
+        if (Reader.tokenType() == QXmlStreamReader::DTD) {
+            return {};
+        }
+        if (Reader.isStartElement() && Reader.name() == u"Relationship" &&
+            Reader.attributes().value(QStringLiteral("Type")).endsWith(u"/officeDocument") &&
+            Reader.attributes().value(QStringLiteral("TargetMode")) != u"External") {
+            QString Target = Reader.attributes().value(QStringLiteral("Target")).toString();
+            while (Target.startsWith(u'/')) {
+                Target.remove(0, 1);
+            }
+            return Target.contains(QStringLiteral("..")) ? QString() : Target;
+        }
+    }
+    return {};
+}
 
 // Whether the ZIP archive at Path holds the main part of a Word document. A damaged archive
 // or a read failure answers false; any other failure of the reader is thrown.
@@ -49,11 +96,15 @@ bool zip_has_document(const QString& Path) {
             }
         }
     }
-    bool Found = false;
-    const zip_int64_t Count = zip_get_num_entries(Archive, 0);
-    for (zip_int64_t I = 0; I < Count && !Found; ++I) {
-        const char* Name = zip_get_name(Archive, static_cast<zip_uint64_t>(I), ZIP_FL_ENC_RAW);
-        Found = Name != nullptr && qstrcmp(Name, "word/document.xml") == 0;
+    // Word's own layout first; else the part the package relationship names, as Word
+    // finds it (packaging libraries write it elsewhere), when the content types name a
+    // Word main part.
+    bool Found = zip_name_locate(Archive, "word/document.xml", ZIP_FL_ENC_RAW) >= 0;
+    if (!Found) {
+        const QString MainPart = package_main_part(zip_entry_head(Archive, "_rels/.rels"));
+        Found = !MainPart.isEmpty() &&
+                zip_name_locate(Archive, QFile::encodeName(MainPart).constData(), ZIP_FL_ENC_RAW) >= 0 &&
+                zip_entry_head(Archive, "[Content_Types].xml").contains("wordprocessingml.document.main+xml");
     }
     zip_discard(Archive);
     return Found;

@@ -10,6 +10,7 @@
 #include "services/import/doc/plain_docx_writer.h"
 #include "tests/support/ole_fixture.h"
 #include "tests/support/pdf_form_fixture.h"
+#include "tests/support/word_fixture.h"
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -125,6 +126,19 @@ TEST(ImportFileCheck, EachFileGetsItsVerdict) {
          },
          Accept(KIND_DOC)},
         {"a real DOCX named .pdf", Bytes(DocxBytes), Accept(KIND_DOCX)},
+        {"a DOCX whose main part the package relationship names elsewhere",
+         [](const QString& P) {
+             write_word_fixture({.Body = word_paragraph("Hello"), .MainPart = QStringLiteral("content/main.xml")}, P);
+         },
+         Accept(KIND_DOCX)},
+        {"a spreadsheet package",
+         [](const QString& P) {
+             write_word_fixture({.MainPart = QStringLiteral("xl/workbook.xml"),
+                                 .MainContentType = QStringLiteral(
+                                     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml")},
+                                P);
+         },
+         Refused},
         {"byte-order mark and blank line before rtf", Bytes("\xEF\xBB\xBF\r\n{\\rtf1 Hello}"), Accept(KIND_RTF)},
         {"RTF header in capitals", Bytes("{\\RTF1 Hello}"), Refused},
         {"html in capitals after a blank line", Bytes("\n\n<HTML><BODY>Hi</BODY></HTML>"), Accept(KIND_HTML)},

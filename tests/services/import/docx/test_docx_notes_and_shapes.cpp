@@ -72,3 +72,24 @@ TEST_F(DocxBeside, ADocumentOfNotesOnlyIsRead) {
                               .Footnotes = SEPARATORS + note("footnote", "1", "See the annual report.")};
     EXPECT_EQ(texts(Fixture), QStringList({"paragraph:[1]", "paragraph:Note 1: See the annual report."}));
 }
+
+// A package whose main part stands where its relationship says (packaging libraries write
+// it elsewhere than Word does), and one in Strict Open XML's namespaces, read as Word's.
+TEST_F(DocxBeside, PackagesLaidOutOtherThanWordLaysThemOutAreRead) {
+    const QByteArray Body =
+        "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>Summary</w:t></w:r></w:p>"
+        "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>Clean water</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+        "</w:p>";
+    const QByteArray Styles =
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/></w:style>";
+    const QByteArray Notes = "<w:footnote w:id=\"1\"><w:p><w:r><w:t>For 400 homes.</w:t></w:r></w:p></w:footnote>";
+    const QStringList Expected{"heading:Summary", "paragraph:Clean water [1]", "paragraph:Note 1: For 400 homes."};
+    EXPECT_EQ(
+        texts({.Body = Body, .Styles = Styles, .Footnotes = Notes, .MainPart = QStringLiteral("content/main.xml")}),
+        Expected);
+    EXPECT_EQ(texts({.Body = Body,
+                     .Styles = Styles,
+                     .Footnotes = Notes,
+                     .MainNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main"}),
+              Expected);
+}
