@@ -30,6 +30,9 @@ bool field_has_keyboard_focus(const QWidget* Field) {
 
 bool FieldWheelGuard::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type Type = Event->type();
+    if (Type == QEvent::FocusIn) {
+        return _select_on_focus(Watched, static_cast<QFocusEvent*>(Event));
+    }
     if (Type != QEvent::Wheel && Type != QEvent::Polish && Type != QEvent::Show) {
         return false;
     }
@@ -59,6 +62,20 @@ bool FieldWheelGuard::eventFilter(QObject* Watched, QEvent* Event) {
         _offer_to_surroundings(Widget, *Wheel);
     }
     Event->ignore();
+    return true;
+}
+
+bool FieldWheelGuard::_select_on_focus(QObject* Watched, QFocusEvent* Focus) {
+    auto* SpinBox = qobject_cast<QAbstractSpinBox*>(Watched);
+    const Qt::FocusReason Reason = Focus->reason();
+    if (SpinBox == nullptr || Reason == Qt::MouseFocusReason || Reason == Qt::PopupFocusReason ||
+        Reason == Qt::ActiveWindowFocusReason) {
+        return false;
+    }
+    // A spin box reached from the keyboard (Tab, a table moving on to its cell) is typed
+    // over, not typed into: the box takes its focus first, then its text is selected.
+    SpinBox->event(Focus);
+    SpinBox->selectAll();
     return true;
 }
 

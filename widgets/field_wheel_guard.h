@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QApplication;
+class QFocusEvent;
 class QWheelEvent;
 class QWidget;
 
@@ -10,7 +11,9 @@ class QWidget;
 // takes the wheel only while it holds the keyboard focus: without it the wheel passes on to
 // what scrolls around the field, so scrolling a form never changes a value. A field never
 // takes the focus from a wheel notch either. One application-wide filter holds the rule for
-// every such widget of the program; scroll bars are not fields and keep the wheel.
+// every such widget of the program; scroll bars are not fields and keep the wheel. The same
+// filter has a spin box reached from the keyboard select its text, so what is typed replaces
+// the value.
 
 // Boolean dynamic property: the field never takes the wheel, focused or not, because a change
 // of it switches or unlinks what the screen shows (the proposal open, its grant call). Only
@@ -31,6 +34,8 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // A spin box that takes the focus from the keyboard selects its text.
+    static bool _select_on_focus(QObject* Watched, QFocusEvent* Focus);
     // Offers Wheel to the widgets around Field, innermost first, until one takes it.
     static void _offer_to_surroundings(QWidget* Field, const QWheelEvent& Wheel);
 };

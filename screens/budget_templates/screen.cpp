@@ -558,6 +558,14 @@ void BudgetTemplatesScreen::_on_save_template() {
     }
     // Read before the store, which lays the table out again.
     const double Total = _total_percent();
+    if (total_percent_state(Total) == TOTAL_OVER) {
+        // A budget drawn from it would allocate more than the grant: not stored as it stands.
+        show_toast(this,
+                   QStringLiteral("Not saved: the defaults add up to ") + format_fixed(Total, 1) +
+                       QStringLiteral("%, more than a whole budget. Lower the shares to 100% or less, then save."),
+                   QStringLiteral("warning"));
+        return;
+    }
     if (!_store_open_template(_template->Name)) {
         return;
     }

@@ -24,6 +24,7 @@
 #include "tests/support/temp_home.h"
 #include "utils/sqlite_db.h"
 #include "widgets/dialogs.h"
+#include "widgets/field_wheel_guard.h"
 
 namespace {
 
@@ -479,4 +480,29 @@ TEST_F(BudgetTemplatesScreenTest, SavingDefaultsBelowAHundredPercentSaysWhatStay
     percent_box(1)->setValue(40.0);
     QTest::mouseClick(BudgetTemplatesScreenProbe::save_button(*Screen), Qt::LeftButton);
     EXPECT_EQ(toasts().last(), QStringLiteral("Saved \"School WASH\"."));
+
+    // Over a whole budget is refused, and the stored shares stay as they were.
+    percent_box(1)->setValue(85.0);
+    QTest::mouseClick(BudgetTemplatesScreenProbe::save_button(*Screen), Qt::LeftButton);
+    EXPECT_EQ(toasts().last(), QStringLiteral("Not saved: the defaults add up to 145.0%, more than a whole budget. "
+                                              "Lower the shares to 100% or less, then save."));
+    const BudgetTemplate Kept = read(BudgetTemplatesScreenProbe::open_template(*Screen)->Id.value());
+    ASSERT_EQ(Kept.Categories.size(), 2);
+    EXPECT_EQ(Kept.Categories.at(1).DefaultPercent, 40.0);
+}
+
+// A share reached with Tab is typed over, not typed into.
+TEST_F(BudgetTemplatesScreenTest, ADefaultShareReachedByTabIsTypedOver) {
+    install_field_wheel_guard(qApp);  // as the program does at start
+    stored(QStringLiteral("School WASH"), {{QStringLiteral("Hardware"), 0.0}});
+    BudgetTemplatesScreen* Screen = make_screen();
+    Screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Screen));
+    QTableWidget* Table = BudgetTemplatesScreenProbe::category_table(*Screen);
+    Table->setFocus(Qt::MouseFocusReason);
+    Table->setCurrentCell(0, COLUMN_CATEGORY);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(percent_box(0)->hasFocus() || percent_box(0)->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
+    EXPECT_EQ(percent_box(0)->value(), 35.0);
 }
