@@ -72,6 +72,10 @@ QList<QKeySequence> action_keys(Action TheAction) {
         return {};
     }
     QList<QKeySequence> Keys = QKeySequence::keyBindings(Entry->Key);
+    // Quit is Ctrl+Q in every desktop program, also where the platform's table lists nothing.
+    if (TheAction == Action::QUIT && Keys.isEmpty()) {
+        Keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
     if (TheAction == Action::REDO) {
         for (const QKeySequence& Always :
              {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}) {

@@ -38,7 +38,8 @@ inline constexpr LabelsView LABELS{};
 // The platform's first binding for the action's standard key; empty where it has none.
 QKeySequence key_sequence(Action TheAction);
 // Every key that means the action here: the platform's bindings and, for redo, both Ctrl+Y
-// and Ctrl+Shift+Z, which some platforms' tables leave out (X11 under GNOME has no Ctrl+Y).
+// and Ctrl+Shift+Z, which some platforms' tables leave out (X11 under GNOME has no Ctrl+Y);
+// for quit, Ctrl+Q where the platform lists no key.
 QList<QKeySequence> action_keys(Action TheAction);
 // Whether Event is one of action_keys(TheAction).
 bool matches_action(const QKeyEvent& Event, Action TheAction);

@@ -1,5 +1,6 @@
 #include "views/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
@@ -31,6 +33,7 @@
 #include "desktop/macos_title_bar.h"
 #include "desktop/registry/registry.h"
 #include "desktop/registry/screen_factory.h"
+#include "desktop/shortcuts.h"
 #include "platform/app_paths.h"
 #include "platform/background.h"
 #include "platform/crash_logger.h"
@@ -211,7 +214,27 @@ void MainWindow::setup_connections() {
     _setup_nav_columns();
     _wire_sign_out_button();
     _fit_to_available_screen();
+    _install_window_menu();
     _help_menu = install_help_menu(this);
+}
+
+void MainWindow::_install_window_menu() {
+    // Close window and Quit by the platform's keys, shown beside them in the menu.
+    QMenu* File = menuBar()->addMenu(QStringLiteral("&File"));
+    // Every key the platform has for them (Ctrl+W as well as Ctrl+F4 here), shown by the first.
+    QAction* CloseWindow = apply_to_action(new QAction(this), Action::CLOSE);
+    CloseWindow->setShortcuts(action_keys(Action::CLOSE));
+    CloseWindow->setObjectName(QStringLiteral("CloseWindowAction"));
+    connect(CloseWindow, &QAction::triggered, this, &QWidget::close);
+    File->addAction(CloseWindow);
+    addAction(CloseWindow);
+    QAction* Quit = apply_to_action(new QAction(this), Action::QUIT);
+    Quit->setShortcuts(action_keys(Action::QUIT));
+    Quit->setObjectName(QStringLiteral("QuitAction"));
+    Quit->setMenuRole(QAction::QuitRole);
+    connect(Quit, &QAction::triggered, this, [] { QApplication::closeAllWindows(); });
+    File->addAction(Quit);
+    addAction(Quit);
 }
 
 void MainWindow::_refresh_window_title() {

@@ -71,6 +71,8 @@ private:
     // Title, content area and heading.
     void _refresh_window_title();
     void _setup_main_output_area();
+    // The File menu: Close window and Quit with their keys.
+    void _install_window_menu();
     void _apply_content_color_role();
     void _refresh_screen_heading(int PageIndex);
 

@@ -16,6 +16,7 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "desktop/shortcuts.h"
 #include "platform/ai/ai_model_manager.h"
 #include "utils/constants.h"
 #include "widgets/dialogs.h"
@@ -119,6 +120,8 @@ QMenu* install_help_menu(QMainWindow* Window) {
     auto* HowTo = new QAction(QString::fromUtf8(HOW_TO_ACTION_TEXT), Window);
     HowTo->setMenuRole(QAction::NoRole);
     HowTo->setToolTip(QString::fromUtf8(HOW_TO_TOOL_TIP));
+    // F1 (the platform's Help key) opens it too; the menu shows the key beside it.
+    apply_to_action(HowTo, Action::HELP, false);
     QObject::connect(HowTo, &QAction::triggered, Window, [Window] { open_how_to_page(Window); });
     Menu->addAction(HowTo);
 

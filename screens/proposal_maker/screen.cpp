@@ -19,6 +19,7 @@
 #include "screens/proposal_maker/budget/budget_controller.h"
 #include "screens/proposal_maker/budget/budget_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/find_bar.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
@@ -133,6 +134,8 @@ void ProposalMakerScreen::_build_ui() {
     _format = new FormatCommands(*_document, *_view, Parts);
     _ribbon = new Ribbon(*_document, Roles, *_format, _fonts->family_combo(), _fonts->size_combo());
     ChromeLayout->addWidget(_ribbon);
+    _find_bar = new FindBar(_view->text_view());
+    ChromeLayout->addWidget(_find_bar);
     OuterLayout->addWidget(Chrome, 0);
 
     auto* Body = new QWidget;

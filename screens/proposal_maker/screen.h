@@ -36,6 +36,7 @@ class PageSetup;
 class Pickers;
 class PreviewCommand;
 class ProposalLifecycle;
+class FindBar;
 class Ribbon;
 class RightPanel;
 class SectionsController;
@@ -166,6 +167,7 @@ private:
     // another. Null until made.
     HeaderBar* _header = nullptr;
     Ribbon* _ribbon = nullptr;
+    FindBar* _find_bar = nullptr;
     FontGroup* _fonts = nullptr;
     FormatCommands* _format = nullptr;
     StatusBand* _status_band = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/crash_logger.h"
 #include "screens/proposal_maker/answers/answers_feature.h"
 #include "screens/proposal_maker/chrome/empty_state.h"
+#include "screens/proposal_maker/chrome/find_bar.h"
 #include "screens/proposal_maker/chrome/font_group.h"
 #include "screens/proposal_maker/chrome/format_commands.h"
 #include "screens/proposal_maker/chrome/header_bar.h"
@@ -163,8 +164,19 @@ void ProposalMakerScreen::_bind_shortcuts() {
     });
     bind(this, Action::EXPORT, [this] { _export->show_export_menu(); });
     bind(this, Action::NEW, [this] { _lifecycle->open_blank_proposal(); });
+    bind(this, Action::FIND, [this] {
+        if (_document->Checks.require_open_proposal()) {
+            _find_bar->open_bar();
+        }
+    });
+    bind(this, Action::OPEN, [this] {
+        QComboBox* Chooser = _header->open_proposal_combo();
+        Chooser->setFocus(Qt::ShortcutFocusReason);
+        Chooser->showPopup();
+    });
     _ribbon->export_button()->setToolTip(describe(Action::EXPORT));
     _header->new_blank_button()->setToolTip(describe(Action::NEW));
+    _header->open_proposal_combo()->setToolTip(describe(Action::OPEN));
 }
 
 // ---- AI readiness ---------------------------------------------------------------------

@@ -166,3 +166,12 @@ TEST(Shortcuts, RedoIsCtrlYAndCtrlShiftZWhateverThePlatformTable) {
     EXPECT_FALSE(matches_action(CtrlZ, Action::REDO));
     EXPECT_TRUE(matches_action(CtrlZ, Action::UNDO));
 }
+
+TEST(Shortcuts, QuitIsCtrlQAndCloseTakesEveryPlatformKey) {
+    EXPECT_TRUE(action_keys(Action::QUIT).contains(QKeySequence(QStringLiteral("Ctrl+Q"))));
+    for (const QKeySequence& Platform : QKeySequence::keyBindings(QKeySequence::Close)) {
+        EXPECT_TRUE(action_keys(Action::CLOSE).contains(Platform)) << Platform.toString().toStdString();
+    }
+    const QKeyEvent CtrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(matches_action(CtrlQ, Action::QUIT));
+}

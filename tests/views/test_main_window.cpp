@@ -2,6 +2,7 @@
 // seven screens and their headings, the dock that collapses to its icons, the fit to the
 // display, the update banner, the exit check, Sign Out and closing.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include "desktop/look/theme.h"
 #include "desktop/registry/registry.h"
 #include "desktop/registry/screen_factory.h"
+#include "desktop/shortcuts.h"
 #include "models/grant_call.h"
 #include "models/proposal.h"
 #include "platform/ai/ai_model_manager.h"
@@ -643,6 +646,30 @@ TEST_F(MainWindowTest, ClosingStopsTheMonitor) {
 
     EXPECT_TRUE(Window->close());
     EXPECT_FALSE(ConnectivityMonitor::instance()->is_started());
+}
+
+TEST_F(MainWindowTest, CloseWindowAndQuitAnswerThePlatformsKeysAndShowThemInTheFileMenu) {
+    for (const Action Each : {Action::CLOSE, Action::QUIT}) {
+        SCOPED_TRACE(action_value(Each).toStdString());
+        auto Window = make_window();
+        Window->show();
+        QApplication::setActiveWindow(Window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+        QAction* Entry = nullptr;
+        for (QAction* Menu : Window->menuBar()->actions()) {
+            for (QAction* Item : Menu->menu() ? Menu->menu()->actions() : QList<QAction*>()) {
+                if (Item->text() == LABELS[Each]) {
+                    Entry = Item;
+                }
+            }
+        }
+        ASSERT_NE(Entry, nullptr);
+        EXPECT_EQ(Entry->shortcuts(), action_keys(Each));
+        EXPECT_FALSE(Entry->shortcut().isEmpty());
+        QTest::keySequence(Window.get(), Each == Action::CLOSE ? QKeySequence(Qt::CTRL | Qt::Key_W)
+                                                               : QKeySequence(Qt::CTRL | Qt::Key_Q));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Window->isVisible(); }, 5000));
+    }
 }
 
 class SignOutTest : public MainWindowTest {

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "desktop/shortcuts.h"
 #include "tests/support/url_catcher.h"
 #include "utils/constants.h"
 #include "widgets/dialogs.h"
@@ -66,7 +67,9 @@ TEST(HelpMenu, AppendsHowToAboutAndContactWithNoMenuRole) {
         if (!Action->isSeparator()) {
             EXPECT_EQ(Action->menuRole(), QAction::NoRole) << Action->text().toStdString();
             EXPECT_EQ(Action->parent(), &Window);
-            EXPECT_TRUE(Action->shortcut().isEmpty());
+            // How to answers the platform's Help key; the others have none.
+            EXPECT_EQ(Action->shortcut(),
+                      Action == Menu->actions().first() ? key_sequence(::Action::HELP) : QKeySequence());
         }
     }
     EXPECT_EQ(Menu->actions().first()->toolTip(),
@@ -89,6 +92,21 @@ TEST(HelpMenu, HowToOpensThePageInTheBrowser) {
     QMenu* Menu = install_help_menu(&Window);
     UrlCatcher Https(QStringLiteral("https"));
     Menu->actions().first()->trigger();
+    ASSERT_EQ(Https.Urls.size(), 1);
+    EXPECT_EQ(Https.Urls.first(), QUrl(QString::fromLatin1(HOW_TO_URL)));
+}
+
+TEST(HelpMenu, ThePlatformsHelpKeyOpensThePageAndShowsBesideTheEntry) {
+    QMainWindow Window;
+    QMenu* Menu = install_help_menu(&Window);
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+    QAction* HowTo = Menu->actions().first();
+    EXPECT_EQ(HowTo->shortcut(), key_sequence(Action::HELP));
+    EXPECT_FALSE(HowTo->shortcut().isEmpty());
+    UrlCatcher Https(QStringLiteral("https"));
+    QTest::keySequence(&Window, key_sequence(Action::HELP));
     ASSERT_EQ(Https.Urls.size(), 1);
     EXPECT_EQ(Https.Urls.first(), QUrl(QString::fromLatin1(HOW_TO_URL)));
 }

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <exception>
 
 #include "models/proposal.h"
@@ -111,6 +112,18 @@ void ExportCommand::show_export_menu() {
         QAction* Row = Menu->addAction(Texts.Label + QStringLiteral(" \u2014 ") + Texts.Purpose);
         Row->setData(Key);
         connect(Row, &QAction::triggered, this, [this, Key](bool /*Checked*/) { _on_export_format_selected(Key); });
+    }
+    // The first format is active, so the keys that opened the menu can choose at once.
+    if (!Menu->actions().isEmpty()) {
+        QAction* First = Menu->actions().first();
+        Menu->setActiveAction(First);
+        connect(Menu, &QMenu::aboutToShow, Menu, [Menu, First] {
+            QTimer::singleShot(0, Menu, [Menu, First] {
+                if (Menu->activeAction() == nullptr) {
+                    Menu->setActiveAction(First);
+                }
+            });
+        });
     }
     const QPushButton* Button = _export_button;
     exec_menu(*Menu, Button->mapToGlobal(QPoint(0, Button->height())));

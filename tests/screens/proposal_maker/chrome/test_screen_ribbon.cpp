@@ -516,6 +516,43 @@ TEST_F(RibbonKeyboardTest, ParagraphFormatsAnswerTheWordProcessorsKeysAndTheCont
     EXPECT_LT(typed(QStringLiteral("start")).charFormat().fontWeight(), QFont::Bold);
 }
 
+TEST_F(RibbonKeyboardTest, FindAndOpenAnswerThePlatformsKeys) {
+    QTextEdit* Page = maker_editor(_maker);
+    Page->setPlainText(QStringLiteral("water for Lake Basin; more water later"));
+    Page->moveCursor(QTextCursor::Start);
+    Page->setFocus(Qt::MouseFocusReason);
+    auto* Bar = maker_widget<QWidget>(_maker, "ProposalFindBar");
+    ASSERT_NE(Bar, nullptr);
+    EXPECT_TRUE(Bar->isHidden());
+
+    press(key_sequence(Action::FIND));
+    EXPECT_TRUE(Bar->isVisible());
+    auto* Field = maker_widget<QLineEdit>(_maker, "FindField");
+    EXPECT_EQ(focus(), Field);
+    type(QStringLiteral("water"));
+    EXPECT_EQ(Page->textCursor().selectionStart(), 0);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(Page->textCursor().selectedText(), QStringLiteral("water"));
+    EXPECT_EQ(Page->textCursor().selectionStart(), 27);
+    QTest::keyClick(focus(), Qt::Key_Return);
+    EXPECT_EQ(Page->textCursor().selectionStart(), 0) << "round from the end";
+    QTest::keyClick(focus(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Page->textCursor().selectionStart(), 27);
+    type(QStringLiteral("z"));
+    EXPECT_EQ(maker_widget<QLabel>(_maker, "FindResult")->text(), QStringLiteral("Not found in this proposal"));
+    QTest::keyClick(focus(), Qt::Key_Escape);
+    EXPECT_TRUE(Bar->isHidden());
+    EXPECT_EQ(focus(), Page);
+    EXPECT_EQ(Page->toPlainText(), QStringLiteral("water for Lake Basin; more water later"));
+
+    // Open goes to the chooser of proposals, whose tooltip names the key.
+    auto* Chooser = maker_widget<QComboBox>(_maker, "OpenProposalChooser");
+    press(key_sequence(Action::OPEN));
+    EXPECT_TRUE(QTest::qWaitFor([Chooser] { return Chooser->view()->isVisible(); }, 5000));
+    Chooser->hidePopup();
+    EXPECT_TRUE(Chooser->toolTip().contains(shortcut_hint(Action::OPEN)));
+}
+
 TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->resize(1280, 800);

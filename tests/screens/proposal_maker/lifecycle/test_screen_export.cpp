@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <memory>
 
+#include "desktop/shortcuts.h"
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
@@ -157,6 +158,26 @@ TEST_F(ExportCommandTest, ExportMenuListsSevenRowsUnderTheButton) {
                                  "HTML \u2014 Website proposal", "JSON \u2014 API integration",
                                  "Markdown \u2014 GitHub/Documentation", "PDF \u2014 Final signed copy",
                                  "TXT \u2014 Email"}));
+}
+
+TEST_F(ExportCommandTest, ThePrintKeyOpensTheMenuWithItsFirstFormatActive) {
+    register_exporters();
+    ProposalMakerScreen* Maker = make_screen();
+    Maker->show();
+    QApplication::setActiveWindow(Maker);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Maker));
+    QString Active;
+    bool IsShown = false;
+    DialogHandlers Handlers;
+    Handlers.Menu = [&](QMenu& Menu, const QPoint&) -> QAction* {
+        IsShown = true;
+        Active = Menu.activeAction() != nullptr ? Menu.activeAction()->text() : QString();
+        return nullptr;
+    };
+    const ScopedDialogHandlers Scope(Handlers);
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : Maker, key_sequence(Action::EXPORT));
+    EXPECT_TRUE(IsShown);
+    EXPECT_EQ(Active, QStringLiteral("DOCX \u2014 Client editing"));
 }
 
 TEST_F(ExportCommandTest, ExportChecksLengthFileAndWritesAVersionFirst) {
