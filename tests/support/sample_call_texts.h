@@ -109,3 +109,32 @@ inline const QList<CallBlock> SECTIONS_TABLE_CALL = {
     {CallBlock::TableRow, "Budget narrative\t2 pages"},
     {CallBlock::Paragraph, "Submit your proposal by 30 June 2027."},
 };
+
+// A bilateral agency's two-stage call: the later stage is open to invited applicants only.
+inline const QList<CallBlock> TWO_STAGE_CALL = {
+    {CallBlock::Paragraph, "Nordland Development Cooperation Agency"},
+    {CallBlock::Paragraph, "Call for Proposals: Inclusive Vocational Training in East Africa"},
+    {CallBlock::Paragraph, "The call has two stages."},
+    {CallBlock::Paragraph, "Deadline for concept notes: 14 May 2027"},
+    {CallBlock::Paragraph, "Deadline for full proposals (invited applicants only): 30 September 2027"},
+    {CallBlock::Paragraph, "Grants of up to EUR 500,000 per project."},
+};
+
+// A Spanish call from Colombia: a range in pesos, Spanish months and deadline cue.
+inline const QList<CallBlock> SPANISH_CALL = {
+    {CallBlock::Paragraph, "Fundaci\u00f3n Andina para el Desarrollo"},
+    {CallBlock::Paragraph, "Convocatoria 2027: Agua y saneamiento rural"},
+    {CallBlock::Paragraph, "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales."},
+    {CallBlock::Paragraph, "Montos entre COP 50.000.000 y COP 200.000.000 por proyecto."},
+    {CallBlock::Paragraph, "Fecha l\u00edmite: 30 de abril de 2027."},
+};
+
+// A community fund open on a rolling basis: its only date is the page's own.
+inline const char* const ROLLING_CALL = R"(Greenway Community Fund
+Awards for All: Community Grants
+
+Grants from £300 to £20,000 for community groups.
+There is no deadline. You can apply at any time and we aim to tell you our decision within 12 weeks. The programme is open on a rolling basis.
+
+Last updated: 3 February 2027
+)";

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -19,6 +20,7 @@
 #include "tests/support/ai_provider_fixture.h"
 #include "tests/support/grant_call_form_probe.h"
 #include "tests/support/sample_call_texts.h"
+#include "utils/call_dates.h"
 #include "widgets/card_grid.h"
 #include "widgets/chip_field.h"
 #include "widgets/dialogs.h"
@@ -67,6 +69,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return !GrantCallFormProbe::is_reading_file(*_form); }, 60000));
     }
 
+    // Every message the model server was sent, one after another.
+    QString prompts_sent() {
+        QStringList Prompts;
+        for (const JsonValue& Body : chat_bodies()) {
+            for (const JsonValue& Message : Body.value("messages").items()) {
+                Prompts << Message.value("content").to_string();
+            }
+        }
+        return Prompts.join(u'\n');
+    }
+
     std::optional<GrantCallRepository> _repository;
     std::unique_ptr<GrantCallForm> _form;
 };
@@ -109,13 +122,7 @@ TEST_F(GrantCallWalkthroughTest, APastedCallFillsTheFormJudgesItsChecklistAndRea
         *NGOProfileRepository(_repository->db_path()).get_by_organization(DEFAULT_ORGANIZATION_ID);
     QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
     run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, Stored); });
-    QStringList Prompts;
-    for (const JsonValue& Body : chat_bodies()) {
-        for (const JsonValue& Message : Body.value("messages").items()) {
-            Prompts << Message.value("content").to_string();
-        }
-    }
-    const QString Joined = Prompts.join(u'\n');
+    const QString Joined = prompts_sent();
     EXPECT_TRUE(Joined.contains(QStringLiteral("focus areas: ") + LETTERHEAD_FOCUS_AREAS.join(u", ")))
         << Joined.toStdString();
     EXPECT_FALSE(Joined.contains(u"(repair,\n")) << Joined.toStdString();
@@ -140,14 +147,60 @@ TEST_F(GrantCallWalkthroughTest, ACallInPoundsPastedInUgandaReachesThePromptInPo
         *NGOProfileRepository(_repository->db_path()).get_by_organization(DEFAULT_ORGANIZATION_ID);
     QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
     run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, Stored); });
-    QStringList Prompts;
-    for (const JsonValue& Body : chat_bodies()) {
-        for (const JsonValue& Message : Body.value("messages").items()) {
-            Prompts << Message.value("content").to_string();
-        }
-    }
-    const QString Joined = Prompts.join(u'\n');
+    const QString Joined = prompts_sent();
     EXPECT_TRUE(Joined.contains(u"\u00a320,000")) << Joined.toStdString();
     EXPECT_FALSE(Joined.contains(u"UGX")) << Joined.toStdString();
     LocaleService::instance().choose_region(QStringLiteral("US"), QStringLiteral("USD"), QStringLiteral("user"));
+}
+
+// A rolling call, a two-stage call and a Spanish call pasted and saved: each stores the
+// deadline a writer would, and the rolling call's draft prompt names none.
+TEST_F(GrantCallWalkthroughTest, RollingTwoStageAndSpanishCallsArePastedSavedAndDrafted) {
+    const struct {
+        const char* Name;
+        QString Text;
+        std::optional<QDate> Deadline;
+        const char* Currency;
+    } Calls[] = {
+        {"rolling", QString::fromUtf8(ROLLING_CALL), std::nullopt, "GBP"},
+        {"two stages", pasted_text(TWO_STAGE_CALL), QDate(2027, 5, 14), "EUR"},
+        {"Spanish", pasted_text(SPANISH_CALL), QDate(2027, 4, 30), "COP"},
+    };
+    std::optional<GrantCall> Rolling;
+    for (const auto& Call : Calls) {
+        SCOPED_TRACE(Call.Name);
+        GrantCallFormProbe::reset_form(*_form);
+        paste(Call.Text);
+        EXPECT_EQ(deadline_date_edit(*_form)->date(), Call.Deadline);
+        ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_SAVED, false));
+        const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
+        EXPECT_EQ(Stored.Deadline, Call.Deadline);
+        EXPECT_EQ(Stored.MaxFundingCurrency, QString::fromLatin1(Call.Currency));
+        // A deadline card with a date of its own counts down to that date; none to the page's.
+        GrantCallFormProbe::refresh_checklist(*_form);
+        for (QWidget* Each : checklist_card_grid(*_form)->cards()) {
+            const auto* Card = qobject_cast<RequirementCard*>(Each);
+            if (Card == nullptr || Card->content().Category != u"Deadline") {
+                continue;
+            }
+            const RequirementCardContent Content = Card->content();
+            EXPECT_FALSE(Content.Reason.contains(u"03 Feb")) << Content.Text.toStdString();
+            if (const QList<QDate> Own = bare_dates(Content.Text); !Own.isEmpty()) {
+                EXPECT_TRUE(Content.Reason.contains(QLocale::c().toString(Own.front(), QStringLiteral("dd MMM yyyy"))))
+                    << Content.Text.toStdString() << " / " << Content.Reason.toStdString();
+            }
+        }
+        if (!Call.Deadline) {
+            Rolling = Stored;
+        }
+    }
+    ASSERT_TRUE(Rolling);
+    Server.queue_replies("POST", "/api/chat",
+                         {ModelServerStub::chat(QStringLiteral("Hi.")),
+                          ModelServerStub::chat(QStringLiteral("Our groups meet every week."))});
+    const NGOProfile Profile =
+        *NGOProfileRepository(_repository->db_path()).get_by_organization(DEFAULT_ORGANIZATION_ID);
+    QwenTextProvider Provider(QString::fromLatin1(MODEL_TAG_SMALL));
+    run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, *Rolling); });
+    EXPECT_FALSE(prompts_sent().contains(u"2027-02-03")) << prompts_sent().toStdString();
 }

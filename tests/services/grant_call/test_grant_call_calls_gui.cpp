@@ -45,16 +45,7 @@ const CallReadingRegion KOREA{"US", "ISO", "KRW", "KR"};
 const CallReadingRegion BANGLADESH{"US", "DMY", "BDT", "BD"};
 const CallReadingRegion SERBIA{"EU", "DMY", "RSD", "RS"};
 
-// Three calls also read from their Word file and its PDF.
-const QList<CallBlock> TWO_STAGE_CALL = {
-    {CallBlock::Paragraph, "Nordland Development Cooperation Agency"},
-    {CallBlock::Paragraph, "Call for Proposals: Inclusive Vocational Training in East Africa"},
-    {CallBlock::Paragraph, "The call has two stages."},
-    {CallBlock::Paragraph, "Deadline for concept notes: 14 May 2027"},
-    {CallBlock::Paragraph, "Deadline for full proposals (invited applicants only): 30 September 2027"},
-    {CallBlock::Paragraph, "Grants of up to EUR 500,000 per project."},
-};
-
+// A call also read from its Word file and its PDF.
 const QList<CallBlock> GRANT_WINDOWS_CALL = {
     {CallBlock::Paragraph, "Ubuntu Community Trust"},
     {CallBlock::Paragraph, "Community Development Grants 2027"},
@@ -63,14 +54,6 @@ const QList<CallBlock> GRANT_WINDOWS_CALL = {
     {CallBlock::TableRow, "Seed\tZAR 20 000\tZAR 100 000"},
     {CallBlock::TableRow, "Growth\tZAR 100 001\tZAR 500 000"},
     {CallBlock::Paragraph, "Closing date: 31 July 2027"},
-};
-
-const QList<CallBlock> SPANISH_CALL = {
-    {CallBlock::Paragraph, "Fundaci\u00f3n Andina para el Desarrollo"},
-    {CallBlock::Paragraph, "Convocatoria 2027: Agua y saneamiento rural"},
-    {CallBlock::Paragraph, "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales."},
-    {CallBlock::Paragraph, "Montos entre COP 50.000.000 y COP 200.000.000 por proyecto."},
-    {CallBlock::Paragraph, "Fecha l\u00edmite: 30 de abril de 2027."},
 };
 
 const QList<CallRow>& call_rows() {
@@ -267,12 +250,7 @@ const QList<CallRow>& call_rows() {
          QDate(2027, 8, 15)},
         {"a community fund open on a rolling basis, its page dated",
          UNITED_KINGDOM,
-         "Greenway Community Fund\n"
-         "Awards for All: Community Grants\n\n"
-         "Grants from \u00a3300 to \u00a320,000 for community groups.\n"
-         "There is no deadline. You can apply at any time and we aim to tell you our decision within 12 weeks. "
-         "The programme is open on a rolling basis.\n\n"
-         "Last updated: 3 February 2027\n",
+         QString::fromUtf8(ROLLING_CALL),
          "Awards for All: Community Grants",
          "Greenway Community Fund",
          {},
