@@ -10,10 +10,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "services/import/base/mu_context.h"
@@ -127,11 +129,20 @@ void keep_message(void* User, const char* Message) {
 std::mutex LIMITS_MUTEX;
 PdfReadLimits READ_LIMITS;
 
-// ---- Time: a page whose drawing runs past its limit is aborted through MuPDF's cookie.
+// Called as a page draws its first path, for tests; under LIMITS_MUTEX.
+std::function<void()> FIRST_PATH_HOOK;
+
+// ---- Time: a page whose drawing runs past its limit, or whose reading thread is asked to
+// stop, is aborted through MuPDF's cookie.
+
+// How often a page's drawing is looked at for a stop request.
+constexpr auto STOP_POLL_INTERVAL = std::chrono::milliseconds(20);
 
 class PageWatchdog {
 public:
-    explicit PageWatchdog(qint64 LimitMs) : _limit_ms(LimitMs), _thread([this] { watch(); }) {}
+    // Made on the reading thread, whose stop requests it hears while a page is drawn.
+    explicit PageWatchdog(qint64 LimitMs)
+        : _limit_ms(LimitMs), _reader(QThread::currentThread()), _thread([this] { watch(); }) {}
     ~PageWatchdog() {
         {
             std::lock_guard Lock(_mutex);
@@ -162,15 +173,21 @@ private:
         while (!_stopping) {
             if (_cookie == nullptr) {
                 _wake.wait(Lock);
-            } else if (_wake.wait_until(Lock, _deadline) == std::cv_status::timeout && _cookie != nullptr) {
+                continue;
+            }
+            const auto Now = std::chrono::steady_clock::now();
+            if (Now >= _deadline || _reader->isInterruptionRequested()) {
                 // MuPDF polls this field between operators; it is made to be set from another thread.
                 _cookie->abort = 1;
                 _cookie = nullptr;
+                continue;
             }
+            _wake.wait_until(Lock, std::min(_deadline, Now + STOP_POLL_INTERVAL));
         }
     }
 
     const qint64 _limit_ms;
+    QThread* const _reader;
     std::mutex _mutex;
     std::condition_variable _wake;
     fz_cookie* _cookie = nullptr;
@@ -696,7 +713,17 @@ public:
 struct LayoutDevice {
     fz_device Super;
     PageSink* Sink;
+    // Called at the first path the page draws, then cleared; null when there is none.
+    const std::function<void()>* FirstPathHook;
 };
+
+void at_first_path(fz_device* Device) {
+    auto* Layout = reinterpret_cast<LayoutDevice*>(Device);
+    if (Layout->FirstPathHook != nullptr) {
+        const std::function<void()>* Hook = std::exchange(Layout->FirstPathHook, nullptr);
+        (*Hook)();
+    }
+}
 
 PageSink& sink_of(fz_device* Device) {
     return *reinterpret_cast<LayoutDevice*>(Device)->Sink;
@@ -714,11 +741,13 @@ void in_sink(fz_context* Ctx, fz_device* Device, Work&& Task) {
 
 void on_fill_path(fz_context* Ctx, fz_device* Device, const fz_path* Path, int, fz_matrix Ctm, fz_colorspace* Space,
                   const float* Color, float, fz_color_params) {
+    at_first_path(Device);
     in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.fill_path(Path, Ctm, Space, Color); });
 }
 
 void on_stroke_path(fz_context* Ctx, fz_device* Device, const fz_path* Path, const fz_stroke_state* Stroke,
                     fz_matrix Ctm, fz_colorspace* Space, const float* Color, float, fz_color_params) {
+    at_first_path(Device);
     in_sink(Ctx, Device, [&](PageSink& Sink) { Sink.stroke_path(Path, Stroke, Ctm, Space, Color); });
 }
 
@@ -758,6 +787,10 @@ void on_fill_image(fz_context* Ctx, fz_device* Device, fz_image* Image, fz_matri
 // Runs the page's own contents (no annotations, no form widgets) through the device in raw
 // PDF user space. False when the run failed or ran out of time.
 bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie) {
+    const std::function<void()> Hook = [] {
+        const std::lock_guard Lock(LIMITS_MUTEX);
+        return FIRST_PATH_HOOK;
+    }();
     LayoutDevice* Device = nullptr;
     int Ok = 1;
     fz_var(Device);
@@ -775,6 +808,7 @@ bool run_page(fz_context* Ctx, pdf_page* Page, PageSink* Sink, fz_cookie* Cookie
         Device->Super.ignore_text = on_ignore_text;
         Device->Super.fill_image = on_fill_image;
         Device->Sink = Sink;
+        Device->FirstPathHook = Hook ? &Hook : nullptr;
         pdf_run_page_contents(Ctx, Page, &Device->Super, fz_invert_matrix(PageCtm), Cookie);
         fz_close_device(Ctx, &Device->Super);
     }
@@ -1210,6 +1244,8 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             Reading.watchdog().arm(&Cookie);
             bool Walked = run_page(Ctx, Page.Page, &Sink, &Cookie);
             Reading.watchdog().disarm();
+            // A page whose drawing was stopped ends the reading.
+            throw_if_interrupted();
             if (Sink.Refusal) {
                 throw PdfLayoutError(*Sink.Refusal);
             }
@@ -1323,6 +1359,7 @@ QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages, qsizetype
             Reading.watchdog().arm(&Cookie);
             page_plain_text(Ctx, Page.Page, &Cookie, &Text);
             Reading.watchdog().disarm();
+            throw_if_interrupted();
         }
         Characters += Text.size();
         Pages.append(Text);
@@ -1404,6 +1441,11 @@ PdfReadLimits pdf_read_limits() {
 void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits) {
     const std::lock_guard Lock(LIMITS_MUTEX);
     READ_LIMITS = Limits.value_or(PdfReadLimits{});
+}
+
+void set_pdf_first_path_hook_for_tests(std::function<void()> Hook) {
+    const std::lock_guard Lock(LIMITS_MUTEX);
+    FIRST_PATH_HOOK = std::move(Hook);
 }
 
 PdfPageLeaves pdf_page_leaves(fz_context* Ctx, pdf_document* Document) {

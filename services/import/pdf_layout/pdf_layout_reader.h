@@ -4,7 +4,8 @@
 // filled cell boxes and drawn rules, plus the font programs the file embeds. Runs on the
 // import worker thread; every reading has its own MuPDF context, capped at
 // MAX_READER_MEMORY_BYTES, and a page whose drawing takes longer than PAGE_TIME_LIMIT_MS is
-// skipped with a warning; a page tree that names a node twice, more than MAX_PDF_PAGES pages,
+// skipped with a warning, and one whose reading thread is asked to stop is aborted at once
+// and ends the reading (ReadInterrupted); a page tree that names a node twice, more than MAX_PDF_PAGES pages,
 // or pages that take longer than TOTAL_READ_TIME_LIMIT_MS together end the reading.
 // A page that draws more than MAX_DRAWN_PIECES_PER_PAGE lines and boxes, shows more than
 // MAX_PAGE_CHARACTERS characters or has contents longer than MAX_PAGE_CONTENT_BYTES, and
@@ -17,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -50,6 +52,9 @@ struct PdfReadLimits {
 PdfReadLimits pdf_read_limits();
 // Sets the limits of later readings; std::nullopt puts the program's own back.
 void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits);
+// Sets what a page's layout reading calls, on its reading thread, when the page draws its
+// first path, so a test acts while a page is being drawn; an empty function calls nothing.
+void set_pdf_first_path_hook_for_tests(std::function<void()> Hook);
 
 // Font programs larger than this are left out unread.
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;

@@ -3,10 +3,14 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
+#include <memory>
+#include <optional>
 
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/import/pdf_layout/picture_data.h"
 #include "tests/support/pdf_fixtures.h"
+#include "utils/interruption.h"
 
 namespace {
 
@@ -321,6 +325,46 @@ TEST(PdfLayoutReader, TheTimeAndMemoryLimitsOfAReadingHold) {
     const PdfLayoutResult Whole = read_pdf_layout_from_bytes(slow_page_pdf(1, 2000));
     ASSERT_EQ(Whole.Pages.size(), 1);
     EXPECT_FALSE(Whole.Pages.at(0).Lines.isEmpty());
+}
+
+// A stop asked while a page is being drawn is heard inside the page, not after it: a page
+// that would draw for longer than its limit (a form of a few thousand operators drawn a
+// million times) ends the reading as stopped within seconds. The stop is asked from inside
+// the drawing, at the page's first path; the page limit is raised so that only the stop
+// can end the page early.
+TEST(PdfLayoutReader, AStopAskedWhileAPageIsDrawnEndsTheReadingAtOnce) {
+    const QByteArray Form = QByteArray("q Q ").repeated(2000);
+    const QByteArray Content = "0 0 10 10 re f\n" + QByteArray("/Fm Do\n").repeated(1000000);
+    const QByteArray Pdf = hand_written_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /XObject << /Fm 5 0 R >> >> "
+         "/Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(Content.size()) + " >>\nstream\n" + Content + "\nendstream",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length " + QByteArray::number(Form.size()) +
+             " >>\nstream\n" + Form + "\nendstream"});
+    const ScopedReadLimits Limits({.MemoryBytes = MAX_READER_MEMORY_BYTES, .PageTimeMs = 60000, .TotalTimeMs = 120000});
+    set_pdf_first_path_hook_for_tests([] { QThread::currentThread()->requestInterruption(); });
+    std::optional<QString> Ending;
+    qint64 Elapsed = 0;
+    std::unique_ptr<QThread> Reading(QThread::create([&] {
+        QElapsedTimer Timer;
+        Timer.start();
+        try {
+            read_pdf_layout_from_bytes(Pdf);
+            Ending = QStringLiteral("finished");
+        } catch (const ReadInterrupted&) {
+            Ending = QStringLiteral("stopped");
+        } catch (const PdfLayoutError& Error) {
+            Ending = Error.message();
+        }
+        Elapsed = Timer.elapsed();
+    }));
+    Reading->start();
+    const bool Ended = Reading->wait(QDeadlineTimer(180000));
+    set_pdf_first_path_hook_for_tests({});
+    ASSERT_TRUE(Ended);
+    EXPECT_EQ(Ending, QStringLiteral("stopped"));
+    EXPECT_LT(Elapsed, 15000);
 }
 
 // A page whose parent entries loop, and a file the PDF library's parser stops in, are told
