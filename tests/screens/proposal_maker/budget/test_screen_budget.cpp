@@ -167,6 +167,28 @@ TEST_F(MakerBudgetTest, DonorReqsJudgeARequiredSectionByTheSection) {
               QStringLiteral("Donor Reqs (1/3)"));
 }
 
+// A section over its page limit, once the page view has counted the pages: never met.
+TEST_F(MakerBudgetTest, DonorReqsJudgeAPageLimitByThePagesTheViewCounts) {
+    QStringList Summary;
+    for (int Index = 0; Index < 300; ++Index) {
+        Summary << QStringLiteral("<p>Our water committees meet every month in each of the villages we serve.</p>");
+    }
+    open(QStringLiteral("<h1>Executive Summary</h1>%1<h1>Budget Narrative</h1><p>Costs are low.</p>")
+             .arg(Summary.join(QString())),
+         call_with(QString(), {QStringLiteral("Executive summary (maximum 1 page)")}));
+    _screen->resize(1280, 800);
+    _screen->show();
+    QListWidget* List = maker_donor_reqs_panel(_screen.get())->list_widget();
+    const auto Judged = [&] {
+        ProposalMakerProbe::donor_reqs(*_screen).refresh_donor_reqs();
+        return List->count() == 1 ? List->item(0)->text() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Judged().contains(QStringLiteral("the call allows 1.")), 30000);
+    EXPECT_TRUE(Judged().startsWith(QStringLiteral("\u25FB "))) << Judged().toStdString();
+    EXPECT_EQ(maker_rail(_screen.get())->tabText(ProposalMakerProbe::panel(*_screen).donor_reqs_tab_index()),
+              QStringLiteral("Donor Reqs (0/1)"));
+}
+
 // ---- Seeding --------------------------------------------------------------------------
 
 TEST_F(MakerBudgetTest, AFreshBudgetIsSeededFromTheCallsMaximumFundingInTheSettingsCurrency) {
