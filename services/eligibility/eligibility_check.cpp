@@ -319,13 +319,13 @@ public:
     }
 
     EligibilityVerdict evaluate(const QString& Text, const QString&, const EligibilityContext& Context) const override {
-        // "There is no deadline" counts down to no date, whatever the call's field holds.
-        if (names_no_deadline(Text)) {
-            return met(QStringLiteral("No deadline \u2014 the call takes applications at any time."));
-        }
         // A card with a date of its own ("Deadline for concept notes: 14 May 2027") is
         // judged by that date: a two-stage call's later stage is not this card's.
         const QList<QDate> Own = bare_dates(Text);
+        // "There is no deadline" counts down to no date, whatever the call's field holds.
+        if (Own.isEmpty() && names_no_deadline(Text)) {
+            return met(QStringLiteral("No deadline \u2014 the call takes applications at any time."));
+        }
         if (Own.isEmpty() && (!Context.GrantCall_ || !Context.GrantCall_->Deadline)) {
             return unknown(QStringLiteral(
                 "No deadline set on this call \u2014 set one above, or tick the box when it is on track."));

@@ -304,6 +304,10 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
                   (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}))
             << Point;
     }
+    // A rolling review that still names its last day counts down to that day.
+    EXPECT_EQ(evaluate_requirement("Proposals are reviewed on a rolling basis until the deadline of 14 March 2025.",
+                                   {std::nullopt, std::nullopt, TODAY}),
+              (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}));
     // "Submitted by e-mail" says how, not when.
     EXPECT_EQ(evaluate_requirement("Proposals must be submitted by e-mail to grants@example.org.",
                                    {std::nullopt,

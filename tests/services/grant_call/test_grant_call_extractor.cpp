@@ -196,6 +196,7 @@ TEST(GrantCallDeadline, ADeadlineCueWinsAndOtherEventsNeverDo) {
         {"There is no deadline. Apply at any time.\nLast updated: 3 February 2027", "DMY", std::nullopt},
         {"Applications are accepted on a rolling basis. Page revised 12 March 2027.", "DMY", std::nullopt},
         {"Deadline: 30 April 2027. Last updated: 3 February 2027", "DMY", QDate(2027, 4, 30)},
+        {"Proposals are reviewed on a rolling basis until the deadline of 14 March 2027.", "DMY", QDate(2027, 3, 14)},
     };
     for (const DeadlineCase& Case : Cases) {
         EXPECT_EQ(extract_deadline(QString::fromUtf8(Case.Text), QString::fromLatin1(Case.DateFormatKey)),
