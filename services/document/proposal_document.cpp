@@ -89,6 +89,7 @@ QList<TextRun> _extract_runs(const QTextBlock& Block) {
             Run.ImageName = Image.name();
             Run.ImageWidthPx = Image.hasProperty(QTextFormat::ImageWidth) ? Image.width() : 0.0;
             Run.ImageHeightPx = Image.hasProperty(QTextFormat::ImageHeight) ? Image.height() : 0.0;
+            Run.ImageDescription = Image.stringProperty(QTextFormat::ImageAltText);
             Runs.append(Run);
             continue;
         }

@@ -27,6 +27,7 @@ struct TextRun {
     QString ImageName;       // image runs only
     double ImageWidthPx = 0.0;
     double ImageHeightPx = 0.0;
+    QString ImageDescription;  // image runs: the picture's alt text, empty for none
     bool operator==(const TextRun&) const = default;
 };
 

@@ -374,7 +374,8 @@ QSizeF stated_dpi(const QByteArray& Bytes) {
     return Default;
 }
 
-void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, qint64 Cx, qint64 Cy) {
+void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, qint64 Cx, qint64 Cy,
+                    const QString& Description) {
     const int Id = Output.next_drawing_id();
     xmlNsPtr Wp = ns_of(Run, WP_NS);
     xmlNsPtr A = ns_of(Run, A_NS);
@@ -390,6 +391,9 @@ void inline_picture(WordDocument& Output, xmlNodePtr Run, const QString& RelId, 
     xmlNodePtr DocPr = xmlNewChild(Inline, Wp, BAD_CAST "docPr", nullptr);
     xmlNewProp(DocPr, BAD_CAST "id", x(QByteArray::number(Id)));
     xmlNewProp(DocPr, BAD_CAST "name", x(Name));
+    if (!Description.isEmpty()) {
+        xmlNewProp(DocPr, BAD_CAST "descr", x(utf8(Description)));
+    }
     xmlNodePtr Graphic = xmlNewChild(Inline, A, BAD_CAST "graphic", nullptr);
     xmlNodePtr Data = xmlNewChild(Graphic, A, BAD_CAST "graphicData", nullptr);
     xmlNewProp(Data, BAD_CAST "uri", BAD_CAST PIC_NS);
@@ -497,7 +501,7 @@ void embed_picture(WordDocument& Output, xmlNodePtr DocxRun, const TextRun& Run)
         Cy = static_cast<qint64>(Pixels.height() / Dpi.height() * EMU_PER_INCH);
     }
     const QString RelId = Output.add_image(Stored, Extension);
-    inline_picture(Output, DocxRun, RelId, Cx, Cy);
+    inline_picture(Output, DocxRun, RelId, Cx, Cy, Run.ImageDescription);
 }
 
 // An inline picture of the run's file or "data:" URL. A picture that cannot be read is

@@ -2,7 +2,7 @@
 
 // Small Word documents for reader tests, written part by part and zipped with DocxPackage.
 // The body, styles, numbering, header and footer are given as the XML inside their root
-// element, with the prefixes w, r, wp, a and pic bound.
+// element, with the prefixes w, r, wp, a, pic, wps, mc, v and o bound.
 
 #include <QByteArray>
 #include <QList>

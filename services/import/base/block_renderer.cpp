@@ -202,8 +202,12 @@ QString _images_html(const Block& Picture) {
     QString Html = QStringLiteral("<p align=\"center\">");
     for (qsizetype Index = 0; Index < Pictures.size(); ++Index) {
         const auto Width = std::max<qint64>(24, static_cast<qint64>(std::trunc(Widths.at(Index) * Scale)));
+        // A picture's description goes with it as its alt text.
+        const QString Alt = Pictures.size() == 1 && !Picture.ImageDescription.isEmpty()
+                                ? QStringLiteral(" alt=\"") + Picture.ImageDescription.toHtmlEscaped() + u'"'
+                                : QString();
         Html += QStringLiteral("<img src=\"") + Pictures.at(Index).first + QStringLiteral("\" width=\"") +
-                QString::number(Width) + QStringLiteral("\">");
+                QString::number(Width) + u'"' + Alt + u'>';
     }
     return Html + QStringLiteral("</p>");
 }

@@ -79,6 +79,7 @@ struct Block {
     QStringList ColumnAligns{};    // "center", "right"; empty or missing means left
     QString ImageUri{};
     int ImageWidthPx = 0;
+    QString ImageDescription{};  // the picture's alt text, empty for none
     QList<ImageEntry> Images{};  // a row of pictures side by side
     QString TableStyle{};        // "leader" for a contents list
     QString ColumnKey{};         // PDF tables split by a page break share it

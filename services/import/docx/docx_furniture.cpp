@@ -183,20 +183,23 @@ qsizetype _picture_queries_for_tests() {
 }
 
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
-                                    DocxPictures& Pictures) {
-    static const docx_reader::XPathQuery BLIPS(".//a:blip");
+                                    DocxPictures& Pictures, QStringList* Descriptions) {
+    // Pictures of DrawingML (a:blip) and of VML (v:imagedata), in document order.
+    static const docx_reader::XPathQuery PICTURES(".//a:blip | .//v:imagedata");
     QList<ImageEntry> Placed;
     // Most paragraphs hold no picture: the query runs only over those that hold a blip.
-    if (!holds_element_named(Paragraph, "blip")) {
+    if (!holds_element_named(Paragraph, "blip") && !holds_element_named(Paragraph, "imagedata")) {
         return Placed;
     }
     ++PictureQueries;
-    const QString Embed = _relationship_attribute(QStringLiteral("r:embed"));
-    const QString EmbedNamespace = Embed.section(u'}', 0, 0).mid(1);
-    const QByteArray EmbedLocal = Embed.section(u'}', 1).toUtf8();
-    for (xmlNode* Blip : BLIPS.nodes(Paragraph)) {
+    for (xmlNode* Blip : PICTURES.nodes(Paragraph)) {
+        // A picture in a text box is its paragraph's; one in a choice's fallback is a copy.
+        if (docx_reader::stands_apart(Blip, Paragraph)) {
+            continue;
+        }
+        const bool IsVml = docx_reader::local_name(Blip) == u"imagedata";
         const std::optional<QString> Id =
-            docx_reader::ns_attribute(Blip, EmbedLocal.constData(), EmbedNamespace.toUtf8().constData());
+            IsVml ? docx_reader::ns_attribute(Blip, "id", R_NS) : docx_reader::ns_attribute(Blip, "embed", R_NS);
         if (!Id || Id->isEmpty()) {
             continue;
         }
@@ -220,6 +223,9 @@ QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Doc
         ++Pictures.Placed;
         Pictures.BytesPlaced += Uri.size();
         Placed.append({Uri, _blip_width_px(Blip)});
+        if (Descriptions != nullptr) {
+            Descriptions->append(_picture_description(Blip));
+        }
     }
     return Placed;
 }
@@ -288,16 +294,84 @@ int extent_px(_xmlNode* Blip, const docx_reader::XPathQuery& Extents) {
     return int(std::clamp(Pixels, 0.0, double(std::numeric_limits<int>::max() / 2)));
 }
 
+// A length of a VML style ("width:1.5in") in pixels at 96 per inch; 0 when not given.
+int vml_style_px(const QString& Style, const QString& Property) {
+    static const QRegularExpression LENGTH(QStringLiteral(R"(^\s*([0-9]*\.?[0-9]+)\s*(pt|in|cm|mm|px|pc)?\s*$)"));
+    for (const QString& Declaration : Style.split(u';')) {
+        if (Declaration.section(u':', 0, 0).trimmed().compare(Property, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const QRegularExpressionMatch Match = LENGTH.match(Declaration.section(u':', 1));
+        if (!Match.hasMatch()) {
+            return 0;
+        }
+        const double Value = Match.captured(1).toDouble();
+        const QString Unit = Match.captured(2);
+        const double Inches = Unit == u"in"   ? Value
+                              : Unit == u"cm" ? Value / 2.54
+                              : Unit == u"mm" ? Value / 25.4
+                              : Unit == u"pc" ? Value / 6.0
+                              : Unit == u"pt" ? Value / 72.0
+                                              : Value / 96.0;  // px and VML's bare numbers
+        return int(std::clamp(std::round(Inches * 96.0), 0.0, double(std::numeric_limits<int>::max() / 2)));
+    }
+    return 0;
+}
+
+// The style of the VML shape that holds a v:imagedata.
+QString vml_shape_style(_xmlNode* ImageData) {
+    xmlNode* Shape = ImageData != nullptr ? ImageData->parent : nullptr;
+    xmlChar* Style = Shape != nullptr ? xmlGetProp(Shape, BAD_CAST "style") : nullptr;
+    const QString Text = Style != nullptr ? QString::fromUtf8(reinterpret_cast<const char*>(Style)) : QString();
+    xmlFree(Style);
+    return Text;
+}
+
 }  // namespace
 
 int _blip_width_px(_xmlNode* Blip) {
     static const docx_reader::XPathQuery WIDTHS("ancestor::*/wp:extent/@cx");
+    if (docx_reader::local_name(Blip) == u"imagedata") {
+        return std::min(vml_style_px(vml_shape_style(Blip), QStringLiteral("width")), MAX_IMAGE_WIDTH_PX);
+    }
     return std::min(extent_px(Blip, WIDTHS), MAX_IMAGE_WIDTH_PX);
 }
 
 QSize _blip_size_px(_xmlNode* Blip) {
     static const docx_reader::XPathQuery HEIGHTS("ancestor::*/wp:extent/@cy");
+    if (docx_reader::local_name(Blip) == u"imagedata") {
+        return {_blip_width_px(Blip), vml_style_px(vml_shape_style(Blip), QStringLiteral("height"))};
+    }
     return {_blip_width_px(Blip), extent_px(Blip, HEIGHTS)};
+}
+
+QString _picture_description(_xmlNode* Blip) {
+    // DrawingML: the description of the drawing's wp:docPr, else its title.
+    static const docx_reader::XPathQuery DESCRIPTIONS("ancestor::*/wp:docPr/@descr");
+    static const docx_reader::XPathQuery TITLES("ancestor::*/wp:docPr/@title");
+    if (docx_reader::local_name(Blip) != u"imagedata") {
+        const QStringList Descriptions = DESCRIPTIONS.texts(Blip);
+        const QStringList Titles = TITLES.texts(Blip);
+        return trim_unicode(!Descriptions.isEmpty() && !trim_unicode(Descriptions.last()).isEmpty()
+                                ? Descriptions.last()
+                            : Titles.isEmpty() ? QString()
+                                               : Titles.last());
+    }
+    // VML: the shape's alt, else the picture's o:title.
+    xmlNode* Shape = Blip->parent;
+    for (const auto& [Node, Name, Namespace] :
+         {std::tuple<xmlNode*, const char*, const char*>(Shape, "alt", nullptr),
+          std::tuple<xmlNode*, const char*, const char*>(Blip, "title", "urn:schemas-microsoft-com:office:office")}) {
+        xmlChar* Value = Namespace != nullptr ? xmlGetNsProp(Node, BAD_CAST Name, BAD_CAST Namespace)
+                                              : xmlGetProp(Node, BAD_CAST Name);
+        const QString Text =
+            Value != nullptr ? trim_unicode(QString::fromUtf8(reinterpret_cast<const char*>(Value))) : QString();
+        xmlFree(Value);
+        if (!Text.isEmpty()) {
+            return Text;
+        }
+    }
+    return {};
 }
 
 bool _docx_row_is_bold(const QList<_xmlNode*>& Cells) {

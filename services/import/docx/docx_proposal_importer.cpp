@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "services/import/base/block_renderer.h"
@@ -498,6 +499,22 @@ ImportedProposal DocxProposalImporter::load() {
         }
         PendingNotes.clear();
     };
+    // The text boxes a paragraph anchors come in after it, as paragraphs and tables of their
+    // own, and so do the boxes those anchor.
+    std::function<QList<Block>(xmlNode*)> text_box_blocks = [&](xmlNode* Anchor) {
+        QList<Block> Out;
+        for (xmlNode* Box : docx_reader::text_boxes(Anchor)) {
+            for (xmlNode* Child = Box->children; Child != nullptr; Child = Child->next) {
+                if (docx_reader::is_w(Child, "p")) {
+                    Out.append(_paragraph_blocks(Child, Document, NumberingFormats, Warnings, Pictures));
+                    Out.append(text_box_blocks(Child));
+                } else if (docx_reader::is_w(Child, "tbl")) {
+                    Out.append(_table_block(Child, Document));
+                }
+            }
+        }
+        return Out;
+    };
     ImportBlockTally Tally;
     for (const auto& [Element, IsInControl] : Children) {
         throw_if_interrupted();
@@ -522,6 +539,7 @@ ImportedProposal DocxProposalImporter::load() {
                     _apply_docx_spacing(Item, Element, Document);
                 }
             }
+            NewBlocks.append(text_box_blocks(Element));
         } else if (docx_reader::is_w(Element, "tbl")) {
             NewBlocks = {_table_block(Element, Document)};
         } else {
@@ -578,11 +596,14 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
                                                      const DocxListKinds& NumberingFormats, QStringList& Warnings,
                                                      DocxPictures& Pictures, const QString& ListNumber) {
     QList<Block> Blocks;
-    for (const auto& [Uri, WidthPx] : _paragraph_images(Paragraph, Document, Warnings, Pictures)) {
+    QStringList Descriptions;
+    const QList<ImageEntry> Placed = _paragraph_images(Paragraph, Document, Warnings, Pictures, &Descriptions);
+    for (qsizetype Index = 0; Index < Placed.size(); ++Index) {
         Block Picture;
         Picture.Kind = QStringLiteral("image");
-        Picture.ImageUri = Uri;
-        Picture.ImageWidthPx = WidthPx;
+        Picture.ImageUri = Placed.at(Index).first;
+        Picture.ImageWidthPx = Placed.at(Index).second;
+        Picture.ImageDescription = Descriptions.value(Index);
         Blocks.append(Picture);
     }
     const QString Text = trim_unicode(docx_reader::paragraph_text(Paragraph));

@@ -152,8 +152,14 @@ private:
 };
 
 // Pictures, header row, margins, header and footer.
+// Pictures of DrawingML and VML, in document order, each once: those of its text boxes are
+// theirs and a choice's fallback copy is passed over. Descriptions, when given, takes each
+// placed picture's description (its alt text), empty for none.
 QList<ImageEntry> _paragraph_images(_xmlNode* Paragraph, const DocxDocument& Document, QStringList& Warnings,
-                                    DocxPictures& Pictures);
+                                    DocxPictures& Pictures, QStringList* Descriptions = nullptr);
+// A picture's description: a drawing's wp:docPr descr (else its title), a VML shape's alt
+// (else the picture's o:title); empty when it has none.
+QString _picture_description(_xmlNode* Blip);
 // How many paragraphs this thread has searched for pictures.
 qsizetype _picture_queries_for_tests();
 // The data URI of a picture part, identified from its header first; empty (and told in

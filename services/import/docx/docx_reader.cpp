@@ -21,6 +21,7 @@ const QString STYLES_TYPE_END = QStringLiteral("/styles");
 const QString NUMBERING_TYPE_END = QStringLiteral("/numbering");
 const QString CORE_PROPERTIES_TYPE_END = QStringLiteral("/core-properties");
 const char* DC_NS = "http://purl.org/dc/elements/1.1/";
+const char* MC_NS = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
 // Wrappers inside a paragraph whose runs show its words. Deleted and moved-away runs
 // (w:del, w:moveFrom) are not among them.
@@ -292,6 +293,43 @@ QString paragraph_text(_xmlNode* Paragraph) {
 
 QList<_xmlNode*> child_paragraphs(_xmlNode* Parent) {
     return w_children(Parent, "p");
+}
+
+bool stands_apart(const _xmlNode* Node, const _xmlNode* Top) {
+    for (const xmlNode* Up = Node != nullptr ? Node->parent : nullptr; Up != nullptr && Up != Top; Up = Up->parent) {
+        if (is_w(Up, "txbxContent") ||
+            (Up->type == XML_ELEMENT_NODE && Up->ns != nullptr && xmlStrcmp(Up->ns->href, BAD_CAST MC_NS) == 0 &&
+             xmlStrcmp(Up->name, BAD_CAST "Fallback") == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+void collect_text_boxes(xmlNode* Parent, QList<xmlNode*>& Boxes) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (is_w(Child, "txbxContent")) {
+            Boxes.append(Child);
+        } else if (Child->ns == nullptr || xmlStrcmp(Child->ns->href, BAD_CAST MC_NS) != 0 ||
+                   xmlStrcmp(Child->name, BAD_CAST "Fallback") != 0) {
+            collect_text_boxes(Child, Boxes);
+        }
+    }
+}
+
+}  // namespace
+
+QList<_xmlNode*> text_boxes(_xmlNode* Paragraph) {
+    QList<xmlNode*> Boxes;
+    if (Paragraph != nullptr) {
+        collect_text_boxes(Paragraph, Boxes);
+    }
+    return Boxes;
 }
 
 XPathQuery::XPathQuery(const char* Expression) : _compiled(xmlXPathCompile(BAD_CAST Expression)) {}

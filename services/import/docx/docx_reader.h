@@ -90,6 +90,13 @@ QList<_xmlNode*> paragraph_runs(_xmlNode* Paragraph);
 QString paragraph_text(_xmlNode* Paragraph);
 // The direct w:p children of a table cell, a header or a footer.
 QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
+// Whether Node stands, below Top, where a reading of Top passes over it: inside a text box
+// (w:txbxContent, read as paragraphs of its own) or in the fallback of a markup-compatibility
+// choice (mc:Fallback, a second copy of what its mc:Choice holds).
+bool stands_apart(const _xmlNode* Node, const _xmlNode* Top);
+// The text boxes a paragraph anchors, each once, in document order: in a drawing, a VML
+// shape or the choice of an mc:AlternateContent, and not inside another text box of it.
+QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);
 
 // A part's XML tree (parse_package_xml), with the namespaces of Strict Open XML read as
 // their transitional twins, so one reading serves both.

@@ -181,10 +181,11 @@ TEST_F(DocxFiles, APastedPictureIsEmbeddedAndABrokenOneLeavesAVisibleNote) {
     const QString Broken = QStringLiteral("data:image/png;base64,iVBORw0KGgo=");
     Proposal Record;
     Record.Title = QStringLiteral("Pictures");
-    Record.ContentHtml = QStringLiteral(
-                             "<html><body><h1>Site</h1><p>Before <img src=\"%1\" width=\"480\"> after.</p>"
-                             "<p>Map <img src=\"%2\" width=\"96\"> here.</p></body></html>")
-                             .arg(png_data_url(Picture), Broken);
+    Record.ContentHtml =
+        QStringLiteral(
+            "<html><body><h1>Site</h1><p>Before <img src=\"%1\" width=\"480\" alt=\"The well &amp; pump\"> after.</p>"
+            "<p>Map <img src=\"%2\" width=\"96\"> here.</p></body></html>")
+            .arg(png_data_url(Picture), Broken);
     const QString Path = QDir(home()).filePath(QStringLiteral("pictures.docx"));
     DocxExporter().export_proposal(Record, Path);
 
@@ -199,6 +200,8 @@ TEST_F(DocxFiles, APastedPictureIsEmbeddedAndABrokenOneLeavesAVisibleNote) {
     // 480 pixels at 96 dpi are five inches.
     EXPECT_EQ(Body.text(QStringLiteral("string(//wp:inline/wp:extent/@cx)")), "4572000");
     EXPECT_EQ(Body.text(QStringLiteral("string(//wp:inline/wp:extent/@cy)")), "2286000");
+    // Its alt text is its description.
+    EXPECT_EQ(Body.text(QStringLiteral("string(//wp:inline/wp:docPr/@descr)")), "The well & pump");
 
     EXPECT_EQ(Body.text(QStringLiteral("normalize-space(//w:p[contains(., 'Map')])")),
               "Map [picture could not be exported] here.");

@@ -5,7 +5,9 @@
 
 #include <QTemporaryDir>
 
+#include "services/import/base/block_renderer.h"
 #include "services/import/docx/docx_proposal_importer.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 
 using namespace proposal_import;
@@ -92,4 +94,69 @@ TEST_F(DocxBeside, PackagesLaidOutOtherThanWordLaysThemOutAreRead) {
                      .Footnotes = Notes,
                      .MainNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main"}),
               Expected);
+}
+
+namespace {
+
+QByteArray box_content(const QByteArray& Text) {
+    return "<w:txbxContent><w:p><w:r><w:t>" + Text + "</w:t></w:r></w:p></w:txbxContent>";
+}
+
+// A text box as Word writes it: a DrawingML shape as the choice, the same box in VML as
+// the fallback.
+QByteArray word_text_box(const QByteArray& Text) {
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"914400\" "
+           "cy=\"457200\"/><wp:docPr id=\"1\" name=\"Text Box 1\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx>" +
+           box_content(Text) +
+           "</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+           "<v:shape><v:textbox>" +
+           box_content(Text) + "</v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+}  // namespace
+
+// The text of text boxes lands after the paragraph that anchors them, each box once though
+// Word writes it twice, a box in a box too; a paragraph of boxes alone is no empty document.
+TEST_F(DocxBeside, TextBoxesLandOnceAfterTheirParagraph) {
+    const QByteArray OldBox =
+        "<w:r><w:pict><v:shape><v:textbox>" + box_content("Old-style box") + "</v:textbox></v:shape></w:pict></w:r>";
+    const QByteArray Nested = "<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Outer box</w:t></w:r>" +
+                              word_text_box("Inner box") +
+                              "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    EXPECT_EQ(texts({.Body = "<w:p><w:r><w:t>Our reach</w:t></w:r>" + word_text_box("4,200 children") + OldBox +
+                             "</w:p><w:p>" + Nested + "</w:p>" + word_paragraph("After")}),
+              QStringList({"paragraph:Our reach", "paragraph:4,200 children", "paragraph:Old-style box",
+                           "paragraph:Outer box", "paragraph:Inner box", "paragraph:After"}));
+    EXPECT_EQ(texts({.Body = "<w:p>" + word_text_box("All the words are in shapes") + "</w:p>"}),
+              QStringList({"paragraph:All the words are in shapes"}));
+}
+
+// Pictures drawn in VML land as DrawingML ones do, at their drawn width; one Word writes
+// twice (a drawing and its VML fallback) or places in a text box lands once; each keeps
+// its description.
+TEST_F(DocxBeside, VmlPicturesLandAndEveryPictureKeepsItsDescription) {
+    const QByteArray Vml =
+        "<w:r><w:pict><v:shape style=\"width:72pt;height:36pt\" alt=\"A hand pump\"><v:imagedata "
+        "r:id=\"rIdImg1\" o:title=\"pump\"/></v:shape></w:pict></w:r>";
+    const QByteArray Drawing =
+        "<w:drawing><wp:inline><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:docPr id=\"2\" name=\"Picture 2\" "
+        "descr=\"Map of the district\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdImg2\"/>"
+        "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
+    const QByteArray Twice = "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" + Drawing +
+                             "</mc:Choice><mc:Fallback><w:pict><v:shape style=\"width:144pt\"><v:imagedata "
+                             "r:id=\"rIdImg2\"/></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    const QByteArray Boxed = "<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r>" + Drawing +
+                             "</w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    const ImportedProposal Result =
+        import({.Body = "<w:p>" + Vml + Twice + "<w:r><w:t>Caption</w:t></w:r>" + Boxed + "</w:p>",
+                .Media = {{"image1.png", png_bytes(40, 20)}, {"image2.png", png_bytes(30, 30)}}});
+    QStringList Pictures;
+    for (const Block& Item : Result.Blocks) {
+        Pictures << (Item.Kind == u"image"
+                         ? QStringLiteral("image %1 \"%2\"").arg(Item.ImageWidthPx).arg(Item.ImageDescription)
+                         : Item.Kind + u':' + Item.PlainText);
+    }
+    EXPECT_EQ(Pictures, QStringList({"image 96 \"A hand pump\"", "image 192 \"Map of the district\"",
+                                     "paragraph:Caption", "image 192 \"Map of the district\""}));
+    EXPECT_TRUE(_images_html(Result.Blocks[1]).contains(QStringLiteral("alt=\"Map of the district\"")));
 }
