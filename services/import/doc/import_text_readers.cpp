@@ -28,32 +28,25 @@ namespace {
 // Groups whose content is never body text: fonts, colours, styles, document information,
 // pictures, headers and footers (headerl, footerf and the like too), the list and
 // revision tables, page styles, and the markers a list item's numbering draws before its
-// text (listtext, and pntext of older writers), which are no words of the document.
-const QStringList SKIPPED_DESTINATIONS = {QStringLiteral("fonttbl"),
-                                          QStringLiteral("colortbl"),
-                                          QStringLiteral("stylesheet"),
-                                          QStringLiteral("info"),
-                                          QStringLiteral("pict"),
-                                          QStringLiteral("header"),
-                                          QStringLiteral("footer"),
-                                          QStringLiteral("listtable"),
-                                          QStringLiteral("listoverridetable"),
-                                          QStringLiteral("listtext"),
-                                          QStringLiteral("pntext"),
-                                          QStringLiteral("rsidtbl"),
-                                          QStringLiteral("revtbl"),
-                                          QStringLiteral("pgdsctbl"),
-                                          QStringLiteral("generator"),
-                                          QStringLiteral("xmlnstbl"),
-                                          QStringLiteral("latentstyles"),
-                                          QStringLiteral("themedata"),
-                                          QStringLiteral("datastore"),
-                                          QStringLiteral("colorschememapping")};
+// text (listtext, and pntext of older writers), which are no words of the document; and
+// the plain copy of a nested table (nonesttables) a writer adds for readers that know no
+// nesting, whose words the nested table itself holds.
+const QStringList SKIPPED_DESTINATIONS = {
+    QStringLiteral("fonttbl"),   QStringLiteral("colortbl"),  QStringLiteral("stylesheet"),
+    QStringLiteral("info"),      QStringLiteral("pict"),      QStringLiteral("header"),
+    QStringLiteral("footer"),    QStringLiteral("listtable"), QStringLiteral("listoverridetable"),
+    QStringLiteral("listtext"),  QStringLiteral("pntext"),    QStringLiteral("nonesttables"),
+    QStringLiteral("rsidtbl"),   QStringLiteral("revtbl"),    QStringLiteral("pgdsctbl"),
+    QStringLiteral("generator"), QStringLiteral("xmlnstbl"),  QStringLiteral("latentstyles"),
+    QStringLiteral("themedata"), QStringLiteral("datastore"), QStringLiteral("colorschememapping")};
 
 // A paragraph ends at a paragraph mark and a line break; a table cell's and a row's end are
 // Word's cell mark, as the old Word reader's scan reads a table.
 const QRegularExpression RTF_PARAGRAPH_END = unicode_pattern(QStringLiteral("\\\\(?:par|line)\\b ?"));
 const QRegularExpression RTF_CELL_END = unicode_pattern(QStringLiteral("\\\\(?:cell|row)\\b ?"));
+// The end of a cell of a table nested in a cell: the outer cell's text goes on after a
+// blank, as after a paragraph in a cell, so the inner cells' words stay apart.
+const QRegularExpression RTF_NESTED_CELL_END = unicode_pattern(QStringLiteral("\\\\nestcell\\b ?"));
 const QRegularExpression RTF_TAB = unicode_pattern(QStringLiteral("\\\\tab\\b ?"));
 const QRegularExpression RTF_CONTROL_WORD = unicode_pattern(QStringLiteral("\\\\[a-zA-Z]+-?\\d* ?"));
 
@@ -444,6 +437,7 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     }
     Text.replace(RTF_PARAGRAPH_END, QStringLiteral("\n"));
     Text.replace(RTF_CELL_END, QStringLiteral("\x07"));
+    Text.replace(RTF_NESTED_CELL_END, QStringLiteral(" "));
     Text.replace(RTF_TAB, QStringLiteral("\t"));
     Text.remove(RTF_CONTROL_WORD);
     Text.remove(u'{').remove(u'}');

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "services/import/doc/import_file_types.h"
+#include "services/import/doc/import_text_readers.h"
 #include "tests/support/word_fixture.h"
+#include "utils/text_utils.h"
 
 // A converter's reading holds the endnotes the source counts, as it holds its footnotes.
 TEST(ConversionCounts, AConvertedDocumentCountsItsFootnotesAndEndnotes) {
@@ -20,4 +23,44 @@ TEST(ConversionCounts, AConvertedDocumentCountsItsFootnotesAndEndnotes) {
             "<w:endnote w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:t>never</w:t></w:r></w:p></w:endnote>"
             "<w:endnote w:id=\"1\"><w:p><w:r><w:t>and four words more</w:t></w:r></w:p></w:endnote>"};
     EXPECT_EQ(docx_word_count(write_word_fixture(Fixture, Folder.filePath(QStringLiteral("notes.docx")))), 9);
+}
+
+namespace {
+
+// A budget row whose second cell holds a table of two rows, with the plain copy writers add
+// for readers that know no nested tables.
+const QByteArray NESTED_RTF =
+    "{\\rtf1\\ansi\n"
+    "\\trowd\\cellx3000\\cellx8000\n"
+    "\\pard\\intbl Treatment plants\\cell\n"
+    "\\pard\\intbl\\itap2 Year 1\\nestcell EUR 12,000\\nestcell\n"
+    "{\\*\\nesttableprops\\trowd\\cellx5000\\cellx8000\\nestrow}\n"
+    "{\\nonesttables Year 1 EUR 12,000\\par}\n"
+    "\\pard\\intbl\\itap2 Year 2\\nestcell EUR 4,000\\nestcell\n"
+    "{\\*\\nesttableprops\\trowd\\cellx5000\\cellx8000\\nestrow}\n"
+    "{\\nonesttables Year 2 EUR 4,000\\par}\n"
+    "\\pard\\intbl\\itap1 Total 16,000\\cell\n"
+    "\\row\n"
+    "\\pard After the table\\par\n"
+    "}";
+
+}  // namespace
+
+// A nested table's words count once, its plain copy for other readers not at all, and its
+// cells stay apart in the built-in reading.
+TEST(ConversionCounts, ANestedRtfTableCountsOnceAndKeepsItsCellsApart) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("budget.rtf"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(NESTED_RTF);
+    File.close();
+    EXPECT_EQ(raw_word_count(Path), 15);
+    const ImportItems Items = import_text_readers::_rtf_items(NESTED_RTF);
+    ASSERT_FALSE(Items.isEmpty());
+    ASSERT_EQ(Items.first().Rows.size(), 1);
+    const QStringList Row = Items.first().Rows.first();
+    ASSERT_EQ(Row.size(), 2);
+    EXPECT_EQ(Row.at(0), "Treatment plants");
+    EXPECT_EQ(collapse_whitespace(Row.at(1)), "Year 1 EUR 12,000 Year 2 EUR 4,000 Total 16,000");
 }
