@@ -902,6 +902,10 @@ void GrantCallForm::_start_extraction(CallTextSource Source, const QString& Path
                     Read.IsUnsupported = true;
                     Read.Failure = Error.message();
                     return Read;
+                } catch (const DocumentRefusedError& Error) {
+                    Read.IsRefused = true;
+                    Read.Failure = Error.message();
+                    return Read;
                 } catch (const std::bad_alloc& Error) {
                     return out_of_memory(Error);
                 } catch (const std::exception& Error) {
@@ -961,6 +965,14 @@ void GrantCallForm::_on_text_read(CallTextSource Source, const QString& FileName
                 QStringLiteral(" more than ") + call_text_limit_words() +
                 QStringLiteral(" characters, more than a grant call document can be. Paste the part that "
                                "describes the call instead."));
+        return;
+    }
+    if (Read && Read->IsRefused) {
+        // The reader's own words say what is wrong with the file.
+        show_warning(
+            this, QStringLiteral("Import"),
+            build_error_details(QStringLiteral("Couldn't read \u201C") + FileName + QStringLiteral("\u201D."),
+                                *Read->Failure, QStringLiteral("Paste the part that describes the call instead.")));
         return;
     }
     if (!Read || Read->Failure) {

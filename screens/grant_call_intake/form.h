@@ -200,6 +200,7 @@ private:
         QString Text;
         bool IsUnsupported = false;
         std::optional<QString> Failure;  // the reader's message when it could not read the file
+        bool IsRefused = false;          // the reader refused the file in words of its own (Failure)
         bool IsTooLong = false;          // more text than MAX_CALL_TEXT_CHARS
         bool IsOutOfMemory = false;      // the reading or the extraction needed more memory than there was
         std::optional<GrantCallFields> Fields;

@@ -158,6 +158,17 @@ QString with_list_marks_joined(const QString& PageText) {
     return QString(PageText).replace(LONE_MARK, QStringLiteral("\\1 "));
 }
 
+// A reader's message as a sentence of its own: a clause ("there are …", no full stop at its
+// end) gets a capital and a full stop; a sentence stays as written.
+QString as_sentence(const QString& Message) {
+    QString Sentence = trim_unicode(Message);
+    if (Sentence.isEmpty() || Sentence.endsWith(u'.')) {
+        return Sentence;
+    }
+    Sentence[0] = Sentence.at(0).toUpper();
+    return Sentence + u'.';
+}
+
 // Reads the pages of the PDF in Bytes within the proposal import's bounds (memory, page tree,
 // page count, time per page and in total); Label names it in messages.
 QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QString& Label,
@@ -169,6 +180,8 @@ QString pdf_text(const QByteArray& Bytes, std::optional<int> MaxPages, const QSt
             Page = with_list_marks_joined(Page);
         }
         return Pages.join(u'\n');
+    } catch (const PdfRefusedError& Error) {
+        throw DocumentRefusedError(as_sentence(Error.message()));
     } catch (const PdfLayoutError& Error) {
         if (Error.message() == ENCRYPTED_MESSAGE) {
             throw PdfTextError(QStringLiteral("%1 is locked with a password. Open it in a PDF viewer, save an "
@@ -256,8 +269,19 @@ QString pdf_text_of_bytes(const QByteArray& Bytes, std::optional<int> MaxPages) 
 QString extract_text(const QString& FilePath) {
     const QString Extension = lower_extension(FilePath);
     if (Extension == u".docx") {
-        return document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
-            .left(MAX_CALL_DOCUMENT_CHARS + 1);
+        try {
+            return document_text_extractor::_extract_from_docx(FilePath, MAX_CALL_DOCUMENT_CHARS)
+                .left(MAX_CALL_DOCUMENT_CHARS + 1);
+        } catch (const DocxPackageError& Error) {
+            // What the package refuses for what it holds; damage passes on as it is.
+            if (dynamic_cast<const DocxTableTooWideError*>(&Error) != nullptr ||
+                dynamic_cast<const DocxTableTooLongError*>(&Error) != nullptr ||
+                dynamic_cast<const DocxXmlTooDeepError*>(&Error) != nullptr ||
+                dynamic_cast<const DocxPartTooLargeError*>(&Error) != nullptr) {
+                throw DocumentRefusedError(as_sentence(Error.message()));
+            }
+            throw;
+        }
     }
     if (Extension == u".pdf") {
         return document_text_extractor::_extract_from_pdf(FilePath, std::nullopt, MAX_CALL_DOCUMENT_CHARS)

@@ -20,6 +20,16 @@ public:
     using AppError::AppError;
 };
 
+// A document the readers refuse in words of their own, for what it holds rather than for
+// damage they cannot read past: a table wider than Word allows or longer than a document
+// holds, a part nested deeper or larger than any real document, a PDF of more pages, text or
+// drawing than a reading takes, or a damaged list of pages. The message is one or two
+// sentences saying what is wrong.
+class DocumentRefusedError : public AppError {
+public:
+    using AppError::AppError;
+};
+
 // The most text of a call document that is read, in characters (about 150 full pages): the
 // fields of a call are in its first pages, and more text only keeps the reading busy.
 inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
@@ -29,8 +39,8 @@ inline constexpr qsizetype MAX_CALL_DOCUMENT_CHARS = 500000;
 // MAX_CALL_DOCUMENT_CHARS, and the text is cut to one character more, so a caller tells it
 // is too long. The type is chosen by the file name's
 // extension alone: UnsupportedDocumentError for anything but .docx and .pdf, before the file
-// is opened; the readers' own errors (DocxPackageError, PdfTextError) pass unchanged. Any
-// thread.
+// is opened. A file the readers refuse in their own words is a DocumentRefusedError; their
+// other errors (DocxPackageError, PdfTextError) pass unchanged. Any thread.
 QString extract_text(const QString& FilePath);
 
 namespace document_text_extractor {

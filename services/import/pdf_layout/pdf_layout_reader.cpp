@@ -548,7 +548,7 @@ private:
     // Ends the page's walk; the reading then ends with Message.
     [[noreturn]] void refuse(const QString& Message) {
         Refusal = Message;
-        throw PdfLayoutError(Message);
+        throw PdfRefusedError(Message);
     }
 
     void replay_path(const fz_path* Path, const PdfMatrix& Cm) {
@@ -1118,13 +1118,13 @@ void refuse_unreadable(const Opening& Opened, int PagesToRead) {
         throw PdfLayoutError(ENCRYPTED_MESSAGE);
     }
     if (Opened.IsTreeRepeated) {
-        throw PdfLayoutError(PAGE_TREE_DAMAGED_MESSAGE);
+        throw PdfRefusedError(PAGE_TREE_DAMAGED_MESSAGE);
     }
     if (Opened.IsParentLooping) {
-        throw PdfLayoutError(PAGE_PARENTS_LOOP_MESSAGE);
+        throw PdfRefusedError(PAGE_PARENTS_LOOP_MESSAGE);
     }
     if (PagesToRead > MAX_PDF_PAGES) {
-        throw PdfLayoutError(too_many_pages_message(Opened.PageCount));
+        throw PdfRefusedError(too_many_pages_message(Opened.PageCount));
     }
 }
 
@@ -1196,7 +1196,7 @@ public:
     void begin_page(pdf_page* Page, int PageIndex) const {
         check_pdf_reading();
         if (Page != nullptr && contents_too_long(_document.Ctx, _document.Document, Page, nullptr)) {
-            throw PdfLayoutError(page_too_large_message(PageIndex + 1));
+            throw PdfRefusedError(page_too_large_message(PageIndex + 1));
         }
     }
 
@@ -1236,7 +1236,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             }
             index_page(Ctx, Reading.document(), Page.Page, &Page.Index);
             if (Page.Index.HasOversizeForm) {
-                throw PdfLayoutError(page_too_large_message(PageIndex + 1));
+                throw PdfRefusedError(page_too_large_message(PageIndex + 1));
             }
             PdfPageWalk Walk(Layout);
             PageSink Sink(Ctx, Walk, Page.Index);
@@ -1247,16 +1247,16 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
             // A page whose drawing was stopped ends the reading.
             throw_if_interrupted();
             if (Sink.Refusal) {
-                throw PdfLayoutError(*Sink.Refusal);
+                throw PdfRefusedError(*Sink.Refusal);
             }
             // What the pages keep of their drawing stays with the result to the end.
             KeptDrawing += Layout.Rects.size() + Layout.Rules.size() + Walk.RuledLines.size();
             if (KeptDrawing > MAX_KEPT_DRAWING_PER_READING) {
-                throw PdfLayoutError(too_much_drawing_message(PageIndex + 1));
+                throw PdfRefusedError(too_much_drawing_message(PageIndex + 1));
             }
             Characters += Sink.characters();
             if (Characters > MAX_CHARACTERS_PER_READING) {
-                throw PdfLayoutError(too_much_text_message(PageIndex + 1));
+                throw PdfRefusedError(too_much_text_message(PageIndex + 1));
             }
             if (Walked) {
                 Sink.flush();
@@ -1339,7 +1339,7 @@ PdfReadingClock::~PdfReadingClock() {
 void check_pdf_reading() {
     throw_if_interrupted();
     if (CURRENT_CLOCK != nullptr && monotonic_ms() - CURRENT_CLOCK->_started_ms > CURRENT_CLOCK->_limit_ms) {
-        throw PdfLayoutError(READ_TOO_LONG_MESSAGE);
+        throw PdfRefusedError(READ_TOO_LONG_MESSAGE);
     }
 }
 

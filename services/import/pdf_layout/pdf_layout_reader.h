@@ -13,7 +13,7 @@
 // MAX_CHARACTERS_PER_READING characters together, end the reading in words: such a file is
 // a drawing or a trap, never a proposal. Throws PdfLayoutError when the file cannot be read
 // at all: exactly "encrypted" for a file the empty password does not open, otherwise the
-// reader's message.
+// reader's message; a refusal in the reader's own words is a PdfRefusedError.
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +55,14 @@ void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits);
 // Sets what a page's layout reading calls, on its reading thread, when the page draws its
 // first path, so a test acts while a page is being drawn; an empty function calls nothing.
 void set_pdf_first_path_hook_for_tests(std::function<void()> Hook);
+
+// A PDF the reader refuses in its own words: more pages, text or drawing than a reading
+// takes, a list of pages that is damaged, or pages that take too long. The message is the
+// reader's clause ("there are too many drawn lines on page 3: more than 50,000").
+class PdfRefusedError : public PdfLayoutError {
+public:
+    using PdfLayoutError::PdfLayoutError;
+};
 
 // Font programs larger than this are left out unread.
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include "services/package/docx_package.h"
 #include "tests/support/destroy_while_typing.h"
 #include "tests/support/grant_call_form_probe.h"
+#include "tests/support/pdf_fixtures.h"
 #include "tests/support/sample_call_texts.h"
 #include "tests/support/temp_home.h"
 #include "utils/text_utils.h"
@@ -95,19 +97,24 @@ QStringList toast_texts(QWidget* Target) {
     return Texts;
 }
 
-// A Word document at Path with one paragraph per line of Text; returns Path.
-QString write_docx(const QString& Path, const QString& Text) {
+// A Word document at Path whose body is Body; returns Path.
+QString write_docx_body(const QString& Path, const QByteArray& Body) {
     DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
-    QByteArray Body;
-    for (const QString& Line : Text.split(u'\n')) {
-        Body += "<w:p><w:r><w:t xml:space=\"preserve\">" + Line.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
-    }
     Package.write_part("word/document.xml",
                        "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/"
                        "wordprocessingml/2006/main\"><w:body>" +
                            Body + "</w:body></w:document>");
     Package.save(Path);
     return Path;
+}
+
+// A Word document at Path with one paragraph per line of Text; returns Path.
+QString write_docx(const QString& Path, const QString& Text) {
+    QByteArray Body;
+    for (const QString& Line : Text.split(u'\n')) {
+        Body += "<w:p><w:r><w:t xml:space=\"preserve\">" + Line.toHtmlEscaped().toUtf8() + "</w:t></w:r></w:p>";
+    }
+    return write_docx_body(Path, Body);
 }
 
 bool is_marked(QWidget* Input) {
@@ -639,6 +646,44 @@ TEST_F(GrantCallFormTest, ImportRefusesWhatItCannotReadAndChangesNothing) {
     reextract_button(*_form)->click();
     ASSERT_EQ(Script.Boxes.size(), 1);
     EXPECT_EQ(Script.Boxes[0].Title, "Nothing to Re-extract");
+}
+
+// A file the readers refuse in words of their own (a table wider than Word allows, parts
+// nested deeper than any document, a PDF whose list of pages is damaged) is told in those
+// words as the box's own text, with advice that fits; the form keeps what was typed.
+TEST_F(GrantCallFormTest, AFileTheReadersRefuseIsToldInTheirOwnWords) {
+    QTemporaryDir Folder;
+    const QByteArray Cell = "<w:tc><w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc>";
+    const QByteArray Page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] >>";
+    QFile Pdf(Folder.filePath("pages.pdf"));
+    ASSERT_TRUE(Pdf.open(QIODevice::WriteOnly));
+    Pdf.write(hand_written_pdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", Page}));
+    Pdf.close();
+    const struct {
+        QString Path;
+        QString Refusal;
+    } Cases[] = {
+        {write_docx_body(Folder.filePath("wide.docx"), "<w:tbl><w:tr>" + Cell.repeated(64) + "</w:tr></w:tbl>"),
+         "A table in this document is wider than the 63 columns a Word table can have."},
+        {write_docx_body(Folder.filePath("deep.docx"), QByteArray("<w:tbl><w:tr><w:tc>").repeated(90) + "<w:p/>" +
+                                                           QByteArray("</w:tc></w:tr></w:tbl>").repeated(90)),
+         "The document part word/document.xml nests its elements more than 256 levels deep, far deeper than a real "
+         "document does."},
+        {Pdf.fileName(), "Its list of pages is damaged: it names a page, or a run of pages, more than once."},
+    };
+    title_input(*_form)->setText("Typed");
+    for (const auto& Each : Cases) {
+        DialogScript Script({}, [&Each] { return Each.Path; });
+        ASSERT_TRUE(import_chosen_file());
+        ASSERT_EQ(Script.Boxes.size(), 1) << Each.Path.toStdString();
+        EXPECT_EQ(Script.Boxes[0].Title, "Import");
+        EXPECT_EQ(Script.Boxes[0].Text, QStringLiteral("Couldn't read \u201C") + QFileInfo(Each.Path).fileName() +
+                                            QStringLiteral("\u201D.\n\n") + Each.Refusal +
+                                            QStringLiteral("\n\nPaste the part that describes the call instead."));
+        EXPECT_TRUE(Script.Boxes[0].Details.isEmpty());
+        EXPECT_EQ(title_input(*_form)->text(), "Typed");
+    }
 }
 
 // The chosen file is read on a worker: meanwhile the form answers, Import waits for the

@@ -139,7 +139,8 @@ TEST(CallDocumentText, WordBodyInReadingOrderWithParagraphBreaksListMarksAndOneL
     }
 }
 
-// A part far over the reader's cap stops with the package's error, from memory as from a file.
+// A part far over the reader's cap stops with the package's error, from memory as from a file;
+// a call file is refused in the same words.
 TEST(CallDocumentText, AnOversizedWordPartIsRefused) {
     QTemporaryDir Folder;
     const QByteArray Bytes =
@@ -155,10 +156,13 @@ TEST(CallDocumentText, AnOversizedWordPartIsRefused) {
             }
             ADD_FAILURE() << "read";
         } catch (const DocxPackageError& Error) {
+            EXPECT_EQ(Round, 0);
             EXPECT_TRUE(Error.message().contains(QStringLiteral("unpacks to more than 64 MB"))) << Round;
-            EXPECT_TRUE(
-                Error.message().startsWith(Round == 0 ? QStringLiteral("This document ") : QStringLiteral("big.docx ")))
-                << Error.message().toStdString();
+            EXPECT_TRUE(Error.message().startsWith(QStringLiteral("This document "))) << Error.message().toStdString();
+        } catch (const DocumentRefusedError& Error) {
+            EXPECT_EQ(Round, 1);
+            EXPECT_TRUE(Error.message().contains(QStringLiteral("unpacks to more than 64 MB"))) << Round;
+            EXPECT_TRUE(Error.message().startsWith(QStringLiteral("big.docx "))) << Error.message().toStdString();
         }
     }
     EXPECT_THROW(docx_text_of_bytes("not a zip file"), DocxPackageError);
@@ -194,8 +198,8 @@ TEST(CallDocumentText, PdfPagesJoinWithEmptyPagesKeptAndAnOptionalPageLimit) {
 }
 
 // A call file is read within the proposal import's bounds: a page tree that lists one page
-// over and over and a Word body of more paragraphs than a part may hold are refused, and the
-// message names what was too much.
+// over and over and a Word body of more paragraphs than a part may hold are refused in the
+// readers' own words, made sentences, and the message names what was too much.
 TEST(CallDocumentText, FilesBeyondTheImportBoundsAreRefusedWithTheLimit) {
     QTemporaryDir Folder;
     const QByteArray Content = "BT /F1 12 Tf 72 300 Td (Page) Tj ET";
@@ -213,15 +217,17 @@ TEST(CallDocumentText, FilesBeyondTheImportBoundsAreRefusedWithTheLimit) {
         QString Expected;
     };
     const QList<Case> Cases = {
-        {"dag.pdf", QStringLiteral("dag.pdf could not be read as a PDF: ") + PAGE_TREE_DAMAGED_MESSAGE},
-        {"many.docx", QStringLiteral("holds more than 200,000 paragraphs")},
+        {"dag.pdf",
+         QStringLiteral("Its list of pages is damaged: it names a page, or a run of pages, more than once.")},
+        {"many.docx", QStringLiteral("Its part word/document.xml holds more than 200,000 paragraphs or 2,000,000 "
+                                     "elements.")},
     };
     for (const Case& Each : Cases) {
         try {
             extract_text(Folder.filePath(QString::fromLatin1(Each.File)));
             ADD_FAILURE() << Each.File << ": read";
-        } catch (const AppError& Error) {
-            EXPECT_TRUE(Error.message().contains(Each.Expected)) << Error.message().toStdString();
+        } catch (const DocumentRefusedError& Error) {
+            EXPECT_EQ(Error.message(), Each.Expected);
         }
     }
 }
