@@ -71,6 +71,26 @@ int listed_columns(xmlNode* Table) {
     return Count;
 }
 
+// The w:Name children of Parent in document order, with those inside content controls
+// (w:sdt, its w:sdtContent) and custom XML wrapped around them at any depth.
+void wrapped_children(xmlNode* Parent, const char* Name, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Parent ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, Name)) {
+            Found.append(Child);
+        } else if (is_w(Child, "sdt")) {
+            wrapped_children(w_child(Child, "sdtContent"), Name, Found);
+        } else if (is_w(Child, "customXml")) {
+            wrapped_children(Child, Name, Found);
+        }
+    }
+}
+
+QList<xmlNode*> wrapped_children(xmlNode* Parent, const char* Name) {
+    QList<xmlNode*> Found;
+    wrapped_children(Parent, Name, Found);
+    return Found;
+}
+
 }  // namespace
 
 QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table, qsizetype MaxPlaces) {
@@ -80,17 +100,11 @@ QList<QList<_xmlNode*>> docx_table_grid(_xmlNode* Table, qsizetype MaxPlaces) {
     const int Width = Listed > 0 ? Listed : MAX_TABLE_GRID_COLUMNS;
     // The cell each grid column showed in the row above, for merges that continue.
     std::array<xmlNode*, MAX_TABLE_GRID_COLUMNS> Above{};
-    for (xmlNode* Row = Table ? Table->children : nullptr; Row != nullptr; Row = Row->next) {
-        if (!is_w(Row, "tr")) {
-            continue;
-        }
+    for (xmlNode* Row : wrapped_children(Table, "tr")) {
         QList<xmlNode*> Cells;
         // A row may start late, but its first cell still stands on the grid.
         int Column = std::min(grid_value(w_child(Row, "trPr"), "gridBefore"), Width - 1);
-        for (xmlNode* Cell = Row->children; Cell != nullptr; Cell = Cell->next) {
-            if (!is_w(Cell, "tc")) {
-                continue;
-            }
+        for (xmlNode* Cell : wrapped_children(Row, "tc")) {
             xmlNode* Properties = w_child(Cell, "tcPr");
             // A span ends at the grid's last column; a cell past it takes one column.
             const int Span = std::clamp(grid_value(Properties, "gridSpan"), 1, std::max(1, Width - Column));

@@ -33,7 +33,8 @@ public:
 // cell spanning n columns (w:gridSpan) comes n times; a cell continuing a vertical merge
 // (w:vMerge without the value "restart") comes as the cell above that starts the merge; the
 // columns a row leaves out before its first cell or after its last (w:gridBefore,
-// w:gridAfter) give no entry. Rows and cells wrapped in content controls are not read.
+// w:gridAfter) give no entry. Rows and cells wrapped in content controls (w:sdt) or custom
+// XML, at any depth, stand where the wrapper stands.
 //
 // What a row claims is held to the table's grid: its w:tblGrid columns, or
 // MAX_TABLE_GRID_COLUMNS when it lists none. A span or a w:gridBefore reaches no further

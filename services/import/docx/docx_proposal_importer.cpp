@@ -267,7 +267,8 @@ private:
     }
     // The body's elements, those of a content control's content among them, as
     // _docx_body_children lists them.
-    void _body() {
+    // Controls nested deeper than any document leave the body uncountable.
+    void _body(int Depth = 0) {
         while (_reader.readNextStartElement()) {
             if (_reader.name() != u"sdt") {
                 _block();
@@ -275,14 +276,13 @@ private:
             }
             bool IsContentMet = false;
             while (_reader.readNextStartElement()) {
-                if (IsContentMet || _reader.name() != u"sdtContent") {
+                if (IsContentMet || _reader.name() != u"sdtContent" || Depth >= MAX_PACKAGE_XML_DEPTH) {
+                    _is_uncountable = _is_uncountable || Depth >= MAX_PACKAGE_XML_DEPTH;
                     _reader.skipCurrentElement();
                     continue;
                 }
                 IsContentMet = true;
-                while (_reader.readNextStartElement()) {
-                    _block();
-                }
+                _body(Depth + 1);
             }
         }
     }
@@ -666,6 +666,30 @@ QString cell_fill(xmlNode* Cell) {
     return {};
 }
 
+// What a cell holds, into Html: its paragraphs' runs (in content controls and custom XML at
+// any depth too) joined with a space, and each table nested in it as a table of its own, its
+// cells apart, where it stands among them.
+// NestedTable reads a table inside the cell.
+void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>& Runs, QString& Html,
+                      const std::function<Block(xmlNode*)>& NestedTable) {
+    for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+        if (docx_reader::is_w(Child, "p")) {
+            if (!Runs.isEmpty() && !trim_unicode(docx_reader::paragraph_text(Child)).isEmpty()) {
+                Runs.append(Run{.Text = QStringLiteral(" ")});
+            }
+            Runs.append(_docx_runs(Child, Document));
+        } else if (docx_reader::is_w(Child, "tbl")) {
+            Html += _cell_html(Runs);
+            Runs.clear();
+            Html += _table_html(NestedTable(Child));
+        } else if (docx_reader::is_w(Child, "sdt")) {
+            add_cell_content(docx_reader::w_child(Child, "sdtContent"), Document, Runs, Html, NestedTable);
+        } else if (docx_reader::is_w(Child, "customXml")) {
+            add_cell_content(Child, Document, Runs, Html, NestedTable);
+        }
+    }
+}
+
 }  // namespace
 
 Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Document) {
@@ -702,13 +726,10 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
                 continue;
             }
             QList<Run> CellRuns;
-            for (xmlNode* CellParagraph : docx_reader::child_paragraphs(Cell)) {
-                if (!CellRuns.isEmpty() && !trim_unicode(docx_reader::paragraph_text(CellParagraph)).isEmpty()) {
-                    CellRuns.append(Run{.Text = QStringLiteral(" ")});
-                }
-                CellRuns.append(_docx_runs(CellParagraph, Document));
-            }
-            Cells.append(_cell_html(CellRuns));
+            QString CellHtml;
+            add_cell_content(Cell, Document, CellRuns, CellHtml,
+                             [&Document](xmlNode* Nested) { return _table_block(Nested, Document); });
+            Cells.append(CellHtml + _cell_html(CellRuns));
         }
         Result.Rows.append(Cells);
     }

@@ -65,28 +65,26 @@ namespace proposal_import {
 
 QList<std::pair<_xmlNode*, bool>> _docx_body_children(_xmlNode* Body) {
     QList<std::pair<_xmlNode*, bool>> Children;
-    if (Body == nullptr) {
-        return Children;
-    }
-    for (xmlNode* Child = Body->children; Child != nullptr; Child = Child->next) {
-        if (Child->type != XML_ELEMENT_NODE) {
-            continue;
-        }
-        if (!has_local_name(Child, "sdt")) {
-            Children.append({Child, false});
-            continue;
-        }
-        for (xmlNode* Part = Child->children; Part != nullptr; Part = Part->next) {
-            if (has_local_name(Part, "sdtContent")) {
-                for (xmlNode* Inner = Part->children; Inner != nullptr; Inner = Inner->next) {
-                    if (Inner->type == XML_ELEMENT_NODE) {
-                        Children.append({Inner, true});
-                    }
+    // The elements of a container, a content control's content entered at any depth (a
+    // control inside a control holds the writer's words as much as the outer one).
+    const auto add = [&Children](auto& Self, xmlNode* Parent, bool IsInControl) -> void {
+        for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
+            if (Child->type != XML_ELEMENT_NODE) {
+                continue;
+            }
+            if (!has_local_name(Child, "sdt")) {
+                Children.append({Child, IsInControl});
+                continue;
+            }
+            for (xmlNode* Part = Child->children; Part != nullptr; Part = Part->next) {
+                if (has_local_name(Part, "sdtContent")) {
+                    Self(Self, Part, true);
+                    break;
                 }
-                break;
             }
         }
-    }
+    };
+    add(add, Body, false);
     return Children;
 }
 

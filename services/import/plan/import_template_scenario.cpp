@@ -62,9 +62,12 @@ Classification classify_import_document(const SourceOutline& Outline) {
 }
 
 Classification classify_import_document(const SourceOutline& Outline, const QList<FormField>& FormFields) {
+    // A field is a blank to fill; a Word control the writer has filled (a budget's cells, an
+    // applicant's name) is content, and signature fields count for nothing.
     int Fields = 0;
     for (const FormField& Field : FormFields) {
-        Fields += Field.Kind != QLatin1String("signature") ? 1 : 0;
+        const bool IsFilled = Field.Source == QLatin1String("docx") && !trim_unicode(Field.Value).isEmpty();
+        Fields += Field.Kind != QLatin1String("signature") && !IsFilled ? 1 : 0;
     }
     int Placeholders = 0, LabelFields = 0, Instructions = 0, Limits = 0, GuidanceStyled = 0;
     int QuestionHeadings = 0, Headings = 0, EmptyTables = 0, Tables = 0;

@@ -151,3 +151,17 @@ TEST(DocxPackage, APartNestedTooDeepIsRefusedAsSuch) {
         }
     }
 }
+
+// Content controls and custom XML around a row or a cell (a form's fields, a cell a control
+// holds whole) keep the cells in their places: nothing is lost and the row does not shift.
+TEST(DocxTableGrid, RowsAndCellsInsideControlsKeepTheirPlaces) {
+    const auto control = [](const QByteArray& Inner) {
+        return "<w:sdt><w:sdtPr><w:alias w:val=\"Field\"/></w:sdtPr><w:sdtContent>" + Inner + "</w:sdtContent></w:sdt>";
+    };
+    EXPECT_EQ(grid_of(columns(3) + "<w:tr>" + cell("a") + control(cell("b", span("2"))) + "</w:tr>" +
+                      control("<w:tr>" + control(control(cell("c"))) + cell("d") + "<w:customXml>" + cell("e") +
+                              "</w:customXml></w:tr>") +
+                      "<w:tr>" + cell("f", "<w:vMerge w:val=\"restart\"/>") + cell("g") + cell("h") + "</w:tr>" +
+                      "<w:tr>" + control(cell("", "<w:vMerge/>")) + cell("i") + cell("j") + "</w:tr>"),
+              QStringList({"a b b", "c d e", "f g h", "f i j"}));
+}

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -462,6 +463,48 @@ TEST_F(DocxImport, ContentControlsBecomeFormFieldsAndTheirBlocksAreMarked) {
     EXPECT_EQ(Marks, QList<bool>({true, true, true, false}));
 }
 
+// Every word of a cell comes in, however deep it stands: a table nested in a cell stays a
+// table of its own inside the cell (a budget line's yearly figures), paragraphs in content
+// controls and in controls inside controls are read, and a control around a whole cell or
+// row keeps the cells in their columns.
+TEST_F(DocxImport, EveryParagraphOfACellComesInAtAnyDepthOfTablesAndControls) {
+    const auto control = [](const QByteArray& Inner) {
+        return "<w:sdt><w:sdtPr><w:alias w:val=\"Field\"/></w:sdtPr><w:sdtContent>" + Inner + "</w:sdtContent></w:sdt>";
+    };
+    const QByteArray Nested = "<w:tbl><w:tr>" + cell(word_paragraph("Year 1")) + cell(word_paragraph("EUR 12,000")) +
+                              "</w:tr><w:tr>" + cell(word_paragraph("Year 2")) + cell(word_paragraph("EUR 4,000")) +
+                              "</w:tr></w:tbl>";
+    const QByteArray Body =
+        "<w:tbl><w:tr>" + cell(word_paragraph("Treatment plants")) + cell(word_paragraph("Phased") + Nested) +
+        "</w:tr><w:tr>" + cell(control(word_paragraph("Applicant"))) +
+        cell(control(control(word_paragraph("Lakeshore Health Alliance")))) + "</w:tr>" +
+        control("<w:tr>" + control(cell(word_paragraph("Founded"))) + cell(word_paragraph("1998")) + "</w:tr>") +
+        "</w:tbl>" + control(control(word_paragraph("Inner control")));
+    const QList<Block> Blocks = blocks(Body);
+    ASSERT_EQ(Blocks.size(), 2);
+    EXPECT_EQ(Blocks[1].PlainText, "Inner control");
+    const Block& Table = Blocks[0];
+    ASSERT_EQ(Table.Rows.size(), 3);
+    // Each cell's words, its tags taken for spaces.
+    static const QRegularExpression TAG(QStringLiteral("<[^>]*>"));
+    QList<QStringList> Words;
+    for (const QStringList& Row : Table.Rows) {
+        QStringList Cells;
+        for (const QString& Cell : Row) Cells.append(QString(Cell).replace(TAG, QStringLiteral(" ")).simplified());
+        Words.append(Cells);
+    }
+    EXPECT_EQ(Words, QList<QStringList>({{"Treatment plants", "Phased Year 1 EUR 12,000 Year 2 EUR 4,000"},
+                                         {"Applicant", "Lakeshore Health Alliance"},
+                                         {"Founded", "1998"}}));
+    // The nested table is a table in the cell, its cells apart.
+    const QString& Phased = Table.Rows[0][1];
+    EXPECT_EQ(Phased.count(QStringLiteral("<table")), 1) << Phased.toStdString();
+    EXPECT_EQ(Phased.count(QStringLiteral("<tr")), 2) << Phased.toStdString();
+    const QStringList Places = Phased.split(QStringLiteral("<td"));
+    EXPECT_EQ(Places.filter(QStringLiteral("Year 1")).size(), 1) << Phased.toStdString();
+    EXPECT_FALSE(Places.filter(QStringLiteral("Year 1")).value(0).contains(QStringLiteral("12,000")));
+}
+
 TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
     const QByteArray Begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
     const QByteArray Separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
@@ -881,13 +924,12 @@ TEST_F(DocxImport, ABodyCountedFromItsTextCountsWhatTheWalkCounts) {
         "<w:p><w:r><w:instrText xml:space=\"preserve\"> PAGE </w:instrText></w:r></w:p>"
         "<w:p><w:r><w:pict><w:txbxContent><w:p><w:r><w:t>Box note</w:t></w:r></w:p></w:txbxContent></w:pict></w:r>"
         "</w:p>"
-        "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p><w:r><w:t>Inner control</w:t></w:r></w:p></w:sdtContent>"
-        "</w:sdt></w:sdtContent></w:sdt>";
+        "<w:sdt><w:sdtContent><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt></w:sdtContent></w:sdt>";
     const QByteArray Counted =  // five blocks
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Item</w:t></w:r></w:p><w:p><w:r><w:t>Cost</w:t></w:r></w:p></w:tc>"
         "</w:tr></w:tbl>"
-        "<w:sdt><w:sdtPr><w:alias w:val=\"Applicant\"/></w:sdtPr><w:sdtContent>"
-        "<w:p><w:r><w:t>Asha Trust</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+        "<w:sdt><w:sdtPr><w:alias w:val=\"Applicant\"/></w:sdtPr><w:sdtContent><w:sdt><w:sdtContent>"
+        "<w:p><w:r><w:t>Asha Trust</w:t></w:r></w:p></w:sdtContent></w:sdt></w:sdtContent></w:sdt>"
         "<w:p><w:hyperlink r:id=\"rIdLink\"><w:r><w:t>www.asha.org</w:t></w:r></w:hyperlink></w:p>"
         "<w:p><w:ins w:id=\"2\" w:author=\"Ana\"><w:r><w:t>Added target</w:t></w:r></w:ins></w:p>"
         "<w:p><w:r><w:noBreakHyphen/></w:r></w:p>";

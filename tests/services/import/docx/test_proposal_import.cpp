@@ -4,7 +4,8 @@
 #include "services/import/docx/proposal_import.h"
 #include "services/package/docx_package.h"
 
-TEST(ProposalImport, BodyChildrenEnterBlockControlsOnce) {
+// A control inside a control holds the writer's words as much as the outer one.
+TEST(ProposalImport, BodyChildrenEnterBlockControlsAtAnyDepth) {
     const XmlDocument Doc = parse_package_xml(
         QByteArray("<w:body xmlns:w=\"") + W_NS +
             "\"><w:p/><w:sdt><w:sdtPr/><w:sdtContent><w:tbl/><w:sdt><w:sdtContent><w:p/></w:sdtContent></w:sdt>"
@@ -14,5 +15,5 @@ TEST(ProposalImport, BodyChildrenEnterBlockControlsOnce) {
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(xmlDocGetRootElement(Doc.get()))) {
         Seen.append(QString::fromUtf8(reinterpret_cast<const char*>(Element->name)) + (InControl ? "+" : ""));
     }
-    EXPECT_EQ(Seen, QStringList({"p", "tbl+", "sdt+", "sectPr"}));
+    EXPECT_EQ(Seen, QStringList({"p", "tbl+", "p+", "sectPr"}));
 }

@@ -42,9 +42,11 @@ SourceOutline long_story() {
     return Outline;
 }
 
-QList<FormField> fields(const QString& Kind, int Count) {
+QList<FormField> fields(const QString& Kind, int Count, const QString& Value = QString()) {
     FormField Field;
     Field.Kind = Kind;
+    Field.Value = Value;
+    Field.Source = QStringLiteral("docx");
     return QList<FormField>(Count, Field);
 }
 
@@ -98,6 +100,9 @@ TEST(ImportScenario, ClassifiesByScore) {
         {SourceOutline{}, fields("signature", 3), KIND_PROPOSAL, 0.6,
          "looks like a completed proposal: 0 words of text"},
         {SourceOutline{}, fields("text", 3), KIND_TEMPLATE, 0.8, "looks like one: 3 blank fields"},
+        // Word controls the writer has filled (a budget whose cells are controls) are no blanks.
+        {SourceOutline{}, fields("text", 3, "EUR 12,000"), KIND_PROPOSAL, 0.6,
+         "looks like a completed proposal: 0 words of text"},
         {long_story(), fields("choice", 3), KIND_TEMPLATE, 0.775, "looks like one: 1 questions, 3 blank fields"},
     };
     for (const auto& Case : Cases) {
