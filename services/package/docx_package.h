@@ -41,8 +41,9 @@ inline constexpr qint64 MAX_PACKAGE_UNPACKED_BYTES = 256LL * 1024 * 1024;
 inline constexpr qint64 MAX_PACKAGE_PARTS = 10000;
 // What one XML part may hold, counted while it is parsed: every element, and paragraphs
 // (elements named "p", empty ones too), so a small part of millions of short paragraphs
-// stops before its tree fills the memory.
-inline constexpr qint64 MAX_PACKAGE_XML_ELEMENTS = 2000000;
+// stops before its tree fills the memory. A million elements is a tree of about 150 MB,
+// and twice the elements of a document at the import's block limit written by Word.
+inline constexpr qint64 MAX_PACKAGE_XML_ELEMENTS = 1000000;
 inline constexpr qint64 MAX_PACKAGE_PARAGRAPHS = 200000;
 
 // Elements open inside one another at once, at most, in one XML part: deeper than any real

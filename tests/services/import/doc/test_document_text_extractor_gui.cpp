@@ -219,7 +219,7 @@ TEST(CallDocumentText, FilesBeyondTheImportBoundsAreRefusedWithTheLimit) {
     const QList<Case> Cases = {
         {"dag.pdf",
          QStringLiteral("Its list of pages is damaged: it names a page, or a run of pages, more than once.")},
-        {"many.docx", QStringLiteral("Its part word/document.xml holds more than 200,000 paragraphs or 2,000,000 "
+        {"many.docx", QStringLiteral("Its part word/document.xml holds more than 200,000 paragraphs or 1,000,000 "
                                      "elements.")},
     };
     for (const Case& Each : Cases) {

@@ -810,7 +810,7 @@ TEST(DocxReading, AnEmptyFrameTakesTheDrawnSize) {
 TEST_F(DocxImport, APartOfTooManyParagraphsOrElementsStopsWhileItIsRead) {
     const QString Expected = QStringLiteral(
         "This Word file is too large to import: its part word/document.xml holds more than 200,000 paragraphs or "
-        "2,000,000 elements. Split it into smaller files and import each one.");
+        "1,000,000 elements. Split it into smaller files and import each one.");
     const QByteArray EmptyParagraphs = QByteArray("<w:p/>").repeated(MAX_PACKAGE_PARAGRAPHS + 1);
     const QByteArray ManyRuns = "<w:p>" + QByteArray("<w:r/>").repeated(MAX_PACKAGE_XML_ELEMENTS) + "</w:p>";
     EXPECT_EQ(failure(write({.Body = word_paragraph("Text") + EmptyParagraphs}, "paragraphs.docx")), Expected);
