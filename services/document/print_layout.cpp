@@ -264,7 +264,7 @@ void apply_printed_type(QTextDocument& Document, const ThemeDefinition& Theme, b
 
 void typeset_for_print(QTextDocument& Document, const Proposal& Record) {
     apply_printed_type(Document, theme_for(Record), Record.PreserveSourceFormatting);
-    // The typography resets the cover's spread and the Contents rows' reduced sizes, and its
+    // The typography resets the Contents rows' reduced sizes and the cover's type, and its
     // type is not the editor's: fit both first pages again to the printed text area.
     settle_first_pages(Document, export_content_size(Record));
 }
@@ -366,8 +366,14 @@ void apply_word_typography(QTextDocument& Document, const ThemeDefinition& Theme
 
         QTextBlockFormat BlockFormat = Block.blockFormat();
         BlockFormat.setLineHeight(LINE_HEIGHT_PERCENT, QTextBlockFormat::ProportionalHeight);
-        BlockFormat.setTopMargin(IsHeading ? HEADING_SPACE_BEFORE_PT * PT_TO_LAYOUT_PX : 0.0);
-        BlockFormat.setBottomMargin((IsHeading ? HEADING_SPACE_AFTER_PT : PARAGRAPH_SPACE_AFTER_PT) * PT_TO_LAYOUT_PX);
+        // The cover keeps its own spacing, as it keeps its own type sizes: they are what its
+        // fit to the page spread down the sheet, so a cover fitted once is typeset to itself
+        // and fitted to the same page again changes nothing.
+        if (!IsOnCover) {
+            BlockFormat.setTopMargin(IsHeading ? HEADING_SPACE_BEFORE_PT * PT_TO_LAYOUT_PX : 0.0);
+            BlockFormat.setBottomMargin((IsHeading ? HEADING_SPACE_AFTER_PT : PARAGRAPH_SPACE_AFTER_PT) *
+                                        PT_TO_LAYOUT_PX);
+        }
         if (Block == FirstBlock) {
             // A break at the very top would print an empty first sheet. A break after the
             // first block is that same empty sheet only when the block prints nothing; a

@@ -363,6 +363,9 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
     Typeset.setDefaultFont(Copy->defaultFont());
     load_export_content(Typeset, typography_proposal(false));
     apply_word_typography(Typeset, Theme);
+    QTextDocument Loaded;
+    Loaded.setDefaultFont(Copy->defaultFont());
+    load_export_content(Loaded, typography_proposal(false));
     const double Before = 16.0 * 96.0 / 72.0;
     const double HeadingAfter = 6.0 * 96.0 / 72.0;
     const double BodyAfter = 8.0 * 96.0 / 72.0;
@@ -373,7 +376,7 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
         bool Heading;
     } Cases[] = {
         {"Cover Title", 16.0, true, true},  // a heading on the cover is typeset like any heading
-        {"Cover Line", 28.0, false, false},  {"Plain cover line", 12.0, false, false},
+        {"Cover Line", 28.0, false, false},  {"Plain cover line", 12.0, false, false},  // spacing kept
         {"Heading One", 16.0, true, true},   {"Heading Two", 13.0, true, true},
         {"Heading Three", 12.0, true, true}, {"Heading Four", 12.0, true, true},
         {"Body", 12.0, false, false},        {"Closing paragraph", 12.0, false, false},
@@ -388,8 +391,18 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
         EXPECT_EQ(first_family(Format), Case.Heading ? Theme.HeaderFontFamily : Theme.BodyFontFamily) << Case.Text;
         EXPECT_EQ(Block.blockFormat().lineHeight(), 138.0) << Case.Text;
         EXPECT_EQ(Block.blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight)) << Case.Text;
-        EXPECT_EQ(Block.blockFormat().topMargin(), Case.Heading ? Before : 0.0) << Case.Text;
-        EXPECT_EQ(Block.blockFormat().bottomMargin(), Case.Heading ? HeadingAfter : BodyAfter) << Case.Text;
+        // The cover's own lines keep the spacing they came with, which its fit spreads.
+        const bool IsCoverLine =
+            !Case.Heading && block_starting(Typeset, Text).position() < cover_end_position(Typeset);
+        const QTextBlockFormat Source = block_starting(Loaded, Text).blockFormat();
+        EXPECT_EQ(Block.blockFormat().topMargin(), IsCoverLine    ? Source.topMargin()
+                                                   : Case.Heading ? Before
+                                                                  : 0.0)
+            << Case.Text;
+        EXPECT_EQ(Block.blockFormat().bottomMargin(), IsCoverLine    ? Source.bottomMargin()
+                                                      : Case.Heading ? HeadingAfter
+                                                                     : BodyAfter)
+            << Case.Text;
         // The block's own character format takes the level size, on the cover too.
         EXPECT_EQ(Block.charFormat().fontPointSize(), Case.Heading ? Case.Size : 12.0) << Case.Text;
     }

@@ -52,7 +52,8 @@ protected:
         int ViewPages = 0;
         int PdfPages = 0;
         QByteArray Text;
-        bool operator==(const Seen&) const = default;
+        // What the export left stored.
+        QString Exported;
     };
     // Stored is what the store held before the opening: the opening leaves it so. An export
     // stores the Contents numbers it printed.
@@ -80,6 +81,7 @@ protected:
         QFile::remove(Pdf);
         QFile::remove(Text);
         Stored = ProposalRepository().get_by_id(ProposalMakerProbe::open(Screen).id().value())->ContentHtml;
+        Result.Exported = Stored;
         return Result;
     }
 
@@ -149,7 +151,10 @@ TEST_F(ReopeningTest, ATemplateProposalReopenedFiveTimesKeepsItsStoredBytesAndIt
             if (!First) {
                 First = Now;
             }
-            EXPECT_TRUE(Now == *First) << Now.ViewPages << " / " << Now.PdfPages << " pages";
+            EXPECT_EQ(Now.ViewPages, First->ViewPages);
+            EXPECT_EQ(Now.PdfPages, First->PdfPages);
+            EXPECT_EQ(Now.Text, First->Text);
+            EXPECT_EQ(Now.Exported, First->Exported);
             if (Screen != Chooser) {
                 Screen->hide();
             }
