@@ -970,6 +970,14 @@ void ProposalEditor::load_html(const QString& Html) {
         return;
     }
     setHtml(html_with_quick_anchors(Html));
+    // An empty text keeps the type the caret last had (a grey guide line of the proposal
+    // left): a new one starts in the document's own body type.
+    if (document()->isEmpty()) {
+        QTextCursor Start(document());
+        Start.setBlockCharFormat(QTextCharFormat());
+        setTextCursor(Start);
+        setCurrentCharFormat(QTextCharFormat());
+    }
     settle_named_anchors(*document());
     _placeholders_due_from = 0;
     _placeholders_due_to = std::numeric_limits<int>::max();

@@ -161,3 +161,30 @@ TEST_F(ReopeningTest, ATemplateProposalReopenedFiveTimesKeepsItsStoredBytesAndIt
         }
     }
 }
+
+// "+ New blank" from a caret in a grey guide line: the new proposal's first words are in the
+// body type, never the guide's.
+TEST_F(ReopeningTest, ANewBlankStartsInTheBodyTypeWhateverTheCaretLastHad) {
+    Proposal Guided = proposal_titled(QStringLiteral("Guided"));
+    Guided.ContentHtml = QStringLiteral(
+        "<h1>Summary</h1><p><span style=\"color:#6b7280; font-style:italic;\">\U0001F4CB Guide \u2014 One page"
+        "</span></p>");
+    const qint64 Id = store_proposal(Guided);
+    ProposalMakerScreen* Screen = shown_screen(false);
+    ASSERT_TRUE(Screen->open_saved_proposal(int(Id)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    ProposalEditor* Editor = maker_editor(Screen);
+    QTextCursor Caret = Editor->document()->find(QStringLiteral("One page"));
+    Caret.clearSelection();
+    Editor->setTextCursor(Caret);
+    ASSERT_TRUE(Editor->currentCharFormat().fontItalic());
+
+    ASSERT_TRUE(Screen->open_blank_proposal());
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    Editor->setFocus();
+    QTest::keyClicks(Editor, QStringLiteral("Our story"));
+    const QTextCharFormat Typed = Editor->document()->firstBlock().begin().fragment().charFormat();
+    EXPECT_EQ(Editor->document()->firstBlock().text(), QStringLiteral("Our story"));
+    EXPECT_FALSE(Typed.fontItalic());
+    EXPECT_NE(Typed.foreground().color(), QColor(QStringLiteral("#6b7280")));
+}
