@@ -433,6 +433,16 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
         // the body type, not in the guide's grey italic. One begun after a caption starts
         // as a plain paragraph: upright and at the body's alignment.
         const bool IsEnter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+        // Enter anywhere on a guide line keeps the guide whole: the paragraph it begins is the
+        // writer's own, after the guide (before it from the guide's start).
+        if (IsEnter && !isReadOnly() && _is_guide_line(textCursor().block())) {
+            QTextCursor Group(document());
+            Group.beginEditBlock();
+            _leave_guide_line();
+            Group.endEditBlock();
+            Event->accept();
+            return;
+        }
         const bool IsAtLineEnd = IsEnter && !isReadOnly() && !textCursor().hasSelection() && textCursor().atBlockEnd();
         const bool IsAfterGuide = IsAtLineEnd && _is_guide_line(textCursor().block());
         const bool IsAfterCaption = IsAtLineEnd && !IsAfterGuide && _is_caption_block(textCursor().block());
@@ -481,8 +491,18 @@ void ProposalEditor::inputMethodEvent(QInputMethodEvent* Event) {
 
 void ProposalEditor::_leave_guide_line() {
     QTextCursor Caret = textCursor();
-    if (isReadOnly() || Caret.hasSelection() || !_is_guide_line(Caret.block())) {
+    if (isReadOnly() || !_is_guide_line(Caret.block())) {
         return;
+    }
+    if (Caret.hasSelection()) {
+        // Words of the guide selected are never typed over: a selection inside the guide
+        // line gives way to a paragraph after it; one reaching past the line is the writer's.
+        const QTextBlock Line = Caret.block();
+        const int End = Line.position() + Line.length() - 1;
+        if (Caret.selectionStart() < Line.position() || Caret.selectionEnd() > End) {
+            return;
+        }
+        Caret.setPosition(Caret.selectionEnd());
     }
     if (Caret.atBlockStart()) {
         Caret.insertBlock();

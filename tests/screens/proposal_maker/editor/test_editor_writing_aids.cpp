@@ -452,7 +452,7 @@ TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn)
         QStringLiteral("</span></p><h1>Problem Statement</h1>");
     const QString Words = QStringLiteral("Riverbend Community Trust asks for 48,000 EUR over two years.");
     enum class Place { START, MIDDLE, END };
-    enum class Road { KEYS, PASTE, INPUT_METHOD };
+    enum class Road { KEYS, PASTE, INPUT_METHOD, ENTER_THEN_KEYS, OVER_A_SELECTION };
     const struct {
         const char* What;
         Place Where;
@@ -465,6 +465,10 @@ TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn)
         {"pasted at the guide's start", Place::START, Road::PASTE, true},
         {"pasted at the guide's end", Place::END, Road::PASTE, false},
         {"committed by an input method inside the guide", Place::MIDDLE, Road::INPUT_METHOD, false},
+        {"Enter inside the guide, then typed", Place::MIDDLE, Road::ENTER_THEN_KEYS, false},
+        {"Enter at the guide's start, then typed", Place::START, Road::ENTER_THEN_KEYS, true},
+        {"typed over words of the guide", Place::MIDDLE, Road::OVER_A_SELECTION, false},
+        {"pasted over words of the guide", Place::MIDDLE, Road::PASTE, false},
     };
     for (const auto& Case : Cases) {
         ProposalEditor Editor;
@@ -477,8 +481,14 @@ TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn)
         if (Case.Where == Place::MIDDLE) {
             Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::MoveAnchor, 12);
         }
+        if (Case.How == Road::OVER_A_SELECTION || (Case.How == Road::PASTE && Case.Where == Place::MIDDLE)) {
+            Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, 8);
+        }
         Editor.setTextCursor(Caret);
-        if (Case.How == Road::PASTE) {
+        if (Case.How == Road::ENTER_THEN_KEYS) {
+            QTest::keyClick(&Editor, Qt::Key_Return);
+            QTest::keyClicks(&Editor, Words);
+        } else if (Case.How == Road::PASTE) {
             QApplication::clipboard()->setText(Words);
             Editor.paste();
         } else if (Case.How == Road::INPUT_METHOD) {
@@ -495,7 +505,11 @@ TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn)
         EXPECT_NE(Typed.charFormat().foreground().color(), QColor(QStringLiteral("#6b7280"))) << Case.What;
         const QTextBlock Guide = Case.IsBefore ? Typed.block().next() : Typed.block().previous();
         EXPECT_EQ(Guide.text(), GuideText) << Case.What;
+        EXPECT_FALSE(Editor.document()->toPlainText().contains(QStringLiteral("reached\n\n"))) << Case.What;
         Editor.undo();
+        if (Case.How == Road::ENTER_THEN_KEYS) {
+            Editor.undo();  // the paragraph the key began, then the words typed into it
+        }
         EXPECT_EQ(Editor.document()->toPlainText(), Before) << Case.What;
     }
 }
