@@ -175,13 +175,34 @@ void BudgetEditorDialog::_build_ui() {
     connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     Layout->addWidget(Buttons);
+    _dialog_buttons = Buttons;
+}
+
+void BudgetEditorDialog::showEvent(QShowEvent* Event) {
+    QDialog::showEvent(Event);
+    // After the row actions, the dialog's buttons as they are seen, both ways round. The
+    // button box reorders its buttons' chain as it lays them out, and Qt 6.4 then sends Tab
+    // from Cancel back to Reset: the buttons hand Tab on themselves.
+    _button_chain = {_add_tab_button};
+    for (const QDialogButtonBox::StandardButton Each :
+         {QDialogButtonBox::Reset, QDialogButtonBox::Cancel, QDialogButtonBox::Save}) {
+        QPushButton* Button = _dialog_buttons->button(Each);
+        QWidget::setTabOrder(_button_chain.last(), Button);
+        _button_chain.append(Button);
+        Button->removeEventFilter(this);
+        Button->installEventFilter(this);
+    }
+    _button_chain.append(_template_combo);
 }
 
 QHBoxLayout* BudgetEditorDialog::_build_top_row() {
     auto* Row = new QHBoxLayout;
     Row->setSpacing(8);
-    Row->addWidget(new QLabel(QStringLiteral("Template:")));
+    auto* TemplateLabel = new QLabel(QStringLiteral("&Template:"));
+    Row->addWidget(TemplateLabel);
     _template_combo = new QComboBox;
+    TemplateLabel->setBuddy(_template_combo);
+    _template_combo->setAccessibleName(QStringLiteral("Template"));
     _template_combo->addItem(NO_TEMPLATE_LABEL);
     for (const BudgetTemplate& Template : std::as_const(_templates)) {
         _template_combo->addItem(Template.Name, Template.Id ? QVariant::fromValue(*Template.Id) : QVariant());
@@ -196,8 +217,10 @@ QHBoxLayout* BudgetEditorDialog::_build_top_row() {
     connect(_template_combo, &QComboBox::activated, this, &BudgetEditorDialog::_on_template_activated);
     Row->addWidget(_template_combo);
     Row->addSpacing(16);
-    Row->addWidget(new QLabel(QStringLiteral("Total grant:")));
+    auto* TotalLabel = new QLabel(QStringLiteral("Total &grant:"));
+    Row->addWidget(TotalLabel);
     _total_input = new QLineEdit(_locale->format_currency(_budget->TotalAmount));
+    TotalLabel->setBuddy(_total_input);
     _total_input->setAccessibleName(QStringLiteral("Total grant amount"));
     _total_input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FontManager::apply_tabular_figures(_total_input);
@@ -243,7 +266,11 @@ void BudgetEditorDialog::_rebuild_tabs() {
     }
     _tab_change_connection =
         connect(_tabs, &QTabWidget::currentChanged, this, [this](int /*Index*/) { _refresh_footer(); });
-    _tabs->tabBar()->setVisible(_models.size() > 1);
+    // A single section shows no tab bar, and a hidden bar is no stop of the Tab chain.
+    const bool HasTabBar = _models.size() > 1;
+    _tabs->tabBar()->setVisible(HasTabBar);
+    _tabs->tabBar()->setFocusPolicy(HasTabBar ? Qt::TabFocus : Qt::NoFocus);
+    _tabs->setFocusPolicy(HasTabBar ? Qt::TabFocus : Qt::NoFocus);
 }
 
 std::tuple<QWidget*, QTableView*, BudgetTableModel*, QCheckBox*> BudgetEditorDialog::_build_section_page(
@@ -288,6 +315,10 @@ std::pair<QTableView*, BudgetTableModel*> BudgetEditorDialog::_build_table(const
     connect(Model, &BudgetTableModel::dataChanged, this, [this] { _refresh_footer(); });
     connect(Model, &BudgetTableModel::modelReset, this, [this] { _refresh_footer(); });
     View->setModel(Model);
+    View->setAccessibleName(QStringLiteral("Budget lines") +
+                            (SectionTab == DEFAULT_SECTION_TAB ? QString() : QStringLiteral(", ") + SectionTab));
+    // The arrows move between cells; Tab goes on to the next control of the dialog.
+    View->setTabKeyNavigation(false);
     View->setSelectionBehavior(QAbstractItemView::SelectRows);
     View->setSelectionMode(QAbstractItemView::SingleSelection);
     View->setAlternatingRowColors(true);
@@ -382,6 +413,21 @@ QString BudgetEditorDialog::_plain_total_text() const {
 }
 
 bool BudgetEditorDialog::eventFilter(QObject* Watched, QEvent* Event) {
+    auto* Widget = qobject_cast<QWidget*>(Watched);
+    if (Event->type() == QEvent::KeyPress && Widget != nullptr && _button_chain.size() > 2 &&
+        Widget != _button_chain.first() && Widget != _button_chain.last() && _button_chain.contains(Widget)) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const bool IsForward = Key->key() == Qt::Key_Tab && !(Key->modifiers() & Qt::ShiftModifier);
+        const bool IsBackward = Key->key() == Qt::Key_Backtab || (Key->key() == Qt::Key_Tab && !IsForward);
+        if (IsForward || IsBackward) {
+            const auto At = _button_chain.indexOf(Widget);
+            QWidget* Next = _button_chain.value(IsForward ? At + 1 : At - 1);
+            if (Next != nullptr && Next->isEnabled() && Next->isVisible()) {
+                Next->setFocus(IsForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
     if (Watched == _total_input && !_total_edit_anchor) {
         if (Event->type() == QEvent::FocusIn) {
             _total_input->setText(_plain_total_text());

@@ -1,5 +1,8 @@
 #pragma once
 
+class QDialogButtonBox;
+class QShowEvent;
+
 #include <QDialog>
 #include <QHash>
 #include <QList>
@@ -75,6 +78,7 @@ public:
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
     // A line, the total or a tab changed since the dialog was built, or a Total is typed.
     bool has_unsaved_changes() const override;
 
@@ -154,4 +158,7 @@ private:
     std::optional<TotalEditAnchor> _total_edit_anchor;
     QTimer* _total_rescale_timer = nullptr;
     QMetaObject::Connection _tab_change_connection;
+    QDialogButtonBox* _dialog_buttons = nullptr;
+    // Add section tab, Reset, Cancel, Save and the first control, in the Tab order.
+    QList<QWidget*> _button_chain;
 };

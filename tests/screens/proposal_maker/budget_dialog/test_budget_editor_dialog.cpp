@@ -3,6 +3,8 @@
 // and caption, and the window's size remembered between openings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -483,6 +485,59 @@ TEST_F(BudgetEditorDialogTest, EditingCellsWithTheKeysLeavesNoStrayEditor) {
     for (const QString& Message : Capture.messages()) {
         EXPECT_FALSE(Message.contains(QStringLiteral("does not belong to this view"))) << Message.toStdString();
     }
+}
+
+TEST_F(BudgetEditorDialogTest, TabWalksEveryShownControlForwardAndBackInOneOrder) {
+    _budget = budget_of(1000.0, {line(1, QStringLiteral("Staff"), 600.0), line(2, QStringLiteral("Travel"), 400.0)});
+    open();
+    QLineEdit* Total = BudgetEditorDialogProbe::total_input(*_dialog);
+    Total->setFocus(Qt::TabFocusReason);
+    Total->setFocus(Qt::TabFocusReason);
+    const auto walk = [](Qt::Key Key, int Limit) {
+        QList<QWidget*> Stops{QApplication::focusWidget()};
+        for (int Step = 0; Step < Limit; ++Step) {
+            QTest::keyClick(QApplication::focusWidget(), Key);
+            if (QApplication::focusWidget() == Stops.first()) {
+                break;
+            }
+            Stops.append(QApplication::focusWidget());
+        }
+        return Stops;
+    };
+    const QList<QWidget*> Forward = walk(Qt::Key_Tab, 40);
+    QStringList Names;
+    for (QWidget* Stop : Forward) {
+        const auto* Button = qobject_cast<QPushButton*>(Stop);
+        Names.append(QString::fromLatin1(Stop->metaObject()->className()) + u':' +
+                     (Button != nullptr ? Button->text() : Stop->accessibleName()));
+        EXPECT_TRUE(Stop->isVisible()) << Names.last().toStdString();
+        EXPECT_FALSE(Stop->rect().isEmpty()) << Names.last().toStdString();
+    }
+    const auto reached = [&](QWidget* Wanted) { return Forward.contains(Wanted); };
+    EXPECT_TRUE(reached(BudgetEditorDialogProbe::current_view(*_dialog))) << Names.join(u' ').toStdString();
+    for (const QString& Text :
+         {QStringLiteral("\uFF0B Add category"), QStringLiteral("Save"), QStringLiteral("Cancel")}) {
+        bool IsReached = false;
+        for (QWidget* Stop : Forward) {
+            if (auto* Button = qobject_cast<QPushButton*>(Stop)) {
+                IsReached = IsReached || Button->text().remove(u'&') == Text;
+            }
+        }
+        EXPECT_TRUE(IsReached) << Text.toStdString() << " in " << Names.join(u' ').toStdString();
+    }
+    // Backward is the same ring the other way round.
+    QList<QWidget*> Backward = walk(Qt::Key_Backtab, 40);
+    ASSERT_FALSE(Backward.isEmpty());
+    std::reverse(Backward.begin() + 1, Backward.end());
+    QStringList BackNames;
+    for (QWidget* Stop : Backward) {
+        const auto* Button = qobject_cast<QPushButton*>(Stop);
+        BackNames.append(QString::fromLatin1(Stop->metaObject()->className()) + u':' +
+                         (Button != nullptr ? Button->text() : Stop->accessibleName()));
+    }
+    EXPECT_EQ(BackNames, Names);
+    // Nothing was typed on the way.
+    EXPECT_NEAR(_budget.Lines.at(0).Amount, 600.0, 0.01);
 }
 
 TEST_F(BudgetEditorDialogTest, GoingDownWhileATotalIsHalfTypedCommitsNothing) {
