@@ -86,6 +86,7 @@ void FontGroup::_build_font_controls() {
     _font_size_combo->setInsertPolicy(QComboBox::NoInsert);
     _font_size_combo->setToolTip(QStringLiteral("Font size"));
     name_control(_font_size_combo, QStringLiteral("Font size"));
+    _font_size_combo->lineEdit()->setAccessibleName(QStringLiteral("Font size"));
     _font_size_combo->setFixedWidth(RIBBON_FONT_SIZE_WIDTH_PX);
     for (const double Size : STANDARD_POINT_SIZES) {
         _font_size_combo->addItem(format_point_size(Size));

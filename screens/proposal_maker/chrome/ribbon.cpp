@@ -27,6 +27,7 @@
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/roles/maker_import.h"
 #include "screens/proposal_maker/roles/maker_view.h"
+#include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
@@ -35,6 +36,9 @@
 namespace {
 
 constexpr int ICON_TOOL_WIDTH_PX = 30;
+const QString PAGE_KEYS_DESCRIPTION = QStringLiteral(
+    "Tab passes through the page until you type in it, then writes a tab; Ctrl+Tab always moves on to the panel and "
+    "Ctrl+Shift+Tab back to the ribbon");
 constexpr int ICON_SIZE_PX = 16;
 // Wide enough for the longest state with a model name of ordinary length; the ribbon wraps
 // its groups, so the chip never has to give way to its neighbours.
@@ -198,7 +202,13 @@ protected:
                 break;
             }
             case QEvent::KeyPress: {
-                const int Key = static_cast<QKeyEvent*>(Event)->key();
+                const auto* Pressed = static_cast<QKeyEvent*>(Event);
+                const int Key = Pressed->key();
+                // Ctrl+Tab always leaves the page, forward; Ctrl+Shift+Tab backward.
+                if ((Key == Qt::Key_Tab || Key == Qt::Key_Backtab) && (Pressed->modifiers() & Qt::ControlModifier)) {
+                    leave_page(Key == Qt::Key_Backtab || (Pressed->modifiers() & Qt::ShiftModifier));
+                    return true;
+                }
                 const bool IsPassing = Key == Qt::Key_Tab || Key == Qt::Key_Backtab || Key == Qt::Key_Shift ||
                                        Key == Qt::Key_Control || Key == Qt::Key_Alt || Key == Qt::Key_Meta;
                 if (!IsPassing) {
@@ -216,6 +226,20 @@ protected:
     }
 
 private:
+    // The focus goes to the next (or previous) control that Tab would reach from the page.
+    void leave_page(bool IsBackward) {
+        QWidget* Next = IsBackward ? _page->previousInFocusChain() : _page->nextInFocusChain();
+        while (Next != nullptr && Next != _page) {
+            const bool IsStop = (Next->focusPolicy() & Qt::TabFocus) != 0 && Next->isEnabled() && Next->isVisible() &&
+                                !_page->isAncestorOf(Next) && Next->window() == _page->window();
+            if (IsStop) {
+                Next->setFocus(IsBackward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                return;
+            }
+            Next = IsBackward ? Next->previousInFocusChain() : Next->nextInFocusChain();
+        }
+    }
+
     QTextEdit* _page;
 };
 
@@ -472,4 +496,18 @@ void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWi
     }
     new RibbonToolWalk(_tools, &_document.View.text_view(), this);
     new PagePassThrough(&_document.View.text_view());
+    // The page is named by the proposal it shows, and says how the keyboard leaves it.
+    QTextEdit* Page = &_document.View.text_view();
+    Page->setAccessibleDescription(PAGE_KEYS_DESCRIPTION);
+    const auto NamePage = [this, Page] {
+        const std::optional<Proposal>& Record = _document.Open.record();
+        const QString Title = Record ? trim_unicode(Record->Title) : QString();
+        Page->setAccessibleName(Title.isEmpty() ? QStringLiteral("Proposal page")
+                                                : QStringLiteral("Proposal page: ") + Title);
+    };
+    OpenProposal* Open = &_document.Open;
+    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::RecordChanged, &OpenProposal::Closed}) {
+        connect(Open, Change, Page, NamePage);
+    }
+    NamePage();
 }

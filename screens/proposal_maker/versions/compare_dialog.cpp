@@ -204,12 +204,15 @@ std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion
     HeaderRow->addWidget(HeaderLabel);
     HeaderRow->addStretch(1);
     QPushButton* RestoreButton = make_button(QStringLiteral("Restore this \u27F2"), QStringLiteral("ghost"));
+    RestoreButton->setAccessibleName(QStringLiteral("Restore ") + version_name(Version));
     const int VersionId = static_cast<int>(Version.Id.value_or(0));
     connect(RestoreButton, &QPushButton::clicked, this, [this, VersionId] { emit RestoreRequested(VersionId); });
     HeaderRow->addWidget(RestoreButton);
     Layout->addLayout(HeaderRow);
     auto* Pane = new QTextEdit;
     Pane->setReadOnly(true);
+    Pane->setAccessibleName(version_name(Version) + QStringLiteral(", read-only"));
+    Pane->setAccessibleDescription(version_caption(Version));
     Pane->document()->setUndoRedoEnabled(false);
     // Each side is one paragraph of the whole text: laid out unshaped where the script does
     // not need shaping, it shows about three times sooner.

@@ -553,6 +553,28 @@ TEST_F(RibbonKeyboardTest, FindAndOpenAnswerThePlatformsKeys) {
     EXPECT_TRUE(Chooser->toolTip().contains(shortcut_hint(Action::OPEN)));
 }
 
+TEST_F(RibbonKeyboardTest, ThePageIsNamedByTheProposalAndCtrlTabAlwaysLeavesIt) {
+    reset_page();
+    QTextEdit* Page = maker_editor(_maker);
+    const QString Title = ProposalMakerProbe::open(_maker).record()->Title;
+    ASSERT_FALSE(Title.isEmpty());
+    EXPECT_EQ(Page->accessibleName(), QStringLiteral("Proposal page: ") + Title);
+    EXPECT_TRUE(Page->accessibleDescription().contains(QStringLiteral("Ctrl+Tab")));
+
+    // Once typed in, Tab is the page's; Ctrl+Tab still goes on to the panel and
+    // Ctrl+Shift+Tab back to the ribbon, writing nothing.
+    type(QStringLiteral("x"));
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    EXPECT_EQ(focus(), Page);
+    const QString Written = Page->toPlainText();
+    QTest::keyClick(focus(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(maker_side_panel(_maker)->isAncestorOf(focus())) << focus()->metaObject()->className();
+    Page->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(focus(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(maker_widget<QWidget>(_maker, "ProposalRibbon")->isAncestorOf(focus()));
+    EXPECT_EQ(Page->toPlainText(), Written);
+}
+
 TEST_F(ProposalRibbonTest, WithNothingOpenTabGoesFromTheRibbonToTheEmptyStatesCard) {
     ProposalMakerScreen* Maker = make_screen();
     Maker->resize(1280, 800);
