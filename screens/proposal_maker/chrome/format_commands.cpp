@@ -212,9 +212,15 @@ void FormatCommands::insert_image() {
                      QStringLiteral("The picture could not be found."));
         return;
     }
+    // Readers who cannot see the picture are told what it is: its alt text (carried into the
+    // exports' descriptions) starts as the name the writer gave the file.
+    QString Alt = QFileInfo(Path).completeBaseName();
+    Alt.replace(u'_', u' ').replace(u'-', u' ');
+    Alt = Alt.simplified();
     QTextCursor Cursor = Editor->textCursor();
     Cursor.insertHtml(QStringLiteral("<img src=\"") + file_uri(Copy) + QStringLiteral("\" width=\"") +
-                      QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" />"));
+                      QString::number(PICTURE_WIDTH_PX) + QStringLiteral("\" alt=\"") + Alt.toHtmlEscaped() +
+                      QStringLiteral("\" />"));
 }
 
 std::unique_ptr<QInputDialog> make_table_size_dialog(QWidget* Parent, const QString& Label, int Maximum) {

@@ -254,6 +254,16 @@ TEST_F(FormatCommandsTest, APictureIsCopiedIntoTheDataFolderAndOutlivesTheChosen
     EXPECT_TRUE(Html.contains(QUrl::fromLocalFile(QDir(Folder).filePath(Copies.first())).toString()));
     EXPECT_FALSE(Html.contains(QStringLiteral("My Pictures")));
     EXPECT_TRUE(Html.contains(QStringLiteral("width=\"400\""))) << Html.toStdString();
+    // Its alt text, which the exports carry as the picture's description, is the file's name.
+    QString Alt;
+    for (QTextBlock Block = maker_editor(_maker)->document()->begin(); Block.isValid(); Block = Block.next()) {
+        for (auto Fragment = Block.begin(); !Fragment.atEnd(); ++Fragment) {
+            if (Fragment.fragment().charFormat().isImageFormat()) {
+                Alt = Fragment.fragment().charFormat().stringProperty(QTextFormat::ImageAltText);
+            }
+        }
+    }
+    EXPECT_EQ(Alt, QStringLiteral("well opening"));
 
     // The chosen file goes away; the document's copy stays.
     ASSERT_TRUE(QFile::remove(Chosen));
