@@ -107,6 +107,25 @@ QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Descr
     return Widget;
 }
 
+QWidget* label_field(QLabel* Label, QWidget* Field) {
+    Label->setBuddy(Field);
+    const QString Name = strip_decoration(Label->text());
+    const bool IsRequired = accessibility::_is_required_label(Label->text());
+    QList<QWidget*> Named{Field};
+    if (Field->focusProxy() != nullptr) {
+        Named.append(Field->focusProxy());
+    }
+    for (QWidget* Each : Named) {
+        if (Each->accessibleName().isEmpty() && accessibility::_is_meaningful_text(Name)) {
+            name_control(Each, Name);
+        }
+        if (IsRequired && Each->accessibleDescription().isEmpty()) {
+            Each->setAccessibleDescription(QStringLiteral("Required"));
+        }
+    }
+    return Field;
+}
+
 namespace accessibility {
 
 QLabel* _form_label_for(QWidget* Field) {

@@ -27,6 +27,12 @@ QString strip_decoration(const QString& Text);
 // description in place. Answers Widget.
 QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Description = QString());
 
+// Pairs a visible label with the field beside it: the label becomes the field's buddy (its
+// mnemonic moves the focus there) and the cleaned label text names the field, and the input
+// the field hands its focus to; "Required" goes into the description of a field whose label
+// ends in "*". A field already named keeps its name. Answers Field.
+QWidget* label_field(QLabel* Label, QWidget* Field);
+
 namespace accessibility {
 
 // Whether Text, once cleaned, can name a control: it holds a letter or a digit.

@@ -41,6 +41,8 @@ ChipField::ChipField(const QString& PlaceholderText, QWidget* Parent) : QWidget(
     connect(_input, &QLineEdit::returnPressed, this, &ChipField::_on_enter_pressed);
     _input->installEventFilter(this);
     _flow_layout->addWidget(_input);
+    // The field's label and its mnemonic reach the input.
+    setFocusProxy(_input);
 }
 
 void ChipField::add_chip(const QString& Text) {

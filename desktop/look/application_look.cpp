@@ -1,6 +1,8 @@
 #include "desktop/look/application_look.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QPointer>
 #include <QStyle>
 
@@ -8,6 +10,7 @@
 #include "desktop/look/dialog_frame.h"
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
+#include "desktop/look/theme.h"
 #include "platform/config.h"
 #include "platform/imported_fonts.h"
 
@@ -22,6 +25,13 @@ void dress(QApplication& App) {
         Installed = new ApplicationStyle;
         QApplication::setStyle(Installed);
     }
+    // Placeholders in the muted text colour, which reads at 4.5:1 on a field (Qt's own grey
+    // does not). After the style, which brings its own palette.
+    QPalette Palette = QApplication::palette();
+    for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+        Palette.setColor(Group, QPalette::PlaceholderText, QColor(COLORS["text_muted"]));
+    }
+    QApplication::setPalette(Palette);
     // The default font first: the sheet sets weights only and must not be built before it.
     QApplication::setFont(FontManager::create_default_font());
     // Faces saved from imported PDFs, so that imported proposals draw as on the day of import.

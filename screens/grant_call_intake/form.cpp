@@ -33,6 +33,7 @@
 #include "services/import/doc/document_text_extractor.h"
 #include "services/profile/sdg_mapping.h"
 #include "utils/text_utils.h"
+#include "widgets/accessibility.h"
 #include "widgets/card_grid.h"
 #include "widgets/chip_field.h"
 #include "widgets/currency_input.h"
@@ -340,7 +341,8 @@ QFrame* GrantCallForm::_build_details_form() {
 
     _focus_areas_chip_field = new ChipField(QStringLiteral("Add focus area\u2026"));
     _focus_areas_chip_field->setObjectName(QStringLiteral("focusAreasChipField"));
-    Form->addRow(_make_field_label(QStringLiteral("Focus areas")), _focus_areas_chip_field);
+    QLabel* FocusAreasLabel = _make_field_label(QStringLiteral("Focus areas"));
+    Form->addRow(FocusAreasLabel, label_field(FocusAreasLabel, _focus_areas_chip_field));
 
     _max_funding_input = new CurrencyInput();
     _max_funding_input->setObjectName(QStringLiteral("maxFundingInput"));
@@ -362,7 +364,8 @@ QFrame* GrantCallForm::_build_details_form() {
 
     _required_documents_chip_field = new ChipField(QStringLiteral("Add required document\u2026"));
     _required_documents_chip_field->setObjectName(QStringLiteral("requiredDocumentsChipField"));
-    Form->addRow(_make_field_label(QStringLiteral("Required documents")), _required_documents_chip_field);
+    QLabel* RequiredDocumentsLabel = _make_field_label(QStringLiteral("Required documents"));
+    Form->addRow(RequiredDocumentsLabel, label_field(RequiredDocumentsLabel, _required_documents_chip_field));
     Form->addRow(_make_field_label(QStringLiteral("SDG alignment")), _build_sdg_section());
 
     setTabOrder(_title_input, _donor_combo);

@@ -11,6 +11,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "platform/crash_logger.h"
+#include "widgets/accessibility.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
@@ -173,6 +174,7 @@ QWidget* dialog_base::_labeled(const QString& LabelText, QWidget* Widget) {
     Caption->setStyleSheet(QStringLiteral("color:%1; font-size:%2px;").arg(PALETTE["muted"]).arg(FONTS["small"]));
     Layout->addWidget(Caption);
     Layout->addWidget(Widget);
+    label_field(Caption, Widget);
     return Container;
 }
 

@@ -6,12 +6,15 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 #include <QtMath>
 #include <memory>
@@ -177,6 +180,20 @@ TEST_F(ProgramLook, ListsTreesAndTablesSelectInTheSoftAccent) {
             EXPECT_EQ(View->palette().color(Group, QPalette::HighlightedText), token("text"))
                 << View->metaObject()->className();
         }
+    }
+}
+
+TEST_F(ProgramLook, PlaceholdersReadAtFourAndAHalfToOneOnTheirField) {
+    QLineEdit Line;
+    Line.setPlaceholderText(QStringLiteral("Add focus area\u2026"));
+    QTextEdit Text;
+    for (QWidget* Field : {static_cast<QWidget*>(&Line), static_cast<QWidget*>(&Text)}) {
+        Field->ensurePolished();
+        const QPalette& Palette = Field->palette();
+        EXPECT_GE(contrast_ratio(Palette.color(QPalette::PlaceholderText).name(), Palette.color(QPalette::Base).name()),
+                  4.5)
+            << Field->metaObject()->className() << " " << Palette.color(QPalette::PlaceholderText).name().toStdString()
+            << " on " << Palette.color(QPalette::Base).name().toStdString();
     }
 }
 

@@ -236,6 +236,23 @@ TEST_F(GrantCallFormTest, TabLeavesTheProseFieldsAndThePastedTextWithoutATabInTh
     EXPECT_TRUE(HasLeft);
 }
 
+TEST_F(GrantCallFormTest, TheListInputsAreNamedByTheirLabelsNotTheirPlaceholders) {
+    for (const auto& [Name, Label] :
+         {std::pair<const char*, QString>{"focusAreasChipField", QStringLiteral("Focus areas")},
+          {"requiredDocumentsChipField", QStringLiteral("Required documents")}}) {
+        auto* Field = _form->findChild<ChipField*>(QString::fromLatin1(Name));
+        ASSERT_NE(Field, nullptr) << Name;
+        auto* Input = Field->findChild<QLineEdit*>();
+        ASSERT_NE(Input, nullptr) << Name;
+        EXPECT_EQ(Input->accessibleName(), Label) << Name;
+        bool HasBuddy = false;
+        for (const QLabel* Each : _form->findChildren<QLabel*>()) {
+            HasBuddy = HasBuddy || (Each->buddy() == Field && Each->text() == Label);
+        }
+        EXPECT_TRUE(HasBuddy) << Name;
+    }
+}
+
 TEST_F(GrantCallFormTest, SavingValidatesByStatusStoresAndSignals) {
     _form->show();
     const struct {
