@@ -33,6 +33,8 @@ constexpr qsizetype FIB_PLCF_SED = 202;
 constexpr qsizetype FIB_PLCF_BTE_CHPX = 250;
 constexpr qsizetype FIB_PLCF_BTE_PAPX = 258;
 constexpr qsizetype FIB_CLX = 418;
+constexpr qsizetype FIB_PLCF_FOOTNOTE_REFERENCES = 170;
+constexpr qsizetype FIB_PLCF_ENDNOTE_REFERENCES = 522;
 constexpr qsizetype FIB_PLF_LST = 738;
 constexpr qsizetype FIB_PLF_LFO = 746;
 
@@ -309,8 +311,23 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
         Ends << quint32(TEXT_OFFSET + Text.size());
     }
     const auto CcpText = qint32(Text.size() / 2);
+    // The notes' stories after the text, the footnotes' first, each note opening with its
+    // reference mark; and where in the text each kind is referred to.
+    QByteArray Stories[2];
+    QList<qint32> Places[2];
+    qsizetype Mark = 0;
+    for (const auto& [IsEndnote, Note] : Document.Notes) {
+        Mark = Text.indexOf(QByteArray("\x02\x00", 2), Mark);
+        while (Mark >= 0 && Mark % 2 != 0) {
+            Mark = Text.indexOf(QByteArray("\x02\x00", 2), Mark + 1);
+        }
+        Places[IsEndnote ? 1 : 0] << qint32(Mark / 2);
+        Mark += 2;
+        append_utf16(Stories[IsEndnote ? 1 : 0], QStringLiteral("\x02 ") + Note + u'\r');
+    }
+    QByteArray Whole = Text + Stories[0] + Stories[1];
     QByteArray Word(TEXT_OFFSET, '\0');
-    Word += Text;
+    Word += Whole;
     pad_to(Word, PAGE);
     const auto FirstPage = quint32(Word.size() / PAGE);
     const auto [ParagraphPages, ParagraphBin] =
@@ -347,11 +364,26 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
     QByteArray Clx("\x02", 1);
     append<quint32>(Clx, 12 + 4);
     append<qint32>(Clx, 0);
-    append<qint32>(Clx, CcpText);
+    append<qint32>(Clx, qint32(Whole.size() / 2));
     append<quint16>(Clx, 0);
     append<quint32>(Clx, quint32(TEXT_OFFSET));
     append<quint16>(Clx, 0);
     place(FIB_CLX, Clx);
+    for (const auto& [Kind, FibPair] :
+         {std::pair(0, FIB_PLCF_FOOTNOTE_REFERENCES), std::pair(1, FIB_PLCF_ENDNOTE_REFERENCES)}) {
+        if (Places[Kind].isEmpty()) {
+            continue;
+        }
+        QByteArray References;
+        for (const qint32 Place : Places[Kind]) {
+            append<qint32>(References, Place);
+        }
+        append<qint32>(References, CcpText);
+        for (qsizetype Index = 0; Index < Places[Kind].size(); ++Index) {
+            append<quint16>(References, 1);
+        }
+        place(FibPair, References);
+    }
     if (!Document.Lists.isEmpty()) {
         const auto [Lists, Levels] = list_table(Document.Lists);
         place(FIB_PLF_LST, Lists);
@@ -369,8 +401,10 @@ void write_word97_document(const Word97Document& Document, const QString& Path) 
     put<quint16>(Word, 62, 22);
     put<qint32>(Word, 64, qint32(Word.size()));
     put<qint32>(Word, 76, CcpText);
+    put<qint32>(Word, 80, qint32(Stories[0].size() / 2));
+    put<qint32>(Word, 96, qint32(Stories[1].size() / 2));
     put<quint16>(Word, 152, 0x5D);
     put<quint32>(Word, 24, quint32(TEXT_OFFSET));
-    put<quint32>(Word, 28, quint32(TEXT_OFFSET + Text.size()));
+    put<quint32>(Word, 28, quint32(TEXT_OFFSET + Whole.size()));
     write_ole_file(Path, {{QStringLiteral("WordDocument"), Word}, {QStringLiteral("1Table"), Table}});
 }

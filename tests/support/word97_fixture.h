@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // A paragraph style after Word's fixed ones: its name, built-in identifier (0x0FFE for a
 // style of the user's own), the index of the style it is based on (0x0FFF for none) and
@@ -51,6 +52,9 @@ struct Word97Document {
     QList<QByteArray> HeadingSprms{};
     QList<Word97List> Lists{};
     QList<Word97Paragraph> Paragraphs{};
+    // The notes the text refers to, in the order of their reference marks (U+0002) in the
+    // paragraphs: whether each is an endnote, and its text.
+    QList<std::pair<bool, QString>> Notes{};
 
     static constexpr quint16 FIRST_OWN_STYLE = 11;
     // The index the style named Name is written at.

@@ -104,6 +104,14 @@ constexpr qint64 FIB_STSHF = 162;
 constexpr qint64 FIB_CLX = 418;
 constexpr qint64 FIB_CCP_TEXT = 76;
 constexpr qint64 FIB_CCP_FOOTNOTES = 80;
+// The stories between the footnotes and the endnotes: headers, macros and comments.
+constexpr qint64 FIB_CCP_HEADERS = 84;
+constexpr qint64 FIB_CCP_MACROS = 88;
+constexpr qint64 FIB_CCP_COMMENTS = 92;
+constexpr qint64 FIB_CCP_ENDNOTES = 96;
+// The table-stream pairs of the footnotes' and the endnotes' reference places.
+constexpr qint64 FIB_PLCF_FOOTNOTE_REFERENCES = 170;
+constexpr qint64 FIB_PLCF_ENDNOTE_REFERENCES = 522;
 constexpr qint64 FIB_PLCF_HDD = 242;
 // The header stories of the first section: after six stories of note separators come its
 // even header, odd (default) header, even footer, odd footer, first header and first footer.
@@ -730,17 +738,65 @@ std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteAr
     return {story(DEFAULT_HEADER_STORY), story(DEFAULT_FOOTER_STORY)};
 }
 
-QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table) {
-    const qint64 Start = field<qint32>(Word, FIB_CCP_TEXT);
-    const qint64 Length = field<qint32>(Word, FIB_CCP_FOOTNOTES);
+namespace {
+
+// The notes of one story from Start, Length characters, each opening with its own reference
+// mark, each as one line.
+QStringList story_notes(const QByteArray& Word, const QByteArray& Table, qint64 Start, qint64 Length) {
     if (Length <= 0) {
         return {};
     }
-    // Each note opens with its own reference mark.
     QStringList Notes;
     const QStringList Parts = text_between(Word, Table, Start, Start + Length).split(NOTE_REFERENCE);
     for (qsizetype Index = 1; Index < Parts.size(); ++Index) {
         Notes << _running_line_text(Parts.at(Index));
+    }
+    return Notes;
+}
+
+// Where in the text each note of a kind is referred to: the character positions of its
+// PLCF (n + 1 positions, then n two-byte descriptors).
+QList<qint32> reference_places(const QByteArray& Word, const QByteArray& Table, qint64 FibPair) {
+    const QByteArrayView Plc = range(Table, field<quint32>(Word, FibPair), field<quint32>(Word, FibPair + 4));
+    QList<qint32> Places;
+    for (qsizetype Index = 0; Index < (Plc.size() - 4) / 6; ++Index) {
+        Places << field<qint32>(Plc, 4 * Index);
+    }
+    return Places;
+}
+
+}  // namespace
+
+QStringList _note_texts(const QByteArray& Word, const QByteArray& Table) {
+    const qint64 Text = field<qint32>(Word, FIB_CCP_TEXT);
+    const qint64 Footnotes = field<qint32>(Word, FIB_CCP_FOOTNOTES);
+    const QStringList Foot = story_notes(Word, Table, Text, Footnotes);
+    const qint64 EndStart = Text + std::max<qint64>(Footnotes, 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_HEADERS), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_MACROS), 0) +
+                            std::max<qint64>(field<qint32>(Word, FIB_CCP_COMMENTS), 0);
+    const QStringList End = story_notes(Word, Table, EndStart, field<qint32>(Word, FIB_CCP_ENDNOTES));
+    if (End.isEmpty()) {
+        return Foot;
+    }
+    // Both kinds are marked alike in the text: their reference places set their order.
+    const QList<qint32> FootPlaces = reference_places(Word, Table, FIB_PLCF_FOOTNOTE_REFERENCES);
+    const QList<qint32> EndPlaces = reference_places(Word, Table, FIB_PLCF_ENDNOTE_REFERENCES);
+    if (FootPlaces.size() != Foot.size() || EndPlaces.size() != End.size()) {
+        return Foot + End;
+    }
+    QList<std::pair<qint32, QString>> Placed;
+    for (qsizetype Index = 0; Index < Foot.size(); ++Index) {
+        Placed.append({FootPlaces.at(Index), Foot.at(Index)});
+    }
+    for (qsizetype Index = 0; Index < End.size(); ++Index) {
+        Placed.append({EndPlaces.at(Index), End.at(Index)});
+    }
+    std::stable_sort(Placed.begin(), Placed.end(),
+                     [](const auto& Left, const auto& Right) { return Left.first < Right.first; });
+    QStringList Notes;
+    for (const auto& [Place, Note] : std::as_const(Placed)) {
+        Notes << Note;
     }
     return Notes;
 }
@@ -764,10 +820,16 @@ ImportItems _with_notes(ImportItems Items, const QStringList& Notes) {
         if (Item.Kind == ITEM_HEADING) {
             place_pending();
         }
-        const qsizetype References = Item.Text.count(NOTE_PLACE);
-        Item.Text.remove(NOTE_PLACE);
-        for (qsizetype Reference = 0; Reference < References && Next < Notes.size(); ++Reference) {
-            Pending << Notes.at(Next++);
+        // Each reference keeps its note's number where it stands, " [n]", so the sentence
+        // can be tied to its note.
+        for (qsizetype Place = Item.Text.indexOf(NOTE_PLACE); Place >= 0;
+             Place = Item.Text.indexOf(NOTE_PLACE, Place)) {
+            const QString Mark = Next < Notes.size() ? QStringLiteral(" [%1]").arg(Next + 1) : QString();
+            Item.Text.replace(Place, 1, Mark);
+            Place += Mark.size();
+            if (Next < Notes.size()) {
+                Pending << Notes.at(Next++);
+            }
         }
         if (!(Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) || !Item.Text.trimmed().isEmpty()) {
             Result.append(std::move(Item));
@@ -1024,7 +1086,7 @@ ImportItems read_word97_items(const QString& FilePath) {
     auto [Marked, Rows] = word97_reader::_text_with_heading_marks(Read.Word, Read.Table, Read.Data);
     Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
     const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked, Rows)),
-                                                         word97_reader::_footnote_texts(Read.Word, Read.Table));
+                                                         word97_reader::_note_texts(Read.Word, Read.Table));
     // A document that marks its headings by style says which lines are headings: a short
     // paragraph of its body text is no guess's heading.
     const bool HasStyledHeadings =

@@ -88,8 +88,9 @@ std::pair<QString, QString> _running_lines(const QByteArray& Word, const QByteAr
 // a paragraph's text between the scan and the laying of the notes (a noncharacter).
 inline constexpr QChar NOTE_REFERENCE{0x02};
 inline constexpr QChar NOTE_PLACE{0xFDEF};
-// The footnotes' texts in the order of their references, each as one line.
-QStringList _footnote_texts(const QByteArray& Word, const QByteArray& Table);
+// The footnotes' and endnotes' texts in the order of their references in the text, each as
+// one line.
+QStringList _note_texts(const QByteArray& Word, const QByteArray& Table);
 // The items with each cited note as a paragraph "Note N: ..." at the end of the section
 // that cites it (before the next heading); notes never cited close the document.
 ImportItems _with_notes(ImportItems Items, const QStringList& Notes);

@@ -296,15 +296,37 @@ TEST(Word97Notes, EachCitedNoteClosesItsSectionAndUncitedNotesCloseTheDocument) 
     }
     const QStringList Expected = {
         ITEM_HEADING + QStringLiteral(" Problem Statement"),
-        ITEM_PARAGRAPH + QStringLiteral(" Half of the pumps are broken. The wells dry up."),
+        ITEM_PARAGRAPH + QStringLiteral(" Half of the pumps are broken. [1] The wells dry up."),
         ITEM_PARAGRAPH + QStringLiteral(" Girls walk two hours a day."),
         ITEM_PARAGRAPH + QStringLiteral(" Note 1: District water survey, March 2025."),
-        ITEM_HEADING + QStringLiteral(" Budget"),
+        ITEM_HEADING + QStringLiteral(" Budget [2]"),
         ITEM_PARAGRAPH + QStringLiteral(" The two years cost 54,600 pounds."),
         ITEM_PARAGRAPH + QStringLiteral(" Note 2: Quotes from two contractors."),
         ITEM_PARAGRAPH + QStringLiteral(" Note 3: Board minutes, 2026."),
     };
     EXPECT_EQ(Texts, Expected);
+}
+
+// An old Word file's endnotes land as its footnotes do, all in the order of their marks,
+// which stay in their sentences.
+TEST(Word97Notes, FootnotesAndEndnotesLandInTheOrderOfTheirMarks) {
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("notes.doc"));
+    const QString Mark(QChar(0x02));
+    Word97Document Document;
+    Document.Paragraphs = {{QStringLiteral("Wells are dug") + Mark + QStringLiteral(" in the dry season.")},
+                           {QStringLiteral("Pumps are bought") + Mark + QStringLiteral(" locally") + Mark + u'.'}};
+    Document.Notes = {{true, QStringLiteral("April to June.")},
+                      {false, QStringLiteral("From the district market.")},
+                      {true, QStringLiteral("Including transport.")}};
+    write_word97_document(Document, Path);
+    QStringList Texts;
+    for (const ImportItem& Item : read_word97_items(Path)) {
+        Texts << Item.Text;
+    }
+    EXPECT_EQ(Texts, QStringList({"Wells are dug [1] in the dry season.", "Pumps are bought [2] locally [3].",
+                                  "Note 1: April to June.", "Note 2: From the district market.",
+                                  "Note 3: Including transport."}));
 }
 
 namespace {
