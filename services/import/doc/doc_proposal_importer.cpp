@@ -1,4 +1,5 @@
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <exception>
 
 #include "services/import/base/import_file_kind.h"
@@ -12,7 +13,20 @@ ImportedProposal DocProposalImporter::load() {
     } catch (const ImportFileError& Error) {
         std::throw_with_nested(ProposalImportError(Error.message()));
     }
-    ImportedProposal Result = DocxProposalImporter(Conversion.DocxPath).load();
+    ImportedProposal Result;
+    try {
+        Result = DocxProposalImporter(Conversion.DocxPath).load();
+    } catch (const ProposalImportError& Error) {
+        // The Word reading's refusal names the file by what the writer chose: an RTF file is
+        // no Word file to them.
+        if (detect_file_kind(FilePath) != KIND_RTF) {
+            throw;
+        }
+        static const QRegularExpression WORD_FILE(QStringLiteral("^(This|That) Word file"));
+        QString Message = Error.message();
+        Message.replace(WORD_FILE, QStringLiteral("\\1 RTF file"));
+        std::throw_with_nested(ProposalImportError(Message));
+    }
     const QFileInfo Chosen(FilePath);
     Result.SourceFileName = Chosen.fileName();
     Result.FileKind = detect_file_kind(FilePath);
