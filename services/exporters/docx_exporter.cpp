@@ -1313,7 +1313,11 @@ void _carry_table_layout(xmlNodePtr DocxTable, const QTextTable& Table, double T
     const QList<xmlNodePtr> Columns = Grid ? w_children(Grid, "gridCol") : QList<xmlNodePtr>();
     if (!Columns.isEmpty() && Widths.size() == Columns.size()) {
         const double Total = std::accumulate(Widths.cbegin(), Widths.cend(), 0.0) * 15.0;
-        const double Fit = std::min(1.0, TextWidthTwips / Total);
+        // A table its HTML gives no width spans the text, as Word draws a table of automatic
+        // width: Qt shrinks one to its words, which another word processor's wider letters
+        // then break ("12,0" over "00").
+        const bool IsSized = Table.format().width().type() != QTextLength::VariableLength;
+        const double Fit = IsSized ? std::min(1.0, TextWidthTwips / Total) : TextWidthTwips / Total;
         QStringList Twips;
         for (const double Width : Widths) Twips.append(QString::number(std::lround(Width * 15.0 * Fit)));
         for (int Column = 0; Column < Columns.size(); ++Column) w_set(Columns.at(Column), "w", Twips.at(Column));

@@ -159,6 +159,11 @@ TEST(DocxFormatting, TheWritersFormattingReachesWord) {
         {"a width the table gives",
          "<table border=\"1\" width=\"100%\"><tr><td width=\"25%\">a</td><td>b</td></tr></table>",
          QStringLiteral("string(round(100 * %1 div (%1 + %2)))").arg(Grid.arg(1), Grid.arg(2)), "25"},
+        {"a table without a width spans the text width",
+         "<table border=\"1\"><tr><td>Item</td><td>EUR 12,000</td></tr></table>",
+         QStringLiteral("string(%1 + %2 >= 11906 - 2 * 1134 - 2 and %1 + %2 <= 11906 - 2 * 1134 + 2)")
+             .arg(Grid.arg(1), Grid.arg(2)),
+         "true"},
         {"columns within the text width", LongBudget,
          QStringLiteral("string(%1 + %2 + %3 <= 11906 - 2 * 1134)").arg(Grid.arg(1), Grid.arg(2), Grid.arg(3)), "true"},
         {"a justified paragraph", "<p align=\"justify\">Long enough text.</p>",
