@@ -139,6 +139,10 @@ void MakerRoles::keep_draft_aside(const QString& SectionName, const QString& Dra
     _generation->keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
+void MakerRoles::keep_rewrite_aside(const QString& SectionName, const QString& Text, bool IsOffline) {
+    _generation->keep_draft_aside(SectionName, Text, IsOffline, true);
+}
+
 QString MakerRoles::build_generated_section_extras(const QString& SectionName) {
     return _generation->build_generated_section_extras(SectionName);
 }

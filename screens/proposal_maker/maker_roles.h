@@ -84,6 +84,7 @@ public:
     bool is_generating() const override;
     void start_generation(const QStringList& SectionNames) override;
     void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) override;
+    void keep_rewrite_aside(const QString& SectionName, const QString& Text, bool IsOffline) override;
     QString build_generated_section_extras(const QString& SectionName) override;
     void remember_regenerate_warned(qint64 ProposalId) override;
 

@@ -386,7 +386,8 @@ void GenerationController::on_queue_draft_kept_aside(const QString& SectionName,
     keep_draft_aside(SectionName, DraftText, IsOffline);
 }
 
-void GenerationController::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline) {
+void GenerationController::keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline,
+                                            bool IsRewrite) {
     if (!_document.is_alive()) {
         return;
     }
@@ -394,7 +395,7 @@ void GenerationController::keep_draft_aside(const QString& SectionName, const QS
         _kept_draft_notice = new KeptDraftNotice(&_page.text_view());
         _kept_draft_notice->set_place_draft([this](const KeptDraft& Kept) { _place_kept_draft(Kept); });
     }
-    _kept_draft_notice->add({SectionName, DraftText, IsOffline});
+    _kept_draft_notice->add({SectionName, DraftText, IsOffline, IsRewrite});
 }
 
 KeptDraftNotice* GenerationController::kept_draft_notice() const {

@@ -76,7 +76,8 @@ public:
     void on_queue_draft_kept_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
     // Keeps a draft for a section the writer changed while it was being written: it waits in
     // the notice over the page, with the one click that places it below their text.
-    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline);
+    // IsRewrite: a selection action's result, announced as such.
+    void keep_draft_aside(const QString& SectionName, const QString& DraftText, bool IsOffline, bool IsRewrite = false);
 
     // The icon banner, tables and charts that go under a generated section's prose (also
     // under an imported section); empty when no proposal is open or the section has none.

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 const QString KEPT_DRAFT_ACTION = QStringLiteral("Insert Draft Below");
+const QString KEPT_REWRITE_ACTION = QStringLiteral("Insert Rewrite Below");
 
 namespace {
 
@@ -14,11 +15,13 @@ constexpr int NOTICE_MARGIN_PX = 12;
 
 }  // namespace
 
-QString kept_draft_message(const QString& SectionName, int MoreCount) {
-    QString Message = QStringLiteral(
-                          "A draft for \u201C%1\u201D arrived after you edited that section. "
-                          "Your text was kept.")
-                          .arg(SectionName);
+QString kept_draft_message(const QString& SectionName, int MoreCount, bool IsRewrite) {
+    QString Message =
+        (IsRewrite ? QStringLiteral("A rewrite of the text you selected in \u201C%1\u201D arrived after you changed "
+                                    "it. Your text was kept.")
+                   : QStringLiteral("A draft for \u201C%1\u201D arrived after you edited that section. "
+                                    "Your text was kept."))
+            .arg(SectionName);
     if (MoreCount > 0) {
         Message += MoreCount == 1 ? QStringLiteral(" (1 more draft waiting)")
                                   : QStringLiteral(" (%1 more drafts waiting)").arg(MoreCount);
@@ -36,8 +39,9 @@ KeptDraftNotice::KeptDraftNotice(QWidget* Over)
 }
 
 void KeptDraftNotice::add(const KeptDraft& Draft) {
-    const auto Same = std::find_if(_drafts.begin(), _drafts.end(),
-                                   [&Draft](const KeptDraft& Kept) { return Kept.SectionName == Draft.SectionName; });
+    const auto Same = std::find_if(_drafts.begin(), _drafts.end(), [&Draft](const KeptDraft& Kept) {
+        return Kept.SectionName == Draft.SectionName && Kept.IsRewrite == Draft.IsRewrite;
+    });
     if (Same != _drafts.end()) {
         *Same = Draft;
     } else {
@@ -81,7 +85,9 @@ void KeptDraftNotice::_show_first() {
         hide();
         return;
     }
-    set_message(kept_draft_message(_drafts.first().SectionName, static_cast<int>(_drafts.size()) - 1));
+    const KeptDraft& First = _drafts.first();
+    set_message(kept_draft_message(First.SectionName, static_cast<int>(_drafts.size()) - 1, First.IsRewrite));
+    action_button()->setText(First.IsRewrite ? KEPT_REWRITE_ACTION : KEPT_DRAFT_ACTION);
     _reposition();
     show();
     raise();

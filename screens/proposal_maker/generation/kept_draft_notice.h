@@ -14,12 +14,17 @@
 #include "widgets/feedback.h"
 
 extern const QString KEPT_DRAFT_ACTION;
+// The button of a selection action's result kept aside.
+extern const QString KEPT_REWRITE_ACTION;
 
 struct KeptDraft {
     QString SectionName;
     QString DraftText;
     // Written without the model: placed under the offline banner.
     bool IsOffline = false;
+    // The result of a selection action on text the writer changed meanwhile, not a section's
+    // draft; it is announced as such.
+    bool IsRewrite = false;
 };
 
 class KeptDraftNotice : public Banner {
@@ -51,6 +56,7 @@ private:
     std::function<void(const KeptDraft&)> _place_draft;
 };
 
-// "A draft for “<name>” arrived after you edited that section. Your text was kept.", with
-// the number of further kept drafts when there are some.
-QString kept_draft_message(const QString& SectionName, int MoreCount);
+// "A draft for “<name>” arrived after you edited that section. Your text was kept." (for a
+// rewrite, "A rewrite of the text you selected in “<name>” arrived after you changed it. Your
+// text was kept."), with the number of further kept drafts when there are some.
+QString kept_draft_message(const QString& SectionName, int MoreCount, bool IsRewrite = false);

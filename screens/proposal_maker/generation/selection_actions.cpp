@@ -281,7 +281,7 @@ void SelectionActions::_on_selection_rewrite_finished(const QString& ActionKey, 
                 QStringLiteral("You changed that text while it was running \u2014 your text was kept.") + Told);
             return;
         }
-        _drafting.keep_draft_aside(SectionName, NewText, !Failure.isEmpty());
+        _drafting.keep_rewrite_aside(SectionName, NewText, !Failure.isEmpty());
         _status.show_message(
             QStringLiteral("You changed that text while it was running \u2014 your text was kept; the ") + Label +
             QStringLiteral(" result waits above the page.") + Told);

@@ -538,6 +538,15 @@ TEST_F(RewriteModelServerTest, TheEditorStaysWritableAndTheResultLandsOnlyOnAnUn
     EXPECT_EQ(Notice->drafts().first().SectionName, QStringLiteral("Executive Summary"));
     EXPECT_EQ(Notice->drafts().first().DraftText, REWRITTEN);
     EXPECT_TRUE(message().contains(QStringLiteral("your text was kept"))) << message().toStdString();
+    // It is announced as the rewrite it is, not as a section's draft.
+    QStringList Said;
+    for (const QLabel* Label : Notice->findChildren<QLabel*>()) {
+        Said.append(Label->text());
+    }
+    EXPECT_TRUE(Said.contains(kept_draft_message(QStringLiteral("Executive Summary"), 0, true)))
+        << Said.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(Said.join(QLatin1Char('|')).contains(QStringLiteral("A draft for")));
+    EXPECT_EQ(Notice->action_button()->text(), KEPT_REWRITE_ACTION);
 }
 
 // A rewrite that lands while the writer works elsewhere leaves their caret and selection
