@@ -2,6 +2,15 @@
 
 #include <thread>
 
+#include "platform/thread_keeper.h"
+
+namespace {
+
+// How long a test's last workers may take to end once it is over, on a loaded machine.
+constexpr int KEPT_THREADS_WAIT_MS = 30000;
+
+}  // namespace
+
 void AiProviderTest::SetUp() {
     AiRuntimeTest::SetUp();
     Server.set_models({QString::fromLatin1(MODEL_TAG_SMALL)});
@@ -10,6 +19,10 @@ void AiProviderTest::SetUp() {
 }
 
 void AiProviderTest::TearDown() {
+    // No worker of this test outlives it: one still running would send its late requests to
+    // whatever server the next test points the model's address at.
+    EXPECT_TRUE(wait_until([] { return kept_thread_count() == 0; }, KEPT_THREADS_WAIT_MS))
+        << kept_thread_count() << " worker thread(s) of this test still run";
     AiModelManager::set_instance_for_tests(nullptr);
     if (_manager) {
         _manager->shutdown();
