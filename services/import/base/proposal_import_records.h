@@ -49,6 +49,8 @@ struct Run {
     bool IsItalic = false;
     bool IsUnderline = false;
     bool IsEmbeddedFace = false;
+    // The web or mail address the run links to; empty when it links nowhere.
+    QString Href{};
 
     // Computed on every call from the fields above.
     Appearance appearance() const;

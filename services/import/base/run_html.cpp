@@ -141,6 +141,10 @@ QString _runs_to_html(const QList<Run>& Runs, const Appearance& Dominant) {
                 }
             }
         }
+        if (!Item.Href.isEmpty()) {
+            Fragment = QStringLiteral("<a href=\"") + Item.Href.toHtmlEscaped() + QStringLiteral("\">") + Fragment +
+                       QStringLiteral("</a>");
+        }
         Html += Fragment;
     }
     return trim_unicode(Html);

@@ -163,6 +163,37 @@ QHash<xmlNode*, int> mark_note_references(const QList<std::pair<xmlNode*, bool>>
     return Numbers;
 }
 
+// A drop cap (a paragraph framed as the first letters of the next one, w:framePr
+// w:dropCap) is the start of the next paragraph's first word: its runs move there, before
+// the next one's own, and it keeps none.
+void join_drop_caps(const QList<std::pair<xmlNode*, bool>>& Children) {
+    for (qsizetype Index = 0; Index + 1 < Children.size(); ++Index) {
+        xmlNode* Cap = Children.at(Index).first;
+        xmlNode* Next = Children.at(Index + 1).first;
+        const std::optional<QString> Kind =
+            docx_reader::w_attribute(docx_reader::w_child(docx_reader::w_child(Cap, "pPr"), "framePr"), "dropCap");
+        if (!docx_reader::is_w(Cap, "p") || !docx_reader::is_w(Next, "p") || !Kind || *Kind == u"none") {
+            continue;
+        }
+        xmlNode* Before = Next->children;
+        while (Before != nullptr && (Before->type != XML_ELEMENT_NODE || docx_reader::is_w(Before, "pPr"))) {
+            Before = Before->next;
+        }
+        for (xmlNode* Child = Cap->children; Child != nullptr;) {
+            xmlNode* Following = Child->next;
+            if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_w(Child, "pPr")) {
+                xmlUnlinkNode(Child);
+                if (Before != nullptr) {
+                    xmlAddPrevSibling(Before, Child);
+                } else {
+                    xmlAddChild(Next, Child);
+                }
+            }
+            Child = Following;
+        }
+    }
+}
+
 // The blocks this thread's walks have made, for DocxProposalImporter::blocks_made_for_tests.
 thread_local qsizetype BlocksMade = 0;
 
@@ -488,6 +519,7 @@ ImportedProposal DocxProposalImporter::load() {
     if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
         throw ProposalImportError(too_many_blocks_message(*Count));
     }
+    join_drop_caps(Children);
     const QHash<xmlNode*, int> NoteNumbers = mark_note_references(Children, Notes);
     const auto land_notes = [&](int Page) {
         for (xmlNode* Reference : std::as_const(PendingNotes)) {

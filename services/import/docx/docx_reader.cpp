@@ -4,6 +4,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <array>
 
 #include "utils/text_utils.h"
@@ -398,6 +399,7 @@ struct DocxDocument::State {
     mutable bool IsNumberingRead = false;
     mutable XmlDocument Numbering;
     mutable QHash<QString, std::shared_ptr<XmlDocument>> Furniture;
+    mutable std::optional<QHash<QString, QString>> HyperlinkAddresses;
 };
 
 DocxDocument::DocxDocument() = default;
@@ -611,4 +613,41 @@ _xmlNode* DocxDocument::related_part_root(const QString& TypeEnd) const {
         return nullptr;
     }
     return cached_part_root(*_state, *Part);
+}
+
+QString DocxDocument::hyperlink_address(const QString& RelationshipId) const {
+    State& Doc = *_state;
+    if (!Doc.HyperlinkAddresses) {
+        Doc.HyperlinkAddresses.emplace();
+        const QFileInfo Main(Doc.MainPart);
+        const QString Part = (Main.path() == u"." ? QString() : Main.path() + u'/') + QStringLiteral("_rels/") +
+                             Main.fileName() + QStringLiteral(".rels");
+        try {
+            if (Doc.Package.has_part(Part)) {
+                const XmlDocument Rels = parse_package_xml(Doc.Package.read_part(Part), Part);
+                xmlNode* Root = Rels ? xmlDocGetRootElement(Rels.get()) : nullptr;
+                for (xmlNode* Item = Root != nullptr ? Root->children : nullptr; Item != nullptr; Item = Item->next) {
+                    if (Item->type != XML_ELEMENT_NODE || xmlStrcmp(Item->name, BAD_CAST "Relationship") != 0) {
+                        continue;
+                    }
+                    const auto attribute = [Item](const char* Name) {
+                        xmlChar* Value = xmlGetProp(Item, BAD_CAST Name);
+                        const QString Text = Value != nullptr ? from_xml(Value).trimmed() : QString();
+                        xmlFree(Value);
+                        return Text;
+                    };
+                    const QString Address = attribute("Target");
+                    static const QRegularExpression WEB_OR_MAIL(QStringLiteral("^(?:https?://|mailto:)\\S+$"),
+                                                                QRegularExpression::CaseInsensitiveOption);
+                    if (attribute("Type").endsWith(u"/hyperlink") &&
+                        attribute("TargetMode").compare(u"External", Qt::CaseInsensitive) == 0 &&
+                        WEB_OR_MAIL.match(Address).hasMatch()) {
+                        Doc.HyperlinkAddresses->insert(attribute("Id"), Address);
+                    }
+                }
+            }
+        } catch (const DocxPackageError&) {
+        }
+    }
+    return Doc.HyperlinkAddresses->value(RelationshipId);
 }

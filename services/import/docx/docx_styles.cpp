@@ -220,6 +220,22 @@ QString _run_color(_xmlNode* RunElement, _xmlNode* Paragraph, const DocxDocument
     return colour_of(run_property_sources(RunElement, Paragraph, Document, false));
 }
 
+namespace {
+
+// The web or mail address of the hyperlink the run stands in below its paragraph (a
+// bookmark inside the document is no address); empty for none.
+QString run_link(xmlNode* RunElement, xmlNode* Paragraph, const DocxDocument& Document) {
+    for (xmlNode* Up = RunElement->parent; Up != nullptr && Up != Paragraph; Up = Up->parent) {
+        if (docx_reader::is_w(Up, "hyperlink")) {
+            const std::optional<QString> Id = docx_reader::ns_attribute(Up, "id", R_NS);
+            return Id ? Document.hyperlink_address(*Id) : QString();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
     QList<Run> Runs;
     for (xmlNode* RunElement : docx_reader::paragraph_runs(Paragraph)) {
@@ -241,6 +257,7 @@ QList<Run> _docx_runs(_xmlNode* Paragraph, const DocxDocument& Document) {
             Sources.removeLast();
         }
         Item.Color = colour_of(Sources);
+        Item.Href = run_link(RunElement, Paragraph, Document);
         Runs.append(Item);
     }
     if (Runs.isEmpty()) {

@@ -160,3 +160,31 @@ TEST_F(DocxBeside, VmlPicturesLandAndEveryPictureKeepsItsDescription) {
                                      "paragraph:Caption", "image 192 \"Map of the district\""}));
     EXPECT_TRUE(_images_html(Result.Blocks[1]).contains(QStringLiteral("alt=\"Map of the district\"")));
 }
+
+// A drop cap joins the word it begins; a hyperlink keeps its web or mail address as a link
+// in the landed text, and one to anything else is plain text.
+TEST_F(DocxBeside, DropCapsJoinTheirWordAndLinksKeepTheirAddresses) {
+    const QByteArray Cap =
+        "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"3\"/></w:pPr><w:r><w:t>W</w:t></w:r></w:p>";
+    const QByteArray Links =
+        "<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"rIdWeb\"><w:r><w:t>our "
+        "report</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\">, </w:t></w:r><w:hyperlink "
+        "r:id=\"rIdMail\"><w:r><w:t>write</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> or </w:t></w:r>"
+        "<w:hyperlink r:id=\"rIdScript\"><w:r><w:t>run</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> "
+        "and </w:t></w:r><w:hyperlink w:anchor=\"Budget\"><w:r><w:t>jump</w:t></w:r></w:hyperlink></w:p>";
+    const QByteArray Hyperlink =
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+        "TargetMode=\"External\"";
+    const ImportedProposal Result = import(
+        {.Body = Cap + word_paragraph("ater reaches 400 homes.") + Links,
+         .ExtraRelationships = "<Relationship Id=\"rIdWeb\" " + Hyperlink +
+                               " Target=\"https://example.org/report?a=1&amp;b=2\"/><Relationship Id=\"rIdMail\" " +
+                               Hyperlink + " Target=\"mailto:info@example.org\"/><Relationship Id=\"rIdScript\" " +
+                               Hyperlink + " Target=\"javascript:alert(1)\"/>"});
+    ASSERT_EQ(Result.Blocks.size(), 2);
+    EXPECT_EQ(Result.Blocks[0].PlainText, "Water reaches 400 homes.");
+    EXPECT_EQ(Result.Blocks[1].PlainText, "See our report, write or run and jump");
+    EXPECT_EQ(Result.Blocks[1].Html,
+              "See <a href=\"https://example.org/report?a=1&amp;b=2\">our report</a>, <a "
+              "href=\"mailto:info@example.org\">write</a> or run and jump");
+}
