@@ -232,8 +232,10 @@ const QList<QRegularExpression>& required_document_patterns() {
 
 const QRegularExpression& bullet_prefix_pattern() {
     // Hyphen, bullet, asterisk, en dash and the round and square bullets that word
-    // processors paste; or a number with "." or ")".
-    static const QRegularExpression Pattern = text_pattern(u"^\\s*(?:[-\u2022*\u2013\u25CF\u25AA\u25E6]|\\d+[.)])\\s+");
+    // processors paste, the Symbol and Wingdings fonts' bullets (characters of the private use
+    // area) of Word's lists; or a number with "." or ")".
+    static const QRegularExpression Pattern =
+        text_pattern(u"^\\s*(?:[-\u2022*\u2013\u25CF\u25AA\u25E6\uF0B7\uF0A7\uF076\uF0D8]|\\d+[.)])\\s+");
     return Pattern;
 }
 
@@ -617,6 +619,9 @@ QList<ReadLine> read_lines(const QString& RawText) {
         const std::optional<QString> Bullet = without_bullet_prefix(Line);
         if (Line.isEmpty()) {
             Lines.append({LineKind::Empty, Line});
+        } else if (!Bullet && !Lines.isEmpty() && Lines.back().Kind == LineKind::Bullet && Line.front().isLower()) {
+            // A list item wrapped over lines (a PDF's text) goes on in lower case: one item.
+            Lines.back().Text += u' ' + Line;
         } else if (const std::optional<QString> Section = section_limit_line(Bullet.value_or(Line))) {
             Lines.append({LineKind::Section, *Section});
         } else if (Bullet && is_chapter_heading(*Bullet)) {

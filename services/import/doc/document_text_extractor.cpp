@@ -151,11 +151,17 @@ QString docx_text(const DocxPackage& Package, qsizetype MaxCharacters = std::num
 }
 
 // A list mark that the PDF's text puts on a line of its own ("1." above "Drought-tolerant
-// seeds") goes back before its item.
+// seeds") goes back before its item. The bullets of the Symbol and Wingdings fonts that Word and
+// LibreOffice lists use come out of the PDF as characters of the private use area, a box in
+// any other font: they become the bullet itself.
 QString with_list_marks_joined(const QString& PageText) {
-    static const QRegularExpression LONE_MARK =
-        text_pattern(u"(?m)^[ \\t]*(\\d{1,2}[.)]|[-\u2022*\u2013\u25CF\u25AA\u25E6])[ \\t]*\\n[ \\t]*(?=\\S)");
-    return QString(PageText).replace(LONE_MARK, QStringLiteral("\\1 "));
+    static const QRegularExpression LONE_MARK = text_pattern(
+        u"(?m)^[ \\t]*(\\d{1,2}[.)]|[-\u2022*\u2013\u25CF\u25AA\u25E6\uF0B7\uF0A7\uF076\uF0D8])[ \\t]*\\n[ "
+        u"\\t]*(?=\\S)");
+    static const QRegularExpression SYMBOL_BULLET = text_pattern(u"(?m)^([ \\t]*)[\uF0B7\uF0A7\uF076\uF0D8](?=[ \\t])");
+    return QString(PageText)
+        .replace(LONE_MARK, QStringLiteral("\\1 "))
+        .replace(SYMBOL_BULLET, QStringLiteral("\\1\u2022"));
 }
 
 // A reader's message as a sentence of its own: a clause ("there are …", no full stop at its

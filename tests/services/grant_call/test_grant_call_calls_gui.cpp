@@ -749,8 +749,24 @@ QByteArray word_body(const QList<CallBlock>& Blocks) {
     return Body.toUtf8();
 }
 
-void write_word_file(const QString& Path, const QList<CallBlock>& Blocks) {
+// The bullet list as Word and LibreOffice write it: the Symbol font's bullet, a character of
+// the private use area that the PDF keeps.
+const QByteArray SYMBOL_BULLET_NUMBERING =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:numbering xmlns:w=\"http://"
+    "schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:abstractNum w:abstractNumId=\"0\"><w:lvl "
+    "w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"&#61623;\"/><w:lvlJc "
+    "w:val=\"left\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr><w:rPr><w:rFonts "
+    "w:ascii=\"Symbol\" w:hAnsi=\"Symbol\" w:hint=\"default\"/></w:rPr></w:lvl></w:abstractNum><w:abstractNum "
+    "w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText "
+    "w:val=\"%1.\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl>"
+    "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num><w:num w:numId=\"2\">"
+    "<w:abstractNumId w:val=\"1\"/></w:num></w:numbering>";
+
+void write_word_file(const QString& Path, const QList<CallBlock>& Blocks, bool IsSymbolBullet = false) {
     DocxPackage Package = DocxPackage::from_folder(blank_docx_folder());
+    if (IsSymbolBullet) {
+        Package.write_part(QStringLiteral("word/numbering.xml"), SYMBOL_BULLET_NUMBERING);
+    }
     Package.write_part(QStringLiteral("word/document.xml"),
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document xmlns:w=\"http://schemas."
                        "openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
@@ -762,6 +778,30 @@ struct DocumentRoad {
     const char* Name;
     const QList<CallBlock>* Blocks;
     CallReadingRegion Region;
+    bool IsSymbolBullet = false;
+};
+
+// A call whose lists are on Word's Symbol bullet: countries under a heading, an item long
+// enough to wrap on the page, a table of grant windows.
+const QList<CallBlock> SYMBOL_BULLET_CALL = {
+    {CallBlock::Paragraph, "Sahel Civic Space Fund"},
+    {CallBlock::Paragraph, "Call for Proposals 2027: Local Voices for Accountability"},
+    {CallBlock::Paragraph, "Eligible countries"},
+    {CallBlock::ListItem, "Burkina Faso"},
+    {CallBlock::ListItem, "Mali"},
+    {CallBlock::ListItem, "Niger"},
+    {CallBlock::ListItem, "Chad"},
+    {CallBlock::ListItem, "Mauritania"},
+    {CallBlock::Paragraph, "Who can apply"},
+    {CallBlock::ListItem,
+     "Applicants must be non-profit organisations that are legally registered in one of the eligible countries "
+     "and have been working there for at least three years."},
+    {CallBlock::ListItem, "Applicants must submit audited accounts for the last two financial years."},
+    {CallBlock::Paragraph, "Grant windows"},
+    {CallBlock::TableRow, "Window\tMinimum grant\tMaximum grant"},
+    {CallBlock::TableRow, "Local\tEUR 20 000\tEUR 60 000"},
+    {CallBlock::TableRow, "National\tEUR 60 001\tEUR 200 000"},
+    {CallBlock::Paragraph, "Deadline: 30 June 2027"},
 };
 
 }  // namespace
@@ -777,6 +817,7 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         {"a bilateral agency's two-stage call", &TWO_STAGE_CALL, KENYA},
         {"a South African trust with its grant windows in a table", &GRANT_WINDOWS_CALL, SOUTH_AFRICA},
         {"a Spanish call from Colombia", &SPANISH_CALL, COLOMBIA},
+        {"a call whose lists are on Word's Symbol bullet", &SYMBOL_BULLET_CALL, FRANCE, true},
     };
     QTemporaryDir Folder;
     ASSERT_TRUE(Folder.isValid());
@@ -784,7 +825,7 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         SCOPED_TRACE(Road.Name);
         const GrantCallFields Pasted = extract_grant_call_fields(pasted_text(*Road.Blocks), Road.Region);
         const QString Word = Folder.filePath(QStringLiteral("call.docx"));
-        write_word_file(Word, *Road.Blocks);
+        write_word_file(Word, *Road.Blocks, Road.IsSymbolBullet);
         const QString WordText = extract_text(Word);
         const GrantCallFields FromWord = extract_grant_call_fields(WordText, Road.Region);
         QString Error;
@@ -802,6 +843,11 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
             EXPECT_EQ(Fields.Deadline, Pasted.Deadline);
             EXPECT_EQ(generate_checklist(Fields.KeyPoints).size(), generate_checklist(Pasted.KeyPoints).size())
                 << Fields.KeyPoints.toStdString();
+            if (Road.IsSymbolBullet) {
+                EXPECT_EQ(filed_points(Fields), filed_points(Pasted));
+                EXPECT_NE(filed_points(Fields).find("Eligible countries: Burkina Faso, Mali, Niger, Chad, Mauritania"),
+                          std::string::npos);
+            }
         }
     }
 }
