@@ -105,6 +105,11 @@ inline const QString DISCARD_TEXT = DISCARD_CHANGES_TEXT;
 // Display texts of option values: the list markers read as their names.
 const QMap<QString, QString>& OPTION_LABELS();
 
+// Whether Profile's organisation works in India: its stated country, else the region's. The
+// fields of India's own registries and banks (IFSC, the FCRA account, the Darpan ID) are
+// offered and asked for only then.
+bool is_indian_organisation(const NGOProfile& Profile);
+
 // A new parentless container with the caption (small, muted) above Widget.
 QWidget* _labeled(const QString& LabelText, QWidget* Widget);
 // A one-of-N field over Options with Current selected (the first option when Current is

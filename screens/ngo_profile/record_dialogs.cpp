@@ -20,11 +20,13 @@
 
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
+#include "platform/locale/locale_service.h"
 #include "services/ai/proposal_ai.h"
 #include "services/document/ngo_cover_page.h"
 #include "services/profile/ngo_profile_ai.h"
 #include "services/visuals/visual_drawing.h"
 #include "utils/clock.h"
+#include "utils/text_utils.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
 #include "widgets/dialogs.h"
@@ -224,13 +226,23 @@ FundingHistoryEntry FundingHistoryRowWidget::to_model() const {
     return Entry;
 }
 
+bool dialog_base::is_indian_organisation(const NGOProfile& Profile) {
+    return trim_unicode(country_for_profile(Profile, LocaleService::instance().region()))
+               .compare(QStringLiteral("India"), Qt::CaseInsensitive) == 0;
+}
+
 FinancialsDialog::FinancialsDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F4B0 Edit: Financials"),
                      QStringLiteral("Track Record, budget credibility in proposals"), Parent) {
     setMinimumWidth(620);
-    _budget_input = line_input(Profile.AnnualBudget, QStringLiteral("\u20B9 86,00,000"));
+    // The example amount is in the region's own currency and digit grouping.
+    _budget_input = line_input(Profile.AnnualBudget, LocaleService::instance().format_currency(8600000.0));
     _bank_account_input = line_input(Profile.BankAccountNumber, QStringLiteral("Account number"));
     _bank_ifsc_input = line_input(Profile.BankIfsc, QStringLiteral("IFSC"));
+    // Outside India the IFSC and the FCRA account mean nothing: not offered, and what an
+    // earlier country left stored is kept as it was.
+    const bool IsIndian = is_indian_organisation(Profile);
+    _bank_ifsc_input->setVisible(IsIndian);
     auto* BankBox = new QWidget;
     auto* BankLayout = row_layout(BankBox);
     BankLayout->addWidget(_bank_account_input, 2);
@@ -242,7 +254,9 @@ FinancialsDialog::FinancialsDialog(const NGOProfile& Profile, QWidget* Parent)
 
     _fcra_account_input =
         line_input(Profile.FcraAccountNumber, QStringLiteral("Not added (needed for foreign grants)"));
-    form_layout()->addWidget(_labeled(QStringLiteral("FCRA designated account"), _fcra_account_input));
+    QWidget* FcraRow = _labeled(QStringLiteral("FCRA designated account"), _fcra_account_input);
+    FcraRow->setVisible(IsIndian);
+    form_layout()->addWidget(FcraRow);
 
     _audit_rows_table = new DynamicRowsTable;
     _add_audit_button = fill_rows<AuditReportRowWidget>(_audit_rows_table, Profile.AuditReports,
@@ -259,7 +273,7 @@ FinancialsDialog::FinancialsDialog(const NGOProfile& Profile, QWidget* Parent)
 
 QString FinancialsDialog::validate() const {
     const QString Ifsc = _bank_ifsc_input->text().trimmed();
-    return !Ifsc.isEmpty() && Ifsc.size() != 11 ? IFSC_MESSAGE : QString();
+    return !_bank_ifsc_input->isHidden() && !Ifsc.isEmpty() && Ifsc.size() != 11 ? IFSC_MESSAGE : QString();
 }
 
 ProfileValues FinancialsDialog::get_values() const {
@@ -729,7 +743,9 @@ RecognitionDialog::RecognitionDialog(const NGOProfile& Profile, QWidget* Parent)
     : BaseCardDialog(QStringLiteral("\U0001F3C5 Edit: Recognition & Partnerships"),
                      QStringLiteral("Track Record, credibility paragraphs \u00B7 AI context"), Parent) {
     _darpan_id_input = line_input(Profile.DarpanId, QStringLiteral("OR/2019/0234567"));
-    form_layout()->addWidget(_labeled(QStringLiteral("NITI Aayog Darpan ID"), _darpan_id_input));
+    QWidget* DarpanRow = _labeled(QStringLiteral("NITI Aayog Darpan ID"), _darpan_id_input);
+    DarpanRow->setVisible(is_indian_organisation(Profile));
+    form_layout()->addWidget(DarpanRow);
     _accreditations_chip_field = chip_field(QStringLiteral("Add accreditation\u2026"), Profile.Accreditations);
     form_layout()->addWidget(_labeled(QStringLiteral("Accreditations (GuideStar, etc.)"), _accreditations_chip_field));
     _awards_chip_field = chip_field(QStringLiteral("Add award\u2026"), Profile.Awards);

@@ -457,15 +457,20 @@ ProfileCard* NGOProfileScreen::_build_history_card() {
 
 ProfileCard* NGOProfileScreen::_build_recognition_card() {
     auto* Card = new ProfileCard(QStringLiteral("\U0001F3C5 Recognition & Partnerships"));
-    const QString Summary = QStringLiteral("Darpan ID ") + (_profile.DarpanId.isEmpty() ? CROSS : TICK) + SEPARATOR +
-                            count_of(_profile.Awards.size(), QStringLiteral("awards")) + SEPARATOR +
-                            count_of(_profile.Partnerships.size(), QStringLiteral("partnerships"));
+    // India's registry is asked for only of an organisation in India.
+    const bool IsIndian = dialog_base::is_indian_organisation(_profile);
+    const QString Summary =
+        (IsIndian ? QStringLiteral("Darpan ID ") + (_profile.DarpanId.isEmpty() ? CROSS : TICK) + SEPARATOR
+                  : QString()) +
+        count_of(_profile.Awards.size(), QStringLiteral("awards")) + SEPARATOR +
+        count_of(_profile.Partnerships.size(), QStringLiteral("partnerships"));
     Card->set_body({plain_label(Summary)});
     _add_dialog_edit_button(Card, profile_dialog_factory<RecognitionDialog>());
     if (!_profile.DarpanId.isEmpty() || !_profile.Awards.isEmpty() || !_profile.Partnerships.isEmpty()) {
         Card->set_footer(QStringLiteral("\u2728 credibility content in Track Record (AI context)"));
     }
-    Card->set_complete(!is_blank(_profile.DarpanId) && !_profile.Awards.isEmpty() && !_profile.Partnerships.isEmpty());
+    Card->set_complete((!IsIndian || !is_blank(_profile.DarpanId)) && !_profile.Awards.isEmpty() &&
+                       !_profile.Partnerships.isEmpty());
     return Card;
 }
 

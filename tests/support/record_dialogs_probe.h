@@ -39,6 +39,7 @@ public:
     static DynamicRowsTable* audit_rows_table(const FinancialsDialog& Dialog) { return Dialog._audit_rows_table; }
     static QLineEdit* bank_ifsc_input(const FinancialsDialog& Dialog) { return Dialog._bank_ifsc_input; }
     static QLineEdit* budget_input(const FinancialsDialog& Dialog) { return Dialog._budget_input; }
+    static QLineEdit* fcra_account_input(const FinancialsDialog& Dialog) { return Dialog._fcra_account_input; }
     static DynamicRowsTable* funding_rows_table(const FinancialsDialog& Dialog) { return Dialog._funding_rows_table; }
 
     // ImpactMetricRowWidget.

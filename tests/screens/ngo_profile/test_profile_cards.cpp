@@ -397,7 +397,7 @@ const QString RECOGNITION_FOOTER = QStringLiteral("\u2728 credibility content in
 CARD_TABLE(Recognition,
            CardCase{"Empty",
                     RECOGNITION,
-                    nullptr,
+                    [](NGOProfile& P) { P.Country = QStringLiteral("India"); },
                     {QStringLiteral("Darpan ID \u2716 \u00B7 0 awards \u00B7 0 partnerships")},
                     NO_FOOTER,
                     false,
@@ -405,6 +405,7 @@ CARD_TABLE(Recognition,
            CardCase{"DarpanOnlyAccreditationsIgnored",
                     RECOGNITION,
                     [](NGOProfile& P) {
+                        P.Country = QStringLiteral("India");
                         P.DarpanId = QStringLiteral("MH/2017/1");
                         P.Accreditations = {"GuideStar"};
                     },
@@ -415,6 +416,7 @@ CARD_TABLE(Recognition,
            CardCase{"AwardAndPartnership",
                     RECOGNITION,
                     [](NGOProfile& P) {
+                        P.Country = QStringLiteral("India");
                         P.Awards = {"State award"};
                         P.Partnerships = {"Pratham"};
                     },
@@ -425,6 +427,7 @@ CARD_TABLE(Recognition,
            CardCase{"BlankDarpan",
                     RECOGNITION,
                     [](NGOProfile& P) {
+                        P.Country = QStringLiteral("India");
                         P.DarpanId = QStringLiteral(" ");
                         P.Awards = {"State award"};
                         P.Partnerships = {"Pratham"};
@@ -436,11 +439,24 @@ CARD_TABLE(Recognition,
            CardCase{"Everything",
                     RECOGNITION,
                     [](NGOProfile& P) {
+                        P.Country = QStringLiteral("India");
                         P.DarpanId = QStringLiteral("MH/2017/1");
                         P.Awards = {"State award", "District award"};
                         P.Partnerships = {"Pratham"};
                     },
                     {QStringLiteral("Darpan ID \u2714 \u00B7 2 awards \u00B7 1 partnerships")},
+                    RECOGNITION_FOOTER,
+                    false,
+                    true},
+           // Outside India the card asks for no Darpan ID.
+           CardCase{"OutsideIndia",
+                    RECOGNITION,
+                    [](NGOProfile& P) {
+                        P.Country = QStringLiteral("Kenya");
+                        P.Awards = {"County award"};
+                        P.Partnerships = {"Kisumu Water Office"};
+                    },
+                    {QStringLiteral("1 awards \u00B7 1 partnerships")},
                     RECOGNITION_FOOTER,
                     false,
                     true});

@@ -273,7 +273,9 @@ TEST_F(DialogCards, EachEditOpensItsOwnDialogAndCancelSavesNothing) {
 }
 
 TEST_F(DialogCards, AnAcceptedDialogSavesItsValuesAndRebuildsTheCards) {
-    open_screen();
+    NGOProfile Indian;
+    Indian.Country = QStringLiteral("India");  // the Darpan ID is India's registry
+    open_screen(Indian);
     _answer_dialog = [](QDialog& Dialog) {
         auto* Recognition = qobject_cast<RecognitionDialog*>(&Dialog);
         RecordDialogsProbe::darpan_id_input(*Recognition)->setText(QStringLiteral("  MH/2017/0123456 "));

@@ -193,6 +193,53 @@ TEST_F(RecognitionDialogTest, TheIdIsTrimmedAndChipsKeepTheirOrder) {
 
 class FinancialsDialogTest : public ProfileDialogTest {};
 
+// India's own fields (the IFSC, the FCRA account, the Darpan ID and a rupee example) follow the
+// organisation's country, its stated one first and the region's otherwise; hidden, what was
+// stored stays as it was.
+TEST_F(FinancialsDialogTest, IndiasOwnFieldsFollowTheOrganisationsCountry) {
+    struct Case {
+        const char* Name;
+        QString Territory;
+        QString Country;
+        bool IsIndian;
+    };
+    const Case Cases[] = {
+        {"a region of India", QStringLiteral("IN"), QString(), true},
+        {"a region of Kenya", QStringLiteral("KE"), QString(), false},
+        {"Kenya stated in an Indian region", QStringLiteral("IN"), QStringLiteral("Kenya"), false},
+        {"India stated in a Brazilian region", QStringLiteral("BR"), QStringLiteral("India"), true},
+    };
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        auto Config = std::make_shared<AppConfig>(AppConfig::load());
+        Config->currency_territory = Each.Territory;
+        Config->currency_code = Each.Territory == QStringLiteral("IN")   ? QStringLiteral("INR")
+                                : Each.Territory == QStringLiteral("KE") ? QStringLiteral("KES")
+                                                                         : QStringLiteral("BRL");
+        LocaleService::instance().reload(Config);
+        NGOProfile Profile;
+        Profile.Country = Each.Country;
+        Profile.BankIfsc = QStringLiteral("SBIN0001234");
+        Profile.FcraAccountNumber = QStringLiteral("40001234");
+        Profile.DarpanId = QStringLiteral("OR/2019/0234567");
+        FinancialsDialog Financials(Profile);
+        Financials.show();
+        EXPECT_EQ(RecordDialogsProbe::bank_ifsc_input(Financials)->isVisible(), Each.IsIndian);
+        EXPECT_EQ(RecordDialogsProbe::fcra_account_input(Financials)->isVisible(), Each.IsIndian);
+        // The example amount is in the region's money: rupees only in an Indian region.
+        EXPECT_EQ(RecordDialogsProbe::budget_input(Financials)->placeholderText().contains(QChar(0x20B9)),
+                  Each.Territory == QStringLiteral("IN"))
+            << RecordDialogsProbe::budget_input(Financials)->placeholderText().toStdString();
+        RecognitionDialog Recognition(Profile);
+        Recognition.show();
+        EXPECT_EQ(RecordDialogsProbe::darpan_id_input(Recognition)->isVisible(), Each.IsIndian);
+        const NGOProfile Saved = applied(applied(Profile, Financials), Recognition);
+        EXPECT_EQ(Saved.BankIfsc, Profile.BankIfsc);
+        EXPECT_EQ(Saved.FcraAccountNumber, Profile.FcraAccountNumber);
+        EXPECT_EQ(Saved.DarpanId, Profile.DarpanId);
+    }
+}
+
 TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
     struct Case {
         const char* Name;
@@ -207,6 +254,7 @@ TEST_F(FinancialsDialogTest, TheIfscCodeIsBlankOrElevenCharacters) {
         {"11 with blanks around", "  sbin-001234 ", true, "sbin-001234"},
         {"12 characters", "SBIN00012345", false, ""},
     };
+    use_territory(QStringLiteral("IN"));  // where an IFSC is asked for
     for (const Case& Each : Cases) {
         _messages.clear();
         FinancialsDialog Dialog(NGOProfile{});
