@@ -50,7 +50,8 @@ QString role_of(const BodyItem& Item) {
     if (is_label_field(Text)) {
         return ROLE_LABEL_FIELD;
     }
-    if (is_placeholder_text(Text) || (Item.IsFormField && trim_unicode(Text).isEmpty())) {
+    if (is_placeholder_text(import_template::_fillable_text(Item)) ||
+        (Item.IsFormField && trim_unicode(Text).isEmpty())) {
         return ROLE_PLACEHOLDER;
     }
     return is_guidance(Item, Text) ? ROLE_GUIDANCE : ROLE_ANSWER;
@@ -138,6 +139,42 @@ void label_block_roles(SourceOutline& Outline) {
 }
 
 namespace import_template {
+
+QString _fillable_text(const BodyItem& Item) {
+    // A family list naming a monospaced face, in a style attribute or a declaration of one.
+    static const QRegularExpression MONOSPACED(
+        QStringLiteral("font-family\\s*:[^;\"]*(?:mono|courier|consolas|menlo|monaco|lucida console|source code|"
+                       "fira code|inconsolata|\\bcode\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (MONOSPACED.match(Item.Style).hasMatch()) {
+        return QString();
+    }
+    const QString Html = Item.Html.value_or(QString());
+    if (!MONOSPACED.match(Html).hasMatch()) {
+        return _text(Item);
+    }
+    // A run in another look than the item's stands in a span of its own, never nested.
+    static const QRegularExpression CODE_SPAN(QStringLiteral("<span style=\"([^\"]*)\">.*?</span>"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    QString Prose;
+    qsizetype Done = 0;
+    for (auto Spans = CODE_SPAN.globalMatch(Html); Spans.hasNext();) {
+        const QRegularExpressionMatch Span = Spans.next();
+        if (MONOSPACED.match(Span.captured(1)).hasMatch()) {
+            Prose += QStringView(Html).mid(Done, Span.capturedStart() - Done);
+            Prose += u' ';
+            Done = Span.capturedEnd();
+        }
+    }
+    Prose += QStringView(Html).mid(Done);
+    static const QRegularExpression TAG(QStringLiteral("<[^>]*>"));
+    Prose.remove(TAG);
+    Prose.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return collapse_whitespace(Prose);
+}
 
 QString _text(const BodyItem& Item) {
     if (Item.Text.has_value()) {

@@ -139,6 +139,10 @@ namespace import_template {
 // The text the role tests judge: the item's Text when present, else its list items joined
 // by a space, else "".
 QString _text(const BodyItem& Item);
+// The text a writer could be asked to fill: _text without what is set in a monospaced face
+// (code samples, whose brackets and braces are syntax, no blanks): nothing for an item set
+// in one, and without its monospaced runs for an item in another face.
+QString _fillable_text(const BodyItem& Item);
 // The form of the answer a question asks for: "table", "bullets", "yes/no", "attachment"
 // or "narrative".
 QString _format_from(const QString& Text, const OutlineNode& Node);

@@ -126,7 +126,7 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
                 ProseWords += Item.Words;
             }
             EmptyLabels += is_label_field(Text) && BlankAfterColon.match(Text).hasMatch() ? 1 : 0;
-            Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), Text);
+            Placeholders += match_count(import_template::PLACEHOLDER_PATTERN(), import_template::_fillable_text(Item));
             LabelFields += is_label_field(Text) ? 1 : 0;
             Instructions += INSTRUCTION_PATTERN().match(Text).hasMatch() ? 1 : 0;
             Limits += match_count(LIMIT_PATTERN(), Text);

@@ -336,3 +336,29 @@ TEST(ImportScenario, ProseListsAndFiguresOutweighQuestionHeadings) {
     }
     EXPECT_EQ(classify_import_document(Form).Kind, KIND_TEMPLATE);
 }
+
+// Brackets and braces in code (a paragraph set in a monospaced face, or a monospaced run
+// inside prose) are syntax, no blanks to fill: a manual full of code samples is no form,
+// while the same brackets in prose still are.
+TEST(ImportScenario, CodeSamplesHoldNoBlanks) {
+    const auto classified = [](const QString& Style, const QString& RunStyle) {
+        SourceOutline Outline;
+        for (const QString& Heading : {QStringLiteral("Templates"), QStringLiteral("Variables"),
+                                       QStringLiteral("Filters"), QStringLiteral("Options")}) {
+            BodyItem Code = paragraph("pandoc --template=<name> {title} <type-of-output>");
+            Code.Style = Style;
+            BodyItem Prose = paragraph("Pass the option <name> as in {title} for each document.");
+            Prose.Html = QStringLiteral(
+                             "Pass the option <span style=\"%1\">&lt;name&gt;</span> as in <span "
+                             "style=\"%1\">{title}</span> for each document.")
+                             .arg(RunStyle);
+            Outline.Sections.append(section(Heading, {Code, Prose}));
+        }
+        const Classification Result = classify_import_document(Outline);
+        return std::pair(Result.Kind, Result.signal(QStringLiteral("placeholders")));
+    };
+    const QString Mono = QStringLiteral("font-family:'Courier New', monospace;font-size:10pt;");
+    const QString Serif = QStringLiteral("font-family:'Cambria', serif;");
+    EXPECT_EQ(classified(Mono, Mono), std::pair(KIND_PROPOSAL, 0));
+    EXPECT_EQ(classified(Serif, Serif), std::pair(KIND_TEMPLATE, 20));
+}
