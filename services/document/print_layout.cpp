@@ -203,6 +203,26 @@ std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNu
         resolve_header_footer_text(Record->HeaderText, Record, PageNumber, PageCount));
 }
 
+std::pair<QString, QString> fit_header_strip(const QString& Left, const QString& Right, const QFontMetricsF& Metrics,
+                                             double Width) {
+    if (Left.isEmpty() || Right.isEmpty()) {
+        const QString& Alone = Left.isEmpty() ? Right : Left;
+        const QString Fitted = Metrics.elidedText(Alone, Qt::ElideRight, Width);
+        return Left.isEmpty() ? std::make_pair(QString(), Fitted) : std::make_pair(Fitted, QString());
+    }
+    const double Gap = 2.0 * Metrics.averageCharWidth();
+    const double Room = std::max(Width - Gap, 0.0);
+    const double LeftWidth = Metrics.horizontalAdvance(Left);
+    const double RightWidth = Metrics.horizontalAdvance(Right);
+    if (LeftWidth + RightWidth <= Room) {
+        return {Left, Right};
+    }
+    const double Half = Room / 2.0;
+    const double LeftRoom = LeftWidth <= Half ? LeftWidth : std::max(Half, Room - RightWidth);
+    const double RightRoom = Room - LeftRoom;
+    return {Metrics.elidedText(Left, Qt::ElideRight, LeftRoom), Metrics.elidedText(Right, Qt::ElideRight, RightRoom)};
+}
+
 std::tuple<QString, QString, QString> footer_strip_text(const Proposal* Record, int PageNumber, int PageCount) {
     const QString Footer =
         Record != nullptr ? resolve_header_footer_text(Record->FooterText, Record, PageNumber, PageCount) : QString();
@@ -457,13 +477,15 @@ QFont _strip_font(const QTextDocument& Document) {
 
 void _draw_header(QPainter& Painter, const QFont& Font, const Proposal& Record, int PageNumber, int PageCount,
                   double ContentWidth, double HeaderHeight) {
-    const auto [Left, Right] = header_strip_text(&Record, PageNumber, PageCount);
-    if (Left.isEmpty() && Right.isEmpty()) {
+    const auto [FullLeft, FullRight] = header_strip_text(&Record, PageNumber, PageCount);
+    if (FullLeft.isEmpty() && FullRight.isEmpty()) {
         return;
     }
     Painter.save();
     Painter.setFont(Font);
     Painter.setPen(QColor(FOOTER_COLOR));
+    const auto [Left, Right] =
+        fit_header_strip(FullLeft, FullRight, QFontMetricsF(Font, Painter.device()), ContentWidth);
     const QRectF StripRect(0, 0, ContentWidth, 0.75 * HeaderHeight);
     Painter.drawText(StripRect, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), Left);
     if (!Right.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetricsF>
 #include <QMap>
 #include <QMarginsF>
 #include <QSizeF>
@@ -128,6 +129,13 @@ QString resolve_static_tokens(const QString& Template, const Proposal& Record);
 
 // The (left, right) header texts of one page; two empty texts without a proposal.
 std::pair<QString, QString> header_strip_text(const Proposal* Record, int PageNumber, int PageCount);
+
+// The (left, right) header texts as they are drawn in one strip Width wide with Metrics:
+// unchanged when both fit with a gap between them; otherwise each side keeps at least half
+// the strip (less the gap), the shorter gives the longer what it does not need, and what is
+// still too long ends in an ellipsis. The two never overlap.
+std::pair<QString, QString> fit_header_strip(const QString& Left, const QString& Right, const QFontMetricsF& Metrics,
+                                             double Width);
 
 // The (left, centre, right) footer texts of one page. Without footer text the page number
 // (when shown) sits alone in the centre; otherwise the footer's left part is on the left

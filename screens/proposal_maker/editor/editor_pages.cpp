@@ -374,9 +374,11 @@ void ProposalEditor::_paint_header_footer_strips() {
             const QRectF TextBox =
                 inset(QRectF(Sheet.left(), HeaderBand.bottom() - HeaderPx, Sheet.width(), 0.75 * HeaderPx));
             Painter.setPen(QColor(Look.StripTextColor));
-            Painter.drawText(TextBox, AlignLeft, HeaderLeft);
-            if (!HeaderRight.isEmpty()) {
-                Painter.drawText(TextBox, AlignRight, HeaderRight);
+            const auto [ShownLeft, ShownRight] =
+                fit_header_strip(HeaderLeft, HeaderRight, QFontMetricsF(Painter.font()), TextBox.width());
+            Painter.drawText(TextBox, AlignLeft, ShownLeft);
+            if (!ShownRight.isEmpty()) {
+                Painter.drawText(TextBox, AlignRight, ShownRight);
             }
             Painter.setPen(RulePen);
             const int RuleY = static_cast<int>(HeaderBand.bottom() - 0.15 * HeaderPx);

@@ -580,3 +580,49 @@ TEST(ExportContentsNumbers, AHeadingCountsOnTheSheetThatHoldsItsFirstLine) {
     // Numbers already right: nothing changes.
     EXPECT_EQ(refresh_export_contents_numbers(Document, BudgetTop / 3.0, 1), 0);
 }
+
+// The running header's two parts share one strip: a long title never runs over the
+// organisation's name, in any share of the strip.
+TEST(StripTexts, TheHeadersTwoPartsNeverOverlap) {
+    QFont Font(QStringLiteral("Arial"));
+    Font.setPointSizeF(9.0);
+    const QFontMetricsF Metrics(Font);
+    const QString Org = QStringLiteral("Asha Foundation");
+    const QString LongOrg = QStringLiteral("Kenya Rural Water and Sanitation Development Organisation of Kisumu");
+    const QString Title = QStringLiteral("Proposal \u2014 Clean Water");
+    const QString LongTitle = QStringLiteral(
+        "Proposal \u2014 Safe Water, Sanitation and Hygiene for Twelve Schools and Their Villages in Western Kenya");
+    struct Case {
+        const char* Name;
+        QString Left;
+        QString Right;
+        bool IsKeptWhole;
+    };
+    const Case Cases[] = {
+        {"both fit", Org, Title, true},
+        {"a long title", Org, LongTitle, false},
+        {"a long name", LongOrg, Title, false},
+        {"both long", LongOrg, LongTitle, false},
+    };
+    const double Width = 400.0;
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Name);
+        const auto [Left, Right] = fit_header_strip(Each.Left, Each.Right, Metrics, Width);
+        EXPECT_LE(Metrics.horizontalAdvance(Left) + Metrics.horizontalAdvance(Right) + Metrics.averageCharWidth(),
+                  Width);
+        EXPECT_FALSE(Left.isEmpty());
+        EXPECT_FALSE(Right.isEmpty());
+        EXPECT_EQ(Left == Each.Left && Right == Each.Right, Each.IsKeptWhole);
+        // A part that needs less than half the strip is never shortened.
+        if (Metrics.horizontalAdvance(Each.Left) < Width / 3) {
+            EXPECT_EQ(Left, Each.Left);
+        }
+        if (Metrics.horizontalAdvance(Each.Right) < Width / 3) {
+            EXPECT_EQ(Right, Each.Right);
+        }
+    }
+    // One part alone takes the whole strip, shortened only past it.
+    EXPECT_EQ(fit_header_strip(Org, QString(), Metrics, Width).first, Org);
+    EXPECT_LE(Metrics.horizontalAdvance(fit_header_strip(QString(), LongTitle + LongTitle, Metrics, Width).second),
+              Width);
+}

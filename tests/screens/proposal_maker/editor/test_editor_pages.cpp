@@ -390,6 +390,50 @@ TEST(EditorStrips, WhatTheFirstSheetsHeaderShows) {
     }
 }
 
+// A long title in the header's right part never runs over the organisation's name on its
+// left: the two stand apart, with room between them, however long the title.
+TEST(EditorStrips, ALongTitleNeverOverprintsTheNameBesideIt) {
+    Proposal Record;
+    Record.Title = QStringLiteral(
+        "Safe Water, Sanitation and Hygiene for Twelve Schools and Their Villages in the Counties of Western "
+        "Kenya, With Training for Every Committee");
+    Record.HeaderText = QStringLiteral("Kenya Rural Water Trust\t{title}");
+    auto Editor = shown_editor();
+    Editor->set_header_footer_source([&Record] { return &Record; });
+    set_sheets(*Editor, {words(200), QStringLiteral("Body")});
+    set_up_example_page(*Editor);
+    Editor->recompute_page_breaks();
+    const QRect Band = Editor->sheet_rect(0).adjusted(2, 2, -2, 0).toAlignedRect();
+    const QImage Image = Editor->viewport()->grab().toImage();
+    // The columns with ink in the strip's text, the rule under it left out.
+    QList<bool> Inked(Band.width(), false);
+    for (int Y = Band.top(); Y < Band.top() + 130 && Y < Image.height(); ++Y) {
+        QList<bool> Row(Band.width(), false);
+        int Count = 0;
+        for (int X = 0; X < Band.width(); ++X) {
+            Row[X] = QColor(Image.pixel(Band.left() + X, Y)) != QColor(Qt::white);
+            Count += Row[X] ? 1 : 0;
+        }
+        if (Count > Band.width() / 2) {
+            continue;  // the rule
+        }
+        for (int X = 0; X < Band.width(); ++X) {
+            Inked[X] = Inked[X] || Row[X];
+        }
+    }
+    const qsizetype First = Inked.indexOf(true);
+    const qsizetype Last = Inked.lastIndexOf(true);
+    ASSERT_GE(First, 0);
+    int Widest = 0;
+    int Blank = 0;
+    for (qsizetype X = First; X <= Last; ++X) {
+        Blank = Inked[X] ? 0 : Blank + 1;
+        Widest = std::max(Widest, Blank);
+    }
+    // Wider than any space between two words of either part.
+    EXPECT_GE(Widest, 10);
+}
+
 TEST(EditorStrips, BandsUnderThePointer) {
     Proposal Record;
     auto Editor = shown_editor(1000, 1300);
