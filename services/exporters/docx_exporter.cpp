@@ -124,10 +124,14 @@ xmlNodePtr w_ordered(xmlNodePtr Parent, const char* Name, const QList<const char
     return xmlAddChild(Parent, Node);
 }
 
-const QList<const char*> RPR_ORDER = {"rStyle", "rFonts", "b", "bCs", "i", "iCs", "color", "sz", "szCs", "u"};
-const QList<const char*> PPR_ORDER = {"pStyle",       "keepNext", "keepLines", "pageBreakBefore",
-                                      "widowControl", "numPr",    "pBdr",      "tabs",
-                                      "spacing",      "ind",      "jc",        "rPr"};
+// The schema's order of the run and paragraph properties the writer sets or may meet.
+const QList<const char*> RPR_ORDER = {"rStyle", "rFonts",    "b", "bCs",       "i",   "iCs", "color", "sz",
+                                      "szCs",   "highlight", "u", "vertAlign", "rtl", "cs",  "lang"};
+const QList<const char*> PPR_ORDER = {"pStyle",  "keepNext",      "keepLines",  "pageBreakBefore",
+                                      "framePr", "widowControl",  "numPr",      "suppressLineNumbers",
+                                      "pBdr",    "shd",           "tabs",       "suppressAutoHyphens",
+                                      "bidi",    "spacing",       "ind",        "contextualSpacing",
+                                      "jc",      "textDirection", "outlineLvl", "rPr"};
 
 // The run's or paragraph's properties element, always the first child.
 xmlNodePtr properties(xmlNodePtr Owner, const char* Name) {
@@ -1428,6 +1432,92 @@ void mark_document_end(WordDocument& Output) {
     w_set(w_new(Paragraph, "bookmarkEnd"), "id", QStringLiteral("0"));
 }
 
+// Whether the character is of a script Word sets in its complex-script font and size
+// (Arabic, Hebrew and their neighbours, the Indic scripts, Thai, Lao, Tibetan, Myanmar,
+// Khmer), and whether it is written right to left.
+bool is_complex_script(char32_t Code) {
+    return (Code >= 0x0590 && Code <= 0x08FF) || (Code >= 0x0900 && Code <= 0x109F) ||
+           (Code >= 0x1780 && Code <= 0x17FF) || (Code >= 0xFB1D && Code <= 0xFDFF) ||
+           (Code >= 0xFE70 && Code <= 0xFEFF);
+}
+
+// A run's text as Word shows it.
+QString run_text(xmlNodePtr Run) {
+    QString Text;
+    for (xmlNodePtr Child : w_children(Run, "t")) {
+        xmlChar* Content = xmlNodeGetContent(Child);
+        Text += QString::fromUtf8(reinterpret_cast<const char*>(Content));
+        xmlFree(Content);
+    }
+    return Text;
+}
+
+// Each size, bold and italic of a run-property set written for complex scripts too, with
+// the same value, so Hindi or Arabic text is set as the Latin text beside it.
+void add_complex_script_twins(xmlNodePtr Properties) {
+    for (const auto& [Name, Twin] : {std::pair{"sz", "szCs"}, std::pair{"b", "bCs"}, std::pair{"i", "iCs"}}) {
+        xmlNodePtr Own = w_child(Properties, Name);
+        if (!Own || w_child(Properties, Twin)) continue;
+        xmlNodePtr Made = w_ordered(Properties, Twin, RPR_ORDER);
+        if (xmlHasNsProp(Own, BAD_CAST "val", BAD_CAST W_NS)) w_set(Made, "val", w_attr(Own, "val"));
+    }
+}
+
+void add_twins_below(xmlNodePtr Node) {
+    for (xmlNodePtr Child = Node ? Node->children : nullptr; Child; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) continue;
+        if (is_w(Child, "rPr")) {
+            add_complex_script_twins(Child);
+        } else {
+            add_twins_below(Child);
+        }
+    }
+}
+
+// A run of Arabic or Hebrew (with no Latin letter) is a right-to-left run; a run with any
+// complex-script letter a complex-script run.
+void mark_script_runs(xmlNodePtr Node) {
+    for (xmlNodePtr Child = Node ? Node->children : nullptr; Child; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) continue;
+        if (!is_w(Child, "r")) {
+            mark_script_runs(Child);
+            continue;
+        }
+        bool IsComplex = false, IsRightToLeft = false, IsLeftToRight = false;
+        for (const char32_t Code : run_text(Child).toUcs4()) {
+            IsComplex = IsComplex || is_complex_script(Code);
+            const QChar::Direction Direction = QChar::direction(Code);
+            IsRightToLeft = IsRightToLeft || Direction == QChar::DirR || Direction == QChar::DirAL;
+            IsLeftToRight = IsLeftToRight || Direction == QChar::DirL;
+        }
+        if (IsRightToLeft && !IsLeftToRight) rpr_set(Child, "rtl");
+        if (IsComplex) rpr_set(Child, "cs");
+    }
+}
+
+// The paragraphs written for Block run right to left where its source paragraph does (by
+// its own direction or by its text); a table's cell paragraphs by their text.
+void carry_direction(const QTextDocument& Source, const DocumentBlock& Block, const QList<xmlNodePtr>& Written) {
+    const bool IsTable = Block.Kind == QLatin1String("table");
+    const QTextBlock Paragraph = Source.findBlock(Block.StartPosition);
+    // A paragraph without a direction of its own reads as left to right here, so its text
+    // decides: its first letter of a strong direction, as in the Unicode rule.
+    const bool IsRightToLeft =
+        !IsTable && (Paragraph.blockFormat().layoutDirection() == Qt::RightToLeft || Paragraph.text().isRightToLeft());
+    const auto mark = [&](auto& Self, xmlNodePtr Node) -> void {
+        if (is_w(Node, "p")) {
+            QString Text;
+            for (xmlNodePtr Run : w_children(Node, "r")) Text += run_text(Run);
+            if (IsTable ? Text.isRightToLeft() : IsRightToLeft) ppr_set(Node, "bidi");
+            return;
+        }
+        for (xmlNodePtr Child = Node->children; Child; Child = Child->next) {
+            if (Child->type == XML_ELEMENT_NODE) Self(Self, Child);
+        }
+    };
+    for (xmlNodePtr Node : Written) mark(mark, Node);
+}
+
 }  // namespace
 
 std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& BlankFolder) {
@@ -1459,12 +1549,17 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
             continue;
         }
         docx_exporter::_write_block(*Output, Block, Theme, Preserve, Source.get());
-        _carry_first_pages(Settled, Block, _written_since(*Output, Last));
+        const QList<xmlNodePtr> Written = _written_since(*Output, Last);
+        _carry_first_pages(Settled, Block, Written);
+        carry_direction(*Source, Block, Written);
         if (Block.Kind == QLatin1String("heading") && Marks.contains(Block.StartPosition)) {
             mark_last_paragraph(*Output, Marks.value(Block.StartPosition));
         }
     }
     if (HasCover) mark_document_end(*Output);
+    mark_script_runs(Output->body());
+    add_twins_below(xmlDocGetRootElement(Output->Main.get()));
+    add_twins_below(xmlDocGetRootElement(Output->Styles.get()));
     return Output;
 }
 

@@ -23,6 +23,11 @@ bool is_list_kind(const QString& Kind) {
     return Kind == u"bullet" || Kind == u"number";
 }
 
+// The direction of a right-to-left paragraph; nothing for one left to right.
+QString direction_attribute(const Block& Item) {
+    return Item.IsRightToLeft ? QStringLiteral(" dir=\"rtl\"") : QString();
+}
+
 int list_level(const Block& Item) {
     return std::max(Item.ListLevel, 1);
 }
@@ -41,7 +46,8 @@ qsizetype write_list(const QList<Block>& Blocks, qsizetype Start, QString& Html)
     qsizetype Index = Start;
     while (Index < Blocks.size() && Blocks.at(Index).Kind == First.Kind && list_level(Blocks.at(Index)) == Level) {
         const Block& Item = Blocks.at(Index);
-        Html += QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style + QStringLiteral("\">") + Item.Html;
+        Html += QStringLiteral("<li style=\"") + LIST_ITEM_STYLE + Item.Style + QStringLiteral("\"") +
+                direction_attribute(Item) + QStringLiteral(">") + Item.Html;
         ++Index;
         while (Index < Blocks.size() && is_list_kind(Blocks.at(Index).Kind) && list_level(Blocks.at(Index)) > Level) {
             Index = write_list(Blocks, Index, Html);
@@ -56,8 +62,8 @@ qsizetype write_list(const QList<Block>& Blocks, qsizetype Start, QString& Html)
 QString text_element(const QString& Tag, const QString& BlockStyle, const Block& Item) {
     const QString Break = Item.PageBreakBefore ? proposal_import::PAGE_BREAK_STYLE : QString();
     return QStringLiteral("<") + Tag + QStringLiteral(" style=\"") + Break + BlockStyle + Item.Style +
-           QStringLiteral("\"") + _align_attribute(Item) + QStringLiteral(">") + Item.Html + QStringLiteral("</") +
-           Tag + QStringLiteral(">");
+           QStringLiteral("\"") + _align_attribute(Item) + direction_attribute(Item) + QStringLiteral(">") + Item.Html +
+           QStringLiteral("</") + Tag + QStringLiteral(">");
 }
 
 }  // namespace

@@ -89,8 +89,9 @@ struct Block {
     int RuleThicknessPx = 0;
     double RuleWidthPercent = 100.0;
     bool PageBreakBefore = false;
-    QString Style{};  // inline CSS of the dominant appearance
-    QString Align{};  // "", "center", "right" or "justify"
+    QString Style{};             // inline CSS of the dominant appearance
+    QString Align{};             // "", "center", "right" or "justify"
+    bool IsRightToLeft = false;  // the source paragraph runs right to left
     int SourcePage = 1;
     bool IsItalic = false;
     double LineHeight = 0.0;  // a multiple of the font size; 0 when not measured

@@ -666,6 +666,7 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
         }
         Blocks.append(_text_block(QStringLiteral("heading"), Numbered,
                                   _resolve_heading_level(Heading, *SourceHeadingLevel, Source), Align));
+        Blocks.last().IsRightToLeft = _docx_is_right_to_left(Paragraph, Document);
         return Blocks;
     }
     DocxListItem List = _docx_list_kind(Paragraph, Document, NumberingFormats);
@@ -678,6 +679,7 @@ QList<Block> DocxProposalImporter::_paragraph_blocks(_xmlNode* Paragraph, const 
     } else {
         Blocks.append(_text_block(QStringLiteral("paragraph"), Runs, 0, Align));
     }
+    Blocks.last().IsRightToLeft = _docx_is_right_to_left(Paragraph, Document);
     return Blocks;
 }
 

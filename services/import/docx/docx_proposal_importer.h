@@ -91,6 +91,8 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
 // Whether the paragraph is set in Word's Title or Subtitle style: the document's own title
 // lines, which open its cover and are no sections.
 bool _is_docx_title_style(_xmlNode* Paragraph, const DocxDocument& Document);
+// Whether the paragraph runs right to left: its own w:bidi, else the first its style chain sets.
+bool _docx_is_right_to_left(_xmlNode* Paragraph, const DocxDocument& Document);
 bool _looks_like_heading_run(_xmlNode* Paragraph, const QString& Text);
 QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document);
 // The style, its base, that one's base…, each style once.

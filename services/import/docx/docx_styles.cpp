@@ -200,6 +200,18 @@ QString _docx_alignment(_xmlNode* Paragraph, const DocxDocument& Document) {
     return Value == u"both" ? QStringLiteral("justify") : QString();
 }
 
+bool _docx_is_right_to_left(_xmlNode* Paragraph, const DocxDocument& Document) {
+    if (const std::optional<bool> Own = docx_reader::on_off(w_child(w_child(Paragraph, "pPr"), "bidi"))) {
+        return *Own;
+    }
+    for (xmlNode* Each : _style_chain(Document.paragraph_style(Paragraph), Document)) {
+        if (const std::optional<bool> Styled = docx_reader::on_off(w_child(w_child(Each, "pPr"), "bidi"))) {
+            return *Styled;
+        }
+    }
+    return false;
+}
+
 QList<_xmlNode*> _style_chain(_xmlNode* Style, const DocxDocument& Document) {
     QList<xmlNode*> Chain;
     QSet<xmlNode*> Seen;

@@ -744,3 +744,39 @@ TEST_F(DocxReadBack, LibreOfficePrintsABareCoverAndContentsNumbersOnTheirPages) 
             << Contents.text().toStdString();
     }
 }
+
+// Arabic and Hindi come out as they print: a right-to-left paragraph runs right to left
+// (w:bidi), Arabic runs are right-to-left runs (w:rtl) and Hindi ones complex-script runs
+// (w:cs), and every size, bold and italic is written for complex scripts too (w:szCs, w:bCs,
+// w:iCs), on the runs and in the styles, so their headings keep their size and weight.
+TEST(DocxDocument, RightToLeftAndComplexScriptsKeepTheirDirectionSizeAndWeight) {
+    Proposal Record;
+    Record.ContentHtml = proposal_html(QString::fromUtf8(
+        "<h1>\xd8\xb3\xd9\x8a\xd8\xa7\xd9\x82 \xd8\xa7\xd9\x84\xd9\x85\xd8\xb4\xd8\xb1\xd9\x88\xd8\xb9</h1>"
+        "<p dir=\"rtl\">\xd9\x86\xd8\xad\xd9\x86 \xd9\x86\xd8\xb9\xd9\x85\xd9\x84 <i>2026</i></p>"
+        "<h2>"
+        "\xe0\xa4\xb8\xe0\xa4\xbe\xe0\xa4\xae\xe0\xa5\x81\xe0\xa4\xa6\xe0\xa4\xbe\xe0\xa4\xaf\xe0\xa4\xbf\xe0\xa4\x95"
+        "</h2><p>Plain English text.</p>"));
+    const auto Output = build_docx(Record);
+    XmlQuery Doc(Output->Main.get());
+    const auto count = [&Doc](const char* Path) { return Doc.count(QString::fromUtf8(Path)); };
+    // Paragraphs: the Arabic heading and paragraph run right to left, the others do not.
+    EXPECT_EQ(count("//w:body/w:p[w:pPr/w:bidi]"), 2);
+    EXPECT_EQ(count("//w:body/w:p[w:pPr/w:bidi][contains(., 'Plain') or contains(., '\xe0\xa4\xb8')]"), 0);
+    // Runs: Arabic right to left, Hindi complex script, English neither.
+    EXPECT_EQ(count("//w:r[contains(., '\xd8\xb3\xd9\x8a\xd8\xa7\xd9\x82')][w:rPr/w:rtl]"), 1);
+    EXPECT_EQ(count("//w:r[contains(., '\xe0\xa4\xb8')][w:rPr/w:cs][not(w:rPr/w:rtl)]"), 1);
+    EXPECT_EQ(count("//w:r[contains(., 'Plain')][w:rPr/w:rtl or w:rPr/w:cs]"), 0);
+    // Every run's size, bold and italic for complex scripts as well.
+    EXPECT_GT(count("//w:r/w:rPr[w:sz]"), 0);
+    EXPECT_EQ(count("//w:r/w:rPr[w:sz][not(w:szCs/@w:val = w:sz/@w:val)]"), 0);
+    EXPECT_EQ(count("//w:r/w:rPr[w:b][not(w:bCs)]"), 0);
+    EXPECT_EQ(count("//w:r/w:rPr[w:i][not(w:iCs)]"), 0);
+    EXPECT_EQ(count("//w:r[contains(., '\xe0\xa4\xb8')]/w:rPr[w:szCs/@w:val = '26'][w:bCs[not(@w:val)]]"), 1);
+    // Schema order: w:rtl and w:cs after w:u; w:bidi before w:spacing.
+    EXPECT_EQ(count("//w:rPr/w:rtl[following-sibling::w:u]"), 0);
+    EXPECT_EQ(count("//w:pPr/w:bidi[preceding-sibling::w:spacing or preceding-sibling::w:jc]"), 0);
+    XmlQuery Styles(Output->Styles.get());
+    EXPECT_EQ(Styles.count(QStringLiteral("//w:style/w:rPr[w:sz][not(w:szCs/@w:val = w:sz/@w:val)]")), 0);
+    EXPECT_EQ(Styles.count(QStringLiteral("//w:style/w:rPr[w:b][not(w:bCs)]")), 0);
+}

@@ -505,6 +505,25 @@ TEST_F(DocxImport, EveryParagraphOfACellComesInAtAnyDepthOfTablesAndControls) {
     EXPECT_FALSE(Places.filter(QStringLiteral("Year 1")).value(0).contains(QStringLiteral("12,000")));
 }
 
+// A right-to-left paragraph (its own w:bidi, or its style's) lands running right to left,
+// heading, list item or paragraph; its own w:bidi off wins over the style's.
+TEST_F(DocxImport, RightToLeftParagraphsKeepTheirDirection) {
+    const QByteArray Styles =
+        STYLES + style("paragraph", "ArabicBody", "<w:name w:val=\"Arabic body\"/><w:pPr><w:bidi/></w:pPr>");
+    const QByteArray Arabic = "\xd9\x86\xd8\xad\xd9\x86 \xd9\x86\xd8\xb9\xd9\x85\xd9\x84";
+    const QByteArray Body = styled("Heading1", Arabic, "<w:bidi/>") + styled("ArabicBody", Arabic + " 2026") +
+                            styled("ArabicBody", "Left to right after all", "<w:bidi w:val=\"0\"/>") +
+                            styled("ListBullet", Arabic, "<w:bidi w:val=\"1\"/>") + word_paragraph("Plain text");
+    const ImportedProposal Result = import({.Body = Body, .Styles = Styles, .Numbering = NUMBERING});
+    static const QRegularExpression ELEMENT(QStringLiteral("<(h1|p|li)\\b[^>]*>"));
+    QStringList Directions;
+    for (auto Found = ELEMENT.globalMatch(Result.ContentHtml); Found.hasNext();) {
+        const QRegularExpressionMatch Element = Found.next();
+        Directions.append(Element.captured(1) + (Element.captured(0).contains(u"dir=\"rtl\"") ? ":rtl" : ""));
+    }
+    EXPECT_EQ(Directions, QStringList({"h1:rtl", "p:rtl", "p", "li:rtl", "p"})) << Result.ContentHtml.toStdString();
+}
+
 TEST_F(DocxImport, HeaderAndFooterLinesCarryPageTokensWhereTheFieldsStand) {
     const QByteArray Begin = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>";
     const QByteArray Separate = "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
