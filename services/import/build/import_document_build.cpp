@@ -136,9 +136,23 @@ TableShell filled_fields_table(TableShell Shell, const BuildContext& Context) {
 }
 
 // One body item of a donor template's section, by the first rule that fits.
+// Counts a body item the build leaves out among what it took out, by its kind, so the plan
+// names every word of the source it dropped.
+void take_out(const BodyItem& Body, BuildResult& Result) {
+    if (trim_unicode(Body.Text.value_or(QString())).isEmpty() && !Body.ListItems) {
+        return;
+    }
+    const QString Kind = Body.Kind == BULLET_KIND || Body.Kind == QLatin1String("number") ? QStringLiteral("list items")
+                         : Body.Kind == QLatin1String("caption")                          ? QStringLiteral("captions")
+                                                                 : QStringLiteral("paragraphs");
+    Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
+}
+
 QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& Item, const BuildContext& Context,
                        BuildResult& Result) {
     if (Body.TemplateRole == ROLE_GUIDANCE) {
+        // The donor's guidance does not come along, and is named with what else stays out.
+        take_out(Body, Result);
         return {};
     }
     if (Body.TemplateRole == ROLE_LABEL_FIELD) {
@@ -177,11 +191,7 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
         return _shell(filled_fields_table(Shell, Context));
     }
     if (Body.TemplateRole == ROLE_ANSWER && !trim_unicode(Body.Text.value_or(QString())).isEmpty()) {
-        const QString Kind = Body.Kind == BULLET_KIND || Body.Kind == QLatin1String("number")
-                                 ? QStringLiteral("list items")
-                             : Body.Kind == QLatin1String("caption") ? QStringLiteral("captions")
-                                                                     : QStringLiteral("paragraphs");
-        Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
+        take_out(Body, Result);
     }
     return {};
 }

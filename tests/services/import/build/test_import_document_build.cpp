@@ -236,6 +236,8 @@ TEST(ImportTemplateBody, TheDonorsFormWithOneAnswerSlot) {
     // One note per grid that nothing could fill.
     EXPECT_EQ(Item.Notes, QStringList(2, QStringLiteral("Table left for you to fill")));
     EXPECT_EQ(slot_numbers(Result, S3), QList<int>{-1});
+    // The donor's guidance stays out of the new document and is named with what else does.
+    EXPECT_EQ(Result.TakenOut, (QMap<QString, int>{{QStringLiteral("paragraphs"), 1}}));
 }
 
 TEST(ImportTemplateBody, TheSlotFollowsWhatTheQuestionAsks) {
