@@ -282,7 +282,7 @@ QString import_waiting_message(const ImportPlan& Plan, const QStringList& Waitin
                            : QStringLiteral("%1 sections were not written").arg(Count)) +
                QStringLiteral(
                    ": AI drafting is off. Write them yourself, or turn on \u201CEnable AI-assisted "
-                   "writing\u201D in Settings \u2192 AI and open the proposal again to have them written.");
+                   "writing\u201D in Settings \u2192 AI to have them written.");
     }
     QString Why;
     for (const QString& SourceId : Waiting) {

@@ -41,9 +41,8 @@ const QString STILL_WAITING_MESSAGE = QStringLiteral(
     "The sections are waiting for the AI model \u2014 set it up in Settings \u2192 AI. They will be "
     "written automatically once it is ready.");
 const QString AI_OFF_MESSAGE = QStringLiteral(
-    "AI drafting is off, so the imported sections stay as they are \u2014 fill them in yourself, or turn on "
-    "\u201CEnable AI-assisted writing\u201D in Settings \u2192 AI and open the proposal again to have them "
-    "written.");
+    "AI drafting is off: the sections not yet written stay empty \u2014 write them yourself, or turn it on in "
+    "Settings \u2192 AI to have them written.");
 constexpr int AI_OFF_MESSAGE_MS = 20000;
 constexpr int DOWNLOADING_MESSAGE_MS = 12000;
 constexpr int STILL_WAITING_MESSAGE_MS = 15000;
@@ -216,6 +215,8 @@ void ImportRun::_start_import_generation(const std::shared_ptr<ImportPlan>& Plan
     connect(Controller, &ImportGenerationController::SectionStarted, this, &ImportRun::_on_import_section_started);
     connect(Controller, &ImportGenerationController::SectionDone, this,
             [this](const QString& SourceId) { _import_run_unwritten.removeAll(SourceId); });
+    connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_end_round_on_memory_refusal,
+            Qt::QueuedConnection);
     connect(Controller, &ImportGenerationController::SectionDone, this, &ImportRun::_queue_import_section_visuals);
     connect(Controller, &ImportGenerationController::ProgressChanged, this, &ImportRun::_on_import_progress);
     connect(Controller, &ImportGenerationController::QueueFinished, this, [this] {
@@ -398,6 +399,29 @@ void ImportRun::_try_memory_refusal_again() {
 
 bool ImportRun::_is_ai_on() const {
     return _document.Services.is_ai_on();
+}
+
+void ImportRun::_end_round_on_memory_refusal(const QString& SourceId) {
+    const std::shared_ptr<ImportPlan> Plan = _import_run_plan;
+    const PlanItem* Refused = Plan ? Plan->item(SourceId) : nullptr;
+    if (!_document.is_alive() || !_is_import_writing() || Refused == nullptr || !is_memory_refusal(*Plan, {SourceId})) {
+        return;
+    }
+    // The machine has no room for the model now: the sections not asked yet wait for the same
+    // back-off, each model load being what the refusal was about.
+    const QString Reason = Refused->Reason;
+    const QStringList Unwritten = _import_run_unwritten;
+    _retire_import_generation();
+    for (const QString& Id : Unwritten) {
+        if (PlanItem* Item = Plan->item(Id)) {
+            Item->Reason = Reason;
+        }
+        if (PlanItem* Item = _document.Open.import_plan() ? _document.Open.import_plan()->item(Id) : nullptr) {
+            Item->Reason = Reason;
+        }
+    }
+    _landing.save_plan();
+    _schedule_import_finish();
 }
 
 void ImportRun::_follow_ai_switch() {

@@ -230,6 +230,8 @@ private:
     // AI drafting switched in Settings: off stops the run and the wait and keeps the sections
     // for the writer; on writes the sections that wait.
     void _follow_ai_switch();
+    // A section refused for memory ends the run's round: the rest wait with its reason.
+    void _end_round_on_memory_refusal(const QString& SourceId);
     // Starts a check of the model's readiness (which may start the server) when AI drafting is on.
     void _ask_model_readiness();
     // While sections wait for the model after a run, the model's readiness is checked again

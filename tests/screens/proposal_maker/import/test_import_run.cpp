@@ -390,6 +390,32 @@ TEST_F(ImportRunTest, ARefusalForMemoryBacksOffIsToldOnceAndWaitsForTheWriter) {
     EXPECT_TRUE(ImportProbe::waiting_import_sections(Import).isEmpty());
 }
 
+// The first refusal for memory ends the round: the sections not asked yet are not sent (each
+// request is a model load the machine has no room for), and all wait for the same back-off.
+TEST_F(ImportRunTest, TheFirstRefusalForMemoryEndsTheRound) {
+    set_total_ram_mb(4096);  // one section with the model at a time
+    make_model_ready();
+    const QString MEMORY = QStringLiteral("model requires more system memory (5.6 GiB) than is available (2.1 GiB)");
+    Server.set_reply("POST", "/api/chat", ModelServerStub::error(500, MEMORY));
+    const qint64 Id = store_import(sections(4));
+    ImportController& Import = open(Id);
+    ASSERT_EQ(ImportProbe::import_parallelism(Import), 1);
+    ImportProbe::memory_retry_base_ms(Import) = 600000;  // no second round within the test
+    start_all();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return !is_writing() && ImportProbe::memory_refusals(Import) == 1 &&
+                   ProposalMakerProbe::import_check_thread(Import).isNull();
+        },
+        WAIT_MS));
+    // One section was asked (with the writer's own second try at most), not four.
+    EXPECT_LE(chat_requests(), 2);
+    EXPECT_EQ(ImportProbe::waiting_import_sections(Import), (QStringList{"s1", "s2", "s3", "s4"}));
+    const QString Toasts = maker_toast_texts(_screen.get()).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Toasts.contains(QStringLiteral("4 sections were not written")) && Toasts.contains(MEMORY))
+        << Toasts.toStdString();
+}
+
 TEST_F(ImportRunTest, SectionsADeadServerLeftAreWrittenOnceItAnswersAgain) {
     make_model_ready();
     remove_ollama_from_path();  // nothing starts a server but the test
@@ -541,7 +567,10 @@ TEST_F(ImportRunTest, SwitchingAiDraftingInSettingsIsFollowedAtOnce) {
                          ProposalMakerProbe::ai_check_worker(_screen.get())->isRunning());
             EXPECT_EQ(ImportProbe::waiting_import_sections(Import), (QStringList{"s1", "s2"}));
             EXPECT_TRUE(wait_until([&] { return stored_plan(Id).item("s2")->Reason == AI_OFF_REASON; }, WAIT_MS));
-            EXPECT_TRUE(status_text().startsWith(QStringLiteral("AI drafting is off"))) << status_text().toStdString();
+            // Short enough for the status line, and true of sections that are empty.
+            EXPECT_EQ(status_text(),
+                      QStringLiteral("AI drafting is off: the sections not yet written stay empty \u2014 write them "
+                                     "yourself, or turn it on in Settings \u2192 AI to have them written."));
             release_replies();
             ASSERT_TRUE(wait_for_run_end());
             ImportProbe::finish_import_generation(Import);
