@@ -59,6 +59,11 @@ qsizetype table_block_weight(const QList<QStringList>& Rows) {
     qsizetype Cells = 0;
     for (const QStringList& Row : Rows) {
         Cells += std::max<qsizetype>(Row.size(), 1);
+        // The cells of a table nested in a cell count as well: a cell's text is escaped, so
+        // each cell element in its HTML is one of a nested table.
+        for (const QString& Cell : Row) {
+            Cells += Cell.count(QStringLiteral("<td")) + Cell.count(QStringLiteral("<th"));
+        }
     }
     return std::max<qsizetype>(Cells, 1);
 }

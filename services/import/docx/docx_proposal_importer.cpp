@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 #include <QHash>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstring>
@@ -700,6 +701,10 @@ QString cell_fill(xmlNode* Cell) {
     return {};
 }
 
+// The grid places the table being read may still take, those of the tables nested in its
+// cells among them; set while an outermost table is read.
+thread_local std::optional<qsizetype> TablePlacesLeft;
+
 // What a cell holds, into Html: its paragraphs' runs (in content controls and custom XML at
 // any depth too) joined with a space, and each table nested in it as a table of its own, its
 // cells apart, where it stands among them.
@@ -730,15 +735,28 @@ Block DocxProposalImporter::_table_block(_xmlNode* Table, const DocxDocument& Do
     Block Result;
     Result.Kind = QStringLiteral("table");
     QList<QList<xmlNode*>> Grid;
+    // A table whose cells, with those of the tables nested in them, are more than an import
+    // takes is refused before its grid is whole.
+    const bool IsOutermost = !TablePlacesLeft.has_value();
+    if (IsOutermost) {
+        TablePlacesLeft = MAX_IMPORT_BLOCKS;
+    }
+    const auto Reset = qScopeGuard([IsOutermost] {
+        if (IsOutermost) {
+            TablePlacesLeft.reset();
+        }
+    });
     try {
-        // A table of more cells than an import takes is refused before its grid is whole.
-        Grid = docx_table_grid(Table, MAX_IMPORT_BLOCKS);
+        Grid = docx_table_grid(Table, *TablePlacesLeft);
     } catch (const DocxTableTooLongError&) {
         throw ProposalImportError(too_many_blocks_message());
     } catch (const DocxTableTooWideError& Error) {
         std::throw_with_nested(ProposalImportError(
             QStringLiteral("This Word file cannot be imported. ") + Error.message() +
             QStringLiteral(" Split that table into narrower ones in the file, save it and import it again.")));
+    }
+    for (const QList<xmlNode*>& Row : std::as_const(Grid)) {
+        *TablePlacesLeft -= Row.size();
     }
     for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
         const QList<xmlNode*>& Row = Grid.at(RowIndex);

@@ -507,6 +507,29 @@ TEST_F(DocxImport, EveryParagraphOfACellComesInAtAnyDepthOfTablesAndControls) {
 
 // A right-to-left paragraph (its own w:bidi, or its style's) lands running right to left,
 // heading, list item or paragraph; its own w:bidi off wins over the style's.
+// The cells of tables nested in cells count against the block limit as every other cell
+// does, within one table and across tables, so a file cannot hide a table past the limit
+// inside another; a table of many nested cells within it is read.
+TEST_F(DocxImport, CellsOfNestedTablesCountAgainstTheBlockLimit) {
+    // A table of Cells one-word cells, 50 a row.
+    const auto table = [](qsizetype Cells) {
+        QByteArray Rows;
+        for (qsizetype Done = 0; Done < Cells; Done += 50) {
+            Rows += "<w:tr>" + cell(word_paragraph("Item")).repeated(std::min<qsizetype>(50, Cells - Done)) + "</w:tr>";
+        }
+        return "<w:tbl>" + Rows + "</w:tbl>";
+    };
+    const qsizetype Half = MAX_IMPORT_BLOCKS / 2 + 50;
+    const QByteArray Holding = "<w:tbl><w:tr>" + cell(table(Half)) + "</w:tr></w:tbl>";
+    const QByteArray TwoInOne =
+        "<w:tbl><w:tr>" + cell(table(Half)) + "</w:tr><w:tr>" + cell(table(Half)) + "</w:tr></w:tbl>";
+    EXPECT_EQ(failure(write({.Body = TwoInOne}, QStringLiteral("one.docx"))), too_many_blocks_message());
+    EXPECT_EQ(failure(write({.Body = Holding + Holding}, QStringLiteral("two.docx"))), too_many_blocks_message());
+    const QList<Block> Read = import({.Body = Holding}).Blocks;
+    ASSERT_EQ(Read.size(), 1);
+    EXPECT_EQ(Read[0].Rows[0][0].count(QStringLiteral("<td")), Half);
+}
+
 TEST_F(DocxImport, RightToLeftParagraphsKeepTheirDirection) {
     const QByteArray Styles =
         STYLES + style("paragraph", "ArabicBody", "<w:name w:val=\"Arabic body\"/><w:pPr><w:bidi/></w:pPr>");
