@@ -56,16 +56,26 @@ bool is_list_item(xmlNode* Paragraph) {
 }
 
 // The cell's own paragraphs, joined by Separator; a table nested in it is not part of its text.
-QString cell_text(xmlNode* Cell, QStringView Separator) {
-    QStringList Paragraphs;
-    for (xmlNode* Child = Cell->children; Child != nullptr; Child = Child->next) {
+// The paragraphs' texts below Parent, in order: its own, those in content controls and
+// custom XML around them, and each cell of a table nested in it, once.
+void append_cell_paragraphs(xmlNode* Parent, QStringList& Paragraphs) {
+    for (xmlNode* Child = Parent != nullptr ? Parent->children : nullptr; Child != nullptr; Child = Child->next) {
         if (is_w(Child, "p")) {
             const QString Text = trim_unicode(paragraph_text(Child));
             if (!Text.isEmpty()) {
                 Paragraphs.append(Text);
             }
+        } else if (is_w(Child, "tbl") || is_w(Child, "tr") || is_w(Child, "tc") || is_w(Child, "customXml")) {
+            append_cell_paragraphs(Child, Paragraphs);
+        } else if (is_w(Child, "sdt")) {
+            append_cell_paragraphs(docx_reader::w_child(Child, "sdtContent"), Paragraphs);
         }
     }
+}
+
+QString cell_text(xmlNode* Cell, QStringView Separator) {
+    QStringList Paragraphs;
+    append_cell_paragraphs(Cell, Paragraphs);
     return Paragraphs.join(Separator);
 }
 

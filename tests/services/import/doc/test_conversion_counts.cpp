@@ -25,6 +25,20 @@ TEST(ConversionCounts, AConvertedDocumentCountsItsFootnotesAndEndnotes) {
     EXPECT_EQ(docx_word_count(write_word_fixture(Fixture, Folder.filePath(QStringLiteral("notes.docx")))), 9);
 }
 
+// A converter's reading of a table nested in a cell, or of a cell's content control, counts
+// their words once, as the source's reading does.
+TEST(ConversionCounts, AConvertedDocumentCountsNestedTablesAndControlsInCellsOnce) {
+    QTemporaryDir Folder;
+    const QByteArray Inner =
+        "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Year 1</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>"
+        "<w:t>EUR 12,000</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
+    const WordFixture Fixture{
+        .Body = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Treatment plants</w:t></w:r></w:p></w:tc><w:tc>" + Inner +
+                "<w:sdt><w:sdtContent><w:p><w:r><w:t>Total 12,000</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+                "<w:p/></w:tc></w:tr></w:tbl>"};
+    EXPECT_EQ(docx_word_count(write_word_fixture(Fixture, Folder.filePath(QStringLiteral("nested.docx")))), 8);
+}
+
 namespace {
 
 // A budget row whose second cell holds a table of two rows, with the plain copy writers add
