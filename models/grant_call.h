@@ -40,7 +40,11 @@ struct GrantCall {
     QString MaxFunding;                      // display text, or the donor's wording
     std::optional<double> MaxFundingAmount;  // as typed or extracted
     QString MaxFundingCurrency;              // ISO 4217; empty when the amount is absent
+    std::optional<double> MinFundingAmount;  // the smallest grant the call gives, in MaxFundingCurrency
     std::optional<QDate> Deadline;
+    // The time of day and the zone the call gives with its deadline, in its own words
+    // ("23:59 CEST", "17:00 Dhaka time"); empty when it gives none.
+    QString DeadlineTime;
     QStringList RequiredDocuments;
     QString Description;
     QString KeyPoints;  // one point per line

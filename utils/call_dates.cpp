@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimeZone>
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "utils/text_utils.h"
@@ -528,3 +530,187 @@ QPair<std::optional<QDate>, std::optional<QDate>> _dates(const QString& Subject,
 }
 
 }  // namespace call_dates
+
+namespace {
+
+// A time of day as calls write it: "17:00", "5 pm", "5.30 p.m.", "17h00", "17.00".
+const QRegularExpression& time_pattern() {
+    static const QRegularExpression Pattern = caseless(
+        QStringLiteral("(?<![\\d.,:])(?:(1[0-2]|0?[1-9])(?:[:.]([0-5]\\d))?\\s*(a\\.m\\.|p\\.m\\.|am|pm)(?![\\p{L}])|"
+                       "([01]?\\d|2[0-3])([:.h])([0-5]\\d)(?![\\d.,:]\\d))"));
+    return Pattern;
+}
+
+// A time zone as calls name it after a time or a date: an offset ("UTC+3", "GMT-5"), an
+// abbreviation ("CEST", "EAT") or a place's time ("Dhaka time", "UK time").
+const QRegularExpression& zone_pattern() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\s*\\(?\\s*((?:UTC|GMT)\\s*[+\\-\u2212]\\s*\\d{1,2}(?::?[0-5]\\d)?|UTC|GMT|CEST|CET|BST|EAT|WAT|CAT|SAST|"
+        u"IST|"
+        u"EST|EDT|CST|CDT|PST|PDT|ET|PT|(?:\\p{Lu}\\p{L}+\\s+){1,3}[Tt]ime)\\b\\)?");
+    return Pattern;
+}
+
+struct KnownZone {
+    QStringView Name;   // as calls write it, in lower case
+    QByteArrayView Id;  // an IANA zone, or empty for a fixed offset
+    int OffsetMinutes;
+};
+
+// The zones calls name, each by its place's zone (which knows summer time) or its offset.
+constexpr KnownZone KNOWN_ZONES[] = {
+    {u"utc", "", 0},
+    {u"gmt", "", 0},
+    {u"cet", "", 60},
+    {u"cest", "", 120},
+    {u"bst", "", 60},
+    {u"eat", "", 180},
+    {u"wat", "", 60},
+    {u"cat", "", 120},
+    {u"sast", "", 120},
+    {u"ist", "", 330},
+    {u"est", "", -300},
+    {u"edt", "", -240},
+    {u"cst", "", -360},
+    {u"cdt", "", -300},
+    {u"pst", "", -480},
+    {u"pdt", "", -420},
+    {u"et", "America/New_York", 0},
+    {u"pt", "America/Los_Angeles", 0},
+    {u"eastern time", "America/New_York", 0},
+    {u"pacific time", "America/Los_Angeles", 0},
+    {u"central european time", "Europe/Brussels", 0},
+    {u"east africa time", "Africa/Nairobi", 0},
+    {u"uk time", "Europe/London", 0},
+    {u"london time", "Europe/London", 0},
+    {u"brussels time", "Europe/Brussels", 0},
+    {u"paris time", "Europe/Paris", 0},
+    {u"geneva time", "Europe/Zurich", 0},
+    {u"berlin time", "Europe/Berlin", 0},
+    {u"nairobi time", "Africa/Nairobi", 0},
+    {u"kampala time", "Africa/Kampala", 0},
+    {u"lagos time", "Africa/Lagos", 0},
+    {u"johannesburg time", "Africa/Johannesburg", 0},
+    {u"dhaka time", "Asia/Dhaka", 0},
+    {u"bangladesh time", "Asia/Dhaka", 0},
+    {u"india time", "Asia/Kolkata", 0},
+    {u"delhi time", "Asia/Kolkata", 0},
+    {u"new york time", "America/New_York", 0},
+    {u"washington time", "America/New_York", 0},
+    {u"bogot\u00e1 time", "America/Bogota", 0},
+};
+
+// The zone a call names, or nothing when this reader does not know it.
+std::optional<QTimeZone> known_zone(const QString& Name) {
+    static const QRegularExpression OFFSET = text_pattern(
+        u"^(?:UTC|GMT)\\s*([+\\-\u2212])\\s*(\\d{1,2})(?::?([0-5]\\d))?$", QRegularExpression::CaseInsensitiveOption);
+    const QString Zone = collapse_whitespace(Name).toLower();
+    if (const QRegularExpressionMatch Offset = OFFSET.match(Zone); Offset.hasMatch()) {
+        const int Minutes = Offset.captured(2).toInt() * 60 + Offset.captured(3).toInt();
+        if (Minutes > 14 * 60) {
+            return std::nullopt;
+        }
+        return QTimeZone((Offset.captured(1) == u"+" ? 1 : -1) * Minutes * 60);
+    }
+    for (const KnownZone& Known : KNOWN_ZONES) {
+        if (Zone == Known.Name) {
+            if (Known.Id.isEmpty()) {
+                return QTimeZone(Known.OffsetMinutes * 60);
+            }
+            const QTimeZone Place(QByteArray(Known.Id.data(), Known.Id.size()));
+            return Place.isValid() ? std::optional<QTimeZone>(Place) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The time of day a time_pattern() match names.
+QTime matched_time(const QRegularExpressionMatch& Match) {
+    if (!Match.captured(1).isEmpty()) {
+        const int Hour = Match.captured(1).toInt() % 12;
+        const bool IsAfternoon = Match.captured(3).startsWith(u'p', Qt::CaseInsensitive);
+        return QTime(Hour + (IsAfternoon ? 12 : 0), Match.captured(2).toInt());
+    }
+    return QTime(Match.captured(4).toInt(), Match.captured(6).toInt());
+}
+
+// The zone named at Position of Text (after spaces and an opening bracket), or an empty text.
+QString zone_at(const QString& Text, qsizetype Position) {
+    const QRegularExpressionMatch Zone = zone_pattern().match(Text, Position, QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+    return Zone.hasMatch() ? trim_unicode(Zone.captured(1)) : QString();
+}
+
+}  // namespace
+
+QString deadline_time(const QString& Subject, const QDate& Deadline, NumericDateOrder Order) {
+    const QString Text = call_dates::_well_formed(Subject);
+    static const QRegularExpression PARAGRAPH_BREAK = text_pattern(u"\\n\\s*\\n");
+    static const QRegularExpression SENTENCE_END = text_pattern(u"[.!?]\\s+\\p{Lu}");
+    struct DatePlace {
+        qsizetype Start;
+        qsizetype End;
+        bool IsDeadline;
+    };
+    for (const QString& Block : Text.split(PARAGRAPH_BREAK)) {
+        const QString Paragraph = collapse_whitespace(Block);
+        QList<DatePlace> Places;
+        QRegularExpressionMatchIterator Dates = call_dates::_matches_in(date_pattern(Order), Paragraph);
+        while (Dates.hasNext()) {
+            const QRegularExpressionMatch Date = Dates.next();
+            Places.append({Date.capturedStart(), Date.capturedEnd(),
+                           call_dates::_parse_date(Date.captured(), Order) == Deadline});
+        }
+        // A time belongs to the date nearest to it in its sentence: the one of the deadline's
+        // day is the deadline's.
+        QRegularExpressionMatchIterator Times = call_dates::_matches_in(time_pattern(), Paragraph);
+        while (Times.hasNext()) {
+            const QRegularExpressionMatch Time = Times.next();
+            // "17.00" without a zone may be a figure: only with its zone.
+            if (Time.captured(5) == u"." && zone_at(Paragraph, Time.capturedEnd()).isEmpty()) {
+                continue;
+            }
+            const DatePlace* Nearest = nullptr;
+            qsizetype NearestGap = 0;
+            for (const DatePlace& Place : Places) {
+                const qsizetype From = std::min(Place.End, Time.capturedEnd());
+                const qsizetype To = std::max(Place.Start, Time.capturedStart());
+                const qsizetype Gap = std::max<qsizetype>(0, To - From);
+                if (Gap <= 60 &&
+                    !SENTENCE_END.match(Paragraph.mid(From, std::max<qsizetype>(0, To - From))).hasMatch() &&
+                    (Nearest == nullptr || Gap < NearestGap)) {
+                    Nearest = &Place;
+                    NearestGap = Gap;
+                }
+            }
+            if (Nearest == nullptr || !Nearest->IsDeadline) {
+                continue;
+            }
+            QString Zone = zone_at(Paragraph, Time.capturedEnd());
+            if (Zone.isEmpty() && Nearest->Start >= Time.capturedEnd()) {
+                // "by 5 pm on Friday 12 March 2027 (UK time)": the zone after the date.
+                Zone = zone_at(Paragraph, Nearest->End);
+            }
+            return Zone.isEmpty() ? Time.captured() : Time.captured() + u' ' + Zone;
+        }
+    }
+    return {};
+}
+
+std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& DeadlineTime) {
+    const QString Text = trim_unicode(DeadlineTime);
+    const QRegularExpressionMatch Time =
+        time_pattern().match(Text, 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!Deadline.isValid() || !Time.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString Zone = trim_unicode(Text.mid(Time.capturedEnd())).remove(u'(').remove(u')');
+    if (Zone.isEmpty()) {
+        return QDateTime(Deadline, matched_time(Time));
+    }
+    const std::optional<QTimeZone> Known = known_zone(Zone);
+    if (!Known) {
+        return std::nullopt;
+    }
+    return QDateTime(Deadline, matched_time(Time), *Known);
+}

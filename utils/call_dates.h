@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
@@ -34,6 +35,16 @@ std::optional<QDate> call_deadline(const QString& Text, NumericDateOrder Order);
 // Whether Text says the call has no deadline ("There is no deadline", "open on a rolling
 // basis", "apply at any time").
 bool names_no_deadline(const QString& Text);
+
+// The time of day and the zone the call gives with its Deadline, as it writes them ("23:59
+// CEST", "17:00 Dhaka time", "5 pm UK time"): the time nearest to a mention of that day in
+// the same paragraph; empty when the call gives none.
+QString deadline_time(const QString& Text, const QDate& Deadline, NumericDateOrder Order);
+
+// The moment a deadline falls at: Deadline at the time of DeadlineTime in its zone; at the
+// reader's own local time when it names no zone; nothing when it holds no time or a zone
+// this reader does not know.
+std::optional<QDateTime> deadline_moment(const QDate& Deadline, const QString& DeadlineTime);
 
 namespace call_dates {
 

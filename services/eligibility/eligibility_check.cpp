@@ -331,6 +331,24 @@ public:
                 "No deadline set on this call \u2014 set one above, or tick the box when it is on track."));
         }
         const QDate Deadline = Own.isEmpty() ? *Context.GrantCall_->Deadline : Own.front();
+        // The time and zone the call gives with that day: the card's own, else the call's.
+        QString Time = Own.isEmpty() ? QString() : deadline_time(Text, Deadline, NumericDateOrder::Unread);
+        if (Time.isEmpty() && Context.GrantCall_ && Context.GrantCall_->Deadline == Deadline) {
+            Time = Context.GrantCall_->DeadlineTime;
+        }
+        if (const std::optional<QDateTime> Moment = deadline_moment(Deadline, Time)) {
+            // Counted to that moment, in the writer's own days.
+            const QDateTime Now = Context.now();
+            if (Now >= *Moment) {
+                return not_met(QStringLiteral("The deadline passed on %1 at %2.").arg(reason_date(Deadline), Time));
+            }
+            const qint64 DaysLeft = Now.toLocalTime().date().daysTo(Moment->toLocalTime().date());
+            if (DaysLeft == 0) {
+                return met(QStringLiteral("Due today by %1.").arg(Time));
+            }
+            return met(
+                QStringLiteral("%1 left (due %2, %3).").arg(plural(int(DaysLeft), "day"), reason_date(Deadline), Time));
+        }
         const qint64 DaysLeft = Context.today().daysTo(Deadline);
         if (DaysLeft < 0) {
             return not_met(QStringLiteral("The deadline passed on %1.").arg(reason_date(Deadline)));
@@ -345,7 +363,17 @@ public:
 }  // namespace
 
 QDate EligibilityContext::today() const {
-    return Today.value_or(local_today());
+    if (Today) {
+        return *Today;
+    }
+    return Now ? Now->toLocalTime().date() : local_today();
+}
+
+QDateTime EligibilityContext::now() const {
+    if (Now) {
+        return *Now;
+    }
+    return Today ? QDateTime(*Today, QTime(0, 0)) : local_now();
 }
 
 std::vector<std::unique_ptr<EligibilityRule>> EligibilityRuleFactory::create_all() {

@@ -5,6 +5,7 @@
 // is never evidence against the organisation: it gives unknown. Pure and reentrant.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -30,9 +31,12 @@ struct EligibilityContext {
     std::optional<NGOProfile> Profile;
     std::optional<GrantCall> GrantCall_;
     std::optional<QDate> Today;
+    std::optional<QDateTime> Now = std::nullopt;
 
-    // Today when set, else the current local date.
+    // Today when set, else the date of Now when set, else the current local date.
     QDate today() const;
+    // Now when set, else the start of Today when set, else the current time.
+    QDateTime now() const;
 };
 
 // One kind of checklist point: whether it owns a point, and its verdict on one it owns.

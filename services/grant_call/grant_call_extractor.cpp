@@ -1897,6 +1897,9 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
     Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
+    if (Out.Deadline) {
+        Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));
+    }
     Out.RequiredDocuments = extract_required_documents(RawText);
     Out.KeyPoints = key_points_of(Split.Requirements, NonEmptyLines);
     Out.Description = Split.Description;

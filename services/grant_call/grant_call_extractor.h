@@ -18,6 +18,7 @@ struct GrantCallFields {
     std::optional<double> MaxFundingAmount;
     QString MaxFundingCurrency;  // ISO 4217, or empty when the call does not tell
     std::optional<QDate> Deadline;
+    QString DeadlineTime;  // the time and zone the call gives with its deadline, in its words
     QStringList RequiredDocuments;
     QString KeyPoints;  // one point per line
     QString Description;

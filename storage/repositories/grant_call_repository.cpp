@@ -45,15 +45,18 @@ const AddedColumn ADDED_COLUMNS[] = {
     {"Description", "TEXT", "''"},
     {"Sdgs", "TEXT", "'[]'"},
     {"IsSdgSelectionManual", "INTEGER", "0"},
+    {"MinFundingAmount", "REAL", "NULL"},
+    {"DeadlineTime", "TEXT", "''"},
 };
 
 const QString ORGANIZATION_INDEX =
     QStringLiteral("CREATE INDEX IF NOT EXISTS ix_grant_calls_organization ON grant_calls(OrganizationId)");
 
-// The fifteen columns save writes from the record, in the order of record_values().
+// The seventeen columns save writes from the record, in the order of record_values().
 const QString WRITTEN_COLUMNS = QStringLiteral(
     "Title, DonorName, FocusAreas, MaxFunding, MaxFundingAmount, MaxFundingCurrency, Deadline, RequiredDocuments,"
-    " KeyPoints, Checklist, Status, OrganizationId, Description, Sdgs, IsSdgSelectionManual");
+    " KeyPoints, Checklist, Status, OrganizationId, Description, Sdgs, IsSdgSelectionManual, MinFundingAmount,"
+    " DeadlineTime");
 
 QString list_to_json(const QStringList& Items) {
     JsonValue Array = JsonValue::array();
@@ -87,7 +90,9 @@ QVariantList record_values(const GrantCall& Call) {
             OrganizationId,
             Call.Description,
             list_to_json(Call.Sdgs),
-            Call.IsSdgSelectionManual ? 1 : 0};
+            Call.IsSdgSelectionManual ? 1 : 0,
+            Call.MinFundingAmount ? QVariant(*Call.MinFundingAmount) : QVariant(),
+            Call.DeadlineTime};
 }
 
 bool has_value(const SqliteStatement& Row, const QString& Column) {
@@ -167,6 +172,10 @@ GrantCall GrantCallRepository::row_to_model(const SqliteStatement& Row) {
         Call.MaxFundingAmount = Row.value(QStringLiteral("MaxFundingAmount")).toDouble();
     }
     Call.MaxFundingCurrency = text_or_empty(Row, QStringLiteral("MaxFundingCurrency"));
+    if (has_value(Row, QStringLiteral("MinFundingAmount"))) {
+        Call.MinFundingAmount = Row.value(QStringLiteral("MinFundingAmount")).toDouble();
+    }
+    Call.DeadlineTime = text_or_empty(Row, QStringLiteral("DeadlineTime"));
     Call.RequiredDocuments = stored_text_list(Row, QStringLiteral("RequiredDocuments"));
     Call.Description = text_or_empty(Row, QStringLiteral("Description"));
     Call.KeyPoints = Row.text(QStringLiteral("KeyPoints"));
@@ -197,7 +206,7 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
     if (!Call.Id) {
         Values << Now << Now;
         Connection.execute(QStringLiteral("INSERT INTO grant_calls (%1, CreatedAt, UpdatedAt)"
-                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                .arg(WRITTEN_COLUMNS),
                            Values);
         RowId = Connection.last_insert_rowid();
@@ -207,7 +216,8 @@ qint64 GrantCallRepository::save(const GrantCall& Call) const {
             QStringLiteral("UPDATE grant_calls SET Title = ?, DonorName = ?, FocusAreas = ?, MaxFunding = ?,"
                            " MaxFundingAmount = ?, MaxFundingCurrency = ?, Deadline = ?, RequiredDocuments = ?,"
                            " KeyPoints = ?, Checklist = ?, Status = ?, OrganizationId = ?, Description = ?,"
-                           " Sdgs = ?, IsSdgSelectionManual = ?, UpdatedAt = ? WHERE Id = ?"),
+                           " Sdgs = ?, IsSdgSelectionManual = ?, MinFundingAmount = ?, DeadlineTime = ?,"
+                           " UpdatedAt = ? WHERE Id = ?"),
             Values);
         if (Changed == 0) {
             // The call was deleted since it was read; saying "saved" would lose the edit.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
 #include <stdexcept>
 
 #include "services/eligibility/eligibility_check.h"
@@ -298,12 +299,14 @@ TEST(EligibilityRules, DeadlineCountsDaysFromToday) {
     // Deadline cards in the shapes calls write them, each with its own date.
     for (const char* Point :
          {"Apply by 14 March 2025", "Applications must reach us by 14 March 2025",
-          "Proposals must be received by 14 March 2025", "The call closes at 12:00 CET on 14 March 2025",
-          "Fecha l\u00edmite: 14 de marzo de 2025"}) {
+          "Proposals must be received by 14 March 2025", "Fecha l\u00edmite: 14 de marzo de 2025"}) {
         EXPECT_EQ(evaluate_requirement(QString::fromUtf8(Point), {std::nullopt, std::nullopt, TODAY}),
                   (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025)."}))
             << Point;
     }
+    EXPECT_EQ(
+        evaluate_requirement("The call closes at 12:00 CET on 14 March 2025", {std::nullopt, std::nullopt, TODAY}),
+        (EligibilityVerdict{STATUS_MET, "13 days left (due 14 Mar 2025, 12:00 CET)."}));
     // A rolling review that still names its last day counts down to that day.
     EXPECT_EQ(evaluate_requirement("Proposals are reviewed on a rolling basis until the deadline of 14 March 2025.",
                                    {std::nullopt, std::nullopt, TODAY}),
@@ -352,4 +355,48 @@ TEST(EligibilityRules, ParseAmountReadsTheFirstNumberWithItsScale) {
     for (const auto& [Text, Expected] : Cases) {
         EXPECT_EQ(parse_amount(QString::fromUtf8(Text)), Expected) << Text;
     }
+}
+
+// A deadline with its time and zone counts to that moment: on the day itself it has passed
+// once that hour is gone where the call is, whatever the day is here.
+TEST(EligibilityRules, ADeadlineWithItsTimeAndZoneCountsToThatMoment) {
+    struct Case {
+        const char* Time;
+        QDateTime LastBefore;  // in UTC
+        const char* Due;
+        const char* Passed;
+    };
+    const QTimeZone Utc = QTimeZone::utc();
+    const QDate Day(2027, 6, 30);
+    const QList<Case> Cases = {
+        {"17:00 Dhaka time", QDateTime(Day, QTime(10, 59), Utc), "Due today by 17:00 Dhaka time.",
+         "The deadline passed on 30 Jun 2027 at 17:00 Dhaka time."},
+        {"23:59 CEST", QDateTime(Day, QTime(21, 58), Utc), "Due today by 23:59 CEST.",
+         "The deadline passed on 30 Jun 2027 at 23:59 CEST."},
+        {"12:00 UTC+3", QDateTime(Day, QTime(8, 59), Utc), "Due today by 12:00 UTC+3.",
+         "The deadline passed on 30 Jun 2027 at 12:00 UTC+3."},
+        {"5 pm UK time", QDateTime(Day, QTime(15, 59), Utc), "Due today by 5 pm UK time.",
+         "The deadline passed on 30 Jun 2027 at 5 pm UK time."},
+    };
+    for (const Case& Row : Cases) {
+        SCOPED_TRACE(Row.Time);
+        GrantCall Call;
+        Call.Deadline = Day;
+        Call.DeadlineTime = QString::fromUtf8(Row.Time);
+        const auto At = [&](const QDateTime& Now) {
+            return evaluate_requirement("Deadline for submission", {std::nullopt, Call, std::nullopt, Now});
+        };
+        // The writer's own day is the same on both sides of the moment.
+        if (Row.LastBefore.toLocalTime().date() == Row.LastBefore.addSecs(120).toLocalTime().date()) {
+            EXPECT_EQ(At(Row.LastBefore), (EligibilityVerdict{STATUS_MET, Row.Due}));
+        }
+        EXPECT_EQ(At(Row.LastBefore.addSecs(120)), (EligibilityVerdict{STATUS_NOT_MET, Row.Passed}));
+        EXPECT_EQ(At(Row.LastBefore.addDays(-13)).Reason,
+                  QStringLiteral("13 days left (due 30 Jun 2027, %1).").arg(QString::fromUtf8(Row.Time)));
+    }
+    // A card's own time and zone count for its own day.
+    EXPECT_EQ(evaluate_requirement(
+                  "The call closes at 12:00 CET on 14 March 2025",
+                  {std::nullopt, std::nullopt, std::nullopt, QDateTime(QDate(2025, 3, 14), QTime(11, 30), Utc)}),
+              (EligibilityVerdict{STATUS_NOT_MET, "The deadline passed on 14 Mar 2025 at 12:00 CET."}));
 }

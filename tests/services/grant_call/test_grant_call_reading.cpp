@@ -182,3 +182,27 @@ TEST(GrantCallReading, TheChecklistOfACallIsJudgedAgainstTheProfile) {
                   .join(u' ')
                   .toStdString());
 }
+
+// The time and zone a call gives with its deadline are kept as it writes them; a time that
+// belongs to another date of the call is not the deadline's.
+TEST(GrantCallReading, TheDeadlinesTimeAndZoneAreKeptAsTheCallWritesThem) {
+    const QList<std::tuple<const char*, const char*, QDate>> Cases = {
+        {"The deadline for submission of full applications is 15 April 2027 at 17:00 Brussels time.",
+         "17:00 Brussels time", QDate(2027, 4, 15)},
+        {"Applications must be received by 5 pm on Friday 12 March 2027 (UK time).", "5 pm UK time",
+         QDate(2027, 3, 12)},
+        {"The call closes at 12:00 CET on 30 April 2027.", "12:00 CET", QDate(2027, 4, 30)},
+        {"Deadline: 30 June 2027, 23:59 CEST", "23:59 CEST", QDate(2027, 6, 30)},
+        {"Submit your proposal by 16 April 2027 at 12:00 UTC+3.", "12:00 UTC+3", QDate(2027, 4, 16)},
+        {"Last date to apply: 10 May 2027, 17:00 Dhaka time", "17:00 Dhaka time", QDate(2027, 5, 10)},
+        {"Deadline: 30 June 2027, 23:59", "23:59", QDate(2027, 6, 30)},
+        {"Deadline: 30 June 2027. An information session is held at 10:00 on 3 May 2027.", "", QDate(2027, 6, 30)},
+        {"Deadline: 30 June 2027. Grants cover 12.00 per cent of the cost.", "", QDate(2027, 6, 30)},
+    };
+    for (const auto& [Text, Time, Day] : Cases) {
+        SCOPED_TRACE(Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), CallReadingRegion{});
+        EXPECT_EQ(Fields.Deadline, Day);
+        EXPECT_EQ(Fields.DeadlineTime.toStdString(), Time);
+    }
+}

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("c9d4e1f7a2b6");
+const QString HEAD = QStringLiteral("d8b3f6a1c0e5");
 
 std::optional<QString> revision_of(const QString& DbPath) {
     SqliteConnection Connection(DbPath, SqliteConnection::OpenMode::ReadOnly);

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString HEAD = QStringLiteral("c9d4e1f7a2b6");
+const QString HEAD = QStringLiteral("d8b3f6a1c0e5");
 
 class MigrationRunnerTest : public TempHomeTest {
 protected:
@@ -51,6 +51,8 @@ TEST(RevisionChain, RunsFromTheRootToTheHeadAlongParentLinks) {
         {"a3d9f5e2c871", "proposal_template_id", "proposal template id"},
         {"b2e6d4f9a013", "rename_ngo_classic_theme", "rename NGO Classic theme"},
         {"c9d4e1f7a2b6", "grant_call_description_and_sdgs", "grant call: Description, SDGs and the manual-SDG flag"},
+        {"d8b3f6a1c0e5", "grant_call_deadline_time_and_minimum",
+         "grant call: the deadline's time and zone, and the smallest grant"},
     };
     const std::vector<Revision> Chain = revision_chain();
     ASSERT_EQ(Chain.size(), std::size(Expected));
@@ -158,9 +160,10 @@ TEST_F(MigrationRunnerTest, ColumnRevisionsAddOnlyMissingColumnsAndKeepExistingO
                   "CreatedAt=t, UpdatedAt=t,"
                   " MarginTopCm=2.5, MarginBottomCm=2.5, MarginLeftCm=2.5, MarginRightCm=2.5, FooterText=,"
                   " ShowPageNumbers=1, ImportedFrom=, PreserveSourceFormatting=0, ImportPlanJson=, TemplateId=")});
-    EXPECT_EQ(Connection.column_names(QStringLiteral("grant_calls")),
-              (QStringList{"Id", "Title", "Sdgs", "CreatedAt", "UpdatedAt", "OrganizationId", "MaxFundingAmount",
-                           "MaxFundingCurrency", "Description", "IsSdgSelectionManual"}));
+    EXPECT_EQ(
+        Connection.column_names(QStringLiteral("grant_calls")),
+        (QStringList{"Id", "Title", "Sdgs", "CreatedAt", "UpdatedAt", "OrganizationId", "MaxFundingAmount",
+                     "MaxFundingCurrency", "Description", "IsSdgSelectionManual", "MinFundingAmount", "DeadlineTime"}));
 }
 
 TEST_F(MigrationRunnerTest, GrantCallRevisionsSkipAMissingTable) {

@@ -14,7 +14,9 @@ GrantCall full_call() {
     Call.MaxFunding = QStringLiteral("up to \u20ac50,000");
     Call.MaxFundingAmount = 50000.0;
     Call.MaxFundingCurrency = QStringLiteral("EUR");
+    Call.MinFundingAmount = 5000.0;
     Call.Deadline = QDate(2027, 2, 28);
+    Call.DeadlineTime = QStringLiteral("23:59 CEST");
     Call.RequiredDocuments = {QStringLiteral("Audit 2025"), QStringLiteral("Budget")};
     Call.Description = QStringLiteral("Clinics in \"remote\" districts.");
     Call.KeyPoints = QStringLiteral("Two years\nCo-funding 10%");
