@@ -132,7 +132,7 @@ void collect_note_references(xmlNode* Element, const DocxNotes& Notes, QList<xml
     for (xmlNode* Child = Element->children; Child != nullptr; Child = Child->next) {
         if (!Notes.text_of(Child).isEmpty()) {
             References << Child;
-        } else if (Child->type == XML_ELEMENT_NODE) {
+        } else if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_fallback(Child)) {
             collect_note_references(Child, Notes, References);
         }
     }

@@ -296,11 +296,14 @@ QList<_xmlNode*> child_paragraphs(_xmlNode* Parent) {
     return w_children(Parent, "p");
 }
 
+bool is_fallback(const _xmlNode* Node) {
+    return Node != nullptr && Node->type == XML_ELEMENT_NODE && Node->ns != nullptr &&
+           xmlStrcmp(Node->ns->href, BAD_CAST MC_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST "Fallback") == 0;
+}
+
 bool stands_apart(const _xmlNode* Node, const _xmlNode* Top) {
     for (const xmlNode* Up = Node != nullptr ? Node->parent : nullptr; Up != nullptr && Up != Top; Up = Up->parent) {
-        if (is_w(Up, "txbxContent") ||
-            (Up->type == XML_ELEMENT_NODE && Up->ns != nullptr && xmlStrcmp(Up->ns->href, BAD_CAST MC_NS) == 0 &&
-             xmlStrcmp(Up->name, BAD_CAST "Fallback") == 0)) {
+        if (is_w(Up, "txbxContent") || is_fallback(Up)) {
             return true;
         }
     }
@@ -316,8 +319,7 @@ void collect_text_boxes(xmlNode* Parent, QList<xmlNode*>& Boxes) {
         }
         if (is_w(Child, "txbxContent")) {
             Boxes.append(Child);
-        } else if (Child->ns == nullptr || xmlStrcmp(Child->ns->href, BAD_CAST MC_NS) != 0 ||
-                   xmlStrcmp(Child->name, BAD_CAST "Fallback") != 0) {
+        } else if (!is_fallback(Child)) {
             collect_text_boxes(Child, Boxes);
         }
     }

@@ -94,6 +94,8 @@ QList<_xmlNode*> child_paragraphs(_xmlNode* Parent);
 // (w:txbxContent, read as paragraphs of its own) or in the fallback of a markup-compatibility
 // choice (mc:Fallback, a second copy of what its mc:Choice holds).
 bool stands_apart(const _xmlNode* Node, const _xmlNode* Top);
+// Whether the element is an mc:Fallback, the copy of its choice for older readers.
+bool is_fallback(const _xmlNode* Node);
 // The text boxes a paragraph anchors, each once, in document order: in a drawing, a VML
 // shape or the choice of an mc:AlternateContent, and not inside another text box of it.
 QList<_xmlNode*> text_boxes(_xmlNode* Paragraph);

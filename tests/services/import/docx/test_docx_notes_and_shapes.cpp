@@ -129,6 +129,10 @@ TEST_F(DocxBeside, TextBoxesLandOnceAfterTheirParagraph) {
                            "paragraph:Outer box", "paragraph:Inner box", "paragraph:After"}));
     EXPECT_EQ(texts({.Body = "<w:p>" + word_text_box("All the words are in shapes") + "</w:p>"}),
               QStringList({"paragraph:All the words are in shapes"}));
+    // A note cited in a box is cited once, though the box stands twice.
+    EXPECT_EQ(texts({.Body = "<w:p>" + word_text_box("Cited</w:t><w:footnoteReference w:id=\"1\"/><w:t>") + "</w:p>",
+                     .Footnotes = note("footnote", "1", "Survey.")}),
+              QStringList({"paragraph:Cited [1]", "paragraph:Note 1: Survey."}));
 }
 
 // Pictures drawn in VML land as DrawingML ones do, at their drawn width; one Word writes
