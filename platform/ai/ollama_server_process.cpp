@@ -126,30 +126,37 @@ QString server_users_dir() {
 }
 
 void register_server_use(const QString& Folder) {
-    if (!make_shared_folder(Folder)) {
-        return;
-    }
     const QString Path = QDir(Folder).filePath(QString::number(own_pid()));
     const QByteArray Record = QByteArray::number(own_pid()) + ' ' + QByteArray::number(process_start_time(own_pid()));
+    // A second try: the last copy leaving may take the folder away just after it was made.
+    for (int Attempt = 0; Attempt < 2; ++Attempt) {
+        if (!make_shared_folder(Folder)) {
+            return;
+        }
 #ifdef Q_OS_WIN
-    QFile File(Path);
-    if (File.open(QIODevice::WriteOnly)) {
-        File.write(Record);
-    }
+        QFile File(Path);
+        if (File.open(QIODevice::WriteOnly)) {
+            File.write(Record);
+            return;
+        }
 #else
-    // Never through a link another account left there.
-    const int File =
-        ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (File >= 0) {
-        const ssize_t Written = ::write(File, Record.constData(), static_cast<size_t>(Record.size()));
-        Q_UNUSED(Written);
-        ::close(File);
-    }
+        // Never through a link another account left there.
+        const int File =
+            ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (File >= 0) {
+            const ssize_t Written = ::write(File, Record.constData(), static_cast<size_t>(Record.size()));
+            Q_UNUSED(Written);
+            ::close(File);
+            return;
+        }
 #endif
+    }
 }
 
 void unregister_server_use(const QString& Folder) {
     QFile::remove(QDir(Folder).filePath(QString::number(own_pid())));
+    // The last copy to leave takes the folder with it; one another copy still uses stays.
+    QDir().rmdir(Folder);
 }
 
 bool has_other_server_users(const QString& Folder) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <csignal>
@@ -362,4 +363,24 @@ TEST_F(ServerProcess, TheServerIsToldTheLoopbackAddressTheProgramCalls) {
                   1);
         Record.stop();
     }
+}
+
+// The folder where the copies using one address meet goes with its last registration, so
+// the shared temporary folder keeps no folder for every address once used; one that still
+// holds another copy's registration stays.
+TEST_F(ServerProcess, TheLastCopyToLeaveAnAddressRemovesItsFolder) {
+    const QString Folder = server_users_dir();
+    register_server_use(Folder);
+    ASSERT_TRUE(QFileInfo(Folder).isDir());
+    unregister_server_use(Folder);
+    EXPECT_FALSE(QFileInfo::exists(Folder));
+
+    register_server_use(Folder);
+    QFile Other(QDir(Folder).filePath(QStringLiteral("1")));
+    ASSERT_TRUE(Other.open(QIODevice::WriteOnly));
+    Other.close();
+    unregister_server_use(Folder);
+    EXPECT_TRUE(QFileInfo(Folder).isDir());
+    QFile::remove(Other.fileName());
+    QDir().rmdir(Folder);
 }
