@@ -20,6 +20,13 @@
 
 namespace {
 
+// The field's own accessible description while an error stands in for it.
+constexpr const char* DESCRIPTION_BEFORE_ERROR_PROPERTY = "DescriptionBeforeError";
+
+}  // namespace
+
+namespace {
+
 // The kinds "success", "error", "warning" and "info": glyph and (accent, soft) colours.
 // Any other kind reads as "info".
 QString _kind_glyph(const QString& Kind);
@@ -271,6 +278,10 @@ void FieldError::show_for(const QString& Message, bool MoveFocus) {
         return;
     }
     _mark_field_invalid(_field, true);
+    // What the field said before the error comes back when the error goes.
+    if (!_field->property(DESCRIPTION_BEFORE_ERROR_PROPERTY).isValid()) {
+        _field->setProperty(DESCRIPTION_BEFORE_ERROR_PROPERTY, _field->accessibleDescription());
+    }
     _field->setAccessibleDescription(Message);
     if (MoveFocus) {
         _field->setFocus(Qt::OtherFocusReason);
@@ -284,7 +295,11 @@ void FieldError::clear_error() {
         return;
     }
     _mark_field_invalid(_field, false);
-    _field->setAccessibleDescription(QString());
+    const QVariant Before = _field->property(DESCRIPTION_BEFORE_ERROR_PROPERTY);
+    if (Before.isValid()) {
+        _field->setAccessibleDescription(Before.toString());
+        _field->setProperty(DESCRIPTION_BEFORE_ERROR_PROPERTY, QVariant());
+    }
 }
 
 namespace {

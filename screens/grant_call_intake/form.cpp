@@ -47,6 +47,7 @@
 #include "widgets/teardown.h"
 
 const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
+const QString AUTOFILL_LABEL_MARK = QStringLiteral("  \u2713 filled from the text \u2014 check it");
 const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
                                                  {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
                                                  {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},
@@ -54,6 +55,8 @@ const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"),
 
 namespace {
 
+// The property of a field's label that keeps its own text while the label carries the mark.
+constexpr const char* UNMARKED_LABEL_TEXT_PROPERTY = "UnmarkedLabelText";
 const QString NEW_FORM_STATUS = QStringLiteral("No file imported yet \u2014 fully offline extraction.");
 // The largest call document Import reads; a bigger file is no grant call.
 constexpr qint64 MAX_CALL_FILE_BYTES = 64LL * 1024 * 1024;
@@ -355,10 +358,15 @@ QFrame* GrantCallForm::_build_details_form() {
     _max_funding_note->hide();
     _deadline_date_edit = new OptionalDateEdit();
     _deadline_date_edit->setObjectName(QStringLiteral("deadlineDateEdit"));
-    _funding_deadline_row = new FieldPairRow({_max_funding_label, _max_funding_input, {_max_funding_note}},
-                                             {_make_field_label(QStringLiteral("Deadline")),
-                                              _deadline_date_edit,
-                                              {hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
+    _deadline_time_input = new QLineEdit();
+    _deadline_time_input->setObjectName(QStringLiteral("deadlineTimeInput"));
+    _deadline_time_input->setPlaceholderText(QStringLiteral("Time and zone, e.g. 17:00 CET"));
+    _deadline_time_input->setAccessibleName(QStringLiteral("Deadline time and zone"));
+    _funding_deadline_row = new FieldPairRow(
+        {_max_funding_label, _max_funding_input, {_max_funding_note}},
+        {_make_field_label(QStringLiteral("Deadline")),
+         _deadline_date_edit,
+         {_deadline_time_input, hint_label(QStringLiteral("Saved deadlines show on the Dashboard."))}});
     _funding_deadline_row->setObjectName(QStringLiteral("fundingDeadlineRow"));
     Form->addRow(_funding_deadline_row);
 
@@ -370,13 +378,21 @@ QFrame* GrantCallForm::_build_details_form() {
 
     setTabOrder(_title_input, _donor_combo);
     setTabOrder(_max_funding_input, _deadline_date_edit);
+    setTabOrder(_deadline_date_edit, _deadline_time_input);
     return Card.Frame;
 }
 
 void GrantCallForm::_apply_currency_label() {
     // The call's own currency: the amount is shown, stored and printed in it.
     const QString Code = _authored_currency_code.isEmpty() ? _locale.currency_code() : _authored_currency_code;
-    _max_funding_label->setText(QStringLiteral("Max funding (") + Code + QStringLiteral(")"));
+    const QString Text = QStringLiteral("Max funding (") + Code + QStringLiteral(")");
+    // A mark of a filled amount stays after the new currency.
+    if (_max_funding_label->property(UNMARKED_LABEL_TEXT_PROPERTY).isValid()) {
+        _max_funding_label->setProperty(UNMARKED_LABEL_TEXT_PROPERTY, Text);
+        _max_funding_label->setText(Text + AUTOFILL_LABEL_MARK);
+    } else {
+        _max_funding_label->setText(Text);
+    }
 }
 
 QFrame* GrantCallForm::_build_key_points_panel() {
@@ -391,7 +407,7 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     _description_text_edit->setPlaceholderText(QStringLiteral("What the call is for, in the funder's words."));
     _description_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
     make_prose_field(_description_text_edit);
-    DescriptionLabel->setBuddy(_description_text_edit);
+    label_field(DescriptionLabel, _description_text_edit);
     Card.Body->addWidget(_description_text_edit, 1);
     Card.Body->addSpacing(4);
 
@@ -408,7 +424,7 @@ QFrame* GrantCallForm::_build_key_points_panel() {
     _key_points_text_edit->setPlaceholderText(required_documents_example(_locale.territory()));
     _key_points_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
     make_prose_field(_key_points_text_edit);
-    RequirementsLabel->setBuddy(_key_points_text_edit);
+    label_field(RequirementsLabel, _key_points_text_edit);
     Card.Body->addWidget(_key_points_text_edit, 1);
     return Card.Frame;
 }
@@ -553,6 +569,8 @@ void GrantCallForm::_connect_signals() {
     connect(_max_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_schedule_checklist_refresh);
+    connect(_deadline_time_input, &QLineEdit::textChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_deadline_time_input, &QLineEdit::textChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(&_locale, &LocaleService::CurrencyChanged, this, &GrantCallForm::_on_currency_changed);
 }
 
@@ -575,6 +593,7 @@ GrantCallFormSnapshot GrantCallForm::_snapshot() const {
     Snapshot.FundingAmount = _max_funding_input->amount();
     const std::optional<QDate> Deadline = _deadline_date_edit->date();
     Snapshot.Deadline = Deadline ? Deadline->toString(Qt::ISODate) : QString();
+    Snapshot.DeadlineTime = trim_unicode(_deadline_time_input->text());
     Snapshot.RequiredDocuments = _required_documents_chip_field->values();
     Snapshot.KeyPoints = _key_points_text_edit->toPlainText();
     Snapshot.Confirmations = QStringList(_confirmed_keys.cbegin(), _confirmed_keys.cend());
@@ -643,6 +662,7 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
             GrantCallModel.MaxFundingCurrency.isEmpty() ? _locale.currency_code() : GrantCallModel.MaxFundingCurrency;
         // An undated call shows no date rather than the one held before.
         _deadline_date_edit->set_date(GrantCallModel.Deadline);
+        _deadline_time_input->setText(GrantCallModel.DeadlineTime);
         _required_documents_chip_field->set_values(GrantCallModel.RequiredDocuments);
         _confirmed_keys.clear();
         for (const GrantChecklistItem& Item : GrantCallModel.Checklist) {
@@ -676,6 +696,7 @@ void GrantCallForm::_reset_form() {
         _focus_areas_chip_field->set_values({});
         _max_funding_input->clear_value();
         _deadline_date_edit->clear_date();
+        _deadline_time_input->clear();
         _required_documents_chip_field->set_values({});
         _key_points_text_edit->clear();
         _description_text_edit->clear();
@@ -684,7 +705,7 @@ void GrantCallForm::_reset_form() {
         _import_status_label->setText(NEW_FORM_STATUS);
         for (QWidget* Input :
              std::initializer_list<QWidget*>{_title_input, _donor_combo, _max_funding_input, _deadline_date_edit,
-                                             _key_points_text_edit, _description_text_edit}) {
+                                             _deadline_time_input, _key_points_text_edit, _description_text_edit}) {
             _unmark_autofilled(Input);
         }
     }
@@ -716,6 +737,7 @@ GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
     Call.MaxFundingAmount = _max_funding_input->amount();
     Call.MaxFundingCurrency = Call.MaxFundingAmount ? _authored_currency_code : QString();
     Call.Deadline = _deadline_date_edit->date();
+    Call.DeadlineTime = (Call.Deadline ? trim_unicode(_deadline_time_input->text()) : QString());
     Call.RequiredDocuments = _required_documents_chip_field->values();
     Call.Description = _description_text_edit->toPlainText();
     Call.KeyPoints = _key_points_text_edit->toPlainText();
@@ -791,14 +813,43 @@ void GrantCallForm::_on_cancel_clicked() {
 // ---------------------------------------------------------------------------------------
 // Import, paste and autofill
 
+namespace {
+
+// The label whose buddy is Field, if the form has one.
+QLabel* label_of(QWidget* Form, const QWidget* Field) {
+    for (QLabel* Label : Form->findChildren<QLabel*>()) {
+        if (Label->buddy() == Field) {
+            return Label;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void GrantCallForm::_mark_autofilled(QWidget* Widget) {
     Widget->setStyleSheet(autofill_indicator_style(Widget));
     Widget->setToolTip(AUTOFILL_TOOLTIP);
+    // Said in words beside the field as well as by its outline, and to a screen reader.
+    Widget->setAccessibleDescription(AUTOFILL_TOOLTIP);
+    if (QLabel* Label = label_of(Widget->window(), Widget)) {
+        if (!Label->property(UNMARKED_LABEL_TEXT_PROPERTY).isValid()) {
+            Label->setProperty(UNMARKED_LABEL_TEXT_PROPERTY, Label->text());
+        }
+        Label->setText(Label->property(UNMARKED_LABEL_TEXT_PROPERTY).toString() + AUTOFILL_LABEL_MARK);
+    }
 }
 
 void GrantCallForm::_unmark_autofilled(QWidget* Widget) {
     Widget->setStyleSheet(QString());
     Widget->setToolTip(QString());
+    Widget->setAccessibleDescription(QString());
+    if (QLabel* Label = label_of(Widget->window(), Widget)) {
+        if (Label->property(UNMARKED_LABEL_TEXT_PROPERTY).isValid()) {
+            Label->setText(Label->property(UNMARKED_LABEL_TEXT_PROPERTY).toString());
+            Label->setProperty(UNMARKED_LABEL_TEXT_PROPERTY, QVariant());
+        }
+    }
 }
 
 void GrantCallForm::_clear_fields_left_from_last_reading(const GrantCallFields& Fields) {
@@ -830,6 +881,10 @@ void GrantCallForm::_clear_fields_left_from_last_reading(const GrantCallFields& 
     if (!Fields.Deadline && Now.Deadline == Last.Deadline) {
         _deadline_date_edit->clear_date();
         _unmark_autofilled(_deadline_date_edit);
+    }
+    if (Fields.DeadlineTime.isEmpty() && Now.DeadlineTime == Last.DeadlineTime) {
+        _deadline_time_input->clear();
+        _unmark_autofilled(_deadline_time_input);
     }
     if (Fields.RequiredDocuments.isEmpty() && Now.RequiredDocuments == Last.RequiredDocuments) {
         _required_documents_chip_field->set_values({});
@@ -1128,6 +1183,10 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
         _deadline_date_edit->set_date(Fields.Deadline);
         _mark_autofilled(_deadline_date_edit);
     }
+    if (!Fields.DeadlineTime.isEmpty()) {
+        _deadline_time_input->setText(Fields.DeadlineTime);
+        _mark_autofilled(_deadline_time_input);
+    }
     if (!Fields.RequiredDocuments.isEmpty()) {
         _required_documents_chip_field->set_values(Fields.RequiredDocuments);
     }
@@ -1170,6 +1229,7 @@ EligibilityContext GrantCallForm::_eligibility_context() const {
     // Only the deadline of the form takes part in a verdict; the profile gives the rest.
     GrantCall Call;
     Call.Deadline = _deadline_date_edit->date();
+    Call.DeadlineTime = (Call.Deadline ? trim_unicode(_deadline_time_input->text()) : QString());
     return EligibilityContext{_ngo_profile, Call, std::nullopt};
 }
 

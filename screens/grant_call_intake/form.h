@@ -44,6 +44,8 @@ inline constexpr int SECTION_PADDING_PX = 20;
 inline constexpr int SECTION_SPACING_PX = 16;
 inline constexpr int FILTER_CHIP_RADIUS_PX = 10;
 extern const QString AUTOFILL_TOOLTIP;
+// Written after the label of a field filled from an import, beside the outline.
+extern const QString AUTOFILL_LABEL_MARK;
 inline const QStringList CHECKLIST_CATEGORIES = {QStringLiteral("Eligibility"), QStringLiteral("Budget"),
                                                  QStringLiteral("Deadline"), QStringLiteral("Documents")};
 // The colour of each checklist category's name: the muted text colour for all four, read
@@ -72,6 +74,7 @@ struct GrantCallFormSnapshot {
     QString FundingText;
     std::optional<double> FundingAmount;
     QString Deadline;  // ISO date, or empty while none is set
+    QString DeadlineTime;
     QStringList RequiredDocuments;
     QString KeyPoints;
     QStringList Confirmations;  // sorted
@@ -277,6 +280,7 @@ private:
     QLabel* _max_funding_note = nullptr;
     QLabel* _max_funding_label = nullptr;
     OptionalDateEdit* _deadline_date_edit = nullptr;
+    QLineEdit* _deadline_time_input = nullptr;  // the time and zone of the deadline, as the call writes them
     FieldPairRow* _funding_deadline_row = nullptr;
     ChipField* _required_documents_chip_field = nullptr;
     QTextEdit* _description_text_edit = nullptr;

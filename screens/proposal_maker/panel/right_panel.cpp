@@ -234,8 +234,10 @@ void RightPanel::set_tab_label(int Index, const QString& Label) {
     const TabStateLabel Parts = split_tab_state_label(Label);
     _right_tabs->setTabText(Index,
                             Parts.NeedsAttention ? Parts.Name + QStringLiteral(" ") + TAB_ATTENTION_DOT : Parts.Name);
-    _right_tabs->setTabToolTip(
-        Index, Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State);
+    const QString Said = Parts.State.isEmpty() ? Parts.Name : Parts.Name + QStringLiteral(" \u2014 ") + Parts.State;
+    _right_tabs->setTabToolTip(Index, Said);
+    // A screen reader says what the dot means, not the dot; the tab list's name follows.
+    _right_tabs->tabBar()->setAccessibleTabName(Index, Said);
     if (_right_panel_rail) {
         _right_panel_rail->set_labels(tab_labels());
     }

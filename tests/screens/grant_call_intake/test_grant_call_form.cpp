@@ -43,6 +43,15 @@
 
 namespace {
 
+// The amount's label as it names the currency, without the mark of a filled field.
+QString currency_label_text(const QWidget& Form) {
+    QString Text = max_funding_label(Form)->text();
+    if (Text.endsWith(AUTOFILL_LABEL_MARK)) {
+        Text.chop(AUTOFILL_LABEL_MARK.size());
+    }
+    return Text;
+}
+
 const QString CALL_TEXT = QStringLiteral(
     "Grant Call Title: Clean Water 2026\nDonor: Example Water Trust\nDeadline: 15 March 2026\n"
     "Maximum grant: USD 50,000.\n\nThe programme supports community-led water projects in rural districts.\n\n"
@@ -117,8 +126,14 @@ QString write_docx(const QString& Path, const QString& Text) {
     return write_docx_body(Path, Body);
 }
 
+// Marked by its outline, and in words beside it and for a screen reader, never by colour alone.
 bool is_marked(QWidget* Input) {
-    return Input->toolTip() == AUTOFILL_TOOLTIP && !Input->styleSheet().isEmpty();
+    bool IsSaidBeside = false;
+    for (const QLabel* Label : Input->window()->findChildren<QLabel*>()) {
+        IsSaidBeside = IsSaidBeside || (Label->buddy() == Input && Label->text().endsWith(AUTOFILL_LABEL_MARK));
+    }
+    return Input->toolTip() == AUTOFILL_TOOLTIP && !Input->styleSheet().isEmpty() &&
+           Input->accessibleDescription() == AUTOFILL_TOOLTIP && IsSaidBeside;
 }
 
 class GrantCallFormTest : public TempHomeTest {
@@ -162,7 +177,7 @@ TEST_F(GrantCallFormTest, ANewFormIsBlankAndLaidOutForTheKeyboard) {
     EXPECT_EQ(deadline_date_edit(*_form)->text(), OptionalDateEdit::NOT_SET_TEXT);
     EXPECT_EQ(import_status_label(*_form)->text(), "No file imported yet \u2014 fully offline extraction.");
     EXPECT_EQ(import_status_label(*_form)->textFormat(), Qt::PlainText);
-    EXPECT_EQ(max_funding_label(*_form)->text(), "Max funding (USD)");
+    EXPECT_EQ(currency_label_text(*_form), "Max funding (USD)");
     EXPECT_TRUE(GrantCallFormProbe::filter_buttons(*_form).value("All")->isChecked());
     EXPECT_TRUE(sdg_resuggest_button(*_form)->isHidden());
     const GrantCallFormProbe::Section Bare = GrantCallFormProbe::make_section("bareSection", "Bare");
@@ -377,7 +392,7 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
     Call.Status = GRANT_CALL_STATUS_SAVED;
     Call.Id = _repository->save(Call);
     _form->load(*_repository->get_by_id(*Call.Id));
-    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (INR)"));
+    EXPECT_EQ(currency_label_text(*_form), QStringLiteral("Max funding (INR)"));
     EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("\u20b92,500,000"));
     EXPECT_FALSE(_form->is_dirty()) << "reading an older row is no edit";
 
@@ -401,7 +416,7 @@ TEST_F(GrantCallFormTest, ACeilingInTheCallsOwnCurrencyIsShownStoredAndReopenedI
 
     // A blank form is in the program's currency again.
     GrantCallFormProbe::reset_form(*_form);
-    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (USD)"));
+    EXPECT_EQ(currency_label_text(*_form), QStringLiteral("Max funding (USD)"));
     max_funding_input(*_form)->set_amount(50000.0);
     EXPECT_EQ(max_funding_input(*_form)->text(), QStringLiteral("$50,000.00"));
 }
@@ -415,7 +430,7 @@ TEST_F(GrantCallFormTest, APastedCallKeepsItsOwnCurrencyAndSaysWhatItCannotTell)
         DialogScript Script(paste(pasted_text(UK_FOUNDATION_CALL)));
         ASSERT_TRUE(click_and_wait(paste_button(*_form)));
     }
-    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (GBP)"));
+    EXPECT_EQ(currency_label_text(*_form), QStringLiteral("Max funding (GBP)"));
     EXPECT_EQ(max_funding_input(*_form)->amount(), 20000.0);
     EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isVisible());
     EXPECT_EQ(deadline_date_edit(*_form)->date(), QDate(2027, 5, 14));
@@ -474,7 +489,7 @@ TEST_F(GrantCallFormTest, ASecondPasteClearsWhatTheFirstFilledAndItDoesNot) {
     EXPECT_EQ(max_funding_input(*_form)->amount(), 25000.0);
     EXPECT_EQ(donor_combo(*_form)->currentText(), QString());
     // The writer's figure keeps the currency it was typed in.
-    EXPECT_EQ(max_funding_label(*_form)->text(), QStringLiteral("Max funding (GBP)"));
+    EXPECT_EQ(currency_label_text(*_form), QStringLiteral("Max funding (GBP)"));
     GrantCallFormProbe::refresh_checklist(*_form);
     for (const RequirementCard* Card : _form->findChildren<RequirementCard*>()) {
         EXPECT_FALSE(Card->content().Text.contains(u"14 May")) << Card->content().Text.toStdString();
@@ -518,7 +533,7 @@ TEST_F(GrantCallFormTest, CallsPastedInThreeRegionsAreReadInTheirOwnCurrencyAndD
             DialogScript Script(paste(Case.Text));
             ASSERT_TRUE(click_and_wait(paste_button(*_form)));
         }
-        EXPECT_EQ(max_funding_label(*_form)->text(), QString::fromLatin1(Case.Label));
+        EXPECT_EQ(currency_label_text(*_form), QString::fromLatin1(Case.Label));
         EXPECT_EQ(max_funding_input(*_form)->amount(), Case.Amount);
         EXPECT_EQ(deadline_date_edit(*_form)->date(), Case.Deadline);
         EXPECT_EQ(GrantCallFormProbe::currency_banner(*_form)->isVisible(), Case.HasBanner);

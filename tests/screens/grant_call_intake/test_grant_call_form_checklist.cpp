@@ -27,6 +27,15 @@
 
 namespace {
 
+// The amount's label as it names the currency, without the mark of a filled field.
+QString currency_label_text(const QWidget& Form) {
+    QString Text = max_funding_label(Form)->text();
+    if (Text.endsWith(AUTOFILL_LABEL_MARK)) {
+        Text.chop(AUTOFILL_LABEL_MARK.size());
+    }
+    return Text;
+}
+
 // One point of each verdict, with the profile below: established in 2010, no Darpan id.
 const QString MET_LINE = QStringLiteral("NGO must be at least 5 years old");
 const QString NOT_MET_LINE = QStringLiteral("NGO must be at least 90 years old");
@@ -368,7 +377,7 @@ TEST_F(GrantCallFormChecklistTest, TheBannerFollowsTheConfiguredCurrency) {
 
     Locale.set_currency(QStringLiteral("DE"), QStringLiteral("EUR"));
     EXPECT_TRUE(GrantCallFormProbe::currency_banner(*_form)->isHidden());
-    EXPECT_EQ(max_funding_label(*_form)->text(), "Max funding (EUR)");
+    EXPECT_EQ(currency_label_text(*_form), "Max funding (EUR)");
     EXPECT_EQ(max_funding_input(*_form)->amount(), 50000.0);
     Locale.set_currency(QStringLiteral("IN"), QStringLiteral("INR"));
     EXPECT_FALSE(GrantCallFormProbe::currency_banner(*_form)->isHidden());

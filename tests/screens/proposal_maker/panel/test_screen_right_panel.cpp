@@ -107,6 +107,8 @@ TEST_F(RightPanelTest, ALabelGoesShortToTheStripAndWholeToTheRail) {
         Panel.set_tab_label(Each.Index, Each.Full);
         EXPECT_EQ(Widgets.Tabs->tabText(Each.Index), Each.Text) << Each.Full.toStdString();
         EXPECT_EQ(Widgets.Tabs->tabToolTip(Each.Index), Each.Tooltip) << Each.Full.toStdString();
+        // What the dot means is said, not only shown on hover.
+        EXPECT_EQ(Widgets.Tabs->tabBar()->accessibleTabName(Each.Index), Each.Tooltip) << Each.Full.toStdString();
         EXPECT_EQ(Widgets.Rail->tabText(Each.Index), Each.Full);
     }
     EXPECT_EQ(Panel.tab_labels(), (QStringList{"Sections", "Donor Reqs (7/7)", "Budget", "Answers"}));
