@@ -1,4 +1,5 @@
 #include "widgets/field_pair_row.h"
+#include "widgets/accessibility.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -44,7 +45,7 @@ QWidget* FieldPairRow::_build_column(const FieldColumn& Column) {
         const auto* Text = std::get_if<QString>(&Column.Label);
         Label = new QLabel(Text != nullptr ? *Text : QString());
     }
-    Label->setBuddy(Column.Field);
+    label_field(Label, Column.Field);
     Layout->addWidget(Label);
     Layout->addWidget(Column.Field);
     for (QWidget* Below : Column.BelowWidgets) {

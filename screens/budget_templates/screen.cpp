@@ -117,6 +117,7 @@ QFrame* BudgetTemplatesScreen::_build_list_pane() {
     Layout->addWidget(Header);
 
     _template_list = new QListWidget;
+    _template_list->setAccessibleName(QStringLiteral("Budget templates"));
     _template_list->setObjectName(QStringLiteral("BudgetTemplateList"));
     _template_list->setFrameShape(QFrame::NoFrame);
     _template_list->setStyleSheet(QStringLiteral("QListWidget{background:transparent;}") +
@@ -180,6 +181,7 @@ QFrame* BudgetTemplatesScreen::_build_editor_pane() {
 
     _category_table = new QTableWidget(0, static_cast<int>(COLUMN_HEADERS.size()));
     _category_table->setObjectName(QStringLiteral("BudgetCategoryTable"));
+    _category_table->setAccessibleName(QStringLiteral("Categories of the template"));
     FontManager::apply_tabular_figures(_category_table);
     _category_table->setHorizontalHeaderLabels(COLUMN_HEADERS);
     _category_table->verticalHeader()->hide();

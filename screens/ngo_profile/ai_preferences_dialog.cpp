@@ -183,6 +183,7 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     auto* Body = new QHBoxLayout;
     Body->setSpacing(BODY_SPACING);
     _rail = new QListWidget;
+    _rail->setAccessibleName(QStringLiteral("Preference pages"));
     _rail->setFixedWidth(RAIL_EXPANDED_WIDTH);
     _rail->setFrameShape(QFrame::NoFrame);
     // A row whose note does not fit beside its label wraps rather than scrolling the rail.
@@ -503,6 +504,7 @@ void AIPreferencesDialog::_build_preview_pane() {
             _preview_tabs->setObjectName(QStringLiteral("PreviewTabs"));
             _system_prompt_preview = _readonly_monospace();
             _system_prompt_preview->setObjectName(QStringLiteral("SystemPromptPreview"));
+            _system_prompt_preview->setAccessibleName(QStringLiteral("System prompt"));
             _preview_tabs->addTab(_system_prompt_preview, QStringLiteral("System prompt"));
             auto* UserPage = new QWidget;
             auto* UserLayout = new QVBoxLayout(UserPage);
@@ -513,10 +515,12 @@ void AIPreferencesDialog::_build_preview_pane() {
             UserLayout->addWidget(_labeled(QStringLiteral("Section"), _preview_section_combo));
             _user_prompt_preview = _readonly_monospace();
             _user_prompt_preview->setObjectName(QStringLiteral("UserPromptPreview"));
+            _user_prompt_preview->setAccessibleName(QStringLiteral("User prompt"));
             UserLayout->addWidget(_user_prompt_preview, 1);
             _preview_tabs->addTab(UserPage, QStringLiteral("User prompt"));
             _request_json_preview = _readonly_monospace();
             _request_json_preview->setObjectName(QStringLiteral("RequestJsonPreview"));
+            _request_json_preview->setAccessibleName(QStringLiteral("Request JSON"));
             _preview_tabs->addTab(_request_json_preview, QStringLiteral("Request JSON"));
             Fields->addWidget(_preview_tabs, 1);
             _trim_report_label = new QLabel;

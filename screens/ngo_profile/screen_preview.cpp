@@ -38,6 +38,7 @@ void NGOProfileScreen::_on_preview_clicked() {
     Layout->setContentsMargins(PREVIEW_MARGIN_PX, PREVIEW_MARGIN_PX, PREVIEW_MARGIN_PX, PREVIEW_BOTTOM_MARGIN_PX);
 
     auto* Browser = new QTextBrowser;
+    Browser->setAccessibleName(QStringLiteral("Profile preview"));
     Browser->setReadOnly(true);
     Browser->setOpenLinks(false);
     Browser->setOpenExternalLinks(false);

@@ -108,6 +108,7 @@ QWidget* item_views() {
     auto* Row = new QHBoxLayout(Box);
     Row->setContentsMargins(0, 0, 0, 0);
     auto* List = new QListWidget;
+    List->setAccessibleName(QStringLiteral("Sample list"));
     List->addItems({QStringLiteral("Executive Summary"), QStringLiteral("Problem Statement"),
                     QStringLiteral("Budget Narrative"), QStringLiteral("Monitoring and Evaluation")});
     List->item(3)->setFlags(List->item(3)->flags() | Qt::ItemIsUserCheckable);
@@ -115,6 +116,7 @@ QWidget* item_views() {
     List->setCurrentRow(1);
     List->setFixedSize(240, 120);
     auto* Tree = new QTreeWidget;
+    Tree->setAccessibleName(QStringLiteral("Sample budget tree"));
     Tree->setHeaderLabels({QStringLiteral("Budget line"), QStringLiteral("Amount")});
     auto* Staff = new QTreeWidgetItem(Tree, {QStringLiteral("Staff"), QStringLiteral("4,20,000")});
     new QTreeWidgetItem(Staff, {QStringLiteral("Field officer"), QStringLiteral("2,40,000")});

@@ -211,7 +211,9 @@ std::unique_ptr<QWidget> build_widget_kit_sheet() {
     Rows->setFixedWidth(600);
     for (const QString& Name : {QStringLiteral("Meera Joshi, Director"), QStringLiteral("Ravi Kulkarni, Treasurer"),
                                 QStringLiteral("Anita Desai, Programme lead")}) {
-        Rows->add_row(new QLineEdit(Name));
+        auto* Row = new QLineEdit(Name);
+        Row->setAccessibleName(QStringLiteral("Team member"));
+        Rows->add_row(Row);
     }
     Layout->addWidget(Rows);
     Layout->addStretch(1);
@@ -644,6 +646,7 @@ std::unique_ptr<QWidget> build_feedback_polish_sheet() {
     // A tab widget with scroll buttons asks for at most 200 px; this one shows every tab.
     Tabs->setFixedSize(Tabs->tabBar()->sizeHint().width() + 8, 110);
     auto* Rows = new QListWidget;
+    Rows->setAccessibleName(QStringLiteral("Projects"));
     Rows->addItems({QStringLiteral("Clean water for 12 schools"), QStringLiteral("Girls' science clubs"),
                     QStringLiteral("Mobile health camps"), QStringLiteral("Solar lights for hostels")});
     Rows->setCurrentRow(1);

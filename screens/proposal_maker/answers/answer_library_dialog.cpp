@@ -155,6 +155,7 @@ QWidget* AnswerLibraryDialog::_build_list_pane() {
     _count_label->setStyleSheet(caption_style() + QStringLiteral(" font-weight:600;"));
     Layout->addWidget(_count_label);
     _snippet_list = new QListWidget;
+    _snippet_list->setAccessibleName(QStringLiteral("Saved answers"));
     _snippet_list->setWordWrap(true);
     // Lines wrap at the pane's edge only when the items may not grow wider than it.
     _snippet_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

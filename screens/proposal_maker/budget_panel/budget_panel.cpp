@@ -123,6 +123,7 @@ void BudgetPanel::_build_ui() {
     Layout->addWidget(Caption);
 
     _template_list = new QListWidget;
+    _template_list->setAccessibleName(QStringLiteral("Budget templates"));
     _template_list->setObjectName(QStringLiteral("BudgetPanelTemplateList"));
     _template_list->setFrameShape(QFrame::StyledPanel);
     _template_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -67,6 +67,8 @@ struct ProposalEditor::PageCountWalk {
 ProposalEditor::ProposalEditor(QWidget* parent) : QTextEdit(parent) {
     const EditorLook& Look = editor_look();
     setAcceptRichText(true);
+    // Until its owner names it by the proposal it shows.
+    setAccessibleName(QStringLiteral("Proposal page"));
     setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     if (QCoreApplication::instance() != nullptr) {
         QApplication::setCursorFlashTime(CURSOR_FLASH_INTERVAL_MS);

@@ -89,6 +89,7 @@ ImportReportDialog::ImportReportDialog(const ImportPlan& Plan, const QString& Sc
     Layout->addWidget(_read_as_proposal_button, 0, Qt::AlignLeft);
 
     _table = new QTableWidget(0, 4, this);
+    _table->setAccessibleName(QStringLiteral("Import report"));
     _table->setHorizontalHeaderLabels(
         {QStringLiteral("Section"), QStringLiteral("Read as"), QStringLiteral("Status"), QStringLiteral("What to do")});
     _table->setSelectionBehavior(QAbstractItemView::SelectRows);

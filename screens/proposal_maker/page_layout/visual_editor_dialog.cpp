@@ -165,6 +165,7 @@ void VisualEditorDialog::_build_data_controls(QVBoxLayout* Layout) {
     }
 
     _table = new QTableWidget();
+    _table->setAccessibleName(QStringLiteral("Figures of the visual"));
     name_control(_table, QStringLiteral("Chart data"), QStringLiteral("One row per bar, slice, activity or tile"));
     _table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _fill_table();

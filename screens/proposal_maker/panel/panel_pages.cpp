@@ -644,6 +644,7 @@ void SectionsPanel::_build_ui() {
     Layout->addWidget(_count_label);
 
     _list_widget = new SectionsListWidget;
+    _list_widget->setAccessibleName(QStringLiteral("Sections"));
     _list_widget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     _list_widget->setFrameShape(QFrame::NoFrame);
     // Chosen rows take a soft fill with an accent outline, so the row's own dark text and
@@ -1056,6 +1057,10 @@ std::unique_ptr<QInputDialog> SectionsPanel::_custom_section_dialog() {
     Dialog->setWindowTitle(ADD_CUSTOM_SECTION_TITLE);
     Dialog->setLabelText(ADD_CUSTOM_SECTION_PROMPT);
     Dialog->setTextValue(QString());
+    // Its field is named by the question above it.
+    if (auto* Field = Dialog->findChild<QLineEdit*>()) {
+        Field->setAccessibleName(strip_decoration(ADD_CUSTOM_SECTION_PROMPT));
+    }
     // Room for a section name of a few words without scrolling the field.
     Dialog->setMinimumWidth(CUSTOM_SECTION_DIALOG_MIN_WIDTH_PX);
     return Dialog;
@@ -1216,6 +1221,7 @@ DonorReqsPanel::DonorReqsPanel(QWidget* parent) : QWidget(parent) {
     auto* Layout = new QVBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
     _list_widget = new QListWidget;
+    _list_widget->setAccessibleName(QStringLiteral("Donor requirements"));
     _list_widget->setFrameShape(QFrame::NoFrame);
     _list_widget->setSelectionMode(QAbstractItemView::NoSelection);
     // Long requirements wrap to the panel's width instead of running off its edge.

@@ -194,6 +194,7 @@ QWidget* TemplatePickerDialog::_build_list_pane() {
     Column->addWidget(_count_label);
 
     _template_list = new QListWidget();
+    _template_list->setAccessibleName(QStringLiteral("Templates"));
     _template_list->setWordWrap(true);
     _template_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _template_list->setStyleSheet(QStringLiteral("QListWidget{font-size:") + small_px() +

@@ -44,6 +44,7 @@ std::unique_ptr<QDialog> make_version_viewer(const ProposalVersion& Version, QWi
     auto* Layout = new QVBoxLayout(Viewer.get());
     auto* Text = new QTextEdit;
     Text->setObjectName(QStringLiteral("VersionText"));
+    Text->setAccessibleName(QStringLiteral("Text of this version, read-only"));
     Text->setReadOnly(true);
     Text->setHtml(Version.ContentHtml);
     Layout->addWidget(Text);
