@@ -204,3 +204,22 @@ TEST_F(GrantCallWalkthroughTest, RollingTwoStageAndSpanishCallsArePastedSavedAnd
     run_off_gui_thread([&] { Provider.generate_section(QStringLiteral("Executive Summary"), Profile, *Rolling); });
     EXPECT_FALSE(prompts_sent().contains(u"2027-02-03")) << prompts_sent().toStdString();
 }
+
+// The deadline's time and zone, read from the call, stand beside its day, are saved with it
+// and come back when the call is opened; the next call that names none clears them.
+TEST_F(GrantCallWalkthroughTest, TheDeadlinesTimeAndZoneStandBesideItsDayAndAreSaved) {
+    paste(pasted_text(EU_CHAPTERS_CALL));
+    auto* Time = call_form_control<QLineEdit>(*_form, "deadlineTimeInput");
+    ASSERT_NE(Time, nullptr);
+    EXPECT_EQ(deadline_date_edit(*_form)->date(), QDate(2027, 4, 15));
+    EXPECT_EQ(Time->text(), QStringLiteral("17:00 Brussels time"));
+    ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_SAVED, false));
+    const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
+    EXPECT_EQ(Stored.DeadlineTime, QStringLiteral("17:00 Brussels time"));
+
+    paste(pasted_text(SPANISH_CALL));
+    EXPECT_EQ(Time->text(), QString());
+    GrantCallFormProbe::reset_form(*_form);
+    _form->load(Stored);
+    EXPECT_EQ(Time->text(), QStringLiteral("17:00 Brussels time"));
+}
