@@ -115,12 +115,12 @@ TEST(CallDocumentText, WordBodyInReadingOrderWithParagraphBreaksListMarksAndOneL
              cell(paragraph("Middle")) + "</w:tr><w:tr>" + cell(paragraph("L")) + cell(paragraph("M")) +
              cell(paragraph("R")) + "</w:tr></w:tbl>",
          "Middle\nL\tM\tR"},
-        {"a cell of two paragraphs over a nested table",
+        {"a cell of two paragraphs over a nested table, whose words come along",
          "<w:tbl><w:tr>" +
              cell(paragraph("Line one") + paragraph("Line two") + "<w:tbl><w:tr>" + cell(paragraph("Nested")) +
                   "</w:tr></w:tbl>") +
              "</w:tr></w:tbl>",
-         "Line one\nLine two"},
+         "Line one\nLine two\nNested"},
         {"wrappers, breaks and a deleted run",
          "<w:sdt><w:sdtContent><w:p><w:hyperlink><w:r><w:t>Link</w:t></w:r></w:hyperlink>"
          "<w:r><w:tab/><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type=\"page\"/><w:noBreakHyphen/></w:r>"
