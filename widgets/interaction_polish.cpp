@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPalette>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <algorithm>
@@ -355,6 +356,16 @@ void ClickableCursorPolicy::_reserve_bold_label_width(QAbstractButton* Widget) {
     Widget->setMinimumWidth(std::max(Widget->minimumWidth(), Widget->sizeHint().width() + Extra));
 }
 
+bool ScrollAreaFocusPolicy::matches(QWidget* Widget) const {
+    return qobject_cast<QScrollArea*>(Widget) != nullptr;
+}
+
+void ScrollAreaFocusPolicy::apply(QWidget* Widget) const {
+    if (!marked(Widget, SCROLL_AREA_KEEPS_FOCUS_PROPERTY) && (Widget->focusPolicy() & Qt::TabFocus) != 0) {
+        Widget->setFocusPolicy(Qt::NoFocus);
+    }
+}
+
 bool CustomClickableCursorPolicy::matches(QWidget* Widget) const {
     const QMetaObject* Meta = Widget->metaObject();
     for (int Index = 0; Index < Meta->methodCount(); ++Index) {
@@ -378,6 +389,7 @@ InteractionPolicyFactory::InteractionPolicyFactory(std::vector<std::unique_ptr<W
         _policies.push_back(std::make_unique<TabBarInteractionPolicy>());
         _policies.push_back(std::make_unique<ItemViewInteractionPolicy>());
         _policies.push_back(std::make_unique<ClickableCursorPolicy>());
+        _policies.push_back(std::make_unique<ScrollAreaFocusPolicy>());
         _policies.push_back(std::make_unique<CustomClickableCursorPolicy>());
     }
 }

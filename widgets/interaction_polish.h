@@ -212,6 +212,16 @@ private:
     static void _reserve_bold_label_width(QAbstractButton* Widget);
 };
 
+// A scroll area that holds a page of controls is no stop of the Tab chain: the keyboard goes
+// to the controls inside, and the area scrolls to follow them. A screen that wants its area
+// reached by Tab (to scroll text with the keys) sets SCROLL_AREA_KEEPS_FOCUS_PROPERTY first.
+inline constexpr const char* SCROLL_AREA_KEEPS_FOCUS_PROPERTY = "ScrollAreaKeepsFocus";
+class ScrollAreaFocusPolicy : public WidgetInteractionPolicy {
+public:
+    bool matches(QWidget* Widget) const override;
+    void apply(QWidget* Widget) const override;
+};
+
 // Widgets the program made clickable itself; they announce it with a signal "Clicked".
 class CustomClickableCursorPolicy : public WidgetInteractionPolicy {
 public:
@@ -222,7 +232,7 @@ public:
 // Picks the first policy that matches a widget.
 class InteractionPolicyFactory {
 public:
-    // An empty list gives the six default policies, most specific first.
+    // An empty list gives the seven default policies, most specific first.
     explicit InteractionPolicyFactory(std::vector<std::unique_ptr<WidgetInteractionPolicy>> Policies = {});
 
     WidgetInteractionPolicy* policy_for(QWidget* Widget) const;

@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardItemModel>
 #include <QStyleOptionTab>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "tests/support/widget_kit_probe.h"
@@ -533,3 +535,29 @@ TEST(InstalledPolish, SearchableComboKeepsItsPopupAndDelegate) {
 }
 
 #include "test_interaction_polish.moc"
+
+TEST(PolishPolicies, AScrollAreaOfControlsIsNoTabStopUnlessItAsksToBe) {
+    InteractionPolishFilter Filter;
+    QWidget Window;
+    auto* Layout = new QVBoxLayout(&Window);
+    auto* Area = new QScrollArea;
+    auto* Inside = new QLineEdit;
+    Area->setWidget(Inside);
+    auto* Kept = new QScrollArea;
+    Kept->setProperty(SCROLL_AREA_KEEPS_FOCUS_PROPERTY, true);
+    auto* After = new QLineEdit;
+    Layout->addWidget(Area);
+    Layout->addWidget(Kept);
+    Layout->addWidget(After);
+    EXPECT_NE(Area->focusPolicy() & Qt::TabFocus, 0) << "Qt makes it a stop";
+    polish_and_show(Filter, Area);
+    polish_and_show(Filter, Kept);
+    EXPECT_EQ(Area->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(Kept->focusPolicy() & Qt::TabFocus, 0);
+    // The keys reach the field inside; Tab from it goes past the area.
+    Window.show();
+    QApplication::setActiveWindow(&Window);
+    Inside->setFocus();
+    QTest::keyClick(Inside, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), Area);
+}
