@@ -522,6 +522,7 @@ void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
         IsCollapsed ? QStringLiteral("Show navigation labels") : QStringLiteral("Hide navigation labels");
     _tool_button_menu_bread->setAccessibleName(Action);
     _tool_button_menu_bread->setToolTip(Action);
+    _apply_nav_focus_column();
 }
 
 int MainWindow::_collapsed_nav_dock_width() {

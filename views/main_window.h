@@ -73,6 +73,8 @@ private:
     void _setup_main_output_area();
     // The File menu: Close window and Quit with their keys.
     void _install_window_menu();
+    // Which column of the rail takes Tab: the labels while they show, else the tiles.
+    void _apply_nav_focus_column();
     void _apply_content_color_role();
     void _refresh_screen_heading(int PageIndex);
 

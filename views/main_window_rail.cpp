@@ -16,6 +16,7 @@
 #include "views/main_window.h"
 #include "views/navigation_table.h"
 #include "views/screen_contracts.h"
+#include "widgets/accessibility.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 #include "widgets/nav_icons.h"
@@ -317,6 +318,22 @@ void MainWindow::_setup_nav_columns() {
     }
     _setup_nav_icon_column_expands();
     _sync_nav_columns_now();
+    _apply_nav_focus_column();
+}
+
+void MainWindow::_apply_nav_focus_column() {
+    // One stop per destination: the label while the labels show, else its tile. The tile
+    // is named by its destination either way, and the arrows walk the column's group.
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        if (Pair.first == nullptr || Pair.second == nullptr) {
+            continue;
+        }
+        Pair.first->setFocusPolicy(_is_nav_dock_collapsed ? Qt::NoFocus : Qt::TabFocus);
+        Pair.second->setFocusPolicy(_is_nav_dock_collapsed ? Qt::TabFocus : Qt::NoFocus);
+        if (Pair.second->accessibleName().isEmpty()) {
+            Pair.second->setAccessibleName(strip_decoration(Pair.first->text()));
+        }
+    }
 }
 
 void MainWindow::_drop_designer_nav_connections() {

@@ -1,6 +1,7 @@
 // The navigation rail as a person uses it: the rows and the pages they open, the rail's
 // look, the rows that hide and show the labels, and the two columns kept on one row.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -381,3 +382,22 @@ TEST(NavMirror, OnlyTheCheckedEdgeIsForwarded) {
 }
 
 }  // namespace
+
+TEST_F(RailTest, EachDestinationIsOneNamedTabStopWhetherTheLabelsShowOrNot) {
+    auto Window = make_window();
+    show_window(*Window);
+    QApplication::setActiveWindow(Window.get());
+    const auto Pairs = MainWindowProbe::nav_button_pairs(*Window);
+    for (const bool IsCollapsed : {false, true}) {
+        SCOPED_TRACE(IsCollapsed ? "collapsed" : "expanded");
+        named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(IsCollapsed);
+        QApplication::processEvents();
+        for (const auto& Pair : Pairs) {
+            const bool LabelIsStop = (Pair.first->focusPolicy() & Qt::TabFocus) != 0;
+            const bool TileIsStop = (Pair.second->focusPolicy() & Qt::TabFocus) != 0;
+            EXPECT_NE(LabelIsStop, TileIsStop) << Pair.first->text().toStdString();
+            EXPECT_EQ(LabelIsStop, !IsCollapsed) << Pair.first->text().toStdString();
+            EXPECT_FALSE(Pair.second->accessibleName().isEmpty()) << Pair.first->text().toStdString();
+        }
+    }
+}
