@@ -1,6 +1,7 @@
 #include "services/import/doc/import_file_types.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -432,6 +433,19 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
             if (!Converter->is_high_fidelity() || Name.startsWith(u"textutil")) {
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
+            }
+            // The built-in reading of an RTF file brings no pictures: they are named.
+            if (IsRtf && !Converter->is_high_fidelity()) {
+                QFile Source(SourcePath);
+                const qsizetype Pictures =
+                    Source.open(QIODevice::ReadOnly) ? import_text_readers::_rtf_picture_count(Source.readAll()) : 0;
+                if (Pictures > 0) {
+                    Notes.append(QStringLiteral("The %1 leaves out this RTF file's %2 (it reads no pictures). Save "
+                                                "the file as .docx in Word or LibreOffice and import that copy to "
+                                                "keep them.")
+                                     .arg(Name, Pictures == 1 ? QStringLiteral("picture")
+                                                              : QStringLiteral("%1 pictures").arg(Pictures)));
+                }
             }
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};
         } catch (const ReadInterrupted&) {

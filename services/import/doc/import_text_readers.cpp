@@ -583,6 +583,29 @@ QStringList _rtf_paragraphs(const QByteArray& Data) {
     return Paragraphs;
 }
 
+qsizetype _rtf_picture_count(const QByteArray& Data) {
+    static const QRegularExpression PICTURE = unicode_pattern(QStringLiteral("\\\\pict(?![a-z])"));
+    static const QRegularExpression OLD_COPY = unicode_pattern(QStringLiteral("\\{\\\\nonshppict(?![a-z])"));
+    const QString Text = QString::fromLatin1(Data);
+    QList<std::pair<qsizetype, qsizetype>> Copies;
+    for (auto Found = OLD_COPY.globalMatch(Text); Found.hasNext();) {
+        const qsizetype Open = Found.next().capturedStart();
+        if (Copies.isEmpty() || Open > Copies.last().second) {
+            Copies.append({Open, group_end(Text, Open)});
+        }
+    }
+    qsizetype Count = 0;
+    qsizetype Copy = 0;
+    for (auto Found = PICTURE.globalMatch(Text); Found.hasNext();) {
+        const qsizetype At = Found.next().capturedStart();
+        while (Copy < Copies.size() && Copies.at(Copy).second < At) {
+            ++Copy;
+        }
+        Count += Copy < Copies.size() && Copies.at(Copy).first < At ? 0 : 1;
+    }
+    return Count;
+}
+
 ImportItems _rtf_items(const QByteArray& Data) {
     // A byte-order mark some editors write before the document group is no text.
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);

@@ -18,6 +18,9 @@ QStringList _rtf_paragraphs(const QByteArray& Data);
 // The same paragraphs as items: one whose paragraph properties set an outline level is a
 // heading of that level.
 ImportItems _rtf_items(const QByteArray& Data);
+// The pictures an RTF file shows (\\pict groups), each once: the copy a writer adds for
+// readers of older RTF (\\nonshppict) is not counted.
+qsizetype _rtf_picture_count(const QByteArray& Data);
 
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;

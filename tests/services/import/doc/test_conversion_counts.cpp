@@ -58,17 +58,22 @@ const QByteArray NESTED_RTF =
     "\\pard After the table\\par\n"
     "}";
 
+// Writes Bytes to Name in Folder and returns its path.
+QString written(const QTemporaryDir& Folder, const QString& Name, const QByteArray& Bytes) {
+    const QString Path = Folder.filePath(Name);
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Bytes);
+    return Path;
+}
+
 }  // namespace
 
 // A nested table's words count once, its plain copy for other readers not at all, and its
 // cells stay apart in the built-in reading.
 TEST(ConversionCounts, ANestedRtfTableCountsOnceAndKeepsItsCellsApart) {
     QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("budget.rtf"));
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(NESTED_RTF);
-    File.close();
+    const QString Path = written(Folder, QStringLiteral("budget.rtf"), NESTED_RTF);
     EXPECT_EQ(raw_word_count(Path), 15);
     const ImportItems Items = import_text_readers::_rtf_items(NESTED_RTF);
     ASSERT_FALSE(Items.isEmpty());
@@ -77,4 +82,21 @@ TEST(ConversionCounts, ANestedRtfTableCountsOnceAndKeepsItsCellsApart) {
     ASSERT_EQ(Row.size(), 2);
     EXPECT_EQ(Row.at(0), "Treatment plants");
     EXPECT_EQ(collapse_whitespace(Row.at(1)), "Year 1 EUR 12,000 Year 2 EUR 4,000 Total 16,000");
+}
+
+// The built-in reading of an RTF file brings no pictures, and says how many it left out,
+// each once though the writer stored a copy for older readers.
+TEST(ConversionCounts, TheBuiltInRtfReadingNamesThePicturesItLeavesOut) {
+    const QByteArray Picture = "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}";
+    const QByteArray Rtf = "{\\rtf1\\ansi\\pard Our wells\\par {\\*\\shppict" + Picture + "}{\\nonshppict" + Picture +
+                           "}\\par " + Picture + "\\par}";
+    EXPECT_EQ(import_text_readers::_rtf_picture_count(Rtf), 2);
+    QTemporaryDir Folder;
+    const QString Path = written(Folder, QStringLiteral("wells.rtf"), Rtf);
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Path, &BuiltIn, Folder.filePath(QStringLiteral("work")));
+    EXPECT_TRUE(Result.Notes.contains(
+        QStringLiteral("The built-in reader leaves out this RTF file's 2 pictures (it reads no pictures). Save the "
+                       "file as .docx in Word or LibreOffice and import that copy to keep them.")))
+        << Result.Notes.join(u'\n').toStdString();
 }
