@@ -351,6 +351,11 @@ QFrame* GrantCallForm::_build_details_form() {
     _max_funding_input->setObjectName(QStringLiteral("maxFundingInput"));
     _max_funding_label = _make_field_label(QString());
     _max_funding_label->setObjectName(QStringLiteral("maxFundingLabel"));
+    _min_funding_input = new CurrencyInput();
+    _min_funding_input->setObjectName(QStringLiteral("minFundingInput"));
+    _min_funding_label = _make_field_label(QString());
+    _min_funding_label->setObjectName(QStringLiteral("minFundingLabel"));
+    Form->addRow(_min_funding_label, label_field(_min_funding_label, _min_funding_input));
     _apply_currency_label();
     _max_funding_note = hint_label(QStringLiteral(
         "The call names several amounts and none as the maximum grant \u2014 enter the ceiling yourself."));
@@ -377,21 +382,25 @@ QFrame* GrantCallForm::_build_details_form() {
     Form->addRow(_make_field_label(QStringLiteral("SDG alignment")), _build_sdg_section());
 
     setTabOrder(_title_input, _donor_combo);
+    setTabOrder(_min_funding_input, _max_funding_input);
     setTabOrder(_max_funding_input, _deadline_date_edit);
     setTabOrder(_deadline_date_edit, _deadline_time_input);
     return Card.Frame;
 }
 
 void GrantCallForm::_apply_currency_label() {
-    // The call's own currency: the amount is shown, stored and printed in it.
+    // The call's own currency: the amounts are shown, stored and printed in it.
     const QString Code = _authored_currency_code.isEmpty() ? _locale.currency_code() : _authored_currency_code;
-    const QString Text = QStringLiteral("Max funding (") + Code + QStringLiteral(")");
-    // A mark of a filled amount stays after the new currency.
-    if (_max_funding_label->property(UNMARKED_LABEL_TEXT_PROPERTY).isValid()) {
-        _max_funding_label->setProperty(UNMARKED_LABEL_TEXT_PROPERTY, Text);
-        _max_funding_label->setText(Text + AUTOFILL_LABEL_MARK);
-    } else {
-        _max_funding_label->setText(Text);
+    for (const auto& [Label, Name] : {std::pair{_max_funding_label, QStringLiteral("Max funding")},
+                                      std::pair{_min_funding_label, QStringLiteral("Min funding")}}) {
+        const QString Text = Name + QStringLiteral(" (") + Code + QStringLiteral(")");
+        // A mark of a filled amount stays after the new currency.
+        if (Label->property(UNMARKED_LABEL_TEXT_PROPERTY).isValid()) {
+            Label->setProperty(UNMARKED_LABEL_TEXT_PROPERTY, Text);
+            Label->setText(Text + AUTOFILL_LABEL_MARK);
+        } else {
+            Label->setText(Text);
+        }
     }
 }
 
@@ -567,6 +576,7 @@ void GrantCallForm::_connect_signals() {
     connect(_focus_areas_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_required_documents_chip_field, &ChipField::ValuesChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_max_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
+    connect(_min_funding_input, &CurrencyInput::AmountChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_recompute_dirty);
     connect(_deadline_date_edit, &OptionalDateEdit::DateChanged, this, &GrantCallForm::_schedule_checklist_refresh);
     connect(_deadline_time_input, &QLineEdit::textChanged, this, &GrantCallForm::_recompute_dirty);
@@ -591,6 +601,7 @@ GrantCallFormSnapshot GrantCallForm::_snapshot() const {
     Snapshot.FocusAreas = _focus_areas_chip_field->values();
     Snapshot.FundingText = _max_funding_input->display_text();
     Snapshot.FundingAmount = _max_funding_input->amount();
+    Snapshot.MinFundingAmount = _min_funding_input->amount();
     const std::optional<QDate> Deadline = _deadline_date_edit->date();
     Snapshot.Deadline = Deadline ? Deadline->toString(Qt::ISODate) : QString();
     Snapshot.DeadlineTime = trim_unicode(_deadline_time_input->text());
@@ -658,6 +669,11 @@ void GrantCallForm::load(const GrantCall& GrantCallModel) {
         } else {
             _max_funding_input->set_text_value(GrantCallModel.MaxFunding);
         }
+        if (GrantCallModel.MinFundingAmount) {
+            _min_funding_input->set_amount(GrantCallModel.MinFundingAmount);
+        } else {
+            _min_funding_input->clear_value();
+        }
         _authored_currency_code =
             GrantCallModel.MaxFundingCurrency.isEmpty() ? _locale.currency_code() : GrantCallModel.MaxFundingCurrency;
         // An undated call shows no date rather than the one held before.
@@ -695,6 +711,7 @@ void GrantCallForm::_reset_form() {
         _donor_combo->setCurrentText(QString());
         _focus_areas_chip_field->set_values({});
         _max_funding_input->clear_value();
+        _min_funding_input->clear_value();
         _deadline_date_edit->clear_date();
         _deadline_time_input->clear();
         _required_documents_chip_field->set_values({});
@@ -703,9 +720,9 @@ void GrantCallForm::_reset_form() {
         _is_sdg_selection_manual = false;
         _sdg_picker->set_values({});
         _import_status_label->setText(NEW_FORM_STATUS);
-        for (QWidget* Input :
-             std::initializer_list<QWidget*>{_title_input, _donor_combo, _max_funding_input, _deadline_date_edit,
-                                             _deadline_time_input, _key_points_text_edit, _description_text_edit}) {
+        for (QWidget* Input : std::initializer_list<QWidget*>{
+                 _title_input, _donor_combo, _max_funding_input, _min_funding_input, _deadline_date_edit,
+                 _deadline_time_input, _key_points_text_edit, _description_text_edit}) {
             _unmark_autofilled(Input);
         }
     }
@@ -735,7 +752,8 @@ GrantCall GrantCallForm::_collect_grant_call(const QString& Status) const {
     Call.FocusAreas = _focus_areas_chip_field->values();
     Call.MaxFunding = _max_funding_input->display_text();
     Call.MaxFundingAmount = _max_funding_input->amount();
-    Call.MaxFundingCurrency = Call.MaxFundingAmount ? _authored_currency_code : QString();
+    Call.MinFundingAmount = _min_funding_input->amount();
+    Call.MaxFundingCurrency = Call.MaxFundingAmount || Call.MinFundingAmount ? _authored_currency_code : QString();
     Call.Deadline = _deadline_date_edit->date();
     Call.DeadlineTime = (Call.Deadline ? trim_unicode(_deadline_time_input->text()) : QString());
     Call.RequiredDocuments = _required_documents_chip_field->values();
@@ -877,6 +895,10 @@ void GrantCallForm::_clear_fields_left_from_last_reading(const GrantCallFields& 
             _authored_currency_code = _locale.currency_code();
             _refresh_currency_banner();
         }
+    }
+    if (!Fields.MinFundingAmount && Now.MinFundingAmount == Last.MinFundingAmount) {
+        _min_funding_input->clear_value();
+        _unmark_autofilled(_min_funding_input);
     }
     if (!Fields.Deadline && Now.Deadline == Last.Deadline) {
         _deadline_date_edit->clear_date();
@@ -1172,6 +1194,10 @@ void GrantCallForm::_apply_fields(const GrantCallFields& Fields) {
         }
         _mark_autofilled(_max_funding_input);
     }
+    if (Fields.MinFundingAmount) {
+        _min_funding_input->set_amount(Fields.MinFundingAmount);
+        _mark_autofilled(_min_funding_input);
+    }
     // The call's own currency, also when it names no ceiling; the region's only when the
     // call names none.
     if (!Fields.MaxFundingCurrency.isEmpty()) {
@@ -1433,6 +1459,7 @@ void GrantCallForm::_on_currency_changed() {
 
 void GrantCallForm::_refresh_currency_banner() {
     _max_funding_input->set_currency_code(_authored_currency_code);
+    _min_funding_input->set_currency_code(_authored_currency_code);
     _apply_currency_label();
     const QString AppCurrency = _locale.currency_code();
     if (!_authored_currency_code.isEmpty() && _authored_currency_code != AppCurrency) {

@@ -73,6 +73,7 @@ struct GrantCallFormSnapshot {
     QStringList FocusAreas;
     QString FundingText;
     std::optional<double> FundingAmount;
+    std::optional<double> MinFundingAmount;
     QString Deadline;  // ISO date, or empty while none is set
     QString DeadlineTime;
     QStringList RequiredDocuments;
@@ -279,6 +280,8 @@ private:
     CurrencyInput* _max_funding_input = nullptr;
     QLabel* _max_funding_note = nullptr;
     QLabel* _max_funding_label = nullptr;
+    CurrencyInput* _min_funding_input = nullptr;  // the smallest grant, in the same currency
+    QLabel* _min_funding_label = nullptr;
     OptionalDateEdit* _deadline_date_edit = nullptr;
     QLineEdit* _deadline_time_input = nullptr;  // the time and zone of the deadline, as the call writes them
     FieldPairRow* _funding_deadline_row = nullptr;

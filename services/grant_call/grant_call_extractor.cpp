@@ -1317,7 +1317,18 @@ struct CallAmount {
     std::optional<double> Amount;
     QString CurrencyCode;
     AmountRole Role = AmountRole::Plain;
+    // A floor that is the grant's own: a range's lower end, a minimum named as the grant's
+    // or a table's minimum column; never a floor of income or co-funding.
+    bool IsGrantFloor = false;
 };
+
+// A minimum named as the grant's ("Minimum grant:", "smallest award").
+const QRegularExpression& grant_floor_cue_pattern() {
+    static const QRegularExpression Pattern =
+        text_pattern(u"\\b(?:minimum|min\\.?|smallest|lowest)\\s+(?:grant|award|amount|request|funding|size)s?\\b",
+                     QRegularExpression::CaseInsensitiveOption);
+    return Pattern;
+}
 
 const QRegularExpression& ceiling_cue_pattern() {
     static const QRegularExpression Pattern = text_pattern(
@@ -1595,9 +1606,14 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
         Amount.Amount =
             parse_number(Amount.Display, number_format_of(Amount.Display, Region.NumberFormatKey, Amount.CurrencyCode));
         const QString After = Text.mid(Amount.End, 40);
-        Amount.Role = role_of(words_before(Text, Amount.Start, PreviousEnd), After);
+        const QString Before = words_before(Text, Amount.Start, PreviousEnd);
+        Amount.Role = role_of(Before, After);
         if (Amount.Role == AmountRole::Plain) {
             Amount.Role = column_role(Text, Amount.Start);
+            Amount.IsGrantFloor = Amount.Role == AmountRole::Floor;
+        } else {
+            Amount.IsGrantFloor =
+                Amount.Role == AmountRole::Floor && grant_floor_cue_pattern().match(Before).hasMatch();
         }
         From = std::max(Match.capturedEnd(), Amount.Start + 1);
         PreviousEnd = Amount.End;
@@ -1631,6 +1647,7 @@ QList<CallAmount> call_amounts(const QString& Text, const CallReadingRegion& Reg
             // "up to £20,000 to 12 organisations" is no range.
             if (High.Amount && Amount.Amount && *High.Amount > *Amount.Amount) {
                 Amount.Role = AmountRole::Floor;
+                Amount.IsGrantFloor = true;
                 High.Role = AmountRole::Ceiling;
                 Amounts.append(Amount);
                 Amounts.append(High);
@@ -1652,13 +1669,41 @@ MaxFunding extract_max_funding(const QString& RawText, QStringView NumberFormatK
     return extract_max_funding(RawText, Region);
 }
 
+namespace {
+
+// The smallest grant floor of Amounts in Funding's currency, below its ceiling; none when the
+// call states none.
+std::optional<double> grant_floor(const QList<CallAmount>& Amounts, const MaxFunding& Funding) {
+    std::optional<double> Smallest;
+    for (const CallAmount& Amount : Amounts) {
+        if (!Amount.IsGrantFloor || !Amount.Amount || Funding.CurrencyCode.isEmpty() ||
+            Amount.CurrencyCode != Funding.CurrencyCode || (Funding.Amount && *Amount.Amount >= *Funding.Amount)) {
+            continue;
+        }
+        Smallest = std::min(Smallest.value_or(*Amount.Amount), *Amount.Amount);
+    }
+    return Smallest;
+}
+
+MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear);
+
+}  // namespace
+
 MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& Region, bool* IsUnclear) {
     const QList<CallAmount> Amounts = call_amounts(RawText, Region);
+    MaxFunding Out = ceiling_of(Amounts, IsUnclear);
+    Out.MinAmount = grant_floor(Amounts, Out);
+    return Out;
+}
+
+namespace {
+
+MaxFunding ceiling_of(const QList<CallAmount>& Amounts, bool* IsUnclear) {
     if (IsUnclear != nullptr) {
         *IsUnclear = false;
     }
     const auto Result = [](const CallAmount& Amount) {
-        return MaxFunding{Amount.Display, Amount.Amount, Amount.CurrencyCode};
+        return MaxFunding{Amount.Display, Amount.Amount, Amount.CurrencyCode, std::nullopt};
     };
     // A ceiling named as one wins; of several ("small grants up to £5,000, large grants up
     // to £50,000") the largest.
@@ -1703,6 +1748,8 @@ MaxFunding extract_max_funding(const QString& RawText, const CallReadingRegion& 
     }
     return Out;
 }
+
+}  // namespace
 
 QString detect_currency_code(const QString& MatchText, const QString& RegionCurrency) {
     const QString Upper =
@@ -1896,6 +1943,7 @@ GrantCallFields extract_grant_call_fields(const QString& RawText, const CallRead
     Out.MaxFunding = Funding.DisplayText;
     Out.MaxFundingAmount = Funding.Amount;
     Out.MaxFundingCurrency = Funding.CurrencyCode;
+    Out.MinFundingAmount = Funding.MinAmount;
     Out.Deadline = extract_deadline(RawText, Region.DateFormatKey);
     if (Out.Deadline) {
         Out.DeadlineTime = deadline_time(RawText, *Out.Deadline, numeric_date_order(Region.DateFormatKey));

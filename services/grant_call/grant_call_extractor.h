@@ -16,7 +16,8 @@ struct GrantCallFields {
     QStringList FocusAreas;
     QString MaxFunding;  // the amount in the call's own wording
     std::optional<double> MaxFundingAmount;
-    QString MaxFundingCurrency;  // ISO 4217, or empty when the call does not tell
+    QString MaxFundingCurrency;              // ISO 4217, or empty when the call does not tell
+    std::optional<double> MinFundingAmount;  // the smallest grant, in MaxFundingCurrency
     std::optional<QDate> Deadline;
     QString DeadlineTime;  // the time and zone the call gives with its deadline, in its words
     QStringList RequiredDocuments;
@@ -98,6 +99,7 @@ struct MaxFunding {
     QString DisplayText;
     std::optional<double> Amount;
     QString CurrencyCode;
+    std::optional<double> MinAmount;  // the smallest grant the call states, in CurrencyCode
 };
 
 std::optional<QString> find_labeled_field(const QString& RawText, QStringView PatternKey);

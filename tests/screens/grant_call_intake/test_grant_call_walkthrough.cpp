@@ -205,21 +205,31 @@ TEST_F(GrantCallWalkthroughTest, RollingTwoStageAndSpanishCallsArePastedSavedAnd
     EXPECT_FALSE(prompts_sent().contains(u"2027-02-03")) << prompts_sent().toStdString();
 }
 
-// The deadline's time and zone, read from the call, stand beside its day, are saved with it
-// and come back when the call is opened; the next call that names none clears them.
-TEST_F(GrantCallWalkthroughTest, TheDeadlinesTimeAndZoneStandBesideItsDayAndAreSaved) {
+// The deadline's time and zone and the smallest grant, read from the call, stand beside the
+// deadline's day and the ceiling, are saved with them and come back when the call is opened;
+// the next call that names none clears them.
+TEST_F(GrantCallWalkthroughTest, TheDeadlinesTimeAndTheSmallestGrantStandBesideTheirFieldsAndAreSaved) {
     paste(pasted_text(EU_CHAPTERS_CALL));
     auto* Time = call_form_control<QLineEdit>(*_form, "deadlineTimeInput");
+    auto* Minimum = call_form_control<CurrencyInput>(*_form, "minFundingInput");
     ASSERT_NE(Time, nullptr);
+    ASSERT_NE(Minimum, nullptr);
     EXPECT_EQ(deadline_date_edit(*_form)->date(), QDate(2027, 4, 15));
     EXPECT_EQ(Time->text(), QStringLiteral("17:00 Brussels time"));
+    EXPECT_EQ(Minimum->amount(), 300000.0);
+    EXPECT_EQ(max_funding_input(*_form)->amount(), 750000.0);
+    EXPECT_TRUE(call_form_control<QLabel>(*_form, "minFundingLabel")->text().startsWith(u"Min funding (EUR)"));
     ASSERT_TRUE(_form->save(GRANT_CALL_STATUS_SAVED, false));
     const GrantCall Stored = *_repository->get_by_id(*_form->grant_call_id());
     EXPECT_EQ(Stored.DeadlineTime, QStringLiteral("17:00 Brussels time"));
+    EXPECT_EQ(Stored.MinFundingAmount, 300000.0);
+    EXPECT_EQ(Stored.MaxFundingCurrency, QStringLiteral("EUR"));
 
-    paste(pasted_text(SPANISH_CALL));
+    paste(pasted_text(TWO_STAGE_CALL));
     EXPECT_EQ(Time->text(), QString());
+    EXPECT_EQ(Minimum->amount(), std::nullopt);
     GrantCallFormProbe::reset_form(*_form);
     _form->load(Stored);
     EXPECT_EQ(Time->text(), QStringLiteral("17:00 Brussels time"));
+    EXPECT_EQ(Minimum->amount(), 300000.0);
 }

@@ -3,6 +3,7 @@
 #include "models/grant_call.h"
 #include "platform/config.h"
 #include "platform/locale/locale_service.h"
+#include "services/grant_call/grant_call_extractor.h"
 #include "services/grant_call/grant_call_funding.h"
 #include "tests/support/temp_home.h"
 
@@ -55,5 +56,31 @@ TEST_F(CallCeilingText, TheCeilingIsWrittenFromItsStoredAmountInItsOwnCurrency) 
         Back.currency_code = QStringLiteral("USD");
         Back.number_format = QStringLiteral("US");
         Back.save();
+    }
+}
+
+// The smallest grant a call states is read in the ceiling's currency: the lower end of a
+// range of grant sizes, a minimum the call names as the grant's, a table's minimum column;
+// a minimum that is not the grant's (income, co-funding) is none.
+TEST(GrantCallFunding, TheSmallestGrantIsReadInTheCallsOwnCurrency) {
+    const CallReadingRegion India{"INDIAN", "DMY", "INR", "IN"};
+    const CallReadingRegion France{"SPACE", "DMY", "EUR", "FR"};
+    const CallReadingRegion SouthAfrica{"SPACE", "DMY", "ZAR", "ZA"};
+    const QList<std::tuple<const char*, CallReadingRegion, std::optional<double>, std::optional<double>>> Cases = {
+        {"Grants from EUR 50 000 to EUR 200 000 are available.", France, 50000.0, 200000.0},
+        {"Minimum grant: \u20b95,00,000\nMaximum grant: \u20b925,00,000", India, 500000.0, 2500000.0},
+        {"Window\tMinimum grant\tMaximum grant\nSeed\tZAR 20 000\tZAR 100 000\nGrowth\tZAR 100 001\tZAR 500 000",
+         SouthAfrica, 20000.0, 500000.0},
+        {"Grants of up to EUR 200 000. Applicants must have an annual income of at least EUR 50 000.", France,
+         std::nullopt, 200000.0},
+        {"Grants of up to EUR 200 000. A co-funding of at least EUR 10 000 is required.", France, std::nullopt,
+         200000.0},
+        {"Grants of up to EUR 200 000 per project.", France, std::nullopt, 200000.0},
+    };
+    for (const auto& [Text, Region, Minimum, Maximum] : Cases) {
+        SCOPED_TRACE(Text);
+        const GrantCallFields Fields = extract_grant_call_fields(QString::fromUtf8(Text), Region);
+        EXPECT_EQ(Fields.MaxFundingAmount, Maximum);
+        EXPECT_EQ(Fields.MinFundingAmount, Minimum);
     }
 }
