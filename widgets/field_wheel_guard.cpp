@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -16,7 +17,9 @@ FieldWheelGuard* InstalledWheelGuard = nullptr;
 }  // namespace
 
 bool is_wheel_stepped_field(const QWidget* Widget) {
-    if (qobject_cast<const QAbstractSpinBox*>(Widget) != nullptr || qobject_cast<const QComboBox*>(Widget) != nullptr) {
+    // A tab bar steps too: a notch over it would switch the page it heads.
+    if (qobject_cast<const QAbstractSpinBox*>(Widget) != nullptr || qobject_cast<const QComboBox*>(Widget) != nullptr ||
+        qobject_cast<const QTabBar*>(Widget) != nullptr) {
         return true;
     }
     return qobject_cast<const QAbstractSlider*>(Widget) != nullptr &&

@@ -11,9 +11,9 @@ class QWidget;
 // takes the wheel only while it holds the keyboard focus: without it the wheel passes on to
 // what scrolls around the field, so scrolling a form never changes a value. A field never
 // takes the focus from a wheel notch either. One application-wide filter holds the rule for
-// every such widget of the program; scroll bars are not fields and keep the wheel. The same
-// filter has a spin box reached from the keyboard select its text, so what is typed replaces
-// the value.
+// every such widget of the program; scroll bars are not fields and keep the wheel; tab bars
+// are, since a notch would switch their page. The same filter has a spin box reached from the
+// keyboard select its text, so what is typed replaces the value.
 
 // Boolean dynamic property: the field never takes the wheel, focused or not, because a change
 // of it switches or unlinks what the screen shows (the proposal open, its grant call). Only

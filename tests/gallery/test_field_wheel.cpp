@@ -1,6 +1,6 @@
 // The wheel over every screen and dialog: each sheet of the gallery is built as the program
 // builds it, every field that steps its value (drop-downs, font boxes, spin boxes, date
-// fields, sliders) on every page of the sheet gets wheel notches both ways without the
+// fields, sliders, tab bars) on every page of the sheet gets wheel notches both ways without the
 // keyboard focus, and neither the field nor what the program keeps (settings, proposals and
 // their grant calls, the proposal open) may change.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -44,6 +45,9 @@ QString field_value(const QWidget* Field) {
     }
     if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Field)) {
         return Spin->text();
+    }
+    if (const auto* Tabs = qobject_cast<const QTabBar*>(Field)) {
+        return QString::number(Tabs->currentIndex()) + QStringLiteral(":") + Tabs->tabText(Tabs->currentIndex());
     }
     return QString::number(qobject_cast<const QAbstractSlider*>(Field)->value());
 }

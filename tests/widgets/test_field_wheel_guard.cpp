@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -117,4 +118,22 @@ TEST(FieldWheelGuard, AScrollBarKeepsTheWheel) {
     Bar->setValue(0);
     wheel(Bar, -1);
     EXPECT_GT(Bar->value(), 0);
+}
+
+// A notch over a tab strip never switches its page unless the strip holds the focus.
+TEST(FieldWheelGuard, ATabBarSwitchesOnlyWithTheFocus) {
+    ScrollingForm Shown;
+    auto* Tabs = new QTabBar;
+    Tabs->addTab(QStringLiteral("Sections"));
+    Tabs->addTab(QStringLiteral("Donor Reqs"));
+    Shown.Scroll.widget()->layout()->addWidget(Tabs);
+    QApplication::processEvents();
+    Shown.Scroll.ensureWidgetVisible(Tabs);
+    EXPECT_TRUE(is_wheel_stepped_field(Tabs));
+    wheel(Tabs, -1);
+    wheel(Tabs, -1);
+    EXPECT_EQ(Tabs->currentIndex(), 0);
+    Tabs->setFocus();
+    wheel(Tabs, -1);
+    EXPECT_EQ(Tabs->currentIndex(), 1);
 }
