@@ -3,10 +3,14 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -144,7 +148,14 @@ Toast::Toast(QWidget* Parent, const QString& Message, const QString& Kind, const
 
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
-    connect(_timer, &QTimer::timeout, this, &Toast::dismiss);
+    connect(_timer, &QTimer::timeout, this, [this] {
+        // A toast that leaves by itself from under the pointer keeps the click meant for it
+        // from what lies beneath.
+        if (underMouse()) {
+            guard_clicks_after_toast(QRect(mapToGlobal(QPoint(0, 0)), size()));
+        }
+        dismiss();
+    });
     if (DurationMs > 0) {
         _timer->start(DurationMs);
     }
@@ -236,6 +247,56 @@ void dismiss_toasts(QWidget* Parent) {
     for (Toast* Each : Parent->findChildren<Toast*>()) {
         Each->dismiss();
     }
+}
+
+namespace {
+
+// Swallows the clicks that land, within a moment, where a toast has just left.
+class ToastClickGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    void guard(const QRect& GlobalRect) {
+        _rect = GlobalRect;
+        _until.setRemainingTime(TOAST_FADE_MS + TOAST_CLICK_GUARD_MS);
+    }
+    bool is_guarding(const QPoint& Global) const { return !_until.hasExpired() && _rect.contains(Global); }
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        const QEvent::Type Type = Event->type();
+        if ((Type != QEvent::MouseButtonPress && Type != QEvent::MouseButtonRelease &&
+             Type != QEvent::MouseButtonDblClick) ||
+            !Watched->isWidgetType()) {
+            return false;
+        }
+        // The toast's own button, while it fades, still takes its click.
+        for (QObject* At = Watched; At != nullptr; At = At->parent()) {
+            if (qobject_cast<Toast*>(At) != nullptr) {
+                return false;
+            }
+        }
+        return is_guarding(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+    }
+
+private:
+    QRect _rect;
+    QDeadlineTimer _until{0};
+};
+
+QPointer<ToastClickGuard> InstalledClickGuard;
+
+}  // namespace
+
+void guard_clicks_after_toast(const QRect& GlobalRect) {
+    if (InstalledClickGuard.isNull()) {
+        InstalledClickGuard = new ToastClickGuard(qApp);
+        qApp->installEventFilter(InstalledClickGuard);
+    }
+    InstalledClickGuard->guard(GlobalRect);
+}
+
+bool is_click_guarded_after_toast(const QPoint& Global) {
+    return !InstalledClickGuard.isNull() && InstalledClickGuard->is_guarding(Global);
 }
 
 void Toast::dismiss() {

@@ -79,6 +79,14 @@ Toast* show_toast(QWidget* Parent, const QString& Message, const QString& Kind =
 // (another proposal opened).
 void dismiss_toasts(QWidget* Parent);
 
+// How long after a toast's fade-out a click where it stood is still taken as meant for it.
+inline constexpr int TOAST_CLICK_GUARD_MS = 600;
+// A toast that leaves by itself from under the pointer: the clicks that land in GlobalRect
+// until its fade-out and a moment after reach nothing (they were meant for the toast).
+void guard_clicks_after_toast(const QRect& GlobalRect);
+// Whether a click at Global would be swallowed so now.
+bool is_click_guarded_after_toast(const QPoint& Global);
+
 // The validation message beside one input, hidden until show_for. Marking a field gives
 // it the dynamic property "IsInvalid" and an inline sheet of its own; clearing gives back
 // the sheet the field had before.

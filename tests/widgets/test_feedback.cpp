@@ -161,6 +161,32 @@ TEST_F(FeedbackTest, ToastNeverCoversAControlAndGoesWhenAskedTo) {
     EXPECT_EQ(NestedGone.count(), 1);
 }
 
+// A toast that times out under the pointer leaves nothing to click through: the click meant
+// for it, a moment late, reaches no control under where it stood; a click after that does.
+TEST_F(FeedbackTest, AClickJustAfterAToastLeftFromUnderThePointerReachesNothing) {
+    QWidget Parent;
+    Parent.resize(900, 600);
+    auto* Row = new QPushButton(QStringLiteral("Sustainability"), &Parent);
+    Row->setGeometry(0, 0, 900, 600);
+    Parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Parent));
+    QSignalSpy Clicked(Row, &QPushButton::clicked);
+    QPointer<Toast> Shown = show_toast(
+        &Parent, QStringLiteral("Imported"), QStringLiteral("info"), QStringLiteral("View report"), [] {}, 50);
+    const QPoint Middle = Shown->geometry().center();
+    QTest::mouseMove(Shown, Shown->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown.isNull() || !Shown->isVisible(); }, 10000));
+    flush_deletes();
+    QTest::mouseClick(Row, Qt::LeftButton, {}, Middle);
+    EXPECT_EQ(Clicked.count(), 0);
+    // Elsewhere, and where it stood once the moment is over, clicks reach the row again.
+    QTest::mouseClick(Row, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(Clicked.count(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !is_click_guarded_after_toast(Row->mapToGlobal(Middle)); }, 10000));
+    QTest::mouseClick(Row, Qt::LeftButton, {}, Middle);
+    EXPECT_EQ(Clicked.count(), 2);
+}
+
 TEST_F(FeedbackTest, ToastActionRunsThenDismissesOnce) {
     QWidget Parent;
     Parent.resize(900, 600);
