@@ -298,6 +298,10 @@ void BudgetTemplatesScreen::_show_template(const std::optional<BudgetTemplate>& 
         Part->setVisible(HasTemplate);
     }
     _empty_label->setVisible(!HasTemplate);
+    // What acts on the open template waits for one: never enabled and silent.
+    for (QPushButton* OnTemplate : {_duplicate_button, _rename_button, _delete_button}) {
+        OnTemplate->setEnabled(HasTemplate);
+    }
     if (!HasTemplate) {
         return;
     }

@@ -105,7 +105,7 @@ struct Answers {
 
 }  // namespace
 
-TEST_F(BudgetTemplatesScreenTest, AnEmptyLibraryShowsTheEmptyStateWithEveryButtonEnabled) {
+TEST_F(BudgetTemplatesScreenTest, AnEmptyLibraryShowsTheEmptyStateWithOnlyNewEnabled) {
     BudgetTemplatesScreen* Screen = make_screen();
     EXPECT_EQ(BudgetTemplatesScreenProbe::template_list(*Screen)->count(), 0);
     EXPECT_FALSE(BudgetTemplatesScreenProbe::open_template(*Screen));
@@ -117,10 +117,13 @@ TEST_F(BudgetTemplatesScreenTest, AnEmptyLibraryShowsTheEmptyStateWithEveryButto
                             static_cast<QWidget*>(BudgetTemplatesScreenProbe::save_button(*Screen))}) {
         EXPECT_FALSE(Hidden->isVisible());
     }
-    for (QPushButton* Button :
-         {BudgetTemplatesScreenProbe::new_button(*Screen), BudgetTemplatesScreenProbe::duplicate_button(*Screen),
-          BudgetTemplatesScreenProbe::rename_button(*Screen), BudgetTemplatesScreenProbe::delete_button(*Screen)}) {
-        EXPECT_TRUE(Button->isEnabled()) << Button->text().toStdString();
+    EXPECT_TRUE(BudgetTemplatesScreenProbe::new_button(*Screen)->isEnabled());
+    // Duplicate, Rename and Delete act on the template open: with none, they take no click.
+    const QList<QPushButton*> OnTemplate = {BudgetTemplatesScreenProbe::duplicate_button(*Screen),
+                                            BudgetTemplatesScreenProbe::rename_button(*Screen),
+                                            BudgetTemplatesScreenProbe::delete_button(*Screen)};
+    for (QPushButton* Button : OnTemplate) {
+        EXPECT_FALSE(Button->isEnabled()) << Button->text().toStdString();
     }
     EXPECT_EQ(Screen->save_pending_changes(), QStringList());
     // Duplicate, Rename and Delete with nothing open ask nothing.
@@ -130,6 +133,14 @@ TEST_F(BudgetTemplatesScreenTest, AnEmptyLibraryShowsTheEmptyStateWithEveryButto
     BudgetTemplatesScreenProbe::on_rename_template(*Screen);
     BudgetTemplatesScreenProbe::on_delete_template(*Screen);
     EXPECT_TRUE(Reply.Asked.isEmpty());
+
+    // A template made and open: they take it.
+    stored(QStringLiteral("School WASH"), {{QStringLiteral("Hardware"), 60.0}});
+    Screen->refresh();
+    ASSERT_TRUE(BudgetTemplatesScreenProbe::open_template(*Screen));
+    for (QPushButton* Button : OnTemplate) {
+        EXPECT_TRUE(Button->isEnabled()) << Button->text().toStdString();
+    }
 }
 
 TEST_F(BudgetTemplatesScreenTest, TheLibraryListsUsedTemplatesFirstWithTheirCountsAndLastUse) {
