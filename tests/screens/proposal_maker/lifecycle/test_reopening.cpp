@@ -18,6 +18,7 @@
 #include "screens/proposal_maker/screen.h"
 #include "screens/proposal_maker/templates/templates_controller.h"
 #include "storage/repositories/proposal_repository.h"
+#include "tests/support/landed_import.h"
 #include "tests/support/maker_export.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
@@ -187,4 +188,36 @@ TEST_F(ReopeningTest, ANewBlankStartsInTheBodyTypeWhateverTheCaretLastHad) {
     EXPECT_EQ(Editor->document()->firstBlock().text(), QStringLiteral("Our story"));
     EXPECT_FALSE(Typed.fontItalic());
     EXPECT_NE(Typed.foreground().color(), QColor(QStringLiteral("#6b7280")));
+}
+
+// A proposal that landed from an outside file, opened again and again from "Open:": the
+// openings store nothing, and the page view, the PDF and the text keep their pages.
+TEST_F(ReopeningTest, AnImportedProposalReopenedFiveTimesKeepsItsStoredBytesAndItsPageNumbers) {
+    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
+    const qint64 Other =
+        store_proposal(proposal_titled(QStringLiteral("Other")), QStringLiteral("2026-01-01T09:00:00"));
+    ProposalMakerScreen* Screen = shown_screen(false);
+    const QString Landed = landed_import_html(
+        *Screen, write_word_fixture(long_word_fixture(720, true), _folder.filePath(QStringLiteral("report.docx"))));
+    ASSERT_FALSE(Landed.isEmpty()) << "the file did not land";
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+    const qint64 Kept = ProposalMakerProbe::open(Screen).id().value();
+    QString Stored = ProposalRepository().get_by_id(Kept)->ContentHtml;
+    std::optional<Seen> First;
+    for (int Round = 1; Round <= 5; ++Round) {
+        SCOPED_TRACE(Round);
+        choose_data(maker_open_chooser(Screen), Other);
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        QSignalSpy Numbered(Screen->findChild<ContentsFollower*>(), &ContentsFollower::NumbersDue);
+        choose_data(maker_open_chooser(Screen), Kept);
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        const Seen Now = seen(Screen, Numbered, Stored);
+        if (!First) {
+            First = Now;
+        }
+        EXPECT_EQ(Now.PdfPages, Now.ViewPages);
+        EXPECT_EQ(Now.ViewPages, First->ViewPages);
+        EXPECT_EQ(Now.Text, First->Text);
+        EXPECT_EQ(Now.Exported, First->Exported);
+    }
 }
