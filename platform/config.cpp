@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "platform/app_paths.h"
+#include "platform/config_notifier.h"
 #include "platform/crash_logger.h"
-#include "platform/live_config.h"
 #include "utils/clock.h"
 #include "utils/json_text.h"
 #include "utils/save_file.h"
@@ -330,19 +330,4 @@ void AppConfig::save() {
 ConfigNotifier& config_notifier() {
     static ConfigNotifier Notifier;
     return Notifier;
-}
-
-LiveConfig::LiveConfig(QObject* Parent) : QObject(Parent), _config(AppConfig::load()) {
-    connect(&config_notifier(), &ConfigNotifier::Changed, this, &LiveConfig::_reload);
-}
-
-void LiveConfig::_reload() {
-    try {
-        _config = AppConfig::load();
-    } catch (const std::exception& Error) {
-        // The settings as last read stay in force.
-        log_exception(QStringLiteral("config: the changed settings could not be read"), Error);
-        return;
-    }
-    emit Changed();
 }

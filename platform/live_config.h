@@ -3,18 +3,7 @@
 #include <QObject>
 
 #include "platform/config.h"
-
-// Says that a copy of the settings was saved somewhere in the program: AppConfig::save()
-// signals it after every write, from the thread that saved.
-class ConfigNotifier : public QObject {
-    Q_OBJECT
-
-signals:
-    void Changed();
-};
-
-// The process's one notifier.
-ConfigNotifier& config_notifier();
+#include "platform/config_notifier.h"
 
 // The settings as they stand, for a screen that acts on them: loaded when made and loaded
 // again each time a copy is saved, then Changed is signalled. Lives on the thread that made

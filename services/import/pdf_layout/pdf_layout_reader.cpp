@@ -32,7 +32,6 @@ const QString PAGE_TREE_DAMAGED_MESSAGE =
     QStringLiteral("its list of pages is damaged: it names a page, or a run of pages, more than once");
 const QString PAGE_PARENTS_LOOP_MESSAGE =
     QStringLiteral("its list of pages is damaged: a page's chain of parent entries loops back on itself");
-const QString READ_TOO_LONG_MESSAGE = QStringLiteral("its pages took longer than a minute to read");
 
 // MuPDF reports errors by longjmp. The rule kept throughout this file: a frame that calls a
 // MuPDF function able to throw holds no object with a destructor, and every callback MuPDF
@@ -127,7 +126,6 @@ void keep_message(void* User, const char* Message) {
 // ---- Limits, set by tests.
 
 std::mutex LIMITS_MUTEX;
-PdfReadLimits READ_LIMITS;
 
 // Called as a page draws its first path, for tests; under LIMITS_MUTEX.
 std::function<void()> FIRST_PATH_HOOK;
@@ -1314,35 +1312,6 @@ QString too_much_text_message(int PageNumber) {
              QLocale(QLocale::English).toString(PageNumber));
 }
 
-namespace {
-// The clock of the reading in hand on this thread, the outermost one held.
-thread_local PdfReadingClock* CURRENT_CLOCK = nullptr;
-
-qint64 monotonic_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace
-
-PdfReadingClock::PdfReadingClock() : _started_ms(monotonic_ms()), _limit_ms(pdf_read_limits().TotalTimeMs) {
-    if (CURRENT_CLOCK == nullptr) {
-        CURRENT_CLOCK = this;
-    }
-}
-
-PdfReadingClock::~PdfReadingClock() {
-    if (CURRENT_CLOCK == this) {
-        CURRENT_CLOCK = nullptr;
-    }
-}
-
-void check_pdf_reading() {
-    throw_if_interrupted();
-    if (CURRENT_CLOCK != nullptr && monotonic_ms() - CURRENT_CLOCK->_started_ms > CURRENT_CLOCK->_limit_ms) {
-        throw PdfRefusedError(READ_TOO_LONG_MESSAGE);
-    }
-}
-
 QStringList read_pdf_page_texts(const QByteArray& Bytes, int MaxPages, qsizetype MaxCharacters) {
     QStringList Pages;
     const BudgetedContext Mu;
@@ -1432,16 +1401,6 @@ int count_page_leaves(fz_context* Ctx, pdf_obj* Node, int Depth, int* Visits, QS
 }
 
 }  // namespace
-
-PdfReadLimits pdf_read_limits() {
-    const std::lock_guard Lock(LIMITS_MUTEX);
-    return READ_LIMITS;
-}
-
-void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits) {
-    const std::lock_guard Lock(LIMITS_MUTEX);
-    READ_LIMITS = Limits.value_or(PdfReadLimits{});
-}
 
 void set_pdf_first_path_hook_for_tests(std::function<void()> Hook) {
     const std::lock_guard Lock(LIMITS_MUTEX);

@@ -23,13 +23,11 @@
 #include <optional>
 
 #include "services/import/pdf_layout/pdf_layout_records.h"
+#include "services/import/pdf_layout/pdf_reading_clock.h"
 
 inline constexpr qint64 MAX_TOTAL_IMAGE_BYTES = 12LL * 1024 * 1024;
-inline constexpr qint64 MAX_READER_MEMORY_BYTES = 1024LL * 1024 * 1024;
-inline constexpr int PAGE_TIME_LIMIT_MS = 10000;
-// The most pages one reading takes, and the longest all of its pages may take together.
+// The most pages one reading takes.
 inline constexpr int MAX_PDF_PAGES = 2000;
-inline constexpr qint64 TOTAL_READ_TIME_LIMIT_MS = 60000;
 
 // The most straight pieces (lines, boxes, path segments) one page may draw; the most
 // characters one page may show; the longest a page's decoded contents may be; and the most
@@ -41,28 +39,9 @@ inline constexpr qsizetype MAX_KEPT_DRAWING_PER_READING = 300000;
 // The most characters the pages of one reading may show together (about 1,000 full pages).
 inline constexpr qsizetype MAX_CHARACTERS_PER_READING = 3000000;
 
-// The limits a reading works within: the memory of its MuPDF context, one page's drawing
-// and all of its pages together. Tests lower them to reach them with small files; a reading
-// takes the limits in force when it starts.
-struct PdfReadLimits {
-    qint64 MemoryBytes = MAX_READER_MEMORY_BYTES;
-    qint64 PageTimeMs = PAGE_TIME_LIMIT_MS;
-    qint64 TotalTimeMs = TOTAL_READ_TIME_LIMIT_MS;
-};
-PdfReadLimits pdf_read_limits();
-// Sets the limits of later readings; std::nullopt puts the program's own back.
-void set_pdf_read_limits_for_tests(std::optional<PdfReadLimits> Limits);
 // Sets what a page's layout reading calls, on its reading thread, when the page draws its
 // first path, so a test acts while a page is being drawn; an empty function calls nothing.
 void set_pdf_first_path_hook_for_tests(std::function<void()> Hook);
-
-// A PDF the reader refuses in its own words: more pages, text or drawing than a reading
-// takes, a list of pages that is damaged, or pages that take too long. The message is the
-// reader's clause ("there are too many drawn lines on page 3: more than 50,000").
-class PdfRefusedError : public PdfLayoutError {
-public:
-    using PdfLayoutError::PdfLayoutError;
-};
 
 // Font programs larger than this are left out unread.
 inline constexpr qint64 MAX_FONT_PROGRAM_BYTES = 8LL * 1024 * 1024;
@@ -71,7 +50,6 @@ extern const QString PAGE_SKIPPED_WARNING;
 inline const QString ENCRYPTED_MESSAGE = QStringLiteral("encrypted");
 extern const QString PAGE_TREE_DAMAGED_MESSAGE;
 extern const QString PAGE_PARENTS_LOOP_MESSAGE;
-extern const QString READ_TOO_LONG_MESSAGE;
 
 // The reader's message for a file of PageCount pages, more than MAX_PDF_PAGES.
 QString too_many_pages_message(int PageCount);
@@ -83,28 +61,6 @@ QString page_too_large_message(int PageNumber);
 // reading may, the last of them PageNumber.
 QString too_much_drawing_message(int PageNumber);
 QString too_much_text_message(int PageNumber);
-
-// One reading's clock and its stop: from the opening of the file to its last table, the
-// work of a reading ends when its thread is asked to stop and when it has taken longer than
-// the total read time. Made on the reading thread for the length of a reading; one made
-// while another is held keeps the outer one's clock, so the tables an importer finds after
-// the pages were read count against the same minute.
-class PdfReadingClock {
-public:
-    PdfReadingClock();
-    ~PdfReadingClock();
-    PdfReadingClock(const PdfReadingClock&) = delete;
-    PdfReadingClock& operator=(const PdfReadingClock&) = delete;
-
-private:
-    qint64 _started_ms;
-    qint64 _limit_ms;
-    friend void check_pdf_reading();
-};
-// Throws ReadInterrupted when the thread was asked to stop, and PdfLayoutError with
-// READ_TOO_LONG_MESSAGE when the reading held on this thread has run out of time; the
-// reader's long loops call it as they go.
-void check_pdf_reading();
 
 // The plain text of each of the first MaxPages pages, read within the same memory cap, page
 // tree checks, page count and time limits as a layout reading; a page that cannot be read

@@ -5,8 +5,7 @@
 #include <numeric>
 
 #include "services/import/pdf_layout/layout_geometry.h"
-#include "services/import/pdf_layout/pdf_layout_reader.h"
-#include "services/import/pdf_layout/table_detection.h"
+#include "services/import/pdf_layout/pdf_reading_clock.h"
 
 namespace {
 

@@ -11,6 +11,11 @@
 
 #include "services/import/pdf_layout/pdf_layout_records.h"
 
+// More cell boxes than this on a page are a drawing (a chart, a pattern), not tables: they are
+// not clustered, and a cluster that gives more columns than a Word table can have is no table.
+inline constexpr qsizetype MAX_CLUSTERED_BOXES = 5000;
+inline constexpr qsizetype MAX_PDF_TABLE_COLUMNS = 63;
+
 namespace pdf_layout_reader {
 
 // The pieces of a stroked path worth keeping as table borders: horizontal or vertical, within

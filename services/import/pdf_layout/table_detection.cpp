@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "services/import/pdf_layout/layout_geometry.h"
-#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/pdf_reading_clock.h"
 #include "services/import/pdf_layout/ruled_cells.h"
 #include "utils/text_utils.h"
 

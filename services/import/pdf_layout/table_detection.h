@@ -25,11 +25,6 @@ inline constexpr double CELL_GAP_EM = 0.6;
 // The next line of a cell follows within this many ems of the cell's line above.
 inline constexpr double CELL_LINE_PITCH_EM = 1.45;
 
-// More cell boxes than this on a page are a drawing (a chart, a pattern), not tables: they are
-// not clustered, and a cluster that gives more columns than a Word table can have is no table.
-inline constexpr qsizetype MAX_CLUSTERED_BOXES = 5000;
-inline constexpr qsizetype MAX_PDF_TABLE_COLUMNS = 63;
-
 // The page's tables, top of the page first. The work checks the reading's clock and stop
 // (check_pdf_reading) as it goes.
 QList<PdfTable> detect_tables(const PdfPageLayout& Layout);
