@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "screens/proposal_maker/maker_constants.h"
 #include "screens/proposal_maker/maker_context.h"
@@ -19,14 +20,21 @@ ContentsFollower::ContentsFollower(MakerContext& Document, QObject* Parent) : QO
     connect(_pause, &QTimer::timeout, this, &ContentsFollower::_run);
     OpenProposal* Open = &_document.Open;
     // An undo or a redo adds no step: it brings back the numbers of its own step.
-    connect(Open, &OpenProposal::UndoStepAdded, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::UndoStepAdded, this, [this] {
+        _is_opening_numbers = false;
+        _follow();
+    });
     // A structural change moves the pages whether or not it left an undo step (a restore).
-    connect(Open, &OpenProposal::StructureSettled, this, &ContentsFollower::_follow);
+    connect(Open, &OpenProposal::StructureSettled, this, [this] {
+        _is_opening_numbers = false;
+        _follow();
+    });
     connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow_record);
     connect(Open, &OpenProposal::Opened, this, [this] {
         if (_document.Open.record()) {
             _setup = page_setup_of(*_document.Open.record());
         }
+        _is_opening_numbers = true;
         _follow();
     });
 }
@@ -63,6 +71,7 @@ void ContentsFollower::_follow_record() {
         return;
     }
     _setup = Setup;
+    _is_opening_numbers = false;
     _follow();
 }
 
@@ -99,7 +108,9 @@ void ContentsFollower::_number() {
     std::optional<OpenProposalLoading> AsShown;
     if (IsWithoutHistory) {
         Text.setUndoRedoEnabled(false);
-        AsShown.emplace(_document.Open);
+        if (std::exchange(_is_opening_numbers, false)) {
+            AsShown.emplace(_document.Open);
+        }
     }
     const auto Done = qScopeGuard([this, &Text, IsWithoutHistory] {
         if (IsWithoutHistory) {

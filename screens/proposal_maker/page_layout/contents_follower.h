@@ -47,6 +47,8 @@ private:
     MakerContext& _document;
     std::function<bool()> _is_held;
     bool _is_numbering = false;
+    // The numbering due is the opening's own: nothing moved the pages since the text opened.
+    bool _is_opening_numbers = false;
     // The page set-up of the record as last seen.
     PageSetupState _setup;
     QTimer* _pause = nullptr;

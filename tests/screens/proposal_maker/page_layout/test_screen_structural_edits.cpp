@@ -511,8 +511,10 @@ TEST_F(ImportedStructuralEditScreen, AfterEveryCommandTheContentsShowsTheHeading
 // A command that changes the record alone and stores nothing itself: the change is stored
 // after the pause typing gets, not left to the repeating save.
 TEST_F(StructuralEditScreen, AChangeOfTheRecordAloneIsStoredAfterTheTypingPause) {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return is_stored(); }, 10000));
+    // The opening settled: its Contents numbered (shown, never stored by the opening).
     OpenProposal& Open = ProposalMakerProbe::open(*_screen);
+    const ContentsFollower* Follower = _screen->findChild<ContentsFollower*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Follower->is_due() && !Open.has_unsaved_changes(); }, 10000));
     QTimer* const Pause = ProposalMakerProbe::saving(_screen.get()).autosave_timer();
     const QString Footer = QStringLiteral("Rural Water Trust \u00b7 Kisumu \u00b7 registered charity 1184");
     Open.edit_record([&Footer](Proposal& Record) {
