@@ -47,7 +47,7 @@
 #include "widgets/teardown.h"
 
 const QString AUTOFILL_TOOLTIP = QStringLiteral("Filled from the imported text \u2014 check it");
-const QString AUTOFILL_LABEL_MARK = QStringLiteral("  \u2713 filled from the text \u2014 check it");
+const QString AUTOFILL_LABEL_MARK = QStringLiteral("  \u2713 check");
 const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"), QStringLiteral("\U0001F7E2")},
                                                  {QStringLiteral("Budget"), QStringLiteral("\U0001F7E0")},
                                                  {QStringLiteral("Deadline"), QStringLiteral("\U0001F534")},
@@ -311,9 +311,9 @@ QSplitter* GrantCallForm::_build_form_splitter() {
 }
 
 QFrame* GrantCallForm::_build_details_form() {
-    const Section Card = _make_section(
-        QStringLiteral("detailsSection"), QStringLiteral("Call details"),
-        QStringLiteral("Fields filled from an import are outlined in green \u2014 check them before you save."));
+    const Section Card = _make_section(QStringLiteral("detailsSection"), QStringLiteral("Call details"),
+                                       QStringLiteral("Fields filled from an import are outlined in green and marked "
+                                                      "\u201c\u2713 check\u201d \u2014 check them before you save."));
     auto* Body = new QWidget();
     auto* Form = new QFormLayout(Body);
     Form->setContentsMargins(0, 0, 0, 0);
