@@ -366,8 +366,8 @@ struct PartPainter {
     // (hidden), in the part's own layout.
     double Top = 0.0;
     double NextTop = 0.0;
-    // The fraction of a pixel at which the whole text's layout puts the part's first block.
-    double Fraction = 0.0;
+    // The top of the part's first block in the whole text's layout.
+    double WholeTop = 0.0;
     // False when the part would not lie out as it does inside the whole text.
     bool IsUsable = false;
     // Whether the next part's first block ends this part.
@@ -461,12 +461,14 @@ double _space_part(QTextDocument& Document, double Height) {
     return Document.documentLayout()->blockBoundingRect(Document.firstBlock().next()).top();
 }
 
-// Moves a later part's text down so that its first block's top meets the pixel grid at the
-// fraction of the pixel it has in the whole text's layout (Fraction, from 0 to 1), and reads
-// its sheets again: Qt rounds bullets and table rules to whole pixels where they stand, so
-// only so does the part print them as the whole text does. A hidden block of less than a
-// pixel's height above the text moves it. False when the sheets are not as many as before.
-bool _shift_part(PartPainter& Painter, double Fraction) {
+// Moves a later part's text down to where the whole text's layout puts it (WholeTop, the top
+// of its first block there), and reads its sheets again: a hidden block above the text holds
+// the space. Each sheet is then painted at the very coordinates the whole text paints it at.
+// Qt rounds bullets and table rules to whole pixels where they stand, and a PDF reader places
+// what a sheet draws in single precision from the sheet's translation and the text's own
+// coordinates, so a sheet drawn at other numbers, even a whole number of pixels away, can
+// print its hairlines a shade apart. False when the sheets are not as many as before.
+bool _shift_part(PartPainter& Painter, double WholeTop) {
     QTextDocument& Document = *Painter.Document;
     const int Count = Painter.SheetCount;
     const QTextBlock First = Document.firstBlock();
@@ -478,17 +480,16 @@ bool _shift_part(PartPainter& Painter, double Fraction) {
     }
     QTextCursor Cursor(First);
     Cursor.insertBlock(First.blockFormat(), First.charFormat());
-    // Below a block a pixel high, the text starts at Below; moved by Height it starts at
-    // Fraction of a pixel.
-    const double Below = _space_part(Document, 1.0) - 1.0;
-    double Height = std::fmod(Fraction - Below, 1.0);
+    // Below a block a pixel high, the text starts at Below + 1; below one Height high, at
+    // WholeTop.
+    const double Height = WholeTop - (_space_part(Document, 1.0) - 1.0);
     if (Height <= 0.0) {
-        Height += 1.0;
+        return false;
     }
     const double Top = _space_part(Document, Height);
     Document.firstBlock().setVisible(false);
     _read_sheets(Painter, Top - Margin);
-    return Painter.SheetCount == Count && std::abs(std::fmod(Top - Fraction + 1.0, 1.0)) < 1e-9;
+    return Painter.SheetCount == Count && std::abs(Top - WholeTop) < 1e-9;
 }
 
 // Gives every part its place among the sheets, and writes the first part's Contents numbers
@@ -536,15 +537,14 @@ void _number_parts(const Proposal& Record, std::vector<PartPainter>& Painters) {
     // A number of another width can wrap its row anew: the sheets are read again below.
     refresh_contents_numbers(Document, PageOf);
     // Where the whole text's layout puts each part's first block: the first part is laid out
-    // where the whole text is, each later one follows the one before. Qt rounds bullets and
-    // table rules to whole pixels where they stand in the whole text, so each later part is
-    // moved down to meet the pixel grid at the same fraction.
+    // where the whole text is, each later one follows the one before; each later part is
+    // moved down to stand there.
     Head.Closing.setVisible(true);
     double Top = Document.documentLayout()->blockBoundingRect(Head.Closing).top();
     _read_sheets(Head, 0.0);
     for (std::size_t Index = 1; Index < Painters.size(); ++Index) {
         PartPainter& Painter = Painters[Index];
-        Painter.Fraction = Top - std::floor(Top);
+        Painter.WholeTop = Top;
         Top += Painter.NextTop - Painter.Top;
     }
     Total = 0;
@@ -613,7 +613,7 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
     const auto Paint = [&](PartPainter& Painter) {
         try {
             if (IsPainted && !Painter.Error) {
-                if (Painter.Index == 0 || _shift_part(Painter, Painter.Fraction)) {
+                if (Painter.Index == 0 || _shift_part(Painter, Painter.WholeTop)) {
                     _paint_part_sheets(Record, Painter, CannotOpen);
                 } else {
                     Painter.IsUsable = false;
