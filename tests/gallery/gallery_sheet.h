@@ -25,6 +25,8 @@ inline const QSize SMALL_SCREEN_SIZE(1366, 768);
 
 // Every sheet, each area's in the order its file lists them.
 const std::vector<GallerySheet>& gallery_sheets();
+// A sheet's name as a test's name: letters and digits kept, every other character '_'.
+std::string sheet_test_name(const GallerySheet& Sheet);
 
 // One function per area appends that area's sheets; gallery_sheets() calls each in turn.
 void add_widgets_sheets(std::vector<GallerySheet>& Sheets);

@@ -1,5 +1,7 @@
 #include "tests/gallery/gallery_sheet.h"
 
+#include <cctype>
+
 // Add a sheet: write the function that builds it in its area's sheets_<area>.cpp and list
 // it in that file's add_<area>_sheets(). A new area gets its own file and a line here.
 const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
@@ -37,4 +39,14 @@ const std::vector<gallery::GallerySheet>& gallery::gallery_sheets() {
         return All;
     }();
     return Sheets;
+}
+
+std::string gallery::sheet_test_name(const GallerySheet& Sheet) {
+    std::string Name = Sheet.Name;
+    for (char& Char : Name) {
+        if (!std::isalnum(static_cast<unsigned char>(Char))) {
+            Char = '_';
+        }
+    }
+    return Name;
 }

@@ -74,11 +74,5 @@ TEST_P(AddRowFocus, TheCaretGoesToTheNewRow) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, AddRowFocus, ::testing::ValuesIn(gallery::gallery_sheets()),
                          [](const ::testing::TestParamInfo<GallerySheet>& Info) {
-                             std::string Name = Info.param.Name;
-                             for (char& Char : Name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(Char))) {
-                                     Char = '_';
-                                 }
-                             }
-                             return Name;
+                             return gallery::sheet_test_name(Info.param);
                          });

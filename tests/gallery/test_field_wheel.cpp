@@ -200,11 +200,5 @@ TEST_P(FieldWheelWalk, NoFieldStepsWithoutTheFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, FieldWheelWalk, ::testing::ValuesIn(gallery::gallery_sheets()),
                          [](const ::testing::TestParamInfo<GallerySheet>& Info) {
-                             std::string Name = Info.param.Name;
-                             for (char& Char : Name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(Char))) {
-                                     Char = '_';
-                                 }
-                             }
-                             return Name;
+                             return gallery::sheet_test_name(Info.param);
                          });
