@@ -1079,9 +1079,12 @@ QString extract_donor(const QString& RawText) {
         }
     }
     // A letterhead: one of the short lines at the top that is an organisation's name and
-    // names no call or year.
+    // names no call or year. The call's own name ("Community Spaces Fund") reads as one
+    // too; it names the funder only when no other line at the top does.
     static const QRegularExpression YEAR = text_pattern(u"\\b(?:19|20)\\d{2}\\b");
     const QStringList Lines = non_empty_lines(RawText);
+    const QString Title = extract_title(RawText, Lines);
+    QString TitleAsOrganisation;
     for (qsizetype Index = 0; Index < std::min<qsizetype>(Lines.size(), 4); ++Index) {
         const QString& Line = Lines.at(Index);
         if (!has_heading_shape(Line)) {
@@ -1090,10 +1093,15 @@ QString extract_donor(const QString& RawText) {
         if (!Line.endsWith(u':') && line_label(Line).isEmpty() && !without_bullet_prefix(Line) &&
             reads_as_organisation(Line) && !strong_title_cue_pattern().match(Line).hasMatch() &&
             !YEAR.match(Line).hasMatch()) {
-            return Line;
+            if (Line != Title) {
+                return Line;
+            }
+            if (TitleAsOrganisation.isEmpty()) {
+                TitleAsOrganisation = Line;
+            }
         }
     }
-    return {};
+    return TitleAsOrganisation;
 }
 
 namespace {

@@ -529,6 +529,24 @@ const QList<CallRow>& call_rows() {
          std::nullopt,
          "",
          QDate(2027, 4, 30)},
+        {"a fund named above the trust that gives it, open on a rolling basis",
+         UNITED_KINGDOM,
+         "Community Spaces Fund\n"
+         "The Greenway Community Trust\n"
+         "The Community Spaces Fund gives grants of up to \u00a310,000 to community groups in England that care for "
+         "local green spaces.\n"
+         "Who can apply\n"
+         "Registered charities and community groups with a constitution.\n"
+         "How to apply\n"
+         "There is no deadline. You can apply at any time; the fund is open on a rolling basis and decisions take "
+         "eight weeks.\n"
+         "Last updated: 3 February 2027\n",
+         "Community Spaces Fund",
+         "The Greenway Community Trust",
+         {},
+         10000,
+         "GBP",
+         std::nullopt},
     };
     return Rows;
 }
