@@ -369,7 +369,7 @@ const QRegularExpression& organisation_name_pattern() {
         u"Foundation|Trust|Fund|"
         u"Society|Agency|Council|Institute|Association|Alliance|Bank|Corporation|Charity|Charities|Network|"
         u"Endowment|Commission|Organi[sz]ation|Federation|Limited|Ltd\\.?|Inc\\.?|Philanthropies|Authority|"
-        u"Board|Mission|Facility|Collaborative))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
+        u"Board|Mission|Facility|Collaborative|Partnership))(?:\\s*\\([\\p{Lu}\\p{N}&.\\-]{2,12}\\))?$");
     return Pattern;
 }
 
@@ -671,17 +671,31 @@ QList<ReadLine> read_lines(const QString& RawText) {
             TopEnd = RunEnd;
         }
     }
-    // A short line over a paragraph that starts a sentence of its own is that paragraph's
-    // heading when it reads as one: a chapter's words ("Who can apply", "Submission") or
-    // capitals on its words ("Eligible Countries").
+    // A line that is whole in itself: a sentence, or a field with its date or amount
+    // ("Deadline for full proposals (invited applicants only): 30 September 2027"). What
+    // follows it starts anew.
+    const auto IsComplete = [&](qsizetype Index) {
+        const QString& Text = Lines[Index].Text;
+        return ends_a_sentence(Text) || (Text.contains(u':') && holds_amount_or_date(Text));
+    };
+    // A short line over a paragraph or a list that starts anew is its heading when it reads
+    // as one: a chapter's words ("Who can apply", "Submission") or capitals on its words
+    // ("Eligible Countries"). The line above is no prose, or prose that is whole.
     const auto HeadsAParagraph = [&](qsizetype Index) {
         const QString& Text = Lines[Index].Text;
-        if (!Separates(Index - 1) || Index + 1 >= Lines.size() || Lines[Index + 1].Kind != LineKind::Prose ||
-            split_whitespace(Text).size() > 5) {
+        if (Index + 1 >= Lines.size() || split_whitespace(Text).size() > 5) {
             return false;
         }
-        const QChar Next = Lines[Index + 1].Text.front();
-        return (Next.isUpper() || Next.isDigit()) && (is_chapter_heading(Text) || is_title_cased(Text));
+        const ReadLine& Next = Lines[Index + 1];
+        const bool AfterProse = !Separates(Index - 1);
+        if (AfterProse && !IsComplete(Index - 1)) {
+            return false;
+        }
+        const bool OverText =
+            Next.Kind == LineKind::Prose && (Next.Text.front().isUpper() || Next.Text.front().isDigit());
+        const bool OverList = AfterProse && (Next.Kind == LineKind::Bullet || Next.Kind == LineKind::Section ||
+                                             Next.Kind == LineKind::Label);
+        return (OverText || OverList) && (is_chapter_heading(Text) || is_title_cased(Text));
     };
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];

@@ -28,6 +28,8 @@ struct CallRow {
     const char* Currency;
     std::optional<QDate> Deadline;
     bool IsCeilingUnclear = false;
+    // The checklist, one "Category: point" a line, where the row states it.
+    const char* Points = nullptr;
 };
 
 const CallReadingRegion INDIA{"INDIAN", "DMY", "INR", "IN"};
@@ -547,6 +549,34 @@ const QList<CallRow>& call_rows() {
          10000,
          "GBP",
          std::nullopt},
+        {"a pasted call with its funder under the title and headings without blank lines",
+         KENYA,
+         "Resilient Rivers Programme 2027\n"
+         "Nordic Development Partnership\n"
+         "The Resilient Rivers Programme supports civil society organisations in Kenya, Uganda and Tanzania "
+         "working on river basin management and community water security.\n"
+         "Funding\n"
+         "Grants of up to EUR 250,000 per project for up to three years.\n"
+         "Timeline\n"
+         "Deadline for concept notes: 14 May 2027\n"
+         "Deadline for full proposals (invited applicants only): 30 September 2027\n"
+         "Requirements\n"
+         "- Executive summary (maximum 1 page)\n"
+         "- Applicants must be registered non-profit organisations with at least three years of audited accounts\n"
+         "- Indirect costs may not exceed 7% of direct costs\n",
+         "Resilient Rivers Programme 2027",
+         "Nordic Development Partnership",
+         {},
+         250000,
+         "EUR",
+         QDate(2027, 5, 14),
+         false,
+         "Deadline: Deadline for concept notes: 14 May 2027\n"
+         "Deadline: Deadline for full proposals (invited applicants only): 30 September 2027\n"
+         "Documents: Executive summary (maximum 1 page)\n"
+         "Eligibility: Applicants must be registered non-profit organisations with at least three years of audited "
+         "accounts\n"
+         "Budget: Indirect costs may not exceed 7% of direct costs"},
     };
     return Rows;
 }
@@ -577,6 +607,9 @@ TEST(GrantCallCalls, EachCallGivesEveryFieldACarefulReaderWouldWriteDown) {
         EXPECT_EQ(Fields.MaxFundingCurrency.toStdString(), Row.Currency);
         EXPECT_EQ(Fields.Deadline, Row.Deadline);
         EXPECT_EQ(Fields.IsCeilingUnclear, Row.IsCeilingUnclear);
+        if (Row.Points != nullptr) {
+            EXPECT_EQ(filed_points(Fields), Row.Points);
+        }
         // A chapter heading is never a requirement.
         for (const ChecklistPoint& Point : generate_checklist(Fields.KeyPoints)) {
             EXPECT_FALSE(Point.Text.contains(u"BACKGROUND") || Point.Text.contains(u"FINANCIAL ALLOCATION"))
