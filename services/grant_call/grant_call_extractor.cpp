@@ -10,6 +10,7 @@
 #include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
 #include "utils/call_dates.h"
+#include "utils/list_marks.h"
 #include "utils/text_utils.h"
 
 const QStringList KNOWN_REQUIRED_DOCUMENTS = {"12A",
@@ -231,11 +232,9 @@ const QList<QRegularExpression>& required_document_patterns() {
 }
 
 const QRegularExpression& bullet_prefix_pattern() {
-    // Hyphen, bullet, asterisk, en dash and the round and square bullets that word
-    // processors paste, the Symbol and Wingdings fonts' bullets (characters of the private use
-    // area) of Word's lists; or a number with "." or ")".
+    // A list's bullet, or a number with "." or ")".
     static const QRegularExpression Pattern =
-        text_pattern(u"^\\s*(?:[-\u2022*\u2013\u25CF\u25AA\u25E6\uF0B7\uF0A7\uF076\uF0D8]|\\d+[.)])\\s+");
+        text_pattern(QStringLiteral("^\\s*(?:[%1]|\\d+[.)])\\s+").arg(QStringView(LIST_BULLET_MARKS)));
     return Pattern;
 }
 

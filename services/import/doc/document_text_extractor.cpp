@@ -14,6 +14,7 @@
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 #include "services/package/docx_package.h"
 #include "services/package/docx_table_grid.h"
+#include "utils/list_marks.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -166,9 +167,9 @@ QString docx_text(const DocxPackage& Package, qsizetype MaxCharacters = std::num
 // any other font: they become the bullet itself.
 QString with_list_marks_joined(const QString& PageText) {
     static const QRegularExpression LONE_MARK = text_pattern(
-        u"(?m)^[ \\t]*(\\d{1,2}[.)]|[-\u2022*\u2013\u25CF\u25AA\u25E6\uF0B7\uF0A7\uF076\uF0D8])[ \\t]*\\n[ "
-        u"\\t]*(?=\\S)");
-    static const QRegularExpression SYMBOL_BULLET = text_pattern(u"(?m)^([ \\t]*)[\uF0B7\uF0A7\uF076\uF0D8](?=[ \\t])");
+        QStringLiteral("(?m)^[ \\t]*(\\d{1,2}[.)]|[%1])[ \\t]*\\n[ \\t]*(?=\\S)").arg(QStringView(LIST_BULLET_MARKS)));
+    static const QRegularExpression SYMBOL_BULLET =
+        text_pattern(QStringLiteral("(?m)^([ \\t]*)[%1](?=[ \\t])").arg(QStringView(SYMBOL_FONT_BULLET_MARKS)));
     return QString(PageText)
         .replace(LONE_MARK, QStringLiteral("\\1 "))
         .replace(SYMBOL_BULLET, QStringLiteral("\\1\u2022"));
