@@ -206,6 +206,10 @@ void _on_startup_failed(QApplication& App, QWidget& Splash, const QString& Error
     Q_UNUSED(App);
     Splash.close();
     const StartupFailureBox Failure = make_startup_failure_box(ErrorMessage);
+    // Said on the console only now, on the thread that shows the box: a termination asked for
+    // after this line can only reach the box's own loop, so the start ends as failed (1),
+    // never as a quit of a program that started (0).
+    print_line(QStringLiteral("Start-up failed: ") + ErrorMessage, stderr);
     exec_dialog(*Failure.Box);
     if (Failure.Box->clickedButton() == Failure.RevealButton) {
         const QString LogFile = crash_log_file();

@@ -74,14 +74,12 @@ void StartupPipelineWorker::run() {
         _detect_region_on_first_run();
     } catch (const std::exception& Error) {
         const QString Message = error_class_name(Error) + QStringLiteral(": ") + QString::fromUtf8(Error.what());
-        // The log first: whoever reads the console line may look for the entry at once.
+        // The log first: whoever reads the console line (written when the failure is shown)
+        // may look for the entry at once.
         try {
             log_exception(QStringLiteral("startup"), Error);
         } catch (...) {
         }
-        const QByteArray Console = (QStringLiteral("Start-up failed: ") + Message + QLatin1Char('\n')).toUtf8();
-        std::fwrite(Console.constData(), 1, static_cast<size_t>(Console.size()), stderr);
-        std::fflush(stderr);
         emit Failed(Message);
         return;
     } catch (...) {
