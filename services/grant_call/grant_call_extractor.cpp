@@ -447,8 +447,8 @@ const QRegularExpression& documents_asked_pattern() {
 // narrative (max. 2 pages)", "Summary: 1,500 characters".
 const QRegularExpression& length_limit_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?|mots|signes|caract\u00e8res|palabras|"
-        u"caracteres|p\u00e1ginas|palavras)\\b",
+        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?|mots?|signes|caract\u00e8res|palabras?|"
+        u"caracteres|p\u00e1ginas?|palavras?)\\b",
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }
@@ -515,6 +515,25 @@ bool is_chapter_heading(const QString& Text) {
         }
     }
     return (HasLetter && IsUpper && Text.size() >= 4) || (Words <= 5 && CHAPTER_WORDS.match(Text).hasMatch());
+}
+
+// A heading's own words in the languages calls come in, with no figure or colon ("Fecha
+// límite", "Closing date", "Date limite de dépôt", "Prazo"): lowercase words after the first,
+// as Spanish, French and Portuguese write headings, so capitals alone do not tell.
+bool is_section_heading_in_any_language(const QString& Text) {
+    static const QRegularExpression WORDS = text_pattern(
+        u"^(?:deadlines?|closing date|key dates|important dates|fechas?(?: límite| de cierre| importantes)?|"
+        u"plazos?(?: de (?:presentación|inscripción))?|cierre(?: de la convocatoria)?|montos?|"
+        u"financiación|financiamiento|presupuesto|requisitos|elegibilidad|quién(?:es)? puede[n]? "
+        u"(?:postular|participar)|objetivos?|antecedentes|contexto|postulación|cómo postular|"
+        u"documentos(?: requeridos)?|date limite(?: de (?:dépôt|soumission))?|dates? clés|calendrier|"
+        u"montants?|financement|budget|critères(?: d'éligibilité)?|éligibilité|objectifs?|"
+        u"contexte|soumission|prazos?(?: de inscrição)?|datas?(?: importantes)?|valores?|orçamento|"
+        u"financiamento|elegibilidade|quem pode (?:participar|se inscrever)|inscrições|"
+        u"documentação(?: obrigatória)?)$",
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression FIGURE = text_pattern(u"[\\d:]");
+    return !FIGURE.match(Text).hasMatch() && WORDS.match(Text.trimmed()).hasMatch();
 }
 
 // A label that names something asked of the applicant ("Deadline:", "Eligibility:").
@@ -678,8 +697,8 @@ QList<ReadLine> read_lines(const QString& RawText) {
         return ends_a_sentence(Text) || (Text.contains(u':') && holds_amount_or_date(Text));
     };
     // A short line over a paragraph or a list that starts anew is its heading when it reads
-    // as one: a chapter's words ("Who can apply", "Submission") or capitals on its words
-    // ("Eligible Countries"). The line above is no prose, or prose that is whole.
+    // as one: a chapter's words ("Who can apply", "Submission", "Fecha límite") or capitals
+    // on its words ("Eligible Countries"). The line above is no prose, or prose that is whole.
     const auto HeadsAParagraph = [&](qsizetype Index) {
         const QString& Text = Lines[Index].Text;
         if (Index + 1 >= Lines.size() || split_whitespace(Text).size() > 5) {
@@ -694,7 +713,8 @@ QList<ReadLine> read_lines(const QString& RawText) {
             Next.Kind == LineKind::Prose && (Next.Text.front().isUpper() || Next.Text.front().isDigit());
         const bool OverList = AfterProse && (Next.Kind == LineKind::Bullet || Next.Kind == LineKind::Section ||
                                              Next.Kind == LineKind::Label);
-        return (OverText || OverList) && (is_chapter_heading(Text) || is_title_cased(Text));
+        return (OverText || OverList) &&
+               (is_chapter_heading(Text) || is_title_cased(Text) || is_section_heading_in_any_language(Text));
     };
     for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
         ReadLine& Line = Lines[Index];

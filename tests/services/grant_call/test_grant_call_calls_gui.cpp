@@ -902,3 +902,43 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
         }
     }
 }
+
+// A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an
+// English one does; the paragraph never begins with it.
+TEST(GrantCallCalls, HeadingsInTheCallsLanguageStandApartFromTheirParagraph) {
+    const GrantCallFields Fields = extract_grant_call_fields(
+        QStringLiteral("Fundaci\u00f3n Andina para el Desarrollo\n"
+                       "Convocatoria 2027: Agua y saneamiento rural\n\n"
+                       "Objetivo\n"
+                       "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales.\n\n"
+                       "Montos\n"
+                       "Se otorgar\u00e1n entre COP 50.000.000 y COP 200.000.000 por proyecto.\n\n"
+                       "Fecha l\u00edmite\n"
+                       "Las propuestas se reciben hasta el 30 de abril de 2027.\n"),
+        COLOMBIA);
+    for (const char* Heading : {"Objetivo La", "Montos Se", "Fecha l\u00edmite Las"}) {
+        EXPECT_FALSE(Fields.Description.contains(QString::fromUtf8(Heading))) << Fields.Description.toStdString();
+        EXPECT_FALSE(QString::fromStdString(filed_points(Fields)).contains(QString::fromUtf8(Heading)));
+    }
+    EXPECT_EQ(Fields.Deadline, QDate(2027, 4, 30));
+}
+
+// A section's limit is one, singular or plural, in the call's language.
+TEST(GrantCallCalls, ASectionLimitIsReadInTheCallsLanguage) {
+    for (const char* Point : {"Resumen ejecutivo (m\u00e1ximo 1 p\u00e1gina)", "Executive summary (maximum 1 page)",
+                              "R\u00e9sum\u00e9 : 1 page maximum", "Resumo executivo: at\u00e9 1 p\u00e1gina",
+                              "Justificaci\u00f3n: m\u00e1ximo 500 palabras"}) {
+        EXPECT_TRUE(is_section_limit_point(QString::fromUtf8(Point))) << Point;
+    }
+    const GrantCallFields Fields =
+        extract_grant_call_fields(QStringLiteral("Fundaci\u00f3n Andina para el Desarrollo\n"
+                                                 "Convocatoria 2027: Agua y saneamiento rural\n\n"
+                                                 "Documentos requeridos\n"
+                                                 "- Resumen ejecutivo (m\u00e1ximo 1 p\u00e1gina)\n"
+                                                 "- Certificado de existencia y representaci\u00f3n legal\n\n"
+                                                 "Fecha l\u00edmite: 30 de abril de 2027.\n"),
+                                  COLOMBIA);
+    EXPECT_TRUE(QString::fromStdString(filed_points(Fields))
+                    .contains(QStringLiteral("Documents: Resumen ejecutivo (m\u00e1ximo 1 p\u00e1gina)")))
+        << filed_points(Fields);
+}
