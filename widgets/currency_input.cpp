@@ -23,6 +23,7 @@ QString CurrencyInput::currency_code() const {
 
 void CurrencyInput::set_currency_code(const QString& CurrencyCode) {
     _currency_code = CurrencyCode.trimmed().toUpper();
+    _apply_placeholder();
     _render();
 }
 
@@ -77,7 +78,8 @@ void CurrencyInput::focusOutEvent(QFocusEvent* Event) {
 }
 
 void CurrencyInput::_apply_placeholder() {
-    setPlaceholderText(_locale.sample_amount_hint(_sample_amount));
+    // The example is in the field's own currency, as the amount will be.
+    setPlaceholderText(_locale.sample_amount_hint(_sample_amount, _currency_code));
 }
 
 void CurrencyInput::_render() {

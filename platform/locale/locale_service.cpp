@@ -539,8 +539,9 @@ QString LocaleService::format_amount_for_editing(double Amount) const {
     return format_number(Amount, Config.number_format.value(), Config.currency_decimals);
 }
 
-QString LocaleService::sample_amount_hint(double Amount) const {
-    return QStringLiteral("e.g. ") + format_currency(Amount);
+QString LocaleService::sample_amount_hint(double Amount, const QString& CurrencyCode) const {
+    const bool IsConfigured = CurrencyCode.isEmpty() || CurrencyCode == currency_code();
+    return QStringLiteral("e.g. ") + (IsConfigured ? format_currency(Amount) : format_money(Amount, CurrencyCode));
 }
 
 void LocaleService::set_currency(const QString& TerritoryCode, const QString& CurrencyCode,

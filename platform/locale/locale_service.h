@@ -156,7 +156,8 @@ public:
     QString date_format_key() const;
     std::optional<double> parse_currency(const QString& Text) const;
     QString format_amount_for_editing(double Amount) const;
-    QString sample_amount_hint(double Amount = 50000.0) const;
+    // "e.g. " and Amount in the configured currency, or in CurrencyCode when one is given.
+    QString sample_amount_hint(double Amount = 50000.0, const QString& CurrencyCode = {}) const;
     // An amount recorded in a currency of its own (a grant call's ceiling): that currency's
     // symbol, the configured number format, symbol position and code display, and the
     // currency's own decimals, left off for a whole amount ("₹25,00,000"). An empty code

@@ -96,6 +96,7 @@ TEST_F(CurrencyInputTest, AnAmountInACurrencyOfItsOwnShowsThatCurrencyAndFollows
     EXPECT_EQ(_input->currency_code(), QStringLiteral("INR"));
     EXPECT_EQ(_input->text(), QStringLiteral("\u20b92,500,000"));
     EXPECT_EQ(_input->display_text(), QStringLiteral("\u20b92,500,000"));
+    EXPECT_EQ(_input->placeholderText(), QStringLiteral("e.g. \u20b950,000")) << "the example in the field's currency";
     focus_input();
     EXPECT_EQ(_input->text(), QStringLiteral("2,500,000.00")) << "the digits alone while editing";
     leave_input();
@@ -110,6 +111,7 @@ TEST_F(CurrencyInputTest, AnAmountInACurrencyOfItsOwnShowsThatCurrencyAndFollows
     _input->set_currency_code(QString());
     EXPECT_EQ(_input->currency_code(), QStringLiteral("USD"));
     EXPECT_EQ(_input->text(), QStringLiteral("$2,500,000.00"));
+    EXPECT_EQ(_input->placeholderText(), QStringLiteral("e.g. $50,000.00"));
 }
 
 TEST_F(CurrencyInputTest, ReturnCommitsAndKeepsEditing) {
