@@ -89,20 +89,6 @@
 
 namespace {
 
-// A figure of this process from /proc/self/status in MB ("VmRSS", "VmHWM"); 0 when unread.
-double process_mb(const QByteArray& Name) {
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly)) {
-        return 0.0;
-    }
-    for (const QByteArray& Line : Status.readAll().split('\n')) {
-        if (Line.startsWith(Name + ':')) {
-            return Line.mid(Name.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0.0;
-}
-
 // Starts the peak resident size again from the present one (Linux: "5" to clear_refs).
 void reset_peak_memory() {
     QFile Refs(QStringLiteral("/proc/self/clear_refs"));

@@ -4,7 +4,8 @@
 // bare QTextEdit given the same HTML with setHtml (one turn of the GUI thread). The sizes:
 // the 100-page proposal, the 1 MB proposal, and the stored HTML of real imports of Word
 // files of 5,000, 10,000 and 20,000 one-sentence paragraphs with a heading every 12
-// paragraphs or none (each landed in the shown maker first, with its anchors and styles). Goals: the longest
+// paragraphs or none (each landed in the shown maker first and stored as the landing stores
+// it, with its anchors, styles and import plan). Goals: the longest
 // stretch the GUI thread is busy within 100 ms and within 0.25x the peer's setHtml. The
 // machine's load average stands beside each figure.
 
@@ -44,34 +45,47 @@ constexpr qint64 AFTER_OPENING_MS = 1500;
 
 enum Shape { HUNDRED_PAGES = 0, MEGABYTE = 1, HEADED_PARAGRAPHS = 2, PLAIN_PARAGRAPHS = 3 };
 
-// The HTML a real import of a Word file of Paragraphs one-sentence paragraphs stores, with
-// a level-one heading before every twelfth when IsHeaded: the file landed in a shown maker
-// and its stored HTML taken, once per shape and size in a process.
-QString paragraphs_html(int Paragraphs, bool IsHeaded) {
+// The record a real import of a Word file of Paragraphs one-sentence paragraphs stores (its
+// HTML and its import plan), with a level-one heading before every twelfth when IsHeaded:
+// the file landed in a shown maker and its stored record taken, once per shape and size in a
+// process.
+std::optional<Proposal> paragraphs_record(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
-    static std::map<std::pair<int, bool>, QString> Landed;
-    QString& Html = Landed[{Paragraphs, IsHeaded}];
-    if (Html.isEmpty()) {
-        const QString Path =
-            Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
-        Html = landed_import_html(write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path));
+    static std::map<std::pair<int, bool>, std::optional<Proposal>> Landed;
+    const auto Found = Landed.find({Paragraphs, IsHeaded});
+    if (Found != Landed.end()) {
+        return Found->second;
     }
-    return Html;
+    const QString Path =
+        Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
+    return Landed[{Paragraphs, IsHeaded}] =
+               landed_import(write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path));
 }
 
-QString html_of(Shape Kind, int Paragraphs) {
+// The record reopened: a fixture's text on the five-page proposal's record, or a landed
+// import as the landing stored it, import plan and all (stored again as a new record).
+std::optional<Proposal> record_of(Shape Kind, int Paragraphs) {
     const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    Proposal Record = proposal_fixture::five_page_proposal(DataDir);
     switch (Kind) {
         case HUNDRED_PAGES:
-            return proposal_fixture::long_proposal_html(proposal_fixture::five_page_proposal(DataDir).ContentHtml);
+            Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml);
+            break;
         case MEGABYTE:
-            return proposal_fixture::megabyte_proposal(DataDir).ContentHtml;
+            Record.ContentHtml = proposal_fixture::megabyte_proposal(DataDir).ContentHtml;
+            break;
         case HEADED_PARAGRAPHS:
-            return paragraphs_html(Paragraphs, true);
-        case PLAIN_PARAGRAPHS:
-            return paragraphs_html(Paragraphs, false);
+        case PLAIN_PARAGRAPHS: {
+            std::optional<Proposal> Landed = paragraphs_record(Paragraphs, Kind == HEADED_PARAGRAPHS);
+            if (!Landed || Landed->ContentHtml.isEmpty()) {
+                return std::nullopt;
+            }
+            Record = *Landed;
+            break;
+        }
     }
-    return {};
+    Record.Id.reset();
+    return Record;
 }
 
 void BM_ReopenStoredProposal(benchmark::State& State) {
@@ -80,14 +94,13 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     const int AskedTurnMs = qEnvironmentVariableIntValue("TALLOWMERE_BENCH_TURN_MS");
     const qint64 LongTurnMs = AskedTurnMs > 0 ? AskedTurnMs : 20;
     const auto Kind = static_cast<Shape>(State.range(0));
-    const QString Html = html_of(Kind, static_cast<int>(State.range(1)));
-    if (Html.isEmpty()) {
+    const std::optional<Proposal> Record = record_of(Kind, static_cast<int>(State.range(1)));
+    if (!Record) {
         State.SkipWithError("the Word file did not land");
         return;
     }
-    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
-    Record.ContentHtml = Html;
-    const qint64 Id = ProposalRepository().save(Record);
+    const QString Html = Record->ContentHtml;
+    const qint64 Id = ProposalRepository().save(*Record);
 
     // The peer first: a bare text edit's setHtml, one turn of the GUI thread.
     double PeerMs = 0;
@@ -166,16 +179,20 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["stretch_per_peer"] = PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0;
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
+    State.counters["plan_kb"] = static_cast<double>(Record->ImportPlanJson.toUtf8().size()) / 1024.0;
+    // The peak resident size of the process so far: the landing of the file and its reopenings.
+    State.counters["peak_rss_mb"] = process_mb("VmHWM");
+    State.counters["rss_mb"] = process_mb("VmRSS");
     // The events that held the longest stretches.
     State.SetLabel(Turns);
     // The figure beside its peer, as the closing note quotes it.
     static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
     std::printf(
         "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
-        "load average %.1f / %.1f; longest turns: %s\n",
+        "load average %.1f / %.1f, peak RSS %.0f MB; longest turns: %s\n",
         SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
         PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
-        Turns.c_str());
+        process_mb("VmHWM"), Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }

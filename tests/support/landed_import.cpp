@@ -44,17 +44,27 @@ WordFixture long_word_fixture(int Paragraphs, bool IsHeaded) {
 }
 
 QString landed_import_html(const QString& Path) {
+    const std::optional<Proposal> Landed = landed_import(Path);
+    return Landed ? Landed->ContentHtml : QString();
+}
+
+QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path) {
+    const std::optional<Proposal> Landed = landed_import(Screen, Path);
+    return Landed ? Landed->ContentHtml : QString();
+}
+
+std::optional<Proposal> landed_import(const QString& Path) {
     auto Screen = std::make_unique<ProposalMakerScreen>();
     ProposalMakerProbe::skip_auto_open(Screen.get());
     Screen->resize(1280, 800);
     Screen->show();
     QApplication::processEvents();
-    const QString Html = landed_import_html(*Screen, Path);
+    std::optional<Proposal> Landed = landed_import(*Screen, Path);
     close_maker_screen(Screen);
-    return Html;
+    return Landed;
 }
 
-QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path) {
+std::optional<Proposal> landed_import(ProposalMakerScreen& Screen, const QString& Path) {
     NGOProfile Profile = NGOProfileRepository().get_or_create();
     if (Profile.NGOName.isEmpty()) {
         Profile.NGOName = QStringLiteral("Asha Trust");
@@ -72,16 +82,14 @@ QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path) {
     bool IsStored = false;
     const QMetaObject::Connection Counted = QObject::connect(
         &Open, &OpenProposal::Saved, [&] { IsStored = IsStored || (!Landing.is_unfinished() && Open.import_plan()); });
-    QString Html;
+    std::optional<Proposal> Landed;
     if (Import.import_existing_proposal() &&
         wait_until([&] { return IsStored && !ImportProbe::is_reading(Import); }, LANDING_WAIT_MS) && Open.record() &&
         Open.record()->Id) {
-        if (const std::optional<Proposal> Stored = ProposalRepository().get_by_id(*Open.record()->Id)) {
-            Html = Stored->ContentHtml;
-        }
+        Landed = ProposalRepository().get_by_id(*Open.record()->Id);
     }
     QObject::disconnect(Counted);
     ImportProbe::retire_import_generation(Import);
     wait_until([&] { return ImportProbe::retired_import_generations(Import).isEmpty(); }, LANDING_WAIT_MS);
-    return Html;
+    return Landed;
 }

@@ -5,7 +5,9 @@
 // anchor, style and tidy-up the landing gives it.
 
 #include <QString>
+#include <optional>
 
+#include "models/proposal.h"
 #include "tests/support/word_fixture.h"
 
 class ProposalMakerScreen;
@@ -20,3 +22,7 @@ WordFixture long_word_fixture(int Paragraphs, bool IsHeaded);
 QString landed_import_html(const QString& Path);
 // The same in Screen (shown), which is left open with the landed proposal.
 QString landed_import_html(ProposalMakerScreen& Screen, const QString& Path);
+// The whole record the landing stored (its text and its import plan); none when the file did
+// not land.
+std::optional<Proposal> landed_import(const QString& Path);
+std::optional<Proposal> landed_import(ProposalMakerScreen& Screen, const QString& Path);

@@ -192,12 +192,16 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
         std::unique_ptr<QTextDocument> Document;
         std::shared_ptr<const OpenedSections> Sections;
         int SettledRevision = -1;
+        // The import plan, read from the stored text beside the document.
+        std::shared_ptr<ReadPlan> Plan;
     };
     using BuiltDocument = std::shared_ptr<Read>;
     _read_run = run_in_background(
         this, BackgroundOptions{_reading.current_check(), {}},
         [](const Proposal& Record, const QFont& Font) {
             auto Built = std::make_shared<Read>();
+            // A long import's plan is as long to read as its text: it is read here too.
+            Built->Plan = std::make_shared<ReadPlan>(ReadPlan{Record.ImportPlanJson, load_plan(Record)});
             Built->Document = build_detached_document(Record.ContentHtml, Font);
             QTextDocument& Document = *Built->Document;
             typeset_for_reading(Document, Record);
@@ -235,6 +239,7 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
                 _loading.set_body_font(DocumentFont.family(), DocumentFont.pointSizeF());
                 offer_read_document(ProposalModel.ContentHtml, std::move((*Built)->Document), (*Built)->Sections);
                 _settled_revision = (*Built)->SettledRevision;
+                _read_plan = std::move((*Built)->Plan);
             }
             // Step by step, so the window answers between the restyling steps.
             open_proposal(ProposalModel, GrantCallModel, false, nullptr, [](bool) {});
@@ -296,7 +301,16 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     // the unwritten sections of a run are marked waiting in the record, when the run wrote
     // this same proposal, so its plan is read from the record as it stands now.
     Open.load(ProposalModel);
-    Open.set_import_plan(KnownPlan != nullptr ? std::optional<ImportPlan>(*KnownPlan) : load_plan(*Open.record()));
+    // A plan read on the reading thread serves while the record still holds the text it was
+    // read from.
+    const std::shared_ptr<ReadPlan> Read = std::exchange(_read_plan, {});
+    if (KnownPlan != nullptr) {
+        Open.set_import_plan(std::make_shared<ImportPlan>(*KnownPlan));
+    } else if (Read && Read->Text == Open.record()->ImportPlanJson) {
+        Open.set_import_plan(Read->Plan ? std::make_shared<ImportPlan>(std::move(*Read->Plan)) : nullptr);
+    } else {
+        Open.set_import_plan(load_plan(*Open.record()));
+    }
 
     // The new document is restyled several times below (formats, page set-up); it is laid
     // out, and its pages counted, once the page set-up is done.

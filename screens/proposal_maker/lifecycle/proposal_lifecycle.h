@@ -11,6 +11,7 @@
 #include "models/proposal.h"
 #include "platform/background.h"
 #include "services/document/proposal_sections.h"
+#include "services/import/plan/import_matcher.h"
 
 class MakerBudget;
 class MakerFirstPages;
@@ -20,7 +21,6 @@ class MakerPanel;
 class MakerSaving;
 class MakerStatus;
 
-struct ImportPlan;
 class MakerContext;
 class MakerViewLoading;
 class PrintedTypography;
@@ -113,6 +113,13 @@ private:
     std::shared_ptr<const OpenedSections> _found_sections;
     // The revision at which the reading thread settled that document's first pages.
     std::optional<int> _settled_revision;
+    // The import plan the reading thread read beside that document, and the stored text it
+    // was read from.
+    struct ReadPlan {
+        QString Text;
+        std::optional<ImportPlan> Plan;
+    };
+    std::shared_ptr<ReadPlan> _read_plan;
     QPointer<QLineEdit> _title_input;
     QPointer<QComboBox> _open_proposal_combo;
 };
