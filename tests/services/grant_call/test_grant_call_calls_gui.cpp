@@ -906,21 +906,25 @@ TEST(GrantCallCalls, ACallReadsTheSameFromItsWordFileAndItsPdf) {
 // A heading of a call in Spanish, French or Portuguese over its paragraph heads it as an
 // English one does; the paragraph never begins with it.
 TEST(GrantCallCalls, HeadingsInTheCallsLanguageStandApartFromTheirParagraph) {
-    const GrantCallFields Fields = extract_grant_call_fields(
-        QStringLiteral("Fundaci\u00f3n Andina para el Desarrollo\n"
-                       "Convocatoria 2027: Agua y saneamiento rural\n\n"
-                       "Objetivo\n"
-                       "La fundaci\u00f3n apoya proyectos comunitarios de agua potable en zonas rurales.\n\n"
-                       "Montos\n"
-                       "Se otorgar\u00e1n entre COP 50.000.000 y COP 200.000.000 por proyecto.\n\n"
-                       "Fecha l\u00edmite\n"
-                       "Las propuestas se reciben hasta el 30 de abril de 2027.\n"),
-        COLOMBIA);
-    for (const char* Heading : {"Objetivo La", "Montos Se", "Fecha l\u00edmite Las"}) {
-        EXPECT_FALSE(Fields.Description.contains(QString::fromUtf8(Heading))) << Fields.Description.toStdString();
-        EXPECT_FALSE(QString::fromStdString(filed_points(Fields)).contains(QString::fromUtf8(Heading)));
+    // As a page gives it, and as it is pasted from a web page: no empty line between.
+    for (const QString& Gap : {QStringLiteral("\n\n"), QStringLiteral("\n")}) {
+        SCOPED_TRACE(Gap.size());
+        const GrantCallFields Fields = extract_grant_call_fields(
+            QStringLiteral("Convocatoria 2027: Agua y comunidades rurales\n"
+                           "Fundaci\u00f3n Andina para el Desarrollo\n") +
+                Gap + QStringLiteral("La fundaci\u00f3n abre la convocatoria 2027 para organizaciones de Colombia.") +
+                Gap + QStringLiteral("Montos\nSe otorgar\u00e1n entre COP 50.000.000 y COP 200.000.000 por proyecto.") +
+                Gap + QStringLiteral("Fecha l\u00edmite\nLas propuestas deben enviarse hasta el 30 de abril de 2027.") +
+                Gap + QStringLiteral("Requisitos\n- Estar legalmente constituida en Colombia\n"),
+            COLOMBIA);
+        const QString Points = QString::fromStdString(filed_points(Fields));
+        for (const char* Heading : {"Montos Se", "Fecha l\u00edmite Las", "Requisitos -"}) {
+            EXPECT_FALSE(Fields.Description.contains(QString::fromUtf8(Heading))) << Fields.Description.toStdString();
+            EXPECT_FALSE(Points.contains(QString::fromUtf8(Heading))) << Points.toStdString();
+        }
+        EXPECT_EQ(Fields.Deadline, QDate(2027, 4, 30));
+        EXPECT_EQ(Fields.MaxFundingAmount, 200000000.0);
     }
-    EXPECT_EQ(Fields.Deadline, QDate(2027, 4, 30));
 }
 
 // A section's limit is one, singular or plural, in the call's language.
