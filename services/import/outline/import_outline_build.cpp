@@ -11,6 +11,7 @@
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
+#include "services/import/outline/imported_heading_levels.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -175,6 +176,57 @@ OutlineNode cover_node(const QList<Block>& Blocks, qsizetype CoverEnd) {
     return Cover;
 }
 
+// The numbering schemes of an outline's headings, from the outermost: "I.", "A.", "1.".
+// A heading numbered in a deeper scheme than the open heading above it stands under that
+// heading, whatever level its source gave it ("1. Founding" under "A. History").
+class OutlineNumbers {
+public:
+    int level_of(const QString& Text, int Level) {
+        const Scheme Kind = scheme_of(Text);
+        if (Kind != Scheme::None) {
+            for (auto Open = _open.crbegin(); Open != _open.crend(); ++Open) {
+                if (Open->first != Scheme::None && Open->first < Kind) {
+                    Level = std::max(Level, std::min(Open->second + 1, 6));
+                    break;
+                }
+            }
+        }
+        while (!_open.empty() && _open.back().second >= Level) {
+            _open.pop_back();
+        }
+        _open.emplace_back(Kind, Level);
+        return Level;
+    }
+
+private:
+    enum class Scheme { Roman, Letter, Number, None };
+
+    Scheme scheme_of(const QString& Text) {
+        static const QRegularExpression ROMAN(QStringLiteral(R"(^\s*([IVXLC]{1,6})[.)]\s+\S)"));
+        static const QRegularExpression LETTER(QStringLiteral(R"(^\s*([A-Z])[.)]\s+\S)"));
+        const QRegularExpressionMatch Letter = LETTER.match(Text);
+        // "I." after "H." is the next letter, and "C." after "B." too, never a Roman hundred.
+        if (Letter.hasMatch()) {
+            const QChar Mark = Letter.captured(1).front();
+            const bool Follows = _last_letter.unicode() != 0 && Mark.unicode() == _last_letter.unicode() + 1;
+            if (Follows || !QStringView(u"IVX").contains(Mark)) {
+                _last_letter = Mark;
+                return Scheme::Letter;
+            }
+        }
+        if (ROMAN.match(Text).hasMatch()) {
+            return Scheme::Roman;
+        }
+        if (proposal_import::_numbering_depth(Text) == 1) {
+            return Scheme::Number;
+        }
+        return Scheme::None;
+    }
+
+    std::vector<std::pair<Scheme, int>> _open;
+    QChar _last_letter;
+};
+
 // Step 4: the heading tree of blocks [CoverEnd, end).
 class TreeBuilder {
 public:
@@ -217,7 +269,8 @@ private:
     void add_heading(qsizetype Index) {
         flush();
         const Block& Heading = _blocks[Index];
-        const int Level = std::clamp(Heading.Level == 0 ? 1 : Heading.Level, 1, 6);
+        const int Level =
+            _numbers.level_of(Heading.PlainText, std::clamp(Heading.Level == 0 ? 1 : Heading.Level, 1, 6));
         while (_stack.size() > 1 && _stack.back()->Level >= Level) {
             _stack.pop_back();
         }
@@ -248,6 +301,7 @@ private:
 
     const QList<Block>& _blocks;
     const ImportedProposal& _imported;
+    OutlineNumbers _numbers;
     OutlineNode _root;
     std::vector<OutlineNode*> _stack;
     OutlineNode* _current = nullptr;

@@ -53,6 +53,12 @@ QString _with_number_spaced(const QString& Text) {
 
 int _resolve_heading_level(const QString& Text, int SourceLevel, HeadingSource Source) {
     if (const std::optional<int> Numbered = _numbering_depth(Text)) {
+        // A number of one part under a deeper style ("1. Founding" in Heading 3 below "A.
+        // History") counts within its parent, as the list of an outline does: the style's
+        // level stands.
+        if (*Numbered == 1 && Source == HeadingSource::Style && SourceLevel >= 2) {
+            return std::min(SourceLevel, 6);
+        }
         return *Numbered;
     }
     // A sub-section the writer styled as one stays one, even when it bears a section's name.

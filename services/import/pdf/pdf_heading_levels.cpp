@@ -134,13 +134,14 @@ std::optional<int> _pdf_heading_level(const PdfLine& Line, const QString& Text, 
     if (!Numbered && HEADING_STOP_PATTERN->match(Text).hasMatch()) {
         return std::nullopt;
     }
-    // The writer's numbering first: "2.2 Approach" is a sub-section, though Approach is a
-    // standard section's name.
-    if (Numbered) {
-        return Numbered;
-    }
     const auto Bigger = HeadingLevels.constFind(round_to_places(PointSize, 1));
     const bool IsSizedHeading = Bigger != HeadingLevels.constEnd() && is_heading_sized(PointSize, BodySize);
+    // The writer's numbering first: "2.2 Approach" is a sub-section, though Approach is a
+    // standard section's name. A number of one part counts only within its parent: in a
+    // sub-section's size ("1. Founding" under "A. History") the size's level stands.
+    if (Numbered) {
+        return *Numbered == 1 && IsSizedHeading && Bigger.value() >= 2 ? Bigger.value() : *Numbered;
+    }
     const bool ReadsAsText = starts_lower_case(Text) || Text.contains(u',') || Text.contains(u'@');
     // A sub-section's size keeps it one, even when it bears a section's name ("Context" under
     // "Budget"), as a Word heading style does.

@@ -147,8 +147,17 @@ TEST(ImportedHeadingLevels, NumberingThenStyleThenStandardSectionsThenSource) {
         int StyleLevel;
         int Level;
     } Styled[] = {
-        {"Approach", 2, 2},  {"Budget", 3, 3},       {"Executive Summary", 1, 1}, {"General Objective", 1, 2},
-        {"Our story", 2, 2}, {"2.2 Approach", 3, 2}, {"Approach", 9, 6},
+        {"Approach", 2, 2},
+        {"Budget", 3, 3},
+        {"Executive Summary", 1, 1},
+        {"General Objective", 1, 2},
+        {"Our story", 2, 2},
+        {"2.2 Approach", 3, 2},
+        {"Approach", 9, 6},
+        // A number of one part counts within its parent: the style's depth stands.
+        {"1. Founding", 3, 3},
+        {"1. Executive Summary", 1, 1},
+        {"2.1.3 Wells", 2, 3},
     };
     for (const auto& Case : Styled) {
         EXPECT_EQ(_resolve_heading_level(QString::fromUtf8(Case.Text), Case.StyleLevel, HeadingSource::Style),

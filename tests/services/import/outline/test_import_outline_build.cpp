@@ -202,6 +202,40 @@ TEST(OutlineBuild, HeadingLevelsNestUnderTheNearestSmallerLevel) {
     EXPECT_EQ(Nested.Sections[1].Id, QStringLiteral("s4"));
 }
 
+// A heading numbered in a deeper scheme than the open heading above it ("I." > "A." > "1.")
+// stands under it, whatever level its reader gave it; letters run on past "H." and "B.".
+TEST(OutlineBuild, ADeeperNumberingSchemeNeverLiftsAHeadingAboveItsParent) {
+    const struct {
+        QList<std::pair<const char*, int>> Headings;
+        QList<int> Levels;
+    } Cases[] = {
+        {{{"I. Background", 1},
+          {"A. History", 2},
+          {"1. Founding", 1},
+          {"2. Growth", 1},
+          {"B. Governance", 2},
+          {"II. Project", 1},
+          {"1. Training", 1}},
+         {1, 2, 3, 3, 2, 1, 2}},
+        {{{"I. Background", 1}, {"A. History", 1}, {"1. Founding", 1}, {"II. Project", 1}}, {1, 2, 3, 1}},
+        {{{"H. Risks", 1}, {"I. Budget", 1}, {"1. Staff", 1}, {"C. Annex", 1}}, {1, 1, 2, 1}},
+        // Numbers alone, or under an unnumbered heading, keep their levels.
+        {{{"1. Summary", 1}, {"2. Budget", 1}, {"Staff", 2}, {"1. Field officers", 2}}, {1, 1, 2, 2}},
+    };
+    for (const auto& Case : Cases) {
+        QList<Block> Blocks;
+        for (const auto& [Text, Level] : Case.Headings) {
+            Blocks << heading(Text, 1, Level) << block("paragraph", words(20));
+        }
+        const SourceOutline Outline = build_source_outline(imported(Blocks));
+        QList<int> Levels;
+        for (const OutlineNode& Node : walk(Outline.Sections)) {
+            Levels << Node.Level;
+        }
+        EXPECT_EQ(Levels, Case.Levels) << Case.Headings.first().first;
+    }
+}
+
 TEST(OutlineBuild, SectionsKnowTheirPagesRangesAndOwnWords) {
     Block Budget = heading("3.1 Budget:", 2);
     Budget.Style = QStringLiteral("font-weight:bold");
