@@ -188,6 +188,16 @@ QString strip_numbers(const QString& Text) {
     return trim_characters(Out, QStringLiteral(" ,;:-\u2013"));
 }
 
+namespace import_outline_detail {
+
+bool _holds_amount(const QString& Text) {
+    static const QRegularExpression CURRENCY_AMOUNT =
+        text_pattern(QStringLiteral("(?<![A-Za-z])") + CURRENCY + QStringLiteral("\\s?\\d"));
+    return NUMBER_ONLY_PATTERN().match(Text).hasMatch() || CURRENCY_AMOUNT.match(Text).hasMatch();
+}
+
+}  // namespace import_outline_detail
+
 MaskResult mask_source_text(const QString& Text) {
     MaskResult Result;
     QString Out = replace_matches(Text, DATE_PATTERN(), QStringLiteral("[DATE]"));

@@ -24,6 +24,9 @@ QString _cell_text(const QString& Html);
 // The look a cell's HTML gives its whole text: the style of the one span around it, as
 // the importers write a cell; empty when there is none.
 QString _cell_style(const QString& Html);
+// Whether a table cell holds an amount: it is only a number, an amount or a date, or it
+// names a sum with its currency ("Rs 5,000 in 2024").
+bool _holds_amount(const QString& Text);
 // The body item of one block at Index of the importer's list.
 BodyItem _describe_block(const proposal_import::Block& Block, int Index);
 // The items with each run of consecutive list items of one kind folded into its first.

@@ -70,11 +70,17 @@ void describe_table(const proposal_import::Block& Block, BodyItem& Item) {
         })) {
         Shell.CellFills = Block.CellFills;
     }
+    // The labels keep their figures: the header row, the first column and every cell of text
+    // ("Year 1", "1. Savings groups formed", "after 12 months", "150 words"). Only the other
+    // organisation's amounts go, for the writer's own.
     QStringList Lines;
-    for (const QStringList& Row : Grid) {
+    for (qsizetype RowIndex = 0; RowIndex < Grid.size(); ++RowIndex) {
+        const QStringList& Row = Grid[RowIndex];
         QStringList Stripped;
-        for (const QString& Cell : Row) {
-            Stripped << strip_numbers(Cell);
+        for (qsizetype Column = 0; Column < Row.size(); ++Column) {
+            const QString& Cell = Row[Column];
+            const bool IsLabel = RowIndex == 0 || Column == 0 || !import_outline_detail::_holds_amount(Cell);
+            Stripped << (IsLabel ? Cell : strip_numbers(Cell));
             Item.Words += word_count(Cell);
         }
         Shell.Rows << Stripped;

@@ -55,7 +55,7 @@ TEST(OutlineItems, CellTextDropsTagsAndDecodesReferences) {
     }
 }
 
-TEST(OutlineItems, TablesBecomeShellsWithoutFigures) {
+TEST(OutlineItems, TablesBecomeShellsWithoutTheirAmounts) {
     const struct {
         const char* Name;
         Block Table;
@@ -68,7 +68,20 @@ TEST(OutlineItems, TablesBecomeShellsWithoutFigures) {
         {"empty first row", table({{"", ""}, {"", ""}}), {{"", ""}, {"", ""}}, false, false},
         {"number-only rows are no empty grid",
          table({{"No.", "Amount"}, {"1", "Rs 5,000"}}),
-         {{"No.", "Amount"}, {"", ""}},
+         {{"No.", "Amount"}, {"1", ""}},
+         false,
+         false},
+        // Labels keep their figures (the header row, the first column, cells of text); only
+        // the amounts go.
+        {"labels keep their figures",
+         table({{"Indicator", "Year 1", "Year 2"},
+                {"Share of businesses trading after 12 months", "40%", "Rs 2,000 in 2024"},
+                {"Field officers (3)", "150 words", "12 teachers 5 days"},
+                {"1. Savings groups formed", "20", "15/04/2026"}}),
+         {{"Indicator", "Year 1", "Year 2"},
+          {"Share of businesses trading after 12 months", "", "in"},
+          {"Field officers (3)", "150 words", "12 teachers 5 days"},
+          {"1. Savings groups formed", "", ""}},
          false,
          false},
         {"no rows", table({}), {}, false, false},

@@ -139,6 +139,39 @@ QStringList list_and_table_lines(const QList<proposal_import::Block>& Blocks) {
     return Lines;
 }
 
+// "landed table:" before each table of the landed page and "landed row: cell | cell" for
+// each of its rows: what the new proposal keeps of the source's tables.
+QStringList landed_table_lines(const QString& Html) {
+    QTextDocument Document;
+    Document.setHtml(Html);
+    QStringList Lines;
+    QList<const QTextTable*> Seen;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QTextTable* Table = QTextCursor(Block).currentTable();
+        if (Table == nullptr || Seen.contains(Table)) {
+            continue;
+        }
+        Seen.append(Table);
+        Lines << QStringLiteral("landed table:");
+        for (int Row = 0; Row < Table->rows(); ++Row) {
+            QStringList Cells;
+            for (int Column = 0; Column < Table->columns(); ++Column) {
+                const QTextTableCell Cell = Table->cellAt(Row, Column);
+                const bool IsCovered = Cell.row() != Row || Cell.column() != Column;
+                QString Text;
+                for (QTextBlock Inside = Cell.firstCursorPosition().block();
+                     !IsCovered && Inside.isValid() && Inside.position() <= Cell.lastCursorPosition().position();
+                     Inside = Inside.next()) {
+                    Text += (Text.isEmpty() ? QString() : QStringLiteral(" ")) + Inside.text();
+                }
+                Cells << Text.remove(QChar(0x200B)).simplified();
+            }
+            Lines << QStringLiteral("landed row: ") + Cells.join(QStringLiteral(" | "));
+        }
+    }
+    return Lines;
+}
+
 class RoadsGolden : public ::testing::TestWithParam<RoadCase> {};
 
 }  // namespace
@@ -150,14 +183,18 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     QFile ExpectedFile(Case + QStringLiteral("/expected.txt"));
     ASSERT_TRUE(ExpectedFile.open(QIODevice::ReadOnly)) << ExpectedFile.fileName().toStdString();
     // expected.txt: "header: ...", "footer: ...", then one "Heading @level" a line, then the
-    // list items and tables ("list: ...", "table:", "row: ...").
+    // list items and tables ("list: ...", "table:", "row: ..."), and optionally the tables of
+    // the landed page ("landed table:", "landed row: ...").
     QStringList Expected = QString::fromUtf8(ExpectedFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(Expected.size(), 2);
     QStringList ExpectedLists;
+    QStringList ExpectedLandedTables;
     for (qsizetype Index = Expected.size() - 1; Index >= 2; --Index) {
         if (Expected.at(Index).startsWith(u"list: ") || Expected.at(Index).startsWith(u"table:") ||
             Expected.at(Index).startsWith(u"row: ")) {
             ExpectedLists.prepend(Expected.takeAt(Index));
+        } else if (Expected.at(Index).startsWith(u"landed ")) {
+            ExpectedLandedTables.prepend(Expected.takeAt(Index));
         }
     }
     const QString Header = Expected.takeFirst();
@@ -199,6 +236,11 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
+    if (!ExpectedLandedTables.isEmpty()) {
+        EXPECT_EQ(landed_table_lines(Prepared.Build.Html).join(u'\n').toStdString(),
+                  ExpectedLandedTables.join(u'\n').toStdString())
+            << "landed tables";
+    }
     if (IsAutomaticallyNumbered) {
         // The writer's numbers are the headings' own: a sub-section lands as "2.2 Approach",
         // never as a bare "Approach" that the Sections panel would take for Methodology.
