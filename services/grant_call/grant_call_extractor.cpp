@@ -907,7 +907,13 @@ constexpr std::array<CategoryPattern, 4> CATEGORY_PATTERNS = {{
      u"closes? at|fecha l\u00edmite|fecha limite|fecha de cierre|plazo|prazo|data limite|date limite|"
      u"applications? close\\w*|closes on|(?:submit\\w*|sent|received|reach\\w*)\\b[^.\\n]{0,40}?\\bby\\s+(?:the\\s+)?"
      u"(?:\\d|january|february|march|april|may|june|july|august|september|october|november|december|end\\b|"
-     u"midnight))"},
+     u"midnight)|"
+     // "hasta el 30 de abril", "jusqu'au 15 mars", "at\u00e9 10 de setembro": a day of a month.
+     u"(?:hasta|jusqu'au|jusqu\u2019au|avant "
+     u"le|at\u00e9)\\s+(?:el\\s+|le\\s+|o\\s+(?:dia\\s+)?)?\\d{1,2}(?:\\s+de)?\\s+"
+     u"(?:enero|febrero|marzo|abril|mayo|junio|julio|agosto|septiembre|setiembre|octubre|noviembre|diciembre|"
+     u"janvier|f\u00e9vrier|mars|avril|mai|juin|juillet|ao\u00fbt|septembre|octobre|novembre|d\u00e9cembre|"
+     u"janeiro|fevereiro|mar\u00e7o|maio|junho|julho|setembro|outubro|novembro|dezembro))"},
     {u"Documents",
      u"\\b(?:document\\w*|attach\\w*|certificates?|proofs?|upload\\w*|submit along|cop(?:y|ies)|annex\\w*|"
      u"enclos\\w*|statements?|reports?|letters?|deeds?|resolutions?|proposal contents?|"

@@ -922,6 +922,8 @@ TEST(GrantCallCalls, HeadingsInTheCallsLanguageStandApartFromTheirParagraph) {
             EXPECT_FALSE(Fields.Description.contains(QString::fromUtf8(Heading))) << Fields.Description.toStdString();
             EXPECT_FALSE(Points.contains(QString::fromUtf8(Heading))) << Points.toStdString();
         }
+        EXPECT_TRUE(Points.contains(u"Deadline: Las propuestas deben enviarse hasta el 30 de abril de 2027."))
+            << Points.toStdString();
         EXPECT_EQ(Fields.Deadline, QDate(2027, 4, 30));
         EXPECT_EQ(Fields.MaxFundingAmount, 200000000.0);
     }
