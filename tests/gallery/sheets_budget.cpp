@@ -20,6 +20,7 @@ namespace {
 
 // Three templates, the fully allocated one open.
 std::unique_ptr<QWidget> budget_templates_sheet() {
+    empty_budget_library();
     stored_budget_template(QStringLiteral("Core"),
                            {{QStringLiteral("Personnel"), 60.0, false}, {QStringLiteral("Admin"), 40.0, true}});
     stored_budget_template(QStringLiteral("Field programme"), {{QStringLiteral("Staff"), 45.0, false},
@@ -30,6 +31,7 @@ std::unique_ptr<QWidget> budget_templates_sheet() {
 }
 
 std::unique_ptr<QWidget> budget_templates_empty_sheet() {
+    empty_budget_library();
     return std::make_unique<BudgetTemplatesScreen>();
 }
 

@@ -19,6 +19,7 @@ namespace {
 // Two years, a parent with sub-categories, a locked row and a share left unallocated (the
 // grey slice), with the hint a removal without a selected row gives.
 std::unique_ptr<QWidget> budget_editor_sheet() {
+    empty_budget_library();
     stored_budget_template(QStringLiteral("Water programme"),
                            {{QStringLiteral("Personnel"), 50.0}, {QStringLiteral("Equipment"), 30.0}});
     // The dialog edits the budget it is given; this one lives as long as the dialog.
@@ -43,6 +44,7 @@ std::unique_ptr<QWidget> budget_editor_sheet() {
 // The Budget tab of an open proposal: two templates with their amounts on the total and
 // the grey row of a template deleted since it was applied.
 std::unique_ptr<QWidget> proposal_maker_budget_tab_sheet() {
+    empty_budget_library();
     stored_budget_template(QStringLiteral("Core costs"),
                            {{QStringLiteral("Personnel"), 60.0}, {QStringLiteral("Admin"), 40.0}});
     stored_budget_template(QStringLiteral("Lean field plan"),

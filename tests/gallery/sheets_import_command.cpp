@@ -36,13 +36,16 @@ std::unique_ptr<QWidget> proposal_maker_imported_sheet() {
     DialogHandlers Handlers;
     Handlers.OpenFile = [Source](QWidget*, const QString&, const QString&, const QString&) { return Source; };
     const ScopedDialogHandlers Answering(Handlers);
-    Screen->import_existing_proposal();
     ProposalMakerScreen* Maker = Screen.get();
-    // The maker shows a proposal already: wait for the imported one to land in its place.
+    // The maker shows a proposal already (in a run of many sheets, an import of an earlier
+    // one): wait for this import to land in its place, a record of its own.
+    const std::optional<Proposal>& Shown = ProposalMakerProbe::open(Maker).record();
+    const std::optional<qint64> ShownId = Shown ? Shown->Id : std::nullopt;
+    Screen->import_existing_proposal();
     static_cast<void>(QTest::qWaitFor(
-        [Maker] {
+        [Maker, ShownId] {
             const OpenProposal& Open = ProposalMakerProbe::open(Maker);
-            return Open.is_open() && !Open.record()->ImportedFrom.isEmpty();
+            return Open.is_open() && Open.record()->Id != ShownId && !Open.record()->ImportedFrom.isEmpty();
         },
         120000));
     auto* Editor = Screen->findChild<ProposalEditor*>();

@@ -32,6 +32,15 @@ struct CategoryShare {
     bool IsLocked = false;
 };
 
+// Deletes every template of the default organisation: a sheet or test that stores its own
+// starts from an empty library, whatever ran before it in the same process.
+inline void empty_budget_library() {
+    const BudgetRepository Repository;
+    for (const BudgetTemplate& Stored : Repository.list_templates(DEFAULT_ORGANIZATION_ID)) {
+        Repository.delete_template(Stored.Id.value_or(-1));
+    }
+}
+
 // A template of the default organisation with these categories in this order, stored in
 // the configured database; the record as stored.
 inline BudgetTemplate stored_budget_template(const QString& Name, const QList<CategoryShare>& Shares = {}) {
