@@ -306,7 +306,7 @@ void keep_body_start_position(const QTextDocument& Document, int Start) {
         BODY_START_PROPERTY, QVariant::fromValue(QList<qint64>(body_start_key(Document)) << Start));
 }
 
-qsizetype _body_start_reads_for_tests() {
+qsizetype body_start_reads_for_tests() {
     return BodyStartReads;
 }
 

@@ -34,7 +34,7 @@ int body_start_position(const QTextDocument& Document);
 // lets it go. Only for a document of the calling thread.
 void keep_body_start_position(const QTextDocument& Document, int Start);
 // How many times this thread has read a body start from a document's cover and Contents.
-qsizetype _body_start_reads_for_tests();
+qsizetype body_start_reads_for_tests();
 
 // The block an imported proposal's one body size starts from: the first section heading at
 // or after the body start, or the body start's own block when no section starts there or

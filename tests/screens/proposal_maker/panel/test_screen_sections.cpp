@@ -813,11 +813,11 @@ TEST_F(MakerSectionsTest, SectionsFoundWhileReadingKeepTheirBodyStartThroughARes
     Ink.setForeground(QColor(QStringLiteral("#1f2933")));
     All.mergeCharFormat(Ink);
     ASSERT_TRUE(open_proposal().keep_found_sections(Found));
-    const qsizetype ReadsBefore = _body_start_reads_for_tests();
+    const qsizetype ReadsBefore = body_start_reads_for_tests();
     const QList<SectionStatus> Kept = open_proposal().sections();
     sections().refresh_sections();
     EXPECT_EQ(body_start_position(*document()), Found.BodyStart);
-    EXPECT_EQ(_body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
+    EXPECT_EQ(body_start_reads_for_tests(), ReadsBefore) << "the body start was read again";
     EXPECT_EQ(
         described(Kept).toStdString(),
         described(detect_sections(*document(), Open.record()->CustomSectionNames, Open.origin_hints())).toStdString());
