@@ -74,7 +74,8 @@ const QString MATH = QStringLiteral("math");
 const QStringList AGREEABLE = {
     QStringLiteral("picture-alt-text"),          QStringLiteral("math"),
     QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
-    QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion")};
+    QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
+    QStringLiteral("list-continuation"),         QStringLiteral("code-lines")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -82,6 +83,10 @@ struct Item {
     QString Kind{};
     QString Text{};
     int Level = 0;
+    // Pandoc's only: a paragraph of a list item after its first (Word draws it without a mark).
+    bool IsContinuation = false;
+    // Pandoc's only: a code block, which pandoc makes of a run of paragraphs in a code style.
+    bool IsCode = false;
 };
 
 struct Reading {
@@ -188,9 +193,11 @@ private:
 
     void add(const QString& Kind, const QString& Text, int Level) {
         if (!normalised(Text).isEmpty() || Kind == PICTURE) {
-            Items.append(Item{Kind, Text, Level});
+            Items.append(Item{Kind, Text, Level, _is_continuation && Kind == LIST_ITEM});
         }
     }
+
+    bool _is_continuation = false;
 
     void text_block(const QString& Text, int ListDepth, QStringList* CellText) {
         if (CellText != nullptr) {
@@ -212,7 +219,11 @@ private:
                 text_block(inlines(Line.toArray()), ListDepth, CellText);
             }
         } else if (Type == u"CodeBlock") {
+            const qsizetype Before = Items.size();
             text_block(Content.toArray().at(1).toString(), ListDepth, CellText);
+            if (Items.size() > Before) {
+                Items.last().IsCode = true;
+            }
         } else if (Type == u"Header") {
             const QString Text = inlines(Content.toArray().at(2).toArray());
             if (CellText != nullptr) {
@@ -223,9 +234,15 @@ private:
         } else if (Type == u"BulletList" || Type == u"OrderedList") {
             // A bullet list is its items; an ordered one its attributes, then its items.
             const QJsonArray Entries = Type == u"BulletList" ? Content.toArray() : Content.toArray().at(1).toArray();
+            const bool WasContinuation = _is_continuation;
             for (const QJsonValue& Entry : Entries) {
-                blocks(Entry.toArray(), ListDepth + 1, CellDepth, CellText);
+                const QJsonArray Parts = Entry.toArray();
+                for (qsizetype Index = 0; Index < Parts.size(); ++Index) {
+                    _is_continuation = Index > 0;
+                    block(Parts.at(Index).toObject(), ListDepth + 1, CellDepth, CellText);
+                }
             }
+            _is_continuation = WasContinuation;
         } else if (Type == u"DefinitionList") {
             for (const QJsonValue& Entry : Content.toArray()) {
                 text_block(inlines(Entry.toArray().at(0).toArray()), ListDepth, CellText);
@@ -966,6 +983,8 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         AgreedName.replace(u' ', u'-');
         if (Entry.Kind == PARAGRAPH && agreed(AgreedName)) {
             Out.Agreed.append({Name, Line, Entry.Text});
+        } else if (Entry.IsContinuation && Our->Kind == PARAGRAPH && agreed(QStringLiteral("list-continuation"))) {
+            Out.Agreed.append({QStringLiteral("list continuation"), Line, Entry.Text});
         } else {
             fault(Name, Line, Entry.Text);
         }
@@ -1002,6 +1021,14 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
                 if (Last > First && Joined == Key) {
                     for (qsizetype At = First; At <= Last; ++At) {
                         Used[At] = true;
+                    }
+                    if (Entry.IsCode && agreed(QStringLiteral("code-lines"))) {
+                        Out.Agreed.append({QStringLiteral("code lines"),
+                                           QStringLiteral("code block read as %1 %2s: %3")
+                                               .arg(Last - First + 1)
+                                               .arg(Ours[First].Kind, shown(Entry)),
+                                           Entry.Text});
+                        return true;
                     }
                     fault(Entry.Kind + QStringLiteral(" split"),
                           QStringLiteral("%1%2 split into %3 %4s: %5")

@@ -26,8 +26,10 @@ bool is_w(const xmlNode* Node, const char* Name) {
            xmlStrcmp(Node->ns->href, BAD_CAST W_NS) == 0 && xmlStrcmp(Node->name, BAD_CAST Name) == 0;
 }
 
+// A call's text is read for its facts: a hyphen that must not break is a hyphen, and one
+// that only marks where a word may break is no character.
 QString paragraph_text(xmlNode* Paragraph) {
-    return docx_reader::paragraph_text(Paragraph);
+    return docx_reader::paragraph_text(Paragraph).replace(QChar(0x2011), u'-').remove(QChar(0x00AD));
 }
 
 xmlNode* child_w(xmlNode* Node, const char* Name) {

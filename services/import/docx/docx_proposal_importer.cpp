@@ -164,33 +164,55 @@ QHash<xmlNode*, int> mark_note_references(const QList<std::pair<xmlNode*, bool>>
     return Numbers;
 }
 
-// A drop cap (a paragraph framed as the first letters of the next one, w:framePr
-// w:dropCap) is the start of the next paragraph's first word: its runs move there, before
-// the next one's own, and it keeps none.
-void join_drop_caps(const QList<std::pair<xmlNode*, bool>>& Children) {
+// Whether the paragraph's mark was deleted under tracked changes: Word's accepted text runs
+// on into the next paragraph.
+bool has_deleted_mark(xmlNode* Paragraph) {
+    return docx_reader::w_child(docx_reader::w_child(docx_reader::w_child(Paragraph, "pPr"), "rPr"), "del") != nullptr;
+}
+
+// Paragraphs that are the start of the next one move their runs there, before the next
+// one's own, and keep none: a drop cap (a paragraph framed as the first letters of the next
+// one, w:framePr w:dropCap) joins the next one's first word, and a paragraph whose mark was
+// deleted joins it after a blank, in the next one's look.
+void join_paragraphs_into_next(const QList<std::pair<xmlNode*, bool>>& Children) {
     for (qsizetype Index = 0; Index + 1 < Children.size(); ++Index) {
-        xmlNode* Cap = Children.at(Index).first;
+        xmlNode* First = Children.at(Index).first;
         xmlNode* Next = Children.at(Index + 1).first;
+        if (!docx_reader::is_w(First, "p") || !docx_reader::is_w(Next, "p")) {
+            continue;
+        }
         const std::optional<QString> Kind =
-            docx_reader::w_attribute(docx_reader::w_child(docx_reader::w_child(Cap, "pPr"), "framePr"), "dropCap");
-        if (!docx_reader::is_w(Cap, "p") || !docx_reader::is_w(Next, "p") || !Kind || *Kind == u"none") {
+            docx_reader::w_attribute(docx_reader::w_child(docx_reader::w_child(First, "pPr"), "framePr"), "dropCap");
+        const bool IsCap = Kind && *Kind != u"none";
+        if (!IsCap && !has_deleted_mark(First)) {
             continue;
         }
         xmlNode* Before = Next->children;
         while (Before != nullptr && (Before->type != XML_ELEMENT_NODE || docx_reader::is_w(Before, "pPr"))) {
             Before = Before->next;
         }
-        for (xmlNode* Child = Cap->children; Child != nullptr;) {
+        const auto place = [&](xmlNode* Child) {
+            if (Before != nullptr) {
+                xmlAddPrevSibling(Before, Child);
+            } else {
+                xmlAddChild(Next, Child);
+            }
+        };
+        const QString Moved = docx_reader::paragraph_text(First);
+        const QString Kept = docx_reader::paragraph_text(Next);
+        for (xmlNode* Child = First->children; Child != nullptr;) {
             xmlNode* Following = Child->next;
             if (Child->type == XML_ELEMENT_NODE && !docx_reader::is_w(Child, "pPr")) {
                 xmlUnlinkNode(Child);
-                if (Before != nullptr) {
-                    xmlAddPrevSibling(Before, Child);
-                } else {
-                    xmlAddChild(Next, Child);
-                }
+                place(Child);
             }
             Child = Following;
+        }
+        if (!IsCap && !Moved.isEmpty() && !Kept.isEmpty() && !Moved.back().isSpace() && !Kept.front().isSpace()) {
+            xmlNode* Blank = xmlNewDocNode(Next->doc, Next->ns, BAD_CAST "r", nullptr);
+            xmlNode* Text = xmlNewChild(Blank, Next->ns, BAD_CAST "t", BAD_CAST " ");
+            xmlNodeSetSpacePreserve(Text, 1);
+            place(Blank);
         }
     }
 }
@@ -520,7 +542,7 @@ ImportedProposal DocxProposalImporter::load() {
     if (const std::optional<qsizetype> Count = block_count_past_limit(Children, Document)) {
         throw ProposalImportError(too_many_blocks_message(*Count));
     }
-    join_drop_caps(Children);
+    join_paragraphs_into_next(Children);
     const QHash<xmlNode*, int> NoteNumbers = mark_note_references(Children, Notes);
     const auto land_notes = [&](int Page) {
         for (xmlNode* Reference : std::as_const(PendingNotes)) {
@@ -705,9 +727,9 @@ QString cell_fill(xmlNode* Cell) {
 // cells among them; set while an outermost table is read.
 thread_local std::optional<qsizetype> TablePlacesLeft;
 
-// What a cell holds, into Html: its paragraphs' runs (in content controls and custom XML at
-// any depth too) joined with a space, and each table nested in it as a table of its own, its
-// cells apart, where it stands among them.
+// What a cell holds, into Html: its paragraphs' runs (in content controls, custom XML and the
+// text boxes its paragraphs anchor, at any depth too) joined with a space, and each table
+// nested in it as a table of its own, its cells apart, where it stands among them.
 // NestedTable reads a table inside the cell.
 void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>& Runs, QString& Html,
                       const std::function<Block(xmlNode*)>& NestedTable) {
@@ -717,6 +739,10 @@ void add_cell_content(xmlNode* Parent, const DocxDocument& Document, QList<Run>&
                 Runs.append(Run{.Text = QStringLiteral(" ")});
             }
             Runs.append(_docx_runs(Child, Document));
+            // The text boxes the paragraph anchors hold words of the cell too.
+            for (xmlNode* Box : docx_reader::text_boxes(Child)) {
+                add_cell_content(Box, Document, Runs, Html, NestedTable);
+            }
         } else if (docx_reader::is_w(Child, "tbl")) {
             Html += _cell_html(Runs);
             Runs.clear();

@@ -76,8 +76,10 @@ QString element_text(_xmlNode* Element);
 std::optional<bool> on_off(_xmlNode* Property);
 
 // The text a run shows: w:t as written, w:tab and w:ptab as a tab, a text-wrapping w:br and
-// w:cr as a line feed, page and column breaks as nothing, w:noBreakHyphen as "-". Field
-// instructions, pictures and symbols give nothing.
+// w:cr as a line feed, page and column breaks as nothing, w:noBreakHyphen as U+2011 and
+// w:softHyphen as U+00AD; a w:sym, and the text of a run in the Symbol or Wingdings font, as
+// the characters the font draws (a code of another font as written). Field instructions and
+// pictures give nothing.
 QString run_text(_xmlNode* Run);
 // What one child element of a run adds to its text.
 QString run_child_text(_xmlNode* Child);

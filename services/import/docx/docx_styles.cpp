@@ -133,6 +133,14 @@ std::optional<int> _docx_heading_level(_xmlNode* Paragraph, const DocxDocument& 
     if (Match.hasMatch()) {
         return Match.captured(1).toInt();
     }
+    // A "Heading 0" stands above Heading 1: its outline level only keeps it out of a
+    // Contents.
+    static const QRegularExpression HEADING_ZERO(
+        QStringLiteral("^heading\\s*0$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (HEADING_ZERO.match(StyleName).hasMatch()) {
+        return 1;
+    }
     if (StyleName.compare(u"title", Qt::CaseInsensitive) == 0) {
         return 1;
     }
@@ -358,6 +366,10 @@ DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, 
         }
     }
     const int Level = IsDepth ? std::clamp(Depth, 0, 8) + 1 : 1;
+    // Word's numbering 0 on the paragraph takes off whatever list its style would give.
+    if (const std::optional<QString> Own = w_child_value(Numbering, "numId"); Own && trim_unicode(*Own) == u"0") {
+        return {QString(), Level};
+    }
     if (StyleName.startsWith(u"list bullet")) {
         return {QStringLiteral("bullet"), Level};
     }
@@ -365,7 +377,8 @@ DocxListItem _docx_list_kind(_xmlNode* Paragraph, const DocxDocument& Document, 
         return {QStringLiteral("number"), Level};
     }
     if (!NumberId) {
-        return {StyleName.startsWith(u"list paragraph") ? QStringLiteral("bullet") : QString(), Level};
+        // Word's "List Paragraph" only indents: without numbering it draws no mark.
+        return {QString(), Level};
     }
     bool IsNumber = false;
     const int Number = NumberId->toInt(&IsNumber);

@@ -192,3 +192,54 @@ TEST_F(DocxBeside, DropCapsJoinTheirWordAndLinksKeepTheirAddresses) {
               "See <a href=\"https://example.org/report?a=1&amp;b=2\">our report</a>, <a "
               "href=\"mailto:info@example.org\">write</a> or run and jump");
 }
+
+// A symbol Word draws from a symbol font lands as the character it shows, typed in a run of
+// that font or inserted as a symbol; a hyphen that must not break and one that only marks
+// where a word may break are kept as such characters.
+TEST_F(DocxBeside, SymbolsAndSpecialHyphensLandAsTheCharactersTheyShow) {
+    const auto symbol = [](const QByteArray& Font, const QByteArray& Code) {
+        return "<w:r><w:sym w:font=\"" + Font + "\" w:char=\"" + Code + "\"/></w:r>";
+    };
+    const struct {
+        QByteArray Body;
+        QString Text;
+    } Cases[] = {
+        {"<w:p><w:r><w:t>A or B: A </w:t></w:r>" + symbol("Symbol", "00DA") + symbol("Symbol", "F0DA") +
+             "<w:r><w:t xml:space=\"preserve\"> B</w:t></w:r></w:p>",
+         QStringLiteral("A or B: A \u2228\u2228 B")},
+        {"<w:p><w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>\xef\x80\xa8\xef\x81\xa1"
+         "</w:t></w:r><w:r><w:t>x)</w:t></w:r></w:p>",
+         QStringLiteral("(\u03b1x)")},
+        {"<w:p><w:r><w:t xml:space=\"preserve\">Consent given </w:t></w:r>" + symbol("Wingdings", "F0FE") +
+             "<w:r><w:t xml:space=\"preserve\"> yes </w:t></w:r>" + symbol("Wingdings", "F0A8") +
+             "<w:r><w:t xml:space=\"preserve\"> no</w:t></w:r></w:p>",
+         QStringLiteral("Consent given \u2611 yes \u2610 no")},
+        {"<w:p><w:r><w:t xml:space=\"preserve\">Mark </w:t></w:r>" + symbol("Unknown Dingbats", "F041") + "</w:p>",
+         QStringLiteral("Mark \uf041")},
+        {"<w:p><w:r><w:t>co</w:t><w:noBreakHyphen/><w:t>op and mainte</w:t><w:softHyphen/><w:t>nance</w:t></w:r></w:p>",
+         QStringLiteral("co\u2011op and mainte\u00adnance")},
+    };
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(texts({.Body = Case.Body}), QStringList({QStringLiteral("paragraph:") + Case.Text}))
+            << Case.Body.constData();
+    }
+}
+
+// A text box anchored in a table cell's paragraph keeps its words in that cell, a box in a
+// box too, each once though Word writes it twice.
+TEST_F(DocxBeside, TextBoxesInTableCellsLandInTheirCell) {
+    const QByteArray Nested = "<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Outer box</w:t></w:r>" +
+                              word_text_box("Inner box") +
+                              "</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    const ImportedProposal Result =
+        import({.Body = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Reach</w:t></w:r>" + word_text_box("4,200 children") +
+                        "</w:p></w:tc><w:tc><w:p>" + Nested + "</w:p></w:tc></w:tr></w:tbl>"});
+    ASSERT_EQ(Result.Blocks.size(), 1);
+    ASSERT_EQ(Result.Blocks[0].Rows.size(), 1);
+    const QStringList Cells = Result.Blocks[0].Rows[0];
+    ASSERT_EQ(Cells.size(), 2);
+    EXPECT_TRUE(Cells[0].contains(QStringLiteral("Reach"))) << Cells[0].toStdString();
+    EXPECT_EQ(Cells[0].count(QStringLiteral("4,200 children")), 1) << Cells[0].toStdString();
+    EXPECT_EQ(Cells[1].count(QStringLiteral("Outer box")), 1) << Cells[1].toStdString();
+    EXPECT_EQ(Cells[1].count(QStringLiteral("Inner box")), 1) << Cells[1].toStdString();
+}

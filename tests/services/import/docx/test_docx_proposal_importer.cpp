@@ -59,6 +59,9 @@ const QByteArray STYLES =
     style("paragraph", "MySubsection",
           "<w:name w:val=\"My Subsection\"/><w:basedOn w:val=\"MySection\"/>"
           "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr>") +
+    style("paragraph", "Heading0",
+          "<w:name w:val=\"Heading 0\"/><w:basedOn w:val=\"Heading1\"/>"
+          "<w:pPr><w:numPr><w:numId w:val=\"0\"/></w:numPr><w:outlineLvl w:val=\"7\"/></w:pPr>") +
     style("paragraph", "Outlined", "<w:name w:val=\"Outlined\"/><w:pPr><w:outlineLvl w:val=\"2\"/></w:pPr>") +
     style("paragraph", "BodyAfterHeading",
           "<w:name w:val=\"Saved section\"/><w:basedOn w:val=\"Heading1\"/>"
@@ -190,6 +193,20 @@ TEST_F(DocxImport, WordsInsideLinksInsertionsFieldsAndControlsCountAndDeletedOne
     EXPECT_EQ(Blocks[2].PlainText, "Linked only");
 }
 
+// A paragraph whose mark was deleted under tracked changes is one with the next paragraph,
+// as Word shows the accepted text, in the next one's look; an inserted mark keeps two.
+TEST_F(DocxImport, AParagraphWhoseMarkWasDeletedJoinsTheNextOne) {
+    const auto marked = [](const QByteArray& Change, const QByteArray& Text) {
+        return "<w:p><w:pPr><w:rPr><w:" + Change + " w:id=\"1\" w:author=\"Ana\"/></w:rPr></w:pPr><w:r><w:t>" + Text +
+               "</w:t></w:r></w:p>";
+    };
+    const QList<Block> Blocks =
+        blocks(marked("ins", "Wells were dug") + marked("del", "in the dry") + marked("del", "season of") +
+               styled("Heading2", "2024.") + word_paragraph("Pumps followed."));
+    EXPECT_EQ(kinds_and_texts(Blocks), QStringList({"paragraph:Wells were dug", "heading:2:in the dry season of 2024.",
+                                                    "paragraph:Pumps followed."}));
+}
+
 TEST_F(DocxImport, PageBreaksMoveToTheNextKeptBlockAndCountPages) {
     const QByteArray PageBreak = "<w:r><w:br w:type=\"page\"/></w:r>";
     const QByteArray Rendered = "<w:r><w:lastRenderedPageBreak/><w:t>B</w:t></w:r>";
@@ -274,6 +291,8 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {word_paragraph("Body level text", "<w:outlineLvl w:val=\"9\"/>"), "paragraph"},
         {styled("MySection", "Custom section"), "heading:1"},
         {styled("MySubsection", "Custom subsection"), "heading:2"},
+        // A "Heading 0" stands above Heading 1, whatever outline level keeps it out of Contents.
+        {styled("Heading0", "Figures"), "heading:1"},
         {styled("Outlined", "Outlined by its style"), "heading:3"},
         // LibreOffice writes the body-text level on its own styles, those based on a heading too.
         {styled("BodyAfterHeading", "Section saved by LibreOffice"), "heading:1"},
@@ -291,10 +310,16 @@ TEST_F(DocxImport, HeadingsListsAndAlignmentFollowTheStyles) {
         {styled("ListBullet", "Styled bullet", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "bullet"},
         {styled("ListNumber", "Styled number"), "number"},
         {styled("ListParagraph", "List paragraph numbered", "<w:numPr><w:numId w:val=\"1\"/></w:numPr>"), "number"},
-        {styled("ListParagraph", "List paragraph alone"), "bullet"},
+        // Word's List Paragraph only indents: without numbering it draws no mark.
+        {styled("ListParagraph", "List paragraph alone"), "paragraph"},
+        {styled("ListParagraph", "List paragraph indented", "<w:ind w:left=\"1134\"/>"), "paragraph"},
+        // A paragraph's own numbering 0 takes off the list its style would give.
+        {styled("ListNumber", "Numbering taken off the paragraph",
+                "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"0\"/></w:numPr>"),
+         "paragraph"},
         {numbered(3, "Missing abstract"), "bullet"},
         {numbered(4, "After an unreadable id"), "bullet"},
-        {numbered(0, "Numbering off"), "bullet"},
+        {numbered(0, "Numbering off"), "paragraph"},
         {styled("Aufzaehlung", "Bullet by its style"), "bullet:1"},
         {styled("Aufzaehlung2", "Numbered by its base style, one level in"), "number:2"},
         {styled("Aufzaehlung", "Own level over the style's",
