@@ -994,6 +994,7 @@ void ProposalEditor::_connect_document() {
     connect(document(), &QTextDocument::contentsChanged, viewport(), qOverload<>(&QWidget::update));
     connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_count_words_of_change);
     connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_note_change_for_placeholders);
+    connect(document(), &QTextDocument::contentsChange, this, &ProposalEditor::_note_change_for_guides);
 }
 
 void ProposalEditor::_adopt_document(std::unique_ptr<QTextDocument> Document) {
@@ -1030,6 +1031,9 @@ void ProposalEditor::show_document(QTextDocument* Document) {
     // A document whose placeholders were marked while it was read is not read for them again.
     _placeholders_due_from = placeholders_marked_ahead(*document()) ? -1 : 0;
     _placeholders_due_to = std::numeric_limits<int>::max();
+    _guides_due_from = 0;
+    _guides_due_to = std::numeric_limits<int>::max();
+    _mark_guide_lines();
     if (Old) {
         Old->disconnect(this);
         Old->disconnect(viewport());

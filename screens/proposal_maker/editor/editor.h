@@ -57,6 +57,12 @@ class SlicedHtmlWriter;
 // column is laid out and counted in short steps while the event loop is idle, and the
 // page count, the strips and the "Page N of M" labels follow when the last page is counted.
 
+// The paragraph-format mark of a template's guide line in the open text. A guide is one
+// unit: the keys take it whole or leave it whole, and print and every export drop it. The
+// stored text carries no mark: a guide there is known by its opening words when its
+// paragraph comes into the open text (TEMPLATE_GUIDE_PREFIX), once.
+inline constexpr int GUIDE_LINE_PROPERTY = QTextFormat::UserProperty + 0x3A3;
+
 // Page and units.
 inline constexpr double DOCUMENT_PX_PER_CM = 37.79527559055118;
 inline constexpr double PAGE_GAP_PX = 26.0;
@@ -324,6 +330,21 @@ private:
     void _leave_guide_line();
     // The caret's paragraph (Caret, empty) takes the body type, whatever line it came from.
     void _start_body_paragraph(QTextCursor Caret);
+    // A key that deletes into a guide, or over part of one, takes the guide whole; one that
+    // replaces a selection reaching out of a guide first takes the guides it touches. True
+    // when the key is done.
+    bool _edit_guide_lines(const QKeyEvent& Event);
+    // Selection widened over every guide line it reaches into.
+    QTextCursor _selection_over_guides(QTextCursor Selection) const;
+    // Removes a selection reaching out of a guide with the guides it touches; the caret's
+    // paragraph is then the writer's.
+    void _take_selection_over_guides();
+    // Marks the guide lines of the text changed since they were last read.
+    void _mark_guide_lines();
+    void _note_change_for_guides(int Position, int Removed, int Added);
+    bool _is_marking_guides = false;
+    int _guides_due_from = 0;
+    int _guides_due_to = std::numeric_limits<int>::max();
     std::function<const Proposal*()> _header_footer_source;
     std::function<void(QMenu*, QPoint)> _context_menu_extender;
     struct PageCountWalk;

@@ -130,8 +130,10 @@ void ProposalEditor::dragMoveEvent(QDragMoveEvent* Event) {
 }
 
 void ProposalEditor::insertFromMimeData(const QMimeData* Source) {
+    _mark_guide_lines();
     QTextCursor Group(document());
     Group.beginEditBlock();
+    _take_selection_over_guides();
     _leave_guide_line();
     QTextEdit::insertFromMimeData(Source);
     Group.endEditBlock();

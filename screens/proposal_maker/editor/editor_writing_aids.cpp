@@ -35,7 +35,25 @@ namespace {
 // True for a template's guide line, which shows in the editor only: print and every export
 // drop it.
 bool _is_guide_line(const QTextBlock& Block) {
+    return Block.isValid() && Block.blockFormat().boolProperty(GUIDE_LINE_PROPERTY);
+}
+
+// A guide as the stored text holds it, by its opening words: read when its paragraph comes
+// into the open text, never while the writer edits.
+bool reads_as_guide(const QTextBlock& Block) {
     return trim_unicode(Block.text()).startsWith(TEMPLATE_GUIDE_PREFIX);
+}
+
+// The whole paragraph of a guide line with its paragraph break, for taking it out as one.
+QTextCursor whole_guide(const QTextBlock& Guide) {
+    QTextCursor Whole(Guide);
+    if (Guide.next().isValid()) {
+        Whole.setPosition(Guide.next().position(), QTextCursor::KeepAnchor);
+    } else {
+        Whole.setPosition(std::max(Guide.position() - 1, 0));
+        Whole.setPosition(Guide.position() + Guide.length() - 1, QTextCursor::KeepAnchor);
+    }
+    return Whole;
 }
 
 // True for the italic caption under a picture or a table: a line wholly in italic right
@@ -428,6 +446,10 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
     const bool IsTyping = !isReadOnly() && !(Event->modifiers() & Commands) &&
                           ((!Event->text().isEmpty() && Event->text().front().isPrint()) ||
                            Event->key() == Qt::Key_Backspace || Event->key() == Qt::Key_Delete);
+    if (!isReadOnly() && _edit_guide_lines(*Event)) {
+        Event->accept();
+        return;
+    }
     if (!IsTyping) {
         // A paragraph begun after a template's guide line is the writer's own: it starts in
         // the body type, not in the guide's grey italic. One begun after a caption starts
@@ -470,6 +492,7 @@ void ProposalEditor::_key_press(QKeyEvent* Event) {
         Group.beginEditBlock();
     }
     if (!Event->text().isEmpty() && Event->text().front().isPrint()) {
+        _take_selection_over_guides();
         _leave_guide_line();
     }
     QTextEdit::keyPressEvent(Event);
@@ -482,8 +505,10 @@ void ProposalEditor::inputMethodEvent(QInputMethodEvent* Event) {
         QTextEdit::inputMethodEvent(Event);
         return;
     }
+    _mark_guide_lines();
     QTextCursor Group(document());
     Group.beginEditBlock();
+    _take_selection_over_guides();
     _leave_guide_line();
     QTextEdit::inputMethodEvent(Event);
     Group.endEditBlock();
@@ -514,7 +539,196 @@ void ProposalEditor::_leave_guide_line() {
     _start_body_paragraph(Caret);
 }
 
+bool ProposalEditor::_edit_guide_lines(const QKeyEvent& Event) {
+    _mark_guide_lines();
+    const bool IsBackspace = Event.key() == Qt::Key_Backspace;
+    const bool IsDelete = Event.key() == Qt::Key_Delete;
+    const bool IsCut = Event.matches(QKeySequence::Cut);
+    QTextCursor Caret = textCursor();
+    if (!Caret.hasSelection()) {
+        if (!IsBackspace && !IsDelete) {
+            return false;
+        }
+        // Deleting into a guide, or from inside it, takes the whole guide: its words never
+        // join a heading or the writer's paragraph, and no part of it is left to print.
+        QTextBlock Guide = Caret.block();
+        if (!_is_guide_line(Guide)) {
+            Guide = IsBackspace && Caret.atBlockStart() ? Caret.block().previous()
+                    : IsDelete && Caret.atBlockEnd()    ? Caret.block().next()
+                                                        : QTextBlock();
+        }
+        if (!_is_guide_line(Guide)) {
+            return false;
+        }
+        QTextCursor Whole = whole_guide(Guide);
+        Whole.removeSelectedText();
+        setTextCursor(Whole);
+        return true;
+    }
+    const QTextBlock First = document()->findBlock(Caret.selectionStart());
+    const QTextBlock Last = document()->findBlock(Caret.selectionEnd());
+    const bool IsInOneGuide = First == Last && _is_guide_line(First);
+    if (IsInOneGuide && (IsBackspace || IsDelete || IsCut)) {
+        // Part of a guide deleted is the guide deleted.
+        QTextCursor Whole = whole_guide(First);
+        Whole.removeSelectedText();
+        setTextCursor(Whole);
+        return true;
+    }
+    if (IsInOneGuide || !(_is_guide_line(First) || _is_guide_line(Last))) {
+        return false;
+    }
+    const bool IsText = !Event.text().isEmpty() && Event.text().front().isPrint() &&
+                        !(Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool IsEnter = Event.key() == Qt::Key_Return || Event.key() == Qt::Key_Enter;
+    if (IsCut) {
+        // What is cut reaches over whole guides, so what stays holds none of one.
+        setTextCursor(_selection_over_guides(Caret));
+        return false;
+    }
+    if (IsText || !(IsBackspace || IsDelete || IsEnter)) {
+        // Words typed over it take the guides in their own edit step.
+        return false;
+    }
+    QTextCursor Group(document());
+    Group.beginEditBlock();
+    _take_selection_over_guides();
+    if (IsEnter) {
+        QTextCursor Break = textCursor();
+        Break.insertBlock();
+        setTextCursor(Break);
+    }
+    Group.endEditBlock();
+    return true;
+}
+
+QTextCursor ProposalEditor::_selection_over_guides(QTextCursor Selection) const {
+    int Start = Selection.selectionStart();
+    int End = Selection.selectionEnd();
+    const QTextBlock First = document()->findBlock(Start);
+    const QTextBlock Last = document()->findBlock(End);
+    if (_is_guide_line(First)) {
+        Start = First.position();
+    }
+    if (_is_guide_line(Last) && End > Last.position()) {
+        End = Last.position() + Last.length() - 1;
+    }
+    Selection.setPosition(Start);
+    Selection.setPosition(End, QTextCursor::KeepAnchor);
+    return Selection;
+}
+
+void ProposalEditor::_take_selection_over_guides() {
+    QTextCursor Caret = textCursor();
+    if (!Caret.hasSelection()) {
+        return;
+    }
+    const QTextBlock First = document()->findBlock(Caret.selectionStart());
+    const QTextBlock Last = document()->findBlock(Caret.selectionEnd());
+    if (First == Last || (!_is_guide_line(First) && !_is_guide_line(Last))) {
+        return;
+    }
+    Caret = _selection_over_guides(Caret);
+    const int Start = Caret.selectionStart();
+    int End = Caret.selectionEnd();
+    if (_is_guide_line(First)) {
+        // The guide the selection began in goes whole with its paragraph break; the rest of
+        // the selection then lies in the writer's paragraphs.
+        QTextCursor Whole = whole_guide(First);
+        End -= Whole.selectionEnd() - Whole.selectionStart();
+        Whole.removeSelectedText();
+        Caret.setPosition(Start);
+        Caret.setPosition(std::max(End, Start), QTextCursor::KeepAnchor);
+        Caret.removeSelectedText();
+        setTextCursor(Caret);
+        return;
+    }
+    // It began in the writer's paragraph, which stays with its own format.
+    QTextBlockFormat Kept = First.blockFormat();
+    Caret.removeSelectedText();
+    Caret.setBlockFormat(Kept);
+    setTextCursor(Caret);
+}
+
+void ProposalEditor::_mark_guide_lines() {
+    if (_guides_due_from < 0) {
+        return;
+    }
+    QTextDocument* Document = document();
+    const int Last = std::max(Document->characterCount() - 1, 0);
+    const int To = _guides_due_to;
+    QList<int> Guides;
+    for (QTextBlock Each = Document->findBlock(std::min(_guides_due_from, Last));
+         Each.isValid() && Each.position() <= To; Each = Each.next()) {
+        if (!_is_guide_line(Each) && reads_as_guide(Each)) {
+            Guides.append(Each.position());
+        }
+    }
+    _guides_due_from = -1;
+    if (Guides.isEmpty()) {
+        return;
+    }
+    // The mark is of the open text only (the stored text never holds it): on a text with no
+    // step to undo it adds none, and it leaves the text as modified as it was.
+    const bool IsFresh = !Document->isUndoAvailable() && !Document->isRedoAvailable();
+    const bool WasModified = Document->isModified();
+    _is_marking_guides = true;
+    const auto finish = [&] {
+        if (IsFresh) {
+            Document->setUndoRedoEnabled(true);
+        }
+        Document->setModified(WasModified);
+        _is_marking_guides = false;
+    };
+    try {
+        if (IsFresh) {
+            Document->setUndoRedoEnabled(false);
+        }
+        QTextCursor Cursor(Document);
+        if (!IsFresh) {
+            Cursor.joinPreviousEditBlock();
+        }
+        for (const int Position : Guides) {
+            Cursor.setPosition(Position);
+            QTextBlockFormat Format = Cursor.blockFormat();
+            Format.setProperty(GUIDE_LINE_PROPERTY, true);
+            Cursor.setBlockFormat(Format);
+        }
+        if (!IsFresh) {
+            Cursor.endEditBlock();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void ProposalEditor::_note_change_for_guides(int Position, int Removed, int Added) {
+    (void)Removed;
+    if (_is_marking_guides) {
+        return;
+    }
+    const int ChangeEnd = Position + Added;
+    if (_guides_due_from < 0) {
+        _guides_due_from = Position;
+        _guides_due_to = ChangeEnd;
+        return;
+    }
+    if (_guides_due_to != std::numeric_limits<int>::max()) {
+        _guides_due_to = _guides_due_to >= Position + Removed ? _guides_due_to + Added - Removed
+                                                              : std::min(_guides_due_to, Position);
+    }
+    _guides_due_from = std::min(_guides_due_from, Position);
+    _guides_due_to = std::max(_guides_due_to, ChangeEnd);
+}
+
 void ProposalEditor::_start_body_paragraph(QTextCursor Caret) {
+    QTextBlockFormat Body = Caret.blockFormat();
+    if (Body.hasProperty(GUIDE_LINE_PROPERTY)) {
+        Body.clearProperty(GUIDE_LINE_PROPERTY);
+        Caret.setBlockFormat(Body);
+    }
     Caret.setBlockCharFormat(QTextCharFormat());
     setTextCursor(Caret);
     setCurrentCharFormat(QTextCharFormat());

@@ -514,6 +514,108 @@ TEST(GuideLine, WordsTypedPastedOrCommittedOnAGuideLineGoToAParagraphOfTheirOwn)
     }
 }
 
+// A guide line is one unit, marked in its paragraph's format: deleting into it or over part
+// of it takes the whole guide, the writer's words never join it, and no word of a guide
+// prints, whichever key did it. A guide stored before the mark is known when the text comes
+// in, without changing what would be stored.
+TEST(GuideLine, AGuideIsOneUnitThatKeysTakeWholeAndNeverPrints) {
+    const QString GuideText =
+        TEMPLATE_GUIDE_PREFIX + QStringLiteral(" \u2014 The case for support and what the partnership will achieve");
+    const QString Html = QStringLiteral("<h1>Rationale</h1><p><span style=\"color:#6b7280; font-style:italic;\">") +
+                         GuideText + QStringLiteral("</span></p><p>Our wells reach 40 villages.</p><h1>Budget</h1>");
+    enum class Key { BACKSPACE, DELETE, TYPE, PASTE_PARAGRAPHS };
+    const struct {
+        const char* What;
+        QString From;  // the caret (or the selection's anchor) goes before these words
+        int Offset;    // characters on from there
+        int Selected;  // characters selected from there
+        Key How;
+        QString Kept;  // the heading or paragraph that must come through whole
+    } Cases[] = {
+        {"Backspace at the start of the paragraph after the guide", QStringLiteral("Our wells"), 0, 0, Key::BACKSPACE,
+         QStringLiteral("Our wells reach 40 villages.")},
+        {"Backspace at the guide's start", TEMPLATE_GUIDE_PREFIX, 0, 0, Key::BACKSPACE, QStringLiteral("Rationale")},
+        {"Delete at the end of the heading above the guide", QStringLiteral("Rationale"), 9, 0, Key::DELETE,
+         QStringLiteral("Rationale")},
+        {"Delete at the guide's end", QStringLiteral("will achieve"), 12, 0, Key::DELETE,
+         QStringLiteral("Our wells reach 40 villages.")},
+        {"Backspace inside the guide", QStringLiteral("partnership"), 4, 0, Key::BACKSPACE,
+         QStringLiteral("Our wells reach 40 villages.")},
+        {"typing over a selection from the guide into the paragraph", QStringLiteral("partnership"), 0, 36, Key::TYPE,
+         QStringLiteral("Rationale")},
+        {"typing over a selection from the heading into the guide", QStringLiteral("Rationale"), 4, 20, Key::TYPE,
+         QStringLiteral("Our wells reach 40 villages.")},
+        {"Delete over a selection from the guide into the paragraph", QStringLiteral("partnership"), 0, 30, Key::DELETE,
+         QStringLiteral("Rationale")},
+        {"paragraphs pasted inside the guide", QStringLiteral("partnership"), 4, 0, Key::PASTE_PARAGRAPHS,
+         QStringLiteral("Our wells reach 40 villages.")},
+    };
+    const QString Words = QStringLiteral("Boreholes last twenty years");
+    for (const auto& Case : Cases) {
+        ProposalEditor Editor;
+        Editor.setHtml(Html);
+        const QString Stored = Editor.document()->toHtml();
+        QTextCursor Caret = Editor.document()->find(Case.From);
+        ASSERT_FALSE(Caret.isNull()) << Case.What;
+        Caret.setPosition(Caret.selectionStart() + Case.Offset);
+        Caret.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, Case.Selected);
+        Editor.setTextCursor(Caret);
+        if (Case.How == Key::BACKSPACE) {
+            QTest::keyClick(&Editor, Qt::Key_Backspace);
+        } else if (Case.How == Key::DELETE) {
+            QTest::keyClick(&Editor, Qt::Key_Delete);
+        } else if (Case.How == Key::TYPE) {
+            QTest::keyClicks(&Editor, Words);
+        } else {
+            QApplication::clipboard()->setText(Words + QStringLiteral(".\nThe second paragraph is ours too."));
+            Editor.paste();
+        }
+        const QString Text = Editor.document()->toPlainText();
+        const QString Where = QStringLiteral("%1\n%2").arg(QString::fromUtf8(Case.What), Text);
+        EXPECT_TRUE(Text.contains(Case.Kept)) << qPrintable(Where);
+        EXPECT_FALSE(Text.contains(QStringLiteral("achieve")) && !Text.contains(GuideText)) << qPrintable(Where);
+        for (QTextBlock Block = Editor.document()->firstBlock(); Block.isValid(); Block = Block.next()) {
+            const bool IsGuide = Block.blockFormat().boolProperty(GUIDE_LINE_PROPERTY);
+            EXPECT_EQ(IsGuide, Block.text() == GuideText) << qPrintable(Where) << " at " << qPrintable(Block.text());
+        }
+        // What prints holds no guide word and every word the writer typed or pasted.
+        std::unique_ptr<QTextDocument> Printed(Editor.document()->clone());
+        remove_editor_markers(*Printed);
+        const QString Print = Printed->toPlainText();
+        EXPECT_FALSE(Print.contains(QStringLiteral("partnership"))) << qPrintable(Where);
+        EXPECT_FALSE(Print.contains(QStringLiteral("achieve"))) << qPrintable(Where);
+        if (Case.How == Key::TYPE || Case.How == Key::PASTE_PARAGRAPHS) {
+            EXPECT_TRUE(Print.contains(Words)) << qPrintable(Where);
+            const QTextCursor Typed = Editor.document()->find(Words);
+            EXPECT_FALSE(Typed.charFormat().fontItalic()) << qPrintable(Where);
+        }
+        if (Case.How == Key::PASTE_PARAGRAPHS) {
+            EXPECT_TRUE(Print.contains(QStringLiteral("The second paragraph is ours too."))) << qPrintable(Where);
+        }
+        // One undo gives the guide back whole, as a guide.
+        Editor.undo();
+        EXPECT_EQ(Editor.document()->toHtml(), Stored) << qPrintable(Where);
+        const QTextCursor Back = Editor.document()->find(TEMPLATE_GUIDE_PREFIX);
+        ASSERT_FALSE(Back.isNull()) << qPrintable(Where);
+        EXPECT_TRUE(Back.block().blockFormat().boolProperty(GUIDE_LINE_PROPERTY)) << qPrintable(Where);
+    }
+
+    // Shown in the page view, a stored guide is known at once, and the text that would be
+    // stored is byte for byte what was read.
+    QTextDocument Opened;
+    Opened.setHtml(Html);
+    Opened.setModified(false);
+    const QString Read = Opened.toHtml();
+    ProposalEditor Editor;
+    Editor.show_document(&Opened);
+    const QTextCursor Guide = Opened.find(TEMPLATE_GUIDE_PREFIX);
+    EXPECT_TRUE(Guide.block().blockFormat().boolProperty(GUIDE_LINE_PROPERTY));
+    EXPECT_EQ(Opened.toHtml(), Read);
+    EXPECT_FALSE(Opened.isUndoAvailable());
+    EXPECT_FALSE(Opened.isModified());
+    Editor.show_document(nullptr);
+}
+
 namespace {
 
 // Every marked run of the document with its place and colour: "12:[Name]#c62828|".
