@@ -41,11 +41,11 @@ namespace {
 // Device pixels per inch the sheets are painted at, as a high-resolution printer paints them.
 constexpr int PDF_RESOLUTION_DPI = 1200;
 
-// Characters of stored text (pictures left out) it takes to make a painter of its own worth
-// its start: about sixty pages. A longer proposal is painted by several, each on a document
-// of its own: of its own part of the text where hard page breaks allow, else of the whole
-// text. Each painter has its own PDF writer, fonts and part to join, so a fourth saves less
-// than the third did.
+// Characters of stored text (pictures left out) it takes to make a layout of its own worth
+// its start: about sixty pages. A longer proposal is cut before hard page breaks into parts,
+// each read and laid out by a thread of its own, and painted in order by one PDF writer,
+// which embeds each face once; the painting is not shared, so a fourth part saves less than
+// the third did.
 constexpr qsizetype TEXT_PER_PAINTER = 170'000;
 constexpr int MAX_PAINTERS = 3;
 
@@ -73,19 +73,6 @@ qsizetype _text_length(const QString& Html) {
     return Length;
 }
 
-// The cores the machine leaves idle by its load over the last minute: painters beyond those
-// cores only wait for each other.
-int _idle_cores() {
-    const int Cores = QThread::idealThreadCount();
-#if defined(Q_OS_UNIX)
-    double Load = 0.0;
-    if (getloadavg(&Load, 1) == 1) {
-        return std::max(1, Cores - static_cast<int>(std::ceil(Load)));
-    }
-#endif
-    return Cores;
-}
-
 // The sheet, margins and document information of Record's PDF.
 void _set_up(QPdfWriter& Writer, const Proposal& Record) {
     Writer.setResolution(PDF_RESOLUTION_DPI);
@@ -99,8 +86,8 @@ void _set_up(QPdfWriter& Writer, const Proposal& Record) {
     Writer.setPageMargins(Geometry.margins_mm(), QPageLayout::Millimeter);
 }
 
-// Typesets Record and paints Share of its sheets onto Writer; returns the sheet count.
-int _paint(const Proposal& Record, QPdfWriter& Writer, SheetShare Share, const QString& CannotOpen) {
+// Typesets Record and paints its sheets onto Writer; returns the sheet count.
+int _paint(const Proposal& Record, QPdfWriter& Writer, const QString& CannotOpen) {
     const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
     QPainter Painter;
     if (!Painter.begin(&Writer)) {
@@ -108,7 +95,7 @@ int _paint(const Proposal& Record, QPdfWriter& Writer, SheetShare Share, const Q
     }
     int SheetCount = 0;
     try {
-        SheetCount = paginate_onto_printer(*Document, Writer, Painter, &Record, Share);
+        SheetCount = paginate_onto_printer(*Document, Writer, Painter, &Record);
     } catch (...) {
         Painter.end();
         throw;
@@ -118,77 +105,6 @@ int _paint(const Proposal& Record, QPdfWriter& Writer, SheetShare Share, const Q
         throw ExportError(CannotOpen);
     }
     return SheetCount;
-}
-
-// One painter's part: a whole PDF of the sheets of its share.
-struct PaintedPart {
-    QByteArray Pdf;
-    int SheetCount = 0;
-    SheetRange Sheets;
-    std::exception_ptr Error;
-};
-
-PaintedPart _paint_part(const Proposal& Record, SheetShare Share, const QString& CannotOpen) {
-    PaintedPart Part;
-    try {
-        QBuffer Out(&Part.Pdf);
-        Out.open(QIODevice::WriteOnly);
-        QPdfWriter Writer(&Out);
-        _set_up(Writer, Record);
-        Part.SheetCount = _paint(Record, Writer, Share, CannotOpen);
-        Part.Sheets = sheets_of_share(Part.SheetCount, Share);
-    } catch (...) {
-        Part.Error = std::current_exception();
-    }
-    return Part;
-}
-
-// Record's PDF painted by Count painters at once, each laying out a document of its own and
-// painting its share of the sheets, the parts joined in order; empty when the painters did
-// not agree on the sheets (the caller then paints it alone). Rethrows a painter's error.
-QByteArray _paint_shared(const Proposal& Record, int Count, const QString& CannotOpen) {
-    std::vector<PaintedPart> Parts(static_cast<std::size_t>(Count));
-    // Threads of Qt's own: the document's layout keeps timers, which need the thread's event
-    // dispatcher.
-    std::vector<std::unique_ptr<QThread>> Painters;
-    for (int Index = 1; Index < Count; ++Index) {
-        Painters.emplace_back(QThread::create([&Parts, &Record, &CannotOpen, Index, Count] {
-            Parts[static_cast<std::size_t>(Index)] = _paint_part(Record, {Index, Count}, CannotOpen);
-        }));
-        Painters.back()->start();
-    }
-    Parts[0] = _paint_part(Record, {0, Count}, CannotOpen);
-    for (const std::unique_ptr<QThread>& Painter : Painters) {
-        Painter->wait();
-    }
-    QList<QByteArray> Pdfs;
-    int Next = 0;
-    for (const PaintedPart& Part : Parts) {
-        if (Part.Error) {
-            std::rethrow_exception(Part.Error);
-        }
-        // Every painter laid the same text out alike, so the shares tile the sheets.
-        if (Part.SheetCount != Parts.front().SheetCount || Part.Sheets.First != Next) {
-            log_exception(QStringLiteral("PDF export: painted by one painter"),
-                          QStringLiteral("the painters laid the text out in %1 and %2 sheets")
-                              .arg(Parts.front().SheetCount)
-                              .arg(Part.SheetCount));
-            return {};
-        }
-        Next = Part.Sheets.End;
-        if (Part.Sheets.End > Part.Sheets.First) {
-            Pdfs.append(Part.Pdf);
-        }
-    }
-    try {
-        QByteArray Joined = join_pdf_parts(Pdfs);
-        if (pdf_part_page_count(Joined) == Parts.front().SheetCount) {
-            return Joined;
-        }
-    } catch (const ExportError& Error) {
-        log_exception(QStringLiteral("PDF export: painted by one painter"), Error);
-    }
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -558,27 +474,18 @@ void _number_parts(const Proposal& Record, std::vector<PartPainter>& Painters) {
     }
 }
 
-// Paints every sheet of Painter's part into its PDF.
-void _paint_part_sheets(const Proposal& Record, PartPainter& Painter, const QString& CannotOpen) {
-    QPainter Pen;
-    if (!Pen.begin(Painter.Writer.get())) {
-        throw ExportError(CannotOpen);
+// Paints Painter's sheets onto Writer with Pen, after the sheets of the parts before it.
+void _paint_part_sheets(const Proposal& Record, PartPainter& Painter, QPdfWriter& Writer, QPainter& Pen) {
+    if (Painter.Index > 0) {
+        Writer.newPage();
     }
-    try {
-        paint_printed_sheets(*Painter.Document, Painter.Sheets, *Painter.Writer, Pen, &Record, Painter.Numbering,
-                             {0, Painter.SheetCount});
-    } catch (...) {
-        Pen.end();
-        throw;
-    }
-    if (!Pen.end()) {
-        throw ExportError(CannotOpen);
-    }
+    paint_printed_sheets(*Painter.Document, Painter.Sheets, Writer, Pen, &Record, Painter.Numbering,
+                         {0, Painter.SheetCount});
 }
 
-// Record's PDF painted in parts by up to Count painters at once, the parts joined in order;
-// empty when the text cannot be cut so or a part would not lie out as in the whole text (the
-// caller then paints it otherwise). Rethrows a painter's error.
+// Record's PDF of parts read and laid out by up to Count painters at once and painted in
+// order by one writer; empty when the text cannot be cut so or a part would not lie out as in
+// the whole text (the caller then paints it alone). Rethrows a painter's error.
 QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& CannotOpen, int& Parts) {
     const std::optional<HtmlParts> Cut = _cut_html(Record.ContentHtml, Count);
     if (!Cut) {
@@ -593,34 +500,65 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
     std::mutex Lock;
     std::condition_variable Changed;
     int LaidOut = 0;
+    int Shifted = 0;
     bool IsDecided = false;
     bool IsPainted = false;
-    // Each painter lays its part out, waits until the parts are numbered, paints and lets its
-    // document go on its own thread.
-    const auto Run = [&](PartPainter& Painter, bool IsHead) {
+    // The part whose sheets are painted now (STOPPED when the painting stopped), and whether
+    // the file is ended. Each part is painted on its own thread, where its text was shaped
+    // with that thread's fonts, in order, by the one writer; every thread lives on until the
+    // writer has ended, since the writer embeds the faces from the fonts that drew them.
+    constexpr int STOPPED = -1;
+    int Turn = 0;
+    bool IsEnded = false;
+    // The first part's writer, once that part is laid out.
+    QPdfWriter* Writer = nullptr;
+    QPainter Pen;
+    const auto Pass = [&](int Next) {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        Turn = Turn == STOPPED ? STOPPED : Next;
+        Changed.notify_all();
+    };
+    // Each later part is laid out on a thread of its own, waits until the parts are numbered,
+    // moves down to where the whole text puts it and paints its sheets in its turn.
+    const auto Run = [&](PartPainter& Painter) {
         try {
             _lay_out_part(Record, Painter);
         } catch (...) {
             Painter.Error = std::current_exception();
         }
-        if (!IsHead) {
+        {
             std::unique_lock<std::mutex> Guard(Lock);
             ++LaidOut;
             Changed.notify_all();
             Changed.wait(Guard, [&] { return IsDecided; });
         }
-    };
-    const auto Paint = [&](PartPainter& Painter) {
         try {
-            if (IsPainted && !Painter.Error) {
-                if (Painter.Index == 0 || _shift_part(Painter, Painter.WholeTop)) {
-                    _paint_part_sheets(Record, Painter, CannotOpen);
-                } else {
-                    Painter.IsUsable = false;
-                }
+            if (IsPainted && !Painter.Error && !_shift_part(Painter, Painter.WholeTop)) {
+                Painter.IsUsable = false;
             }
         } catch (...) {
             Painter.Error = std::current_exception();
+        }
+        bool IsMine = false;
+        {
+            std::unique_lock<std::mutex> Guard(Lock);
+            ++Shifted;
+            Changed.notify_all();
+            Changed.wait(Guard, [&] { return Turn == Painter.Index || Turn == STOPPED; });
+            IsMine = Turn == Painter.Index;
+        }
+        if (IsMine) {
+            try {
+                _paint_part_sheets(Record, Painter, *Writer, Pen);
+                Pass(Painter.Index + 1);
+            } catch (...) {
+                Painter.Error = std::current_exception();
+                Pass(STOPPED);
+            }
+        }
+        {
+            std::unique_lock<std::mutex> Guard(Lock);
+            Changed.wait(Guard, [&] { return IsEnded; });
         }
         Painter.Document.reset();
         Painter.Writer.reset();
@@ -628,19 +566,24 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
     };
     std::vector<std::unique_ptr<QThread>> Threads;
     for (std::size_t Index = 1; Index < Painters.size(); ++Index) {
-        Threads.emplace_back(QThread::create([&, Index] {
-            Run(Painters[Index], false);
-            Paint(Painters[Index]);
-        }));
+        Threads.emplace_back(QThread::create([&, Index] { Run(Painters[Index]); }));
         Threads.back()->start();
     }
-    Run(Painters.front(), true);
+    try {
+        _lay_out_part(Record, Painters.front());
+    } catch (...) {
+        Painters.front().Error = std::current_exception();
+    }
     {
         std::unique_lock<std::mutex> Guard(Lock);
+        Writer = Painters.front().Writer.get();
         Changed.wait(Guard, [&] { return LaidOut == static_cast<int>(Painters.size()) - 1; });
     }
-    const bool IsUsable = std::all_of(Painters.begin(), Painters.end(),
-                                      [](const PartPainter& Painter) { return Painter.IsUsable && !Painter.Error; });
+    const auto AllUsable = [&Painters] {
+        return std::all_of(Painters.begin(), Painters.end(),
+                           [](const PartPainter& Painter) { return Painter.IsUsable && !Painter.Error; });
+    };
+    const bool IsUsable = AllUsable();
     std::exception_ptr NumberingError;
     if (IsUsable) {
         try {
@@ -650,15 +593,54 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
         }
     }
     {
-        const std::lock_guard<std::mutex> Guard(Lock);
+        std::unique_lock<std::mutex> Guard(Lock);
         IsDecided = true;
         IsPainted = IsUsable && !NumberingError;
+        Changed.notify_all();
+        Changed.wait(Guard, [&] { return Shifted == static_cast<int>(Painters.size()) - 1; });
     }
-    Changed.notify_all();
-    Paint(Painters.front());
+    std::exception_ptr PaintError;
+    if (IsPainted && AllUsable() && Writer != nullptr) {
+        try {
+            if (!Pen.begin(Writer)) {
+                throw ExportError(CannotOpen);
+            }
+            try {
+                _paint_part_sheets(Record, Painters.front(), *Writer, Pen);
+            } catch (...) {
+                Pass(STOPPED);
+                throw;
+            }
+            Pass(1);
+            {
+                std::unique_lock<std::mutex> Guard(Lock);
+                Changed.wait(Guard, [&] { return Turn == static_cast<int>(Painters.size()) || Turn == STOPPED; });
+            }
+            if (!Pen.end()) {
+                throw ExportError(CannotOpen);
+            }
+        } catch (...) {
+            PaintError = std::current_exception();
+            if (Pen.isActive()) {
+                Pen.end();
+            }
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> Guard(Lock);
+        if (Turn != static_cast<int>(Painters.size())) {
+            Turn = STOPPED;
+        }
+        IsEnded = true;
+        Changed.notify_all();
+    }
     for (const std::unique_ptr<QThread>& Thread : Threads) {
         Thread->wait();
     }
+    const bool IsWhole = Turn == static_cast<int>(Painters.size());
+    Painters.front().Document.reset();
+    Painters.front().Writer.reset();
+    Painters.front().Out.reset();
     if (NumberingError) {
         std::rethrow_exception(NumberingError);
     }
@@ -667,22 +649,20 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
             std::rethrow_exception(Painter.Error);
         }
     }
+    if (PaintError) {
+        std::rethrow_exception(PaintError);
+    }
     // A part that moved did not keep its sheets: painted otherwise.
-    if (!IsUsable ||
-        !std::all_of(Painters.begin(), Painters.end(), [](const PartPainter& Painter) { return Painter.IsUsable; })) {
+    if (!IsUsable || !AllUsable() || !IsWhole) {
         log_exception(QStringLiteral("PDF export: painted without parts"),
                       QStringLiteral("a part would not lie out as it does in the whole text"));
         return {};
     }
-    QList<QByteArray> Pdfs;
-    for (const PartPainter& Painter : Painters) {
-        Pdfs.append(Painter.Pdf);
-    }
     try {
-        QByteArray Joined = join_pdf_parts(Pdfs);
-        if (pdf_part_page_count(Joined) == Painters.back().Numbering.PageCount) {
+        QByteArray Named = join_pdf_parts({Painters.front().Pdf});
+        if (pdf_part_page_count(Named) == Painters.back().Numbering.PageCount) {
             Parts = static_cast<int>(Painters.size());
-            return Joined;
+            return Named;
         }
     } catch (const ExportError& Error) {
         log_exception(QStringLiteral("PDF export: painted without parts"), Error);
@@ -695,13 +675,12 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
 int pdf_painter_count(const Proposal& Record) {
     const int ByLength = static_cast<int>(
         std::clamp<qsizetype>(1 + _text_length(Record.ContentHtml) / TEXT_PER_PAINTER, 1, MAX_PAINTERS));
-    // Painters of parts do one painter's work between them, so they share it whatever the
-    // load; painters that each lay out the whole text only wait for each other beyond the
-    // idle cores.
+    // Only parts cut before hard page breaks are laid out apart; a text that cannot be cut so
+    // is laid out and painted by one.
     if (ByLength < 2 || _cut_html(Record.ContentHtml, ByLength)) {
         return ByLength;
     }
-    return std::min(ByLength, _idle_cores());
+    return 1;
 }
 
 PdfExporter::PdfExporter(int Painters)
@@ -719,7 +698,7 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     // A PDF writer of its own, not a printer: the export asks the system for no printers.
     QPdfWriter Writer(&Partial);
     _set_up(Writer, Record);
-    // Refused before any file is touched.
+    // Refused before any file is touched (the sheets are painted into memory).
     ensure_room_for_text(Writer, &Record);
 
     if (!Partial.open()) {
@@ -727,13 +706,26 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     }
     const int Painters = _painters > 0 ? _painters : pdf_painter_count(Record);
     _painted_parts = 0;
-    QByteArray Shared = Painters > 1 ? _paint_in_parts(Record, Painters, CannotOpen, _painted_parts) : QByteArray();
-    if (Painters > 1 && Shared.isEmpty()) {
-        Shared = _paint_shared(Record, Painters, CannotOpen);
+    QByteArray Pdf = Painters > 1 ? _paint_in_parts(Record, Painters, CannotOpen, _painted_parts) : QByteArray();
+    if (Pdf.isEmpty()) {
+        // Painted by one: into memory, where its fonts are then named as the subsets they are.
+        QByteArray Alone;
+        {
+            QBuffer Out(&Alone);
+            Out.open(QIODevice::WriteOnly);
+            QPdfWriter One(&Out);
+            _set_up(One, Record);
+            _paint(Record, One, CannotOpen);
+        }
+        try {
+            Pdf = join_pdf_parts({Alone});
+        } catch (const ExportError& Error) {
+            // A shape the joiner does not read is written as Qt wrote it.
+            log_exception(QStringLiteral("PDF export: fonts left as Qt named them"), Error);
+            Pdf = std::move(Alone);
+        }
     }
-    if (Shared.isEmpty()) {
-        _paint(Record, Writer, {}, CannotOpen);
-    } else if (Partial.write(Shared) != Shared.size()) {
+    if (Partial.write(Pdf) != Pdf.size()) {
         throw ExportError(CannotOpen);
     }
     // A write the disk refused leaves its error on the file.

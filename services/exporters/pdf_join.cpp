@@ -294,6 +294,79 @@ QByteArray _with_kids(const QByteArray& PagesBody, const QList<int>& Kids) {
     return Body.left(CountStart) + QByteArray::number(Kids.size()) + Body.mid(CountEnd);
 }
 
+// The dictionary part of an object's Body: what stands before its stream, if it has one.
+QByteArray _dictionary_of(const QByteArray& Body) {
+    const qsizetype Stream = Body.indexOf("stream");
+    return Stream < 0 ? Body : Body.left(Stream);
+}
+
+// The name after Key ("/FontName /ABCDEF+Name") in Body: where it starts (after its slash)
+// and ends, or (-1, -1).
+std::pair<qsizetype, qsizetype> _name_after(const QByteArray& Body, const QByteArray& Key) {
+    const qsizetype At = Body.indexOf(Key);
+    if (At < 0) {
+        return {-1, -1};
+    }
+    const qsizetype Slash = _skip_white(Body, At + Key.size());
+    if (Slash >= Body.size() || Body.at(Slash) != '/') {
+        return {-1, -1};
+    }
+    qsizetype End = Slash + 1;
+    while (End < Body.size() && !_is_delimiter(Body.at(End))) {
+        ++End;
+    }
+    return {Slash + 1, End};
+}
+
+// Qt names a font's subset only in its descriptor ("/FontName /QABCDE+Name"); a reader tells
+// a subset by the name of the font itself. Every CID font and the composite font over it
+// take the tagged name of their descriptor as their own (their /BaseFont), as the PDF
+// reference asks of an embedded subset.
+void _name_fonts_by_their_subsets(std::vector<std::pair<int, QByteArray>>& Objects) {
+    QHash<int, qsizetype> IndexOf;
+    for (qsizetype Index = 0; Index < static_cast<qsizetype>(Objects.size()); ++Index) {
+        IndexOf.insert(Objects[static_cast<std::size_t>(Index)].first, Index);
+    }
+    const auto Body = [&](int Number) -> QByteArray* {
+        const auto Found = IndexOf.constFind(Number);
+        return Found == IndexOf.cend() ? nullptr : &Objects[static_cast<std::size_t>(*Found)].second;
+    };
+    // The subset's tagged name of a CID font, by its descriptor; empty when it has none.
+    const auto SubsetName = [&](const QByteArray& Font) {
+        const QByteArray* Descriptor = Body(_reference_after(Font, "/FontDescriptor"));
+        if (Descriptor == nullptr || _subset_tag_at(*Descriptor) < 0) {
+            return QByteArray();
+        }
+        const auto [Start, End] = _name_after(*Descriptor, "/FontName");
+        return Start < 0 ? QByteArray() : Descriptor->mid(Start, End - Start);
+    };
+    const auto Rename = [](QByteArray& Font, const QByteArray& Name) {
+        const auto [Start, End] = _name_after(_dictionary_of(Font), "/BaseFont");
+        if (Start >= 0 && !Name.isEmpty()) {
+            Font.replace(Start, End - Start, Name);
+        }
+    };
+    for (auto& [Number, Text] : Objects) {
+        const QByteArray Dictionary = _dictionary_of(Text);
+        if (!Dictionary.contains("/Type /Font")) {
+            continue;
+        }
+        if (Dictionary.contains("/Subtype /CIDFontType2") || Dictionary.contains("/Subtype /CIDFontType0")) {
+            Rename(Text, SubsetName(Dictionary));
+        } else if (Dictionary.contains("/Subtype /Type0")) {
+            const qsizetype Key = Dictionary.indexOf("/DescendantFonts");
+            const qsizetype Open = Key < 0 ? -1 : Dictionary.indexOf('[', Key);
+            if (Open < 0) {
+                continue;
+            }
+            const QByteArray* Descendant = Body(_reference_at(Dictionary, _skip_white(Dictionary, Open + 1)).first);
+            if (Descendant != nullptr) {
+                Rename(Text, SubsetName(_dictionary_of(*Descendant)));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int pdf_part_page_count(const QByteArray& Pdf) {
@@ -363,21 +436,24 @@ QByteArray join_pdf_parts(const QList<QByteArray>& Parts) {
         }
     }
 
+    std::vector<std::pair<int, QByteArray>> Objects;
+    for (const auto& [Number, Body] : First.Objects) {
+        Objects.emplace_back(Number, Number == First.Pages ? _with_kids(Body, Kids) : Body);
+    }
+    for (std::size_t Index = 1; Index < Renumbered.size(); ++Index) {
+        for (auto& Object : Renumbered[Index]) {
+            Objects.push_back(std::move(Object));
+        }
+    }
+    _name_fonts_by_their_subsets(Objects);
+
     QByteArray Out = First.Header;
     std::vector<qsizetype> Offsets(static_cast<std::size_t>(NextNumber), -1);
-    const auto Emit = [&](int Number, const QByteArray& Body) {
+    for (const auto& [Number, Body] : Objects) {
         Offsets[static_cast<std::size_t>(Number)] = Out.size();
         Out += QByteArray::number(Number);
         Out += " 0 obj";
         Out += Body;
-    };
-    for (const auto& [Number, Body] : First.Objects) {
-        Emit(Number, Number == First.Pages ? _with_kids(Body, Kids) : Body);
-    }
-    for (std::size_t Index = 1; Index < Renumbered.size(); ++Index) {
-        for (const auto& [Number, Body] : Renumbered[Index]) {
-            Emit(Number, Body);
-        }
     }
     const qsizetype XrefAt = Out.size();
     Out += "xref\n0 " + QByteArray::number(NextNumber) + "\n0000000000 65535 f \n";

@@ -8,7 +8,9 @@
 // document information and catalog stand for the whole; every other part's objects are
 // numbered on after the ones before, its pages hang in the one page tree, and its embedded
 // font subsets get names of their own, so a reader never takes one part's subset for
-// another's. Throws ExportError when a part is not shaped so.
+// another's; every embedded subset's font carries its subset's tagged name, so a reader tells
+// it is a subset. One part alone comes back so named. Throws ExportError when a part is not
+// shaped so.
 QByteArray join_pdf_parts(const QList<QByteArray>& Parts);
 
 // The page count of Pdf's page tree, as join_pdf_parts reads it; ExportError as there.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QFont>
 #include <QMap>
 #include <QRawFont>
@@ -10,6 +11,7 @@
 #include "models/proposal.h"
 #include "services/exporters/pdf_exporter.h"
 #include "tests/support/pdf_reader.h"
+#include "tests/support/proposal_text.h"
 #include "utils/text_utils.h"
 
 // The fonts of an exported PDF: every face it prints is embedded, and only with the glyphs
@@ -116,6 +118,62 @@ TEST(PdfFonts, AccentedAndDevanagariWordsReadBack) {
     for (const QString& Words : {LATIN_WORDS, HINDI_WORDS}) {
         for (const QString& Word : split_whitespace(Words)) {
             EXPECT_GE(Printed.count(Word), 40) << Word.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The composite fonts of the PDF at Path, by the name each gives itself (/BaseFont).
+QStringList composite_font_names(const QString& Path) {
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QString Pdf = QString::fromLatin1(File.readAll());
+    QStringList Names;
+    const QRegularExpression Font(QStringLiteral("/Subtype /Type0\\s*/BaseFont /([^\\s/<>\\[\\]()]+)"));
+    for (auto Match = Font.globalMatch(Pdf); Match.hasNext();) {
+        Names << Match.next().captured(1);
+    }
+    return Names;
+}
+
+}  // namespace
+
+// A long proposal is laid out in parts on several threads, and still embeds each face once,
+// named as the subset it is, and its text reads back as one painter's does.
+TEST(PdfFonts, ALongProposalEmbedsEachFaceOnceNamedAsASubset) {
+    Proposal Record = proposal_fixture::five_page_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Record.ContentHtml = proposal_fixture::long_proposal_html(Record.ContentHtml, 12);
+    QTemporaryDir Dir;
+    const QString Alone = Dir.filePath(QStringLiteral("alone.pdf"));
+    PdfExporter(1).export_proposal(Record, Alone);
+    const PdfDocumentText One = read_pdf(Alone);
+    ASSERT_TRUE(One.Error.isEmpty()) << One.Error.toStdString();
+    const QRegularExpression SubsetTag(QStringLiteral("^[A-Z]{6}\\+(.+)$"));
+    for (const int Painters : {1, 3}) {
+        const QString Path = Dir.filePath(QStringLiteral("parts-%1.pdf").arg(Painters));
+        PdfExporter Exporter(Painters);
+        Exporter.export_proposal(Record, Path);
+        EXPECT_EQ(Exporter.painted_parts(), Painters == 1 ? 0 : Painters);
+        const QStringList Names = composite_font_names(Path);
+        ASSERT_FALSE(Names.isEmpty()) << Painters;
+        QStringList Faces;
+        for (const QString& Name : Names) {
+            const QRegularExpressionMatch Tag = SubsetTag.match(Name);
+            EXPECT_TRUE(Tag.hasMatch()) << Painters << " painters: " << Name.toStdString() << " is not named a subset";
+            Faces << Tag.captured(1);
+        }
+        Faces.sort();
+        EXPECT_EQ(Faces.size(), QSet<QString>(Faces.cbegin(), Faces.cend()).size())
+            << Painters << " painters: " << Faces.join(u' ').toStdString();
+        EXPECT_EQ(read_pdf_truetype_programs(Path).size(), Faces.size()) << Painters;
+        const PdfDocumentText Read = read_pdf(Path);
+        ASSERT_EQ(Read.Pages.size(), One.Pages.size()) << Painters;
+        for (qsizetype Page = 0; Page < One.Pages.size(); ++Page) {
+            ASSERT_EQ(Read.Pages[Page].text().toStdString(), One.Pages[Page].text().toStdString())
+                << Painters << " painters, page " << Page + 1;
         }
     }
 }

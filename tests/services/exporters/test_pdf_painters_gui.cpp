@@ -19,8 +19,8 @@
 #include "tests/support/pdf_reader.h"
 #include "tests/support/proposal_text.h"
 
-// A long proposal's PDF painted by several painters at once, each its share of the sheets,
-// and joined into one file: it must print what one painter prints, page for page.
+// A long proposal's PDF laid out in parts by several threads at once and painted by one
+// writer: it must print what one painter prints, page for page.
 
 namespace {
 
@@ -244,11 +244,9 @@ TEST(PdfPainters, SharedPaintingPrintsWhatOnePainterPrints) {
                     << Case.Name << ", " << Painters << " painters, page " << Page + 1;
             }
             EXPECT_EQ(pdf_links(Shared), pdf_links(Alone)) << Case.Name << ", " << Painters << " painters";
-            // Every part embeds its own subsets of the same faces, each under a name of its own.
+            // One writer paints every part: each face is embedded once, as one painter embeds it.
             const QMap<QString, QByteArray> ManyFonts = read_pdf_truetype_programs(Shared);
-            // More programs than one painter's: the parts were joined, not painted again alone.
-            EXPECT_GT(ManyFonts.size(), OneFonts.size()) << Case.Name << ", " << Painters << " painters";
-            EXPECT_LE(ManyFonts.size(), OneFonts.size() * Painters);
+            EXPECT_EQ(ManyFonts.size(), OneFonts.size()) << Case.Name << ", " << Painters << " painters";
             for (auto It = ManyFonts.cbegin(); It != ManyFonts.cend(); ++It) {
                 EXPECT_TRUE(It.key().contains(u'+')) << It.key().toStdString() << " is no subset";
             }
