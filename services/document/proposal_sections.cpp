@@ -17,6 +17,7 @@
 #include "services/document/body_typography.h"
 #include "services/document/contents_page.h"
 #include "services/document/proposal_text_format.h"
+#include "utils/length_units.h"
 #include "utils/text_utils.h"
 
 namespace {
@@ -723,9 +724,8 @@ QStringList significant_words(const QString& Text) {
 namespace {
 
 // The units a call states a length in, in English, French, Spanish and Portuguese.
-const QString LENGTH_UNITS = QStringLiteral(
-    "(words?|characters?|chars?|pages?|sides?|mots|signes|caract\u00e8res|palabras|caracteres|p\u00e1ginas|"
-    "palavras)\\b");
+const QString LENGTH_UNITS =
+    QStringLiteral("(") + QString::fromUtf16(LENGTH_UNIT_ALTERNATIVES) + QStringLiteral(")\\b");
 
 const QRegularExpression& length_pattern() {
     static const QRegularExpression Pattern =
@@ -881,7 +881,7 @@ std::optional<SectionLimit> section_limit_of(const QString& PointText) {
         return std::nullopt;
     }
     const QString Unit = Match.captured(3).toLower();
-    const bool IsWords = Unit.startsWith(u'w') || Unit == u"mots" || Unit.startsWith(u"pala");
+    const bool IsWords = Unit.startsWith(u'w') || Unit.startsWith(u"mot") || Unit.startsWith(u"pala");
     const bool IsCharacters = Unit.startsWith(u'c') || Unit == u"signes";
     return SectionLimit{Name, Limit,
                         IsWords        ? SectionLimit::Words

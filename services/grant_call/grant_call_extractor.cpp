@@ -10,6 +10,7 @@
 #include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
 #include "utils/call_dates.h"
+#include "utils/length_units.h"
 #include "utils/list_marks.h"
 #include "utils/text_utils.h"
 
@@ -447,8 +448,7 @@ const QRegularExpression& documents_asked_pattern() {
 // narrative (max. 2 pages)", "Summary: 1,500 characters".
 const QRegularExpression& length_limit_pattern() {
     static const QRegularExpression Pattern = text_pattern(
-        u"\\b\\d[\\d,.]*\\s*(?:words?|characters?|chars?|pages?|sides?|mots?|signes|caract\u00e8res|palabras?|"
-        u"caracteres|p\u00e1ginas?|palavras?)\\b",
+        QStringLiteral("\\b\\d[\\d,.]*\\s*(?:") + QString::fromUtf16(LENGTH_UNIT_ALTERNATIVES) + QStringLiteral(")\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return Pattern;
 }

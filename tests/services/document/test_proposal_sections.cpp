@@ -291,4 +291,8 @@ TEST(ProposalSections, ASectionsLimitIsJudgedByTheSection) {
               (SectionLimit{QString::fromUtf8("Propuesta t\u00e9cnica"), 10, SectionLimit::Pages}));
     EXPECT_EQ(section_limit_of(QString::fromUtf8("R\u00e9sum\u00e9 : 500 mots")),
               (SectionLimit{QString::fromUtf8("R\u00e9sum\u00e9"), 500, SectionLimit::Words}));
+    EXPECT_EQ(section_limit_of(QString::fromUtf8("Resumen ejecutivo (m\u00e1ximo 1 p\u00e1gina)")),
+              (SectionLimit{QString::fromUtf8("Resumen ejecutivo"), 1, SectionLimit::Pages}));
+    EXPECT_EQ(section_limit_of(QString::fromUtf8("Justificaci\u00f3n: hasta 1 palabra")),
+              (SectionLimit{QString::fromUtf8("Justificaci\u00f3n"), 1, SectionLimit::Words}));
 }
