@@ -75,7 +75,8 @@ const QStringList AGREEABLE = {
     QStringLiteral("picture-alt-text"),          QStringLiteral("math"),
     QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
     QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
-    QStringLiteral("list-continuation"),         QStringLiteral("code-lines")};
+    QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
+    QStringLiteral("list-read-as-outline")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -983,6 +984,9 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         AgreedName.replace(u' ', u'-');
         if (Entry.Kind == PARAGRAPH && agreed(AgreedName)) {
             Out.Agreed.append({Name, Line, Entry.Text});
+        } else if (Entry.Kind == LIST_ITEM && Our->Kind == HEADING && Our->Level == Entry.Level &&
+                   Result.Ours.ReadAs == KIND_OUTLINE && agreed(QStringLiteral("list-read-as-outline"))) {
+            Out.Agreed.append({QStringLiteral("list read as outline"), Line, Entry.Text});
         } else if (Entry.IsContinuation && Our->Kind == PARAGRAPH && agreed(QStringLiteral("list-continuation"))) {
             Out.Agreed.append({QStringLiteral("list continuation"), Line, Entry.Text});
         } else {

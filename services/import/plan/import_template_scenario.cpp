@@ -241,9 +241,13 @@ bool promote_short_lines_to_headings(QList<proposal_import::Block>& Blocks) {
         if (Line.isEmpty()) {
             continue;
         }
+        const bool IsListItem = Block->Kind == QLatin1String("bullet") || Block->Kind == QLatin1String("number");
         Block->Kind = QStringLiteral("heading");
         if (const QRegularExpressionMatch Numbering = NUMBERING().match(Line); Numbering.hasMatch()) {
             Block->Level = std::min(static_cast<int>(Numbering.captured(1).count(QLatin1Char('.'))) + 1, 6);
+        } else if (IsListItem && Block->ListLevel > 1) {
+            // A list's nested item is a section below the item it stands under.
+            Block->Level = std::min(Block->ListLevel, 6);
         } else if (Block->Level < 1) {
             Block->Level = 1;
         }

@@ -282,6 +282,26 @@ TEST(ImportScenario, ShortLinesBecomeHeadings) {
     Unchanged({});
 }
 
+// A file that holds only a short list is read as an outline at the list's own depth: an
+// item nested in another becomes a section below it, never one beside it.
+TEST(ImportScenario, ShortListItemsBecomeHeadingsAtTheirDepth) {
+    const auto item = [](const QString& Kind, const QString& Text, int Depth) {
+        proposal_import::Block Block = block(Kind, Text);
+        Block.ListLevel = Depth;
+        return Block;
+    };
+    QList<proposal_import::Block> Blocks = {item("bullet", "Head 1", 1), item("bullet", "Head 1.1", 2),
+                                            item("number", "Deep point", 3), item("bullet", "Head 2", 1),
+                                            item("bullet", "Very deep", 9)};
+    ASSERT_TRUE(promote_short_lines_to_headings(Blocks));
+    QList<int> Levels;
+    for (const proposal_import::Block& Each : Blocks) {
+        EXPECT_EQ(Each.Kind, "heading") << Each.PlainText.toStdString();
+        Levels.append(Each.Level);
+    }
+    EXPECT_EQ(Levels, QList<int>({1, 2, 3, 1, 6}));
+}
+
 TEST(ImportScenario, HeadinglessFileReadsAsOneProposalRow) {
     ImportedProposal Imported;
     Imported.SourceFileName = "story.docx";
