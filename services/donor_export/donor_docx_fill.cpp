@@ -101,21 +101,6 @@ QString cell_text(xmlNode* Cell) {
     return Texts.join(QLatin1Char('\n'));
 }
 
-bool switched_on(xmlNode* Toggle) {
-    if (Toggle == nullptr) {
-        return false;
-    }
-    if (!has_w_attribute(Toggle, "val")) {
-        return true;
-    }
-    const QString Value = w_attribute(Toggle, "val").toLower();
-    return Value == QLatin1String("1") || Value == QLatin1String("true") || Value == QLatin1String("on");
-}
-
-bool run_is_italic(xmlNode* Run) {
-    return switched_on(w_child(w_child(Run, "rPr"), "i"));
-}
-
 xmlNode* new_w_node(xmlNode* Near, const char* Name) {
     xmlNs* Namespace = xmlSearchNsByHref(Near->doc, Near, BAD_CAST W_NS);
     return xmlNewDocNode(Near->doc, Namespace, BAD_CAST Name, nullptr);
@@ -185,9 +170,11 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
     xmlNode* Paragraph = new_w_node(Anchor, "p");
     if (xmlNode* Properties = Like ? w_child(Like, "pPr") : nullptr) {
         xmlNode* Copy = xmlDocCopyNode(Properties, Anchor->doc, 1);
-        for (xmlNode* Numbering : w_children(Copy, "numPr")) {
-            xmlUnlinkNode(Numbering);
-            xmlFreeNode(Numbering);
+        // Neither the model's list number nor the end of a section it may carry comes
+        // along: the donor's page layout keeps its own number of sections.
+        for (xmlNode* Part : w_children(Copy, "numPr") + w_children(Copy, "sectPr")) {
+            xmlUnlinkNode(Part);
+            xmlFreeNode(Part);
         }
         xmlAddChild(Paragraph, Copy);
     }
@@ -196,29 +183,26 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
     return Paragraph;
 }
 
+// Guidance that goes from the donor's file: only the lines that ask for their own removal.
+// A question worded as an instruction, its word limit, a rule of the donor in italics are
+// the donor's own words and stay, each answer under its question.
 bool paragraph_is_guidance(xmlNode* Paragraph) {
     const QString Text = paragraph_text(Paragraph).trimmed();
-    if (Text.isEmpty()) {
-        return false;
+    return !Text.isEmpty() && is_discarded_guidance(Text);
+}
+
+// The content control around Paragraph (a block control's content) no longer shows its
+// placeholder prompt once an answer stands in it.
+void stop_showing_prompt(xmlNode* Paragraph) {
+    xmlNode* Content = Paragraph->parent;
+    xmlNode* Control = Content != nullptr ? Content->parent : nullptr;
+    if (!is_w(Content, "sdtContent") || !is_w(Control, "sdt")) {
+        return;
     }
-    qsizetype Italic = 0, Total = 0;
-    bool HasRuns = false;
-    for (xmlNode* Run : w_children(Paragraph, "r")) {
-        const QString Value = run_text(Run);
-        if (Value.trimmed().isEmpty()) {
-            continue;
-        }
-        HasRuns = true;
-        const qsizetype Size = Value.toUcs4().size();
-        Total += Size;
-        if (run_is_italic(Run)) {
-            Italic += Size;
-        }
+    for (xmlNode* Showing : w_children(w_child(Control, "sdtPr"), "showingPlcHdr")) {
+        xmlUnlinkNode(Showing);
+        xmlFreeNode(Showing);
     }
-    if (HasRuns && static_cast<double>(Italic) / static_cast<double>(std::max<qsizetype>(Total, 1)) >= 0.6) {
-        return true;
-    }
-    return INSTRUCTION_PATTERN().match(Text).hasMatch() || LIMIT_PATTERN().match(Text).hasMatch();
 }
 
 // A cell with a nested table or a picture holds the donor's content even without text.
@@ -384,6 +368,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QList<std::pair<QString, QString>> Found;  // the questions met in the donor's file, in order
     QList<std::pair<QString, xmlNode*>> InsertAfter;
     QHash<QString, xmlNode*> StyleLike;
+    QSet<QString> PlaceholderLook;  // the sections whose style model is a placeholder
     QHash<QString, int> TableIndex;
     QHash<QString, QSet<QString>> DonorLines;   // per section: the donor's own lines, normalised
     QHash<QString, QSet<QString>> DonorLabels;  // per section: the labels its fields ask for
@@ -391,8 +376,16 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     QList<std::pair<QString, QString>> NotPlaced;  // source id, answer text
     static const QRegularExpression Colon(QStringLiteral("[:\uFF1A]"));
 
+    // The answer's place: after the last kept line of its question, unless the donor gave it
+    // an answer box (a content control holding a placeholder), which keeps it.
+    QSet<QString> InBox;
+    QHash<xmlNode*, QString> Prompts;  // an answer box's prompt, by its question
+    const auto answer_after = [&](const QString& SourceId, xmlNode* Element) {
+        if (!InBox.contains(SourceId)) {
+            set_ordered(InsertAfter, SourceId, Element);
+        }
+    };
     for (const auto& [Element, InControl] : proposal_import::_docx_body_children(body_of(Document))) {
-        Q_UNUSED(InControl);
         if (is_w(Element, "p")) {
             const QString Text = paragraph_text(Element).trimmed();
             const QString Normal = donor_template_exporter::_norm(Text);
@@ -426,16 +419,26 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 if (!OnlyLine.match(Value).hasMatch()) {
                     set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
                 }
-                set_ordered(InsertAfter, *Current, Element);
+                answer_after(*Current, Element);
             } else if (paragraph_is_guidance(Element)) {
                 ToRemove.append(Element);
             } else if (is_placeholder_text(Text)) {
                 ToRemove.append(Element);
-                if (!StyleLike.contains(*Current)) {
+                // The donor's blank gives the answer its look, before any line of the
+                // donor's own words.
+                if (!PlaceholderLook.contains(*Current)) {
                     StyleLike.insert(*Current, Element);
+                    PlaceholderLook.insert(*Current);
+                }
+                // An answer box: the answer takes the prompt's place inside it, and the box
+                // no longer shows its prompt.
+                if (InControl && !InBox.contains(*Current)) {
+                    set_ordered(InsertAfter, *Current, Element);
+                    InBox.insert(*Current);
+                    Prompts.insert(Element, *Current);
                 }
             } else {
-                set_ordered(InsertAfter, *Current, Element);
+                answer_after(*Current, Element);
                 if (!StyleLike.contains(*Current)) {
                     StyleLike.insert(*Current, Element);
                 }
@@ -473,7 +476,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                     }
                 }
             }
-            set_ordered(InsertAfter, *Current, Element);
+            answer_after(*Current, Element);
         }
     }
 
@@ -527,6 +530,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
         Checked.append({SourceId, Written});
     }
     for (xmlNode* Element : ToRemove) {
+        if (Prompts.contains(Element)) {
+            // A box left unanswered keeps its prompt, as the donor made it.
+            if (Placed.value(Prompts.value(Element)).isEmpty()) {
+                continue;
+            }
+            stop_showing_prompt(Element);
+        }
         if (Element->parent != nullptr) {
             remove_donor_line(Element);
         }

@@ -60,8 +60,15 @@ std::optional<QString> _source_copy(const Proposal& Item) {
 }
 
 QString _norm(const QString& Text) {
-    static const QRegularExpression Other(QStringLiteral("[^a-z0-9]+"));
-    QString Result = Text.toLower();
+    // Case and accents are folded in every script: the marks that only sit on a letter
+    // (an accent, a nukta, a virama) go, while those that are a vowel of their own
+    // (Devanagari's spacing vowel signs) stay part of the word.
+    static const QRegularExpression Marks(QStringLiteral("\\p{Mn}+"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression Other(QStringLiteral("[^\\p{L}\\p{N}\\p{Mc}]+"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    QString Result = Text.normalized(QString::NormalizationForm_KD);
+    Result.remove(Marks);
+    Result = Result.toCaseFolded();
     Result.replace(Other, QStringLiteral(" "));
     return Result.trimmed();
 }

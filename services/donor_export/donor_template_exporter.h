@@ -102,7 +102,8 @@ std::optional<ImportPlan> _plan(const Proposal& Item);
 // The path of the proposal's donor-template copy when it exists; the stored name must be
 // a bare file name.
 std::optional<QString> _source_copy(const Proposal& Item);
-// Lower case, every run of characters other than a-z and 0-9 as one space, trimmed.
+// Case-folded and without accents, in every script; every run of characters other than
+// letters, digits and spacing vowel signs as one space; trimmed.
 QString _norm(const QString& Text);
 // What the reopened file at OutputPath lacks: the questions, the donor's style count, the
 // first words of each answer.

@@ -151,9 +151,16 @@ void take_out(const BodyItem& Body, BuildResult& Result) {
 QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& Item, const BuildContext& Context,
                        BuildResult& Result) {
     if (Body.TemplateRole == ROLE_GUIDANCE) {
-        // The donor's guidance does not come along, and is named with what else stays out.
-        take_out(Body, Result);
-        return {};
+        // Only the guidance that asks to be deleted goes (named with what else stays out);
+        // the donor's rules, instructions and limits are the donor's words and stay.
+        if (is_discarded_guidance(import_template::_text(Body))) {
+            take_out(Body, Result);
+            return {};
+        }
+        if (Body.Html && !Body.Html->isEmpty()) {
+            return _html_paragraph(*Body.Html, Body.Style);
+        }
+        return _p(import_template::_text(Body), Body.Style, Body.Align);
     }
     if (Body.TemplateRole == ROLE_LABEL_FIELD) {
         return _fill_label_field(Body, Context, Node.Id, Result);

@@ -349,6 +349,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         }
     }
     if (IsTemplate) {
+        split_form_body(Outline);
         label_block_roles(Outline);
         Requirements = extract_section_requirements(Outline);
     }

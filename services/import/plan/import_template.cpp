@@ -2,6 +2,7 @@
 #include "services/import/base/word_count.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 
 #include "services/import/outline/import_outline_records.h"
@@ -72,7 +73,9 @@ const QRegularExpression& import_template::PLACEHOLDER_PATTERN() {
 
 const QRegularExpression& LABEL_FIELD_PATTERN() {
     static const QRegularExpression Pattern =
-        text_pattern(u"^\\s*([A-Za-z][\\w /&().,'-]{1,60}?)\\s*[:\uFF1A]\\s*(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
+        // The label may be in any script: "हस्ताक्षर: ____" is a field as "Signature: ____" is.
+        text_pattern(
+            u"^\\s*(\\p{L}[\\w\\p{M} /&().,'-]{1,60}?)\\s*[:\uFF1A]\\s*(?:_{2,}|\\.{3,}|\u2026+|\\[.*\\])?\\s*$");
     return Pattern;
 }
 
@@ -96,6 +99,20 @@ const QRegularExpression& LIMIT_PATTERN() {
         u"|\\b(\\d{1,5})\\s*(words?|characters?|chars?|pages?)\\s*(?:max(?:imum)?|limit)\\b",
         CASELESS);
     return Pattern;
+}
+
+const QRegularExpression& DISCARD_PATTERN() {
+    static const QRegularExpression Pattern = text_pattern(
+        u"\\b(?:delete|remove|erase)\\s+(?:this|these|the)\\s+(?:\\w+\\s+){0,2}?"
+        u"(?:guidance|instructions?|notes?|text|paragraphs?|lines?|box(?:es)?|sections?|tips?|hints?)\\b"
+        u"|\\b(?:this|these)\\s+(?:\\w+\\s+){0,2}?(?:guidance|instructions?|notes?|text|paragraphs?|lines?|"
+        u"box(?:es)?|tips?|hints?)\\s+(?:\\w+\\s+){0,3}?(?:deleted|removed|erased)\\b",
+        CASELESS);
+    return Pattern;
+}
+
+bool is_discarded_guidance(const QString& Text) {
+    return DISCARD_PATTERN().match(Text).hasMatch();
 }
 
 bool is_placeholder_text(const QString& Text) {
@@ -136,6 +153,114 @@ void label_block_roles(SourceOutline& Outline) {
     if (Outline.Cover.has_value()) {
         Label(*Outline.Cover);
     }
+}
+
+namespace {
+
+// A line of a form's body that asks something of its own: worded as a question or stating
+// a length limit, short, and neither a field nor a placeholder.
+bool is_body_question(const BodyItem& Item) {
+    if (Item.Kind == QLatin1String("table") || Item.Kind == QLatin1String("image") || Item.ListItems) {
+        return false;
+    }
+    const QString Text = trim_unicode(Item.Text.value_or(QString()));
+    if (Text.isEmpty() || word_count(Text) > 40 || is_label_field(Text) || is_placeholder_text(Text) ||
+        is_discarded_guidance(Text)) {
+        return false;
+    }
+    return Text.endsWith(QLatin1Char('?')) || LIMIT_PATTERN().match(Text).hasMatch() ||
+           QUESTION_HEADING_PATTERN().match(Text).hasMatch();
+}
+
+// A merged list whose items are the form's fields or questions, one item per entry.
+bool split_form_lists(QList<BodyItem>& Body) {
+    bool Changed = false;
+    QList<BodyItem> Split;
+    for (const BodyItem& Item : Body) {
+        const QStringList Entries = Item.ListItems.value_or(QStringList());
+        const bool IsForm =
+            Entries.size() >= 2 && std::any_of(Entries.cbegin(), Entries.cend(), [&Item](const QString& Entry) {
+                BodyItem One = Item;
+                One.ListItems.reset();
+                One.Text = Entry;
+                return is_label_field(Entry) || is_body_question(One);
+            });
+        if (!IsForm) {
+            Split.append(Item);
+            continue;
+        }
+        Changed = true;
+        for (const QString& Entry : Entries) {
+            BodyItem One = Item;
+            One.Kind = QStringLiteral("paragraph");
+            One.ListItems.reset();
+            One.Text = Entry;
+            One.Html = Entry.toHtmlEscaped();
+            One.Items = 1;
+            One.Words = static_cast<int>(word_count(Entry));
+            One.WordsPerItem = One.Words;
+            One.ListLevel = 0;
+            Split.append(One);
+        }
+    }
+    Body = Split;
+    return Changed;
+}
+
+bool split_node_questions(OutlineNode& Node) {
+    bool Changed = split_form_lists(Node.Body);
+    for (OutlineNode& Child : Node.Children) {
+        Changed = split_node_questions(Child) || Changed;
+    }
+    const qsizetype Questions = std::count_if(Node.Body.cbegin(), Node.Body.cend(), is_body_question);
+    if (Questions < 2) {
+        return Changed;
+    }
+    QList<BodyItem> Own;
+    QList<OutlineNode> Asked;
+    for (const BodyItem& Item : Node.Body) {
+        if (is_body_question(Item)) {
+            OutlineNode Question;
+            Question.Id = Node.Id + QLatin1Char('q') + QString::number(Asked.size() + 1);
+            Question.Heading = trim_unicode(Item.Text.value_or(QString()));
+            Question.Normalized = normalize_heading_text(Question.Heading);
+            Question.Level = Node.Level + 1;
+            Question.HeadingStyle = Item.Style;
+            Question.HeadingAlign = Item.Align;
+            Question.HeadingHtml = Item.Html.value_or(Question.Heading.toHtmlEscaped());
+            Question.StartPage = Item.Page;
+            Question.EndPage = Item.Page;
+            Question.BlockStart = Item.BlockIndex;
+            Question.BlockEnd = Item.BlockIndex + 1;
+            Question.StartedNewPage = false;
+            Asked.append(Question);
+        } else if (Asked.isEmpty()) {
+            Own.append(Item);
+        } else {
+            OutlineNode& Question = Asked.last();
+            Question.Body.append(Item);
+            Question.WordCount += Item.Words;
+            Question.EndPage = std::max(Question.EndPage, Item.Page);
+            Question.BlockEnd = std::max(Question.BlockEnd, Item.BlockIndex + 1);
+        }
+    }
+    Node.Body = Own;
+    Node.WordCount = 0;
+    for (const BodyItem& Item : Own) {
+        Node.WordCount += Item.Words;
+    }
+    Node.Children = Asked + Node.Children;
+    return true;
+}
+
+}  // namespace
+
+bool split_form_body(SourceOutline& Outline) {
+    bool Changed = false;
+    for (OutlineNode& Node : Outline.Sections) {
+        Changed = split_node_questions(Node) || Changed;
+    }
+    return Changed;
 }
 
 namespace import_template {

@@ -48,6 +48,13 @@ const QRegularExpression& INSTRUCTION_PATTERN();
 // A stated length limit; six groups, a number and a unit for each of three forms.
 const QRegularExpression& LIMIT_PATTERN();
 
+// Guidance the form itself says is to go before it is sent ("Delete this note before you
+// submit", "This guidance should be removed"); case-insensitive, searched anywhere.
+const QRegularExpression& DISCARD_PATTERN();
+// True when Text is guidance that asks for its own removal: the only guidance of a form
+// that leaves it. Every other line of the donor (its questions, rules, instructions) stays.
+bool is_discarded_guidance(const QString& Text);
+
 // True when the trimmed text holds a placeholder and at most six other words.
 bool is_placeholder_text(const QString& Text);
 // True when the text is a label field whose label has at most eight words.
@@ -71,6 +78,15 @@ bool is_guidance(const BodyItem& Item, const QString& Text);
 
 // Writes TemplateRole on every body item of the sections (in walk order) and of the cover.
 void label_block_roles(SourceOutline& Outline);
+
+// A form's body read as the form asks: a list whose items are fields or questions becomes
+// one line per item (each a field of its own), and a section whose body asks two or more
+// questions (Word-numbered lines such as "Describe the need ... (not more than 200 words)")
+// gets one sub-section per question, the question as its heading and what follows it as its
+// body, so every question keeps its words and its own place for an answer. The new
+// sections' ids are the section's id, "q" and their number ("s4q1"). Runs before the roles
+// are labelled; true when the outline changed.
+bool split_form_body(SourceOutline& Outline);
 
 // ---- Section requirements ---------------------------------------------------------------
 

@@ -89,12 +89,13 @@ const QString EDITOR_HTML = QStringLiteral("<p>Cover</p>") +
 TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
     EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
-    // Under "Budget", a line half in italic stays; one with six of ten characters in italic
-    // (a run's trailing space counts) is guidance and goes.
+    // The donor's own lines stay, in italics or not, worded as an instruction or a limit:
+    // only the placeholder goes, and the answers take its place and its look.
     EXPECT_EQ(written_body(),
-              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
-                           "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget", "p:Costs paid", "tbl",
-                           "p:Budget answer.", "p+:Budget", "p+:Second budget answer.", "sectPr"}));
+              QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Tell us in brief now",
+                           "p:Organisation: Asha Trust", "p:We train farmers.", "p:Second paragraph.", "p:", "p:Budget",
+                           "p:Costs paid", "p:Costs paid", "p:Maximum 200 words", "tbl", "p:Budget answer.",
+                           "p+:Budget", "p+:Second budget answer.", "sectPr"}));
 
     const DocxPackage Written = DocxPackage::open(_output);
     const DocxPackage Original = DocxPackage::open(_source);
@@ -120,14 +121,17 @@ TEST_F(DonorDocxFill, AnswersGoUnderTheirQuestions) {
     EXPECT_FALSE(Xml.contains("Logo"));
 }
 
-// A guidance line that ends a section of the file (a landscape budget page after it) and a
-// placeholder that carries the page break go as text; the break and the section end stay.
+// A "delete this" note that ends a section of the file (a landscape budget page after it) and
+// a placeholder that carries the page break go as text; the break and the section end stay,
+// once each: the answers written in the placeholder's look carry neither.
 TEST_F(DonorDocxFill, RemovedLinesLeaveTheDonorsPageAndSectionBreaks) {
     DocxPackage Source = DocxPackage::open(_source);
     QString Xml = QString::fromUtf8(Source.read_part("word/document.xml"));
     Xml.replace(QStringLiteral("<w:p><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"),
                 QStringLiteral("<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/>"
                                "</w:sectPr></w:pPr><w:r><w:rPr><w:i/></w:rPr><w:t>Tell us in brief"));
+    Xml.replace(QStringLiteral("Tell us in brief</w:t></w:r><w:r><w:t> now"),
+                QStringLiteral("Delete this note</w:t></w:r><w:r><w:t> before you send the form"));
     Xml.replace(QStringLiteral("<w:t>[Insert summary here]</w:t></w:r>"),
                 QStringLiteral("<w:t>[Insert summary here]</w:t></w:r><w:r><w:br w:type=\"page\"/></w:r>"));
     Source.write_part("word/document.xml", Xml.toUtf8());
@@ -135,7 +139,7 @@ TEST_F(DonorDocxFill, RemovedLinesLeaveTheDonorsPageAndSectionBreaks) {
     const Proposal Item = proposal_with({"1. Summary", "Budget", "Budget"}, EDITOR_HTML);
     EXPECT_EQ(fill_docx_template(_source, _output, Item), QStringList());
     const QString Written = QString::fromUtf8(DocxPackage::open(_output).read_part("word/document.xml"));
-    EXPECT_FALSE(Written.contains(QStringLiteral("Tell us in brief")));
+    EXPECT_FALSE(Written.contains(QStringLiteral("Delete this note")));
     EXPECT_FALSE(Written.contains(QStringLiteral("[Insert summary here]")));
     EXPECT_EQ(Written.count(QStringLiteral("w:orient=\"landscape\"")), 1) << Written.toStdString();
     EXPECT_EQ(Written.count(QStringLiteral("<w:br w:type=\"page\"/>")), 1) << Written.toStdString();
@@ -190,8 +194,8 @@ TEST_F(DonorDocxFill, LinesTypedBesideTheDonorsOwnGoUnderTheQuestion) {
     EXPECT_EQ(fill_docx_template(_source, _output, Item, &Unplaced), QStringList());
     EXPECT_EQ(Unplaced, QStringList());
     const QStringList Body = written_body();
-    EXPECT_EQ(Body.mid(0, 4), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Organisation: Asha Trust",
-                                           "p:We keep seed for twelve villages."}));
+    EXPECT_EQ(Body.mid(0, 5), QStringList({"p:Call for proposals 2027", "p:1. Summary", "p:Tell us in brief now",
+                                           "p:Organisation: Asha Trust", "p:We keep seed for twelve villages."}));
 }
 
 TEST_F(DonorDocxFill, UnreadableWrittenFileIsOneProblem) {
@@ -285,9 +289,11 @@ TEST_F(DonorDocxFillLibreOffice, FilledTemplateOpensAndReadsAnswerUnderQuestion)
                                  "Registration number: ____________",
                                  "We have worked in Pune district since 2009.",
                                  "2. Project summary",
+                                 "In a few lines, what will change for the people you work with?",
                                  "Farmers in twelve villages learn to keep their own seed.",
                                  "Women's groups run the seed banks.",
                                  "3. Budget",
+                                 "Please list the main costs in the table below.",
                                  "Item",
                                  "Amount (EUR)",
                                  "Seeds",
@@ -303,7 +309,8 @@ TEST_F(DonorDocxFillLibreOffice, FilledTemplateOpensAndReadsAnswerUnderQuestion)
         EXPECT_GE(At, 0) << Piece.toStdString() << " missing or out of order in:\n" << Plain.toStdString();
         if (At >= 0) From = At + Piece.size();
     }
-    for (const char* Gone : {"In a few lines", "[Insert", "Please list", "Explain how"}) {
+    // The donor's questions and instructions stay; only the placeholders go.
+    for (const char* Gone : {"[Insert"}) {
         EXPECT_FALSE(Plain.contains(Gone)) << Gone << " left in:\n" << Plain.toStdString();
     }
 }

@@ -112,8 +112,13 @@ TEST_F(DonorTemplateExport, EditorAnswersBySection) {
 
 TEST(DonorTemplateNorm, Norm) {
     EXPECT_EQ(donor_template_exporter::_norm("Name of the Organisation:"), "name of the organisation");
-    EXPECT_EQ(donor_template_exporter::_norm("T\u00E9l\u00E9phone"), "t l phone");
+    // Accents and case fold away in every script, so a label matches its own heading.
+    EXPECT_EQ(donor_template_exporter::_norm("T\u00E9l\u00E9phone"), "telephone");
     EXPECT_EQ(donor_template_exporter::_norm("E-mail"), "e mail");
+    EXPECT_EQ(donor_template_exporter::_norm("STRASSE \u00C9T\u00C9"), donor_template_exporter::_norm("strasse été"));
+    EXPECT_EQ(donor_template_exporter::_norm("\u0938\u0902\u0938\u094D\u0925\u093E \u0915\u093E \u0928\u093E\u092E:"),
+              "\u0938\u0938\u0925\u093E \u0915\u093E \u0928\u093E\u092E");
+    EXPECT_NE(donor_template_exporter::_norm("\u0938\u0902\u0938\u094D\u0925\u093E"), "");
     EXPECT_EQ(donor_template_exporter::_norm(""), "");
 }
 

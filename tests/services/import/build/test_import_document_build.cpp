@@ -225,18 +225,21 @@ TEST(ImportTemplateBody, TheDonorsFormWithOneAnswerSlot) {
     BodyItem Kept = table_body({{QStringLiteral("Year")}});
     const OutlineNode Node{
         .Id = S3,
-        .Body = {role(ROLE_GUIDANCE, "Describe your aims in 300 words."), role(ROLE_ANSWER, "", "font-size:12pt;"),
+        .Body = {role(ROLE_GUIDANCE, "Delete this note before you send the form."),
+                 role(ROLE_GUIDANCE, "Describe your aims in 300 words."), role(ROLE_ANSWER, "", "font-size:12pt;"),
                  Grid, Answer, Picture, Kept, Grid, role(ROLE_QUESTION, "What will change?")}};
     PlanItem Item = plan_item(S3, ACTION_FILL_AI);
     BuildResult Result;
     EXPECT_EQ(_template_body(Node, Item, Context, Result).toStdString(),
-              (_shell(*Grid.Shell) + _html_paragraph(*Answer.Html, Answer.Style) + _shell(*Kept.Shell) +
-               _shell(*Grid.Shell) + lone_slot(S3, QStringLiteral("font-size:12pt;")))
+              (_p(QStringLiteral("Describe your aims in 300 words."), QString(), QString()) + _shell(*Grid.Shell) +
+               _html_paragraph(*Answer.Html, Answer.Style) + _shell(*Kept.Shell) + _shell(*Grid.Shell) +
+               lone_slot(S3, QStringLiteral("font-size:12pt;")))
                   .toStdString());
     // One note per grid that nothing could fill.
     EXPECT_EQ(Item.Notes, QStringList(2, QStringLiteral("Table left for you to fill")));
     EXPECT_EQ(slot_numbers(Result, S3), QList<int>{-1});
-    // The donor's guidance stays out of the new document and is named with what else does.
+    // The donor's instruction stays, its words unchanged; only the note that asks to be
+    // deleted stays out, named with what else does.
     EXPECT_EQ(Result.TakenOut, (QMap<QString, int>{{QStringLiteral("paragraphs"), 1}}));
 }
 
@@ -252,7 +255,8 @@ TEST(ImportTemplateBody, TheSlotFollowsWhatTheQuestionAsks) {
         PlanItem Item = plan_item(S3, ACTION_FILL_AI);
         BuildResult Result;
         EXPECT_EQ(_template_body(Node, Item, Context, Result),
-                  IsList ? _slot_list(Bullet, QStringLiteral("tm-slot-s3--1")) : lone_slot(S3))
+                  _p(QStringLiteral("List the risks."), QString(), QString()) +
+                      (IsList ? _slot_list(Bullet, QStringLiteral("tm-slot-s3--1")) : lone_slot(S3)))
             << Format;
         ASSERT_EQ(Result.Slots.value(S3).size(), 1);
         EXPECT_EQ(Result.Slots.value(S3).first().Kind, IsList ? QStringLiteral("bullet") : QStringLiteral("paragraph"));
@@ -275,7 +279,9 @@ TEST(ImportTemplateBody, OtherActionsAddNoSlot) {
     for (const auto& [Action, Key, Expected] : Cases) {
         PlanItem Item = plan_item(S3, Action, Key);
         BuildResult Result;
-        EXPECT_EQ(_template_body(Node, Item, Context, Result), Expected) << Action.toStdString();
+        EXPECT_EQ(_template_body(Node, Item, Context, Result),
+                  _p(QStringLiteral("Name your team."), QString(), QString()) + Expected)
+            << Action.toStdString();
         EXPECT_TRUE(Result.Slots.contains(S3) && Result.Slots.value(S3).isEmpty());
     }
 }
