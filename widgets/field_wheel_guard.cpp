@@ -43,6 +43,11 @@ bool FieldWheelGuard::eventFilter(QObject* Watched, QEvent* Event) {
         return false;
     }
     auto* Widget = static_cast<QWidget*>(Watched);
+    if (Type == QEvent::Wheel && Event->spontaneous()) {
+        const auto* Wheel = static_cast<const QWheelEvent*>(Event);
+        _spontaneous_wheel = Wheel;
+        _spontaneous_time = Wheel->timestamp();
+    }
     if (!is_wheel_stepped_field(Widget)) {
         return false;
     }
@@ -61,7 +66,8 @@ bool FieldWheelGuard::eventFilter(QObject* Watched, QEvent* Event) {
     // window system to the widgets around the field in turn, up to the scroll area that takes
     // it. One sent by the program itself goes to no other widget, so it is offered on here.
     auto* Wheel = static_cast<QWheelEvent*>(Event);
-    if (!Wheel->spontaneous()) {
+    const bool IsPassedOnByQt = Wheel == _spontaneous_wheel && Wheel->timestamp() == _spontaneous_time;
+    if (!Wheel->spontaneous() && !IsPassedOnByQt) {
         _offer_to_surroundings(Widget, *Wheel);
     }
     Event->ignore();

@@ -38,6 +38,11 @@ private:
     static bool _select_on_focus(QObject* Watched, QFocusEvent* Focus);
     // Offers Wheel to the widgets around Field, innermost first, until one takes it.
     static void _offer_to_surroundings(QWidget* Field, const QWheelEvent& Wheel);
+    // The wheel event from the window system on its way now: Qt hands the same event on to
+    // the widgets around the one under the pointer, no longer marked as from the window
+    // system. Such an event is passed on by Qt itself and is not offered a second time.
+    const QWheelEvent* _spontaneous_wheel = nullptr;
+    quint64 _spontaneous_time = 0;
 };
 
 // Installs the one guard on the application, once; later calls return it.

@@ -4,6 +4,7 @@
 // keyboard focus, and neither the field nor what the program keeps (settings, proposals and
 // their grant calls, the proposal open) may change.
 #include <gtest/gtest.h>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -15,11 +16,13 @@
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cctype>
 #include <ostream>
 
@@ -35,6 +38,17 @@
 #include "widgets/field_wheel_guard.h"
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
+
+// The window system's own door for input, as Qt's test library uses it: a wheel event given
+// here reaches the widgets as one from the pointer does, spontaneous and propagated.
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* Window, const QPointF& Local, const QPointF& Global, QPoint PixelDelta,
+                                 QPoint AngleDelta, Qt::KeyboardModifiers Modifiers = Qt::NoModifier,
+                                 Qt::ScrollPhase Phase = Qt::NoScrollPhase,
+                                 Qt::MouseEventSource Source = Qt::MouseEventNotSynthesized);
+    static bool flushWindowSystemEvents(QEventLoop::ProcessEventsFlags Flags = QEventLoop::AllEvents);
+};
 
 namespace {
 
@@ -99,13 +113,30 @@ QMap<QString, QByteArray> stored_state(QWidget* Sheet) {
     return State;
 }
 
-// One notch at the middle of Field, as the wheel over it gives it.
+// One notch at the middle of Field as the window system gives it: to the widget under the
+// pointer (the line edit inside a spin box or an editable drop-down), then on to the widgets
+// around it that leave it.
 void wheel_over(QWidget* Field, int AngleDelta) {
+    QWidget* Window = Field->window();
     const QPoint Middle = Field->rect().center();
-    QWheelEvent Event(QPointF(Middle), QPointF(Field->mapToGlobal(Middle)), QPoint(), QPoint(0, AngleDelta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Field, &Event);
+    const QPoint InWindow = Field->mapTo(Window, Middle);
+    QWindow* Handle = Window->windowHandle();
+    ASSERT_NE(Handle, nullptr);
+    QWindowSystemInterface::handleWheelEvent(Handle, QPointF(InWindow), QPointF(Field->mapToGlobal(Middle)), QPoint(),
+                                             QPoint(0, AngleDelta));
+    QWindowSystemInterface::flushWindowSystemEvents();
     QApplication::processEvents();
+}
+
+// The scroll areas around Field with the place each shows.
+QList<std::pair<QPointer<QAbstractScrollArea>, int>> scroll_places(QWidget* Field) {
+    QList<std::pair<QPointer<QAbstractScrollArea>, int>> Places;
+    for (QWidget* Up = Field->parentWidget(); Up != nullptr; Up = Up->parentWidget()) {
+        if (auto* Area = qobject_cast<QAbstractScrollArea*>(Up)) {
+            Places.append({Area, Area->verticalScrollBar()->value()});
+        }
+    }
+    return Places;
 }
 
 // The maker's font and paragraph controls show the caret's format a moment after the caret
@@ -159,8 +190,19 @@ protected:
                 if (Watched.isNull()) {
                     break;
                 }
+                const QList<std::pair<QPointer<QAbstractScrollArea>, int>> Places = scroll_places(Field);
                 wheel_over(Field, Delta);
                 EXPECT_EQ(field_value(Field), Before) << field_name(Field).toStdString() << " stepped by the wheel";
+                // A notch over a field scrolls the page around it as far as one anywhere else.
+                for (const auto& [Area, Place] : Places) {
+                    if (Area.isNull()) {
+                        continue;
+                    }
+                    const QScrollBar* Bar = Area->verticalScrollBar();
+                    const int Notch = std::min(QApplication::wheelScrollLines() * Bar->singleStep(), Bar->pageStep());
+                    EXPECT_LE(std::abs(Bar->value() - Place), Notch) << field_name(Field).toStdString() << " scrolled "
+                                                                     << Bar->value() - Place << " px for one notch";
+                }
             }
             if (Watched.isNull()) {
                 ADD_FAILURE() << "a wheel notch took a field away";
