@@ -47,10 +47,6 @@ QString w_attribute(xmlNode* Node, const char* Name) {
     return Text;
 }
 
-bool has_w_attribute(xmlNode* Node, const char* Name) {
-    return xmlHasNsProp(Node, BAD_CAST Name, BAD_CAST W_NS) != nullptr;
-}
-
 QString node_text(xmlNode* Node) {
     xmlChar* Content = xmlNodeGetContent(Node);
     const QString Text = QString::fromUtf8(reinterpret_cast<const char*>(Content));
@@ -189,6 +185,104 @@ xmlNode* new_paragraph_after(xmlNode* Anchor, const QString& Text, xmlNode* Like
 bool paragraph_is_guidance(xmlNode* Paragraph) {
     const QString Text = paragraph_text(Paragraph).trimmed();
     return !Text.isEmpty() && is_discarded_guidance(Text);
+}
+
+bool is_box(QChar Character) {
+    return Character == u'\u2610' || Character == u'\u2612' || Character == u'\u2611';
+}
+
+// A line's words with every box in one state, so a ticked line and its blank compare equal.
+QString unticked(const QString& Text) {
+    QString Result = Text;
+    for (QChar& Character : Result) {
+        if (is_box(Character)) {
+            Character = u'\u2610';
+        }
+    }
+    return Result.simplified();
+}
+
+// Every text of Node's w:t elements, controls and hyperlinks included, in order.
+void text_elements(xmlNode* Node, QList<xmlNode*>& Found) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (is_w(Child, "t")) {
+            Found.append(Child);
+        } else if (Child->type == XML_ELEMENT_NODE && !is_w(Child, "sdtPr") && !is_w(Child, "rPr")) {
+            text_elements(Child, Found);
+        }
+    }
+}
+
+QString full_text(xmlNode* Node) {
+    QList<xmlNode*> Texts;
+    text_elements(Node, Texts);
+    QString Text;
+    for (xmlNode* Element : Texts) {
+        Text += node_text(Element);
+    }
+    return Text;
+}
+
+// Word's own check box around a text element: its w14:checked, or none.
+xmlNode* box_state(xmlNode* Text) {
+    for (xmlNode* Up = Text->parent; Up != nullptr && Up->type == XML_ELEMENT_NODE; Up = Up->parent) {
+        if (!is_w(Up, "sdt")) {
+            continue;
+        }
+        for (xmlNode* Child = w_child(Up, "sdtPr") ? w_child(Up, "sdtPr")->children : nullptr; Child != nullptr;
+             Child = Child->next) {
+            if (Child->type == XML_ELEMENT_NODE && xmlStrcmp(Child->name, BAD_CAST "checkbox") == 0) {
+                for (xmlNode* State = Child->children; State != nullptr; State = State->next) {
+                    if (State->type == XML_ELEMENT_NODE && xmlStrcmp(State->name, BAD_CAST "checked") == 0) {
+                        return State;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Gives the boxes of the donor's Container (typed boxes and Word's check-box controls) the
+// states of Typed, box by box; false when the two do not hold the same boxes.
+bool copy_box_states(xmlNode* Container, const QString& Typed) {
+    QString States;
+    for (const QChar Character : Typed) {
+        if (is_box(Character)) {
+            States += Character;
+        }
+    }
+    QList<xmlNode*> Texts;
+    text_elements(Container, Texts);
+    qsizetype Count = 0;
+    for (xmlNode* Element : Texts) {
+        const QString Text = node_text(Element);
+        Count += std::count_if(Text.cbegin(), Text.cend(), is_box);
+    }
+    if (States.isEmpty() || Count != States.size()) {
+        return false;
+    }
+    qsizetype Next = 0;
+    for (xmlNode* Element : Texts) {
+        QString Text = node_text(Element);
+        bool Changed = false;
+        for (QChar& Character : Text) {
+            if (is_box(Character)) {
+                Changed = Changed || Character != States[Next];
+                Character = States[Next];
+                if (xmlNode* State = box_state(Element)) {
+                    xmlSetNsProp(State, State->ns, BAD_CAST "val", BAD_CAST(States[Next] == u'\u2610' ? "0" : "1"));
+                }
+                ++Next;
+            }
+        }
+        if (Changed) {
+            xmlNodeSetContent(Element, nullptr);
+            xmlNodeAddContent(Element, BAD_CAST Text.toUtf8().constData());
+        }
+    }
+    return true;
 }
 
 // The content control around Paragraph (a block control's content) no longer shows its
@@ -379,7 +473,8 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
     // The answer's place: after the last kept line of its question, unless the donor gave it
     // an answer box (a content control holding a placeholder), which keeps it.
     QSet<QString> InBox;
-    QHash<xmlNode*, QString> Prompts;  // an answer box's prompt, by its question
+    QHash<QString, QSet<QString>> Ticked;  // per section: the lines whose ticks reached the donor's boxes
+    QHash<xmlNode*, QString> Prompts;      // an answer box's prompt, by its question
     const auto answer_after = [&](const QString& SourceId, xmlNode* Element) {
         if (!InBox.contains(SourceId)) {
             set_ordered(InsertAfter, SourceId, Element);
@@ -405,6 +500,15 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 continue;
             }
             DonorLines[*Current].insert(Normal);
+            // A line of boxes takes the ticks of its line on the page.
+            if (const QString Boxes = full_text(Element); std::any_of(Boxes.cbegin(), Boxes.cend(), is_box)) {
+                for (const QString& Line : answer_of(Answers, *Current).Lines) {
+                    if (unticked(Line) == unticked(Boxes) && Line.simplified() != Boxes.simplified() &&
+                        copy_box_states(Element, Line)) {
+                        Ticked[*Current].insert(Line);
+                    }
+                }
+            }
             if (is_label_field(Text)) {
                 const QString Label = Text.left(Text.indexOf(Colon)).trimmed();
                 DonorLabels[*Current].insert(donor_template_exporter::_norm(Label));
@@ -468,6 +572,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         if (Cell != nullptr && Donor.isEmpty() && !cell_has_content_beyond_text(Cell)) {
                             write_cell_text(Cell, Typed);
                             Written.insert(Cell);
+                        } else if (Cell != nullptr && unticked(Donor) == unticked(Typed) &&
+                                   std::any_of(Typed.cbegin(), Typed.cend(), is_box)) {
+                            // A tick typed over the donor's box.
+                            if (!copy_box_states(Cell, Typed)) {
+                                NotPlaced.append({*Current, Typed});
+                            }
+                            Written.insert(Cell);
                         } else if (Cell == nullptr ||
                                    (donor_template_exporter::_norm(Donor) != donor_template_exporter::_norm(Typed) &&
                                     !cell_has_content_beyond_text(Cell))) {
@@ -496,6 +607,13 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 ColonAt > 0 && DonorLabels.value(SourceId).contains(donor_template_exporter::_norm(Line.left(ColonAt)));
             if (!Normal.isEmpty() && !IsDonorLabel && !DonorLines.value(SourceId).contains(Normal)) {
                 Typed.append(Line);
+            }
+        }
+        // A tick the donor's file has no box for is named, not dropped.
+        for (const QString& Line : Answer.Lines) {
+            if (Line.contains(u'\u2612') && !Ticked.value(SourceId).contains(Line) &&
+                DonorLines.value(SourceId).contains(donor_template_exporter::_norm(Line)) && Met.contains(SourceId)) {
+                NotPlaced.append({SourceId, Line});
             }
         }
         Typed += Answer.Paragraphs;
