@@ -205,6 +205,28 @@ bool found(const QRegularExpression& Expression, const QString& Text) {
     return Expression.match(Text).hasMatch();
 }
 
+// A citation in a sentence: "(Smith et al., 2013)", "(prefix Seo, 2019, pp. 10-20)",
+// "(Koh & Abbas, 2015; Lee et al., 2011)".
+const QRegularExpression& CITATION() {
+    static const QRegularExpression Pattern = pattern(
+        u"\\([^()]*?\\p{Lu}[\\p{L}'\u2019-]+(?:\\s+et\\s+al\\.?|\\s+(?:&|and)\\s+\\p{Lu}[\\p{L}'\u2019-]+)?,"
+        u"\\s*(?:19|20)\\d{2}[a-z]?\\b");
+    return Pattern;
+}
+
+// A line of prose: a sentence of eight words or more, or one that cites its sources. A
+// cover's lines are short and end no such sentence.
+bool reads_as_prose(const QString& Text) {
+    static constexpr qsizetype SENTENCE_WORDS = 8;
+    QString Stripped = trim_unicode(Text);
+    while (!Stripped.isEmpty() && QStringView(u"\"'\u201D\u2019)]").contains(Stripped.back())) {
+        Stripped.chop(1);
+    }
+    const bool IsSentence = !Stripped.isEmpty() && QStringView(u".!?").contains(Stripped.back()) &&
+                            whitespace_word_count(Stripped) >= SENTENCE_WORDS;
+    return IsSentence || (Text.size() <= MAX_COVER_LINE_CHARS && found(CITATION(), Text));
+}
+
 qsizetype digit_count(const QString& Text) {
     return std::count_if(Text.cbegin(), Text.cend(), [](QChar Character) { return Character.isDigit(); });
 }
@@ -502,6 +524,15 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
     if (Lines.isEmpty()) {
         return Result;
     }
+    // What stands before the first heading is no cover when it holds prose (a paper's opening
+    // sentences with their citations): it keeps the source's words, its years and names.
+    if (std::any_of(Lines.cbegin(), Lines.cend(),
+                    [](const CoverTextLine& Line) { return reads_as_prose(std::get<1>(Line)); })) {
+        for (const auto& [Index, Text, Size] : Lines) {
+            Result.append(CoverLine{.BlockIndex = Index, .Kind = LINE_OTHER, .NewText = Text});
+        }
+        return Result;
+    }
     const auto Largest = std::min_element(Lines.cbegin(), Lines.cend(), [](const auto& Left, const auto& Right) {
         const auto& [LeftIndex, LeftText, LeftSize] = Left;
         const auto& [RightIndex, RightText, RightSize] = Right;
@@ -567,12 +598,13 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
                 Line.NewText = Replaced;
             }
         } else {
-            Line.NewText = New;
+            // Only a date line is brought up to date: "Founded in 2009" stays as it was.
+            Line.NewText = Text;
             Line.Marker = QStringLiteral("REVIEW");
             Line.Reason = REASON_OTHER;
             const auto Mentioned =
-                std::find_if(ForeignNames.cbegin(), ForeignNames.cend(), [&New](const QString& Name) {
-                    return !is_common_lone_word(Name) && proposal_import::mentions_name(New, Name);
+                std::find_if(ForeignNames.cbegin(), ForeignNames.cend(), [&Text](const QString& Name) {
+                    return !is_common_lone_word(Name) && proposal_import::mentions_name(Text, Name);
                 });
             if (Mentioned != ForeignNames.cend()) {
                 Line.Reason += QStringLiteral(" (mentions ") + *Mentioned + QLatin1Char(')');

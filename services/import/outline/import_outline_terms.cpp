@@ -33,13 +33,14 @@ const QSet<QString>& GENERIC_TOPICS() {
 // for the Kestrel Valley"), beyond the topics above; none is a name on its own.
 const QSet<QString>& TITLE_WORDS() {
     static const QSet<QString> Words = {
-        "access",      "action",   "agriculture", "aid",    "better",   "brighter", "care",       "change",
-        "clean",       "climate",  "energy",      "every",  "family",   "farmers",  "farming",    "food",
-        "forest",      "future",   "girls",       "green",  "growth",   "health",   "healthy",    "hope",
-        "hygiene",     "justice",  "learning",    "life",   "literacy", "lives",    "livelihood", "livelihoods",
-        "nutrition",   "peace",    "relief",      "rights", "river",    "safe",     "sanitation", "skills",
-        "solar",       "together", "urban",       "valley", "water",    "youth",    "home",       "homes",
-        "empowerment", "new",      "all",         "safety", "welfare",  "wells",    "pumps",      "trust"};
+        "access", "action", "agriculture", "aid", "better", "brighter", "care", "change", "clean", "climate", "energy",
+        "every", "family", "farmers", "farming", "food", "forest", "future", "girls", "green", "growth", "health",
+        "healthy", "hope", "hygiene", "justice", "learning", "life", "literacy", "lives", "livelihood", "livelihoods",
+        "nutrition", "peace", "relief", "rights", "river", "safe", "sanitation", "skills", "solar", "together", "urban",
+        "valley", "water", "youth", "home", "homes", "empowerment", "new", "all", "safety", "welfare", "wells", "pumps",
+        "trust",
+        // Numbers in words ("Phase One", "Year Two").
+        "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "first", "second", "third"};
     return Words;
 }
 

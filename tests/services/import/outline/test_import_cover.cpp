@@ -269,6 +269,35 @@ TEST(ImportCover, RewritesEveryLineWithItsMarker) {
     EXPECT_TRUE(rewrite_cover_lines({}, Facts, "T", SEPTEMBER_5).isEmpty());
 }
 
+// What stands before the first heading of a paper or a note is no cover: its sentences, their
+// citations and years land as written, and no line takes the title or an organisation's name.
+TEST(ImportCover, ProseBeforeTheFirstHeadingIsNoCover) {
+    const CoverFacts Facts = {{"NGOName", "Asha Trust"}};
+    const QList<QList<CoverTextLine>> Cases = {
+        {{0, "This is a citation (Smith et al., 2013)", 12.0},
+         {1, "This is a citation with two sources (Boer et al., 2016; Smith et al., 2013).", 12.0}},
+        {{0, "Another test (prefix Seo, 2019, pp. 10\u201320 suffix).", 12.0},
+         {1, "The last test (Koh & Abbas, 2015; Lee et al., 2011).", 12.0}},
+        {{0, "Clean Water for Ashgrove", 20.0},
+         {1, "The trust has repaired the pumps of four villages since the floods of 2019.", 12.0}},
+    };
+    for (const QList<CoverTextLine>& Lines : Cases) {
+        const QList<CoverLine> Result =
+            rewrite_cover_lines(Lines, Facts, "New Title", SEPTEMBER_5, true, "", {"Seo", "Smith", "Abbas"});
+        ASSERT_EQ(Result.size(), Lines.size());
+        for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+            EXPECT_EQ(Result.at(Index), (CoverLine{std::get<0>(Lines.at(Index)), LINE_OTHER,
+                                                   std::get<1>(Lines.at(Index)), "FILLED", ""}));
+        }
+    }
+    // On a cover, a line that is no date line keeps its years.
+    const QList<CoverLine> Cover =
+        rewrite_cover_lines({{0, "Old Title", 20.0}, {1, "Serving Ranchi since 2009", 12.0}, {2, "March 2024", 12.0}},
+                            Facts, "T", SEPTEMBER_5);
+    EXPECT_EQ(Cover.at(1).NewText, QStringLiteral("Serving Ranchi since 2009"));
+    EXPECT_EQ(Cover.at(2).NewText, QStringLiteral("September 2026"));
+}
+
 TEST(ImportCover, TitleIsTheLargestLineFirstAmongEquals) {
     const QList<std::pair<QList<CoverTextLine>, QList<QString>>> Cases = {
         {{{3, "Alpha", 20.0}, {1, "Beta", 20.0}, {2, "Gamma", 12.0}}, {LINE_OTHER, LINE_TITLE, LINE_OTHER}},
