@@ -382,10 +382,9 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
             CoverNotes.append(Line.Reason);
         }
         if (Item.Kind == QLatin1String("cover-heading") && HasBlock) {
-            const QString Level = QString::number(std::clamp(Blocks.at(Item.BlockIndex).Level, 1, 6));
-            Html += QStringLiteral("<h") + Level + QStringLiteral(" style=\"") + HEADING_STYLE +
-                    Item.Style.toHtmlEscaped() + CLOSE_QUOTE + align_attribute(Item.Align) + QLatin1Char('>') +
-                    _e(Line.NewText) + QStringLiteral("</h") + Level + QLatin1Char('>');
+            // A heading of the cover (the title above the first section) keeps its look but is
+            // no heading: the page's outline, the Contents and the exports begin with the sections.
+            Html += _p(Line.NewText, Item.Style + QStringLiteral("font-weight:bold;"), Item.Align);
         } else {
             Html += _p(Line.NewText, Item.Style, Item.Align);
         }

@@ -154,14 +154,13 @@ TEST(ImportCoverPage, RewrittenCoverKeepsItsLookWithThisOrganisationsText) {
     CoverFixture Fixture;
     BuildResult Result;
     const QString Html = _cover_html(Fixture.Outline, Fixture.Context, Fixture.Context.Blocks, Result);
-    const QString Expected = QStringLiteral("<h6 style=\"") + HEADING_STYLE +
-                             QStringLiteral("font-size:20pt;\">Safe Water for Ranchi</h6>") +
-                             _p(QStringLiteral("Subtitle in the same size"), QStringLiteral("font-size:20pt;")) +
-                             _p(QStringLiteral("Contact: +91 11111 22222")) +
-                             _p(QStringLiteral("5th September, 2026"), QStringLiteral("color:#333333;")) +
-                             gap_spacer(12.0) +
-                             line("center", {frame(200, 100, "cover-7-0"), frame(100, 100, "cover-7-1")}) +
-                             blocks_to_html({Fixture.Context.Blocks.at(2)}) + proposal_import::PAGE_BREAK_DIV;
+    const QString Expected =
+        _p(QStringLiteral("Safe Water for Ranchi"), QStringLiteral("font-size:20pt;font-weight:bold;")) +
+        _p(QStringLiteral("Subtitle in the same size"), QStringLiteral("font-size:20pt;")) +
+        _p(QStringLiteral("Contact: +91 11111 22222")) +
+        _p(QStringLiteral("5th September, 2026"), QStringLiteral("color:#333333;")) + gap_spacer(12.0) +
+        line("center", {frame(200, 100, "cover-7-0"), frame(100, 100, "cover-7-1")}) +
+        blocks_to_html({Fixture.Context.Blocks.at(2)}) + proposal_import::PAGE_BREAK_DIV;
     EXPECT_EQ(Html, Expected);
     EXPECT_EQ(Result.FrameIds, QStringList({"cover-7-0", "cover-7-1"}));
     EXPECT_EQ(Result.Notes, QStringList{QStringLiteral("Cover: Cover text from the source \u2014 replace or delete")});
@@ -198,9 +197,9 @@ TEST(ImportCoverPage, RewrittenCoverEdges) {
               line("center", {frame(300, 200, "cover-2")}) + proposal_import::PAGE_BREAK_DIV);
 }
 
-TEST(ImportCoverPage, HeadingSizeAndLevel) {
-    // The heading counts half a point larger, so it wins over a paragraph of the same size;
-    // level 0 is written as 1.
+TEST(ImportCoverPage, HeadingSizeAndLook) {
+    // The heading counts half a point larger, so it wins over a paragraph of the same size; it
+    // is written in its look, bold, and as no heading.
     CoverFixture Fixture;
     Fixture.Context.Blocks = {proposal_import::Block{.Kind = QStringLiteral("paragraph")},
                               proposal_import::Block{.Kind = QStringLiteral("heading"), .Level = 0}};
@@ -208,8 +207,8 @@ TEST(ImportCoverPage, HeadingSizeAndLevel) {
                                    text_item("cover-heading", 1, QStringLiteral("Heading"), "font-size:20pt;")};
     BuildResult Result;
     EXPECT_EQ(_cover_html(Fixture.Outline, Fixture.Context, Fixture.Context.Blocks, Result),
-              _p(QStringLiteral("Before"), QStringLiteral("font-size:20pt;")) + QStringLiteral("<h1 style=\"") +
-                  HEADING_STYLE + QStringLiteral("font-size:20pt;\">Safe Water for Ranchi</h1>") +
+              _p(QStringLiteral("Before"), QStringLiteral("font-size:20pt;")) +
+                  _p(QStringLiteral("Safe Water for Ranchi"), QStringLiteral("font-size:20pt;font-weight:bold;")) +
                   proposal_import::PAGE_BREAK_DIV);
 }
 

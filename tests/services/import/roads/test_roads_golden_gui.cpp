@@ -92,7 +92,8 @@ QStringList outline_lines(const SourceOutline& Outline) {
 }
 
 // "Heading @level" for every section heading of the landed document (a heading with its
-// section anchor; the cover's lines are no sections), and every empty heading.
+// section anchor), and every empty heading or heading of no section: the cover's lines, a
+// title among them, are no headings of the page's outline.
 QStringList landed_lines(const QString& Html) {
     QTextDocument Document;
     Document.setHtml(Html);
@@ -110,6 +111,8 @@ QStringList landed_lines(const QString& Html) {
             Lines << QStringLiteral("(empty heading) @%1").arg(Level);
         } else if (Level > 0 && IsSection) {
             Lines << QStringLiteral("%1 @%2").arg(Text).arg(Level);
+        } else if (Level > 0) {
+            Lines << QStringLiteral("(heading of no section) %1 @%2").arg(Text).arg(Level);
         }
     }
     return Lines;
@@ -184,7 +187,8 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     ASSERT_TRUE(ExpectedFile.open(QIODevice::ReadOnly)) << ExpectedFile.fileName().toStdString();
     // expected.txt: "header: ...", "footer: ...", then one "Heading @level" a line, then the
     // list items and tables ("list: ...", "table:", "row: ..."), and optionally the tables of
-    // the landed page ("landed table:", "landed row: ...").
+    // the landed page ("landed table:", "landed row: ...") and paragraphs it must hold as
+    // written ("landed text: ...").
     QStringList Expected = QString::fromUtf8(ExpectedFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(Expected.size(), 2);
     QStringList ExpectedLists;
@@ -233,9 +237,26 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
               ExpectedLists.join(u'\n').toStdString())
         << "lists and tables";
 
-    const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org());
+    const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org(), std::nullopt, std::nullopt,
+                                                   std::nullopt, QStringLiteral("The Writer's Own Title"));
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
+    // "landed text: ..." lines stand on the landed page as they are, each a paragraph of its own.
+    QStringList LandedTexts;
+    {
+        QTextDocument Document;
+        Document.setHtml(Prepared.Build.Html);
+        for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+            LandedTexts << Block.text().remove(QChar(0x200B)).trimmed();
+        }
+    }
+    for (const QString& Line : std::as_const(ExpectedLandedTables)) {
+        if (Line.startsWith(u"landed text: ")) {
+            EXPECT_TRUE(LandedTexts.contains(Line.mid(13))) << Line.toStdString() << "\n"
+                                                            << LandedTexts.join(u'\n').toStdString();
+        }
+    }
+    ExpectedLandedTables.removeIf([](const QString& Line) { return Line.startsWith(u"landed text: "); });
     if (!ExpectedLandedTables.isEmpty()) {
         EXPECT_EQ(landed_table_lines(Prepared.Build.Html).join(u'\n').toStdString(),
                   ExpectedLandedTables.join(u'\n').toStdString())
