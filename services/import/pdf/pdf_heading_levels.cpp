@@ -50,6 +50,52 @@ bool has_visible_text(const PdfLine& Line) {
     return !trim_unicode(Line.Text()).isEmpty();
 }
 
+// A line that may head by its size: up to HEADING_MAX_WORDS words in heading-sized type.
+bool is_heading_candidate(const PdfLine& Line, double BodySize) {
+    const QString Text = trim_unicode(Line.Text());
+    return !Text.isEmpty() && whitespace_word_count(Text) <= HEADING_MAX_WORDS &&
+           is_heading_sized(Line.PointSize(), BodySize);
+}
+
+// The heading-sized lines by size (to one decimal): how many, on which pages.
+struct SizeCensus {
+    QMap<double, int> Counts;
+    QMap<double, QSet<int>> PagesOf;
+};
+
+SizeCensus size_census(const QList<PdfPageLayout>& Pages, double BodySize, const QSet<double>& Leaving) {
+    SizeCensus Census;
+    for (qsizetype PageIndex = 0; PageIndex < Pages.size(); ++PageIndex) {
+        for (const PdfLinePtr& Line : Pages[PageIndex].Lines) {
+            const double Size = round_to_places(Line->PointSize(), 1);
+            if (is_heading_candidate(*Line, BodySize) && !Leaving.contains(Size)) {
+                ++Census.Counts[Size];
+                Census.PagesOf[Size].insert(int(PageIndex));
+            }
+        }
+    }
+    return Census;
+}
+
+// The sections' size is the largest that heads more than one page: a title and its
+// subtitle stand on one page, however many lines they wrap to, and sub-sections may well
+// outnumber their sections. Without one, the most common size (the smallest among equals,
+// as the map runs from the smallest size up). Census holds at least one size.
+double primary_size(const SizeCensus& Census) {
+    double Primary = Census.Counts.firstKey();
+    for (auto Entry = Census.Counts.cbegin(); Entry != Census.Counts.cend(); ++Entry) {
+        if (Entry.value() > Census.Counts.value(Primary)) {
+            Primary = Entry.key();
+        }
+    }
+    for (auto Entry = Census.PagesOf.cbegin(); Entry != Census.PagesOf.cend(); ++Entry) {
+        if (Entry.value().size() > 1) {
+            Primary = Entry.key();  // the map runs from the smallest size up: the last one counts
+        }
+    }
+    return Primary;
+}
+
 }  // namespace
 
 namespace proposal_import {
@@ -66,43 +112,75 @@ double _body_point_size(const QList<PdfPageLayout>& Pages) {
     return median_of(Sizes);
 }
 
+QList<PdfLinePtr> _cover_lines(const QList<PdfPageLayout>& Pages, double BodySize) {
+    if (BodySize == 0.0) {
+        return {};
+    }
+    const SizeCensus Census = size_census(Pages, BodySize, {});
+    if (Census.Counts.isEmpty()) {
+        return {};
+    }
+    const double Primary = primary_size(Census);
+    qsizetype First = 0;
+    while (First < Pages.size() && std::none_of(Pages[First].Lines.cbegin(), Pages[First].Lines.cend(),
+                                                [](const PdfLinePtr& Line) { return has_visible_text(*Line); })) {
+        ++First;
+    }
+    if (First == Pages.size()) {
+        return {};
+    }
+    const QList<PdfLinePtr>& Lines = Pages[First].Lines;
+    std::optional<double> SectionsTop;
+    for (const PdfLinePtr& Line : Lines) {
+        if (is_heading_candidate(*Line, BodySize) && round_to_places(Line->PointSize(), 1) == Primary) {
+            SectionsTop = std::max(SectionsTop.value_or(Line->Y), Line->Y);
+        }
+    }
+    // Sizes met among the sections of the first page are the sections' own.
+    QSet<double> AmongSections;
+    QList<PdfLinePtr> Above;
+    for (const PdfLinePtr& Line : Lines) {
+        const double Size = round_to_places(Line->PointSize(), 1);
+        if (!is_heading_candidate(*Line, BodySize) || Size == Primary) {
+            continue;
+        }
+        if (SectionsTop && Line->Y <= *SectionsTop) {
+            AmongSections.insert(Size);
+        } else {
+            Above.append(Line);
+        }
+    }
+    QList<PdfLinePtr> Cover;
+    for (const PdfLinePtr& Line : Above) {
+        const double Size = round_to_places(Line->PointSize(), 1);
+        if (!AmongSections.contains(Size) && Census.PagesOf.value(Size) == QSet<int>{int(First)}) {
+            Cover.append(Line);
+        }
+    }
+    // A cover opens the document: its first line is the page's topmost.
+    PdfLinePtr Topmost;
+    for (const PdfLinePtr& Line : Lines) {
+        if (has_visible_text(*Line) && (!Topmost || Line->Y > Topmost->Y)) {
+            Topmost = Line;
+        }
+    }
+    return Cover.contains(Topmost) ? Cover : QList<PdfLinePtr>();
+}
+
 HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double BodySize) {
     if (BodySize == 0.0) {
         return {};
     }
-    QMap<double, int> Counts;
-    QMap<double, QSet<int>> PagesOf;
-    for (qsizetype PageIndex = 0; PageIndex < Pages.size(); ++PageIndex) {
-        for (const PdfLinePtr& Line : Pages[PageIndex].Lines) {
-            const QString Text = trim_unicode(Line->Text());
-            if (Text.isEmpty() || whitespace_word_count(Text) > HEADING_MAX_WORDS) {
-                continue;
-            }
-            if (is_heading_sized(Line->PointSize(), BodySize)) {
-                const double Size = round_to_places(Line->PointSize(), 1);
-                ++Counts[Size];
-                PagesOf[Size].insert(int(PageIndex));
-            }
-        }
+    QSet<double> CoverSizes;
+    for (const PdfLinePtr& Line : _cover_lines(Pages, BodySize)) {
+        CoverSizes.insert(round_to_places(Line->PointSize(), 1));
     }
+    const SizeCensus Census = size_census(Pages, BodySize, CoverSizes);
+    const QMap<double, int>& Counts = Census.Counts;
     if (Counts.isEmpty()) {
         return {};
     }
-    // The sections' size is the largest that heads more than one page: a title and its
-    // subtitle stand on one page, however many lines they wrap to, and sub-sections may well
-    // outnumber their sections. Without one, the most common size (the smallest among
-    // equals, as the map runs from the smallest size up).
-    double Primary = Counts.firstKey();
-    for (auto Entry = Counts.cbegin(); Entry != Counts.cend(); ++Entry) {
-        if (Entry.value() > Counts.value(Primary)) {
-            Primary = Entry.key();
-        }
-    }
-    for (auto Entry = PagesOf.cbegin(); Entry != PagesOf.cend(); ++Entry) {
-        if (Entry.value().size() > 1) {
-            Primary = Entry.key();  // the map runs from the smallest size up: the last one counts
-        }
-    }
+    const double Primary = primary_size(Census);
     HeadingSizeLevels Levels;
     int Level = 2;
     const QList<double> Sizes = Counts.keys();

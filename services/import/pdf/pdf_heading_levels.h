@@ -24,10 +24,15 @@ using HeadingSizeLevels = QMap<double, int>;
 // The median PointSize of the lines with visible text; 0.0 for none.
 double _body_point_size(const QList<PdfPageLayout>& Pages);
 
+// The lines of a cover: on the first page with text, above its first line in the sections'
+// size, the heading-sized lines of sizes met nowhere else in the document (a title, its
+// subtitle). They head no section, as a word processor's title and subtitle do not.
+QList<PdfLinePtr> _cover_lines(const QList<PdfPageLayout>& Pages, double BodySize);
+
 // Every size of at least BodySize × PDF_HEADING_SIZE_RATIO that a line of up to
-// HEADING_MAX_WORDS words is set in: the largest size that heads lines on more than one page
-// (without one, the most frequent size, the smaller on a tie) and every larger size are
-// level 1, each smaller size one level deeper, at most 6.
+// HEADING_MAX_WORDS words is set in, but the cover's: the largest size that heads lines on
+// more than one page (without one, the most frequent size, the smaller on a tie) and every
+// larger size are level 1, each smaller size one level deeper, at most 6.
 HeadingSizeLevels _heading_size_levels(const QList<PdfPageLayout>& Pages, double BodySize);
 
 // The line's heading level, or none. Text is the line's cleaned, trimmed text. A section

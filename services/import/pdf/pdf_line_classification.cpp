@@ -37,6 +37,27 @@ bool continues_paragraph(const proposal_import::PdfParagraph& Paragraph, const P
            Drop <= PARAGRAPH_LINE_PITCH * Size && Line.column_starts().size() <= 1;
 }
 
+// A line this share of its size further below the paragraph's last line than that line
+// stands below the one before it comes after the paragraph's spacing.
+constexpr double PARAGRAPH_SPACING_EM = 0.3;
+
+// Whether Line begins a new paragraph after the spacing that ends the one in progress: the
+// paragraph's own pitch is measured on its last two lines, so a paragraph whose last line
+// runs to the margin still ends where the writer's spacing says.
+bool after_paragraph_spacing(const proposal_import::PdfParagraph& Paragraph, const PdfLine& Line) {
+    if (Paragraph.size() < 2) {
+        return false;
+    }
+    const PdfLine& Last = *Paragraph.last();
+    const PdfLine& Before = *Paragraph.at(Paragraph.size() - 2);
+    if (Before.PageIndex != Line.PageIndex || Last.PageIndex != Line.PageIndex) {
+        return false;
+    }
+    const double Pitch = Before.Y - Last.Y;
+    const double Drop = Last.Y - Line.Y;
+    return Pitch > 0.0 && Drop > Pitch + PARAGRAPH_SPACING_EM * std::max(Last.PointSize(), Line.PointSize());
+}
+
 // Whether the blocks end in a Contents page: a Contents heading, then nothing but its
 // entries (short paragraphs) so far.
 bool in_contents_list(const QList<proposal_import::Block>& Blocks) {
@@ -105,7 +126,8 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     if (!Paragraph.isEmpty()) {
         const PdfLine& Last = *Paragraph.last();
         if (Last.IsAllBold() != Line->IsAllBold() ||
-            std::abs(Last.PointSize() - Line->PointSize()) > PARAGRAPH_SIZE_TOLERANCE || ManyColumns) {
+            std::abs(Last.PointSize() - Line->PointSize()) > PARAGRAPH_SIZE_TOLERANCE || ManyColumns ||
+            after_paragraph_spacing(Paragraph, *Line)) {
             Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/import/base/imported_text.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/pdf/pdf_line_classification.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
@@ -39,8 +40,14 @@ void set_list_depths(QList<proposal_import::Block>& Blocks, const QHash<qsizetyp
 
 using namespace proposal_import;
 
-// Two lines of one row of a two-column page stand on baselines this close.
-constexpr double COLUMN_PAIR_BASELINE_PT = 1.0;
+// A line of the right-hand column stands beside one of the left-hand column when their
+// baselines lie at most this many times the larger size apart: the columns of a page keep
+// lines of their own pitch, whose baselines need not agree once a heading or a paragraph's
+// spacing shifts one of them.
+constexpr double BESIDE_BASELINE_EM = 1.0;
+// A right-hand line this much smaller than the line beside it is raised or lowered text of
+// that line (a note's mark), not a column of its own.
+constexpr double BESIDE_SIZE_SHARE = 0.7;
 // The right column starts within this share of the page width ...
 constexpr double RIGHT_COLUMN_FROM_SHARE = 0.35;
 constexpr double RIGHT_COLUMN_TO_SHARE = 0.65;
@@ -53,15 +60,14 @@ constexpr int MIN_COLUMN_PAIRS = 3;
 // The split lies this far left of the right column, and an element spans both columns when
 // it ends this far right of the split.
 constexpr double COLUMN_SPLIT_SLACK_PT = 2.0;
+// A left-hand element whose column ended this far above the right column's foot or more
+// follows both columns.
+constexpr double COLUMN_FOOT_SLACK_PT = 1.0;
 
-// The left and right edge of an element across the page.
+// The left and right edge of an element across the page; a line's right edge as drawn.
 std::pair<double, double> horizontal_extent(const PageElement& Element) {
     if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload)) {
-        double Right = (*Line)->X();
-        for (const PdfRunPtr& Source : (*Line)->Runs) {
-            Right += Source->EstimatedWidth();
-        }
-        return {(*Line)->X(), Right};
+        return {(*Line)->X(), (*Line)->drawn_right()};
     }
     if (const auto* Table = std::get_if<PdfTable>(&Element.Payload)) {
         if (Table->ColumnEdges.isEmpty()) {
@@ -97,8 +103,17 @@ PdfLinePtr single_column_line(const PageElement& Element) {
 // Positions in Elements of a left-hand and a right-hand line.
 using ColumnPair = std::pair<qsizetype, qsizetype>;
 
-// The column pairs of the elements, one for each right-hand line (with the first left-hand
-// line that pairs with it).
+// Whether the right-hand line stands beside the left-hand one: a line's height apart at
+// most, far enough right of it, and set in type of its own size.
+bool stands_beside(const PdfLine& LeftLine, const PdfLine& RightLine, double PageWidth) {
+    const double Size = std::max(LeftLine.PointSize(), RightLine.PointSize());
+    return std::fabs(LeftLine.Y - RightLine.Y) <= BESIDE_BASELINE_EM * std::max(Size, 1.0) &&
+           RightLine.X() - LeftLine.X() >= COLUMN_DISTANCE_SHARE * PageWidth &&
+           RightLine.PointSize() >= BESIDE_SIZE_SHARE * LeftLine.PointSize();
+}
+
+// The column pairs of the elements, one for each right-hand line (with the left-hand line
+// nearest to its baseline among those it stands beside).
 QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWidth) {
     QList<ColumnPair> Pairs;
     for (qsizetype Right = 0; Right < Elements.size(); ++Right) {
@@ -107,13 +122,21 @@ QList<ColumnPair> column_pairs(const QList<PageElement>& Elements, double PageWi
             RightLine->X() > RIGHT_COLUMN_TO_SHARE * PageWidth) {
             continue;
         }
+        std::optional<qsizetype> Nearest;
         for (qsizetype Left = 0; Left < Elements.size(); ++Left) {
             const PdfLinePtr LeftLine = single_column_line(Elements.at(Left));
-            if (Left != Right && LeftLine && std::fabs(LeftLine->Y - RightLine->Y) <= COLUMN_PAIR_BASELINE_PT &&
-                RightLine->X() - LeftLine->X() >= COLUMN_DISTANCE_SHARE * PageWidth) {
-                Pairs.append({Left, Right});
-                break;
+            if (Left == Right || !LeftLine || !stands_beside(*LeftLine, *RightLine, PageWidth)) {
+                continue;
             }
+            const auto distance = [&](qsizetype Index) {
+                return std::fabs(std::get<PdfLinePtr>(Elements.at(Index).Payload)->Y - RightLine->Y);
+            };
+            if (!Nearest || distance(Left) < distance(*Nearest)) {
+                Nearest = Left;
+            }
+        }
+        if (Nearest) {
+            Pairs.append({*Nearest, Right});
         }
     }
     return Pairs;
@@ -133,9 +156,12 @@ bool spans_columns(const QList<PageElement>& Elements, qsizetype Index, double S
 }
 
 // The piece from First to Last (exclusive), when it holds a column pair: what begins left of
-// the split, then the rest, each in sorted order.
+// the split, then the rest, each in sorted order; then what follows both columns. A piece
+// closed by an element across both columns, or whose left column ended above the right
+// column's foot, goes on below that foot with the text after the columns, which begins
+// left of the split as the left column did (a heading under a section in two columns).
 void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last, double Split,
-                  const QList<ColumnPair>& Pairs) {
+                  const QList<ColumnPair>& Pairs, bool ClosedAcross) {
     const auto Inside = [First, Last](qsizetype Index) { return Index >= First && Index < Last; };
     if (std::none_of(Pairs.cbegin(), Pairs.cend(),
                      [&Inside](const ColumnPair& Pair) { return Inside(Pair.first) && Inside(Pair.second); })) {
@@ -148,13 +174,64 @@ void read_columns(QList<PageElement>& Elements, qsizetype First, qsizetype Last,
         Element.StartsColumn = false;
         (horizontal_extent(Element).first < Split ? LeftSide : RightSide).append(Element);
     }
+    double Foot = _element_extent(RightSide.first().Kind, RightSide.first().Payload).Bottom;
+    for (const PageElement& Element : RightSide) {
+        Foot = std::min(Foot, _element_extent(Element.Kind, Element.Payload).Bottom);
+    }
+    QList<PageElement> After;
+    for (qsizetype Index = 1; Index < LeftSide.size(); ++Index) {
+        if (_element_extent(LeftSide.at(Index).Kind, LeftSide.at(Index).Payload).Top > Foot) {
+            continue;
+        }
+        const double Above = _element_extent(LeftSide.at(Index - 1).Kind, LeftSide.at(Index - 1).Payload).Bottom;
+        if (ClosedAcross || Above > Foot + COLUMN_FOOT_SLACK_PT) {
+            After = LeftSide.mid(Index);
+            LeftSide.resize(Index);
+        }
+        break;
+    }
     RightSide.first().StartsColumn = true;
     qsizetype Index = First;
-    for (const QList<PageElement>* Side : {&LeftSide, &RightSide}) {
+    for (const QList<PageElement>* Side : {&LeftSide, &RightSide, &After}) {
         for (const PageElement& Element : *Side) {
             Elements[Index++] = Element;
         }
     }
+}
+
+// The paragraph that the cover's lines of one look make, one line after another.
+struct CoverParagraph {
+    qsizetype Index = -1;  // in the block list; -1 before the first
+    QList<Run> Runs{};
+    double Size = 0.0;
+    bool IsBold = false;
+};
+
+// A line of the cover (a title, a subtitle) becomes a paragraph, aligned as it stands; the
+// next line of the same look right under it carries that paragraph on. A large gap found
+// above the line (waiting for the block at Blocks' end) starts a new one.
+void place_cover_line(QList<Block>& Blocks, CoverParagraph& Cover, const PdfLinePtr& Line, const PdfPageLayout& Page,
+                      const std::optional<PendingGap>& Pending, const SavedFaces& Faces) {
+    const QList<Run> Runs = _pdf_runs(*Line, Faces);
+    const double Size = round_to_places(Line->PointSize(), 1);
+    const bool AfterGap = Pending && Pending->Index >= Blocks.size();
+    if (Cover.Index >= 0 && Cover.Index == Blocks.size() - 1 && Cover.Size == Size &&
+        Cover.IsBold == Line->IsAllBold() && !AfterGap && !Cover.Runs.isEmpty() && !Runs.isEmpty()) {
+        if (!Cover.Runs.last().Text.endsWith(u' ')) {
+            Cover.Runs.last().Text += u' ';
+        }
+        Cover.Runs.append(Runs);
+        Block Joined = _text_block(QStringLiteral("paragraph"), Cover.Runs, 0, Blocks.last().Align);
+        Joined.SpaceBeforePt = Blocks.last().SpaceBeforePt;
+        Blocks.last() = Joined;
+        return;
+    }
+    Block Made = _text_block(QStringLiteral("paragraph"), Runs, 0, _pdf_alignment(*Line, Page));
+    if (Made.PlainText.isEmpty()) {
+        return;
+    }
+    Blocks.append(Made);
+    Cover = {Blocks.size() - 1, Runs, Size, Line->IsAllBold()};
 }
 
 // The page's elements as gathered: tables, the lines no table holds, picture rows, and the
@@ -225,8 +302,9 @@ QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth)
     const QList<ColumnPair> Pairs = column_pairs(Elements, PageWidth);
     qsizetype PieceStart = 0;
     for (qsizetype Index = 0; Index <= Elements.size(); ++Index) {
-        if (Index == Elements.size() || spans_columns(Elements, Index, *Split, Pairs)) {
-            read_columns(Elements, PieceStart, Index, *Split, Pairs);
+        const bool Across = Index < Elements.size() && spans_columns(Elements, Index, *Split, Pairs);
+        if (Index == Elements.size() || Across) {
+            read_columns(Elements, PieceStart, Index, *Split, Pairs, Across);
             PieceStart = Index + 1;
         }
     }
@@ -285,9 +363,12 @@ PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const 
     return Paragraph;
 }
 
-QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces) {
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle) {
     const double BodySize = _body_point_size(Pages);
     const HeadingSizeLevels HeadingLevels = _heading_size_levels(Pages, BodySize);
+    const QList<PdfLinePtr> CoverLines = _cover_lines(Pages, BodySize);
+    CoverParagraph Cover;
+    qsizetype FirstCover = -1;
     QList<Block> Blocks;
     PdfParagraph Paragraph;
     // Where each list item's line starts, by its block: the depths of nested lists.
@@ -325,6 +406,15 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
                 }
                 PreviousBottom = std::min(*PreviousBottom, Extent.Bottom);
             }
+            if (const auto* Line = std::get_if<PdfLinePtr>(&Element.Payload); Line && CoverLines.contains(*Line)) {
+                Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+                place_cover_line(Blocks, Cover, *Line, Page, Pending, Faces);
+                if (FirstCover < 0) {
+                    FirstCover = Cover.Index;
+                }
+                Pending = _apply_gap(Blocks, Pending);
+                continue;
+            }
             const qsizetype Before = Blocks.size();
             Paragraph = _place_element(Blocks, std::move(Paragraph), Element, BodySize, HeadingLevels, MedianLength,
                                        Page, Faces);
@@ -348,6 +438,9 @@ QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Fac
         for (; Counted < Blocks.size(); ++Counted) {
             Tally.add(Blocks[Counted]);
         }
+    }
+    if (CoverTitle != nullptr) {
+        *CoverTitle = FirstCover >= 0 ? Blocks.at(FirstCover).PlainText : QString();
     }
     set_list_depths(Blocks, ListIndents);
     return _merge_leader_rows(_merge_wrapped_headings(Blocks));

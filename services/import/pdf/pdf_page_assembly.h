@@ -50,8 +50,9 @@ struct PendingGap {
 };
 
 // The blocks of the pages in reading order. The pages' Lines are replaced in place by the
-// lists in which lone list markers are joined to their items.
-QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces);
+// lists in which lone list markers are joined to their items. The cover's lines (a title, a
+// subtitle) are paragraphs; CoverTitle, when given, receives the first of them, or "".
+QList<Block> _pages_to_blocks(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle = nullptr);
 
 // (Top, Bottom) of an element; any kind other than "table", "images" and "rule" is measured
 // as a line, from its baseline up by its size.
@@ -70,10 +71,10 @@ PdfParagraph _place_element(QList<Block>& Blocks, PdfParagraph Paragraph, const 
 // between elements that span both columns read left column first.
 QList<PageElement> _reading_order(QList<PageElement> Elements, double PageWidth);
 
-// Where a two-column page splits: three or more pairs of one-column lines on one baseline,
-// the right one starting between 0.35 and 0.65 of the page width and at least 0.3 of it
-// right of the other, whose right starts lie within 14 pt; the least of those starts less
-// 2 pt. None for any other page.
+// Where a two-column page splits: three or more one-column lines that start between 0.35
+// and 0.65 of the page width, within 14 pt of one another, each beside a line that starts at
+// least 0.3 of the width left of it (baselines a line's height apart at most, the right one
+// not in smaller type); the least of those starts less 2 pt. None for any other page.
 std::optional<double> _column_split(const QList<PageElement>& Elements, double PageWidth);
 
 }  // namespace proposal_import

@@ -37,9 +37,9 @@ PdfLayoutResult read_layout(const QString& FilePath) {
 
 // The tables are found within the reading's time: one that runs out ends it as a reading
 // that took too long.
-QList<Block> blocks_of(QList<PdfPageLayout>& Pages, const SavedFaces& Faces) {
+QList<Block> blocks_of(QList<PdfPageLayout>& Pages, const SavedFaces& Faces, QString* CoverTitle) {
     try {
-        return _pages_to_blocks(Pages, Faces);
+        return _pages_to_blocks(Pages, Faces, CoverTitle);
     } catch (const PdfLayoutError& Error) {
         throw_in_words(Error);
     }
@@ -69,7 +69,9 @@ ImportedProposal PdfProposalImporter::load() {
 
     // Taken off before the body is assembled and the margins measured: it changes Pages.
     const PageFurniture Furniture = _extract_running_lines(Pages);
-    QList<Block> Blocks = blocks_of(Pages, EmbeddedFonts);
+    // The cover's title when the document has one, else its first heading.
+    QString Title;
+    QList<Block> Blocks = blocks_of(Pages, EmbeddedFonts, &Title);
     _drop_leading_empty(Blocks);
     _join_wrapped_cover_lines(Blocks);
     _demote_contents_entries(Blocks);
@@ -78,8 +80,10 @@ ImportedProposal PdfProposalImporter::load() {
     Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);
     _land_footnotes(Blocks, Warnings);
 
-    QString Title;
     for (const Block& Each : Blocks) {
+        if (!Title.isEmpty()) {
+            break;
+        }
         if (Each.Kind == QStringLiteral("heading")) {
             Title = Each.PlainText;
             break;

@@ -17,6 +17,22 @@ double PdfRun::EstimatedWidth() const {
     return static_cast<double>(code_point_count(Text)) * PointSize * AVERAGE_GLYPH_WIDTH_EM;
 }
 
+double PdfRun::drawn_right() const {
+    qsizetype Last = Text.size() - 1;
+    while (Last >= 0 && Text.at(Last).isSpace()) {
+        --Last;
+    }
+    if (Last < 0) {
+        return X;
+    }
+    if (CharX.size() == Text.size()) {
+        const double Advance =
+            Last > 0 ? std::max(0.0, (CharX.at(Last) - CharX.first()) / Last) : PointSize * AVERAGE_GLYPH_WIDTH_EM;
+        return CharX.at(Last) + Advance;
+    }
+    return X + static_cast<double>(code_point_count(Text.left(Last + 1))) * PointSize * AVERAGE_GLYPH_WIDTH_EM;
+}
+
 QString PdfLine::Text() const {
     QString Joined;
     for (const PdfRunPtr& Run : Runs) {
@@ -95,6 +111,16 @@ QList<PdfColumnStart> PdfLine::column_starts() const {
         Previous = Run;
     }
     return Starts;
+}
+
+double PdfLine::drawn_right() const {
+    double Right = X();
+    for (const PdfRunPtr& Run : Runs) {
+        if (is_visible(Run->Text)) {
+            Right = std::max(Right, Run->drawn_right());
+        }
+    }
+    return Right;
 }
 
 bool PdfLine::operator==(const PdfLine& Other) const {

@@ -38,6 +38,9 @@ struct PdfRun {
 
     // Characters × size × half an em; no glyph widths are read from the file.
     double EstimatedWidth() const;
+    // Where the last visible glyph ends: its drawn position and the run's average advance
+    // when the glyph positions are known, else the estimate of its characters.
+    double drawn_right() const;
     bool operator==(const PdfRun&) const = default;
 };
 using PdfRunPtr = std::shared_ptr<PdfRun>;
@@ -61,6 +64,8 @@ struct PdfLine {
     // The runs that begin a new column: the first visible run and every visible run after a
     // gap wider than COLUMN_GAP_EM of its own size.
     QList<PdfColumnStart> column_starts() const;
+    // The furthest right any of its runs ends as drawn; X for a line without visible text.
+    double drawn_right() const;
     // Equal when the runs' values are equal, not only the same handles.
     bool operator==(const PdfLine& Other) const;
 };

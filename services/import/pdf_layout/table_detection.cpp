@@ -41,25 +41,6 @@ PdfLinePtr new_cell_line(int PageIndex, const PdfRunPtr& Run) {
     return Line;
 }
 
-// Where the run's last visible glyph ends: its drawn position and the run's average advance
-// when the glyph positions are known, else the estimate of its characters.
-double run_right(const PdfRun& Run) {
-    qsizetype Last = Run.Text.size() - 1;
-    while (Last >= 0 && Run.Text.at(Last).isSpace()) {
-        --Last;
-    }
-    if (Last < 0) {
-        return Run.X;
-    }
-    if (Run.CharX.size() == Run.Text.size()) {
-        const double Advance = Last > 0 ? std::max(0.0, (Run.CharX.at(Last) - Run.CharX.first()) / Last)
-                                        : Run.PointSize * AVERAGE_GLYPH_WIDTH_EM;
-        return Run.CharX.at(Last) + Advance;
-    }
-    return Run.X +
-           static_cast<double>(code_point_count(Run.Text.left(Last + 1))) * Run.PointSize * AVERAGE_GLYPH_WIDTH_EM;
-}
-
 // The runs of every line on one baseline, left to right: a writer may draw each cell of a
 // table row as a line of its own.
 struct VisualLine {
@@ -109,13 +90,13 @@ QList<ColumnExtent> header_columns(const VisualLine& Line) {
     double PreviousRight = 0.0;
     for (const PdfRunPtr& Run : Line.Runs) {
         if (Columns.isEmpty() || Run->X - PreviousRight >= HEADER_GAP_EM * std::max(Run->PointSize, 1.0)) {
-            Columns.append({Run->X, run_right(*Run)});
+            Columns.append({Run->X, Run->drawn_right()});
             Labels.append(Run->Text);
         } else {
-            Columns.last().Right = std::max(Columns.last().Right, run_right(*Run));
+            Columns.last().Right = std::max(Columns.last().Right, Run->drawn_right());
             Labels.last() += Run->Text;
         }
-        PreviousRight = std::max(PreviousRight, run_right(*Run));
+        PreviousRight = std::max(PreviousRight, Run->drawn_right());
     }
     if (Columns.size() < MIN_UNSHADED_TABLE_COLUMNS) {
         return {};
@@ -155,7 +136,7 @@ QList<PdfRunPtr> cut_at_columns(const PdfRunPtr& Whole, const QList<ColumnExtent
     PdfRunPtr Run = Whole;
     for (qsizetype Column = 1; Column < Columns.size(); ++Column) {
         if (Run->CharX.size() != Run->Text.size() || Run->X >= Columns.at(Column).Left - EDGE_TOLERANCE ||
-            run_right(*Run) <= Columns.at(Column).Left) {
+            Run->drawn_right() <= Columns.at(Column).Left) {
             continue;
         }
         // The last word that starts before the column's label ends, after a wide gap.
@@ -193,7 +174,7 @@ QList<QPair<int, PdfRunPtr>> runs_in_columns(const VisualLine& Line, const QList
     for (const PdfRunPtr& Whole : Line.Runs) {
         for (const PdfRunPtr& Run : cut_at_columns(Whole, Columns)) {
             const double Left = Run->X;
-            const double Right = run_right(*Run);
+            const double Right = Run->drawn_right();
             if (Left < Columns.first().Left - COLUMN_MATCH_TOLERANCE) {
                 return {};
             }
@@ -288,7 +269,7 @@ QString headed_column_alignment(const QList<double>& Lefts, const QList<double>&
         WithLabelLefts.append(Line->X());
         double Right = Line->X();
         for (const PdfRunPtr& Run : Line->Runs) {
-            Right = std::max(Right, run_right(*Run));
+            Right = std::max(Right, Run->drawn_right());
         }
         WithLabelRights.append(Right);
     }
@@ -358,7 +339,7 @@ std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<Vis
             for (const PdfLinePtr& CellLine : Rows.at(Index).Cells.at(Column)) {
                 double Right = CellLine->X();
                 for (const PdfRunPtr& Run : CellLine->Runs) {
-                    Right = std::max(Right, run_right(*Run));
+                    Right = std::max(Right, Run->drawn_right());
                 }
                 FirstLefts[Column] = std::min(FirstLefts[Column], CellLine->X());
                 RightEdge = std::max(RightEdge, Right);

@@ -108,14 +108,20 @@ TEST(ImportOutlineRoads, WordPdfAndOldWordKeepTheSourcesOutline) {
     const QString Pdf = Folder.filePath(QStringLiteral("their proposal.pdf"));
     PdfExporter().export_proposal(Record, Pdf);
 
-    // The cover's wrapped title is one line, and the proposal's title.
+    // The cover's wrapped title is one line, and the proposal's title; it and the subtitle
+    // head no section.
     const ImportedProposal FromPdf = PdfProposalImporter(Pdf).load();
     EXPECT_EQ(FromPdf.Title, Record.Title);
-    EXPECT_EQ(FromPdf.HeadingTexts.mid(0, 3),
-              (QStringList{Record.Title,
-                           QStringLiteral("A proposal to the Northern Springs Community Water and Health Foundation"),
-                           QStringLiteral("Contents")}))
+    EXPECT_EQ(FromPdf.HeadingTexts.value(0), QStringLiteral("Contents"))
         << QStringList(FromPdf.HeadingTexts).join(u'|').toStdString();
+    QStringList CoverTexts;
+    for (const proposal_import::Block& Item : FromPdf.Blocks.mid(0, 2)) {
+        CoverTexts << Item.Kind + u' ' + Item.PlainText;
+    }
+    EXPECT_EQ(CoverTexts,
+              (QStringList{QStringLiteral("paragraph ") + Record.Title,
+                           QStringLiteral("paragraph A proposal to the Northern Springs Community Water and Health "
+                                          "Foundation")}));
     EXPECT_EQ(outline_lines(build_source_outline(DocxProposalImporter(Docx).load())), expected_lines()) << "docx";
     EXPECT_EQ(outline_lines(build_source_outline(PdfProposalImporter(Pdf).load())), expected_lines()) << "pdf";
 

@@ -146,9 +146,8 @@ TEST(PdfPageAssembly, TwoColumnPageIsReadColumnByColumn) {
     // Two rows only are no two-column page: the rows interleave.
     QList<PdfPageLayout> TwoRows{make_page(Lines.mid(0, 5), 600)};
     EXPECT_EQ(texts_of(_pages_to_blocks(TwoRows, {})),
-              (QStringList{"Our work in the valley",
-                           "The right column holds The left column starts a paragraph of "
-                           "its and goes on over"}));
+              (QStringList{"Our work in the valley", "The right column holds The left column starts",
+                           "a paragraph of its and goes on over"}));
 }
 
 TEST(PdfPageAssembly, ColumnSplitNeedsThreeAgreeingPairs) {
@@ -184,7 +183,7 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
     QList<PageElement> Elements{Line("L1", 72, 700), Line("R1", 312, 700), Line("L2", 72, 686), Line("R2", 312, 686),
                                 Line("L3", 72, 672), Line("R3", 312, 672), PageElement{600, "rule", Across, false},
                                 Line("L4", 72, 580), Line("R4", 312, 580), PageElement{560, "rule", InColumn, false},
-                                Line("L5", 72, 540), PageElement{520, "rule", Across, false},
+                                Line("L5", 72, 540), Line("R5", 312, 540), PageElement{520, "rule", Across, false},
                                 // Lines on both sides but no pair: this piece keeps its order.
                                 Line("R6", 312, 500), Line("L6", 72, 480)};
     QStringList Order;
@@ -194,10 +193,10 @@ TEST(PdfPageAssembly, SpanningElementsCutTheColumnsIntoPieces) {
         Order.append(Text ? (*Text)->Text() : Element.Kind);
         Starts.append(Element.StartsColumn);
     }
-    EXPECT_EQ(Order,
-              (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4", "rule", "R6", "L6"}));
+    EXPECT_EQ(Order, (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "rule", "L4", "rule", "L5", "R4", "R5", "rule",
+                                  "R6", "L6"}));
     EXPECT_EQ(Starts, (QList<bool>{false, false, false, true, false, false, false, false, false, false, true, false,
-                                   false, false}));
+                                   false, false, false}));
 }
 
 TEST(PdfPageAssembly, AFullWidthLineEndsTheColumnsAboveIt) {
@@ -222,6 +221,73 @@ TEST(PdfPageAssembly, AFullWidthLineEndsTheColumnsAboveIt) {
         Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
     }
     EXPECT_EQ(Order, (QStringList{"L1", "L2", "L3", "R1", "R2", "R3", "Full:", "L4"}));
+}
+
+// Two columns of a page 600 pt wide as a word processor sets them: the right one at 320,
+// its baselines out of step with the left one's, and what stands below them.
+TEST(PdfPageAssembly, ColumnsAreFoundFromWhereTheirLinesStart) {
+    struct Placed {
+        const char* Text;
+        double X;
+        double Y;
+        double Size = 11.0;
+    };
+    struct ColumnCase {
+        const char* Name;
+        QList<Placed> Lines;
+        QStringList Order;
+    };
+    const ColumnCase Cases[] = {
+        {"a heading at the right column's top shifts its baselines",
+         {{"L1", 72, 700},
+          {"L2", 72, 685.5},
+          {"L3", 72, 671},
+          {"L4", 72, 656.5},
+          {"R1 heading", 320, 698, 13},
+          {"R2", 320, 679},
+          {"R3", 320, 664.5},
+          {"R4", 320, 650}},
+         {"L1", "L2", "L3", "L4", "R1", "R2", "R3", "R4"}},
+        {"a heading under a section whose left column ended above the right one's foot",
+         {{"L1", 72, 700},
+          {"L2", 72, 685.5},
+          {"L3", 72, 671},
+          {"R1", 320, 698},
+          {"R2", 320, 683.5},
+          {"R3", 320, 669},
+          {"R4", 320, 654.5},
+          {"After", 72, 620, 16}},
+         {"L1", "L2", "L3", "R1", "R2", "R3", "R4", "After"}},
+        {"the last page's left column runs on below the right one",
+         {{"L1", 72, 700},
+          {"L2", 72, 685.5},
+          {"L3", 72, 671},
+          {"L4", 72, 656.5},
+          {"L5", 72, 642},
+          {"R1", 320, 700},
+          {"R2", 320, 685.5},
+          {"R3", 320, 671}},
+         {"L1", "L2", "L3", "L4", "L5", "R1", "R2", "R3"}},
+        {"raised marks in mid-page are no column",
+         {{"L1 text", 72, 700},
+          {"1", 320, 704, 6},
+          {"L2 text", 72, 685.5},
+          {"2", 320, 689.5, 6},
+          {"L3 text", 72, 671},
+          {"3", 320, 675, 6}},
+         {"1", "L1", "2", "L2", "3", "L3"}},
+    };
+    for (const ColumnCase& Case : Cases) {
+        QList<PageElement> Elements;
+        for (const Placed& Line : Case.Lines) {
+            Elements.append(PageElement{Line.Y, "line", make_text_line(Line.Text, Line.X, Line.Y, Line.Size), false});
+        }
+        QStringList Order;
+        for (const PageElement& Element : _reading_order(Elements, 600)) {
+            Order.append(std::get<PdfLinePtr>(Element.Payload)->Text().section(u' ', 0, 0));
+        }
+        EXPECT_EQ(Order, Case.Order) << Case.Name;
+    }
 }
 
 TEST(PdfPageAssembly, PicturesAndRulesTakeTheirPlaceAmongTheLines) {

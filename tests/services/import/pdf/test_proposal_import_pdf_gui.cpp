@@ -250,8 +250,11 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     EXPECT_TRUE(Result.MarginBottomCm.has_value());
     EXPECT_EQ(Result.SourcePageCount, 11);
     EXPECT_TRUE(Result.FormFields.isEmpty());
-    // The cover title LibreOffice wrapped on two lines is read as one.
+    // The cover title LibreOffice wrapped on two lines is read as one paragraph, which heads
+    // no section.
     EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve Villages"));
+    ASSERT_FALSE(Result.Blocks.isEmpty());
+    EXPECT_EQ(describe(Result.Blocks.at(1)), "paragraph|0|Clean Water for Twelve Villages||1|0|211.2");
 
     // Everything but the running text: headings, contents, pictures and tables, in order. The
     // long table's ruled borders close its rows on both pages, so its two parts join under
@@ -268,23 +271,21 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
                                  .arg(Each.SourcePage));
         }
     }
-    EXPECT_EQ(Structure.join(u'\n').toStdString(),
-              QStringList({
-                              "image 0 rows 3 pictures, page 1",
-                              "heading|1|Clean Water for Twelve Villages||1|0|211.2",
-                              "heading|1|Contents||2|1|0",
-                              "tableleader 6 rows 0 pictures, page 2",
-                              "heading|1|1. Summary||3|1|0",
-                              "heading|1|2. The need||4|1|0",
-                              "heading|1|3. Activities||5|1|0",
-                              "table 41 rows 0 pictures, page 6",
-                              "heading|1|4. Budget||8|1|0",
-                              "table 5 rows 0 pictures, page 8",
-                              "heading|1|5. Monitoring||9|1|0",
-                              "heading|1|6. Sustainability||11|1|0",
-                          })
-                  .join(u'\n')
-                  .toStdString());
+    EXPECT_EQ(Structure.join(u'\n').toStdString(), QStringList({
+                                                                   "image 0 rows 3 pictures, page 1",
+                                                                   "heading|1|Contents||2|1|0",
+                                                                   "tableleader 6 rows 0 pictures, page 2",
+                                                                   "heading|1|1. Summary||3|1|0",
+                                                                   "heading|1|2. The need||4|1|0",
+                                                                   "heading|1|3. Activities||5|1|0",
+                                                                   "table 41 rows 0 pictures, page 6",
+                                                                   "heading|1|4. Budget||8|1|0",
+                                                                   "table 5 rows 0 pictures, page 8",
+                                                                   "heading|1|5. Monitoring||9|1|0",
+                                                                   "heading|1|6. Sustainability||11|1|0",
+                                                               })
+                                                       .join(u'\n')
+                                                       .toStdString());
     EXPECT_EQ(Result.RecognizedSectionNames,
               (QStringList{"Executive Summary", "Methodology", "Budget", "Sustainability"}));
     // No line of the header or footer is left in the body.
@@ -299,17 +300,18 @@ TEST_F(PdfImport, WordDocumentPrintedByLibreOfficeComesBackInReadingOrder) {
     QString Error;
     const QString Pdf = soffice_convert(Docx, QStringLiteral("pdf"), Folder.path(), Folder.path(), &Error);
     ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
-    // The cover's title is the page's leftmost line, so it has no indent to be centred by.
+    // The cover's title and subtitle head no section, and their sizes take no rank among the
+    // headings'. The title is the page's leftmost line, so it has no indent to be centred by.
     expect_blocks(PdfProposalImporter(Pdf).load(),
                   {
-                      {"heading", 1, "Clean Water for Every School", "", 1, false, 0},
-                      {"heading", 2, "A proposal to the Rural Fund", "center", 1, false, 0},
+                      {"paragraph", 0, "Clean Water for Every School", "", 1, false, 0},
+                      {"paragraph", 0, "A proposal to the Rural Fund", "center", 1, false, 0},
                       {"heading", 1, "Where we work", "", 2, true, 0},
                       {"paragraph", 0,
                        "Our teams have worked with rural schools since 2015 and have seen how much one trained "
                        "teacher changes the whole community around a school over the years of the programme.",
                        "", 2, false, 0},
-                      {"heading", 3, "How the work is organised", "", 2, false, 0},
+                      {"heading", 2, "How the work is organised", "", 2, false, 0},
                       {"bullet", 0, "Train teachers in reading", "", 2, false, 0},
                       {"bullet", 0, "Repair the school wells", "", 2, false, 0},
                       {"number", 0, "Train teachers.", "", 2, false, 0},

@@ -1,0 +1,240 @@
+// Proposals in the shapes writers send, written here as LibreOffice flat documents and
+// printed to PDF by LibreOffice (one start for every shape), then read on the whole road an
+// import takes: each shape's outline, reading order and running lines as the writer set them.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <map>
+
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/outline/import_outline.h"
+#include "tests/support/external_tool.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// The styles of a word processor's blank document: body text at 11 pt, headings at 16, 13
+// and 12 pt in bold, a 26 pt title and a 14 pt subtitle, 9 pt running lines.
+const QString STYLES = QStringLiteral(R"(
+ <office:font-face-decls><style:font-face style:name="Liberation Serif" svg:font-family="'Liberation Serif'"/></office:font-face-decls>
+ <office:styles>
+  <style:default-style style:family="paragraph"><style:text-properties style:font-name="Liberation Serif" fo:font-size="11pt" fo:language="en" fo:country="GB"/></style:default-style>
+  <style:style style:name="Standard" style:family="paragraph" style:class="text"/>
+  <style:style style:name="Text_20_body" style:display-name="Text body" style:family="paragraph" style:parent-style-name="Standard" style:class="text"><style:paragraph-properties fo:margin-top="0cm" fo:margin-bottom="0.25cm" fo:line-height="115%"/></style:style>
+  <style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard" style:class="chapter"><style:paragraph-properties fo:text-align="center" fo:margin-bottom="0.4cm"/><style:text-properties fo:font-size="26pt" fo:font-weight="bold"/></style:style>
+  <style:style style:name="Subtitle" style:family="paragraph" style:parent-style-name="Standard" style:class="chapter"><style:paragraph-properties fo:text-align="center" fo:margin-bottom="0.4cm"/><style:text-properties fo:font-size="14pt"/></style:style>
+  <style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard" style:class="text"><style:paragraph-properties fo:margin-top="0.42cm" fo:margin-bottom="0.21cm" fo:keep-with-next="always"/><style:text-properties fo:font-weight="bold"/></style:style>
+  <style:style style:name="Heading_20_1" style:display-name="Heading 1" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="1" style:class="text"><style:text-properties fo:font-size="16pt"/></style:style>
+  <style:style style:name="Heading_20_2" style:display-name="Heading 2" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="2" style:class="text"><style:text-properties fo:font-size="13pt"/></style:style>
+  <style:style style:name="Heading_20_3" style:display-name="Heading 3" style:family="paragraph" style:parent-style-name="Heading" style:default-outline-level="3" style:class="text"><style:text-properties fo:font-size="12pt"/></style:style>
+  <style:style style:name="Header" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"><style:text-properties fo:font-size="9pt"/></style:style>
+  <style:style style:name="Footer" style:family="paragraph" style:parent-style-name="Standard" style:class="extra"><style:paragraph-properties fo:text-align="center"/><style:text-properties fo:font-size="9pt"/></style:style>
+ </office:styles>)");
+
+// A flat document of Body under a header and a footer, in A4 with 2.5 cm side margins.
+// Automatic holds the document's own styles (a page break, columns); Masters, when given,
+// takes the place of the one page style.
+QString flat_document(const QString& Body, const QString& Header, const QString& Footer, const QString& Automatic = {},
+                      const QString& Masters = {}) {
+    const QString Running = QStringLiteral(
+                                "<style:header><text:p text:style-name=\"Header\">%1</text:p></style:header>"
+                                "<style:footer><text:p text:style-name=\"Footer\">%2</text:p></style:footer>")
+                                .arg(Header, Footer);
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.text\">%1\n"
+               " <office:automatic-styles>\n"
+               "  <style:style style:name=\"PB\" style:family=\"paragraph\" style:parent-style-name=\"Heading_20_1\">"
+               "<style:paragraph-properties fo:break-before=\"page\"/></style:style>\n"
+               "  <style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"21cm\" "
+               "fo:page-height=\"29.7cm\" fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"2.5cm\" "
+               "fo:margin-right=\"2.5cm\"/><style:header-style><style:header-footer-properties fo:min-height=\"0cm\" "
+               "fo:margin-bottom=\"0.5cm\"/></style:header-style><style:footer-style><style:header-footer-properties "
+               "fo:min-height=\"0cm\" fo:margin-top=\"0.5cm\"/></style:footer-style></style:page-layout>\n"
+               "  %2\n"
+               " </office:automatic-styles>\n"
+               " <office:master-styles>%3</office:master-styles>\n"
+               " <office:body><office:text>\n%4\n </office:text></office:body>\n"
+               "</office:document>\n")
+        .arg(STYLES, Automatic,
+             Masters.isEmpty()
+                 ? QStringLiteral("<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">%1"
+                                  "</style:master-page>")
+                       .arg(Running)
+                 : Masters,
+             Body);
+}
+
+QString heading(int Level, const QString& Text, bool NewPage = false) {
+    return QStringLiteral("<text:h text:style-name=\"%1\" text:outline-level=\"%2\">%3</text:h>\n")
+        .arg(NewPage ? QStringLiteral("PB") : QStringLiteral("Heading_20_%1").arg(Level))
+        .arg(Level)
+        .arg(Text.toHtmlEscaped());
+}
+
+QString paragraph(const QString& Text, const QString& Style = QStringLiteral("Text_20_body")) {
+    return QStringLiteral("<text:p text:style-name=\"%1\">%2</text:p>\n").arg(Style, Text);
+}
+
+const QString PAGE_FOOTER = QStringLiteral(
+    "Page <text:page-number text:select-page=\"current\">1</text:page-number> of "
+    "<text:page-count>3</text:page-count>");
+
+// A paragraph about one place, long enough to wrap in a column and ending on a short line.
+QString place_paragraph(const QString& Place) {
+    return paragraph(QStringLiteral("The %1 office runs the training days for the teachers of the valley and keeps "
+                                    "the records of every visit. It reports each month.")
+                         .arg(Place));
+}
+
+// A section of six place paragraphs in two columns Gutter apart, a sub-section heading at
+// the top of the right-hand column, under a full-width heading and over another.
+QString two_column_document(const QString& Gutter) {
+    QString Body = heading(1, QStringLiteral("1. Our Partners")) +
+                   paragraph(QStringLiteral("This proposal names each of the partners with whom the work of the "
+                                            "two years is shared, and what each of them does in the valley."));
+    Body += QStringLiteral("<text:section text:style-name=\"Columns\" text:name=\"Partners\">\n");
+    const QStringList Places{"north", "south", "east", "west", "upper", "lower"};
+    for (qsizetype Index = 0; Index < Places.size(); ++Index) {
+        if (Index == 3) {
+            Body += heading(2, QStringLiteral("1.1 District Offices"));
+        }
+        Body += place_paragraph(Places.at(Index));
+    }
+    Body += QStringLiteral("</text:section>\n") + heading(1, QStringLiteral("2. Budget")) +
+            paragraph(QStringLiteral("The budget of the two years is set out below line by line, with the share "
+                                     "that each partner adds from its own funds and the share asked of the fund."));
+    return flat_document(
+        Body, {}, {},
+        QStringLiteral("<style:style style:name=\"Columns\" style:family=\"section\"><style:section-properties>"
+                       "<style:columns fo:column-count=\"2\" fo:column-gap=\"%1\"/></style:section-properties>"
+                       "</style:style>")
+            .arg(Gutter));
+}
+
+// Sections with numbered sub-sections and, under Budget and Monitoring and Evaluation,
+// unnumbered ones of the same names, under a cover's title and subtitle.
+QString titled_document(const QString& Title, const QString& Subtitle) {
+    QString Body = paragraph(Title, QStringLiteral("Title")) + paragraph(Subtitle, QStringLiteral("Subtitle"));
+    const QString Text = QStringLiteral(
+        "The committees of the valley agreed this part of the work at their spring meeting, and the trust wrote "
+        "it down in their words.");
+    Body += heading(1, QStringLiteral("1. Executive Summary")) + paragraph(Text);
+    Body += heading(1, QStringLiteral("2. Problem Statement"), true) + paragraph(Text);
+    Body += heading(2, QStringLiteral("2.1 Context")) + paragraph(Text);
+    Body += heading(2, QStringLiteral("2.2 Approach")) + paragraph(Text);
+    for (const QString& Section : {QStringLiteral("Budget"), QStringLiteral("Monitoring and Evaluation")}) {
+        Body += heading(1, Section, true) + paragraph(Text);
+        Body += heading(2, QStringLiteral("Context")) + paragraph(Text);
+        Body += heading(2, QStringLiteral("Approach")) + paragraph(Text);
+    }
+    return flat_document(Body, QStringLiteral("Kestrel Valley Water Trust"), PAGE_FOOTER);
+}
+
+// What a row checks of its import: the outline ("Heading @level"), the first four words of
+// every paragraph, or the running header and footer.
+enum class Reading { Outline, Paragraphs, Furniture };
+
+struct PrintedShape {
+    const char* Name;
+    QString Document;
+    Reading What;
+    QStringList Expected;
+};
+
+QStringList reading_of(const ImportAnalysis& Analysis, Reading What) {
+    QStringList Lines;
+    switch (What) {
+        case Reading::Outline:
+            for (const OutlineNode& Node : walk(Analysis.Outline.Sections)) {
+                Lines << QStringLiteral("%1 @%2").arg(Node.Heading).arg(Node.Level);
+            }
+            break;
+        case Reading::Paragraphs:
+            for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
+                if (Item.Kind == u"paragraph") {
+                    Lines << Item.PlainText.section(u' ', 0, 3);
+                }
+            }
+            break;
+        case Reading::Furniture:
+            Lines << QStringLiteral("header: ") + Analysis.Imported.HeaderText
+                  << QStringLiteral("footer: ") + Analysis.Imported.FooterText;
+            break;
+    }
+    return Lines;
+}
+
+const QStringList COLUMN_READING{
+    "This proposal names each", "The north office runs", "The south office runs", "The east office runs",
+    "The west office runs",     "The upper office runs", "The lower office runs", "The budget of the",
+};
+
+const QStringList TITLED_OUTLINE{
+    "1. Executive Summary @1",
+    "2. Problem Statement @1",
+    "2.1 Context @2",
+    "2.2 Approach @2",
+    "Budget @1",
+    "Context @2",
+    "Approach @2",
+    "Monitoring and Evaluation @1",
+    "Context @2",
+    "Approach @2",
+};
+
+std::vector<PrintedShape> printed_shapes() {
+    return {
+        {"two columns a narrow gutter apart", two_column_document(QStringLiteral("0.8cm")), Reading::Paragraphs,
+         COLUMN_READING},
+        {"two columns a wide gutter apart", two_column_document(QStringLiteral("89pt")), Reading::Paragraphs,
+         COLUMN_READING},
+        {"a full proposal's title and subtitle",
+         titled_document(QStringLiteral("Clean Water for the Kestrel Valley"), QStringLiteral("Full proposal")),
+         Reading::Outline, TITLED_OUTLINE},
+        {"a concept note's title and subtitle",
+         titled_document(QStringLiteral("Reading Corners for Lango Schools"), QStringLiteral("Concept note")),
+         Reading::Outline, TITLED_OUTLINE},
+    };
+}
+
+}  // namespace
+
+TEST(PrintedShapes, EachShapeLandsAsTheWriterSetIt) {
+    // Every shape is printed by LibreOffice's soffice from the PATH, in one start.
+    TemporaryHome Home;
+    QTemporaryDir Folder;
+    const std::vector<PrintedShape> Shapes = printed_shapes();
+    QStringList Arguments{
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Folder.filePath("profile")).toString(),
+        QStringLiteral("--headless"),
+        QStringLiteral("--convert-to"),
+        QStringLiteral("pdf"),
+        QStringLiteral("--outdir"),
+        Folder.path()};
+    for (std::size_t Index = 0; Index < Shapes.size(); ++Index) {
+        QFile Source(Folder.filePath(QStringLiteral("shape%1.fodt").arg(Index)));
+        ASSERT_TRUE(Source.open(QIODevice::WriteOnly));
+        Source.write(Shapes[Index].Document.toUtf8());
+        Arguments << Source.fileName();
+    }
+    QString Error;
+    run_tool(QStringLiteral("soffice"), Arguments, 300000, &Error);
+    ASSERT_TRUE(Error.isEmpty()) << Error.toStdString();
+    for (std::size_t Index = 0; Index < Shapes.size(); ++Index) {
+        const PrintedShape& Shape = Shapes[Index];
+        SCOPED_TRACE(Shape.Name);
+        const ImportAnalysis Analysis = analyse_import(Folder.filePath(QStringLiteral("shape%1.pdf").arg(Index)));
+        EXPECT_EQ(reading_of(Analysis, Shape.What).join(u'\n').toStdString(), Shape.Expected.join(u'\n').toStdString());
+    }
+}
