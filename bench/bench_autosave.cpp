@@ -1,9 +1,10 @@
 // One save of the open 100-page proposal in the proposal maker, as the Save shortcut runs
 // it on the GUI thread: the editor's HTML, then the store's write of the whole record in one
-// transaction. Goal: at most 30 ms. Beside it, the autosave timers' save, whose write runs
-// on a worker: the GUI thread's part of it (goal: at most 16 ms wall) and the whole save up
-// to the end of its write. And the export of about 296 pages as the export command runs it:
-// the version snapshot taken first, then the file written on a worker; timed for the
+// transaction. Goal: at most 30 ms. Beside it, the autosave timers' save, whose HTML is
+// written in slices between the window's turns and whose write runs on a worker: the longest
+// turn it holds the GUI thread (goal: at most 16 ms wall) and the whole save up to the end
+// of its write. And the export of about 296 pages as the export command runs it:
+// the version snapshot taken first in slices, then the file written on a worker; timed for the
 // longest stretch the GUI thread is held from the snapshot to the written file (goal: at
 // most 50 ms), beside the snapshot written on the GUI thread as it once was.
 #include <benchmark/benchmark.h>
@@ -15,8 +16,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
 #include "bench/shown_maker.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
@@ -57,32 +60,37 @@ void BM_PerformAutosave(benchmark::State& State) {
 }
 BENCHMARK(BM_PerformAutosave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The timers' save of the same proposal. Timed: the GUI thread's part (the HTML and the
-// start of the write); the counter write_ms is the whole save up to the end of its write.
+// The timers' save of the same proposal, as it runs in the window: its HTML written a slice
+// at a time in the event loop's turns, then stored on a worker. Timed: the longest stretch
+// the GUI thread was held from the timer's tick until the save is written (goal: at most
+// 16 ms); the counter write_ms is the whole save up to the end of its write.
 void BM_TimersAutosaveOnTheGuiThread(benchmark::State& State) {
     const std::unique_ptr<ProposalMakerScreen> Screen = open_long_proposal();
     ProposalEditor* Editor = maker_editor(Screen.get());
     Autosave& Saving = ProposalMakerProbe::saving(Screen.get());
+    Saving.forced_autosave_timer()->stop();
     double WholeMs = 0;
-    QElapsedTimer Whole;
     for (auto _ : State) {
-        State.PauseTiming();
         QTextCursor Cursor = Editor->textCursor();
         Cursor.movePosition(QTextCursor::End);
         Cursor.insertText(QStringLiteral("x"));
+        Saving.autosave_timer()->stop();
+        QElapsedTimer Whole;
         Whole.start();
-        State.ResumeTiming();
-        Saving.save_if_changed();
-        State.PauseTiming();
-        Saving.wait_for_pending_writes();
+        const std::optional<qint64> Longest = run_measuring_gui_stretch(
+            [&] {
+                Saving.save_if_changed();
+                return true;
+            },
+            [&] { return !Saving.has_pending_write(); });
         WholeMs += static_cast<double>(Whole.nsecsElapsed()) / 1e6;
-        State.ResumeTiming();
+        State.SetIterationTime(static_cast<double>(Longest.value_or(0)) / 1000.0);
     }
     State.counters["write_ms"] = WholeMs / static_cast<double>(State.iterations());
     State.counters["pages"] = Editor->page_count();
     ProposalMakerProbe::wait_for_ai_status_check(Screen.get());
 }
-BENCHMARK(BM_TimersAutosaveOnTheGuiThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimersAutosaveOnTheGuiThread)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The two parts of one save apart: the editor's HTML on its own.
 void BM_EditorHtml(benchmark::State& State) {
@@ -96,9 +104,9 @@ void BM_EditorHtml(benchmark::State& State) {
 }
 BENCHMARK(BM_EditorHtml)->Unit(benchmark::kMillisecond);
 
-// The export command's steps from the snapshot on: the snapshot (written on a worker, or,
-// with IsSnapshotOnGuiThread, on the GUI thread as before), then the PDF written on a
-// worker. Timed: the longest stretch the GUI thread was held, sampled by a 1 ms timer from
+// The export command's steps from the snapshot on: the snapshot (its text taken in slices and
+// written on a worker, or, with IsSnapshotOnGuiThread, on the GUI thread as before), then the
+// PDF written on a worker. Timed: the longest stretch the GUI thread was held, sampled by a 1 ms timer from
 // the snapshot until the file is written and the snapshot stored; counters: the GUI
 // thread's start (snapshot and the export's start) and the whole export.
 void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
@@ -116,17 +124,22 @@ void snapshot_and_export(benchmark::State& State, bool IsSnapshotOnGuiThread) {
         Cursor.insertText(QStringLiteral("x"));
         QElapsedTimer Whole;
         Whole.start();
+        bool IsDone = false;
+        const auto StartFile = [&](const std::optional<Proposal>& Taken) {
+            start_background_export(std::make_unique<PdfExporter>(), Taken.value_or(*Open.record()),
+                                    Folder.filePath(QStringLiteral("export.pdf")),
+                                    [&IsDone](const QString&, const QString&) { IsDone = true; });
+        };
         if (IsSnapshotOnGuiThread) {
             Saving.ensure_saved();
             Services.Proposals.create_version(*Open.record(), QStringLiteral("As exported to PDF"),
                                               VERSION_TRIGGER_AUTO_EXPORT, QStringLiteral("You"));
+            StartFile(*Open.record());
         } else {
-            Saving.create_version(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT);
+            // As the export command takes it: in slices, the file started once they end.
+            Saving.create_version_in_slices(QStringLiteral("As exported to PDF"), VERSION_TRIGGER_AUTO_EXPORT, false,
+                                            StartFile);
         }
-        bool IsDone = false;
-        start_background_export(std::make_unique<PdfExporter>(), *Open.record(),
-                                Folder.filePath(QStringLiteral("export.pdf")),
-                                [&IsDone](const QString&, const QString&) { IsDone = true; });
         const qint64 StartNs = Whole.nsecsElapsed();
         qint64 LongestNs = StartNs;
         QElapsedTimer SinceTick;

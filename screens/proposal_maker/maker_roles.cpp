@@ -63,6 +63,12 @@ void MakerRoles::create_version(const QString& Label, const QString& Trigger, bo
     _autosave->create_version(Label, Trigger, IsManual, IsPinned, std::move(OnWritten));
 }
 
+void MakerRoles::create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,
+                                          std::function<void(const std::optional<Proposal>&)> OnTaken,
+                                          std::function<void()> OnWritten) {
+    _autosave->create_version_in_slices(Label, Trigger, IsManual, std::move(OnTaken), std::move(OnWritten));
+}
+
 void MakerRoles::store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) {
     _autosave->store_version_in_background(Record, Label, Trigger);
 }

@@ -62,6 +62,9 @@ public:
     void cancel_pending_save() override;
     void create_version(const QString& Label, const QString& Trigger, bool IsManual, bool IsPinned,
                         std::function<void()> OnWritten) override;
+    void create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,
+                                  std::function<void(const std::optional<Proposal>&)> OnTaken,
+                                  std::function<void()> OnWritten) override;
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) override;
 
     std::optional<QSizeF> page_content_size(const Proposal* Record) const override;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,9 +44,15 @@ MakerExport export_from_maker(ProposalMakerScreen& Screen, const QString& Format
     if (Export == nullptr) {
         return Result;
     }
+    // The status band says "Exporting" from the moment the export's text is being taken
+    // (a long proposal's is taken in slices before its file is started) until it ended.
+    const auto* Line = Screen.findChild<QLabel*>(QStringLiteral("ProposalAiActionLabel"));
+    const auto IsExporting = [Line] {
+        return running_export_count() != 0 || (Line != nullptr && Line->text().startsWith(QStringLiteral("Exporting")));
+    };
     QTest::mouseClick(Export, Qt::LeftButton);
     // A check that stops the export before the file was told in a box already.
-    if (running_export_count() == 0 && !QFileInfo::exists(Path)) {
+    if (!IsExporting() && !QFileInfo::exists(Path)) {
         return Result;
     }
     // The file is written on a worker and moved into place whole; a failure is told in a box.
@@ -54,7 +61,7 @@ MakerExport export_from_maker(ProposalMakerScreen& Screen, const QString& Format
         [&] {
             const bool IsTold =
                 Result.Boxes.size() > BoxesBefore && Result.Boxes.constLast().startsWith(QStringLiteral("Export"));
-            return running_export_count() == 0 && (QFileInfo::exists(Path) || IsTold);
+            return !IsExporting() && (QFileInfo::exists(Path) || IsTold);
         },
         300000);
     Result.IsWritten = IsDone && QFileInfo::exists(Path);

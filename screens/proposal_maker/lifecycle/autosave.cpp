@@ -166,6 +166,11 @@ void Autosave::save_if_changed() {
 
 void Autosave::flush_pending_save() {
     _autosave_timer->stop();
+    // A snapshot on its way in slices is of the page on screen now: it is taken whole before
+    // the page goes.
+    if (_sliced_version) {
+        _write_html_slices(true);
+    }
     // A write of the open proposal on its way leaves it unsaved until it ends, so the save
     // below waits for it; a snapshot on its way is no edit of the proposal and is not waited
     // for, nor is a write that has left nothing to store.
@@ -186,9 +191,10 @@ void Autosave::ensure_saved() {
     }
 }
 
-void Autosave::_start_sliced_save() {
+void Autosave::_start_sliced_save(bool IsDated) {
     _html_writer = std::make_unique<SlicedHtmlWriter>(_document.Open.text());
     _sliced_id = _document.Open.record()->Id.value_or(0);
+    _is_sliced_save_dated = IsDated;
     // A short page is written whole at once, as Qt writes it. A long one's first slice waits
     // for the event loop: a save asked for inside an edit that is still open (a command's
     // own step) must not copy part of the page's text before it closes.
@@ -231,23 +237,36 @@ void Autosave::_write_html_slices(bool IsNow) {
         }
         Html = _html_writer->take_html();
     }
+    std::optional<SlicedVersion> Version = std::exchange(_sliced_version, std::nullopt);
+    const std::optional<QDateTime> At = _is_sliced_save_dated ? std::optional<QDateTime>(local_now()) : std::nullopt;
     _drop_sliced_save();
     if (_pending) {
         // One write at a time, in the order they were taken.
         _pending->wait();
         _settle_pending_write();
     }
+    bool IsTaken = false;
     try {
-        _store_html_in_background(std::move(Html), local_now(), std::nullopt, {});
+        _store_html_in_background(std::move(Html), At,
+                                  Version ? std::optional<VersionRequest>(Version->Request) : std::nullopt,
+                                  Version ? std::move(Version->OnWritten) : std::function<void()>());
+        IsTaken = true;
     } catch (...) {
         // The change stays marked, so the next tick tries again.
         handle_unhandled_exception(std::current_exception());
+    }
+    if (Version && Version->OnTaken) {
+        Version->OnTaken(IsTaken ? _document.Open.record() : std::nullopt);
     }
 }
 
 void Autosave::_drop_sliced_save() {
     _html_slice_timer->stop();
     _html_writer.reset();
+    if (std::optional<SlicedVersion> Version = std::exchange(_sliced_version, std::nullopt);
+        Version && Version->OnTaken) {
+        Version->OnTaken(std::nullopt);
+    }
 }
 
 void Autosave::_store_in_background(const std::optional<QDateTime>& At, const std::optional<VersionRequest>& Version,
@@ -355,7 +374,11 @@ void Autosave::_settle_pending_write() {
 }
 
 void Autosave::_store(const std::optional<QDateTime>& At) {
-    // This save takes the whole page now: slices on their way are not needed.
+    // This save takes the whole page now: slices on their way are not needed, but a snapshot
+    // riding on them is taken of the page first.
+    if (_sliced_version) {
+        _write_html_slices(true);
+    }
     _drop_sliced_save();
     // A write still on its way lands first, so this newer one is not overwritten by it.
     wait_for_pending_writes();
@@ -399,4 +422,33 @@ void Autosave::create_version(const QString& Label, const QString& Trigger, bool
     // snapshot taken on the way to another command leaves the label as it was.
     const std::optional<QDateTime> At = IsManual ? std::optional<QDateTime>(local_now()) : std::nullopt;
     _store_in_background(At, VersionRequest{Label, Trigger, IsManual, IsPinned}, std::move(OnWritten));
+}
+
+void Autosave::create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,
+                                        std::function<void(const std::optional<Proposal>&)> OnTaken,
+                                        std::function<void()> OnWritten) {
+    if (!_document.Open.is_open() || _document.Open.is_loading()) {
+        if (OnTaken) {
+            OnTaken(std::nullopt);
+        }
+        return;
+    }
+    if (!_document.Open.record()->Id) {
+        // A snapshot needs the proposal's id, which only its first write gives.
+        ensure_saved();
+    }
+    // One snapshot rides on the slices at a time: one already on its way is taken first.
+    if (_sliced_version) {
+        _write_html_slices(true);
+    }
+    _sliced_version = SlicedVersion{{Label, Trigger, IsManual, false}, std::move(OnTaken), std::move(OnWritten)};
+    if (_html_writer) {
+        // The slices on their way take the page as it stands when they end; the writer's own
+        // "Save version" dates the save.
+        _is_sliced_save_dated = _is_sliced_save_dated || IsManual;
+        return;
+    }
+    // The writer's own "Save version" saves the proposal too, and the label says when; a
+    // snapshot taken on the way to another command leaves the label as it was.
+    _start_sliced_save(IsManual);
 }

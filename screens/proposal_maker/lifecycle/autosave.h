@@ -61,6 +61,17 @@ public:
     // here, and that save's store errors propagate.
     void create_version(const QString& Label, const QString& Trigger, bool IsManual = false, bool IsPinned = false,
                         std::function<void()> OnWritten = {});
+    // Saves, then stores a snapshot of the text on screen as it stands once its HTML is written
+    // in slices between the writer's keys, as the timers' saves write it: for a command that
+    // changes nothing of the page after it (an export, the writer's own "Save version"). A
+    // save whose slices are on their way takes the snapshot with it. OnTaken runs on the GUI
+    // thread with the record as it is stored (its HTML whole) once the slices end, or with
+    // none when the proposal went first; OnWritten once the proposal and its snapshot are
+    // stored. A proposal never stored is first saved here, and that save's store errors
+    // propagate.
+    void create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,
+                                  std::function<void(const std::optional<Proposal>&)> OnTaken,
+                                  std::function<void()> OnWritten = {});
     // Writes a snapshot of a proposal already stored (Record.Id set) on the same worker,
     // after any write still on its way; the open proposal is left as it is.
     void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger);
@@ -99,13 +110,14 @@ private:
     // Html into the record, then the record written on a worker as above.
     void _store_html_in_background(QString Html, const std::optional<QDateTime>& At,
                                    const std::optional<VersionRequest>& Version, std::function<void()> OnWritten);
-    // Begins writing the page's HTML in slices for a save dated when it ends, and writes the
-    // first slices now (a short page is written whole at once).
-    void _start_sliced_save();
+    // Begins writing the page's HTML in slices for a save (dated when it ends, when IsDated),
+    // and writes the first slices now (a short page is written whole at once).
+    void _start_sliced_save(bool IsDated = true);
     // Writes the next slices; once the HTML is whole, starts its write. Finishes at once when
     // IsNow, or when edits have made the slices start over too often.
     void _write_html_slices(bool IsNow = false);
-    // Drops a sliced save on its way (a whole save follows, or the proposal goes).
+    // Drops a sliced save on its way (a whole save follows, or the proposal goes); a snapshot
+    // riding on it is told that it was not taken.
     void _drop_sliced_save();
     // Starts Write on a worker as the one write on its way; Record is what it stores as the
     // open proposal's, or none when it leaves the open proposal alone.
@@ -136,5 +148,13 @@ private:
     // its next slices.
     std::unique_ptr<SlicedHtmlWriter> _html_writer;
     qint64 _sliced_id = 0;
+    bool _is_sliced_save_dated = true;
+    // A snapshot that rides on the slices on their way, and who waits for it.
+    struct SlicedVersion {
+        VersionRequest Request;
+        std::function<void(const std::optional<Proposal>&)> OnTaken;
+        std::function<void()> OnWritten;
+    };
+    std::optional<SlicedVersion> _sliced_version;
     QTimer* _html_slice_timer = nullptr;
 };

@@ -149,7 +149,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         }
         return;
     }
-    if (running_export_count() != 0) {
+    if (running_export_count() != 0 || _is_taking_text) {
         show_warning(_window, QStringLiteral("Export"),
                      QStringLiteral("The last export is still being written. Try again when it is done."));
         return;
@@ -157,7 +157,8 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
     // 1. Contents page numbers brought up to date, and kept even when the export stops.
     const int Changed = _import.refresh_import_contents() + _templates.refresh_template_contents();
     if (Changed != 0) {
-        _saving.save_now();
+        // Written in slices between the writer's keys; the version below rides on it.
+        _saving.save_in_background();
     }
 
     // 2. Minimum length of the program's own exports; no way past it. The donor's own form is
@@ -265,11 +266,9 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         return;
     }
 
-    // 9. The version first, its text taken now and written on a worker: it stays even when
-    // writing the file fails.
-    _saving.create_version(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT);
-
-    // 10. The file, written on a worker from the record as it stands now (the donor's own
+    // 9. The version first, its text written in slices between the writer's keys and stored on
+    // a worker: it stays even when writing the file fails.
+    // 10. The file, written on a worker from the record as the version took it (the donor's own
     // file comes from outside and may be large or damaged, and a long proposal takes a
     // while in any format); the window goes on meanwhile and the status band says so.
     // 11. Where it went, or why it did not.
@@ -306,12 +305,37 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             show_export_error(_window, Label, ErrorText);
         }
     };
-    if (IsDonor) {
-        start_donor_export(std::move(Exporter), *Open.record(), FilePath, std::move(OnDone));
-    } else {
-        start_background_export(std::move(Exporter), *Open.record(), FilePath,
-                                [OnDone = std::move(OnDone)](const QString& WrittenPath, const QString& ErrorText) {
-                                    OnDone(WrittenPath, ErrorText, QString());
-                                });
+    // The exporter goes with the text once it is taken.
+    auto Held = std::make_shared<std::unique_ptr<BaseExporter>>(std::move(Exporter));
+    auto StartFile = [this, Self, Held, FilePath, IsDonor,
+                      OnDone = std::move(OnDone)](const std::optional<Proposal>& Taken) mutable {
+        if (Self.isNull()) {
+            return;
+        }
+        _is_taking_text = false;
+        if (!Taken) {
+            // The proposal went before its text was taken: nothing is written.
+            if (_document.is_alive()) {
+                emit ExportEnded();
+            }
+            return;
+        }
+        if (IsDonor) {
+            start_donor_export(std::move(*Held), *Taken, FilePath, std::move(OnDone));
+        } else {
+            start_background_export(std::move(*Held), *Taken, FilePath,
+                                    [OnDone = std::move(OnDone)](const QString& WrittenPath, const QString& ErrorText) {
+                                        OnDone(WrittenPath, ErrorText, QString());
+                                    });
+        }
+    };
+    _is_taking_text = true;
+    try {
+        _saving.create_version_in_slices(QStringLiteral("As exported to ") + Texts.Label, VERSION_TRIGGER_AUTO_EXPORT,
+                                         false, std::move(StartFile));
+    } catch (...) {
+        _is_taking_text = false;
+        emit ExportEnded();
+        throw;
     }
 }

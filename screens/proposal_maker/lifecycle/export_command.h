@@ -48,4 +48,6 @@ private:
     MakerTemplates& _templates;
     QWidget* _window = nullptr;
     QPushButton* _export_button = nullptr;
+    // An export's text is being written in slices; its file is not started yet.
+    bool _is_taking_text = false;
 };

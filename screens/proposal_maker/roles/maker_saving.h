@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 #include "models/proposal.h"
 
@@ -23,6 +24,13 @@ public:
     // Stores the open proposal and a version of it under Label.
     virtual void create_version(const QString& Label, const QString& Trigger, bool IsManual = false,
                                 bool IsPinned = false, std::function<void()> OnWritten = {}) = 0;
+    // Stores the open proposal and a version of it under Label, its text taken in slices
+    // between the writer's keys: for a command that changes nothing of the page after it.
+    // OnTaken gets the record as stored once its text is whole, or none when the proposal
+    // went first.
+    virtual void create_version_in_slices(const QString& Label, const QString& Trigger, bool IsManual,
+                                          std::function<void(const std::optional<Proposal>&)> OnTaken,
+                                          std::function<void()> OnWritten = {}) = 0;
     // A version of a proposal already stored (Record.Id set), on the same worker.
     virtual void store_version_in_background(const Proposal& Record, const QString& Label, const QString& Trigger) = 0;
 };

@@ -38,8 +38,9 @@ void VersionCommands::on_save_version_clicked() {
         Label = QStringLiteral("Manual save");
     }
     // A manual version is never pruned; it carries no pin, so the notice promises none. It
-    // shows once the version is stored.
-    _saving.create_version(Label, VERSION_TRIGGER_MANUAL, true, false, [this] {
+    // shows once the version is stored. Nothing changes the page after it, so its text is
+    // written in slices between the writer's keys.
+    _saving.create_version_in_slices(Label, VERSION_TRIGGER_MANUAL, true, {}, [this] {
         show_toast(_document.Screen, QStringLiteral("Version saved \u2014 it won't be auto-pruned."),
                    QStringLiteral("success"));
     });

@@ -23,16 +23,20 @@
 #include "models/proposal.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_feature.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/exporters.h"
 #include "services/import/plan/import_matcher.h"
 #include "services/visuals/document_visuals.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
+#include "tests/support/proposal_text.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/visual_specs.h"
 #include "widgets/dialogs.h"
@@ -339,4 +343,50 @@ TEST_F(ExportCommandTest, ExportWarningsComeInOrderAndAnyNoStops) {
         EXPECT_EQ(_import->ReportsOpened, Case.ReportOpened);
         _screen.reset();
     }
+}
+
+// A long proposal's export takes its version's text a slice at a time between the writer's
+// keys: no turn writes the page whole, keys typed meanwhile are in the version and the file,
+// and a second export asked for meanwhile waits its turn.
+TEST_F(ExportCommandTest, ALongProposalsExportTakesItsTextInSlicesAndKeepsTheKeysTypedMeanwhile) {
+    register_exporters();
+    ProposalMakerScreen* Maker = make_screen();
+    Proposal Megabyte = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Megabyte.Id.reset();
+    const qint64 Id = ProposalRepository().save(Megabyte);
+    ASSERT_TRUE(Maker->open_saved_proposal(int(Id)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    Saving.forced_autosave_timer()->stop();
+    QTextEdit* Editor = maker_text_view(Maker);
+    BoxLog Log;
+    Log.Answers = {QStringLiteral("Yes"), QStringLiteral("Yes"), QStringLiteral("Yes")};
+    Log.SavePath = home() + QStringLiteral("/long.txt");
+    const ScopedDialogHandlers Scope(Log.handlers());
+    QPushButton* Export = button_labelled(Maker, QStringLiteral("Export \u25BE"));
+    ASSERT_NE(Export, nullptr);
+
+    const int Whole = whole_text_html_writes();
+    QTest::mouseClick(Export, Qt::LeftButton);
+    EXPECT_TRUE(Saving.has_pending_write()) << "the version's text was written in one turn";
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor, QStringLiteral(" Twelve handpumps were repaired."));
+    Saving.autosave_timer()->stop();
+    // A second export while the first one's text is being taken is told to wait.
+    QTest::mouseClick(Export, Qt::LeftButton);
+    ASSERT_FALSE(Log.Seen.isEmpty());
+    EXPECT_EQ(Log.Seen.last(),
+              QStringLiteral("Export: The last export is still being written. Try again when it is done."));
+    QTRY_VERIFY_WITH_TIMEOUT(running_export_count() == 0 && !Saving.has_pending_write() && !toast_texts().isEmpty(),
+                             30000);
+    EXPECT_EQ(whole_text_html_writes(), Whole);
+    const QList<ProposalVersion> Versions = ProposalMakerProbe::written_versions(Maker, Id);
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_EQ(Versions[0].Label, QStringLiteral("As exported to TXT"));
+    EXPECT_TRUE(Versions[0].ContentHtml == Editor->toHtml());
+    EXPECT_TRUE(ProposalRepository().get_by_id(Id)->ContentHtml == Editor->toHtml());
+    QFile Written(Log.SavePath);
+    ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(Written.readAll()).contains(QStringLiteral("Twelve handpumps were repaired.")));
+    EXPECT_TRUE(toast_texts().last().contains(QStringLiteral("Exported \"long.txt\"")));
 }

@@ -15,12 +15,14 @@
 
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/open_proposal.h"
+#include "screens/proposal_maker/proposal_text_edits.h"
 #include "screens/proposal_maker/versions/version_history_dialog.h"
 #include "tests/screens/proposal_maker/versions/version_dialog_script.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/proposal_text.h"
 
 namespace {
 
@@ -100,6 +102,37 @@ TEST_F(VersionCommandsTest, SaveVersionStoresAManualUnpinnedVersionUnderTheTrimm
         EXPECT_TRUE(Versions.first().ContentHtml.contains(QStringLiteral("more")));
         EXPECT_EQ(maker_toast_texts(Maker).last(), QStringLiteral("Version saved \u2014 it won't be auto-pruned."));
     }
+}
+
+// "Save version" of a long proposal takes its text a slice at a time between the writer's
+// keys: no turn writes the page whole, and keys typed meanwhile are in the version.
+TEST_F(VersionCommandsTest, SaveVersionOfALongProposalTakesItsTextInSlicesAndKeepsTheKeysTypedMeanwhile) {
+    Proposal Megabyte = proposal_fixture::megabyte_proposal(QStringLiteral(TALLOWMERE_TEST_DATA_DIR));
+    Megabyte.Id.reset();
+    _proposal_id = store_proposal(Megabyte);
+    ProposalMakerScreen* Maker = make_screen();
+    ASSERT_TRUE(Maker->open_saved_proposal(static_cast<int>(_proposal_id)));
+    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
+    Autosave& Saving = ProposalMakerProbe::saving(Maker);
+    Saving.forced_autosave_timer()->stop();
+    QTextEdit* Editor = maker_text_view(Maker);
+    const int Whole = whole_text_html_writes();
+    VersionDialogScript Script;
+    Script.Inputs = {QStringLiteral("Board review")};
+    maker_widget(Maker, "RibbonSaveVersion")->click();
+    EXPECT_TRUE(Saving.has_pending_write()) << "the version's text was written in one turn";
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor, QStringLiteral(" Twelve handpumps were repaired."));
+    Saving.autosave_timer()->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!Saving.has_pending_write() && !maker_toast_texts(Maker).isEmpty(), 30000);
+    EXPECT_EQ(whole_text_html_writes(), Whole);
+    const QList<ProposalVersion> Versions = stored_versions();
+    ASSERT_EQ(Versions.size(), 1);
+    EXPECT_EQ(Versions.first().Label, QStringLiteral("Board review"));
+    EXPECT_TRUE(Versions.first().IsManual);
+    EXPECT_TRUE(Versions.first().ContentHtml == Editor->toHtml());
+    EXPECT_TRUE(stored_html() == Editor->toHtml());
+    EXPECT_EQ(maker_toast_texts(Maker).last(), QStringLiteral("Version saved \u2014 it won't be auto-pruned."));
 }
 
 TEST_F(VersionCommandsTest, HistorySavesTheDraftBeforeItOpens) {

@@ -1,0 +1,194 @@
+// The window's longest turn while a long proposal is exported to PDF and while "Save version"
+// stores it, as the writer meets them: the shown maker with a stored proposal of 24 or 72
+// copies of the five-page text with photographs (about 100 and 290 pages) open, its page count
+// settled; the ribbon's "Export ▾" pressed (the menu's PDF row chosen, the save dialog and
+// every warning answered as a writer who exports anyway) until the file is written and the
+// toast tells where it went, or "Save version" pressed (its label typed) until the version
+// is stored. Timed: the longest stretch the GUI thread went without turning its event loop
+// (goal: at most 50 ms), beside the whole road and the machine's load.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "bench/bench_main.h"
+#include "bench/gui_stretch.h"
+#include "bench/machine_load.h"
+#include "bench/shown_maker.h"
+#include "screens/proposal_maker/editor/editor.h"
+#include "screens/proposal_maker/lifecycle/autosave.h"
+#include "services/donor_export/donor_export_worker.h"
+#include "services/donor_export/exporters.h"
+#include "storage/repositories/proposal_repository.h"
+#include "tests/support/maker_screen.h"
+#include "tests/support/maker_widgets.h"
+#include "tests/support/proposal_text.h"
+#include "widgets/dialogs.h"
+
+namespace {
+
+constexpr int RUNS = 3;
+
+// The dialogs answered as a writer who goes on: the menu's PDF row, the path named next, a
+// version's label, and the button that goes on in every warning.
+struct Answers {
+    QString NextPath;
+
+    DialogHandlers handlers() {
+        DialogHandlers Handlers;
+        Handlers.Menu = [](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, QStringLiteral("pdf")); };
+        Handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return NextPath; };
+        Handlers.Exec = [](QDialog& Dialog) {
+            if (auto* Input = qobject_cast<QInputDialog*>(&Dialog)) {
+                Input->setTextValue(QStringLiteral("Draft for board review"));
+                return int(QDialog::Accepted);
+            }
+            auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+            if (Box == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            for (QAbstractButton* Button : Box->buttons()) {
+                const QMessageBox::ButtonRole Role = Box->buttonRole(Button);
+                if (Role == QMessageBox::YesRole || Role == QMessageBox::AcceptRole) {
+                    Button->click();
+                    return int(QDialog::Accepted);
+                }
+            }
+            return int(QDialog::Rejected);
+        };
+        return Handlers;
+    }
+};
+
+// A photograph's worth of grain over the fixture's gradient, as a data URI: about 80 kB of
+// PNG, so that 290 pages hold about 14 MB of stored HTML, as a writer's photos make them.
+QString grainy_picture_uri() {
+    QImage Image(600, 375, QImage::Format_RGB32);
+    quint32 Seed = 17;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Image.scanLine(Y));
+        for (int X = 0; X < Image.width(); ++X) {
+            Seed = Seed * 1664525u + 1013904223u;
+            const int Grain = static_cast<int>((Seed >> 24) & 1u);
+            Line[X] = qRgb(47 + X / 3 + Grain, 111 + Y / 4 + Grain, 237 - X / 4 + Grain);
+        }
+    }
+    QBuffer Bytes;
+    Bytes.open(QIODevice::WriteOnly);
+    Image.save(&Bytes, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(Bytes.data().toBase64());
+}
+
+// The shown maker with the stored proposal of Copies copies open and its pages counted.
+std::unique_ptr<ProposalMakerScreen> open_long(int Copies, qint64& Id, double& HtmlMb) {
+    const QString DataDir = QStringLiteral(TALLOWMERE_TEST_DATA_DIR);
+    Proposal Record = proposal_fixture::five_page_proposal(DataDir);
+    Record.ContentHtml = proposal_fixture::numbered_long_html(DataDir, Copies)
+                             .replace(proposal_fixture::picture_uri(), grainy_picture_uri());
+    HtmlMb = static_cast<double>(Record.ContentHtml.size()) / 1e6;
+    auto Screen = shown_maker();
+    open_blank_for_named_profile(*Screen, QStringLiteral("Asha Foundation"));
+    Id = ProposalRepository().save(Record);
+    Screen->open_saved_proposal(static_cast<int>(Id));
+    ProposalMakerProbe::wait_until_opened(Screen.get());
+    ProposalEditor* Editor = maker_editor(Screen.get());
+    run_event_loop_until([&] { return Editor->is_page_count_settled(); }, 120000);
+    return Screen;
+}
+
+// One road of the shown maker with the proposal of State.range(0) copies open: each run
+// presses the button labelled ButtonLabel and turns the event loop until the predicate
+// IsDoneFor gives for that run holds. Timed: the run's longest stretch of the GUI thread.
+void measure_road(benchmark::State& State, const QString& ButtonLabel,
+                  const std::function<std::function<bool()>(ProposalMakerScreen&, qint64, Answers&)>& IsDoneFor) {
+    qint64 Id = 0;
+    double HtmlMb = 0;
+    auto Screen = open_long(static_cast<int>(State.range(0)), Id, HtmlMb);
+    QPushButton* Button = button_labelled(Screen.get(), ButtonLabel);
+    if (Button == nullptr) {
+        State.SkipWithError("the maker shows no such button");
+        return;
+    }
+    Answers Given;
+    const ScopedDialogHandlers Installed(Given.handlers());
+    double WholeMs = 0;
+    for (auto _ : State) {
+        const std::function<bool()> IsDone = IsDoneFor(*Screen, Id, Given);
+        QElapsedTimer Whole;
+        Whole.start();
+        const std::optional<qint64> Longest = run_measuring_gui_stretch(
+            [&] {
+                QTest::mouseClick(Button, Qt::LeftButton);
+                return true;
+            },
+            IsDone);
+        if (!Longest) {
+            State.SkipWithError("the road did not end");
+            break;
+        }
+        State.SetIterationTime(static_cast<double>(*Longest) / 1000.0);
+        WholeMs += static_cast<double>(Whole.nsecsElapsed()) / 1e6;
+    }
+    State.counters["pages"] = maker_editor(Screen.get())->page_count();
+    State.counters["html_mb"] = HtmlMb;
+    State.counters["whole_ms"] = WholeMs / std::max<double>(1.0, static_cast<double>(State.iterations()));
+    State.counters["load_avg"] = load_average();
+    close_maker_screen(Screen);
+}
+
+// About 100 and 290 pages, each road run RUNS times.
+void at_both_sizes(benchmark::internal::Benchmark* Road) {
+    Road->ArgName("copies")->Arg(24)->Arg(72)->UseManualTime()->Iterations(RUNS)->Unit(benchmark::kMillisecond);
+}
+
+// "Export ▾", its PDF row, until the file is written, its version stored and the toast shown.
+void BM_PdfExportLongestGuiTurn(benchmark::State& State) {
+    QTemporaryDir Folder;
+    int Run = 0;
+    measure_road(State, QStringLiteral("Export \u25BE"), [&](ProposalMakerScreen& Screen, qint64, Answers& Given) {
+        Given.NextPath = Folder.filePath(QStringLiteral("export-%1.pdf").arg(++Run));
+        const QString FileName = QFileInfo(Given.NextPath).fileName();
+        return [&Screen, FileName] {
+            const QStringList Toasts = maker_toast_texts(&Screen);
+            return running_export_count() == 0 && !ProposalMakerProbe::saving(&Screen).has_pending_write() &&
+                   std::any_of(Toasts.cbegin(), Toasts.cend(), [&](const QString& Text) {
+                       return Text.startsWith(QStringLiteral("Exported")) && Text.contains(FileName);
+                   });
+        };
+    });
+}
+BENCHMARK(BM_PdfExportLongestGuiTurn)->Apply(at_both_sizes);
+
+// "Save version", its label typed, until the version is stored.
+void BM_SaveVersionLongestGuiTurn(benchmark::State& State) {
+    measure_road(State, QStringLiteral("Save version"), [](ProposalMakerScreen& Screen, qint64 Id, Answers&) {
+        const qsizetype Before = ProposalRepository().list_version_summaries(Id).size();
+        return [&Screen, Id, Before] {
+            return !ProposalMakerProbe::saving(&Screen).has_pending_write() &&
+                   ProposalRepository().list_version_summaries(Id).size() > Before;
+        };
+    });
+}
+BENCHMARK(BM_SaveVersionLongestGuiTurn)->Apply(at_both_sizes);
+
+}  // namespace
+
+int main(int Argc, char** Argv) {
+    // The formats of the export menu, as the program registers them at start-up.
+    register_exporters();
+    return run_benchmarks<QApplication>(Argc, Argv, BenchHome::Private);
+}
