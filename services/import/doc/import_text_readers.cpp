@@ -628,7 +628,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
         }
         Items.append(Item);
     }
-    Items = word97_reader::_with_notes(take_heading_marks(Items), Notes);
+    // Headings no outline level marks are guessed, as an old Word file's are.
+    Items = word97_reader::_with_notes(word97_reader::_with_guessed_headings(take_heading_marks(Items)), Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

@@ -24,6 +24,8 @@ constexpr quint32 FC_MASK = 0x3FFFFFFF;
 constexpr QChar CELL_MARK{0x07};
 constexpr QChar PARAGRAPH_MARK{0x0D};
 constexpr QChar PAGE_BREAK{0x0C};
+// Word's column break ends the paragraph it stands in, as its paragraph properties run.
+constexpr QChar COLUMN_BREAK{0x0E};
 
 // Word's special characters for pictures and drawn objects, the column break and any field
 // mark left over; the cell mark, tab, line ends and page break are spared.
@@ -658,7 +660,7 @@ std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& 
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
-        if (Text.at(Cp) != PARAGRAPH_MARK && Text.at(Cp) != CELL_MARK) {
+        if (Text.at(Cp) != PARAGRAPH_MARK && Text.at(Cp) != CELL_MARK && Text.at(Cp) != COLUMN_BREAK) {
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
@@ -985,9 +987,49 @@ QList<QStringList> laid_out_rows(QList<QStringList> Rows, const QList<Word97Row>
 
 }  // namespace
 
+ImportItems _with_guessed_headings(const ImportItems& Items) {
+    if (std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; })) {
+        return Items;
+    }
+    // An entry with its leader (a tab, dots) before the page number, and one whose number
+    // only follows a blank, told by the numbered entries around it.
+    static const QRegularExpression LEADER_ENTRY = unicode_pattern(
+        QStringLiteral("\\S(?:\\s*\\t|\\s*(?:[.\u2026\u00B7_]\\s*){3,})\\s*(?:\\d{1,3}|[ivxlc]{1,6})\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression SPACED_ENTRY =
+        unicode_pattern(QStringLiteral("^\\s*\\d{1,2}(?:\\.\\d{1,2}){0,3}\\.?\\s+\\S.*\\s\\d{1,3}\\s*$"));
+    constexpr qsizetype ENTRIES_IN_A_ROW = 3;
+    QList<bool> IsEntry(Items.size(), false);
+    qsizetype RowStart = 0;
+    for (qsizetype Index = 0; Index <= Items.size(); ++Index) {
+        const bool IsSpaced = Index < Items.size() && Items.at(Index).Kind == ITEM_PARAGRAPH &&
+                              SPACED_ENTRY.match(Items.at(Index).Text).hasMatch();
+        if (Index < Items.size()) {
+            IsEntry[Index] =
+                Items.at(Index).Kind == ITEM_PARAGRAPH && LEADER_ENTRY.match(Items.at(Index).Text).hasMatch();
+        }
+        if (!IsSpaced) {
+            if (Index - RowStart >= ENTRIES_IN_A_ROW) {
+                std::fill(IsEntry.begin() + RowStart, IsEntry.begin() + Index, true);
+            }
+            RowStart = Index + 1;
+        }
+    }
+    ImportItems Guessed = guess_headings(Items);
+    for (qsizetype Index = 0; Index < Items.size() && Index < Guessed.size(); ++Index) {
+        if (IsEntry.at(Index)) {
+            Guessed[Index] = Items.at(Index);
+        }
+    }
+    return Guessed;
+}
+
 ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
     QString Text = _strip_fields(Source);
-    Text.replace(QChar(0x0B), u' ').replace(QChar(0x1E), u'-').remove(QChar(0x1F));
+    Text.replace(QChar(0x0B), u' ')
+        .replace(QChar(0x1E), u'-')
+        .remove(QChar(0x1F))
+        .replace(COLUMN_BREAK, PARAGRAPH_MARK);
     // A text that marks its rows' ends says where each row ends: a cell mark ends a cell.
     const bool RowEndsMarked = Text.contains(ROW_END);
     ImportItems Items;
@@ -1087,11 +1129,7 @@ ImportItems read_word97_items(const QString& FilePath) {
     Marked.replace(word97_reader::NOTE_REFERENCE, word97_reader::NOTE_PLACE);
     const ImportItems Items = word97_reader::_with_notes(take_heading_marks(word97_reader::_scan_text(Marked, Rows)),
                                                          word97_reader::_note_texts(Read.Word, Read.Table));
-    // A document that marks its headings by style says which lines are headings: a short
-    // paragraph of its body text is no guess's heading.
-    const bool HasStyledHeadings =
-        std::any_of(Items.cbegin(), Items.cend(), [](const ImportItem& Item) { return Item.Kind == ITEM_HEADING; });
-    ImportItems Result = HasStyledHeadings ? Items : guess_headings(Items);
+    ImportItems Result = word97_reader::_with_guessed_headings(Items);
     const auto [Header, Footer] = word97_reader::_running_lines(Read.Word, Read.Table);
     for (const auto& [IsFooter, Text] : {std::pair{false, Header}, std::pair{true, Footer}}) {
         if (!Text.isEmpty()) {

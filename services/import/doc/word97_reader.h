@@ -94,6 +94,11 @@ QStringList _note_texts(const QByteArray& Word, const QByteArray& Table);
 // The items with each cited note as a paragraph "Note N: ..." at the end of the section
 // that cites it (before the next heading); notes never cited close the document.
 ImportItems _with_notes(ImportItems Items, const QStringList& Notes);
+// The items with their headings guessed (guess_headings) when none is marked: a file that
+// marks its headings says which lines are headings. The entries of a typed Contents (a
+// title, a tab or a dot leader and a page number; or three numbered lines and more in a row
+// each ending in a page number) are no headings and stay paragraphs.
+ImportItems _with_guessed_headings(const ImportItems& Items);
 // One header or footer story as its line: fields reduced to their results or tokens,
 // paragraphs joined by a blank, white space collapsed.
 QString _running_line_text(const QString& Story);

@@ -12,6 +12,7 @@
 #include "services/import/doc/word97_reader.h"
 #include "tests/support/external_tool.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/word_fixture.h"
 
 namespace {
 
@@ -219,3 +220,78 @@ TEST(ConverterRun, ATimeOutEndsEveryProcessTheConverterStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The headings and paragraphs the built-in reader gives for a Word file that LibreOffice
+// saves as .doc, as "h2:Text" and "p:Text" lines.
+QStringList built_in_reading(const QByteArray& Body, const QString& Format = QStringLiteral("doc")) {
+    QTemporaryDir Folder;
+    const QByteArray Styles =
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/>"
+        "</w:rPr></w:style>";
+    const QString Docx = write_word_fixture({.Body = Body, .Styles = Styles}, Folder.filePath("source.docx"));
+    QString Error;
+    const QString Made = soffice_convert(Docx, Format, Folder.filePath("out"), Folder.path(), &Error);
+    if (Made.isEmpty()) {
+        ADD_FAILURE() << "soffice gave no " << Format.toStdString() << ": " << Error.toStdString();
+        return {};
+    }
+    QFile File(Made);
+    if (!File.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << Made.toStdString();
+        return {};
+    }
+    const ImportItems Items =
+        Format == u"doc" ? read_word97_items(Made) : import_text_readers::_rtf_items(File.readAll());
+    QStringList Lines;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_HEADING) {
+            Lines << QStringLiteral("h%1:%2").arg(Item.Level).arg(Item.Text);
+        } else if (Item.Kind == ITEM_PARAGRAPH) {
+            Lines << QStringLiteral("p:") + Item.Text;
+        }
+    }
+    return Lines;
+}
+
+QByteArray heading_one(const QByteArray& Text) {
+    return word_paragraph(Text, "<w:pStyle w:val=\"Heading1\"/>");
+}
+
+}  // namespace
+
+// A column break in the text leaves each heading mark on its own paragraph.
+TEST(BuiltInDocHeadings, AColumnBreakLeavesEachHeadingOnItsParagraph) {
+    const QByteArray Body = heading_one("Background") + word_paragraph("Rains failed in two of the last three years.") +
+                            "<w:p><w:r><w:br w:type=\"column\"/></w:r><w:r><w:t>The wells ran dry by March.</w:t>"
+                            "</w:r></w:p>" +
+                            heading_one("Approach") + word_paragraph("We will dig four new wells with the villages.") +
+                            "<w:p><w:r><w:t>Each well serves forty homes.</w:t></w:r><w:r><w:br w:type=\"column\"/>"
+                            "</w:r></w:p>" +
+                            heading_one("Budget") + word_paragraph("The wells cost EUR 12,000 in all.");
+    EXPECT_EQ(
+        built_in_reading(Body),
+        QStringList({"h1:Background", "p:Rains failed in two of the last three years.", "p:The wells ran dry by March.",
+                     "h1:Approach", "p:We will dig four new wells with the villages.",
+                     "p:Each well serves forty homes.", "h1:Budget", "p:The wells cost EUR 12,000 in all."}));
+}
+
+// A file without heading styles has its numbered lines guessed as headings; the lines of a
+// typed Contents before them ("1. Background 2") stay the Contents' lines.
+TEST(BuiltInDocHeadings, ATypedContentsGivesNoHeadings) {
+    const auto bold = [](const QByteArray& Text) {
+        return "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>" + Text + "</w:t></w:r></w:p>";
+    };
+    const QByteArray Body = word_paragraph("Contents") + word_paragraph("1. Background 2") +
+                            word_paragraph("1.1 Context 2") + word_paragraph("2. Approach 3") + bold("1. Background") +
+                            word_paragraph("Rains failed in two of the last three years and the wells ran dry.") +
+                            bold("1.1 Context") +
+                            word_paragraph("Forty villages share four wells that dry out before the rains.") +
+                            bold("2. Approach") + word_paragraph("We will dig new wells with the village committees.");
+    QStringList Headings = built_in_reading(Body);
+    Headings.removeIf([](const QString& Line) { return !Line.startsWith(u'h'); });
+    EXPECT_EQ(Headings, QStringList({"h1:1. Background", "h2:1.1 Context", "h1:2. Approach"}));
+}

@@ -187,3 +187,36 @@ TEST(HtmlItems, APageOfMoreItemsThanAnImportTakesIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+QStringList heading_lines(const ImportItems& Items) {
+    QStringList Lines;
+    for (const ImportItem& Item : Items) {
+        if (Item.Kind == ITEM_HEADING) {
+            Lines << QStringLiteral("%1:%2").arg(Item.Level).arg(Item.Text);
+        }
+    }
+    return Lines;
+}
+
+}  // namespace
+
+// An RTF whose headings are bold numbered lines and no outline levels has them guessed, as
+// an old Word file's are; the entries of a typed Contents (a number, a title, a tab or dot
+// leader and a page number) stay the Contents' lines.
+TEST(RtfHeadings, NumberedLinesAreHeadingsAndATypedContentsIsNot) {
+    const QByteArray Body =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+        "\\pard 1. Background\\tab 2\\par 1.1 Context\\tab 2\\par 2. Approach\\tab 3\\par"
+        "\\pard\\b 1. Background\\b0\\par"
+        "\\pard Rains failed in two of the last three years and the wells ran dry by March.\\par"
+        "\\pard\\b 1.1 Context\\b0\\par"
+        "\\pard Forty villages share four wells that dry out before the rains come back.\\par"
+        "\\pard\\b 2. Approach\\b0\\par"
+        "\\pard We will dig new wells with the village committees over two dry seasons.\\par}";
+    EXPECT_EQ(heading_lines(_rtf_items(Body)), QStringList({"1:1. Background", "2:1.1 Context", "1:2. Approach"}));
+    // Headings the writer marked keep the file's own outline; nothing is guessed beside them.
+    const QByteArray Marked = "{\\rtf1\\pard\\outlinelevel0 Budget\\par\\pard 1.1 Staff\\par\\pard Two officers.\\par}";
+    EXPECT_EQ(heading_lines(_rtf_items(Marked)), QStringList({"1:Budget"}));
+}
