@@ -187,6 +187,41 @@ bool paragraph_is_guidance(xmlNode* Paragraph) {
     return !Text.isEmpty() && is_discarded_guidance(Text);
 }
 
+// The page's line for a donor's line of labels and blanks ("Place: ____ Date: ____"): the
+// first of Lines that reads as the donor's line with something or nothing in each blank.
+// None when the donor's line is a bare placeholder, or no line of the page reads so; the
+// donor's own line when the blanks stayed blank.
+std::optional<QString> typed_form_line(const QString& Text, const QStringList& Lines) {
+    static const QRegularExpression Letter(QStringLiteral("\\p{L}"), QRegularExpression::UseUnicodePropertiesOption);
+    QString Labels = Text;
+    Labels.remove(import_template::PLACEHOLDER_PATTERN());
+    if (!Labels.contains(Letter) || !Text.contains(import_template::PLACEHOLDER_PATTERN()) ||
+        !Labels.contains(QRegularExpression(QStringLiteral("[:\uFF1A/]")))) {
+        return std::nullopt;
+    }
+    QString Pattern = QStringLiteral("^");
+    qsizetype Done = 0;
+    const auto literal = [](const QString& Piece) {
+        QStringList Words = Piece.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString& Word : Words) {
+            Word = QRegularExpression::escape(Word);
+        }
+        return QStringLiteral("\\s*") + Words.join(QStringLiteral("\\s*")) + QStringLiteral("\\s*");
+    };
+    for (const QRegularExpressionMatch& Blank : import_template::PLACEHOLDER_PATTERN().globalMatch(Text)) {
+        Pattern += literal(Text.mid(Done, Blank.capturedStart() - Done)) + QStringLiteral("(.*?)");
+        Done = Blank.capturedEnd();
+    }
+    Pattern += literal(Text.mid(Done)) + QStringLiteral("$");
+    const QRegularExpression Form(Pattern, QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& Line : Lines) {
+        if (Form.match(Line).hasMatch()) {
+            return Line;
+        }
+    }
+    return Text;
+}
+
 bool is_box(QChar Character) {
     return Character == u'\u2610' || Character == u'\u2612' || Character == u'\u2611';
 }
@@ -523,6 +558,14 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                 if (!OnlyLine.match(Value).hasMatch()) {
                     set_paragraph_text(Element, Label + QStringLiteral(": ") + Value);
                 }
+                answer_after(*Current, Element);
+            } else if (const std::optional<QString> Line = typed_form_line(Text, answer_of(Answers, *Current).Lines)) {
+                // A line of several blanks and their labels takes the line as the page has it,
+                // each value in the blank its label names, and keeps its place.
+                if (*Line != Text) {
+                    set_paragraph_text(Element, *Line);
+                }
+                DonorLines[*Current].insert(donor_template_exporter::_norm(*Line));
                 answer_after(*Current, Element);
             } else if (paragraph_is_guidance(Element)) {
                 ToRemove.append(Element);

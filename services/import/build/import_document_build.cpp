@@ -55,19 +55,43 @@ QString placeholder_label(const QString& Text) {
                            QStringLiteral(" :-\u2013[]<>"));
 }
 
-// A placeholder line with its first placeholder replaced by the value it asks for; the
-// empty text when no value is found.
+// A placeholder line with each blank that its own label names filled ("Place: ____ Date:
+// ____" takes today's date after "Date:" only); a blank that is part of a written date
+// ("____ / ____ / 2027") stays for the writer. A line of several blanks keeps those nothing
+// fills; a placeholder of one blank with nothing to fill it gives the empty text.
 QString filled_placeholder(const BodyItem& Body, const BuildContext& Context) {
     const QString Text = Body.Text.value_or(QString());
-    if (placeholder_label(Text).isEmpty() && !Text.contains(named_field_pattern())) {
+    if (placeholder_label(Text).isEmpty()) {
+        if (!Text.contains(named_field_pattern())) {
+            return {};
+        }
+        const std::optional<QString> Value = label_value(Text, Context);
+        return Value && !Value->isEmpty() ? _p(*Value, Body.Style, Body.Align) : QString();
+    }
+    QString Filled;
+    qsizetype Done = 0;
+    int Blanks = 0;
+    int Values = 0;
+    for (const QRegularExpressionMatch& Blank : import_template::PLACEHOLDER_PATTERN().globalMatch(Text)) {
+        ++Blanks;
+        const QString Before = Text.mid(Done, Blank.capturedStart() - Done);
+        Filled += Before;
+        Done = Blank.capturedEnd();
+        const QString After = trim_unicode(Text.mid(Done, 2));
+        const QString Label = trim_characters(trim_unicode(Before), QStringLiteral(" :\uFF1A-\u2013"));
+        const bool IsDatePart = trim_unicode(Before).endsWith(QLatin1Char('/')) || After.startsWith(QLatin1Char('/'));
+        std::optional<QString> Value;
+        if (!Label.isEmpty() && !IsDatePart) {
+            Value = label_value(Label, Context);
+        }
+        Values += Value && !Value->isEmpty() ? 1 : 0;
+        Filled += Value && !Value->isEmpty() ? *Value : Blank.captured();
+    }
+    // One blank that nothing fills is the answer's own place: the section's slot takes it.
+    if (Values == 0 && Blanks < 2) {
         return {};
     }
-    const std::optional<QString> Value = label_value(Text, Context);
-    if (!Value || Value->isEmpty()) {
-        return {};
-    }
-    const QString Filled = replace_each_match(
-        Text, import_template::PLACEHOLDER_PATTERN(), [&Value](const QRegularExpressionMatch&) { return *Value; }, 1);
+    Filled += Text.mid(Done);
     return _p(Filled, Body.Style, Body.Align);
 }
 

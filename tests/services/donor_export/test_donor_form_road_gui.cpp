@@ -19,6 +19,7 @@
 // TALLOWMERE_WRITE_GOLDEN=1 writes the expected files from what the road gives now.
 
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_template.h"
 #include "services/package/docx_package.h"
 #include "services/profile/import_section_map.h"
 #include "tests/support/external_tool.h"
@@ -42,6 +44,8 @@
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/word_fixture.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -213,6 +217,17 @@ Imported import_as_template(const QString& Path, const NGOProfile& Profile) {
     return Result;
 }
 
+// The proposal of the typed document, its plan with the kept copy of the donor's file.
+Proposal proposal_from(const QTextDocument& Document, ImportPlan Plan, const QString& Form) {
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(QStringLiteral("source_copy"), save_source_copy(Form));
+    Plan.Extra = std::move(Extra).members();
+    Proposal Item;
+    Item.ImportPlanJson = Plan.to_json();
+    Item.ContentHtml = Document.toHtml();
+    return Item;
+}
+
 // The proposal as the writer leaves it: the built document filled by the case's script,
 // the plan with the kept copy of the donor's file.
 Proposal filled_proposal(const QString& CaseFolder, const QString& Form, const PreparedImport& Prepared) {
@@ -221,14 +236,7 @@ Proposal filled_proposal(const QString& CaseFolder, const QString& Form, const P
     const QStringList Failed = run_fill_script(
         Document, Prepared.Plan, QString::fromUtf8(read_test_file(CaseFolder + QStringLiteral("/fill.txt"))));
     EXPECT_EQ(Failed.join(QLatin1Char('\n')).toStdString(), "") << "the lines above found no place to type in";
-    ImportPlan Plan = Prepared.Plan;
-    JsonValue Extra(Plan.Extra);
-    Extra.insert(QStringLiteral("source_copy"), save_source_copy(Form));
-    Plan.Extra = std::move(Extra).members();
-    Proposal Item;
-    Item.ImportPlanJson = Plan.to_json();
-    Item.ContentHtml = Document.toHtml();
-    return Item;
+    return proposal_from(Document, Prepared.Plan, Form);
 }
 
 class DonorFormRoad : public TempHomeTest, public ::testing::WithParamInterface<std::string> {
@@ -302,4 +310,661 @@ TEST_P(DonorPdfFormRoad, EveryFieldTakesItsSectionsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, DonorPdfFormRoad, ::testing::ValuesIn(golden_cases(PDF_FORMS_FOLDER)),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+// ---- Forms in every shape, made here -------------------------------------------------------
+// Each row is a donor's Word form as funders send them. The road: import it as the donor's
+// template, type a distinct mark into every place the page offers for an answer (the answer
+// line under a question, the value of a field, an empty cell, a box to tick), export into the
+// donor's file and read that back: every mark stands where it was typed, every line of the
+// blank form that is no placeholder is there unchanged and in its order, and no answer is
+// left out without the export naming it.
+
+namespace {
+
+QByteArray xml_text(const QString& Text) {
+    return Text.toHtmlEscaped().toUtf8();
+}
+
+QByteArray run(const QString& Text, const QByteArray& Look = QByteArray()) {
+    return "<w:r>" + (Look.isEmpty() ? QByteArray() : "<w:rPr>" + Look + "</w:rPr>") + "<w:t xml:space=\"preserve\">" +
+           xml_text(Text) + "</w:t></w:r>";
+}
+
+QByteArray line(const QString& Text, const QByteArray& Properties = QByteArray(), const QByteArray& Look = {}) {
+    return "<w:p>" + (Properties.isEmpty() ? QByteArray() : "<w:pPr>" + Properties + "</w:pPr>") + run(Text, Look) +
+           "</w:p>";
+}
+
+QByteArray heading(const QString& Text, int Level = 1) {
+    return line(Text, "<w:pStyle w:val=\"Heading" + QByteArray::number(Level) + "\"/>");
+}
+
+QByteArray italic(const QString& Text) {
+    return line(Text, {}, "<w:i/>");
+}
+
+// A paragraph of Word's own numbering: list NumId, its numbers drawn by Word, not typed.
+QByteArray numbered(const QString& Text, int NumId) {
+    return line(Text, "<w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" +
+                          QByteArray::number(NumId) + "\"/></w:numPr>");
+}
+
+QByteArray grid_table(const QList<QStringList>& Rows) {
+    QByteArray Xml = "<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>";
+    Xml += "<w:tblGrid>";
+    for (qsizetype Index = 0; Index < Rows.value(0).size(); ++Index) {
+        Xml += "<w:gridCol w:w=\"3000\"/>";
+    }
+    Xml += "</w:tblGrid>";
+    for (const QStringList& Row : Rows) {
+        Xml += "<w:tr>";
+        for (const QString& Cell : Row) {
+            Xml += "<w:tc><w:tcPr><w:tcW w:w=\"3000\" w:type=\"dxa\"/></w:tcPr>" +
+                   (Cell.isEmpty() ? QByteArray("<w:p/>") : line(Cell)) + "</w:tc>";
+        }
+        Xml += "</w:tr>";
+    }
+    return Xml + "</w:tbl>";
+}
+
+// Word's own check box (a content control of the 2010 vocabulary), unticked, then Label.
+QByteArray checkbox_line(const QStringList& Labels) {
+    QByteArray Xml = "<w:p>";
+    for (const QString& Label : Labels) {
+        Xml +=
+            "<w:sdt xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"><w:sdtPr>"
+            "<w14:checkbox><w14:checked w14:val=\"0\"/><w14:checkedState w14:val=\"2612\" w14:font=\"MS Gothic\"/>"
+            "<w14:uncheckedState w14:val=\"2610\" w14:font=\"MS Gothic\"/></w14:checkbox></w:sdtPr>"
+            "<w:sdtContent>" +
+            run(QStringLiteral("\u2610"), "<w:rFonts w:ascii=\"MS Gothic\" w:hAnsi=\"MS Gothic\"/>") +
+            "</w:sdtContent></w:sdt>" + run(QLatin1Char(' ') + Label + QStringLiteral("   "));
+    }
+    return Xml + "</w:p>";
+}
+
+// A block content control holding Word's own prompt, as a donor's answer box.
+QByteArray answer_control(const QString& Tag) {
+    return "<w:sdt><w:sdtPr><w:alias w:val=\"" + xml_text(Tag) + "\"/><w:tag w:val=\"" + xml_text(Tag) +
+           "\"/><w:showingPlcHdr/></w:sdtPr><w:sdtContent>" +
+           line(QStringLiteral("Click or tap here to enter text."), {}, "<w:rStyle w:val=\"PlaceholderText\"/>") +
+           "</w:sdtContent></w:sdt>";
+}
+
+const QByteArray FORM_STYLES =
+    "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"40\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Subtitle\"><w:name w:val=\"Subtitle\"/>"
+    "<w:rPr><w:sz w:val=\"28\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/>"
+    "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"28\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"ListParagraph\"><w:name w:val=\"List Paragraph\"/>"
+    "<w:pPr><w:ind w:left=\"720\"/></w:pPr></w:style>"
+    "<w:style w:type=\"character\" w:styleId=\"PlaceholderText\"><w:name w:val=\"Placeholder Text\"/>"
+    "<w:rPr><w:color w:val=\"808080\"/></w:rPr></w:style>"
+    "<w:style w:type=\"table\" w:styleId=\"TableGrid\"><w:name w:val=\"Table Grid\"/></w:style>";
+
+const QByteArray FORM_NUMBERING =
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+    "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>";
+
+WordFixture form(const QByteArray& Body, const QByteArray& Header = QByteArray()) {
+    WordFixture Fixture{.Body = Body, .Styles = FORM_STYLES, .Numbering = FORM_NUMBERING, .Header = Header};
+    if (!Header.isEmpty()) {
+        Fixture.Body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+    }
+    return Fixture;
+}
+
+struct FormShape {
+    std::string Name;
+    WordFixture Form;
+    // The donor's lines that are meant to go: its own "delete this before you submit".
+    QStringList Goes{};
+    // The form's answer boxes are content controls: each answer goes inside one.
+    bool AnswersInControls = false;
+};
+
+std::vector<FormShape> form_shapes() {
+    std::vector<FormShape> Shapes;
+    // A state scheme's form: three questions written as Word-numbered body lines, each with
+    // its word limit, under a part heading.
+    Shapes.push_back(
+        {"word_numbered_questions",
+         form(heading(QStringLiteral("PART A: The organisation")) +
+              line(QStringLiteral("Name of the organisation: ____________")) +
+              heading(QStringLiteral("PART B: The project")) +
+              numbered(QStringLiteral("Describe the need for the project in the block (not more than 200 words)"), 1) +
+              numbered(QStringLiteral("What will change for the families by the end of the project? (not more than 200 "
+                                      "words)"),
+                       1) +
+              numbered(QStringLiteral("How will the work go on after the grant ends? (not more than 200 words)"), 1) +
+              heading(QStringLiteral("PART C: Budget")) +
+              grid_table({{QStringLiteral("Item"), QStringLiteral("Amount (\u20B9)")},
+                          {QStringLiteral("Staff"), QString()},
+                          {QStringLiteral("Travel"), QString()}}))});
+    // The donor's rules, one upright and one italic, stay; only the form's own "delete this"
+    // guidance goes.
+    Shapes.push_back(
+        {"donor_rules",
+         form(heading(QStringLiteral("1. Project budget")) +
+              line(QStringLiteral("Kestrel Foundation will not fund more than 50 % of the total cost.")) +
+              italic(QStringLiteral("Note: the State share shall not exceed \u20B9 25,00,000 in any one year.")) +
+              line(QStringLiteral("[Insert a summary of the budget]")) + heading(QStringLiteral("2. Sustainability")) +
+              italic(QStringLiteral("Guidance: delete this paragraph before you submit the form.")) +
+              line(QStringLiteral("[Insert your answer here]"))),
+         {QStringLiteral("Guidance: delete this paragraph before you submit the form.")}});
+    // A numbered list of the organisation's fields, a tick-one line among them.
+    Shapes.push_back({"numbered_field_list",
+                      form(heading(QStringLiteral("Section 1: Applicant")) +
+                           numbered(QStringLiteral("Name of the organisation: ____________"), 2) +
+                           numbered(QStringLiteral("Registration number and date: ____________"), 2) +
+                           numbered(QStringLiteral("PAN: ____________"), 2) +
+                           numbered(QStringLiteral("Legal status (tick one):"), 2) +
+                           line(QStringLiteral("\u2610 Society    \u2610 Trust    \u2610 Section 8 company")) +
+                           heading(QStringLiteral("Section 2: The project")) +
+                           heading(QStringLiteral("2.1 What problem will the project solve? (maximum 150 words)"), 2) +
+                           line(QStringLiteral("[Insert your answer]")) +
+                           heading(QStringLiteral("2.2 Who will take part? (maximum 100 words)"), 2) +
+                           line(QStringLiteral("[Insert your answer]")))});
+    // Boxes to tick: typed boxes in a grid's cells, and Word's own check-box controls.
+    Shapes.push_back(
+        {"boxes_to_tick", form(heading(QStringLiteral("1. Focus of the project")) +
+                               grid_table({{QStringLiteral("Area"), QStringLiteral("Tick")},
+                                           {QStringLiteral("Water"), QStringLiteral("\u2610")},
+                                           {QStringLiteral("Health"), QStringLiteral("\u2610")},
+                                           {QStringLiteral("Schooling"), QStringLiteral("\u2610")}}) +
+                               heading(QStringLiteral("2. Has the organisation received foreign funds?")) +
+                               checkbox_line({QStringLiteral("Yes"), QStringLiteral("No")}) +
+                               heading(QStringLiteral("3. Summary of the project (maximum 200 words)")) +
+                               line(QStringLiteral("[Insert your answer]")) +
+                               heading(QStringLiteral("4. How will you measure the results? (maximum 150 words)")) +
+                               line(QStringLiteral("[Insert your answer]")))});
+    // A UN agency's concept note: every answer box a content control with Word's prompt.
+    Shapes.push_back(
+        {"content_controls",
+         form(heading(QStringLiteral("A. Problem statement")) + answer_control(QStringLiteral("problem")) +
+              heading(QStringLiteral("B. Proposed approach")) + answer_control(QStringLiteral("approach")) +
+              heading(QStringLiteral("C. Expected results")) + answer_control(QStringLiteral("results"))),
+         {QStringLiteral("Click or tap here to enter text.")},
+         true});
+    // A Hindi form: its questions, fields, declaration and signature line in Devanagari.
+    Shapes.push_back(
+        {"hindi_form",
+         form(heading(
+                  QStringLiteral("\u0938\u0902\u0938\u094D\u0925\u093E \u0915\u093E \u0935\u093F\u0935\u0930\u0923")) +
+              line(QStringLiteral(
+                  "\u0938\u0902\u0938\u094D\u0925\u093E \u0915\u093E \u0928\u093E\u092E: ____________")) +
+              heading(QStringLiteral("\u092A\u0930\u093F\u092F\u094B\u091C\u0928\u093E \u0915\u093E "
+                                     "\u0938\u093E\u0930\u093E\u0902\u0936")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("\u0938\u093E\u092E\u0941\u0926\u093E\u092F\u093F\u0915 "
+                                     "\u092D\u093E\u0917\u0940\u0926\u093E\u0930\u0940")) +
+              line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("\u0918\u094B\u0937\u0923\u093E")) +
+              line(QStringLiteral(
+                  "\u092E\u0948\u0902 \u092A\u094D\u0930\u092E\u093E\u0923\u093F\u0924 "
+                  "\u0915\u0930\u0924\u093E/\u0915\u0930\u0924\u0940 \u0939\u0942\u0901 \u0915\u093F "
+                  "\u090A\u092A\u0930 \u0926\u0940 \u0917\u0908 \u091C\u093E\u0928\u0915\u093E\u0930\u0940 "
+                  "\u0938\u0939\u0940 \u0939\u0948\u0964")) +
+              line(QStringLiteral("\u0939\u0938\u094D\u0924\u093E\u0915\u094D\u0937\u0930: ____________")))});
+    // A declaration's lines with two blanks on one line, and a date with its year printed.
+    Shapes.push_back({"place_and_date",
+                      form(heading(QStringLiteral("1. Summary of the project")) +
+                           line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("2. Declaration")) +
+                           line(QStringLiteral("I certify that the particulars given above are true.")) +
+                           line(QStringLiteral("Place: ____________   Date: ____________")) +
+                           line(QStringLiteral("Name (in capitals): ____________")) +
+                           line(QStringLiteral("Date of the meeting: ____ / ____ / 2027")))});
+    // A government form's title lines and first-page header, with the donor's instruction
+    // under the title.
+    Shapes.push_back(
+        {"title_and_header",
+         form(line(QStringLiteral("Government of the State \u2014 Department of Rural Development"),
+                   "<w:jc w:val=\"center\"/>", "<w:b/><w:sz w:val=\"28\"/>") +
+                  line(QStringLiteral("FORM GIA-1: Application by a voluntary organisation"),
+                       "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>") +
+                  line(QStringLiteral("Please provide every particular asked below and submit the form to the "
+                                      "District Rural Development Agency before 31 March 2027.")) +
+                  heading(QStringLiteral("1. Objectives of the project (not more than 200 words)")) +
+                  line(QStringLiteral("[Insert your answer]")) +
+                  heading(QStringLiteral("2. What activities are planned? (not more than 300 words)")) +
+                  line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("3. Particulars")) +
+                  line(QStringLiteral("Name of the organisation: ____________")) +
+                  line(QStringLiteral("Registration number: ____________")),
+              line(QStringLiteral("JOINT FUND FOR CLIMATE ADAPTATION \u00B7 OFFICIAL TEMPLATE")))});
+    // A foundation's two-column question table with word limits.
+    Shapes.push_back(
+        {"question_table",
+         form(heading(QStringLiteral("Application to the Kestrel Foundation")) +
+              grid_table({{QStringLiteral("Question"), QStringLiteral("Your answer")},
+                          {QStringLiteral("1. What problem does the project address? (max. 150 words)"), QString()},
+                          {QStringLiteral("2. Who will benefit? (max. 100 words)"), QString()},
+                          {QStringLiteral("3. Total amount requested (KES)"), QString()}}))});
+    return Shapes;
+}
+
+const FormShape& form_shape(const std::string& Name) {
+    static const std::vector<FormShape> SHAPES = form_shapes();
+    for (const FormShape& Shape : SHAPES) {
+        if (Shape.Name == Name) {
+            return Shape;
+        }
+    }
+    throw std::runtime_error("no form shape " + Name);
+}
+
+std::vector<std::string> form_shape_names() {
+    std::vector<std::string> Names;
+    for (const FormShape& Shape : form_shapes()) {
+        Names.push_back(Shape.Name);
+    }
+    return Names;
+}
+
+// One line of a Word file as a reader sees it: a paragraph of the body (inside content
+// controls too) or of a table cell, with its cell's place.
+struct DonorLine {
+    QString Text{};
+    int Table = -1;  // the table's number in the body, -1 outside tables
+    int Row = -1;
+    int Column = -1;
+    QString Boxes{};         // the states of Word's check-box controls in the line, "1" or "0" each
+    bool InControl = false;  // inside a block content control
+};
+
+QString element_text(xmlNode* Node) {
+    QString Text;
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const QByteArray Name(reinterpret_cast<const char*>(Child->name));
+        if (Name == "t") {
+            xmlChar* Content = xmlNodeGetContent(Child);
+            Text += QString::fromUtf8(reinterpret_cast<const char*>(Content));
+            xmlFree(Content);
+        } else if (Name == "tab") {
+            Text += QLatin1Char('\t');
+        } else if (Name != "instrText" && Name != "delText" && Name != "sdtPr" && Name != "rPr" && Name != "pPr") {
+            Text += element_text(Child);
+        }
+    }
+    return Text;
+}
+
+void box_states(xmlNode* Node, QString& States) {
+    for (xmlNode* Child = Node->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        if (QByteArray(reinterpret_cast<const char*>(Child->name)) == "checked" && Child->ns != nullptr &&
+            QByteArray(reinterpret_cast<const char*>(Child->ns->href)).endsWith("2010/wordml")) {
+            xmlChar* Value = xmlGetNsProp(Child, BAD_CAST "val", Child->ns->href);
+            const QByteArray State(reinterpret_cast<const char*>(Value));
+            xmlFree(Value);
+            States += State == "1" || State == "true" ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        box_states(Child, States);
+    }
+}
+
+void read_lines(xmlNode* Parent, QList<DonorLine>& Lines, int& Tables, int Table = -1, int Row = -1, int Column = -1,
+                bool InControl = false) {
+    for (xmlNode* Child = Parent->children; Child != nullptr; Child = Child->next) {
+        if (Child->type != XML_ELEMENT_NODE) {
+            continue;
+        }
+        const QByteArray Name(reinterpret_cast<const char*>(Child->name));
+        if (Name == "p") {
+            DonorLine Line{.Text = element_text(Child).trimmed(),
+                           .Table = Table,
+                           .Row = Row,
+                           .Column = Column,
+                           .InControl = InControl};
+            box_states(Child, Line.Boxes);
+            Lines.append(Line);
+        } else if (Name == "tbl") {
+            const int Number = Tables++;
+            int RowNumber = 0;
+            for (xmlNode* TableRow = Child->children; TableRow != nullptr; TableRow = TableRow->next) {
+                if (TableRow->type != XML_ELEMENT_NODE ||
+                    QByteArray(reinterpret_cast<const char*>(TableRow->name)) != "tr") {
+                    continue;
+                }
+                int ColumnNumber = 0;
+                for (xmlNode* Cell = TableRow->children; Cell != nullptr; Cell = Cell->next) {
+                    if (Cell->type == XML_ELEMENT_NODE &&
+                        QByteArray(reinterpret_cast<const char*>(Cell->name)) == "tc") {
+                        read_lines(Cell, Lines, Tables, Number, RowNumber, ColumnNumber++);
+                    }
+                }
+                ++RowNumber;
+            }
+        } else if (Name == "sdt" || Name == "sdtContent") {
+            read_lines(Child, Lines, Tables, Table, Row, Column, true);
+        }
+    }
+}
+
+QList<DonorLine> donor_lines(const QString& Path) {
+    const DocxPackage Package = DocxPackage::open(Path);
+    const XmlDocument Document = parse_package_xml(Package.read_part(QStringLiteral("word/document.xml")), "document");
+    xmlNode* Body = xmlDocGetRootElement(Document.get())->children;
+    while (Body != nullptr && Body->type != XML_ELEMENT_NODE) {
+        Body = Body->next;
+    }
+    QList<DonorLine> Lines;
+    int Tables = 0;
+    read_lines(Body, Lines, Tables);
+    return Lines;
+}
+
+const QRegularExpression& mark_pattern() {
+    static const QRegularExpression Pattern(QStringLiteral("\\bMK\\d\\d\\b"));
+    return Pattern;
+}
+
+// A line without what is typed into it: the marks, the blanks, the boxes' states.
+QString skeleton(QString Text) {
+    Text.remove(mark_pattern());
+    Text.remove(QStringLiteral("Answer ."));
+    Text.remove(import_template::PLACEHOLDER_PATTERN());
+    Text.replace(u'\u2612', u'\u2610').replace(u'\u2611', u'\u2610');
+    return Text.simplified();
+}
+
+// A heading as the test compares it: case and punctuation aside, in any script.
+QString folded(const QString& Text) {
+    static const QRegularExpression Other(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return Text.toCaseFolded().replace(Other, QStringLiteral(" ")).trimmed();
+}
+
+bool says_something(const QString& Text) {
+    static const QRegularExpression Word(QStringLiteral("[\\w\\x{2610}]"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return Text.contains(Word);
+}
+
+// One place the writer typed into, and what the donor's file must show there.
+struct TypedMark {
+    QString Mark{};
+    QString Kind{};     // "answer", "field", "cell", "box"
+    QString Heading{};  // the answer's question
+    QString Line{};     // the field's or the cell's whole text as typed
+    QString RowLabel{};
+    QString ColumnHeader{};
+};
+
+// Every blank or value of a field line (one of the blank form's field labels, or a line
+// holding blanks) becomes a mark; the text around them stays.
+QString type_into_field(const QString& Text, const QStringList& FieldLabels, const QStringList& BlankLines,
+                        int& Counter) {
+    static const QRegularExpression Blank(QStringLiteral("_{3,}|\\.{4,}|\u2026+"));
+    // A line of the form's blanks as the page shows it, a value the import put in or not:
+    // every blank of the form's line takes a mark.
+    for (const QString& Form : BlankLines) {
+        QStringList Pieces = Form.split(Blank);
+        for (QString& Piece : Pieces) {
+            Piece =
+                QRegularExpression::escape(Piece.simplified()).replace(QStringLiteral("\\ "), QStringLiteral("\\s*"));
+        }
+        if (Pieces.size() > 2 &&
+            QRegularExpression(QStringLiteral("^\\s*") + Pieces.join(QStringLiteral("\\s*.*?\\s*")) +
+                               QStringLiteral("\\s*$"))
+                .match(Text)
+                .hasMatch()) {
+            return replace_each_match(Form, Blank, [&Counter](const QRegularExpressionMatch&) {
+                return QStringLiteral("MK%1").arg(++Counter, 2, 10, QLatin1Char('0'));
+            });
+        }
+    }
+    if (Text.contains(Blank)) {
+        return replace_each_match(Text, Blank, [&Counter](const QRegularExpressionMatch&) {
+            return QStringLiteral("MK%1").arg(++Counter, 2, 10, QLatin1Char('0'));
+        });
+    }
+    const qsizetype Colon = Text.indexOf(QRegularExpression(QStringLiteral("[:\uFF1A]")));
+    if (Colon < 0 || !FieldLabels.contains(folded(Text.left(Colon)))) {
+        return Text;
+    }
+    return Text.left(Colon + 1) + QStringLiteral(" MK%1").arg(++Counter, 2, 10, QLatin1Char('0'));
+}
+
+// Types a mark into every place of the built document; returns what was typed where.
+QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, const QStringList& FieldLabels,
+                            const QStringList& BlankLines) {
+    QList<TypedMark> Marks;
+    int Counter = 0;
+    int Boxes = 0;
+    const auto next_mark = [&Counter]() { return QStringLiteral("MK%1").arg(++Counter, 2, 10, QLatin1Char('0')); };
+    QHash<QString, QString> Headings;
+    for (const PlanItem& Item : Plan.Items) {
+        Headings.insert(Item.SourceId, Item.Heading);
+    }
+    for (const auto& [SourceId, Range] : section_ranges(Document)) {
+        QSet<QTextTable*> Seen;
+        for (int Number = Range.first + 1; Number <= Range.second; ++Number) {
+            const QTextBlock Block = Document.findBlockByNumber(Number);
+            if (QTextTable* Table = QTextCursor(Block).currentTable()) {
+                if (Seen.contains(Table)) {
+                    continue;
+                }
+                Seen.insert(Table);
+                for (int Row = 0; Row < Table->rows(); ++Row) {
+                    for (int Column = 0; Column < Table->columns(); ++Column) {
+                        const QTextTableCell Cell = Table->cellAt(Row, Column);
+                        const QString Text = visible(Cell.firstCursorPosition().block().text());
+                        TypedMark Typed{
+                            .RowLabel = visible(Table->cellAt(Row, 0).firstCursorPosition().block().text()),
+                            .ColumnHeader = visible(Table->cellAt(0, Column).firstCursorPosition().block().text())};
+                        if (Text.isEmpty() && Row > 0 && Column > 0) {
+                            Typed.Mark = next_mark();
+                            Typed.Kind = QStringLiteral("cell");
+                            Typed.Line = Typed.Mark;
+                        } else if (Text.contains(u'\u2610')) {
+                            // Every other box is ticked, so a tick landing in the wrong box shows.
+                            Typed.Kind = QStringLiteral("box");
+                            Typed.Line =
+                                Boxes++ % 2 == 0 ? QString(Text).replace(Text.indexOf(u'\u2610'), 1, u'\u2612') : Text;
+                        } else {
+                            continue;
+                        }
+                        QTextCursor Cursor = Cell.firstCursorPosition();
+                        Cursor.setPosition(Cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                        Cursor.insertText(Typed.Line);
+                        Marks.append(Typed);
+                    }
+                }
+                continue;
+            }
+            const QString Text = visible(Block.text());
+            QTextCursor Cursor(Block);
+            Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            if (block_anchor_names(Block).contains(slot_anchor(SourceId, -1))) {
+                const QString Mark = next_mark();
+                Cursor.insertText(ZERO_WIDTH + QStringLiteral("Answer ") + Mark + QLatin1Char('.'));
+                Marks.append({.Mark = Mark, .Kind = QStringLiteral("answer"), .Heading = Headings.value(SourceId)});
+                break;  // what follows the answer line is the answer
+            }
+            if (Text.contains(u'\u2610')) {
+                QString Ticked = Text;
+                for (qsizetype At = Ticked.indexOf(u'\u2610'); At >= 0; At = Ticked.indexOf(u'\u2610', At + 1)) {
+                    if (Boxes++ % 2 == 0) {
+                        Ticked[At] = u'\u2612';
+                    }
+                }
+                Cursor.insertText(Ticked);
+                Marks.append({.Kind = QStringLiteral("box"), .Line = Ticked});
+                continue;
+            }
+            const QString Typed = type_into_field(Text, FieldLabels, BlankLines, Counter);
+            if (Typed != Text) {
+                Cursor.insertText(Typed);
+                for (const QRegularExpressionMatch& Found : mark_pattern().globalMatch(Typed)) {
+                    Marks.append({.Mark = Found.captured(), .Kind = QStringLiteral("field"), .Line = Typed});
+                }
+            }
+        }
+    }
+    return Marks;
+}
+
+class DonorFormShapes : public TempHomeTest, public ::testing::WithParamInterface<std::string> {};
+
+}  // namespace
+
+TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
+    const FormShape& Shape = form_shape(GetParam());
+    const QString Form = write_word_fixture(Shape.Form, home() + QStringLiteral("/form.docx"));
+    Imported Read = import_as_template(Form, applicant_profile());
+    ASSERT_EQ(Read.Analysis.Classification.Kind, KIND_TEMPLATE)
+        << Read.Analysis.Classification.Description.toStdString();
+
+    const QList<DonorLine> Blank = donor_lines(Form);
+    QStringList FieldLabels;
+    QStringList BlankLines;
+    for (const DonorLine& Line : Blank) {
+        if (Line.Table < 0) {
+            BlankLines.append(Line.Text);
+        }
+        if (is_label_field(Line.Text)) {
+            FieldLabels.append(folded(Line.Text.section(QRegularExpression("[:\uFF1A]"), 0, 0)));
+        }
+    }
+    QTextDocument Document;
+    Document.setHtml(Read.Prepared.Build.Html);
+    const QList<TypedMark> Marks = type_marks(Document, Read.Prepared.Plan, FieldLabels, BlankLines);
+
+    const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
+    const QString Filled = home() + QStringLiteral("/filled.docx");
+    QString Gaps;
+    try {
+        DonorDocxTemplateExporter().export_proposal(Item, Filled);
+    } catch (const DonorExportGapsError& Error) {
+        Gaps = Error.message();
+    }
+    const QList<DonorLine> Written = donor_lines(Filled);
+    QStringList Texts;
+    for (const DonorLine& Line : Written) {
+        Texts.append(Line.Text);
+    }
+    const QString Seen = QStringLiteral("\nthe donor's file reads:\n  ") + Texts.join(QStringLiteral("\n  "));
+
+    // Every place a question, a field or a box of the form offers took a mark: a question
+    // with no place to answer shows here as a question without one.
+    QStringList Answered;
+    for (const TypedMark& Typed : Marks) {
+        if (Typed.Kind == QLatin1String("answer")) {
+            Answered.append(Typed.Heading);
+        }
+    }
+    // Every blank of the form's lines took a mark too.
+    static const QRegularExpression BlankPattern(QStringLiteral("_{3,}|\\.{4,}|\u2026+"));
+    for (const DonorLine& Line : Blank) {
+        if (Line.Table >= 0 || !Line.Text.contains(BlankPattern) || !says_something(skeleton(Line.Text))) {
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(Marks.cbegin(), Marks.cend(),
+                                [&Line](const TypedMark& Typed) {
+                                    return Typed.Kind == QLatin1String("field") &&
+                                           skeleton(Typed.Line) == skeleton(Line.Text);
+                                }))
+            << "the page offers no place for \"" << Line.Text.toStdString() << "\"";
+    }
+    for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
+        const bool IsQuestion = Entry.Action == ACTION_FILL_AI;
+        EXPECT_TRUE(!IsQuestion || Answered.contains(Entry.Heading))
+            << "no place to answer \"" << Entry.Heading.toStdString() << "\"";
+    }
+
+    // Each mark stands where it was typed, once.
+    QString Owner;
+    QHash<QString, QString> OwnerOf;
+    qsizetype NextQuestion = 0;
+    const QList<PlanItem>& Items = Read.Prepared.Plan.Items;
+    for (const DonorLine& Line : Written) {
+        for (qsizetype Index = NextQuestion; Index < Items.size(); ++Index) {
+            if (!folded(Items[Index].Heading).isEmpty() && folded(Line.Text) == folded(Items[Index].Heading)) {
+                Owner = Items[Index].Heading;
+                NextQuestion = Index + 1;
+                break;
+            }
+        }
+        for (const QRegularExpressionMatch& Found : mark_pattern().globalMatch(Line.Text)) {
+            EXPECT_FALSE(OwnerOf.contains(Found.captured())) << Found.captured().toStdString() << " written twice";
+            OwnerOf.insert(Found.captured(), Owner);
+        }
+    }
+    for (const TypedMark& Typed : Marks) {
+        if (Typed.Kind == QLatin1String("answer") && Shape.AnswersInControls) {
+            EXPECT_TRUE(std::any_of(
+                Written.cbegin(), Written.cend(),
+                [&Typed](const DonorLine& Line) { return Line.InControl && Line.Text.contains(Typed.Mark); }))
+                << "the answer " << Typed.Mark.toStdString() << " is outside its control" << Seen.toStdString();
+        }
+        if (Typed.Kind == QLatin1String("answer")) {
+            EXPECT_EQ(OwnerOf.value(Typed.Mark, QStringLiteral("(nowhere)")).toStdString(), Typed.Heading.toStdString())
+                << "the answer " << Typed.Mark.toStdString() << Seen.toStdString();
+            continue;
+        }
+        bool Found = false;
+        for (const DonorLine& Line : Written) {
+            if (Line.Text.simplified() != Typed.Line.simplified()) {
+                continue;
+            }
+            if (Typed.Kind == QLatin1String("field") ||
+                (Line.Table >= 0 && Typed.Kind == QLatin1String("box") && Typed.RowLabel.isEmpty())) {
+                Found = true;
+            } else if (Line.Table >= 0) {
+                // The cell's row and column are named as the blank form names them.
+                for (const DonorLine& Other : Written) {
+                    Found = Found || (Other.Table == Line.Table && Other.Row == Line.Row && Other.Column == 0 &&
+                                      Other.Text == Typed.RowLabel);
+                }
+            } else {
+                Found = Typed.Kind == QLatin1String("box");
+            }
+            // A box the page shows ticked is ticked in Word's control too.
+            if (Found && !Line.Boxes.isEmpty()) {
+                QString Glyphs;
+                for (const QChar Character : Line.Text) {
+                    if (Character == u'\u2610' || Character == u'\u2612') {
+                        Glyphs += Character == u'\u2612' ? QLatin1Char('1') : QLatin1Char('0');
+                    }
+                }
+                EXPECT_EQ(Line.Boxes.toStdString(), Glyphs.toStdString()) << Line.Text.toStdString();
+            }
+        }
+        EXPECT_TRUE(Found) << Typed.Kind.toStdString() << " \"" << Typed.Line.toStdString() << "\" is not in its place"
+                           << Seen.toStdString();
+    }
+
+    // Every line of the blank form that is no placeholder is there, unchanged, in order.
+    qsizetype At = 0;
+    for (const DonorLine& Line : Blank) {
+        const QString Wanted = skeleton(Line.Text);
+        if (!says_something(Wanted) || Shape.Goes.contains(Line.Text)) {
+            continue;
+        }
+        qsizetype Match = At;
+        while (Match < Written.size() && skeleton(Written[Match].Text) != Wanted) {
+            ++Match;
+        }
+        EXPECT_LT(Match, Written.size()) << "the donor's line \"" << Line.Text.toStdString() << "\" is lost or moved"
+                                         << Seen.toStdString();
+        At = Match < Written.size() ? Match + 1 : At;
+    }
+    for (const QString& Line : Shape.Goes) {
+        EXPECT_FALSE(Texts.contains(Line)) << Line.toStdString();
+    }
+    // Nothing typed went missing without the export saying so; here everything has a place.
+    EXPECT_EQ(Gaps.toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DonorFormShapes, ::testing::ValuesIn(form_shape_names()),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
