@@ -76,7 +76,7 @@ const QStringList AGREEABLE = {
     QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
     QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
     QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
-    QStringLiteral("list-read-as-outline")};
+    QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -1046,6 +1046,35 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
         return false;
     });
+    // Pandoc's RTF reader glues the cells of a table nested in a cell into one cell of the
+    // outer table ("Year 2EUR 6,000"): ours keeps them apart, in a row of cells of ours.
+    const bool IsRtf = Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive);
+    pass([&](const Item& Entry) {
+        if (!IsRtf || Entry.Kind != CELL || !agreed(QStringLiteral("rtf-nested-cells"))) {
+            return false;
+        }
+        const QString Glued = key_of(Entry.Text).remove(u' ');
+        for (qsizetype First = 0; First < Ours.size(); ++First) {
+            QString Joined;
+            for (qsizetype Last = First;
+                 Last < Ours.size() && !Used[Last] && Ours[Last].Kind == CELL && Joined.size() < Glued.size(); ++Last) {
+                Joined += key_of(Ours[Last].Text).remove(u' ');
+                if (Last > First && Joined == Glued) {
+                    for (qsizetype At = First; At <= Last; ++At) {
+                        Used[At] = true;
+                    }
+                    Out.Agreed.append({QStringLiteral("rtf nested cells"),
+                                       QStringLiteral("cell%1 glued by pandoc, read as %2 cells: %3")
+                                           .arg(level_word(Entry))
+                                           .arg(Last - First + 1)
+                                           .arg(shown(Entry)),
+                                       Entry.Text});
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
     for (const Item* Pointer : std::as_const(Pending)) {
         // A text of ours that holds it: two of pandoc's items landed as one (cells glued).
         const Item& Entry = *Pointer;
@@ -1135,11 +1164,17 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     }
     // Two words of ours that pandoc's reading glues into one ("2EUR" of two table cells).
     QSet<QString> OurPairs;
+    QString LastOfCell;
     for (const Item& Entry : std::as_const(Ours)) {
         const QStringList Words = words_of(Entry.Text);
         for (qsizetype At = 1; At < Words.size(); ++At) {
             OurPairs.insert(fold_case(Words[At - 1] + Words[At]));
         }
+        // The last word of a cell and the first of the next, as pandoc's RTF reader glues them.
+        if (Entry.Kind == CELL && !Words.isEmpty() && !LastOfCell.isEmpty()) {
+            OurPairs.insert(fold_case(LastOfCell + Words.first()));
+        }
+        LastOfCell = Entry.Kind == CELL && !Words.isEmpty() ? Words.last() : QString();
     }
     for (const QString& Word : std::as_const(Order)) {
         const int Missing = TheirWords.value(Word) - OurWords.value(Word);
