@@ -6,7 +6,11 @@
 #include "services/import/base/word_count.h"
 #include "utils/text_utils.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -29,11 +33,91 @@ bool is_contents_heading(const proposal_import::Block& Item, const QString& Key)
     return Item.Kind == HEADING && CONTENTS_HEADINGS.contains(Key);
 }
 
+// The name of a Contents entry that ends in its page number after a tab or a leader
+// ("Executive Summary\t2", "Phase One ........ 4", "Annexes\tiv"); none for another line.
+std::optional<QString> leader_entry_name(const proposal_import::Block& Item) {
+    static const QRegularExpression ENTRY =
+        unicode_pattern(QStringLiteral("^\\s*(\\S.*?)[ "
+                                       "\\x{00A0}]*(?:\\t|[.\\x{00B7}\\x{2026}_]{3,})[\\s.\\x{00B7}\\x{2026}_]*(?:\\d{"
+                                       "1,4}|[ivxlc]{1,6}|[IVXLC]{1,6})\\s*$"));
+    if (!is_entry_candidate(Item)) {
+        return std::nullopt;
+    }
+    const QRegularExpressionMatch Match = ENTRY.match(Item.PlainText);
+    return Match.hasMatch() ? std::optional<QString>(Match.captured(1)) : std::nullopt;
+}
+
+// A run of two or more Contents entries with page numbers is the source's Contents: its
+// entries become paragraphs under a Contents heading, the source's own title line when it
+// has one ("Contents" set in its own style), else a heading made for it when every entry names
+// a heading that follows. Nothing else changes.
+QList<proposal_import::Block> with_contents_under_their_heading(QList<proposal_import::Block> Blocks) {
+    QList<proposal_import::Block> Result;
+    Result.reserve(Blocks.size() + 1);
+    qsizetype Index = 0;
+    while (Index < Blocks.size()) {
+        qsizetype End = Index;
+        QStringList Names;
+        while (End < Blocks.size() && End - Index < MAX_CONTENTS_ENTRIES) {
+            const std::optional<QString> Name = leader_entry_name(Blocks[End]);
+            if (!Name) {
+                break;
+            }
+            Names << normalize_heading_text(*Name);
+            ++End;
+        }
+        if (End - Index < 2) {
+            Result << std::move(Blocks[Index]);
+            ++Index;
+            continue;
+        }
+        const bool HasTitle = !Result.isEmpty() && is_entry_candidate(Result.last()) &&
+                              CONTENTS_HEADINGS.contains(normalized_contents_heading(Result.last().PlainText));
+        bool NamesHeadings = !HasTitle;
+        if (NamesHeadings) {
+            QSet<QString> Later;
+            for (qsizetype After = End; After < Blocks.size(); ++After) {
+                if (Blocks[After].Kind == HEADING) {
+                    Later.insert(normalize_heading_text(Blocks[After].PlainText));
+                }
+            }
+            NamesHeadings = std::all_of(Names.cbegin(), Names.cend(), [&Later](const QString& Name) {
+                return !Name.isEmpty() && Later.contains(Name);
+            });
+        }
+        if (HasTitle) {
+            Result.last().Kind = HEADING;
+            Result.last().Level = 1;
+            Result.last().ListLevel = 0;
+        } else if (NamesHeadings) {
+            proposal_import::Block Title;
+            Title.Kind = HEADING;
+            Title.Level = 1;
+            Title.PlainText = QStringLiteral("Contents");
+            Title.Html = Title.PlainText;
+            Title.SourcePage = Blocks[Index].SourcePage;
+            Title.PageBreakBefore = std::exchange(Blocks[Index].PageBreakBefore, false);
+            Result << Title;
+        }
+        for (; Index < End; ++Index) {
+            proposal_import::Block& Entry = Blocks[Index];
+            if (HasTitle || NamesHeadings) {
+                Entry.Kind = PARAGRAPH;
+                Entry.Level = 0;
+                Entry.ListLevel = 0;
+            }
+            Result << std::move(Entry);
+        }
+    }
+    return Result;
+}
+
 }  // namespace
 
 namespace proposal_import {
 
 void _demote_contents_entries(QList<Block>& Blocks) {
+    Blocks = with_contents_under_their_heading(std::move(Blocks));
     // The comparable form of each block's text (no numbering, case or punctuation), and
     // whether it may be an entry: both read once per block, as every block is looked at again
     // from each of the starts before it.

@@ -134,6 +134,10 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
             if (Blocks[Index].Kind != KIND_HEADING) {
                 continue;
             }
+            // The Contents on the cover's page is the first section: it is rebuilt, never cover text.
+            if (CONTENTS_HEADINGS.contains(normalized_contents_heading(Blocks[Index].PlainText))) {
+                return Index;
+            }
             const bool IsSection = _names_a_section(Blocks[Index]);
             for (qsizetype Body = Index + 1; Body < PageOneEnd && Blocks[Body].Kind != KIND_HEADING; ++Body) {
                 if (import_outline_detail::_is_prose(Blocks[Body]) || (IsSection && _ends_a_sentence(Blocks[Body]))) {

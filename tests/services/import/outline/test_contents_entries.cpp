@@ -75,3 +75,38 @@ TEST(ContentsEntries, ARunThatRepeatsTheLaterHeadingsInOrderIsAContentsList) {
         }
     }
 }
+
+// Entries that end in their page numbers after a tab or a leader are a Contents: under the
+// source's own title line, or, when every entry names a later heading, under a Contents
+// heading put before them; their entries are paragraphs, whatever the reader made them.
+TEST(ContentsEntries, EntriesWithPageNumbersStandUnderAContentsHeading) {
+    const struct {
+        const char* Name;
+        QStringList Source;
+        QStringList Expected;
+    } Cases[] = {
+        {"a Word Contents field in a file of short lines",
+         {"h:Title\t2", "h:Title2\t2", "h:Title", "h:Title2"},
+         {"h:Contents", "p:Title\t2", "p:Title2\t2", "h:Title", "h:Title2"}},
+        {"LibreOffice's Contents under its own title",
+         {"p:Mangroves for the Coast", "p:Contents", "p:Executive Summary\t2", "p:Climate Pressures\t2",
+          "p:Annexes\tiv", "h:Executive Summary", BODY, "h:Climate Pressures", BODY},
+         {"p:Mangroves for the Coast", "h:Contents", "p:Executive Summary\t2", "p:Climate Pressures\t2",
+          "p:Annexes\tiv", "h:Executive Summary", BODY, "h:Climate Pressures", BODY}},
+        {"a typed Contents with dot leaders",
+         {"p:Table of Contents", "p:3.1 Phase One ........ 4", "p:3.2 Phase Two \u2026\u2026\u2026 5",
+          "h:3.1 Phase One", BODY},
+         {"h:Table of Contents", "p:3.1 Phase One ........ 4", "p:3.2 Phase Two \u2026\u2026\u2026 5",
+          "h:3.1 Phase One", BODY}},
+        // Figures after a tab that name no heading, and a single entry, are left as they are.
+        {"a list of amounts",
+         {"p:Wells\t4000", "p:Pumps\t1200", "h:Budget", BODY},
+         {"p:Wells\t4000", "p:Pumps\t1200", "h:Budget", BODY}},
+        {"one line", {"p:Contents", "p:Budget\t4", "h:Budget", BODY}, {"p:Contents", "p:Budget\t4", "h:Budget", BODY}},
+    };
+    for (const auto& Case : Cases) {
+        QList<Block> Blocks = blocks_of(Case.Source);
+        _demote_contents_entries(Blocks);
+        EXPECT_EQ(kinds_of(Blocks), Case.Expected) << Case.Name;
+    }
+}
