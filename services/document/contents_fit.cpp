@@ -194,8 +194,8 @@ bool _scale_table(QTextTable& Table, double Scale) {
             }
             // A cell spanning several grid positions is met, and shrunk, once per position.
             QTextTableCellFormat CellFormat = Cell.format().toTableCellFormat();
-            const double Top = contents_fit::_shrunk(CellFormat.topPadding(), Scale);
-            const double Bottom = contents_fit::_shrunk(CellFormat.bottomPadding(), Scale);
+            const double Top = whole_px(contents_fit::_shrunk(CellFormat.topPadding(), Scale));
+            const double Bottom = whole_px(contents_fit::_shrunk(CellFormat.bottomPadding(), Scale));
             if (Top != CellFormat.topPadding() || Bottom != CellFormat.bottomPadding()) {
                 CellFormat.setTopPadding(Top);
                 CellFormat.setBottomPadding(Bottom);
@@ -238,8 +238,8 @@ bool _scale_contents(QTextDocument& Document, const ContentsPage& Page, double S
             }
         }
         QTextBlockFormat Format = Block.blockFormat();
-        const double Top = contents_fit::_shrunk(Format.topMargin(), Scale);
-        const double Bottom = contents_fit::_shrunk(Format.bottomMargin(), Scale);
+        const double Top = whole_px(contents_fit::_shrunk(Format.topMargin(), Scale));
+        const double Bottom = whole_px(contents_fit::_shrunk(Format.bottomMargin(), Scale));
         if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
             Format.setTopMargin(Top);
             Format.setBottomMargin(Bottom);

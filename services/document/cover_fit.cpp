@@ -64,8 +64,8 @@ QList<FragmentRange> _image_ranges(const QTextBlock& Block) {
 
 void set_block_margins(const QTextBlock& Block, double Top, double Bottom) {
     QTextBlockFormat Format = Block.blockFormat();
-    Format.setTopMargin(Top);
-    Format.setBottomMargin(Bottom);
+    Format.setTopMargin(whole_px(Top));
+    Format.setBottomMargin(whole_px(Bottom));
     QTextCursor(Block).setBlockFormat(Format);
     ++FormatEdits;
 }
@@ -170,8 +170,8 @@ void _scale_cover(QTextDocument& Document, double ImageScale, double TypeScale) 
             }
         }
         const QTextBlockFormat Format = Entry.Block.blockFormat();
-        const double Top = Format.topMargin() * ImageScale;
-        const double Bottom = Format.bottomMargin() * ImageScale;
+        const double Top = whole_px(Format.topMargin() * ImageScale);
+        const double Bottom = whole_px(Format.bottomMargin() * ImageScale);
         if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
             set_block_margins(Entry.Block, Top, Bottom);
         }
@@ -233,8 +233,10 @@ bool _grow_cover_step(QTextDocument& Document, double ImageScale, double TypeSca
         }
         if (!Entry.IsInTable) {
             const QTextBlockFormat Format = Entry.Block.blockFormat();
-            if (Format.topMargin() > 0 || Format.bottomMargin() > 0) {
-                set_block_margins(Entry.Block, Format.topMargin() * ImageScale, Format.bottomMargin() * ImageScale);
+            const double Top = whole_px(Format.topMargin() * ImageScale);
+            const double Bottom = whole_px(Format.bottomMargin() * ImageScale);
+            if (Top != Format.topMargin() || Bottom != Format.bottomMargin()) {
+                set_block_margins(Entry.Block, Top, Bottom);
                 IsChanged = true;
             }
         }
@@ -261,7 +263,7 @@ bool _spread_cover(QTextDocument& Document, double ExtraPx) {
         const double PreviousBottom =
             Previous.isValid() && table_of(Previous) == nullptr ? Previous.blockFormat().bottomMargin() : 0.0;
         QTextBlockFormat Format = Block.blockFormat();
-        Format.setTopMargin(std::max(PreviousBottom, Format.topMargin()) + Share);
+        Format.setTopMargin(whole_px(std::max(PreviousBottom, Format.topMargin()) + Share));
         QTextCursor(Block).setBlockFormat(Format);
         ++FormatEdits;
     }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QTextCharFormat>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -41,6 +42,15 @@ inline constexpr double MAX_GROW_STEP_SCALE = 2.0;
 inline constexpr double MAX_IMAGE_GROW_SCALE = 2.5;
 // Page height of a measuring clone: any cover lays out on one page of it.
 inline constexpr double MEASURE_PAGE_HEIGHT_PX = 100000.0;
+
+// A margin or padding as a fit sets it: whole layout px, never more than asked. Rich-text
+// HTML reads px margins and paddings back rounded to whole px, so a fraction would not
+// survive the store: the text reopened would differ from the text stored, and each reopening
+// would fit and store it again. Rounded down, a shrinking step always shrinks and a growing
+// or spreading one never overshoots.
+inline double whole_px(double Px) {
+    return std::floor(Px + 1e-6);
+}
 
 // The text area of one printed page in layout px. All arguments in centimetres;
 // HeaderFooterCm is both strips together. Each side is at least 1 cm.

@@ -286,9 +286,10 @@ TEST(ContentsFit, ScalingStepFloorsTypePicturesAndPadding) {
     EXPECT_EQ(size_at(Pictures + 2), std::make_pair(24.0, 24.0));
     EXPECT_EQ(size_at(Pictures + 4), std::make_pair(24.0, 300.0));  // one side at the floor: untouched
     EXPECT_DOUBLE_EQ(Rows->format().cellPadding(), 2.0);
-    // The merged cell is met at both grid positions: 3 -> 1.5 -> 0.75.
-    EXPECT_DOUBLE_EQ(Rows->cellAt(0, 0).format().toTableCellFormat().topPadding(), 0.75);
-    EXPECT_DOUBLE_EQ(Rows->cellAt(1, 0).format().toTableCellFormat().topPadding(), 1.5);
+    // Cell paddings go to whole px, rounded down; the merged cell is met at both grid
+    // positions: 3 -> 1.5 (1) -> 0.5 (0).
+    EXPECT_DOUBLE_EQ(Rows->cellAt(0, 0).format().toTableCellFormat().topPadding(), 0.0);
+    EXPECT_DOUBLE_EQ(Rows->cellAt(1, 0).format().toTableCellFormat().topPadding(), 1.0);
 
     // Everything at its floor: the step changes nothing and says so.
     QTextDocument Floored;
@@ -458,4 +459,30 @@ TEST(ContentsFit, AMeasuringCopyOfTheFirstPagesLaysThemOutAsAWholeCopy) {
     EXPECT_GT(Compared, 12);
     EXPECT_EQ(find_contents_pages(*Prefix).first(), Pages.first());
     EXPECT_EQ(cover_end_position(*Prefix), cover_end_position(Document));
+}
+
+// What the settling sets is stored as HTML and read back on the next opening: the text read
+// back is the text stored, and settling it again changes nothing, so no reopening stores it
+// anew (px margins and paddings are read back whole).
+TEST(ContentsFit, SettledFirstPagesReadBackAsTheyWereStored) {
+    struct Case {
+        const char* Name;
+        int CoverLines;
+        int Rows;
+    };
+    for (const Case& Each :
+         {Case{"a short cover grown, a long Contents shrunk", 3, 60}, Case{"a long cover shrunk", 70, 8}}) {
+        SCOPED_TRACE(Each.Name);
+        QTextDocument Document;
+        Document.setHtml(template_html(Each.CoverLines, Each.Rows));
+        ASSERT_TRUE(settle_first_pages(Document, A4_TEXT).IsChanged());
+        const QString Stored = Document.toHtml();
+        QTextDocument Reopened;
+        Reopened.setDefaultFont(Document.defaultFont());
+        Reopened.setHtml(Stored);
+        EXPECT_EQ(Reopened.toHtml(), Stored);
+        const FirstPagesResult Again = settle_first_pages(Reopened, A4_TEXT);
+        EXPECT_FALSE(Again.IsChanged());
+        EXPECT_EQ(Reopened.toHtml(), Stored);
+    }
 }
