@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
@@ -13,6 +12,7 @@
 
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
+#include "screens/proposal_maker/lifecycle/proposal_lifecycle.h"
 #include "screens/proposal_maker/open_proposal.h"
 #include "screens/proposal_maker/page_layout/contents_follower.h"
 #include "screens/proposal_maker/screen.h"
@@ -20,6 +20,7 @@
 #include "storage/repositories/proposal_repository.h"
 #include "tests/support/landed_import.h"
 #include "tests/support/maker_export.h"
+#include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_records.h"
@@ -56,12 +57,34 @@ protected:
         // What the export left stored.
         QString Exported;
     };
+    // Waits until the opening of Screen's proposal has settled: its Contents numbered, no
+    // page count due and nothing unsaved that the opening left.
+    static void wait_until_settled(ProposalMakerScreen* Screen) {
+        const ContentsFollower* Follower = Screen->findChild<ContentsFollower*>();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !ProposalMakerProbe::lifecycle(Screen).is_opening() && !Follower->is_due() &&
+                       maker_editor(Screen)->is_page_count_settled();
+            },
+            30000));
+    }
+
+    // Stores what Screen holds and closes it, so that nothing of it is stored later.
+    void settle_and_close(ProposalMakerScreen* Screen) {
+        wait_until_settled(Screen);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+        for (auto& Each : _screens) {
+            if (Each.get() == Screen) {
+                close_maker_screen(Each);
+            }
+        }
+    }
+
     // Stored is what the store held before the opening: the opening leaves it so. An export
     // stores the Contents numbers it printed.
-    Seen seen(ProposalMakerScreen* Screen, QSignalSpy& Numbered, QString& Stored) {
-        if (Numbered.isEmpty()) {
-            EXPECT_TRUE(Numbered.wait(30000));
-        }
+    Seen seen(ProposalMakerScreen* Screen, QString& Stored) {
+        wait_until_settled(Screen);
         // What a tick of the save timer would write now.
         ProposalMakerProbe::saving(Screen).save_if_changed();
         ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
@@ -81,6 +104,7 @@ protected:
         Result.Text = TextFile.readAll();
         QFile::remove(Pdf);
         QFile::remove(Text);
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
         Stored = ProposalRepository().get_by_id(ProposalMakerProbe::open(Screen).id().value())->ContentHtml;
         Result.Exported = Stored;
         return Result;
@@ -91,64 +115,96 @@ protected:
 
 }  // namespace
 
-// Held back: some runs see an opening after an export store the template's cover in its
-// unfitted spacing; to be enabled again once that write is found and stopped.
-TEST_F(ReopeningTest, DISABLED_ATemplateProposalReopenedFiveTimesKeepsItsStoredBytesAndItsPageNumbers) {
+// A template proposal and a landed import, each reopened five times by every road a writer
+// takes to a stored proposal: chosen under "Open:", the most recent opened at start, chosen
+// again after a version was restored, and after an import landed. No opening stores a byte,
+// and the page view, the PDF and the text export keep their page numbers.
+TEST_F(ReopeningTest, AProposalReopenedFiveTimesByEachRoadKeepsItsStoredBytesAndItsPageNumbers) {
     store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
     const qint64 Other =
         store_proposal(proposal_titled(QStringLiteral("Other")), QStringLiteral("2026-01-01T09:00:00"));
-    qint64 Kept = 0;
-    {
+    // A template proposal with the writer's own words, enough for an export, saved as she
+    // typed them; its screen is closed once what it shows is stored.
+    const auto template_proposal = [&] {
         ProposalMakerScreen* Maker = shown_screen(false);
-        ASSERT_TRUE(ProposalMakerProbe::open_from_template(*Maker->findChild<TemplatesController*>(),
+        EXPECT_TRUE(ProposalMakerProbe::open_from_template(*Maker->findChild<TemplatesController*>(),
                                                            QStringLiteral("theory-of-change-proposal")));
-        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
-        Kept = ProposalMakerProbe::open(Maker).id().value();
-        // The writer's own words, enough for an export, saved as she types them.
+        EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Maker));
+        const qint64 Id = ProposalMakerProbe::open(Maker).id().value();
         QTextCursor Caret = maker_editor(Maker)->textCursor();
         Caret.movePosition(QTextCursor::End);
         Caret.insertBlock();
         Caret.insertText(QStringLiteral("The wells serve the villages of the ward every dry season. ").repeated(120));
-        ProposalMakerProbe::saving(Maker).save_if_changed();
-        ProposalMakerProbe::saving(Maker).wait_for_pending_writes();
-    }
-    QString Stored = ProposalRepository().get_by_id(Kept)->ContentHtml;
+        settle_and_close(Maker);
+        return Id;
+    };
 
     struct Road {
         const char* Name;
-        // Opens the proposal, and gives the screen it is open in.
-        std::function<ProposalMakerScreen*()> Open;
+        // Makes the proposal to reopen and gives its id; the screens it used are closed.
+        std::function<qint64()> Prepare;
+        // Opens it, and gives the screen it is open in; a screen of the last round is closed.
+        std::function<ProposalMakerScreen*(qint64)> Open;
     };
-    ProposalMakerScreen* Chooser = shown_screen(false);
+    ProposalMakerScreen* Chooser = nullptr;
+    ProposalMakerScreen* AtStart = nullptr;
+    // Chosen under "Open:" after another proposal, in one screen for all five rounds.
+    const auto choose = [&](qint64 Id) {
+        if (Chooser == nullptr) {
+            Chooser = shown_screen(false);
+        }
+        choose_data(maker_open_chooser(Chooser), Other);
+        EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Chooser));
+        choose_data(maker_open_chooser(Chooser), Id);
+        return Chooser;
+    };
     const Road Roads[] = {
-        {"chosen under \u201cOpen:\u201d",
-         [&] {
-             choose_data(maker_open_chooser(Chooser), Other);
-             EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Chooser));
-             choose_data(maker_open_chooser(Chooser), Kept);
-             return Chooser;
+        {"chosen under \u201cOpen:\u201d", template_proposal, choose},
+        {"the most recent, opened at start", template_proposal,
+         [&](qint64) {
+             if (AtStart != nullptr) {
+                 settle_and_close(AtStart);
+             }
+             return AtStart = shown_screen(true);
          }},
-        {"the most recent, opened at start", [&] { return shown_screen(true); }},
+        {"chosen under \u201cOpen:\u201d after a restore",
+         [&] {
+             const qint64 Id = template_proposal();
+             ProposalMakerScreen* Restorer = shown_screen(false);
+             EXPECT_TRUE(Restorer->open_saved_proposal(int(Id)));
+             EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Restorer));
+             restore_a_stored_version(*Restorer, Id, QStringLiteral("Before the reopenings"));
+             EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Restorer));
+             settle_and_close(Restorer);
+             return Id;
+         },
+         choose},
+        {"chosen under \u201cOpen:\u201d after an import",
+         [&] {
+             ProposalMakerScreen* Importer = shown_screen(false);
+             const QString Landed = landed_import_html(
+                 *Importer,
+                 write_word_fixture(long_word_fixture(720, true), _folder.filePath(QStringLiteral("report.docx"))));
+             EXPECT_FALSE(Landed.isEmpty()) << "the file did not land";
+             EXPECT_TRUE(ProposalMakerProbe::wait_until_opened(Importer));
+             const qint64 Id = ProposalMakerProbe::open(Importer).id().value_or(0);
+             settle_and_close(Importer);
+             return Id;
+         },
+         choose},
     };
     for (const Road& Each : Roads) {
+        SCOPED_TRACE(Each.Name);
+        const qint64 Kept = Each.Prepare();
+        ASSERT_NE(Kept, 0);
+        QString Stored = ProposalRepository().get_by_id(Kept)->ContentHtml;
         std::optional<Seen> First;
         for (int Round = 1; Round <= 5; ++Round) {
-            SCOPED_TRACE(testing::Message() << Each.Name << ", opening " << Round);
-            ProposalMakerScreen* Screen = nullptr;
-            std::unique_ptr<QSignalSpy> Numbered;
-            // The spy is set on the screen the road opens in before it opens.
-            if (std::string_view(Each.Name).starts_with("chosen")) {
-                Numbered = std::make_unique<QSignalSpy>(Chooser->findChild<ContentsFollower*>(),
-                                                        &ContentsFollower::NumbersDue);
-                Screen = Each.Open();
-            } else {
-                Screen = Each.Open();
-                Numbered =
-                    std::make_unique<QSignalSpy>(Screen->findChild<ContentsFollower*>(), &ContentsFollower::NumbersDue);
-            }
+            SCOPED_TRACE(testing::Message() << "opening " << Round);
+            ProposalMakerScreen* Screen = Each.Open(Kept);
             ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
             ASSERT_EQ(ProposalMakerProbe::open(Screen).id(), Kept);
-            const Seen Now = seen(Screen, *Numbered, Stored);
+            const Seen Now = seen(Screen, Stored);
             EXPECT_GT(Now.ViewPages, 2);
             EXPECT_EQ(Now.PdfPages, Now.ViewPages);
             if (!First) {
@@ -158,8 +214,12 @@ TEST_F(ReopeningTest, DISABLED_ATemplateProposalReopenedFiveTimesKeepsItsStoredB
             EXPECT_EQ(Now.PdfPages, First->PdfPages);
             EXPECT_EQ(Now.Text, First->Text);
             EXPECT_EQ(Now.Exported, First->Exported);
-            if (Screen != Chooser) {
-                Screen->hide();
+        }
+        // The next road starts with no screen of this one left to store anything.
+        for (ProposalMakerScreen** Left : {&Chooser, &AtStart}) {
+            if (*Left != nullptr) {
+                settle_and_close(*Left);
+                *Left = nullptr;
             }
         }
     }
@@ -190,36 +250,4 @@ TEST_F(ReopeningTest, ANewBlankStartsInTheBodyTypeWhateverTheCaretLastHad) {
     EXPECT_EQ(Editor->document()->firstBlock().text(), QStringLiteral("Our story"));
     EXPECT_FALSE(Typed.fontItalic());
     EXPECT_NE(Typed.foreground().color(), QColor(QStringLiteral("#6b7280")));
-}
-
-// A proposal that landed from an outside file, opened again and again from "Open:": the
-// openings store nothing, and the page view, the PDF and the text keep their pages.
-TEST_F(ReopeningTest, AnImportedProposalReopenedFiveTimesKeepsItsStoredBytesAndItsPageNumbers) {
-    store_profile(DEFAULT_ORGANIZATION_ID, QStringLiteral("Asha Foundation"));
-    const qint64 Other =
-        store_proposal(proposal_titled(QStringLiteral("Other")), QStringLiteral("2026-01-01T09:00:00"));
-    ProposalMakerScreen* Screen = shown_screen(false);
-    const QString Landed = landed_import_html(
-        *Screen, write_word_fixture(long_word_fixture(720, true), _folder.filePath(QStringLiteral("report.docx"))));
-    ASSERT_FALSE(Landed.isEmpty()) << "the file did not land";
-    ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-    const qint64 Kept = ProposalMakerProbe::open(Screen).id().value();
-    QString Stored = ProposalRepository().get_by_id(Kept)->ContentHtml;
-    std::optional<Seen> First;
-    for (int Round = 1; Round <= 5; ++Round) {
-        SCOPED_TRACE(Round);
-        choose_data(maker_open_chooser(Screen), Other);
-        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-        QSignalSpy Numbered(Screen->findChild<ContentsFollower*>(), &ContentsFollower::NumbersDue);
-        choose_data(maker_open_chooser(Screen), Kept);
-        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
-        const Seen Now = seen(Screen, Numbered, Stored);
-        if (!First) {
-            First = Now;
-        }
-        EXPECT_EQ(Now.PdfPages, Now.ViewPages);
-        EXPECT_EQ(Now.ViewPages, First->ViewPages);
-        EXPECT_EQ(Now.Text, First->Text);
-        EXPECT_EQ(Now.Exported, First->Exported);
-    }
 }
