@@ -46,6 +46,10 @@ SHAPES = [
     "tracked-changes",
     "rtl",
     "devanagari",
+    "symbols",
+    "cell-text-box",
+    "deleted-mark",
+    "column-break",
 ]
 
 ORGANISATIONS = ["Asha Trust", "Kestrel Valley Water Society", "Green Hands Collective", "Mwangaza Foundation",
@@ -230,6 +234,50 @@ class Proposal:
             + run(" pages.")))
         self.note("fields", date)
 
+    def symbols_paragraph(self):
+        # Characters Word stores as a symbol font's own codes (w:sym, and a run typed in the
+        # Symbol font), a hyphen that must not break and one that only marks a break.
+        people = self.rng.randint(2, 40) * 10
+        self.body.append(para(
+            run(f"Reach: {people} ")
+            + '<w:r><w:sym w:font="Symbol" w:char="F0B3"/></w:r>'
+            + run(" target, co")
+            + '<w:r><w:noBreakHyphen/></w:r>'
+            + run("operative mainte")
+            + '<w:r><w:softHyphen/></w:r>'
+            + run("nance ")
+            + '<w:r><w:rPr><w:rFonts w:ascii="Symbol" w:hAnsi="Symbol"/></w:rPr><w:t>\uf061</w:t></w:r>'
+            + run(" rate.")))
+        self.note("symbols", f"Reach: {people} \u2265 target, co\u2011operative mainte\u00adnance \u03b1 rate.")
+
+    def cell_text_box(self):
+        text = f"Boxed note: {self.rng.randint(2, 40) * 10} wells checked."
+        box_p = para(run(text))
+        box = ('<w:r><w:pict><v:shape id="CellBox" style="width:144pt;height:36pt"><v:textbox>'
+               f'<w:txbxContent>{box_p}</w:txbxContent></v:textbox></v:shape></w:pict></w:r>')
+        widths = [3600, 5400]
+        # The box alone in its cell, as forms hold a boxed answer.
+        self.body.append(table([[cell(para(run("Field check")), widths[0]), cell(para(box), widths[1])]], widths))
+        self.note("cell-text-box", text)
+
+    def deleted_mark_paragraph(self):
+        # A paragraph whose mark a reviewer deleted: Word shows it run on into the next one.
+        first = f"The {self.rng.choice(PEOPLE)} met in {self.rng.choice(PLACES)}"
+        second = f"and agreed on {self.rng.randint(2, 9)} new water points."
+        self.body.append(
+            f'<w:p><w:pPr><w:rPr><w:del w:id="{700 + self.seed % 50}" w:author="Reviewer" '
+            f'w:date="2024-01-01T00:00:00Z"/></w:rPr></w:pPr>{run(first)}</w:p>')
+        self.body.append(para(run(second)))
+        self.note("deleted-mark", f"{first} {second}")
+
+    def column_break_paragraph(self):
+        before = self.sentence()
+        after = self.sentence()
+        self.body.append(para(run(before) + '<w:r><w:br w:type="column"/></w:r>'))
+        self.body.append(para(run(after)))
+        self.note("column-break", before)
+        self.note("column-break", after)
+
     def text_box(self):
         text = f"Key figure: {self.rng.randint(2, 40) * 100} people reached in {self.rng.choice(PLACES)}."
         box_p = para(run(text))
@@ -403,7 +451,9 @@ class Proposal:
             self.form_table()
         # The shapes that stand in a paragraph of their own, one in each section from the first.
         writers = {"tracked-changes": self.tracked_paragraph, "fields": self.field_paragraph, "text-box": self.text_box,
-                   "vml-picture": self.vml_picture, "picture": self.drawing_picture}
+                   "vml-picture": self.vml_picture, "picture": self.drawing_picture, "symbols": self.symbols_paragraph,
+                   "cell-text-box": self.cell_text_box, "deleted-mark": self.deleted_mark_paragraph,
+                   "column-break": self.column_break_paragraph}
         inline_shapes = [s for s in writers if self.has(s)]
         for index, (name, subs) in enumerate(plan):
             if self.has("two-columns") and index == 1:

@@ -56,6 +56,7 @@
 #include <vector>
 
 #include "services/import/base/import_kinds.h"
+#include "services/import/docx/docx_reader.h"
 #include "services/import/intake/import_pipeline.h"
 #include "services/profile/import_section_map.h"
 #include "utils/text_utils.h"
@@ -76,7 +77,8 @@ const QStringList AGREEABLE = {
     QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
     QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
     QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
-    QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells")};
+    QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
+    QStringLiteral("symbol-font-codes")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -810,6 +812,18 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     }
     // Text the generator struck out under tracked changes, where pandoc's reading shows it.
     QList<Item> Theirs = Result.Theirs.Items;
+    // Pandoc's RTF reader keeps a Symbol-font character as the font's own code (U+F0B3); ours
+    // lands the character the font draws ("\u2265").
+    if (Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) &&
+        agreed(QStringLiteral("symbol-font-codes"))) {
+        for (Item& Entry : Theirs) {
+            for (QChar& Character : Entry.Text) {
+                if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
+                    Character = docx_reader::symbol_font_character(Character.unicode());
+                }
+            }
+        }
+    }
     for (Item& Entry : Theirs) {
         for (const QString& Deleted : std::as_const(Deletions)) {
             if (agreed(QStringLiteral("tracked-deletion")) && normalised(Entry.Text).contains(Deleted)) {

@@ -310,6 +310,10 @@ std::optional<bool> on_off(_xmlNode* Property) {
     return std::nullopt;
 }
 
+QChar symbol_font_character(char16_t Code) {
+    return symbol_character(SymbolFont::Symbol, Code);
+}
+
 QString run_child_text(_xmlNode* Child) {
     if (is_w(Child, "t")) {
         QString Text = element_text(Child);

@@ -81,6 +81,9 @@ std::optional<bool> on_off(_xmlNode* Property);
 // the characters the font draws (a code of another font as written). Field instructions and
 // pictures give nothing.
 QString run_text(_xmlNode* Run);
+// The character the Symbol font draws at Code (its own code, or the same plus 0xF000 as
+// Word stores it); Code itself where it draws none named.
+QChar symbol_font_character(char16_t Code);
 // What one child element of a run adds to its text.
 QString run_child_text(_xmlNode* Child);
 // Whether the element wraps runs that show a paragraph's words (see paragraph_runs).
