@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "services/import/base/mu_context.h"
+#include "services/import/pdf_layout/pdf_layout_reader.h"
+#include "services/import/pdf_layout/pdf_page_tree.h"
 
 namespace pdf_field_tree {
 
@@ -196,6 +198,46 @@ QString value_text(fz_context* Ctx, pdf_obj* Value) {
     return QString();
 }
 
+// One widget as MuPDF gives it; the name belongs to the caller, who frees it.
+struct RawWidget {
+    char* Name = nullptr;
+    const char* Type = "";
+    fz_rect Rect{};
+    int PageIndex = 0;
+};
+
+// The widgets of the pages the page tree really holds, page by page, in each page's
+// /Annots order; a page that cannot be read is passed over, and a widget whose field
+// chain does not end is left out. Only trivially destructible locals: a MuPDF error jumps
+// straight out of here.
+void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget>* Widgets) {
+    const PdfPageLeaves Leaves = pdf_page_leaves(Ctx, Document);
+    if (Leaves.IsRepeated || Leaves.IsParentLooping) {
+        return;
+    }
+    const int Count = std::min(Leaves.Count, MAX_PDF_PAGES);
+    for (int Number = 0; Number < Count && Widgets->size() < static_cast<size_t>(MAX_LISTED_FIELDS); ++Number) {
+        fz_try(Ctx) {
+            pdf_obj* Annots = pdf_dict_get(Ctx, pdf_lookup_page_obj(Ctx, Document, Number), PDF_NAME(Annots));
+            const int Total = std::min(pdf_array_len(Ctx, Annots), MAX_LISTED_FIELDS);
+            for (int Index = 0; Index < Total; ++Index) {
+                pdf_obj* Widget = pdf_array_get(Ctx, Annots, Index);
+                if (!pdf_name_eq(Ctx, pdf_dict_get(Ctx, Widget, PDF_NAME(Subtype)), PDF_NAME(Widget)) ||
+                    !parent_chain_ends(Ctx, Widget)) {
+                    continue;
+                }
+                RawWidget Raw;
+                Raw.Rect = pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect));
+                Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
+                Raw.PageIndex = Number;
+                Raw.Name = pdf_field_name(Ctx, field_of(Ctx, Widget));
+                Widgets->push_back(Raw);
+            }
+        }
+        fz_catch(Ctx) {}
+    }
+}
+
 struct FormDocument {
     fz_context* Ctx;
     pdf_document* Document = nullptr;
@@ -233,6 +275,13 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         gather_max_lengths(Ctx, Fields, &MaxLengths);
     }
     fz_catch(Ctx) {}
+    std::vector<RawWidget> RawWidgets;
+    if (!Terminal.empty()) {
+        fz_try(Ctx) {
+            list_widgets(Ctx, Form.Document, &RawWidgets);
+        }
+        fz_catch(Ctx) {}
+    }
 
     PdfFormListing Listing;
     QList<FormField>& Listed = Listing.Fields;
@@ -278,6 +327,18 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
             Field.MaxLength = MaxLengths.value(Field.Name, 0);
         }
         Listed.append(Field);
+    }
+    for (const RawWidget& Raw : RawWidgets) {
+        PdfFormWidget Widget;
+        Widget.Name = QString::fromUtf8(Raw.Name);
+        fz_free(Ctx, Raw.Name);
+        Widget.Kind = kind_of(QString::fromUtf8(Raw.Type));
+        Widget.PageIndex = Raw.PageIndex;
+        Widget.X0 = std::min(Raw.Rect.x0, Raw.Rect.x1);
+        Widget.Y0 = std::min(Raw.Rect.y0, Raw.Rect.y1);
+        Widget.X1 = std::max(Raw.Rect.x0, Raw.Rect.x1);
+        Widget.Y1 = std::max(Raw.Rect.y0, Raw.Rect.y1);
+        Listing.Widgets.append(Widget);
     }
     return Listing;
 }

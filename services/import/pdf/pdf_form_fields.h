@@ -19,10 +19,24 @@
 // throws. Opens its own MuPDF context, so it runs on any thread; no script of the file runs.
 QList<FormField> read_pdf_form_fields(const QString& FilePath);
 
-// The fields as read_pdf_form_fields lists them, and whether fields were left out because
-// their chain of parent entries loops.
+// Where one widget of a field stands: its page (0-based) and its rectangle in PDF points,
+// y upward, as the page's lines are measured.
+struct PdfFormWidget {
+    QString Name;  // the field's fully qualified name
+    QString Kind;  // as the field's record says it
+    int PageIndex = 0;
+    double X0 = 0.0;
+    double Y0 = 0.0;
+    double X1 = 0.0;
+    double Y1 = 0.0;
+};
+
+// The fields as read_pdf_form_fields lists them, the widgets of the first MAX_PDF_PAGES
+// pages in page order, and whether fields were left out because their chain of parent
+// entries loops.
 struct PdfFormListing {
     QList<FormField> Fields;
+    QList<PdfFormWidget> Widgets;
     bool HasLoopingFields = false;
 };
 PdfFormListing list_pdf_form_fields(const QString& FilePath);

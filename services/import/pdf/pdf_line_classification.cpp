@@ -17,6 +17,15 @@ namespace {
 // Two consecutive lines of one paragraph differ in size by this much at most.
 constexpr double PARAGRAPH_SIZE_TOLERANCE = 0.6;
 
+// A blank left on a form's line for an answer: underscores, a dot leader or ellipses.
+const QRegularExpression& form_blank() {
+    static const QRegularExpression Pattern = text_pattern(u"_{3,}|\\.{5,}|\u2026{2,}");
+    return Pattern;
+}
+
+// The level of a heading made of a form field's label.
+constexpr int FIELD_LABEL_LEVEL = 2;
+
 // A line of a paragraph stands at most this many times its size below the line before.
 constexpr double PARAGRAPH_LINE_PITCH = 1.8;
 
@@ -84,6 +93,13 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
     if (Text.isEmpty()) {
         return Paragraph;
     }
+    // A form field's label is its question: a heading of its own under the form's title
+    // and parts, whatever lines stand around it.
+    if (Line->IsFieldLabel) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Blocks.append(_text_block(QStringLiteral("heading"), _pdf_runs(*Line, Faces), FIELD_LABEL_LEVEL));
+        return Paragraph;
+    }
     if (std::optional<Block> Leader = _leader_block(*Line, Faces)) {
         Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
         Blocks.append(*Leader);
@@ -121,6 +137,13 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         const QString Kind = Numbered && !Bullet ? QStringLiteral("number") : QStringLiteral("bullet");
         Blocks.append(_text_block(Kind, _strip_list_marker(_pdf_runs(*Line, Faces))));
         return Paragraph;
+    }
+    // A line of a form with its blank ("Position: ________") is a field of its own: the
+    // signatory's lines of a declaration never run into one paragraph.
+    if (form_blank().match(Text).hasMatch()) {
+        Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
+        Paragraph.append(Line);
+        return _flush_paragraph(Blocks, Paragraph, &Page, Faces);
     }
     const bool ManyColumns = Line->column_starts().size() > 1;
     if (!Paragraph.isEmpty()) {

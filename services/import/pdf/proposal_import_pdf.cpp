@@ -8,6 +8,7 @@
 #include "services/import/base/import_result.h"
 #include "services/import/outline/contents_entries.h"
 #include "services/import/outline/cover_lines.h"
+#include "services/import/pdf/pdf_field_labels.h"
 #include "services/import/pdf/pdf_form_fields.h"
 #include "services/import/pdf/pdf_page_assembly.h"
 #include "services/import/pdf/pdf_runs.h"
@@ -55,12 +56,17 @@ ImportedProposal PdfProposalImporter::load() {
     const PdfReadingClock Clock;
     PdfLayoutResult Layout = read_layout(FilePath);
     QList<PdfPageLayout>& Pages = Layout.Pages;
+    PdfFormListing Form = list_pdf_form_fields(FilePath);
     // A donor's blank form may print nothing but its fields: it is still a form to fill.
-    if (!has_any_line(Pages)) {
-        const PdfFormListing Form = list_pdf_form_fields(FilePath);
-        if (Form.Fields.isEmpty()) {
-            throw ProposalImportError(Form.HasLoopingFields ? PDF_FORM_LOOPING_MESSAGE : PDF_NO_TEXT_MESSAGE);
-        }
+    if (!has_any_line(Pages) && Form.Fields.isEmpty()) {
+        throw ProposalImportError(Form.HasLoopingFields ? PDF_FORM_LOOPING_MESSAGE : PDF_NO_TEXT_MESSAGE);
+    }
+    // Each field is named by the words printed at it, and those words stand as its question;
+    // a flat form's questions are the labels at its drawn blanks.
+    if (Form.Widgets.isEmpty()) {
+        _blanks_from_drawn_rules(Pages);
+    } else {
+        _name_fields_by_labels(Form.Fields, _label_field_lines(Pages, Form.Widgets));
     }
     const SavedFaces EmbeddedFonts = save_embedded_faces(Layout.FontPrograms);
     // Sampled on the pages as read, before anything is taken off them.
@@ -102,7 +108,7 @@ ImportedProposal PdfProposalImporter::load() {
     Around.EmbeddedFontSamples = FontSamples;
     ImportedProposal Result = _build_result(Blocks, Title, FilePath, Warnings, Around);
     Result.FileKind = KIND_PDF;
-    Result.FormFields = read_pdf_form_fields(FilePath);
+    Result.FormFields = Form.Fields;
     Result.ReadablePath = FilePath;
     return Result;
 }

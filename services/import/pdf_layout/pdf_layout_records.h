@@ -54,6 +54,9 @@ struct PdfLine {
     int PageIndex = 0;
     QList<PdfRunPtr> Runs;  // in drawing order, never sorted by x
     double Y = 0.0;         // baseline of the run that opened the line
+    // The line is what the page prints as the label of a form field's widget: it stands as
+    // a question of its own, never run into the lines around it.
+    bool IsFieldLabel = false;
 
     QString Text() const;
     double X() const;

@@ -1,0 +1,262 @@
+#include "services/import/pdf/pdf_field_labels.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "services/import/pdf/proposal_import_pdf_furniture.h"
+#include "utils/text_utils.h"
+
+namespace {
+
+// A line's baseline lies this far below a widget's bottom edge at most to stand on its row.
+constexpr double ROW_SLACK_PT = 3.0;
+// A label above a widget has its baseline at most this many of its sizes, plus a little,
+// above the widget's top edge.
+constexpr double ABOVE_REACH_SIZES = 2.5;
+constexpr double ABOVE_SLACK_PT = 4.0;
+// A character starting this close to a widget's edge still counts as beside it.
+constexpr double EDGE_SLACK_PT = 1.0;
+
+constexpr double NO_BOUND = std::numeric_limits<double>::max();
+
+// A drawn blank is at least this long, and the room above it for the answer a line high.
+constexpr double MIN_BLANK_WIDTH_PT = 60.0;
+constexpr double BLANK_ROOM_PT = 12.0;
+// A label above a blank starts this close to the blank's start, has at most this many
+// words and stands most of a line's height above it.
+constexpr double BLANK_LABEL_START_PT = 12.0;
+constexpr qsizetype BLANK_LABEL_MAX_WORDS = 10;
+// The fewest blanks that make a page a form's.
+constexpr int MIN_PAGE_BLANKS = 2;
+// A blank's underscores: one for each of this many points of its width, within bounds.
+constexpr double UNDERSCORE_PT = 6.0;
+constexpr int MIN_UNDERSCORES = 4;
+constexpr int MAX_UNDERSCORES = 60;
+
+bool on_row(const PdfLine& Line, const PdfFormWidget& Widget) {
+    return Line.Y >= Widget.Y0 - ROW_SLACK_PT && Line.Y <= Widget.Y1;
+}
+
+// The characters of Line that start at From or right of it and before To, in the order
+// they are drawn across the page. A run whose glyph places are unknown counts by its start.
+QString text_between(const PdfLine& Line, double From, double To) {
+    QList<PdfRunPtr> Runs = Line.Runs;
+    std::stable_sort(Runs.begin(), Runs.end(), [](const PdfRunPtr& A, const PdfRunPtr& B) { return A->X < B->X; });
+    QString Text;
+    for (const PdfRunPtr& Run : Runs) {
+        if (Run->CharX.size() != Run->Text.size()) {
+            if (Run->X >= From - EDGE_SLACK_PT && Run->X < To) {
+                Text += Run->Text;
+            }
+            continue;
+        }
+        for (qsizetype Index = 0; Index < Run->Text.size(); ++Index) {
+            const double At = Run->CharX.at(Index);
+            if (At >= From - EDGE_SLACK_PT && At < To) {
+                Text += Run->Text.at(Index);
+            }
+        }
+    }
+    return Text;
+}
+
+// The label in a line's words: without the blank drawn after it (underscores, dot leaders)
+// and without its final colon.
+QString label_text(const QString& Text) {
+    static const QRegularExpression Blank = text_pattern(u"(?:\\s|_|\\.{2,}|\u2026|[:\uFF1A])+$");
+    static const QRegularExpression Letter = text_pattern(u"\\p{L}");
+    QString Label = trim_unicode(Text);
+    Label.remove(Blank);
+    Label = trim_unicode(Label);
+    return Letter.match(Label).hasMatch() ? Label : QString();
+}
+
+// Where the widgets of one page leave room for the label of Widget on its row: the right
+// edge of the nearest widget before it and the left edge of the nearest after it.
+std::pair<double, double> row_bounds(const QList<const PdfFormWidget*>& PageWidgets, const PdfFormWidget& Widget) {
+    double Left = -NO_BOUND;
+    double Right = NO_BOUND;
+    for (const PdfFormWidget* Other : PageWidgets) {
+        if (Other == &Widget || Other->Y1 < Widget.Y0 || Other->Y0 > Widget.Y1) {
+            continue;
+        }
+        if (Other->X1 <= Widget.X0 + EDGE_SLACK_PT) {
+            Left = std::max(Left, Other->X1);
+        } else if (Other->X0 >= Widget.X1 - EDGE_SLACK_PT) {
+            Right = std::min(Right, Other->X0);
+        }
+    }
+    return {Left, Right};
+}
+
+struct Found {
+    PdfLinePtr Line;
+    QString Label;
+};
+
+std::optional<Found> row_label(const PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets,
+                               const PdfFormWidget& Widget) {
+    const auto [Left, Right] = row_bounds(PageWidgets, Widget);
+    const bool IsBox = Widget.Kind == QLatin1String("checkbox");
+    for (const bool After : IsBox ? QList<bool>{true, false} : QList<bool>{false, true}) {
+        for (const PdfLinePtr& Line : Page.Lines) {
+            if (!on_row(*Line, Widget)) {
+                continue;
+            }
+            const QString Label = label_text(After ? text_between(*Line, Widget.X1 - EDGE_SLACK_PT, Right)
+                                                   : text_between(*Line, Left, Widget.X0 + EDGE_SLACK_PT));
+            if (!Label.isEmpty()) {
+                return Found{Line, Label};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Found> label_above(const PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets,
+                                 const PdfFormWidget& Widget) {
+    std::optional<Found> Nearest;
+    double NearestDrop = NO_BOUND;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        const double Drop = Line->Y - Widget.Y1;
+        if (Drop < 0.0 || Drop > ABOVE_REACH_SIZES * Line->PointSize() + ABOVE_SLACK_PT || Drop >= NearestDrop ||
+            Line->X() >= Widget.X1) {
+            continue;
+        }
+        // A line that stands on another widget's row is that widget's.
+        if (std::any_of(PageWidgets.cbegin(), PageWidgets.cend(),
+                        [&](const PdfFormWidget* Other) { return Other != &Widget && on_row(*Line, *Other); })) {
+            continue;
+        }
+        const QString Label = label_text(Line->Text());
+        if (!Label.isEmpty()) {
+            Nearest = Found{Line, Label};
+            NearestDrop = Drop;
+        }
+    }
+    return Nearest;
+}
+
+// Whether the rule is a border of a table the page draws.
+bool is_table_rule(const PdfPageLayout& Page, const PdfRule& Rule) {
+    for (const QList<PdfRect>& Table : Page.RuledTables) {
+        for (const PdfRect& Cell : Table) {
+            if (Rule.Y >= Cell.Y0 - 2.0 && Rule.Y <= Cell.Y1 + 2.0 && Rule.X0 < Cell.X1 && Rule.X1 > Cell.X0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The line a blank's underscores make, in the look of its label.
+PdfLinePtr blank_line(const PdfLine& Label, const PdfRule& Rule) {
+    auto Line = std::make_shared<PdfLine>();
+    Line->PageIndex = Label.PageIndex;
+    Line->Y = Rule.Y;
+    auto Run = std::make_shared<PdfRun>(*Label.Runs.first());
+    const int Count = std::clamp(static_cast<int>(Rule.Width() / UNDERSCORE_PT), MIN_UNDERSCORES, MAX_UNDERSCORES);
+    Run->Text = QString(Count, QLatin1Char('_'));
+    Run->X = Rule.X0;
+    Run->Y = Rule.Y;
+    Run->IsBold = false;
+    Run->IsItalic = false;
+    Run->CharX.clear();
+    Line->Runs.append(Run);
+    return Line;
+}
+
+}  // namespace
+
+namespace proposal_import {
+
+void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
+    static const QRegularExpression SentenceEnd = text_pattern(u"[.!;]\\s*$");
+    for (PdfPageLayout& Page : Pages) {
+        QList<PdfFormWidget> Blanks;
+        QList<qsizetype> RuleOf;
+        for (qsizetype Index = 0; Index < Page.Rules.size(); ++Index) {
+            const PdfRule& Rule = Page.Rules.at(Index);
+            if (Rule.Width() < MIN_BLANK_WIDTH_PT || _is_near_white(Rule.Color) || is_table_rule(Page, Rule)) {
+                continue;
+            }
+            Blanks.append({QString::number(Index), QStringLiteral("text"), Page.Index, Rule.X0, Rule.Y, Rule.X1,
+                           Rule.Y + BLANK_ROOM_PT});
+            RuleOf.append(Index);
+        }
+        QList<const PdfFormWidget*> PageBlanks;
+        for (const PdfFormWidget& Blank : Blanks) {
+            PageBlanks.append(&Blank);
+        }
+        QList<std::pair<PdfLinePtr, qsizetype>> Labelled;  // a label line and its rule
+        for (qsizetype Index = 0; Index < Blanks.size(); ++Index) {
+            const PdfFormWidget& Blank = Blanks.at(Index);
+            std::optional<Found> Label = row_label(Page, PageBlanks, Blank);
+            if (!Label) {
+                Label = label_above(Page, PageBlanks, Blank);
+                const bool IsLabel = Label && std::abs(Label->Line->X() - Blank.X0) <= BLANK_LABEL_START_PT &&
+                                     split_whitespace(Label->Label).size() <= BLANK_LABEL_MAX_WORDS &&
+                                     !SentenceEnd.match(Label->Line->Text()).hasMatch();
+                if (!IsLabel) {
+                    Label.reset();
+                }
+            }
+            const bool IsTaken = Label && std::any_of(Labelled.cbegin(), Labelled.cend(),
+                                                      [&Label](const auto& Each) { return Each.first == Label->Line; });
+            if (Label && !IsTaken && !Label->Line->Runs.isEmpty()) {
+                Labelled.append({Label->Line, RuleOf.at(Index)});
+            }
+        }
+        if (Labelled.size() < MIN_PAGE_BLANKS) {
+            continue;
+        }
+        QList<qsizetype> Taken;
+        for (const auto& [Line, Rule] : Labelled) {
+            Line->IsFieldLabel = true;
+            Page.Lines.append(blank_line(*Line, Page.Rules.at(Rule)));
+            Taken.append(Rule);
+        }
+        std::sort(Taken.begin(), Taken.end(), std::greater<>());
+        for (const qsizetype Rule : Taken) {
+            Page.Rules.removeAt(Rule);
+        }
+    }
+}
+
+QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets) {
+    QHash<QString, QString> Labels;
+    for (PdfPageLayout& Page : Pages) {
+        QList<const PdfFormWidget*> PageWidgets;
+        for (const PdfFormWidget& Widget : Widgets) {
+            if (Widget.PageIndex == Page.Index && Widget.Kind != QLatin1String("signature")) {
+                PageWidgets.append(&Widget);
+            }
+        }
+        for (const PdfFormWidget* Widget : PageWidgets) {
+            if (Labels.contains(Widget->Name)) {
+                continue;
+            }
+            std::optional<Found> Label = row_label(Page, PageWidgets, *Widget);
+            if (!Label) {
+                Label = label_above(Page, PageWidgets, *Widget);
+            }
+            if (Label) {
+                Label->Line->IsFieldLabel = true;
+                Labels.insert(Widget->Name, Label->Label);
+            }
+        }
+    }
+    return Labels;
+}
+
+void _name_fields_by_labels(QList<FormField>& Fields, const QHash<QString, QString>& Labels) {
+    for (FormField& Field : Fields) {
+        if (Field.Label == Field.Name && Labels.contains(Field.Name)) {
+            Field.Label = Labels.value(Field.Name);
+        }
+    }
+}
+
+}  // namespace proposal_import

@@ -1,0 +1,37 @@
+#pragma once
+
+// The words a fillable PDF prints at each of its fields. A form made in Acrobat names its
+// fields "Text1", "Text2"… and gives them no tooltip: what tells the writer (and the
+// program) what belongs in a field is the label drawn beside it or above it. Import worker
+// thread; geometry in PDF points, y upward.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "services/import/pdf/pdf_form_fields.h"
+#include "services/import/pdf_layout/pdf_layout_records.h"
+
+namespace proposal_import {
+
+// The label drawn at each widget, by field name (the first widget of a field that has one
+// speaks for it): the text of the line on the widget's own row before it (for a check box,
+// the text after it comes first), else of the nearest line just above it that reaches over
+// it. Blanks, dot leaders and a final colon are left off the label. Each line that gives a
+// label is marked IsFieldLabel in Pages.
+QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QList<PdfFormWidget>& Widgets);
+
+// The fields with the labels their pages print: a field without a tooltip of its own (its
+// Label is its name) takes the label drawn at it.
+void _name_fields_by_labels(QList<FormField>& Fields, const QHash<QString, QString>& Labels);
+
+// A flat form's blanks: the rules it draws beside or under a label for the answer to be
+// written on. Each rule that a label stands beside (its words ending before the rule
+// starts) or just above (a short line, no sentence, most of a line's height above it,
+// starting where the rule starts) becomes a line of underscores under its label, which is
+// marked IsFieldLabel, and leaves the page's rules. A rule of a drawn table, one shorter
+// than a word or two, and a page with fewer than two such blanks (a divider under a line)
+// stay as they are.
+void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages);
+
+}  // namespace proposal_import
