@@ -220,6 +220,10 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
     ProposalBudget Working(*_document.Open.budget());  // deep: rows are copied, none is shared
     std::optional<BudgetTemplate> AppliedTemplate;
     if (!IsKeepCurrent && !_is_template_already_applied(TemplateId)) {
+        if (!_may_replace_rows(Working, TemplateId)) {
+            refresh_budget_panel();
+            return;
+        }
         if (!TemplateId) {
             apply_template_to_budget(Working, nullptr, _currency_decimals());
         } else if (std::optional<BudgetTemplate> Found = _document.Services.Budgets.get_template(*TemplateId)) {
@@ -228,6 +232,24 @@ void BudgetController::_open_budget_template(std::optional<qint64> TemplateId, b
         }
     }
     _open_budget_editor(Working, AppliedTemplate);
+}
+
+bool BudgetController::_may_replace_rows(const ProposalBudget& Budget, std::optional<qint64> TemplateId) const {
+    if (Budget.Lines.isEmpty()) {
+        return true;
+    }
+    std::optional<BudgetTemplate> Found;
+    if (TemplateId) {
+        Found = _document.Services.Budgets.get_template(*TemplateId);
+    }
+    const QString Rows = Budget.Lines.size() == 1 ? QStringLiteral("1 row")
+                                                  : QString::number(Budget.Lines.size()) + QStringLiteral(" rows");
+    const QString Text = (Found ? QStringLiteral("Applying \u201c") + Found->Name + QStringLiteral("\u201d")
+                                : QStringLiteral("Starting without a template")) +
+                         QStringLiteral(" replaces the ") + Rows + QStringLiteral(" of the current budget.");
+    return ask_question(_document.Screen, QStringLiteral("Replace the budget's rows?"), Text,
+                        QStringLiteral("The rows are replaced only when you save in the Budget Editor."),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool BudgetController::_is_template_already_applied(std::optional<qint64> TemplateId) const {

@@ -66,6 +66,9 @@ private:
     void _open_budget_editor(const ProposalBudget& Working, const std::optional<BudgetTemplate>& AppliedTemplate);
     // The Budget tab's templates and total, the table written into the section and the
     // tab's label.
+    // Whether the writer agrees that opening the template TemplateId (none: no template)
+    // replaces the rows Budget holds; true at once when it holds none.
+    bool _may_replace_rows(const ProposalBudget& Budget, std::optional<qint64> TemplateId) const;
     void _show_budget_panel(const QList<BudgetTemplate>& Templates, const QString& SelectedName);
     QString _budget_table_html(bool IsChartIncluded = true) const;
     // Whether the document between From and To holds a budget chart of the visual store.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -316,6 +317,10 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     const BudgetTemplate B = stored_template(QStringLiteral("Field"), {{QStringLiteral("Travel"), 100.0}});
     open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
     const ProposalBudget Before = *ProposalMakerProbe::open(_screen).budget();
+    // Opening a template over rows asks first; here the writer agrees.
+    DialogHandlers Agreeing;
+    Agreeing.Exec = [](QDialog&) { return static_cast<int>(QMessageBox::Yes); };
+    const ScopedDialogHandlers Answering(Agreeing);
 
     // Cancel: the budget and the store stay as they were.
     std::optional<ProposalBudget> Seen;
@@ -358,6 +363,58 @@ TEST_F(MakerBudgetTest, TheEditorWorksOnACopyAndOnlyAnAcceptedTemplateIsMarkedUs
     ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QStringLiteral("deleted template"));
     EXPECT_EQ(stored_budget()->SourceTemplateName, QStringLiteral("Lean"));
     EXPECT_TRUE(BudgetRepository().get_template(*B.Id)->LastUsedAt.isEmpty());
+}
+
+// A template opened over rows the budget already holds asks before it replaces them; No
+// keeps the rows and opens nothing. A budget without rows is filled without a question.
+TEST_F(MakerBudgetTest, ATemplateOpenedOverExistingRowsAsksBeforeReplacingThem) {
+    const BudgetTemplate Lean =
+        stored_template(QStringLiteral("Lean"), {{QStringLiteral("Staff"), 60.0}, {QStringLiteral("Travel"), 40.0}});
+    open(QStringLiteral("<p>Text</p>"), call_with(QStringLiteral("10,000")));
+    int Opened = 0;
+    ProposalMakerProbe::budget(_screen).set_editor_runner(
+        [&Opened](const ProposalBudget& Working, const QList<BudgetTemplate>&, int) {
+            ++Opened;
+            return std::optional<ProposalBudget>(Working);
+        });
+    QStringList Asked;
+    QMessageBox::StandardButton Answer = QMessageBox::No;
+    DialogHandlers Handlers;
+    Handlers.Exec = [&](QDialog& Dialog) {
+        auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+        EXPECT_NE(Box, nullptr);
+        if (Box == nullptr) {
+            return 0;
+        }
+        Asked.append(Box->text());
+        return static_cast<int>(Answer);
+    };
+    const ScopedDialogHandlers Answering(Handlers);
+
+    // No rows yet: the template fills the budget without a question.
+    ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*Lean.Id));
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_EQ(Opened, 1);
+    ProposalBudget Budget = *ProposalMakerProbe::open(_screen).budget();
+    Budget.Lines = {line(1, QStringLiteral("Boreholes"), 7000.0, 70.0),
+                    line(2, QStringLiteral("Training"), 3000.0, 30.0)};
+    Budget.SourceTemplateName.clear();
+    ProposalMakerProbe::open(_screen).set_budget(Budget);
+    Asked.clear();
+    Opened = 0;
+
+    for (const QMessageBox::StandardButton Each : {QMessageBox::No, QMessageBox::Yes}) {
+        Answer = Each;
+        ProposalMakerProbe::open_budget_template(ProposalMakerProbe::budget(_screen), QVariant::fromValue(*Lean.Id));
+        ASSERT_EQ(Asked.size(), 1) << (Each == QMessageBox::Yes ? "Yes" : "No");
+        EXPECT_TRUE(Asked.first().contains(QStringLiteral("Lean"))) << Asked.first().toStdString();
+        EXPECT_TRUE(Asked.first().contains(QStringLiteral("2 rows"))) << Asked.first().toStdString();
+        EXPECT_EQ(Opened, Each == QMessageBox::Yes ? 1 : 0);
+        const ProposalBudget Now = *ProposalMakerProbe::open(_screen).budget();
+        EXPECT_EQ(Now.Lines.first().Name,
+                  Each == QMessageBox::Yes ? QStringLiteral("Staff") : QStringLiteral("Boreholes"));
+        Asked.clear();
+    }
 }
 
 TEST_F(MakerBudgetTest, TheBudgetTabOpensTheEditorAndOnlySaveStoresWhatItHolds) {
