@@ -175,6 +175,13 @@ QString _line_without_names(const QString& Line, const QStringList& Names) {
     // Two separators with only spaces between them, left where a name stood between them.
     static const QRegularExpression DOUBLED =
         unicode_pattern(QStringLiteral("\\s*([%1])(?:\\s*[%1])+\\s*").arg(QRegularExpression::escape(SEPARATORS)));
+    // A name leaves the line whole or not at all: a mention inside a longer name ("Lango" of
+    // "Lango Reading Trust", "Sahel Women" of "Sahel Women's Cooperative", "Health Outreach"
+    // of "Community Health Outreach") is part of that name and stays.
+    static const QRegularExpression NAME_GOES_ON =
+        unicode_pattern(QStringLiteral("^(?:['\u2019]s\\b|[ \\t\\x{00A0}]+\\p{Lu})"));
+    static const QRegularExpression NAME_WENT_BEFORE =
+        unicode_pattern(QStringLiteral("\\p{Lu}[\\p{L}'\u2019]*[ \\t\\x{00A0}]+$"));
     QString Text = Line;
     bool IsChanged = false;
     for (const QString& Name : Names) {
@@ -182,9 +189,13 @@ QString _line_without_names(const QString& Line, const QStringList& Names) {
         if (!Pattern.isValid()) {
             continue;
         }
-        const qsizetype Before = Text.size();
-        Text.remove(Pattern);
-        IsChanged = IsChanged || Text.size() != Before;
+        const QString Before = Text;
+        Text = replace_each_match(Before, Pattern, [&Before](const QRegularExpressionMatch& Match) {
+            const bool IsPart = NAME_GOES_ON.match(QStringView(Before).mid(Match.capturedEnd())).hasMatch() ||
+                                NAME_WENT_BEFORE.match(QStringView(Before).left(Match.capturedStart())).hasMatch();
+            return IsPart ? Match.captured(0) : QString();
+        });
+        IsChanged = IsChanged || Text != Before;
     }
     if (!IsChanged) {
         return Line;

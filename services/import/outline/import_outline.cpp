@@ -72,7 +72,8 @@ QString replace_matches(const QString& Text, const QRegularExpression& Pattern, 
 // Masks the proper names of one sentence after its first word. The search runs on the
 // whole sentence from the rest's offset, so the look-behind guards see the first word. One
 // word joined by "for" or "of" to a further run is one name ("Water for People", "Ministry
-// of Rural Development"); one common word alone ("Safe Water") is no name.
+// of Rural Development"), and so is a run joined by its possessive ("Sahel Women's
+// Cooperative"); one common word alone ("Safe Water") is no name.
 QString mask_proper_names(const QString& Sentence, QStringList& Names) {
     const qsizetype Blank = Sentence.indexOf(u' ');
     if (Blank < 0) {
@@ -105,9 +106,13 @@ QString mask_proper_names(const QString& Sentence, QStringList& Names) {
         const QRegularExpressionMatch Run = Runs.next();
         // Only one word joins a further name ("Water for People"): a person's name before
         // "for" or "of" ("Ravi Kel for India") stays the person's.
-        const bool IsJoined = Start >= 0 && !Sentence.mid(Start, End - Start).contains(u' ') &&
+        // A name's possessive joins the rest of it at any length ("Sahel Women's Cooperative").
+        static const QRegularExpression POSSESSIVE = text_pattern(u"^['\u2019]s\\s+$");
+        const QStringView Between = QStringView(Sentence).mid(End, Run.capturedStart(1) - End);
+        const bool IsJoined = Start >= 0 &&
                               !COMMON_CAPITALISED().contains(split_whitespace(Run.captured(1)).constFirst()) &&
-                              JOINER.match(QStringView(Sentence).mid(End, Run.capturedStart(1) - End)).hasMatch();
+                              ((!Sentence.mid(Start, End - Start).contains(u' ') && JOINER.match(Between).hasMatch()) ||
+                               POSSESSIVE.match(Between).hasMatch());
         if (IsJoined) {
             End = Run.capturedEnd(1);
             continue;

@@ -190,8 +190,13 @@ TEST(ImportedHeadingLevels, PartsOfTheRule) {
 }
 
 TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {
-    const QStringList Names = {QStringLiteral("Riverbend Water Trust"), QStringLiteral("Millbrook"),
-                               QStringLiteral("Water for People"), QString()};
+    const QStringList Names = {QStringLiteral("Riverbend Water Trust"),
+                               QStringLiteral("Millbrook"),
+                               QStringLiteral("Water for People"),
+                               QString(),
+                               QStringLiteral("Lango"),
+                               QStringLiteral("Health Outreach"),
+                               QStringLiteral("Sahel Women")};
     const struct {
         const char* Line;
         const char* Expected;
@@ -207,6 +212,12 @@ TEST(ImportedText, RunningLinesLoseAnotherOrganisationsNameAndKeepTheirFields) {
         {"Riverbend Water Trustees \u00b7 Page {page}", "Riverbend Water Trustees \u00b7 Page {page}"},
         {"Page {page} of {pages}", "Page {page} of {pages}"},
         {"", ""},
+        // A name leaves the line whole or not at all: words of a longer name stay with it.
+        {"Lango Reading Trust \u00b7 Page {page}", "Lango Reading Trust \u00b7 Page {page}"},
+        {"Community Health Outreach - Proposal", "Community Health Outreach - Proposal"},
+        {"Sahel Women's Cooperative \u00b7 Registered NGO 04512",
+         "Sahel Women's Cooperative \u00b7 Registered NGO 04512"},
+        {"Books in Lango \u00b7 Health Outreach", "Books in"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(_line_without_names(QString::fromUtf8(Case.Line), Names), QString::fromUtf8(Case.Expected))

@@ -93,6 +93,11 @@ TEST(OutlineMasking, MaskReplacesFiguresNamesAndCuedPlacesInOrder) {
          "Visit [NAME] now. Osk met [NAME].",
          {"Kamla Devi", "Lina Varo"},
          {}},
+        // A name's possessive is inside the name.
+        {"Members of the Sahel Women's Cooperative and Hawa's Kitchen met.",
+         "Members of the [NAME] and [NAME] met.",
+         {"Sahel Women's Cooperative", "Hawa's Kitchen"},
+         {}},
     };
     for (const auto& Case : Cases) {
         const MaskResult Result = mask_source_text(text(Case.Source));

@@ -427,9 +427,24 @@ TEST(NestedListsReadBack, EachItemKeepsItsKindAndDepth) {
     }
 }
 
-// Another organisation's proposal whose running lines carry its name without the article
-// the body writes it with ("The Kestrel Valley Water Trust"): on every road the name
-// leaves the header and the footer the new proposal is given, the rest of them stays.
+// Another organisation's proposal whose running lines carry its names: on every road each
+// name leaves the header and the footer the new proposal is given whole or not at all,
+// never in part, and the rest of them stays. The name without the article the body writes
+// it with ("The Kestrel Valley Water Trust") goes; so does one whose possessive the body
+// writes ("Sahel Women's Cooperative"); a word of a longer name ("Lango" of "Lango Reading
+// Trust", "Health Outreach" of "Community Health Outreach") stays with its name.
+struct RunningLinesCase {
+    const char* Case;
+    const char* Header;
+    const char* Footer;
+};
+
+constexpr RunningLinesCase RUNNING_LINES_CASES[] = {
+    {"header_org_name", "Page {page} of {pages}", "Registered charity 1187342"},
+    {"running_line_names", "Registered NGO 04512 \u00b7 Round 4 application",
+     "Lango Reading Trust \u00b7 Community Health Outreach - Proposal \u00b7 Page {page} of {pages}"},
+};
+
 class RunningLinesWithoutTheSourcesName : public ::testing::TestWithParam<Road> {};
 
 TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
@@ -440,16 +455,17 @@ TEST_P(RunningLinesWithoutTheSourcesName, OnEveryRoad) {
     if (!Way.HasConverters) {
         Home.set_env("PATH", NoTools.path().toUtf8());
     }
-    ImportAnalysis Analysis =
-        analyse_import(FOLDER + QStringLiteral("header_org_name/source.") + QLatin1String(Way.Extension));
-    prepare_import(Analysis, KIND_PROPOSAL, our_org());
-    const QStringList& Names = Analysis.Outline.ForeignNames;
-    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.HeaderText, Names).toStdString(),
-              "Page {page} of {pages}")
-        << Names.join(u'|').toStdString();
-    EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.FooterText, Names).toStdString(),
-              "Registered charity 1187342")
-        << Names.join(u'|').toStdString();
+    for (const RunningLinesCase& Each : RUNNING_LINES_CASES) {
+        SCOPED_TRACE(Each.Case);
+        ImportAnalysis Analysis = analyse_import(FOLDER + QLatin1String(Each.Case) + QStringLiteral("/source.") +
+                                                 QLatin1String(Way.Extension));
+        prepare_import(Analysis, KIND_PROPOSAL, our_org());
+        const QStringList& Names = Analysis.Outline.ForeignNames;
+        EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.HeaderText, Names).toStdString(), Each.Header)
+            << Names.join(u'|').toStdString();
+        EXPECT_EQ(proposal_import::_line_without_names(Analysis.Imported.FooterText, Names).toStdString(), Each.Footer)
+            << Names.join(u'|').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RunningLinesWithoutTheSourcesName, ::testing::ValuesIn(ROADS),
