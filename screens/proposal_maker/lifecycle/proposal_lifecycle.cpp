@@ -34,6 +34,7 @@
 #include "screens/proposal_maker/roles/maker_panel.h"
 #include "screens/proposal_maker/roles/maker_saving.h"
 #include "screens/proposal_maker/roles/maker_status.h"
+#include "screens/proposal_maker/roles/maker_view.h"
 #include "screens/proposal_maker/roles/maker_view_loading.h"
 #include "screens/proposal_maker/templates/template_apply.h"
 #include "services/document/contents_page.h"
@@ -322,6 +323,10 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
             View->load_html(ProposalModel.ContentHtml);
         }
     }
+    // The caret starts at the top of the text put on the page, and keys typed from now on go
+    // there in the type of the text there: the text edit would keep the caret's typing type
+    // of the proposal left, and put what is typed before the opened text's first line in it.
+    _document.View.set_caret(QTextCursor(&Open.text()));
     // The document built on a reading thread already has the printed type when the editor
     // took it in, and its sections were found there: they are taken in this turn, while it
     // stands as it was built.

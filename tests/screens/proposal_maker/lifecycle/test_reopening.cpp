@@ -251,3 +251,88 @@ TEST_F(ReopeningTest, ANewBlankStartsInTheBodyTypeWhateverTheCaretLastHad) {
     EXPECT_FALSE(Typed.fontItalic());
     EXPECT_NE(Typed.foreground().color(), QColor(QStringLiteral("#6b7280")));
 }
+
+// Keys typed while another proposal opens, one in every turn of the event loop from the
+// click to the end of the opening: each letter lands once, in the proposal left (stored
+// there) while that one is still on the page, or in the opened one once it is open, at its
+// caret and in the type of the text there; never in the other proposal, never lost.
+TEST_F(ReopeningTest, KeysTypedWhileAProposalOpensLandOnceInTheProposalOnThePage) {
+    Proposal Left = proposal_titled(QStringLiteral("Left"));
+    Left.ContentHtml = QStringLiteral("<h1>Summary</h1><p>The wells are dug.</p>");
+    const qint64 LeftId = store_proposal(Left);
+    // Long enough to be read on a reading thread and opened step by step.
+    QString Long;
+    for (int Part = 1; Part <= 120; ++Part) {
+        Long +=
+            QStringLiteral("<h1>Part %1 of the work</h1>").arg(Part) +
+            QStringLiteral("<p>The mentors met the village committees every week of the dry season.</p>").repeated(6);
+    }
+    Proposal Short = proposal_titled(QStringLiteral("Short"));
+    Short.ContentHtml = QStringLiteral("<h1>Budget</h1><p>Costs are shared.</p>");
+    Proposal LongRecord = proposal_titled(QStringLiteral("Long"));
+    LongRecord.ContentHtml = Long;
+    struct Road {
+        const char* Name;
+        qint64 Id;
+    };
+    const Road Roads[] = {{"a short stored proposal", store_proposal(Short)},
+                          {"a long stored proposal", store_proposal(LongRecord)}};
+    for (const Road& Each : Roads) {
+        SCOPED_TRACE(Each.Name);
+        ProposalMakerScreen* Screen = shown_screen(false);
+        ASSERT_TRUE(Screen->open_saved_proposal(int(LeftId)));
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        ProposalEditor* Editor = maker_editor(Screen);
+        Editor->setFocus();
+        QTextCursor End(Editor->document());
+        End.movePosition(QTextCursor::End);
+        Editor->setTextCursor(End);
+        const QTextCharFormat LeftBody = End.charFormat();
+        const QString LeftText = Editor->document()->toPlainText();
+
+        ASSERT_TRUE(Screen->open_saved_proposal(int(Each.Id)));
+        int Typed = 0;
+        // One letter a turn while the opening is on its way, and one after it.
+        for (int Turn = 0; Turn < 2000 && (Typed == 0 || ProposalMakerProbe::lifecycle(Screen).is_opening()); ++Turn) {
+            QTest::keyClick(Editor, Qt::Key_Q);
+            ++Typed;
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(ProposalMakerProbe::wait_until_opened(Screen));
+        QTest::keyClick(Editor, Qt::Key_Q);
+        ++Typed;
+        ASSERT_EQ(ProposalMakerProbe::open(Screen).id(), Each.Id);
+        ProposalMakerProbe::saving(Screen).save_if_changed();
+        ProposalMakerProbe::saving(Screen).wait_for_pending_writes();
+
+        const QString LeftStored = ProposalRepository().get_by_id(LeftId)->ContentHtml;
+        QTextDocument LeftNow;
+        LeftNow.setHtml(LeftStored);
+        const QString LeftPlain = LeftNow.toPlainText();
+        ASSERT_TRUE(LeftPlain.startsWith(LeftText)) << LeftPlain.toStdString();
+        const QString InLeft = LeftPlain.mid(LeftText.size());
+        EXPECT_EQ(InLeft, QString(InLeft.size(), QLatin1Char('q')));
+        // The letters in the opened proposal stand together at its caret, in the type of the
+        // text there, not in the type the caret had in the proposal left.
+        const QTextDocument& Opened = *Editor->document();
+        const QTextCursor Found = Opened.find(QStringLiteral("q"));
+        ASSERT_FALSE(Found.isNull());
+        const int Start = Found.selectionStart();
+        int Count = 0;
+        while (Opened.characterAt(Start + Count) == QLatin1Char('q')) {
+            ++Count;
+        }
+        EXPECT_EQ(Count + InLeft.size(), Typed);
+        EXPECT_EQ(Opened.toPlainText().count(QLatin1Char('q')), Count);
+        QTextCursor Letter(const_cast<QTextDocument*>(&Opened));
+        Letter.setPosition(Start + 1);
+        QTextCursor Beside(const_cast<QTextDocument*>(&Opened));
+        Beside.setPosition(Start + Count + 1);
+        EXPECT_EQ(Letter.charFormat().fontPointSize(), Beside.charFormat().fontPointSize());
+        EXPECT_EQ(Letter.charFormat().fontWeight(), Beside.charFormat().fontWeight());
+        if (LeftBody.fontPointSize() != Beside.charFormat().fontPointSize()) {
+            EXPECT_NE(Letter.charFormat().fontPointSize(), LeftBody.fontPointSize());
+        }
+        settle_and_close(Screen);
+    }
+}
