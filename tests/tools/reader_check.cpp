@@ -601,7 +601,11 @@ Reading pandoc_reading(const QString& Path, int TimeoutSeconds) {
     }
     const QJsonObject Root = QJsonDocument::fromJson(*Json).object();
     PandocWalk Walk;
-    Walk.meta(Root.value(u"meta").toObject());
+    // An RTF's title, author and the like are its file's properties (\info), no text of its
+    // body; pandoc's Word reading takes body paragraphs into the same fields.
+    if (From != u"rtf") {
+        Walk.meta(Root.value(u"meta").toObject());
+    }
     Walk.blocks(Root.value(u"blocks").toArray(), 0, 0, nullptr);
     Result.Items = Walk.Items;
     return Result;
@@ -812,18 +816,6 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
     }
     // Text the generator struck out under tracked changes, where pandoc's reading shows it.
     QList<Item> Theirs = Result.Theirs.Items;
-    // Pandoc's RTF reader keeps a Symbol-font character as the font's own code (U+F0B3); ours
-    // lands the character the font draws ("\u2265").
-    if (Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) &&
-        agreed(QStringLiteral("symbol-font-codes"))) {
-        for (Item& Entry : Theirs) {
-            for (QChar& Character : Entry.Text) {
-                if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
-                    Character = docx_reader::symbol_font_character(Character.unicode());
-                }
-            }
-        }
-    }
     for (Item& Entry : Theirs) {
         for (const QString& Deleted : std::as_const(Deletions)) {
             if (agreed(QStringLiteral("tracked-deletion")) && normalised(Entry.Text).contains(Deleted)) {
@@ -835,6 +827,21 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
     }
     QList<Item> Ours = Result.Ours.Items;
+    // Pandoc's RTF reader keeps a Symbol-font character as the font's own code (U+F0B3) where
+    // ours lands the character the font draws ("\u2265"): both readings are compared with the
+    // codes drawn (a code neither knows the font of stays a code on both sides).
+    if (Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive) &&
+        agreed(QStringLiteral("symbol-font-codes"))) {
+        for (QList<Item>* Reading : {&Theirs, &Ours}) {
+            for (Item& Entry : *Reading) {
+                for (QChar& Character : Entry.Text) {
+                    if (Character.unicode() >= 0xF020 && Character.unicode() <= 0xF0FF) {
+                        Character = docx_reader::symbol_font_character(Character.unicode());
+                    }
+                }
+            }
+        }
+    }
     bool TheyHaveText = false;
     for (const Item& Entry : Theirs) {
         TheyHaveText = TheyHaveText || (Entry.Kind != PICTURE && !words_of(Entry.Text).isEmpty());
@@ -1068,6 +1075,17 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
             return false;
         }
         const QString Glued = key_of(Entry.Text).remove(u' ');
+        // A reader that knows no nesting holds the inner cells' words in the outer cell, apart.
+        for (qsizetype At = 0; At < Ours.size() && !Glued.isEmpty(); ++At) {
+            if (!Used[At] && Ours[At].Kind == CELL && key_of(Ours[At].Text).remove(u' ').contains(Glued)) {
+                Used[At] = true;
+                Out.Agreed.append({QStringLiteral("rtf nested cells"),
+                                   QStringLiteral("cell%1 glued by pandoc, its words apart in the cell \"%2\": %3")
+                                       .arg(level_word(Entry), shortened(Ours[At].Text, 50), shown(Entry)),
+                                   Entry.Text});
+                return true;
+            }
+        }
         for (qsizetype First = 0; First < Ours.size(); ++First) {
             QString Joined;
             for (qsizetype Last = First;
