@@ -86,10 +86,18 @@ QString DonorTemplateExporter::_gaps_message(const QStringList& Unplaced) const 
 }
 
 QString DonorPdfFormExporter::_gaps_message(const QStringList& Unplaced) const {
-    return empty_fields_message(Unplaced);
+    return Unplaced.join(QLatin1Char(' '));
 }
 
+// The form's gaps travel as their one message: the fields left empty and the answers not
+// written as typed are told together.
 QStringList DonorPdfFormExporter::_fill(const QString& Source, const QString& Output, const Proposal& Record,
                                         QStringList& Unplaced) {
-    return fill_pdf_form(Source, Output, Record, &Unplaced);
+    QStringList Empty;
+    QStringList Altered;
+    const QStringList Problems = fill_pdf_form(Source, Output, Record, &Empty, &Altered);
+    if (!Empty.isEmpty() || !Altered.isEmpty()) {
+        Unplaced.append(pdf_form_gaps_message(Empty, Altered));
+    }
+    return Problems;
 }

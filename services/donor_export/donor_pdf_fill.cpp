@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QThread>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "services/import/pdf_layout/pdf_page_tree.h"
 #include "services/import/writer/import_generation.h"
 #include "utils/interruption.h"
+#include "utils/text_utils.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ enum class PageWalk { Done, FieldLoops, TreeDamaged, TooManyPages, TooLong, Stop
 
 std::atomic<qint64> FILL_TIME_LIMIT_MS{DONOR_PDF_FILL_TIME_LIMIT_MS};
 
-// Calls Visit(field object, name) for every widget of every page, page by page, over the
+// Calls Visit(widget object, field object, name) for every widget of every page, page by page, over the
 // pages the page tree really holds (its /Count is only the file's claim); a page that fails
 // is passed over. The walk ends early, with what stopped it, when a widget's field chain
 // does not end (no field of such a form is touched), when the tree is no tree or holds more
@@ -72,7 +74,7 @@ PageWalk for_each_page_field(fz_context* Ctx, pdf_document* Document, const QEla
                     break;
                 }
                 pdf_obj* Field = field_of(Ctx, Object);
-                Visit(Field, field_name(Ctx, Field));
+                Visit(Object, Field, field_name(Ctx, Field));
             }
         }
         fz_always(Ctx) {
@@ -127,6 +129,210 @@ QString json_text(const JsonValue& Record, const QString& Key) {
     return Value.to_string();
 }
 
+// Ticks a check box's widget or clears it: the field's value and the widget's shown state
+// become the box's own "on" state (the name of its appearance other than /Off), or /Off.
+// Raises MuPDF's errors.
+void set_box(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, bool IsTicked) {
+    pdf_obj* State = PDF_NAME(Off);
+    pdf_obj* Normal = pdf_dict_getp(Ctx, Widget, "AP/N");
+    const int Count = pdf_dict_len(Ctx, Normal);
+    for (int Index = 0; IsTicked && Index < Count; ++Index) {
+        pdf_obj* Key = pdf_dict_get_key(Ctx, Normal, Index);
+        if (pdf_is_name(Ctx, Key) && !pdf_name_eq(Ctx, Key, PDF_NAME(Off))) {
+            State = Key;
+        }
+    }
+    if (IsTicked && State == PDF_NAME(Off)) {
+        State = PDF_NAME(Yes);
+    }
+    pdf_dict_put(Ctx, Field, PDF_NAME(V), State);
+    pdf_dict_put(Ctx, Widget, PDF_NAME(AS), State);
+}
+
+// The field's value set to Text, or left as it was when the field cannot take it.
+void put_value(fz_context* Ctx, pdf_obj* Field, const char* Text) {
+    fz_try(Ctx) {
+        pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Text);
+    }
+    fz_catch(Ctx) {}
+}
+
+// The box ticked or cleared, or left as it was when it cannot be.
+void put_box(fz_context* Ctx, pdf_obj* Widget, pdf_obj* Field, bool IsTicked) {
+    fz_try(Ctx) {
+        set_box(Ctx, Widget, Field, IsTicked);
+    }
+    fz_catch(Ctx) {}
+}
+
+qsizetype character_count(const QString& Text) {
+    return Text.toUcs4().size();
+}
+
+QString quoted(const QString& Text) {
+    return QStringLiteral("\u201C") + Text + QStringLiteral("\u201D");
+}
+
+// One text field or check box of the form as the import recorded it, and the section
+// whose answer it takes.
+struct FormFieldToFill {
+    QString Name;
+    QString Label;  // what the writer knows the field by: its tooltip or the words printed at it
+    QString NormalLabel;
+    QString Fill;  // the organisation's value recorded at import
+    int MaxLength = 0;
+    bool IsCheckBox = false;
+    std::optional<QString> SourceId;
+};
+
+// The text fields and check boxes among the records, in order; a later record of a name
+// takes the place of an earlier one.
+QList<FormFieldToFill> fields_to_fill(const JsonValue::Array& Records) {
+    QList<FormFieldToFill> Fields;
+    for (const JsonValue& Record : Records) {
+        const QString Kind = json_text(Record, QStringLiteral("Kind"));
+        const bool IsCheckBox = Kind == QLatin1String("checkbox");
+        if (!Kind.isEmpty() && Kind != QLatin1String("text") && !IsCheckBox) {
+            continue;
+        }
+        FormFieldToFill Field;
+        Field.Name = json_text(Record, QStringLiteral("Name"));
+        const QString Label = json_text(Record, QStringLiteral("Label"));
+        Field.Label = Label.isEmpty() ? Field.Name : Label;
+        Field.NormalLabel = donor_template_exporter::_norm(Field.Label);
+        Field.Fill = IsCheckBox ? QString() : json_text(Record, QStringLiteral("Fill"));
+        Field.MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
+        Field.IsCheckBox = IsCheckBox;
+        Fields.removeIf([&Field](const FormFieldToFill& Each) { return Each.Name == Field.Name; });
+        Fields.append(Field);
+    }
+    return Fields;
+}
+
+// Gives each field the section whose heading is its label, one section to one field: the
+// closest pairs first (a greater source id first between equal scores, then the field met
+// first), so "budget" and "budget total" never take one answer. A field left without one
+// is then given the first free section whose heading holds every word of its label, or
+// short forms of them ("org_name" for "A. Name of organisation").
+void assign_sections(QList<FormFieldToFill>& Fields, const QList<std::pair<QString, QString>>& Headings) {
+    struct Candidate {
+        double Score;
+        qsizetype Field;
+        QString SourceId;
+    };
+    QList<Candidate> Candidates;
+    for (qsizetype Index = 0; Index < Fields.size(); ++Index) {
+        for (const auto& [Heading, SourceId] : Headings) {
+            const double Score = similarity(Fields.at(Index).NormalLabel, Heading);
+            if (Score >= 0.6) {
+                Candidates.append({Score, Index, SourceId});
+            }
+        }
+    }
+    std::stable_sort(Candidates.begin(), Candidates.end(), [](const Candidate& A, const Candidate& B) {
+        if (A.Score != B.Score) {
+            return A.Score > B.Score;
+        }
+        if (A.SourceId != B.SourceId) {
+            return A.SourceId > B.SourceId;
+        }
+        return A.Field < B.Field;
+    });
+    QSet<QString> Used;
+    for (const Candidate& Each : Candidates) {
+        if (!Fields[Each.Field].SourceId && !Used.contains(Each.SourceId)) {
+            Fields[Each.Field].SourceId = Each.SourceId;
+            Used.insert(Each.SourceId);
+        }
+    }
+    const auto Holds = [](const QStringList& HeadingWords, const QString& Word) {
+        return std::any_of(HeadingWords.cbegin(), HeadingWords.cend(), [&](const QString& Each) {
+            return Each == Word || (Word.size() >= 3 && Word.size() <= 5 && Each.startsWith(Word));
+        });
+    };
+    for (FormFieldToFill& Field : Fields) {
+        const QStringList Words = Field.NormalLabel.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const auto& [Heading, SourceId] : Headings) {
+            if (Field.SourceId || Words.isEmpty() || Used.contains(SourceId)) {
+                continue;
+            }
+            const QStringList HeadingWords = Heading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (std::all_of(Words.cbegin(), Words.cend(),
+                            [&](const QString& Word) { return Holds(HeadingWords, Word); })) {
+                Field.SourceId = SourceId;
+                Used.insert(SourceId);
+            }
+        }
+    }
+}
+
+// What a check box's answer says: ticked, not ticked, or none when nothing was written
+// or the words are no answer to a box.
+std::optional<bool> tick_of(const QString& Answer) {
+    static const QStringList TICKED = {QStringLiteral("\u2612"), QStringLiteral("\u2611"), QStringLiteral("\u2713"),
+                                       QStringLiteral("\u2714"), QStringLiteral("\u2717"), QStringLiteral("\u2718"),
+                                       QStringLiteral("x"),      QStringLiteral("[x]"),    QStringLiteral("(x)"),
+                                       QStringLiteral("yes"),    QStringLiteral("y"),      QStringLiteral("ticked")};
+    static const QStringList CLEAR = {QStringLiteral("\u2610"), QStringLiteral("[ ]"), QStringLiteral("( )"),
+                                      QStringLiteral("no"), QStringLiteral("n")};
+    const QString Text = fold_case(trim_unicode(Answer));
+    if (TICKED.contains(Text)) {
+        return true;
+    }
+    if (CLEAR.contains(Text)) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+struct FittedValue {
+    QString Text;  // empty when nothing of the answer could be written
+    QString Note;  // what the writer is told, after the field's label
+};
+
+// An answer held to a field's limit of Limit characters. A figure (an amount, a telephone
+// number) is written whole or not at all: its digit grouping may go ("KES 1500000" for
+// "KES 1,500,000"), but it is never cut to another figure. Other text loses whole sentences
+// from its end, then, when still too long, whole words; a number is never cut through.
+FittedValue fitted_value(const QString& Value, int Limit) {
+    static const QRegularExpression Grouping =
+        text_pattern(u"(?<=\\d)[\\s,'\u00A0\u202F](?=\\d{3}(?!\\d)|\\d{2}[\\s,'\u00A0\u202F]\\d)");
+    static const QRegularExpression SpaceAtNumber = text_pattern(u"\\s+(?=\\d)|(?<=\\d)\\s+");
+    const QString Limits =
+        QString::number(Limit) + (Limit == 1 ? QStringLiteral(" character") : QStringLiteral(" characters"));
+    // A figure: an amount, a number or a code of digits, with at most a currency's letters.
+    const qsizetype Letters = std::count_if(Value.cbegin(), Value.cend(), [](QChar Each) { return Each.isLetter(); });
+    const bool IsFigure =
+        Letters <= 4 && std::any_of(Value.cbegin(), Value.cend(), [](QChar Each) { return Each.isDigit(); });
+    if (IsFigure) {
+        QString Compact = trim_unicode(Value);
+        Compact.remove(Grouping);
+        if (character_count(Compact) > Limit) {
+            Compact.remove(SpaceAtNumber);
+        }
+        if (character_count(Compact) <= Limit) {
+            return {Compact,
+                    QStringLiteral(" was written as ") + quoted(Compact) + QStringLiteral(" to fit its ") + Limits};
+        }
+        return {QString(), QStringLiteral(" was left empty: ") + quoted(trim_unicode(Value)) +
+                               QStringLiteral(" is longer than its ") + Limits};
+    }
+    QString Text = take_characters(trim_to_limit(Value, QStringLiteral("characters"), Limit).first, Limit);
+    const QList<uint> Whole = Value.toUcs4();
+    const qsizetype Kept = character_count(Text);
+    // Cut inside a word: the word's piece goes, and with it any figure it began.
+    if (Kept < Whole.size() && Kept > 0 && !QChar::isSpace(static_cast<char32_t>(Whole.at(Kept))) &&
+        !Text.back().isSpace() && Value.startsWith(Text)) {
+        const qsizetype Space = std::max(Text.lastIndexOf(QLatin1Char(' ')), Text.lastIndexOf(QLatin1Char('\n')));
+        Text = Space > 0 ? Text.left(Space) : QString();
+    }
+    Text = trim_unicode(Text);
+    if (Text.isEmpty()) {
+        return {QString(), QStringLiteral(" was left empty: its answer is longer than its ") + Limits};
+    }
+    return {Text, QStringLiteral(" was cut to its ") + Limits};
+}
+
 }  // namespace
 
 void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
@@ -134,15 +340,15 @@ void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs) {
 }
 
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                          QStringList* Unplaced) {
+                          QStringList* Unplaced, QStringList* Altered) {
     const std::optional<ImportPlan> Plan = donor_template_exporter::_plan(Item);
     const QList<std::pair<QString, SectionAnswers>> Answers = editor_answers(Item);
-    JsonValue::Array Fields;
+    JsonValue::Array Records;
     QList<std::pair<QString, QString>> Headings;
     if (Plan) {
         for (const auto& [Key, Value] : Plan->Extra) {
             if (Key == QLatin1String("form_fields")) {
-                Fields = Value.items();
+                Records = Value.items();
             }
         }
         for (const PlanItem& Entry : Plan->Items) {
@@ -151,73 +357,50 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
             }
         }
     }
+    QList<FormFieldToFill> Fields = fields_to_fill(Records);
+    assign_sections(Fields, Headings);
 
     QList<std::pair<QString, QString>> Values;
-    QList<std::pair<QString, QString>> TextFields;  // name, label
-    QSet<QString> Used;                             // the sections a field took
-    for (const JsonValue& Record : Fields) {
-        const QString Kind = json_text(Record, QStringLiteral("Kind"));
-        if (!Kind.isEmpty() && Kind != QLatin1String("text")) {
+    QList<std::pair<QString, bool>> Ticks;  // a check box's name, and whether it is ticked
+    QSet<QString> LeftOut;                  // the fields whose answer could not be written
+    for (const FormFieldToFill& Field : Fields) {
+        // What the page shows under the field's question: the writer's own edit of an answer
+        // filled in at import wins over the value recorded then.
+        QString Value;
+        for (const auto& [Id, Answer] : Answers) {
+            if (Field.SourceId && Id == *Field.SourceId) {
+                Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
+            }
+        }
+        if (Field.IsCheckBox) {
+            if (const std::optional<bool> Ticked = tick_of(Value)) {
+                Ticks.append({Field.Name, *Ticked});
+            } else if (!trim_unicode(Value).isEmpty() && Altered != nullptr) {
+                Altered->append(quoted(Field.Label) +
+                                QStringLiteral(" was left as it was: a box takes \u2612, Yes or No"));
+            }
             continue;
         }
-        const QString Name = json_text(Record, QStringLiteral("Name"));
-        QString Value = json_text(Record, QStringLiteral("Fill"));
         if (Value.isEmpty()) {
-            const QString Tooltip = json_text(Record, QStringLiteral("Label"));
-            const QString Label = donor_template_exporter::_norm(Tooltip.isEmpty() ? Name : Tooltip);
-            double BestScore = 0.0;
-            std::optional<QString> BestId;
-            for (const auto& [Heading, SourceId] : Headings) {
-                const double Score = similarity(Label, Heading);
-                if (!BestId || Score > BestScore || (Score == BestScore && SourceId > *BestId)) {
-                    BestScore = Score;
-                    BestId = SourceId;
-                }
+            Value = Field.Fill;
+        }
+        if (!Value.isEmpty() && Field.MaxLength > 0 && character_count(Value) > Field.MaxLength) {
+            const FittedValue Fitted = fitted_value(Value, Field.MaxLength);
+            Value = Fitted.Text;
+            if (Value.isEmpty()) {
+                LeftOut.insert(Field.Name);
             }
-            // A field named by a word or two of its label ("budget" for "4. Total Budget
-            // Requested"), or by short forms of them ("org_name" for "A. Name of organisation"),
-            // takes the first unused section whose heading holds those words.
-            if (!BestId || BestScore < 0.6) {
-                const QStringList Words = Label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                const auto Holds = [](const QStringList& HeadingWords, const QString& Word) {
-                    return std::any_of(HeadingWords.cbegin(), HeadingWords.cend(), [&](const QString& Each) {
-                        return Each == Word || (Word.size() >= 3 && Word.size() <= 5 && Each.startsWith(Word));
-                    });
-                };
-                for (const auto& [Heading, SourceId] : Headings) {
-                    const QStringList HeadingWords = Heading.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-                    if (!Words.isEmpty() && !Used.contains(SourceId) &&
-                        std::all_of(Words.cbegin(), Words.cend(),
-                                    [&](const QString& Word) { return Holds(HeadingWords, Word); })) {
-                        BestId = SourceId;
-                        BestScore = 1.0;
-                        break;
-                    }
-                }
-            }
-            if (BestId && BestScore >= 0.6) {
-                Used.insert(*BestId);
-                // The section's whole written text: what was typed among its lines and its answer.
-                for (const auto& [Id, Answer] : Answers) {
-                    if (Id == *BestId) {
-                        Value = (Answer.Lines + Answer.Paragraphs).join(QStringLiteral("\n\n"));
-                    }
-                }
+            if (Altered != nullptr) {
+                Altered->append(quoted(Field.Label) + Fitted.Note);
             }
         }
-        const int MaxLength = static_cast<int>(Record.value(QStringLiteral("MaxLength")).to_int(0));
-        if (!Value.isEmpty() && MaxLength > 0) {
-            Value = take_characters(trim_to_limit(Value, QStringLiteral("characters"), MaxLength).first, MaxLength);
-        }
-        const QString Label = json_text(Record, QStringLiteral("Label"));
-        TextFields.append({Name, Label.isEmpty() ? Name : Label});
         if (!Value.isEmpty()) {
-            auto Existing =
-                std::find_if(Values.begin(), Values.end(), [&](const auto& Entry) { return Entry.first == Name; });
+            auto Existing = std::find_if(Values.begin(), Values.end(),
+                                         [&](const auto& Entry) { return Entry.first == Field.Name; });
             if (Existing != Values.end()) {
                 Existing->second = Value;
             } else {
-                Values.append({Name, Value});
+                Values.append({Field.Name, Value});
             }
         }
     }
@@ -243,17 +426,17 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     fz_var(IsWriting);
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Source.constData());
-        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
+        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Widget, pdf_obj* Field, const QString& Name) {
+            // A field that cannot take its value is passed over; the reading back names it.
             for (const auto& [Key, Value] : ValueBytes) {
-                if (Key != Name) {
-                    continue;
+                if (Key == Name) {
+                    put_value(Ctx, Field, Value.constData());
                 }
-                // A field that cannot take its value is passed over; the reading back names it.
-                const char* Bytes = Value.constData();
-                fz_try(Ctx) {
-                    pdf_dict_put_text_string(Ctx, Field, PDF_NAME(V), Bytes);
+            }
+            for (const auto& [Key, Ticked] : Ticks) {
+                if (Key == Name) {
+                    put_box(Ctx, Widget, Field, Ticked);
                 }
-                fz_catch(Ctx) {}
             }
         });
         if (Walk != PageWalk::Done) {
@@ -289,13 +472,14 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     Document = nullptr;
     fz_try(Ctx) {
         Document = pdf_open_document(Ctx, Output.constData());
-        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj* Field, const QString& Name) {
+        Walk = for_each_page_field(Ctx, Document, Started, [&](pdf_obj*, pdf_obj* Field, const QString& Name) {
             const char* Text = "";
             int MaxLength = 0;
             fz_var(Text);
             fz_var(MaxLength);
             fz_try(Ctx) {
-                Text = pdf_to_text_string(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V)));
+                pdf_obj* Value = pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(V));
+                Text = pdf_is_name(Ctx, Value) ? pdf_to_name(Ctx, Value) : pdf_to_text_string(Ctx, Value);
                 MaxLength = pdf_to_int(Ctx, pdf_dict_get_inheritable(Ctx, Field, PDF_NAME(MaxLen)));
             }
             fz_catch(Ctx) {
@@ -320,29 +504,50 @@ QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, 
     if (!Failure.isEmpty()) {
         return {QStringLiteral("the written file does not open (it is damaged or is not a PDF)")};
     }
-    // A text field that holds nothing after the fill is named, so the writer knows the form
-    // is not complete.
-    for (const auto& Field : TextFields) {
-        const QString& FieldName = Field.first;
-        const bool IsEmpty = std::none_of(Readings.cbegin(), Readings.cend(), [&FieldName](const auto& Entry) {
-            return Entry.first == FieldName && !Entry.second.Value.trimmed().isEmpty();
-        });
-        if (IsEmpty && Unplaced != nullptr && !Unplaced->contains(Field.second)) {
-            Unplaced->append(Field.second);
-        }
-    }
-    for (const auto& [Name, Value] : Values) {
+    const auto Read = [&Readings](const QString& Name) {
         FieldReading Got;
         for (const auto& [Key, Reading] : Readings) {
             if (Key == Name) {
                 Got = Reading;
             }
         }
+        return Got;
+    };
+    // A field that holds nothing after the fill (a box left unticked that no answer
+    // reached) is named, so the writer knows the form is not complete; one whose answer
+    // could not be written is named once, with why.
+    for (const FormFieldToFill& Field : Fields) {
+        const QString Got = trim_unicode(Read(Field.Name).Value);
+        const bool IsEmpty = Got.isEmpty() || (Field.IsCheckBox && Got == QLatin1String("Off"));
+        const bool IsAnswered =
+            std::any_of(Ticks.cbegin(), Ticks.cend(), [&Field](const auto& Tick) { return Tick.first == Field.Name; });
+        if (IsEmpty && !IsAnswered && !LeftOut.contains(Field.Name) && Unplaced != nullptr &&
+            !Unplaced->contains(Field.Label)) {
+            Unplaced->append(Field.Label);
+        }
+    }
+    // The problems name a field as the writer knows it: by its label.
+    const auto Label = [&Fields](const QString& Name) {
+        for (const FormFieldToFill& Field : Fields) {
+            if (Field.Name == Name) {
+                return Field.Label;
+            }
+        }
+        return Name;
+    };
+    for (const auto& [Name, Value] : Values) {
+        const FieldReading Got = Read(Name);
         if (Got.Value.isEmpty()) {
-            Problems.append(QStringLiteral("field not filled: ") + Name);
+            Problems.append(QStringLiteral("field not filled: ") + Label(Name));
         }
         if (Got.MaxLength > 0 && Got.Value.toUcs4().size() > Got.MaxLength) {
-            Problems.append(QStringLiteral("field over its limit: ") + Name);
+            Problems.append(QStringLiteral("field over its limit: ") + Label(Name));
+        }
+    }
+    for (const auto& [Name, Ticked] : Ticks) {
+        const QString Got = Read(Name).Value;
+        if (Ticked == (Got.isEmpty() || Got == QLatin1String("Off"))) {
+            Problems.append(QStringLiteral("field not filled: ") + Label(Name));
         }
     }
     return Problems;

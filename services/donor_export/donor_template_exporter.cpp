@@ -104,6 +104,20 @@ QString empty_fields_message(const QStringList& Labels) {
            Quoted.join(QStringLiteral(", "));
 }
 
+QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered) {
+    QStringList Parts;
+    if (!Empty.isEmpty()) {
+        Parts.append(empty_fields_message(Empty));
+    }
+    if (!Altered.isEmpty()) {
+        Parts.append((Altered.size() == 1 ? QStringLiteral("1 answer is not in the form as typed: ")
+                                          : QString::number(Altered.size()) +
+                                                QStringLiteral(" answers are not in the form as typed: ")) +
+                     Altered.join(QStringLiteral("; ")));
+    }
+    return Parts.join(QStringLiteral(". "));
+}
+
 QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item) {
     QTextDocument Document;
     load_html_with_quick_anchors(Document, strip_editor_only_html(Item.ContentHtml));

@@ -69,18 +69,22 @@ QList<std::pair<QString, SectionAnswers>> editor_answers(const Proposal& Item);
 QStringList fill_docx_template(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
                                QStringList* Unplaced = nullptr);
 
-// Fills the text fields of the donor's PDF form with the organisation's recorded values or
-// the answer of the section whose heading best matches each field's label, each held to
-// the field's /MaxLen, in a full copy written to OutputPath; check boxes, choices and
-// signatures stay. No script of the form runs. Each text field left empty is added to
-// Unplaced by its label (its name when it has none), once. Returns what the read-back finds
-// wrong.
+// Fills the text fields and check boxes of the donor's PDF form in a full copy written to
+// OutputPath. Each field takes the answer of the section whose heading best matches its
+// label (its tooltip, or the words printed at it), one section to one field: the text the
+// page shows there, the writer's edits included, else the organisation's value recorded at
+// import; a box is ticked or cleared by an answer of ☒, ✓, Yes or No. Each answer is held
+// to the field's /MaxLen, an amount whole or not at all. Choices and signatures stay. No
+// script of the form runs. Each field left empty is added to Unplaced by its label, once;
+// each answer the file does not hold as typed (cut, written shorter, left out, a box's
+// answer it could not read) is added to Altered, the label first. Returns what the
+// read-back finds wrong.
 // The form's pages are walked as far as its page tree really holds them, at most as many as
 // an import reads (MAX_PDF_PAGES), and within DONOR_PDF_FILL_TIME_LIMIT_MS for the fill and
 // its check together; beyond either, or when the thread is asked to stop
 // (QThread::requestInterruption), it throws and writes nothing.
 QStringList fill_pdf_form(const QString& SourcePath, const QString& OutputPath, const Proposal& Item,
-                          QStringList* Unplaced = nullptr);
+                          QStringList* Unplaced = nullptr, QStringList* Altered = nullptr);
 inline constexpr qint64 DONOR_PDF_FILL_TIME_LIMIT_MS = 60000;
 // Sets the fill's time limit; std::nullopt puts the program's own back.
 void set_donor_pdf_fill_time_limit_for_tests(std::optional<qint64> LimitMs);
@@ -91,6 +95,10 @@ QString unplaced_message(const QStringList& Unplaced);
 // The message of a PDF form written with empty text fields: "1 field of the form was left
 // empty: “Label”" or "N fields of the form were left empty: “A”, “B”".
 QString empty_fields_message(const QStringList& Labels);
+// The message of a PDF form written with empty fields or answers not as typed: the empty
+// fields' message, then "1 answer is not in the form as typed: …" or "N answers are not in
+// the form as typed: …", the entries joined by "; ". Empty when both lists are.
+QString pdf_form_gaps_message(const QStringList& Empty, const QStringList& Altered);
 
 // The two donor formats' keys, in menu order.
 extern const QStringList DONOR_TEMPLATE_FORMATS;

@@ -18,6 +18,15 @@ struct FieldBytes {
     const PdfFormFieldSpec* Spec;
 };
 
+pdf_obj* type1_font(fz_context* Ctx, pdf_document* Doc, const char* Name) {
+    pdf_obj* Font = pdf_add_new_dict(Ctx, Doc, 4);
+    pdf_dict_put(Ctx, Font, PDF_NAME(Type), PDF_NAME(Font));
+    pdf_dict_put(Ctx, Font, PDF_NAME(Subtype), PDF_NAME(Type1));
+    pdf_dict_put_name(Ctx, Font, PDF_NAME(BaseFont), Name);
+    pdf_dict_put(Ctx, Font, PDF_NAME(Encoding), PDF_NAME(WinAnsiEncoding));
+    return Font;
+}
+
 pdf_obj* appearance(fz_context* Ctx, pdf_document* Doc, const char* Content) {
     fz_buffer* Buffer =
         fz_new_buffer_from_copied_data(Ctx, reinterpret_cast<const unsigned char*>(Content), std::strlen(Content));
@@ -52,8 +61,12 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
     pdf_dict_put_int(Ctx, Widget, PDF_NAME(F), 4);
     pdf_dict_put(Ctx, Widget, PDF_NAME(P), Page);
     const float Top = 780.0f - 40.0f * static_cast<float>(Index % 18);
+    const QRectF& Box = Field.Spec->Box;
     pdf_dict_put_rect(Ctx, Widget, PDF_NAME(Rect),
-                      fz_make_rect(60, Top - 20, Field.Spec->IsCheckBox ? 74.0f : 400.0f, Top));
+                      Box.isEmpty()
+                          ? fz_make_rect(60, Top - 20, Field.Spec->IsCheckBox ? 74.0f : 400.0f, Top)
+                          : fz_make_rect(static_cast<float>(Box.left()), static_cast<float>(842 - Box.bottom()),
+                                         static_cast<float>(Box.right()), static_cast<float>(842 - Box.top())));
     pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(T), Field.Own.constData());
     if (!Field.Tooltip.isEmpty()) {
         pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(TU), Field.Tooltip.constData());
@@ -71,6 +84,9 @@ void add_field(fz_context* Ctx, pdf_document* Doc, pdf_obj* Fields, QMap<QByteAr
         pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(DA), "/Helv 10 Tf 0 g");
         if (Field.Spec->MaxLength > 0) {
             pdf_dict_put_int(Ctx, Widget, PDF_NAME(MaxLen), Field.Spec->MaxLength);
+        }
+        if (Field.Spec->IsMultiline) {
+            pdf_dict_put_int(Ctx, Widget, PDF_NAME(Ff), 4096);
         }
         if (!Field.Value.isEmpty()) {
             pdf_dict_put_text_string(Ctx, Widget, PDF_NAME(V), Field.Value.constData());
@@ -121,7 +137,8 @@ void read_field(fz_context* Ctx, pdf_obj* Field, const QString& Prefix, PdfFormR
 
 }  // namespace
 
-void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount) {
+void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount,
+                    const PdfFormPrint& Print) {
     QDir().mkpath(QFileInfo(Path).absolutePath());
     std::vector<FieldBytes> Bytes;
     for (const PdfFormFieldSpec& Field : Fields) {
@@ -130,6 +147,8 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
                          Field.Tooltip.toUtf8(), Field.Value.toUtf8(), &Field});
     }
     const QByteArray Output = QFile::encodeName(Path);
+    const QByteArray& PageContents = Print.Contents;
+    const QByteArray Title = Print.MetadataTitle.toUtf8();
     QMap<QByteArray, pdf_obj*> Parents;
     fz_context* Ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     ASSERT_NE(Ctx, nullptr);
@@ -142,19 +161,27 @@ void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, 
         for (int Number = 0; Number < PageCount; ++Number) {
             pdf_obj* Resources = pdf_new_dict(Ctx, Doc, 1);
             fz_buffer* Contents = fz_new_buffer(Ctx, 1);
+            if (Number == 0 && !PageContents.isEmpty()) {
+                pdf_obj* Fonts = pdf_dict_put_dict(Ctx, Resources, PDF_NAME(Font), 2);
+                pdf_dict_put_drop(Ctx, Fonts, pdf_new_name(Ctx, "F1"), type1_font(Ctx, Doc, "Helvetica"));
+                pdf_dict_put_drop(Ctx, Fonts, pdf_new_name(Ctx, "F2"), type1_font(Ctx, Doc, "Helvetica-Bold"));
+                fz_append_data(Ctx, Contents, PageContents.constData(), static_cast<size_t>(PageContents.size()));
+            }
             pdf_obj* Page = pdf_add_page(Ctx, Doc, fz_make_rect(0, 0, 595, 842), 0, Resources, Contents);
             pdf_insert_page(Ctx, Doc, -1, Page);
             pdf_drop_obj(Ctx, Page);
             pdf_drop_obj(Ctx, Resources);
             fz_drop_buffer(Ctx, Contents);
         }
+        if (!Title.isEmpty()) {
+            pdf_obj* Info = pdf_add_new_dict(Ctx, Doc, 1);
+            pdf_dict_put_text_string(Ctx, Info, PDF_NAME(Title), Title.constData());
+            pdf_dict_put_drop(Ctx, pdf_trailer(Ctx, Doc), PDF_NAME(Info), Info);
+        }
         pdf_obj* Form =
             pdf_dict_put_dict(Ctx, pdf_dict_get(Ctx, pdf_trailer(Ctx, Doc), PDF_NAME(Root)), PDF_NAME(AcroForm), 3);
         pdf_obj* FieldArray = pdf_dict_put_array(Ctx, Form, PDF_NAME(Fields), 8);
-        pdf_obj* Font = pdf_add_new_dict(Ctx, Doc, 4);
-        pdf_dict_put(Ctx, Font, PDF_NAME(Type), PDF_NAME(Font));
-        pdf_dict_put(Ctx, Font, PDF_NAME(Subtype), PDF_NAME(Type1));
-        pdf_dict_put_name(Ctx, Font, PDF_NAME(BaseFont), "Helvetica");
+        pdf_obj* Font = type1_font(Ctx, Doc, "Helvetica");
         pdf_dict_put(Ctx, pdf_dict_put_dict(Ctx, pdf_dict_put_dict(Ctx, Form, PDF_NAME(DR), 1), PDF_NAME(Font), 1),
                      PDF_NAME(Helv), Font);
         pdf_drop_obj(Ctx, Font);

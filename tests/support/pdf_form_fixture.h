@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QRectF>
 #include <QString>
 
 // Fillable PDF forms for tests, written with MuPDF, and their fields read back.
@@ -15,10 +17,23 @@ struct PdfFormFieldSpec {
     int MaxLength = 0;        // /MaxLen of a text field; none when 0
     int Page = 0;             // 0-based page of the field's widget
     QString Value{};          // a text field's /V, or a check box's state ("Yes" or "Off")
+    // Where the widget stands, in points from the page's top-left corner; when empty, on
+    // a row of its own down the page.
+    QRectF Box{};
+    bool IsMultiline = false;
+};
+
+// What the first page prints besides its widgets: its content stream, which may draw text
+// in Helvetica (/F1) and Helvetica-Bold (/F2), and the document information's /Title (none
+// when empty).
+struct PdfFormPrint {
+    QByteArray Contents{};
+    QString MetadataTitle{};
 };
 
 // Writes a form of PageCount A4 pages with the fields; fails the test on error.
-void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount = 1);
+void write_pdf_form(const QString& Path, const QList<PdfFormFieldSpec>& Fields, int PageCount = 1,
+                    const PdfFormPrint& Print = {});
 
 // Rewrites the form at Path so that the /Parent chain above the widget of FieldName runs
 // in a circle of Length objects: 1 makes the widget its own parent, 2 gives it a parent

@@ -46,8 +46,8 @@ protected:
     }
 };
 
-// 40 characters each: one cut back to a word and closed with a full stop, one without a
-// space that only the final cut holds to 20.
+// 40 characters each: one cut back to a word and closed with a full stop, one code without
+// a space that no cut may turn into another.
 const QString ORG_FILL = QStringLiteral("Asha Rural Development Trust, India 2027");
 const QString CODE_FILL = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd");
 
@@ -89,25 +89,25 @@ TEST_F(DonorExporters, PdfFormFilledToLimitsAndMatches) {
     DonorPdfFormExporter Exporter;
     ASSERT_TRUE(Exporter.is_available_for(Item));
     EXPECT_FALSE(DonorDocxTemplateExporter().is_available_for(Item));
-    // The file is written, and the field no answer reached is named.
+    // The file is written; the field no answer reached is named, and so is each answer the
+    // limit cut, or left out where a cut would give another code.
     try {
         Exporter.export_proposal(Item, Target);
         ADD_FAILURE() << "the empty field was not named";
     } catch (const DonorExportGapsError& Error) {
-        EXPECT_EQ(Error.message(), "1 field of the form was left empty: \u201Cpqrstuvwxyzab\u201D");
+        EXPECT_EQ(Error.message(),
+                  "1 field of the form was left empty: \u201Cpqrstuvwxyzab\u201D. 2 answers are not in the form as "
+                  "typed: \u201Corg\u201D was cut to its 20 characters; \u201Ccode\u201D was left empty: its answer "
+                  "is longer than its 20 characters");
     }
 
     const PdfFormReading Form = read_pdf_form(Target);
     ASSERT_TRUE(Form.Error.isEmpty()) << Form.Error.toStdString();
     EXPECT_TRUE(Form.NeedAppearances);
-    for (const char* Name : {"org", "code"}) {
-        const PdfFormFieldReading& Field = Form.Fields[Name];
-        EXPECT_EQ(Field.MaxLength, 20) << Name;
-        EXPECT_GT(Field.Value.size(), 0) << Name;
-        EXPECT_LE(Field.Value.size(), 20) << Name << ": " << Field.Value.toStdString();
-    }
+    EXPECT_EQ(Form.Fields["org"].MaxLength, 20);
+    EXPECT_LE(Form.Fields["org"].Value.size(), 20) << Form.Fields["org"].Value.toStdString();
     EXPECT_TRUE(Form.Fields["org"].Value.startsWith("Asha Rural")) << Form.Fields["org"].Value.toStdString();
-    EXPECT_EQ(Form.Fields["code"].Value, CODE_FILL.left(20));
+    EXPECT_EQ(Form.Fields["code"].Value, "");
     // the answer's paragraphs, one blank line apart, in a child field on the second page
     EXPECT_EQ(Form.Fields["project.summary"].Value, "One.\n\nTwo.\n\nThree.");
     EXPECT_EQ(Form.Fields["near"].Value, "Two wins.");  // equal scores: the greater source id as text
@@ -122,7 +122,15 @@ TEST_F(DonorExporters, FormWithoutValuesIsStillWritten) {
     const Proposal Item =
         donor_proposal({}, ".pdf", R"({"Kind": "checkbox", "Name": "agree", "Label": "Summary"})", ITEMS, HTML);
     const QString Target = home() + "/Form.pdf";
-    DonorPdfFormExporter().export_proposal(Item, Target);
+    // The box's question holds no answer a box takes, so the box is named; it stays ticked.
+    try {
+        DonorPdfFormExporter().export_proposal(Item, Target);
+        ADD_FAILURE() << "the box's answer was not named";
+    } catch (const DonorExportGapsError& Error) {
+        EXPECT_EQ(Error.message(),
+                  "1 answer is not in the form as typed: \u201CSummary\u201D was left as it was: a box takes "
+                  "\u2612, Yes or No");
+    }
     const PdfFormReading Form = read_pdf_form(Target);
     ASSERT_TRUE(Form.Error.isEmpty()) << Form.Error.toStdString();
     EXPECT_TRUE(Form.NeedAppearances);

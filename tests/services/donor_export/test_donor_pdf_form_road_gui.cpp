@@ -1,0 +1,361 @@
+// A donor's PDF form through the whole road, one row per shape a funder sends: the form is
+// drawn here as its office makes it (labels and rules in the page, widgets of text fields
+// and check boxes beside or under the labels), imported as the donor's template, answered by
+// typing a mark of its own into every answer place, exported and read back with MuPDF. Every
+// mark must be in its field (a fillable form) or on the page beside its label (a flat one),
+// every line the donor printed must be there unchanged, and the export's message must name
+// exactly what did not go in as typed.
+
+#include <gtest/gtest.h>
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "services/document/document_anchors.h"
+#include "services/document/slot_anchors.h"
+#include "services/donor_export/donor_exporters.h"
+#include "services/donor_export/donor_template_exporter.h"
+#include "services/exporters/pdf_exporter.h"
+#include "services/import/intake/import_pipeline.h"
+#include "services/profile/import_section_map.h"
+#include "tests/support/drawn_pdf_form.h"
+#include "tests/support/pdf_form_fixture.h"
+#include "tests/support/pdf_reader.h"
+#include "tests/support/profile_fixture.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+// One place of a form to answer: the label the donor printed, the field's name in the PDF
+// (none for a blank drawn on a flat form), and where the field stands.
+struct Place {
+    QString Label;
+    QString Field{};
+    enum Where { Beside, Below, BoxBefore, RuleBeside, RuleBelow, Unlabelled } At = Beside;
+    QString Tooltip{};
+    int MaxLength = 0;
+};
+
+// The form: its title and note, then each place a row down the page, 30 pt apart (a field
+// or drawn blank under its label leaves room for a few lines).
+DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
+    DrawnForm Form;
+    Form.Texts.append({72, 80, QStringLiteral("Small Grants Programme 2027 - Application Form"), 15, true});
+    Form.Texts.append({72, 104, QStringLiteral("Please complete every field of this form."), 10});
+    double Baseline = 140;
+    for (const Place& Each : Places) {
+        const DrawnField Field{Each.Field, {}, false, Each.Tooltip, Each.MaxLength};
+        switch (Each.At) {
+            case Place::Beside:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(250, Baseline - 12, 273, 16);
+                break;
+            case Place::Below:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(72, Baseline + 8, 451, 60);
+                Form.Fields.last().IsMultiline = true;
+                Baseline += 70;
+                break;
+            case Place::BoxBefore:
+                Form.Texts.append({90, Baseline, Each.Label});
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(72, Baseline - 10, 12, 12);
+                Form.Fields.last().IsCheckBox = true;
+                break;
+            case Place::RuleBeside:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Form.Rules.append({250, 523, Baseline + 2});
+                break;
+            case Place::RuleBelow:
+                Form.Texts.append({72, Baseline, Each.Label});
+                Form.Rules.append({72, 523, Baseline + 24});
+                Baseline += 24;
+                break;
+            case Place::Unlabelled:
+                Form.Fields.append(Field);
+                Form.Fields.last().Box = QRectF(420, 800, 100, 16);
+                continue;
+        }
+        Baseline += 30;
+    }
+    // The closing part's heading in bold, its lines under it.
+    for (const QString& Line : Closing) {
+        Form.Texts.append({72, Baseline, Line, Line == Closing.first() ? 12.0 : 11.0, Line == Closing.first()});
+        Baseline += 22;
+    }
+    return Form;
+}
+
+NGOProfile applicant_profile() {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Asha Rural Trust");
+    Profile.RegistrationNumber = QStringLiteral("MH/2009/0042117");
+    Profile.Email = QStringLiteral("office@asharural.org");
+    Profile.Country = QStringLiteral("India");
+    Profile.TeamMembers = {team_member(QStringLiteral("Meera Rao"), QStringLiteral("Director"))};
+    return Profile;
+}
+
+QString visible(QString Text) {
+    return Text.remove(ZERO_WIDTH).trimmed();
+}
+
+// Types Text as the answer to the question Heading, as a writer does: over what its answer
+// slot shows (a value the import filled in included), else on a new line at the end of its
+// section. False when the form has no such question.
+bool type_answer(QTextDocument& Document, const ImportPlan& Plan, const QString& Heading, const QString& Text) {
+    for (const PlanItem& Item : Plan.Items) {
+        if (Item.Heading != Heading) {
+            continue;
+        }
+        const auto Range = find_section_range(section_ranges(Document), Item.SourceId);
+        if (!Range) {
+            return false;
+        }
+        for (int Number = Range->first + 1; Number <= Range->second; ++Number) {
+            const QTextBlock Block = Document.findBlockByNumber(Number);
+            if (block_anchor_names(Block).contains(slot_anchor(Item.SourceId, -1))) {
+                QTextCursor Cursor(Block);
+                Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+                Cursor.insertText(ZERO_WIDTH + Text);
+                return true;
+            }
+        }
+        QTextCursor Cursor(Document.findBlockByNumber(Range->second));
+        Cursor.movePosition(QTextCursor::EndOfBlock);
+        Cursor.insertBlock();
+        Cursor.insertText(Text);
+        return true;
+    }
+    return false;
+}
+
+// Types Text after the colon of the line that begins with Label, over the blank there.
+bool type_after_label(QTextDocument& Document, const QString& Label, const QString& Text) {
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (!visible(Block.text()).startsWith(Label + QLatin1Char(':'))) {
+            continue;
+        }
+        QTextCursor Cursor(Block);
+        Cursor.setPosition(Block.position() + static_cast<int>(Block.text().indexOf(QLatin1Char(':'))) + 1);
+        Cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        Cursor.insertText(QLatin1Char(' ') + Text);
+        return true;
+    }
+    return false;
+}
+
+struct Answer {
+    // The question typed under, or a label line's label with its colon ("Position:"),
+    // typed after.
+    QString Label;
+    QString Typed;      // what the writer types there
+    QString Field{};    // the field it must land in; none on a flat form
+    QString Written{};  // what the field must hold when not what was typed
+};
+
+struct FormRow {
+    const char* Name;
+    QList<Place> Places;
+    QList<Answer> Answers;
+    QString Message{};      // what the export must name; none for a form that goes in whole
+    QStringList Closing{};  // the lines the form prints after its places, one under another
+};
+
+// A declaration's sign-off as a donor prints it, each line with its blank.
+const QStringList SIGN_OFF = {
+    QStringLiteral("Declaration"),
+    QStringLiteral("We confirm that the information in this application is true."),
+    QStringLiteral("Name of authorised signatory: ____________________"),
+    QStringLiteral("Position: ____________________"),
+    QStringLiteral("Signature: ____________________"),
+    QStringLiteral("Date: ____________________"),
+};
+
+void PrintTo(const FormRow& Row, std::ostream* Out) {
+    *Out << Row.Name;
+}
+
+class DrawnPdfFormRoad : public TempHomeTest, public ::testing::WithParamInterface<FormRow> {};
+
+const QList<FormRow> ROWS = {
+    // Acrobat names its fields Text1, Text2… and Check Box1 with no tooltip, in the order
+    // they were drawn; only the labels say what each is for. The organisation's name, the
+    // contact and the date are filled in at import and typed over by the writer.
+    {"acrobat_names",
+     {{"Name of organisation", "Text3"},
+      {"Registration number", "Text1"},
+      {"Contact person", "Text2"},
+      {"Project title", "Text5"},
+      {"Summary of the project", "Text4", Place::Below},
+      {"Total budget requested", "Text7"},
+      {"Date", "Text6"},
+      {"We are registered under FCRA", "Check Box1", Place::BoxBefore}},
+     {{"Name of organisation", "mark-org Asha Rural Trust (Pune)", "Text3"},
+      {"Registration number", "mark-reg MH/2009/0042117", "Text1"},
+      {"Contact person", "mark-contact Meera Rao", "Text2"},
+      {"Project title", "mark-title Seed banks", "Text5"},
+      {"Summary of the project", "mark-summary Women's groups keep seed.", "Text4"},
+      {"Total budget requested", "mark-budget INR 4,80,000", "Text7"},
+      {"Date", "mark-date 02/01/2027", "Text6"},
+      {"We are registered under FCRA", "\u2612", "Check Box1", "Yes"}}},
+    {"numbered_labels",
+     {{"1. Name of organisation", "Text1"},
+      {"2. Registration number", "Text2"},
+      {"3. Project title", "Text3"},
+      {"4. What problem will the project solve?", "Text4", Place::Below},
+      {"5. Amount requested (INR)", "Text5"},
+      {"6. Registered under FCRA", "Check Box1", Place::BoxBefore},
+      {"7. Holds a 12A certificate", "Check Box2", Place::BoxBefore}},
+     {{"1. Name of organisation", "mark-1 Asha Rural Trust", "Text1"},
+      {"2. Registration number", "mark-2 MH/2009/0042117", "Text2"},
+      {"3. Project title", "mark-3 Seed banks", "Text3"},
+      {"4. What problem will the project solve?", "mark-4 Floods wash the seed away.", "Text4"},
+      {"5. Amount requested (INR)", "mark-5 4,80,000", "Text5"},
+      {"6. Registered under FCRA", "Yes", "Check Box1", "Yes"},
+      {"7. Holds a 12A certificate", "No", "Check Box2", "Off"}}},
+    // The name and the date carry the donor's own tooltips, so the import fills them in from
+    // the profile and the day; what the writer changes them to is what the file holds.
+    {"prefilled_then_edited",
+     {{"Name of organisation", "org_name", Place::Beside, "Name of organisation"},
+      {"Date", "date", Place::Beside, "Date"},
+      {"Project title", "title", Place::Beside, "Project title"}},
+     {{"Name of organisation", "Asha Rural Trust (Pune branch)", "org_name"},
+      {"Date", "02/01/2027", "date"},
+      {"Project title", "Seed banks for twelve villages", "title"}}},
+    // Answers longer than their fields: the amount goes in whole, its grouping dropped; a
+    // code that does not fit is left out rather than cut into another; a title loses its
+    // last words. Each is named.
+    {"answers_over_their_limits",
+     {{"Amount requested", "Text1", Place::Beside, {}, 12},
+      {"Registration number", "Text2", Place::Beside, {}, 10},
+      {"Project title", "Text3", Place::Beside, {}, 30}},
+     {{"Amount requested", "KES 1,500,000", "Text1", "KES 1500000"},
+      {"Registration number", "MH/2009/0042117", "Text2", ""},
+      {"Project title", "Seed banks for twelve villages of Pune district", "Text3", "Seed banks for twelve\u2026"}},
+     "3 answers are not in the form as typed: \u201CAmount requested\u201D was written as \u201CKES 1500000\u201D to "
+     "fit "
+     "its 12 characters; \u201CRegistration number\u201D was left empty: \u201CMH/2009/0042117\u201D is longer than "
+     "its 10 characters; "
+     "\u201CProject title\u201D was cut to its 30 characters"},
+    // A field without a label of its own whose name is a word of another field's question:
+    // the question's answer goes into its own field only, and the other is named.
+    {"one_section_one_field",
+     {{"Project title", "Text1"}, {"Total budget requested", "Text2"}, {"", "budget", Place::Unlabelled}},
+     {{"Project title", "mark-title Seed banks", "Text1"},
+      {"Total budget requested", "mark-total EUR 48,000", "Text2"}},
+     "1 field of the form was left empty: \u201Cbudget\u201D"},
+    // A flat form whose blanks are rules drawn beside or under its labels: a form, each label
+    // a question, each answer on the page under its label.
+    {"drawn_blanks",
+     {{"Name of organisation", {}, Place::RuleBeside},
+      {"Registration number", {}, Place::RuleBeside},
+      {"Address", {}, Place::RuleBeside},
+      {"Describe the project in brief", {}, Place::RuleBelow}},
+     {{"Name of organisation", "mark-org Asha Rural Trust (Pune)"},
+      {"Registration number", "mark-reg MH/2009/0042117"},
+      {"Address", "mark-address Baner Road, Pune"},
+      {"Describe the project in brief", "mark-brief Seed banks run by women's groups."}}},
+    // A declaration's sign-off lines, each with its blank, are fields of their own, never one
+    // paragraph.
+    {"sign_off_lines",
+     {{"Project title", {}, Place::RuleBeside}, {"Amount requested", {}, Place::RuleBeside}},
+     {{"Project title", "mark-title Seed banks"},
+      {"Amount requested", "mark-amount INR 4,80,000"},
+      {"Name of authorised signatory:", "mark-signatory Meera Rao"},
+      {"Position:", "mark-position Director"},
+      {"Date:", "mark-date 02/01/2027"}},
+     {},
+     SIGN_OFF},
+};
+
+QString field_value(const PdfFormReading& Reading, const QString& Name) {
+    return Reading.Fields.value(Name).Value;
+}
+
+}  // namespace
+
+TEST_P(DrawnPdfFormRoad, EveryMarkLandsInItsFieldAndTheFormStaysWhole) {
+    const FormRow& Row = GetParam();
+    const DrawnForm Drawn = form_of(Row.Places, Row.Closing);
+    const QString Form = home() + QStringLiteral("/form.pdf");
+    write_drawn_form(Form, Drawn);
+
+    const NGOProfile Profile = applicant_profile();
+    ImportAnalysis Analysis = analyse_import(Form);
+    ASSERT_EQ(Analysis.Classification.Kind, KIND_TEMPLATE) << Analysis.Classification.Description.toStdString();
+    const OrgOutline Org = build_org_outline(OrgContext{&Profile, nullptr});
+    const PreparedImport Prepared = prepare_import(Analysis, KIND_TEMPLATE, Org, Profile, std::nullopt, std::nullopt,
+                                                   QStringLiteral("Seed banks"), QDate(2026, 12, 29));
+
+    QTextDocument Document;
+    Document.setHtml(Prepared.Build.Html);
+    for (const Answer& Each : Row.Answers) {
+        const bool IsLabelLine = Each.Label.endsWith(QLatin1Char(':'));
+        EXPECT_TRUE(IsLabelLine ? type_after_label(Document, Each.Label.chopped(1), Each.Typed)
+                                : type_answer(Document, Prepared.Plan, Each.Label, Each.Typed))
+            << "no place to answer \u201C" << Each.Label.toStdString() << "\u201D";
+    }
+    ImportPlan Plan = Prepared.Plan;
+    JsonValue Extra(Plan.Extra);
+    Extra.insert(QStringLiteral("source_copy"), save_source_copy(Form));
+    Plan.Extra = std::move(Extra).members();
+    Proposal Item;
+    Item.ImportPlanJson = Plan.to_json();
+    Item.ContentHtml = Document.toHtml();
+
+    const QString Filled = home() + QStringLiteral("/filled.pdf");
+    const bool IsFlat =
+        std::all_of(Row.Places.cbegin(), Row.Places.cend(), [](const Place& Each) { return Each.Field.isEmpty(); });
+    if (IsFlat) {
+        // A flat form has no fields to fill: the proposal is written as a PDF of its own.
+        PdfExporter().export_proposal(Item, Filled);
+    } else {
+        QString Message;
+        try {
+            DonorPdfFormExporter().export_proposal(Item, Filled);
+        } catch (const DonorExportGapsError& Error) {
+            Message = Error.message();
+        }
+        EXPECT_EQ(Message, Row.Message);
+        const PdfFormReading Fields = read_pdf_form(Filled);
+        ASSERT_TRUE(Fields.Error.isEmpty()) << Fields.Error.toStdString();
+        for (const Answer& Each : Row.Answers) {
+            const QString Expected = Each.Written.isNull() ? Each.Typed : Each.Written;
+            EXPECT_EQ(field_value(Fields, Each.Field), Expected) << Each.Label.toStdString();
+        }
+    }
+
+    // Every line the donor printed is on the page in its words (a blank may hold an answer
+    // now), and on a flat form each mark follows its own label, before the next one.
+    const PdfDocumentText Read = read_pdf(Filled);
+    ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
+    QStringList Lines;
+    for (const PdfPage& Page : Read.Pages) {
+        Lines.append(Page.text().split(QLatin1Char('\n')));
+    }
+    const QString Text = Lines.join(QLatin1Char('\n'));
+    for (const DrawnText& Line : Drawn.Texts) {
+        const QString Words = QString(Line.Text).remove(QLatin1Char('_')).trimmed();
+        EXPECT_TRUE(std::any_of(Lines.cbegin(), Lines.cend(),
+                                [&Words](const QString& Each) { return Each.trimmed().startsWith(Words); }))
+            << "the page lost \u201C" << Words.toStdString() << "\u201D";
+    }
+    if (IsFlat) {
+        for (qsizetype Index = 0; Index < Row.Answers.size(); ++Index) {
+            const qsizetype Label = Text.indexOf(Row.Answers[Index].Label);
+            const qsizetype Mark = Text.indexOf(Row.Answers[Index].Typed);
+            const qsizetype Next =
+                Index + 1 < Row.Answers.size() ? Text.indexOf(Row.Answers[Index + 1].Label) : Text.size();
+            EXPECT_TRUE(Label >= 0 && Mark > Label && Mark < Next)
+                << Row.Answers[Index].Typed.toStdString() << " is not under its label in:\n"
+                << Text.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DrawnPdfFormRoad, ::testing::ValuesIn(ROWS),
+                         [](const ::testing::TestParamInfo<FormRow>& Info) { return std::string(Info.param.Name); });
