@@ -18,10 +18,11 @@ class SlicedHtmlWriter;
 // change of the record alone starts it) after which the proposal is saved, a repeating save
 // bounds what a crash can lose, the main window's flush stores the last seconds of typing,
 // and risky steps take a version snapshot first. The status band's save label says when the proposal was last saved.
-// The timers' saves and the program's own saves write the page's HTML a slice at a time
-// in the GUI thread's idle turns (an edit between slices starts it over, so the save holds
-// it), and the version snapshots take it at once; either is written on a worker, one write
-// at a time. Every other save, and the end of the screen, first finishes the slices and
+// The timers' saves, the program's own saves and the snapshots of commands that change
+// nothing after them (an export, "Save version") write the page's HTML a slice at a time in
+// the GUI thread's idle turns (an edit between slices starts it over, so the save holds it);
+// the snapshots taken before a risky step take it at once; either is written on a worker,
+// one write at a time. Every other save, and the end of the screen, first finishes the slices and
 // waits for a write still on its way, so the writes reach the store in the order they were
 // taken. GUI thread only.
 class Autosave : public QObject {
