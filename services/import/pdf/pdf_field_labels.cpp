@@ -1,6 +1,7 @@
 #include "services/import/pdf/pdf_field_labels.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -28,8 +29,10 @@ constexpr double BLANK_ROOM_PT = 12.0;
 // words and stands most of a line's height above it.
 constexpr double BLANK_LABEL_START_PT = 12.0;
 constexpr qsizetype BLANK_LABEL_MAX_WORDS = 10;
-// The fewest blanks that make a page a form's.
+// The fewest blanks that make a page a form's, and the most: more rules than that are a
+// drawing (hatching, a chart's grid), not a form's blanks.
 constexpr int MIN_PAGE_BLANKS = 2;
+constexpr qsizetype MAX_PAGE_BLANKS = 200;
 // A blank's underscores: one for each of this many points of its width, within bounds.
 constexpr double UNDERSCORE_PT = 6.0;
 constexpr int MIN_UNDERSCORES = 4;
@@ -115,19 +118,27 @@ std::optional<Found> row_label(const PdfPageLayout& Page, const QList<const PdfF
     return std::nullopt;
 }
 
-std::optional<Found> label_above(const PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets,
+// The lines of the page that stand on some widget's row: each is that widget's, never the
+// label above another. Measured once a page.
+QSet<const PdfLine*> lines_on_rows(const PdfPageLayout& Page, const QList<const PdfFormWidget*>& PageWidgets) {
+    QSet<const PdfLine*> OnRows;
+    for (const PdfLinePtr& Line : Page.Lines) {
+        if (std::any_of(PageWidgets.cbegin(), PageWidgets.cend(),
+                        [&Line](const PdfFormWidget* Widget) { return on_row(*Line, *Widget); })) {
+            OnRows.insert(Line.get());
+        }
+    }
+    return OnRows;
+}
+
+std::optional<Found> label_above(const PdfPageLayout& Page, const QSet<const PdfLine*>& OnRows,
                                  const PdfFormWidget& Widget) {
     std::optional<Found> Nearest;
     double NearestDrop = NO_BOUND;
     for (const PdfLinePtr& Line : Page.Lines) {
         const double Drop = Line->Y - Widget.Y1;
         if (Drop < 0.0 || Drop > ABOVE_REACH_SIZES * Line->PointSize() + ABOVE_SLACK_PT || Drop >= NearestDrop ||
-            Line->X() >= Widget.X1) {
-            continue;
-        }
-        // A line that stands on another widget's row is that widget's.
-        if (std::any_of(PageWidgets.cbegin(), PageWidgets.cend(),
-                        [&](const PdfFormWidget* Other) { return Other != &Widget && on_row(*Line, *Other); })) {
+            Line->X() >= Widget.X1 || OnRows.contains(Line.get())) {
             continue;
         }
         const QString Label = label_text(Line->Text());
@@ -186,16 +197,20 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
                            Rule.Y + BLANK_ROOM_PT});
             RuleOf.append(Index);
         }
+        if (Blanks.size() > MAX_PAGE_BLANKS) {
+            continue;
+        }
         QList<const PdfFormWidget*> PageBlanks;
         for (const PdfFormWidget& Blank : Blanks) {
             PageBlanks.append(&Blank);
         }
+        const QSet<const PdfLine*> OnRows = lines_on_rows(Page, PageBlanks);
         QList<std::pair<PdfLinePtr, qsizetype>> Labelled;  // a label line and its rule
         for (qsizetype Index = 0; Index < Blanks.size(); ++Index) {
             const PdfFormWidget& Blank = Blanks.at(Index);
             std::optional<Found> Label = row_label(Page, PageBlanks, Blank);
             if (!Label) {
-                Label = label_above(Page, PageBlanks, Blank);
+                Label = label_above(Page, OnRows, Blank);
                 const bool IsLabel = Label && std::abs(Label->Line->X() - Blank.X0) <= BLANK_LABEL_START_PT &&
                                      split_whitespace(Label->Label).size() <= BLANK_LABEL_MAX_WORDS &&
                                      !SentenceEnd.match(Label->Line->Text()).hasMatch();
@@ -234,13 +249,14 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
                 PageWidgets.append(&Widget);
             }
         }
+        const QSet<const PdfLine*> OnRows = lines_on_rows(Page, PageWidgets);
         for (const PdfFormWidget* Widget : PageWidgets) {
             if (Labels.contains(Widget->Name)) {
                 continue;
             }
             std::optional<Found> Label = row_label(Page, PageWidgets, *Widget);
             if (!Label) {
-                Label = label_above(Page, PageWidgets, *Widget);
+                Label = label_above(Page, OnRows, *Widget);
             }
             if (Label) {
                 Label->Line->IsFieldLabel = true;
