@@ -79,6 +79,42 @@ bool AIWritingPreferences::uses_ize_spelling() const {
     return Spelling.startsWith(QStringLiteral("-ize"));
 }
 
+AIWritingPreferences with_country_defaults(AIWritingPreferences Preferences, const QString& Country) {
+    const QString Folded = fold_case(trim_unicode(Country));
+    if (Folded.isEmpty() || Folded == QStringLiteral("india")) {
+        return Preferences;
+    }
+    static const QStringList AMERICAN_NAMES = {QStringLiteral("united states"),
+                                               QStringLiteral("united states of america"), QStringLiteral("usa"),
+                                               QStringLiteral("us")};
+    const bool IsAmerican = AMERICAN_NAMES.contains(Folded);
+    const AIWritingPreferences Defaults;
+    if (Preferences.EnglishVariant == Defaults.EnglishVariant) {
+        Preferences.EnglishVariant = IsAmerican ? QStringLiteral("American") : QStringLiteral("British");
+    }
+    if (Preferences.NumberFormat == Defaults.NumberFormat) {
+        Preferences.NumberFormat = AI_NUMBER_FORMATS.at(1);
+    }
+    if (IsAmerican && Preferences.DateFormat == Defaults.DateFormat) {
+        Preferences.DateFormat = AI_DATE_FORMATS.at(1);
+    }
+    if (IsAmerican && Preferences.Spelling == Defaults.Spelling) {
+        Preferences.Spelling = AI_SPELLINGS.at(1);
+    }
+    return Preferences;
+}
+
+QStringList ai_currency_styles(const QString& Symbol, const QString& Code) {
+    if (Code == QStringLiteral("INR")) {
+        return AI_CURRENCY_STYLES;
+    }
+    const QString Amount = QStringLiteral("2,500,000");
+    const bool EndsInLetter = !Symbol.isEmpty() && Symbol.back().isLetter();
+    return {QStringLiteral("Symbol (") + Symbol + (EndsInLetter ? QStringLiteral(" ") : QString()) + Amount +
+                QStringLiteral(")"),
+            QStringLiteral("Code (") + Code + QStringLiteral(" ") + Amount + QStringLiteral(")")};
+}
+
 bool AIWritingPreferences::leaves_section_empty_on_failure() const {
     return OnFailure.startsWith(QStringLiteral("Leave"));
 }

@@ -132,6 +132,15 @@ struct AIWritingPreferences {
     bool leaves_section_empty_on_failure() const;
 };
 
+// Preferences whose English variant, spelling, number and date styles are still the
+// program's own defaults (India's) written in the styles of an organisation in Country:
+// India's for India or no country yet, international ones elsewhere, American for the
+// United States. A style the writer changed from those defaults stays as it is.
+AIWritingPreferences with_country_defaults(AIWritingPreferences Preferences, const QString& Country);
+// The two currency styles shown with an amount in the organisation's money: AI_CURRENCY_STYLES
+// for the rupee, else "Symbol (KSh 2,500,000)" and "Code (KES 2,500,000)".
+QStringList ai_currency_styles(const QString& Symbol, const QString& Code);
+
 // ---- Organisation profile ------------------------------------------------------------
 
 extern const QStringList REGISTRATION_TYPES;

@@ -252,6 +252,7 @@ void SignUpScreen::_apply_dial_code_for_country() {
         ~SettingFlag() { Flag = false; }
     } Setting(_is_setting_dial_code);
     _dial_code_combo->set_current_value(DialCode);
+    _show_phone_example();
 }
 
 void SignUpScreen::_on_country_changed() {
@@ -270,6 +271,14 @@ void SignUpScreen::_on_dial_code_changed() {
     if (!_is_setting_dial_code) {
         _is_dial_code_user_chosen = true;
     }
+    _show_phone_example();
+}
+
+void SignUpScreen::_show_phone_example() {
+    // An Indian mobile number is the example only where the calling code is India's.
+    const bool IsIndia = _dial_code_combo->current_value().toString() == QStringLiteral("+91");
+    _phone_number_input->setPlaceholderText(IsIndia ? QStringLiteral("98765 43210")
+                                                    : QStringLiteral("Number after the calling code"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -112,6 +112,8 @@ private:
     void _on_password_changed(const QString& Text);
     void _on_toggle_password_visibility(bool IsChecked);
     void _on_country_changed();
+    // The phone box's example follows the calling code.
+    void _show_phone_example();
     void _on_dial_code_changed();
     void _on_submit_clicked();
 

@@ -22,6 +22,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/theme.h"
 #include "platform/ai/ai_model_manager.h"
+#include "platform/locale/currency_data.h"
 #include "platform/locale/locale_service.h"
 #include "screens/ngo_profile/pane_kit.h"
 #include "screens/ngo_profile/preference_rows.h"
@@ -173,7 +174,9 @@ AIPreferencesDialog::AIPreferencesDialog(const NGOProfile& Profile, QWidget* Par
     setWindowTitle(QStringLiteral("\U0001F916 Edit: AI Writing Preferences"));
     setMinimumWidth(MINIMUM_WIDTH);
     resize(OPENING_WIDTH, OPENING_HEIGHT);
-    const AIWritingPreferences& Preferences = _profile.AIPreferences;
+    // The regional styles still at the program's defaults show the organisation's own.
+    const AIWritingPreferences Preferences = with_country_defaults(
+        _profile.AIPreferences, country_for_profile(_profile, LocaleService::instance().region()));
 
     auto* RootLayout = new QVBoxLayout(this);
     auto* Header = new QLabel(QStringLiteral("\U0001F916 AI Writing Preferences"));
@@ -322,7 +325,10 @@ void AIPreferencesDialog::_build_language_pane(const AIWritingPreferences& Prefe
         _date_format_choice = _choice(AI_DATE_FORMATS, Preferences.DateFormat);
         _date_format_choice->setObjectName(QStringLiteral("DateFormatChoice"));
         Fields->addWidget(_labeled(QStringLiteral("Date format"), _date_format_choice));
-        _currency_style_choice = _choice(AI_CURRENCY_STYLES, Preferences.CurrencyStyle);
+        // Shown with the organisation's own money; a stored style is known by its first word.
+        const QStringList CurrencyStyles = _currency_styles();
+        const bool IsCode = Preferences.CurrencyStyle.startsWith(QStringLiteral("Code"));
+        _currency_style_choice = _choice(CurrencyStyles, CurrencyStyles.at(IsCode ? 1 : 0));
         _currency_style_choice->setObjectName(QStringLiteral("CurrencyStyleChoice"));
         Fields->addWidget(_labeled(QStringLiteral("Currency"), _currency_style_choice));
         // Only the spelling is corrected after a reply; the other styles are stored.
@@ -331,6 +337,15 @@ void AIPreferencesDialog::_build_language_pane(const AIWritingPreferences& Prefe
             "variant and the number, date and currency styles are saved with your preferences; drafts are not "
             "rewritten to them.")));
     });
+}
+
+QStringList AIPreferencesDialog::_currency_styles() const {
+    const LocaleService& Locale = LocaleService::instance();
+    const QString Country = country_for_profile(_profile, Locale.region());
+    if (const CurrencyRow* Row = find_row_by_territory_name(Country)) {
+        return ai_currency_styles(Row->Symbol.toString(), Row->CurrencyCode.toString());
+    }
+    return ai_currency_styles(Locale.currency_symbol(), Locale.currency_code());
 }
 
 void AIPreferencesDialog::_build_structure_pane(const AIWritingPreferences& Preferences) {

@@ -111,6 +111,8 @@ private:
 
     QVBoxLayout* _add_pane(const QString& Key, const PaneFiller& BuildFields, bool AddStretch = true);
     void _build_voice_pane(const AIWritingPreferences& Preferences);
+    // The two currency styles with an amount in the organisation's money.
+    QStringList _currency_styles() const;
     void _build_language_pane(const AIWritingPreferences& Preferences);
     void _build_structure_pane(const AIWritingPreferences& Preferences);
     void _build_vocabulary_pane(const AIWritingPreferences& Preferences);

@@ -162,3 +162,47 @@ TEST(AIWritingPreferences, OutOfTableValuesDecidedByTheirBeginning) {
     EXPECT_TRUE(Preferences.uses_ize_spelling());
     EXPECT_TRUE(Preferences.leaves_section_empty_on_failure());
 }
+
+// The regional styles an organisation writes in until it picks its own follow its country:
+// India's for India (and for no country yet), the international ones elsewhere, American
+// for the United States; a style the writer changed from India's stays theirs.
+TEST(AIWritingPreferences, RegionalDefaultsFollowTheOrganisationsCountry) {
+    const struct {
+        const char* Country;
+        const char* English;
+        const char* Numbers;
+        const char* Dates;
+        const char* Spelling;
+    } Cases[] = {
+        {"India", "Indian", "Lakh / crore", "DD/MM/YYYY", "-ise (British/Indian)"},
+        {"", "Indian", "Lakh / crore", "DD/MM/YYYY", "-ise (British/Indian)"},
+        {"Kenya", "British", "International millions", "DD/MM/YYYY", "-ise (British/Indian)"},
+        {" brazil ", "British", "International millions", "DD/MM/YYYY", "-ise (British/Indian)"},
+        {"United States", "American", "International millions", "Month DD, YYYY", "-ize (American)"},
+    };
+    for (const auto& Case : Cases) {
+        const AIWritingPreferences Defaults =
+            with_country_defaults(AIWritingPreferences(), QString::fromUtf8(Case.Country));
+        EXPECT_EQ(Defaults.EnglishVariant, QString::fromUtf8(Case.English)) << Case.Country;
+        EXPECT_EQ(Defaults.NumberFormat, QString::fromUtf8(Case.Numbers)) << Case.Country;
+        EXPECT_EQ(Defaults.DateFormat, QString::fromUtf8(Case.Dates)) << Case.Country;
+        EXPECT_EQ(Defaults.Spelling, QString::fromUtf8(Case.Spelling)) << Case.Country;
+        EXPECT_TRUE(AI_ENGLISH_VARIANTS.contains(Defaults.EnglishVariant));
+        EXPECT_TRUE(AI_NUMBER_FORMATS.contains(Defaults.NumberFormat));
+        EXPECT_TRUE(AI_DATE_FORMATS.contains(Defaults.DateFormat));
+    }
+    AIWritingPreferences Chosen;
+    Chosen.EnglishVariant = QStringLiteral("American");
+    Chosen.DateFormat = QStringLiteral("Month DD, YYYY");
+    const AIWritingPreferences Kept = with_country_defaults(Chosen, QStringLiteral("Kenya"));
+    EXPECT_EQ(Kept.EnglishVariant, QStringLiteral("American"));
+    EXPECT_EQ(Kept.DateFormat, QStringLiteral("Month DD, YYYY"));
+    EXPECT_EQ(Kept.NumberFormat, QStringLiteral("International millions"));
+
+    // The currency styles are shown with the organisation's own money; the rupee's are India's.
+    EXPECT_EQ(ai_currency_styles(QStringLiteral("\u20b9"), QStringLiteral("INR")), AI_CURRENCY_STYLES);
+    EXPECT_EQ(ai_currency_styles(QStringLiteral("KSh"), QStringLiteral("KES")),
+              QStringList({QStringLiteral("Symbol (KSh 2,500,000)"), QStringLiteral("Code (KES 2,500,000)")}));
+    EXPECT_EQ(ai_currency_styles(QStringLiteral("R$"), QStringLiteral("BRL")).first(),
+              QStringLiteral("Symbol (R$2,500,000)"));
+}

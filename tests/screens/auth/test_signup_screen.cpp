@@ -152,6 +152,10 @@ TEST_F(SignUpScreenTest, HasTypedAnythingCountsTextFieldsOnly) {
 TEST_F(SignUpScreenTest, DialCodeFollowsTheCountryUntilThePersonPicksOne) {
     AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Kenya"));
     EXPECT_EQ(dial_code(), QStringLiteral("+254"));
+    // An Indian number is the phone's example only with India's calling code.
+    EXPECT_FALSE(AuthProbe::phone_number_input(*_page)->placeholderText().contains(QStringLiteral("98765")));
+    AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("India"));
+    EXPECT_EQ(AuthProbe::phone_number_input(*_page)->placeholderText(), QStringLiteral("98765 43210"));
     AuthProbe::country_combo(*_page)->set_current_value(QStringLiteral("Canada"));
     EXPECT_EQ(dial_code(), QStringLiteral("+1"));
     EXPECT_EQ(dial_code_country(), QStringLiteral("United States"));

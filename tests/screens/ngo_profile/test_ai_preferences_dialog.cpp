@@ -80,6 +80,8 @@ void add_row(QPushButton* AddButton, DynamicRowsTable* Table, const QString& Fir
 NGOProfile profile_with(const AIWritingPreferences& Preferences) {
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Asha Shiksha Trust");
+    // The regional styles follow the organisation's country.
+    Profile.Country = QStringLiteral("India");
     Profile.AIPreferences = Preferences;
     return Profile;
 }
@@ -593,4 +595,30 @@ TEST(PreviewRequestBody, MirrorsAFirstDraftRequest) {
     EXPECT_EQ(Options("Budget").value("model").to_string(), QString::fromLatin1(AI_ASSISTANT_PUBLIC_NAME));
     EXPECT_TRUE(AiPreferencesDialogProbe::request_json(Preferences, "Budget")
                     .contains(QStringLiteral("\"temperature\": 0.6,")));
+}
+
+// An organisation outside India opens its writing preferences in its own styles (English,
+// numbers, money), not India's, and saves them so; India's stay India's.
+TEST_F(AIPreferencesDialogTest, TheRegionalStylesFollowTheOrganisationsCountry) {
+    const struct {
+        const char* Country;
+        const char* English;
+        const char* Numbers;
+        const char* Currency;
+    } Cases[] = {
+        {"Kenya", "British", "International millions", "Symbol (KES 2,500,000)"},
+        {"Brazil", "British", "International millions", "Symbol (R$2,500,000)"},
+        {"India", "Indian", "Lakh / crore", "Symbol (\u20b925,00,000)"},
+    };
+    for (const auto& Case : Cases) {
+        NGOProfile Profile = profile_with({});
+        Profile.Country = QString::fromUtf8(Case.Country);
+        AIPreferencesDialog Dialog(Profile);
+        const AIWritingPreferences Draft = AiPreferencesDialogProbe::draft_preferences(Dialog);
+        EXPECT_EQ(Draft.EnglishVariant, QString::fromUtf8(Case.English)) << Case.Country;
+        EXPECT_EQ(Draft.NumberFormat, QString::fromUtf8(Case.Numbers)) << Case.Country;
+        EXPECT_EQ(Draft.CurrencyStyle, QString::fromUtf8(Case.Currency)) << Case.Country;
+        EXPECT_EQ(applied(Profile, Dialog).AIPreferences.CurrencyStyle, QString::fromUtf8(Case.Currency))
+            << Case.Country;
+    }
 }
