@@ -72,13 +72,19 @@ const QString PICTURE = QStringLiteral("picture");
 const QString MATH = QStringLiteral("math");
 
 // The differences the agreed list may name; any other name in it is refused.
-const QStringList AGREEABLE = {
-    QStringLiteral("picture-alt-text"),          QStringLiteral("math"),
-    QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
-    QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
-    QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
-    QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
-    QStringLiteral("symbol-font-codes")};
+const QStringList AGREEABLE = {QStringLiteral("picture-alt-text"),
+                               QStringLiteral("math"),
+                               QStringLiteral("paragraph-read-as-heading"),
+                               QStringLiteral("paragraph-read-as-list-item"),
+                               QStringLiteral("contents-heading"),
+                               QStringLiteral("tracked-deletion"),
+                               QStringLiteral("list-continuation"),
+                               QStringLiteral("code-lines"),
+                               QStringLiteral("list-read-as-outline"),
+                               QStringLiteral("rtf-nested-cells"),
+                               QStringLiteral("symbol-font-codes"),
+                               QStringLiteral("rtf-nonesttables"),
+                               QStringLiteral("rtf-list-labels")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -827,6 +833,48 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
     }
     QList<Item> Ours = Result.Ours.Items;
+    // An RTF writer's plain copy of a nested table for readers that know no nesting
+    // (\nonesttables) is no text of the document: pandoc's RTF reader shows it.
+    if (Result.Path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) {
+        QFile Source(Result.Path);
+        static const QRegularExpression COPY(QStringLiteral(R"(\{\\\*?\\?nonesttables([^{}]*)\})"));
+        static const QRegularExpression CONTROL(QStringLiteral(R"(\\[a-zA-Z]+-?\d* ?)"));
+        const QString Rtf = Source.open(QIODevice::ReadOnly) ? QString::fromLatin1(Source.readAll()) : QString();
+        for (auto Copies = COPY.globalMatch(Rtf); agreed(QStringLiteral("rtf-nonesttables")) && Copies.hasNext();) {
+            const QString Copy = Copies.next().captured(1).remove(CONTROL).trimmed();
+            if (Copy.isEmpty()) {
+                continue;
+            }
+            for (Item& Entry : Theirs) {
+                if (Entry.Text.contains(Copy)) {
+                    Out.Agreed.append({QStringLiteral("rtf nonesttables"),
+                                       QStringLiteral("plain copy of a nested table read by pandoc: \"%1\"").arg(Copy),
+                                       Copy});
+                    Entry.Text.replace(Copy, QStringLiteral(" "));
+                }
+            }
+        }
+        // The label an older writer's list draws before its item (\pntext), which pandoc's RTF
+        // reader shows as the item's first words.
+        static const QRegularExpression LABEL(QStringLiteral(R"(\{\\pntext([^{}]*)\})"));
+        static const QRegularExpression ESCAPE(QStringLiteral(R"(\\'[0-9a-fA-F]{2}|\\[a-zA-Z]+-?\d* ?)"));
+        QSet<QString> Labels;
+        for (auto Found = LABEL.globalMatch(Rtf); Found.hasNext();) {
+            const QString Label = Found.next().captured(1).remove(ESCAPE).trimmed();
+            if (!Label.isEmpty()) {
+                Labels.insert(Label);
+            }
+        }
+        for (Item& Entry : Theirs) {
+            const QString Text = Entry.Text.trimmed();
+            for (const QString& Label : std::as_const(Labels)) {
+                if (Text.startsWith(Label + u' ') && agreed(QStringLiteral("rtf-list-labels"))) {
+                    Entry.Text = Text.mid(Label.size());
+                    break;
+                }
+            }
+        }
+    }
     // Pandoc's RTF reader keeps a Symbol-font character as the font's own code (U+F0B3) where
     // ours lands the character the font draws ("\u2265"): both readings are compared with the
     // codes drawn (a code neither knows the font of stays a code on both sides).
@@ -1088,10 +1136,12 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
         for (qsizetype First = 0; First < Ours.size(); ++First) {
             QString Joined;
+            // The outer cell pandoc glues may begin inside the first inner cell of ours.
+            const qsizetype Reach = Glued.size() + key_of(Ours[First].Text).size();
             for (qsizetype Last = First;
-                 Last < Ours.size() && !Used[Last] && Ours[Last].Kind == CELL && Joined.size() < Glued.size(); ++Last) {
+                 Last < Ours.size() && !Used[Last] && Ours[Last].Kind == CELL && Joined.size() < Reach; ++Last) {
                 Joined += key_of(Ours[Last].Text).remove(u' ');
-                if (Last > First && Joined == Glued) {
+                if (Last > First && Joined.endsWith(Glued)) {
                     for (qsizetype At = First; At <= Last; ++At) {
                         Used[At] = true;
                     }
