@@ -23,6 +23,8 @@ const QString OUTLINE_GATE_MESSAGE = QStringLiteral(
     "changed. Please send the file to support.");
 const QString BUILD_GATE_MESSAGE =
     QStringLiteral("The new document could not be built consistently (internal check G8). Nothing was changed.");
+const QString LIST_OUTLINE_NOTE = QStringLiteral(
+    "The file holds a list: its items are read as sections, each nested item a sub-section at its depth.");
 
 namespace {
 
@@ -381,6 +383,9 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     drop_source_text(Outline);
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
+    if (IsOutline && Outline.IsListOnly) {
+        Plan.Notes.append(LIST_OUTLINE_NOTE);
+    }
     if (IsTemplate && !Build.TakenOut.isEmpty()) {
         Plan.Notes.append(import_pipeline::_taken_out_note(Build.TakenOut));
     }

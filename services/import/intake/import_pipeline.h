@@ -35,6 +35,8 @@ extern const QString NO_CONTENT_MESSAGE;
 extern const QString GARBLED_TEXT_WARNING;
 extern const QString OUTLINE_GATE_MESSAGE;
 extern const QString BUILD_GATE_MESSAGE;
+// The note of an outline read from a file that holds only a list.
+extern const QString LIST_OUTLINE_NOTE;
 
 // A gate turned the import away: nothing is shown or saved, and the message is for the user.
 class ImportGateError : public AppError {

@@ -395,6 +395,12 @@ SourceOutline build_source_outline(const ImportedProposal& Imported, bool IsForm
     }
     Outline.Sections = TreeBuilder(Blocks, Imported).build(CoverEnd);
     set_ranges(Outline.Sections, Blocks.size());
+    // A file of list items alone (a plan jotted down as a list) is read as its outline.
+    const auto is_list_heading = [](const Block& Each) { return Each.Kind == KIND_HEADING && Each.ListLevel > 0; };
+    Outline.IsListOnly = std::count_if(Blocks.cbegin(), Blocks.cend(), is_list_heading) >= 2 &&
+                         std::all_of(Blocks.cbegin(), Blocks.cend(), [&is_list_heading](const Block& Each) {
+                             return is_list_heading(Each) || trim_unicode(Each.PlainText).isEmpty();
+                         });
     Outline.SourceOrgName = import_outline_detail::_guess_source_org(Blocks);
     import_outline_detail::_build_patterns_and_terms(Outline);
     return Outline;

@@ -175,9 +175,12 @@ struct SourceOutline {
     bool IsTextDropped = false;
     // Shingle hashes of the source's prose, in memory only.
     QSet<quint64> SourceShingleHashes{};
+    // The file holds only a list, its items read as sections at their depth: no section of
+    // a proposal's is added around them. In memory only.
+    bool IsListOnly = false;
 
-    // The form "tallowmere.import.source_outline/2"; SourceOrgName, IsTextDropped and
-    // SourceShingleHashes are not written.
+    // The form "tallowmere.import.source_outline/2"; SourceOrgName, IsTextDropped,
+    // SourceShingleHashes and IsListOnly are not written.
     JsonValue to_json() const;
     // write_json(to_json(), JsonStyle::Plan) handed to Write piece by piece (each piece whole
     // JSON tokens), a body item at a time, without the whole tree.

@@ -144,7 +144,8 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
                          const OrgOutline& Org);
 // Adds "Cover Letter" first and "Annexures" last to a headings-only outline when no heading
 // stands for them, numbering the annexures after the file's own numbered headings. Returns
-// the names added, in order.
+// the names added, in order. A file that holds only a list (SourceOutline::IsListOnly) gets
+// neither.
 QStringList complete_outline(SourceOutline& Outline);
 // The names of the standard sections (cover letter and annexures aside) that no heading of
 // the outline stands for, in their standard order.

@@ -128,6 +128,10 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
 }
 
 QStringList complete_outline(SourceOutline& Outline) {
+    // A list read as an outline keeps its own items: nothing is made up around them.
+    if (Outline.IsListOnly) {
+        return {};
+    }
     const QSet<QString> Keys = present_keys(Outline);
     qsizetype TopHeadings = 0;
     QList<int> Numbers;

@@ -236,6 +236,22 @@ TEST(OutlineBuild, ADeeperNumberingSchemeNeverLiftsAHeadingAboveItsParent) {
     }
 }
 
+// A file of list items alone, read as headings at their depth, is a list's outline; one word
+// of prose, or a heading of its own, makes it a document.
+TEST(OutlineBuild, AFileOfListItemsAloneIsAListsOutline) {
+    const auto item = [](const char* Text, int Depth) {
+        Block Each = heading(Text, 1, Depth);
+        Each.ListLevel = Depth;
+        return Each;
+    };
+    EXPECT_TRUE(
+        build_source_outline(imported({item("Background", 1), item("Pumps", 2), block("paragraph", "")})).IsListOnly);
+    EXPECT_FALSE(build_source_outline(imported({item("Background", 1)})).IsListOnly);
+    EXPECT_FALSE(build_source_outline(imported({item("Background", 1), item("Pumps", 2), block("paragraph", words(3))}))
+                     .IsListOnly);
+    EXPECT_FALSE(build_source_outline(imported({heading("Plan"), item("Background", 1), item("Pumps", 2)})).IsListOnly);
+}
+
 TEST(OutlineBuild, SectionsKnowTheirPagesRangesAndOwnWords) {
     Block Budget = heading("3.1 Budget:", 2);
     Budget.Style = QStringLiteral("font-weight:bold");

@@ -209,6 +209,16 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     if (IsAutomaticallyNumbered) {
         Expected.removeFirst();
     }
+    // "kind: outline": the file is landed as an outline, not as a proposal; "note: ..." lines
+    // stand among the import's notes.
+    const bool IsOutline = !Expected.isEmpty() && Expected.first() == u"kind: outline";
+    if (IsOutline) {
+        Expected.removeFirst();
+    }
+    QStringList ExpectedNotes;
+    while (!Expected.isEmpty() && Expected.first().startsWith(u"note: ")) {
+        ExpectedNotes << Expected.takeFirst().mid(6);
+    }
     const auto compared = [IsAutomaticallyNumbered](QStringList Lines) {
         static const QRegularExpression NUMBER(QStringLiteral(R"(^\d+(?:\.\d+)*\.?\s*)"));
         if (IsAutomaticallyNumbered) {
@@ -237,8 +247,13 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
               ExpectedLists.join(u'\n').toStdString())
         << "lists and tables";
 
-    const PreparedImport Prepared = prepare_import(Analysis, KIND_PROPOSAL, our_org(), std::nullopt, std::nullopt,
-                                                   std::nullopt, QStringLiteral("The Writer's Own Title"));
+    const PreparedImport Prepared =
+        prepare_import(Analysis, IsOutline ? KIND_OUTLINE : KIND_PROPOSAL, our_org(), std::nullopt, std::nullopt,
+                       std::nullopt, QStringLiteral("The Writer's Own Title"));
+    for (const QString& Note : std::as_const(ExpectedNotes)) {
+        EXPECT_TRUE(Prepared.Plan.Notes.contains(Note)) << Note.toStdString() << "\n"
+                                                        << Prepared.Plan.Notes.join(u'\n').toStdString();
+    }
     const QStringList Landed = landed_lines(Prepared.Build.Html);
     EXPECT_EQ(compared(Landed), Expected.join(u'\n').toStdString()) << "landed";
     // "landed text: ..." lines stand on the landed page as they are, each a paragraph of its own.
