@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/outline/import_outline_records.h"
@@ -50,6 +52,196 @@ const QString OUTLINE_KEY = QStringLiteral("outline");
 constexpr int PACK_LEVEL = 1;
 // Headings read on one thread before a plan's headings are shared out.
 constexpr qsizetype MATCHES_PER_CHUNK = 64;
+
+// Walks JSON text as parse_json reads it without building anything, to tell where a value
+// ends: the span of a long member can then be taken as it stands. -1 where the text is no
+// JSON (what parse_json would refuse).
+class JsonSpans {
+public:
+    explicit JsonSpans(QStringView Text) : _text(Text) {}
+
+    qsizetype after_space(qsizetype At) const {
+        while (At < _text.size() &&
+               (_text[At] == u' ' || _text[At] == u'\n' || _text[At] == u'\r' || _text[At] == u'\t')) {
+            ++At;
+        }
+        return At;
+    }
+
+    // The end of the string whose opening quote is at At.
+    qsizetype string_end(qsizetype At) const {
+        if (At >= _text.size() || _text[At] != u'"') {
+            return -1;
+        }
+        for (++At; At < _text.size(); ++At) {
+            const QChar Char = _text[At];
+            if (Char == u'"') {
+                return At + 1;
+            }
+            if (Char.unicode() < 0x20) {
+                return -1;
+            }
+            if (Char != u'\\') {
+                continue;
+            }
+            if (++At >= _text.size()) {
+                return -1;
+            }
+            const QChar Escaped = _text[At];
+            if (Escaped == u'u') {
+                for (int Digit = 0; Digit < 4; ++Digit) {
+                    if (++At >= _text.size() || !is_hex(_text[At])) {
+                        return -1;
+                    }
+                }
+            } else if (!QStringView(u"\"\\/bfnrt").contains(Escaped)) {
+                return -1;
+            }
+        }
+        return -1;
+    }
+
+    // The end of the value that starts at At (no space before it).
+    qsizetype value_end(qsizetype At, int Depth = 0) const {
+        if (At >= _text.size() || Depth > MAX_DEPTH) {
+            return -1;
+        }
+        const QChar Char = _text[At];
+        if (Char == u'"') {
+            return string_end(At);
+        }
+        if (Char == u'{' || Char == u'[') {
+            const bool IsObject = Char == u'{';
+            const QChar Close = IsObject ? u'}' : u']';
+            At = after_space(At + 1);
+            if (At < _text.size() && _text[At] == Close) {
+                return At + 1;
+            }
+            while (true) {
+                if (IsObject) {
+                    At = string_end(At);
+                    if (At < 0) {
+                        return -1;
+                    }
+                    At = after_space(At);
+                    if (At >= _text.size() || _text[At] != u':') {
+                        return -1;
+                    }
+                    At = after_space(At + 1);
+                }
+                At = value_end(At, Depth + 1);
+                if (At < 0) {
+                    return -1;
+                }
+                At = after_space(At);
+                if (At >= _text.size()) {
+                    return -1;
+                }
+                if (_text[At] == Close) {
+                    return At + 1;
+                }
+                if (_text[At] != u',') {
+                    return -1;
+                }
+                At = after_space(At + 1);
+            }
+        }
+        for (const QStringView Word : {QStringView(u"true"), QStringView(u"false"), QStringView(u"null"),
+                                       QStringView(u"NaN"), QStringView(u"Infinity"), QStringView(u"-Infinity")}) {
+            if (_text.mid(At).startsWith(Word)) {
+                return At + Word.size();
+            }
+        }
+        return number_end(At);
+    }
+
+private:
+    static constexpr int MAX_DEPTH = 512;
+
+    static bool is_digit(QChar Char) { return Char >= u'0' && Char <= u'9'; }
+    static bool is_hex(QChar Char) {
+        return is_digit(Char) || (Char >= u'a' && Char <= u'f') || (Char >= u'A' && Char <= u'F');
+    }
+
+    qsizetype digits_end(qsizetype At) const {
+        const qsizetype Start = At;
+        while (At < _text.size() && is_digit(_text[At])) {
+            ++At;
+        }
+        return At > Start ? At : -1;
+    }
+
+    qsizetype number_end(qsizetype At) const {
+        if (At < _text.size() && _text[At] == u'-') {
+            ++At;
+        }
+        if (At < _text.size() && _text[At] == u'0') {
+            ++At;
+        } else if ((At = digits_end(At)) < 0) {
+            return -1;
+        }
+        if (At < _text.size() && _text[At] == u'.' && (At = digits_end(At + 1)) < 0) {
+            return -1;
+        }
+        if (At < _text.size() && (_text[At] == u'e' || _text[At] == u'E')) {
+            ++At;
+            if (At < _text.size() && (_text[At] == u'+' || _text[At] == u'-')) {
+                ++At;
+            }
+            return digits_end(At);
+        }
+        return At;
+    }
+
+    QStringView _text;
+};
+
+// Where the value of the top-level member "outline" stands in a plan's text, when it is an
+// object or array with something in it (the last such member when there are several);
+// none when there is none or the text is no JSON object.
+std::optional<std::pair<qsizetype, qsizetype>> outline_span(QStringView Text) {
+    static const QString QUOTED_KEY = QLatin1Char('"') + OUTLINE_KEY + QLatin1Char('"');
+    const JsonSpans Spans(Text);
+    qsizetype At = Spans.after_space(0);
+    if (At >= Text.size() || Text[At] != u'{') {
+        return std::nullopt;
+    }
+    std::optional<std::pair<qsizetype, qsizetype>> Found;
+    At = Spans.after_space(At + 1);
+    if (At < Text.size() && Text[At] == u'}') {
+        return std::nullopt;
+    }
+    while (At < Text.size()) {
+        const qsizetype KeyEnd = Spans.string_end(At);
+        if (KeyEnd < 0) {
+            return std::nullopt;
+        }
+        const bool IsOutline = Text.mid(At, KeyEnd - At) == QUOTED_KEY;
+        At = Spans.after_space(KeyEnd);
+        if (At >= Text.size() || Text[At] != u':') {
+            return std::nullopt;
+        }
+        const qsizetype Start = Spans.after_space(At + 1);
+        const qsizetype End = Spans.value_end(Start);
+        if (End < 0) {
+            return std::nullopt;
+        }
+        if (IsOutline) {
+            const bool IsContainer = Text[Start] == u'{' || Text[Start] == u'[';
+            const bool IsFilled = IsContainer && Spans.after_space(Start + 1) < End - 1;
+            Found = IsFilled ? std::optional(std::pair(Start, End)) : std::nullopt;
+        }
+        At = Spans.after_space(End);
+        if (At < Text.size() && Text[At] == u'}') {
+            return Found;
+        }
+        if (At >= Text.size() || Text[At] != u',') {
+            return std::nullopt;
+        }
+        At = Spans.after_space(At + 1);
+    }
+    return std::nullopt;
+}
 
 QStringList similarity_tokens(const QString& Text) {
     static const QRegularExpression WhiteSpace(QStringLiteral("\\s+"));
@@ -544,9 +736,13 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
     if (Text.isEmpty()) {
         return std::nullopt;
     }
+    // The outline, most of a long import's plan, is packed from its text as it stands: its
+    // tree, many times the size of its text, is never built. The rest is read as a tree.
+    const std::optional<std::pair<qsizetype, qsizetype>> Outline = outline_span(Text);
     JsonValue Root;
     try {
-        Root = parse_json(Text);
+        Root =
+            parse_json(Outline ? Text.left(Outline->first) + QStringLiteral("null") + Text.mid(Outline->second) : Text);
     } catch (const JsonParseError&) {
         return std::nullopt;
     }
@@ -560,8 +756,11 @@ std::optional<ImportPlan> ImportPlan::from_json(const QString& Text) {
             Plan.Extra.append(Member);
         }
     }
-    if (const JsonValue* Outline = Root.find(OUTLINE_KEY)) {
-        Plan.set_outline(*Outline);
+    if (Outline) {
+        Plan.set_packed_outline(
+            qCompress(utf8_exact(QStringView(Text).mid(Outline->first, Outline->second - Outline->first)), PACK_LEVEL));
+    } else if (const JsonValue* Unpacked = Root.find(OUTLINE_KEY)) {
+        Plan.set_outline(*Unpacked);
     }
     Plan.File = Root.value(QStringLiteral("file")).to_string();
     if (const JsonValue* Kind = Root.find(QStringLiteral("kind"))) {

@@ -466,3 +466,61 @@ TEST(ImportMatcher, AnEmptyOutlineStaysAsItIsAndCountsAsNone) {
     EXPECT_FALSE(Plan.has_outline());
     EXPECT_EQ(parse_json(Plan.to_json()).value("outline"), JsonValue::object());
 }
+
+// A stored plan's outline is packed from its text as it stands, without its tree: the plan
+// read is the one the tree gives (its outline, its other members, its text written back),
+// and an outline that is no JSON fails the read as the tree's reading does.
+TEST(ImportMatcher, AStoredOutlineIsReadFromItsTextAsTheTreeReadsIt) {
+    const QString Outline = write_json(stored_outline(), JsonStyle::Plan);
+    const QStringList Texts = {
+        // As the program stores it, and spaced as an older writer or a person might.
+        R"({"source_copy": "a.docx", "outline": )" + Outline + R"(, "items": [{"source_id": "s1"}], "notes": ["n"]})",
+        "{\n  \"outline\" :\t" + Outline + " ,\n  \"items\": []\n}",
+        R"({"items": [], "outline": {"sections": [{"id": "a\"b\\c\u00e9", "level": 1, "n": -1.5e3, "t": true}]}})",
+        // Two outlines: the last one counts, in the first one's place.
+        R"({"outline": {"sections": []}, "items": [], "outline": {"sections": [{"id": "b"}]}})",
+        R"({"outline": {"sections": [{"id": "a"}]}, "items": [], "outline": {}})",
+        // Text that is no JSON inside or after the outline.
+        R"({"outline": {"sections": [{"id": "a", "level": tru}]}, "items": []})",
+        R"({"outline": {"sections": [{"id": "a\q"}]}, "items": []})",
+        R"({"outline": {"sections": [{"id": "a"}], "items": []})",
+        R"({"outline": {"sections": [1.]}, "items": []})",
+        R"({"outline": {"sections": [1]}, "items": [] x})",
+    };
+    for (const QString& Text : Texts) {
+        SCOPED_TRACE(Text.left(120).toStdString());
+        std::optional<JsonValue> Tree;
+        try {
+            Tree = parse_json(Text);
+        } catch (const JsonParseError&) {
+        }
+        const std::optional<ImportPlan> Read = ImportPlan::from_json(Text);
+        if (!Tree) {
+            EXPECT_FALSE(Read.has_value());
+            continue;
+        }
+        ASSERT_TRUE(Read.has_value());
+        EXPECT_EQ(Read->outline(), Tree->value("outline"));
+        EXPECT_EQ(parse_json(Read->to_json()).value("outline"), Tree->value("outline"));
+        QList<PlanItem> TreeItems;
+        for (const JsonValue& Item : Tree->value("items").items()) {
+            TreeItems << plan_item_from_json(Item);
+        }
+        EXPECT_EQ(Read->Items, TreeItems);
+        QStringList Keys;
+        for (const JsonValue::Member& Member : Read->Extra) {
+            Keys << Member.first;
+        }
+        QStringList TreeKeys;
+        for (const JsonValue::Member& Member : Tree->members()) {
+            if (!QStringList{"schema", "file", "kind", "items", "notes"}.contains(Member.first)) {
+                TreeKeys << Member.first;
+            }
+        }
+        EXPECT_EQ(Keys, TreeKeys);
+    }
+    // What the program stores comes back byte for byte.
+    const std::optional<ImportPlan> Stored = ImportPlan::from_json(Texts[0]);
+    ASSERT_TRUE(Stored.has_value());
+    EXPECT_EQ(ImportPlan::from_json(Stored->to_json())->to_json(), Stored->to_json());
+}
