@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "platform/crash_logger.h"
+#include "services/donor_export/donor_exporters.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/exporters/base.h"
 #include "utils/app_error.h"
@@ -19,15 +20,20 @@ std::atomic<int> RUNNING_EXPORTS{0};
 // The exports running now; GUI thread only. A finished one's thread turns null.
 QList<BackgroundRun> EXPORT_RUNS;
 
-// The export itself: the error's text, empty when the file was written; a file written
-// with gaps gives its message in Gaps instead. What names the export in the crash log.
+// The export itself: the error's text, empty when the file was written. A donor's file that
+// would lack some answers is left filled beside FilePath, and Gaps says what it lacks. What
+// names the export in the crash log.
 QString export_file(BaseExporter& Exporter, const Proposal& Record, const QString& FilePath, const QString& What,
                     QString& Gaps) {
     try {
-        Exporter.export_proposal(Record, FilePath);
-        return QString();
-    } catch (const DonorExportGapsError& Error) {
-        Gaps = Error.message();
+        if (auto* Donor = dynamic_cast<DonorTemplateExporter*>(&Exporter)) {
+            Gaps = Donor->fill_beside(Record, FilePath);
+            if (Gaps.isEmpty()) {
+                place_donor_export(FilePath);
+            }
+        } else {
+            Exporter.export_proposal(Record, FilePath);
+        }
         return QString();
     } catch (const AppError& Error) {
         // The export's own errors carry their message for the writer.
@@ -55,12 +61,16 @@ BackgroundRun start_counted_export(
     EXPORT_RUNS.removeIf([](const BackgroundRun& Run) { return Run.Thread.isNull(); });
     BackgroundRun Run = run_in_background(
         nullptr,
-        [Shared, Record = std::move(Record), FilePath, IsDonor] {
+        [Shared, Record = std::move(Record), FilePath, IsDonor](const CancelToken& Cancel) {
             QString Gaps;
             const QString ErrorText = export_file(*Shared, Record, FilePath,
                                                   IsDonor ? QStringLiteral("Export into the donor's file")
                                                           : QStringLiteral("Export as ") + Shared->texts().Label,
                                                   Gaps);
+            // A stopped export reports to no one, so nobody would place what it filled.
+            if (!Gaps.isEmpty() && Cancel.is_cancelled()) {
+                discard_donor_export(FilePath);
+            }
             // Counted out before the report, so that a receiver may start the next export at once.
             if (IsDonor) {
                 --RUNNING_DONOR_EXPORTS;

@@ -15,9 +15,12 @@ class BaseExporter;
 // Starts one donor export on a worker, given plain values: the exporter, the proposal as
 // stored and the chosen path. The export touches no widget. OnDone(FilePath, ErrorText)
 // then runs once on the calling thread, also when the screen that asked has gone (it
-// checks that itself): ErrorText is empty when the file was written, otherwise the error's
-// own text (the chosen path is then untouched). Gaps, when not empty, says what the written
-// file lacks ("2 answers could not be placed: …"): the file is there, but not clean.
+// checks that itself): ErrorText is empty when the file was filled, otherwise the error's
+// own text (the chosen path is then untouched). Gaps, when not empty, says what the filled
+// file would lack ("2 answers could not be placed: …"): nothing is at FilePath then, the
+// filled file waits beside it for the writer's word, and OnDone places it
+// (place_donor_export) or gives it up (discard_donor_export). With Gaps empty the file is in
+// place.
 BackgroundRun start_donor_export(
     std::unique_ptr<BaseExporter> Exporter, Proposal Record, QString FilePath,
     std::function<void(const QString& FilePath, const QString& ErrorText, const QString& Gaps)> OnDone);

@@ -29,15 +29,16 @@ bool DonorTemplateExporter::is_available_for(const Proposal& Record) const {
     return true;
 }
 
-void DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+QString donor_export_temporary_path(const QString& FilePath) {
+    return FilePath + QStringLiteral(".part");
+}
+
+QString DonorTemplateExporter::fill_beside(const Proposal& Record, const QString& FilePath) {
     const std::optional<QString> Source = donor_template_exporter::_source_copy(Record);
     if (!Source) {
         throw DonorTemplateExportError(QStringLiteral("The donor's original file is not available for this proposal."));
     }
-    const QFileInfo Output(FilePath);
-    const QString Temporary = Output.suffix().isEmpty() ? FilePath + QStringLiteral(".part")
-                                                        : FilePath.left(FilePath.size() - Output.suffix().size()) +
-                                                              Output.suffix() + QStringLiteral(".part");
+    const QString Temporary = donor_export_temporary_path(FilePath);
     QStringList Problems;
     QStringList Unplaced;
     try {
@@ -53,14 +54,28 @@ void DonorTemplateExporter::export_proposal(const Proposal& Record, const QStrin
                                        QStringLiteral("). Nothing was written. Export as DOCX or PDF instead, and "
                                                       "tell support."));
     }
+    return Unplaced.isEmpty() ? QString() : _gaps_message(Unplaced);
+}
+
+void place_donor_export(const QString& FilePath) {
+    const QString Temporary = donor_export_temporary_path(FilePath);
     // rename() replaces an existing file in one step.
     if (std::rename(QFile::encodeName(Temporary).constData(), QFile::encodeName(FilePath).constData()) != 0) {
         const QString Reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(Temporary);
         throw DonorTemplateExportError(QStringLiteral("Could not save %1: %2").arg(FilePath, Reason));
     }
-    if (!Unplaced.isEmpty()) {
-        throw DonorExportGapsError(_gaps_message(Unplaced));
+}
+
+void discard_donor_export(const QString& FilePath) {
+    QFile::remove(donor_export_temporary_path(FilePath));
+}
+
+void DonorTemplateExporter::export_proposal(const Proposal& Record, const QString& FilePath) {
+    const QString Gaps = fill_beside(Record, FilePath);
+    place_donor_export(FilePath);
+    if (!Gaps.isEmpty()) {
+        throw DonorExportGapsError(Gaps);
     }
 }
 

@@ -14,9 +14,15 @@ public:
     // Offered only when the proposal's donor copy exists with one of this format's
     // suffixes (and, for a PDF, the import recorded form fields).
     bool is_available_for(const Proposal& Record) const;
-    // Fills a temporary "<name>.part" beside FilePath and moves it into place only when the
-    // fill's own check passed; the temporary file never outlives a failure. When some typed
-    // answers found no place, the file is in place and DonorExportGapsError names them.
+    // Fills the temporary beside FilePath (donor_export_temporary_path) and returns what the
+    // filled file lacks in words ("2 answers could not be placed: …"), empty when nothing.
+    // Nothing is at FilePath yet: the writer is asked first, and the temporary is then placed
+    // (place_donor_export) or given up (discard_donor_export). When the fill's own check
+    // fails, the temporary is removed and DonorTemplateExportError says so.
+    QString fill_beside(const Proposal& Record, const QString& FilePath);
+    // fill_beside, then the temporary in place, for a caller that cannot ask anyone: when
+    // some typed answers found no place, the file is in place and DonorExportGapsError
+    // names them.
     void export_proposal(const Proposal& Record, const QString& FilePath) override;
 
 protected:
@@ -51,3 +57,12 @@ private:
     QStringList _fill(const QString& Source, const QString& Output, const Proposal& Record,
                       QStringList& Unplaced) override;
 };
+
+// The temporary a donor export fills before its file takes the chosen path: FilePath with
+// ".part" after its suffix ("Report.docx.part"), in the same folder.
+QString donor_export_temporary_path(const QString& FilePath);
+// Moves the filled temporary of FilePath to FilePath, replacing a file there in one step;
+// DonorTemplateExportError when it cannot (the temporary is then removed).
+void place_donor_export(const QString& FilePath);
+// Removes the filled temporary of FilePath; FilePath stays as it was.
+void discard_donor_export(const QString& FilePath);

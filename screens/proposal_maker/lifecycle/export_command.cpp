@@ -73,6 +73,14 @@ void show_exported(QWidget* Parent, const QString& FilePath) {
                QStringLiteral("success"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
 }
 
+// The toast of a donor's file written on the writer's word without some answers.
+void show_written_incomplete(QWidget* Parent, const QString& FilePath) {
+    show_toast(Parent,
+               QStringLiteral("Written \"") + QFileInfo(FilePath).fileName() +
+                   QStringLiteral("\" without the answers it had no place for"),
+               QStringLiteral("warning"), REVEAL_ACTION_LABEL, [FilePath] { reveal_in_file_manager(FilePath); });
+}
+
 // A Yes-or-No warning that names no default button; true only for Yes.
 bool confirm(QWidget* Parent, const QString& Title, const QString& Text) {
     return show_message(QMessageBox::Warning, Parent, Title, Text, QString(), QMessageBox::Yes | QMessageBox::No,
@@ -287,6 +295,10 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         }
         if (Self.isNull() || !_document.is_alive() || !_document.Open.record() ||
             _document.Open.record()->Id != ProposalId) {
+            // Nobody is there to say whether a file without some answers should be written.
+            if (ErrorText.isEmpty() && !Gaps.isEmpty()) {
+                discard_donor_export(WrittenPath);
+            }
             if (!ErrorText.isEmpty()) {
                 log_exception(IsDonor ? QStringLiteral("Export into the donor's file, reported after its proposal "
                                                        "was closed")
@@ -296,9 +308,7 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
             return;
         }
         if (ErrorText.isEmpty() && !Gaps.isEmpty()) {
-            show_warning(_window, QStringLiteral("Export"),
-                         QStringLiteral("The donor's file was written to \u201C") + QFileInfo(WrittenPath).fileName() +
-                             QStringLiteral("\u201D, but it is not complete. ") + Gaps);
+            _write_incomplete_or_go_back(WrittenPath, Label, Gaps);
         } else if (ErrorText.isEmpty()) {
             show_exported(_window, WrittenPath);
         } else {
@@ -338,4 +348,31 @@ void ExportCommand::_on_export_format_selected(const QString& FormatKey) {
         emit ExportEnded();
         throw;
     }
+}
+
+void ExportCommand::_write_incomplete_or_go_back(const QString& FilePath, const QString& Label, const QString& Gaps) {
+    QMessageBox Box(_window);
+    Box.setIcon(QMessageBox::Warning);
+    Box.setWindowTitle(QStringLiteral("Export"));
+    Box.setText(QStringLiteral("The donor's file \u201C") + QFileInfo(FilePath).fileName() +
+                QStringLiteral("\u201D is not written yet: it would not be complete."));
+    Box.setInformativeText(Gaps + QStringLiteral("\n\nWrite the file as it is, or go back to the proposal?"));
+    QPushButton* Back = Box.addButton(QStringLiteral("Go back"), QMessageBox::RejectRole);
+    QPushButton* Write = Box.addButton(QStringLiteral("Write anyway"), QMessageBox::AcceptRole);
+    Box.setDefaultButton(Write);
+    Box.setEscapeButton(Back);
+    exec_dialog(Box);
+    // Closing the box without a choice reads as its escape answer: nothing is written.
+    if (Box.clickedButton() != Write) {
+        discard_donor_export(FilePath);
+        _status.show_message(QStringLiteral("Nothing was exported."));
+        return;
+    }
+    try {
+        place_donor_export(FilePath);
+    } catch (const DonorTemplateExportError& Error) {
+        show_export_error(_window, Label, Error.message());
+        return;
+    }
+    show_written_incomplete(_window, FilePath);
 }

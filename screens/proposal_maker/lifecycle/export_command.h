@@ -39,6 +39,9 @@ signals:
 
 private:
     void _on_export_format_selected(const QString& FormatKey);
+    // The donor's file filled beside FilePath would lack what Gaps names: the writer chooses
+    // to write it as it is or to go back, and nothing is at FilePath before that.
+    void _write_incomplete_or_go_back(const QString& FilePath, const QString& Label, const QString& Gaps);
 
     MakerContext& _document;
     MakerStatus& _status;

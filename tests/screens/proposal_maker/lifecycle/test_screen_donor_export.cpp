@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,11 +17,13 @@
 #include "services/donor_export/donor_export_worker.h"
 #include "services/donor_export/donor_template_exporter.h"
 #include "services/donor_export/exporters.h"
+#include "services/package/docx_package.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pdf_form_fixture.h"
 #include "tests/support/proposal_maker_probe.h"
 #include "tests/support/proposal_maker_screen_test.h"
+#include "tests/support/word_fixture.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
 
@@ -39,9 +43,7 @@ protected:
             return int(QDialog::Rejected);
         };
         _handlers.SaveFile = [this](QWidget*, const QString&, const QString&, const QString&) { return _target; };
-        _handlers.Menu = [](QMenu& Menu, const QPoint&) {
-            return trigger_export_row(Menu, QStringLiteral("donor_pdf_form"));
-        };
+        _handlers.Menu = [this](QMenu& Menu, const QPoint&) { return trigger_export_row(Menu, _format); };
         QDir().mkpath(home() + QStringLiteral("/out"));
     }
 
@@ -72,18 +74,20 @@ protected:
         return Maker;
     }
 
-    // "Export ▾", then the donor form's row.
-    static void export_donor_form(ProposalMakerScreen* Maker) {
+    // "Export ▾", then the donor form's row (FormatKey's).
+    void export_donor_form(ProposalMakerScreen* Maker, const QString& FormatKey = QStringLiteral("donor_pdf_form")) {
+        _format = FormatKey;
         QPushButton* Export = button_labelled(Maker, QStringLiteral("Export \u25BE"));
         ASSERT_NE(Export, nullptr);
         QTest::mouseClick(Export, Qt::LeftButton);
     }
 
-    QStringList toast_texts() const {
+    // The toasts shown whose text begins with Start.
+    QStringList toast_texts(const QString& Start = QStringLiteral("Exported")) const {
         QStringList Texts;
         for (Toast* Item : _screen->findChildren<Toast*>()) {
             for (QLabel* Label : Item->findChildren<QLabel*>()) {
-                if (Label->text().startsWith(QStringLiteral("Exported"))) Texts.append(Label->text());
+                if (Label->text().startsWith(Start)) Texts.append(Label->text());
             }
         }
         return Texts;
@@ -92,6 +96,7 @@ protected:
     DialogHandlers _handlers;
     QStringList _boxes;
     QString _target;
+    QString _format;
 };
 
 }  // namespace
@@ -216,38 +221,106 @@ TEST_F(DonorExportScreenTest, TheBandSaysAnExportRunsUntilItEnds) {
     EXPECT_TRUE(QFileInfo::exists(home() + QStringLiteral("/out/Form 3.pdf")));
 }
 
-// The donor's own form is as long as the donor asks: a short one is exported, and a field
-// no answer reached is named in the box that says the file is not complete.
-TEST_F(DonorExportScreenTest, AShortFormIsExportedAndItsEmptyFieldIsNamed) {
-    QStringList Texts;
-    _handlers.Exec = [&Texts](QDialog& Dialog) {
-        if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
-            Texts.append(Box->windowTitle() + QStringLiteral(": ") + Box->text());
-        }
-        return int(QDialog::Rejected);
+// A donor's file that would lack some of the writer's answers is not written before the
+// writer is told which (by their question and first words) and chooses: going back leaves
+// nothing at the chosen path, writing anyway writes it and says what it lacks, never
+// "Exported". The donor's own form is as long as the donor asks: a short one is exported.
+TEST_F(DonorExportScreenTest, AnAnswerWithoutAPlaceIsNamedBeforeTheFileIsWritten) {
+    const QString Pdf = home() + QStringLiteral("/in/short.pdf");
+    write_pdf_form(
+        Pdf, {{"org", false, "Name of organisation", 0, 0, ""}, {"budget", false, "Total Budget Requested", 0, 0, ""}});
+    const QString PdfPlan =
+        QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [],)"
+                       R"( "form_fields": [{"Kind": "text", "Name": "org", "Fill": "Green Fields Trust"},)"
+                       R"( {"Kind": "text", "Name": "budget", "Label": "Total Budget Requested"}]})")
+            .arg(save_source_copy(Pdf));
+    // The donor's Word form asks one question; the proposal answers a second one it lacks.
+    const QString Docx = write_word_fixture({.Body = word_paragraph("1. Summary", "<w:pStyle w:val=\"Heading1\"/>") +
+                                                     word_paragraph("[Insert your answer]")},
+                                            home() + QStringLiteral("/in/form.docx"));
+    const QString DocxPlan = QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [)"
+                                            R"({"source_id": "s1", "heading": "1. Summary"},)"
+                                            R"( {"source_id": "s2", "heading": "2. Budget notes"}]})")
+                                 .arg(save_source_copy(Docx));
+    const QString DocxHtml = QStringLiteral(
+        "<h1><a name=\"tm-sec-s1\"></a>1. Summary</h1><p><a name=\"tm-slot-s1--1\">&#8203;</a>We keep seed.</p>"
+        "<h1><a name=\"tm-sec-s2\"></a>2. Budget notes</h1><p><a name=\"tm-slot-s2--1\">&#8203;</a>Staff and "
+        "travel for the twelve villages of the project.</p>");
+    const struct {
+        const char* Name;
+        QString FormatKey;
+        QString PlanJson;
+        QString Html;  // the editor's text; plain words when empty
+        QString File;
+        QString Told;
+        QString Kept;  // what the written file holds of the answers that have a place
+    } Cases[] = {
+        {"pdf", QStringLiteral("donor_pdf_form"), PdfPlan, QString(), QStringLiteral("Short.pdf"),
+         QStringLiteral("1 field of the form was left empty: \u201CTotal Budget Requested\u201D"),
+         QStringLiteral("Green Fields Trust")},
+        {"docx", QStringLiteral("donor_docx"), DocxPlan, DocxHtml, QStringLiteral("Form.docx"),
+         QStringLiteral("1 answer could not be placed: \u201CStaff and travel for the twelve villages\u2026\u201D "
+                        "under 2. Budget notes"),
+         QStringLiteral("We keep seed.")},
     };
-    const ScopedDialogHandlers Scope(_handlers);
-    const QString Form = home() + QStringLiteral("/in/short.pdf");
-    write_pdf_form(Form, {{"org", false, "Name of organisation", 0, 0, ""},
-                          {"budget", false, "Total Budget Requested", 0, 0, ""}});
     ProposalMakerScreen* Maker = make_screen();
     Maker->open_blank_proposal();
     ProposalMakerProbe::open(Maker).edit_profile(
         [&](NGOProfile& Profile) { Profile.NGOName = QStringLiteral("Green Fields Trust"); });
-    const QString PlanJson =
-        QStringLiteral(R"({"source_copy": "%1", "kind": "template", "items": [],)"
-                       R"( "form_fields": [{"Kind": "text", "Name": "org", "Fill": "Green Fields Trust"},)"
-                       R"( {"Kind": "text", "Name": "budget", "Label": "Total Budget Requested"}]})")
-            .arg(save_source_copy(Form));
-    ProposalMakerProbe::open(Maker).edit_record([&PlanJson](Proposal& Record) { Record.ImportPlanJson = PlanJson; });
-    maker_editor(Maker)->setPlainText(QStringLiteral("A title, an amount and a paragraph."));
-    _target = home() + QStringLiteral("/out/Short.pdf");
+    for (const auto& Case : Cases) {
+        for (const bool IsWritten : {false, true}) {
+            SCOPED_TRACE(std::string(Case.Name) + (IsWritten ? ", written anyway" : ", gone back"));
+            QStringList Texts;
+            _handlers.Exec = [this, &Texts, IsWritten](QDialog& Dialog) {
+                auto* Box = qobject_cast<QMessageBox*>(&Dialog);
+                if (Box == nullptr) {
+                    return int(QDialog::Rejected);
+                }
+                Texts.append(Box->windowTitle() + QStringLiteral(": ") + Box->text() + QStringLiteral(" | ") +
+                             Box->informativeText());
+                // Nothing is at the chosen path while the writer is asked.
+                EXPECT_FALSE(QFileInfo::exists(_target));
+                for (QAbstractButton* Button : Box->buttons()) {
+                    if (Button->text() == (IsWritten ? QStringLiteral("Write anyway") : QStringLiteral("Go back"))) {
+                        Button->click();
+                    }
+                }
+                return Box->result();
+            };
+            const ScopedDialogHandlers Scope(_handlers);
+            const QString Out = home() + QStringLiteral("/out/") + Case.Name + (IsWritten ? "-written" : "-back");
+            QDir().mkpath(Out);
+            _target = Out + QLatin1Char('/') + Case.File;
+            ProposalMakerProbe::open(Maker).edit_record(
+                [&Case](Proposal& Record) { Record.ImportPlanJson = Case.PlanJson; });
+            if (Case.Html.isEmpty()) {
+                maker_editor(Maker)->setPlainText(QStringLiteral("A title, an amount and a paragraph."));
+            } else {
+                maker_editor(Maker)->setHtml(Case.Html);
+            }
 
-    export_donor_form(Maker);
-    QTRY_COMPARE_WITH_TIMEOUT(Texts.size(), 1, 60000);
-    EXPECT_EQ(Texts.first().toStdString(),
-              "Export: The donor's file was written to \u201CShort.pdf\u201D, but it is not complete. 1 field of the "
-              "form was left empty: \u201CTotal Budget Requested\u201D");
-    EXPECT_EQ(read_pdf_form(_target).Fields.value("org").Value, "Green Fields Trust");
-    EXPECT_TRUE(toast_texts().isEmpty());
+            export_donor_form(Maker, Case.FormatKey);
+            QTRY_COMPARE_WITH_TIMEOUT(Texts.size(), 1, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(running_donor_export_count(), 0, 60000);
+            EXPECT_EQ(Texts.first().toStdString(),
+                      ("Export: The donor's file \u201C" + Case.File +
+                       "\u201D is not written yet: it would not be complete. | " + Case.Told +
+                       "\n\nWrite the file as it is, or go back to the proposal?")
+                          .toStdString());
+            QApplication::processEvents();
+            EXPECT_TRUE(toast_texts().isEmpty()) << toast_texts().join('\n').toStdString();
+            const QStringList Left = QDir(Out).entryList(QDir::Files);
+            if (!IsWritten) {
+                EXPECT_TRUE(Left.isEmpty()) << Left.join(' ').toStdString();
+                continue;
+            }
+            EXPECT_EQ(Left, QStringList{Case.File});
+            EXPECT_TRUE(toast_texts(QStringLiteral("Written"))
+                            .contains("Written \"" + Case.File + "\" without the answers it had no place for"));
+            const QString Held = Case.FormatKey == QLatin1String("donor_pdf_form")
+                                     ? read_pdf_form(_target).Fields.value("org").Value
+                                     : QString::fromUtf8(DocxPackage::open(_target).read_part("word/document.xml"));
+            EXPECT_TRUE(Held.contains(Case.Kept)) << Held.toStdString();
+        }
+    }
 }
