@@ -17,6 +17,11 @@ constexpr double ROW_SLACK_PT = 3.0;
 // above the widget's top edge.
 constexpr double ABOVE_REACH_SIZES = 2.5;
 constexpr double ABOVE_SLACK_PT = 4.0;
+// A question wrapped over the lines above its field: at most this many more lines, each at
+// most this many of its sizes above the next, in a size this close to it.
+constexpr qsizetype MAX_WRAPPED_LINES = 3;
+constexpr double WRAP_PITCH_SIZES = 1.8;
+constexpr double WRAP_SIZE_SLACK_PT = 0.6;
 // A character starting this close to a widget's edge still counts as beside it.
 constexpr double EDGE_SLACK_PT = 1.0;
 
@@ -150,6 +155,38 @@ std::optional<Found> label_above(const PdfPageLayout& Page, const QSet<const Pdf
     return Nearest;
 }
 
+// The lines a question printed above its field wraps from, top first: each directly above
+// the next at one line's pitch, in its size and weight, reaching over it, on no field's
+// row and ending no sentence. The label is then the whole question.
+QList<PdfLinePtr> wrapped_from(const PdfPageLayout& Page, const QSet<const PdfLine*>& OnRows, Found& Label) {
+    static const QRegularExpression SentenceEnd = text_pattern(u"[.!?:;\uFF1A]\\s*$");
+    QList<PdfLinePtr> Above;
+    PdfLinePtr Below = Label.Line;
+    while (Above.size() < MAX_WRAPPED_LINES) {
+        PdfLinePtr Next;
+        for (const PdfLinePtr& Line : Page.Lines) {
+            const double Rise = Line->Y - Below->Y;
+            if (Rise > 0.0 && Rise <= WRAP_PITCH_SIZES * Below->PointSize() &&
+                std::abs(Line->PointSize() - Below->PointSize()) <= WRAP_SIZE_SLACK_PT &&
+                Line->IsAllBold() == Below->IsAllBold() && Line->X() < Below->drawn_right() &&
+                Below->X() < Line->drawn_right() && !OnRows.contains(Line.get()) &&
+                !SentenceEnd.match(trim_unicode(Line->Text())).hasMatch() && !Line->IsFieldLabel &&
+                (!Next || Line->Y < Next->Y)) {
+                Next = Line;
+            }
+        }
+        if (!Next) {
+            break;
+        }
+        Above.prepend(Next);
+        Below = Next;
+    }
+    for (auto Line = Above.crbegin(); Line != Above.crend(); ++Line) {
+        Label.Label = trim_unicode((*Line)->Text()) + QLatin1Char(' ') + Label.Label;
+    }
+    return Above;
+}
+
 // Whether the rule is a border of a table the page draws.
 bool is_table_rule(const PdfPageLayout& Page, const PdfRule& Rule) {
     for (const QList<PdfRect>& Table : Page.RuledTables) {
@@ -257,6 +294,11 @@ QHash<QString, QString> _label_field_lines(QList<PdfPageLayout>& Pages, const QL
             std::optional<Found> Label = row_label(Page, PageWidgets, *Widget);
             if (!Label) {
                 Label = label_above(Page, OnRows, *Widget);
+                if (Label) {
+                    for (const PdfLinePtr& Line : wrapped_from(Page, OnRows, *Label)) {
+                        Line->IsFieldLabel = true;
+                    }
+                }
             }
             if (Label) {
                 Label->Line->IsFieldLabel = true;

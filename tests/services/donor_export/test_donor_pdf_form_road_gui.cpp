@@ -53,7 +53,12 @@ DrawnForm form_of(const QList<Place>& Places, const QStringList& Closing) {
                 Form.Fields.last().Box = QRectF(250, Baseline - 12, 273, 16);
                 break;
             case Place::Below:
-                Form.Texts.append({72, Baseline, Each.Label});
+                // A long question wraps over lines of its own above its box.
+                for (const QString& Line : Each.Label.split(QLatin1Char('\n'))) {
+                    Form.Texts.append({72, Baseline, Line});
+                    Baseline += 14;
+                }
+                Baseline -= 14;
                 Form.Fields.append(Field);
                 Form.Fields.last().Box = QRectF(72, Baseline + 8, 451, 60);
                 Form.Fields.last().IsMultiline = true;
@@ -206,14 +211,16 @@ const QList<FormRow> ROWS = {
      {{"1. Name of organisation", "Text1"},
       {"2. Registration number", "Text2"},
       {"3. Project title", "Text3"},
-      {"4. What problem will the project solve?", "Text4", Place::Below},
+      {"4. Describe the problem the project will solve and\nwho is affected by it (max. 200 words)", "Text4",
+       Place::Below},
       {"5. Amount requested (INR)", "Text5"},
       {"6. Registered under FCRA", "Check Box1", Place::BoxBefore},
       {"7. Holds a 12A certificate", "Check Box2", Place::BoxBefore}},
      {{"1. Name of organisation", "mark-1 Asha Rural Trust", "Text1"},
       {"2. Registration number", "mark-2 MH/2009/0042117", "Text2"},
       {"3. Project title", "mark-3 Seed banks", "Text3"},
-      {"4. What problem will the project solve?", "mark-4 Floods wash the seed away.", "Text4"},
+      {"4. Describe the problem the project will solve and who is affected by it (max. 200 words)",
+       "mark-4 Floods wash the seed away.", "Text4"},
       {"5. Amount requested (INR)", "mark-5 4,80,000", "Text5"},
       {"6. Registered under FCRA", "Yes", "Check Box1", "Yes"},
       {"7. Holds a 12A certificate", "No", "Check Box2", "Off"}}},
