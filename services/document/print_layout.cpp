@@ -28,7 +28,7 @@
 #include "utils/clock.h"
 #include "utils/text_utils.h"
 
-const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.0}};
+const QMap<int, double> HEADING_POINT_SIZES = {{1, 16.0}, {2, 13.0}, {3, 12.5}};
 const QString FOOTER_COLOR = QStringLiteral("#6b7280");
 const QString HEADER_FOOTER_RULE_COLOR = QStringLiteral("#d5dae1");
 const QString NO_ROOM_FOR_TEXT_MESSAGE =

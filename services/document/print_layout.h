@@ -39,7 +39,8 @@ inline constexpr double POINTS_PER_INCH = 72.0;
 inline constexpr double PT_TO_LAYOUT_PX = LAYOUT_DPI / POINTS_PER_INCH;
 // Body text, and headings of a level without a size of their own.
 inline constexpr double BODY_POINT_SIZE = 12.0;
-// Heading sizes of the export copy by heading level.
+// Heading sizes of the export copy by heading level, each above the body size and the one
+// below it, so that the printed page (and a reading of it) tells the levels apart.
 extern const QMap<int, double> HEADING_POINT_SIZES;
 inline constexpr int LINE_HEIGHT_PERCENT = 138;
 inline constexpr double PARAGRAPH_SPACE_AFTER_PT = 8.0;

@@ -86,8 +86,35 @@ void _set_up(QPdfWriter& Writer, const Proposal& Record) {
     Writer.setPageMargins(Geometry.margins_mm(), QPageLayout::Millimeter);
 }
 
-// Typesets Record and paints its sheets onto Writer; returns the sheet count.
-int _paint(const Proposal& Record, QPdfWriter& Writer, const QString& CannotOpen) {
+// A bookmark for every heading of Document that stands on one of its first SheetCount
+// Sheets (laid out ContentSize to a sheet), leading to the heading's top on its page of
+// Writer; FirstSheet is the page of Sheets' first sheet.
+QList<PdfBookmark> _bookmarks(const QTextDocument& Document, const PageMap& Sheets, const QSizeF& ContentSize,
+                              const QPdfWriter& Writer, int FirstSheet, int SheetCount) {
+    const QRectF Paper = Writer.pageLayout().fullRect(QPageLayout::Point);
+    const QRectF Text = Writer.pageLayout().paintRect(QPageLayout::Point);
+    const double Scale = ContentSize.width() > 0.0 ? Text.width() / ContentSize.width() : 0.0;
+    const QAbstractTextDocumentLayout& Layout = *Document.documentLayout();
+    QList<PdfBookmark> Marks;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const int Level = Block.blockFormat().headingLevel();
+        const QString Title = trim_unicode(QString(Block.text()).remove(QChar(0x200B)));
+        if (Level <= 0 || !Block.isVisible() || Title.isEmpty()) {
+            continue;
+        }
+        const int Sheet = Sheets.sheet_of_block(Block);
+        if (Sheet < 0 || Sheet >= SheetCount) {
+            continue;
+        }
+        const double Offset = std::max(0.0, Layout.blockBoundingRect(Block).top() - Sheets.start_of(Sheet));
+        Marks.append({Title, Level, FirstSheet + Sheet, Paper.height() - Text.top() - Offset * Scale});
+    }
+    return Marks;
+}
+
+// Typesets Record and paints its sheets onto Writer; returns the sheet count and gives
+// Marks the bookmarks of its headings.
+int _paint(const Proposal& Record, QPdfWriter& Writer, const QString& CannotOpen, QList<PdfBookmark>& Marks) {
     const std::unique_ptr<QTextDocument> Document = build_print_document(Record);
     QPainter Painter;
     if (!Painter.begin(&Writer)) {
@@ -95,7 +122,13 @@ int _paint(const Proposal& Record, QPdfWriter& Writer, const QString& CannotOpen
     }
     int SheetCount = 0;
     try {
-        SheetCount = paginate_onto_printer(*Document, Writer, Painter, &Record);
+        // As paginate_onto_printer paints them, keeping the sheets for the bookmarks.
+        const QSizeF ContentSize = prepare_printed_layout(*Document, Writer, &Record);
+        int CoverPages = 0;
+        const PageMap Sheets = lay_out_printed_pages(*Document, ContentSize, CoverPages, &Record);
+        SheetCount = Sheets.sheet_count();
+        paint_printed_sheets(*Document, Sheets, Writer, Painter, &Record, {0, SheetCount, CoverPages}, {0, SheetCount});
+        Marks = _bookmarks(*Document, Sheets, ContentSize, Writer, 0, SheetCount);
     } catch (...) {
         Painter.end();
         throw;
@@ -294,6 +327,8 @@ struct PartPainter {
     // the sheets).
     QTextBlock Closing;
     SheetNumbering Numbering;
+    // The bookmarks of the part's headings, once its sheets are painted.
+    QList<PdfBookmark> Marks;
     std::exception_ptr Error;
 };
 
@@ -481,12 +516,16 @@ void _paint_part_sheets(const Proposal& Record, PartPainter& Painter, QPdfWriter
     }
     paint_printed_sheets(*Painter.Document, Painter.Sheets, Writer, Pen, &Record, Painter.Numbering,
                          {0, Painter.SheetCount});
+    Painter.Marks = _bookmarks(*Painter.Document, Painter.Sheets, Painter.PageSize, Writer,
+                               Painter.Numbering.FirstSheet, Painter.SheetCount);
 }
 
 // Record's PDF of parts read and laid out by up to Count painters at once and painted in
-// order by one writer; empty when the text cannot be cut so or a part would not lie out as in
-// the whole text (the caller then paints it alone). Rethrows a painter's error.
-QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& CannotOpen, int& Parts) {
+// order by one writer, and in Marks the bookmarks of its headings; empty when the text cannot
+// be cut so or a part would not lie out as in the whole text (the caller then paints it
+// alone). Rethrows a painter's error.
+QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& CannotOpen, int& Parts,
+                           QList<PdfBookmark>& Marks) {
     const std::optional<HtmlParts> Cut = _cut_html(Record.ContentHtml, Count);
     if (!Cut) {
         return {};
@@ -662,6 +701,9 @@ QByteArray _paint_in_parts(const Proposal& Record, int Count, const QString& Can
         QByteArray Named = join_pdf_parts({Painters.front().Pdf});
         if (pdf_part_page_count(Named) == Painters.back().Numbering.PageCount) {
             Parts = static_cast<int>(Painters.size());
+            for (const PartPainter& Painter : Painters) {
+                Marks.append(Painter.Marks);
+            }
             return Named;
         }
     } catch (const ExportError& Error) {
@@ -706,7 +748,8 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
     }
     const int Painters = _painters > 0 ? _painters : pdf_painter_count(Record);
     _painted_parts = 0;
-    QByteArray Pdf = Painters > 1 ? _paint_in_parts(Record, Painters, CannotOpen, _painted_parts) : QByteArray();
+    QList<PdfBookmark> Marks;
+    QByteArray Pdf = Painters > 1 ? _paint_in_parts(Record, Painters, CannotOpen, _painted_parts, Marks) : QByteArray();
     if (Pdf.isEmpty()) {
         // Painted by one: into memory, where its fonts are then named as the subsets they are.
         QByteArray Alone;
@@ -715,7 +758,8 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
             Out.open(QIODevice::WriteOnly);
             QPdfWriter One(&Out);
             _set_up(One, Record);
-            _paint(Record, One, CannotOpen);
+            Marks.clear();
+            _paint(Record, One, CannotOpen, Marks);
         }
         try {
             Pdf = join_pdf_parts({Alone});
@@ -724,6 +768,13 @@ void PdfExporter::export_proposal(const Proposal& Record, const QString& FilePat
             log_exception(QStringLiteral("PDF export: fonts left as Qt named them"), Error);
             Pdf = std::move(Alone);
         }
+    }
+    // The headings as the reader's bookmarks, so that a reader (and a later import) sees the
+    // outline the writer gave the proposal.
+    try {
+        Pdf = with_pdf_outline(Pdf, Marks);
+    } catch (const ExportError& Error) {
+        log_exception(QStringLiteral("PDF export: written without bookmarks"), Error);
     }
     if (Partial.write(Pdf) != Pdf.size()) {
         throw ExportError(CannotOpen);

@@ -367,6 +367,43 @@ void _name_fonts_by_their_subsets(std::vector<std::pair<int, QByteArray>>& Objec
     }
 }
 
+// The file of Objects (numbered below NextNumber) after Header, with its cross reference
+// table and trailer.
+QByteArray _written(const QByteArray& Header, const std::vector<std::pair<int, QByteArray>>& Objects, int NextNumber,
+                    int Info, int Root) {
+    QByteArray Out = Header;
+    std::vector<qsizetype> Offsets(static_cast<std::size_t>(NextNumber), -1);
+    for (const auto& [Number, Body] : Objects) {
+        Offsets[static_cast<std::size_t>(Number)] = Out.size();
+        Out += QByteArray::number(Number);
+        Out += " 0 obj";
+        Out += Body;
+    }
+    const qsizetype XrefAt = Out.size();
+    Out += "xref\n0 " + QByteArray::number(NextNumber) + "\n0000000000 65535 f \n";
+    for (int Number = 1; Number < NextNumber; ++Number) {
+        const qsizetype Offset = Offsets[static_cast<std::size_t>(Number)];
+        Out += Offset < 0 ? QByteArray("0000000000 65535 f \n")
+                          : QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    Out += "trailer\n<<\n/Size " + QByteArray::number(NextNumber) + "\n";
+    if (Info != 0) {
+        Out += "/Info " + QByteArray::number(Info) + " 0 R\n";
+    }
+    Out += "/Root " + QByteArray::number(Root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n";
+    return Out;
+}
+
+// A text string of the PDF: UTF-16 with its byte order mark, in hexadecimal.
+QByteArray _text_string(const QString& Text) {
+    QByteArray Units("\xFE\xFF", 2);
+    for (const QChar Unit : Text) {
+        Units += static_cast<char>(Unit.unicode() >> 8);
+        Units += static_cast<char>(Unit.unicode() & 0xFF);
+    }
+    return '<' + Units.toHex().toUpper() + '>';
+}
+
 }  // namespace
 
 int pdf_part_page_count(const QByteArray& Pdf) {
@@ -447,26 +484,92 @@ QByteArray join_pdf_parts(const QList<QByteArray>& Parts) {
     }
     _name_fonts_by_their_subsets(Objects);
 
-    QByteArray Out = First.Header;
-    std::vector<qsizetype> Offsets(static_cast<std::size_t>(NextNumber), -1);
-    for (const auto& [Number, Body] : Objects) {
-        Offsets[static_cast<std::size_t>(Number)] = Out.size();
-        Out += QByteArray::number(Number);
-        Out += " 0 obj";
-        Out += Body;
+    return _written(First.Header, Objects, NextNumber, First.Info, First.Root);
+}
+
+QByteArray with_pdf_outline(const QByteArray& Pdf, const QList<PdfBookmark>& Marks) {
+    PdfPart Part = _read_part(Pdf);
+    QList<PdfBookmark> Kept;
+    for (const PdfBookmark& Mark : Marks) {
+        if (Mark.Page >= 0 && Mark.Page < Part.Kids.size() && !Mark.Title.trimmed().isEmpty()) {
+            Kept.append(Mark);
+        }
     }
-    const qsizetype XrefAt = Out.size();
-    Out += "xref\n0 " + QByteArray::number(NextNumber) + "\n0000000000 65535 f \n";
-    for (int Number = 1; Number < NextNumber; ++Number) {
-        const qsizetype Offset = Offsets[static_cast<std::size_t>(Number)];
-        Out += Offset < 0 ? QByteArray("0000000000 65535 f \n")
-                          : QByteArray::number(Offset).rightJustified(10, '0') + " 00000 n \n";
+    if (Kept.isEmpty()) {
+        return Pdf;
     }
-    Out += "trailer\n<<\n/Size " + QByteArray::number(NextNumber) + "\n";
-    if (First.Info != 0) {
-        Out += "/Info " + QByteArray::number(First.Info) + " 0 R\n";
+    int NextNumber = 1;
+    for (const auto& [Number, Body] : Part.Objects) {
+        NextNumber = std::max(NextNumber, Number + 1);
     }
-    Out +=
-        "/Root " + QByteArray::number(First.Root) + " 0 R\n>>\nstartxref\n" + QByteArray::number(XrefAt) + "\n%%EOF\n";
-    return Out;
+    // Each mark's parent: the nearest mark before it of a lower level, else the outline.
+    const int Root = NextNumber++;
+    QList<int> NumberOf;
+    QList<qsizetype> ParentOf;  // -1 for the outline itself
+    QList<qsizetype> Above;     // the marks the next one may stand under, outermost first
+    for (qsizetype Index = 0; Index < Kept.size(); ++Index) {
+        NumberOf.append(NextNumber++);
+        while (!Above.isEmpty() && Kept.at(Above.last()).Level >= Kept.at(Index).Level) {
+            Above.removeLast();
+        }
+        ParentOf.append(Above.isEmpty() ? -1 : Above.last());
+        Above.append(Index);
+    }
+    const auto children_of = [&](qsizetype Parent) {
+        QList<qsizetype> Children;
+        for (qsizetype Index = 0; Index < Kept.size(); ++Index) {
+            if (ParentOf.at(Index) == Parent) {
+                Children.append(Index);
+            }
+        }
+        return Children;
+    };
+    // Every item open: a count of all the items under it.
+    const auto descendants = [&](qsizetype Parent) {
+        qsizetype Count = 0;
+        for (qsizetype Index = Parent + 1; Index < Kept.size(); ++Index) {
+            qsizetype Up = ParentOf.at(Index);
+            while (Up > Parent) {
+                Up = ParentOf.at(Up);
+            }
+            Count += Up == Parent ? 1 : 0;
+        }
+        return Count;
+    };
+    const auto ref = [](int Number) { return QByteArray::number(Number) + " 0 R"; };
+    const auto family = [&](qsizetype Parent) {
+        const QList<qsizetype> Children = children_of(Parent);
+        if (Children.isEmpty()) {
+            return QByteArray();
+        }
+        return "/First " + ref(NumberOf.at(Children.first())) + "\n/Last " + ref(NumberOf.at(Children.last())) +
+               "\n/Count " + QByteArray::number(Parent < 0 ? Kept.size() : descendants(Parent)) + "\n";
+    };
+    Part.Objects.emplace_back(Root, "\n<<\n/Type /Outlines\n" + family(-1) + ">>\nendobj\n");
+    for (qsizetype Index = 0; Index < Kept.size(); ++Index) {
+        const PdfBookmark& Mark = Kept.at(Index);
+        const qsizetype Parent = ParentOf.at(Index);
+        const QList<qsizetype> Siblings = children_of(Parent);
+        const qsizetype At = Siblings.indexOf(Index);
+        QByteArray Body = "\n<<\n/Title " + _text_string(Mark.Title.trimmed()) + "\n/Parent " +
+                          ref(Parent < 0 ? Root : NumberOf.at(Parent)) + "\n";
+        if (At > 0) {
+            Body += "/Prev " + ref(NumberOf.at(Siblings.at(At - 1))) + "\n";
+        }
+        if (At + 1 < Siblings.size()) {
+            Body += "/Next " + ref(NumberOf.at(Siblings.at(At + 1))) + "\n";
+        }
+        Body += family(Index);
+        Body += "/Dest [" + ref(Part.Kids.at(Mark.Page)) + " /XYZ null " + QByteArray::number(Mark.TopPt, 'f', 1) +
+                " null]\n>>\nendobj\n";
+        Part.Objects.emplace_back(NumberOf.at(Index), Body);
+    }
+    // The catalog names the outline and opens the reader's panel of bookmarks.
+    QByteArray& Catalog = Part.Objects[Part.IndexOf.value(Part.Root)].second;
+    const qsizetype Dictionary = Catalog.indexOf("<<");
+    if (Dictionary < 0 || Catalog.contains("/Outlines")) {
+        _refuse("a catalog of another shape");
+    }
+    Catalog.insert(Dictionary + 2, "\n/Outlines " + ref(Root) + "\n/PageMode /UseOutlines");
+    return _written(Part.Header, Part.Objects, NextNumber, Part.Info, Part.Root);
 }

@@ -10,6 +10,7 @@
 #include "services/import/outline/cover_lines.h"
 #include "services/import/pdf/pdf_field_labels.h"
 #include "services/import/pdf/pdf_form_fields.h"
+#include "services/import/pdf/pdf_outline_levels.h"
 #include "services/import/pdf/pdf_page_assembly.h"
 #include "services/import/pdf/pdf_runs.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
@@ -81,6 +82,8 @@ ImportedProposal PdfProposalImporter::load() {
     _drop_leading_empty(Blocks);
     _join_wrapped_cover_lines(Blocks);
     _demote_contents_entries(Blocks);
+    // The file's own bookmarks say how deep each heading stands.
+    _levels_from_outline(Blocks, Layout.Outline);
 
     QStringList Warnings = Layout.Warnings;
     Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);

@@ -155,6 +155,34 @@ QString with_page_total(const QString& Template, std::initializer_list<qsizetype
     return Result;
 }
 
+// The running line that a document prints on one page only (its first page has a style of
+// its own, say): a line of the page's top band (Top) or bottom band that names the page by
+// its own number ("Literacy Proposal · Page 2"), the number written as the page token. The
+// first such line of the pages in order, with the line; none when no page has one.
+std::pair<QString, PdfLinePtr> lone_page_line(const QList<PdfPageLayout>& Pages, bool Top) {
+    static const QRegularExpression PAGE_WORD(
+        QStringLiteral(R"(\bpage\s*(\d{1,4})\b)"),
+        QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype Ordinal = 0; Ordinal < Pages.size(); ++Ordinal) {
+        const PdfPageLayout& Page = Pages.at(Ordinal);
+        const double Height = Page.Height > 0.0 ? Page.Height : FALLBACK_PAGE_HEIGHT;
+        const double Edge = Height * RUNNING_LINE_EDGE_SHARE;
+        const auto [Above, Below] = _page_edge_lines(Page);
+        for (const PdfLinePtr& Line : Top ? Above : Below) {
+            const bool InBand = Top ? Line->Y >= Height - Edge : Line->Y <= Edge;
+            const QString Text = stripped(Line);
+            const QRegularExpressionMatch Named = PAGE_WORD.match(Text);
+            if (InBand && Named.hasMatch() && Named.captured(1).toLongLong() == Ordinal + 1 &&
+                !PAGE_NUMBER_LINE_PATTERN->match(Text).hasMatch()) {
+                QString Template = Text;
+                Template.replace(Named.capturedStart(1), Named.capturedLength(1), PAGE_TOKEN);
+                return {Template, Line};
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 QString _page_token_template(const QList<PdfLinePtr>& Lines) {
@@ -315,8 +343,21 @@ PageFurniture _extract_running_lines(QList<PdfPageLayout>& Pages) {
         }
     }
     const int Threshold = running_line_threshold(static_cast<int>(Pages.size()));
-    const auto [HeaderText, HeaderLines] = _running_template(TopGroups, Threshold);
-    const auto [FooterText, FooterLines] = _running_template(BottomGroups, Threshold);
+    auto [HeaderText, HeaderLines] = _running_template(TopGroups, Threshold);
+    auto [FooterText, FooterLines] = _running_template(BottomGroups, Threshold);
+    // A side without a repeated line may still print one on a single page.
+    if (HeaderText.isEmpty()) {
+        if (const auto [Lone, Line] = lone_page_line(Pages, true); Line) {
+            HeaderText = Lone;
+            HeaderLines = {Line};
+        }
+    }
+    if (FooterText.isEmpty()) {
+        if (const auto [Lone, Line] = lone_page_line(Pages, false); Line) {
+            FooterText = Lone;
+            FooterLines = {Line};
+        }
+    }
     _drop_running_rules(Pages, Threshold);
 
     LineSet Repeated;

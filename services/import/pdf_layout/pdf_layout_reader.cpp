@@ -1207,6 +1207,47 @@ private:
     PageWatchdog _watchdog;
 };
 
+// A file's outline is read up to this many bookmarks and this depth.
+constexpr qsizetype MAX_OUTLINE_ENTRIES = 5000;
+constexpr int MAX_OUTLINE_DEPTH = 32;
+
+// The document's bookmarks in reading order, each with its depth and page; none when the
+// file has none or they cannot be read.
+QList<PdfOutlineEntry> read_outline(fz_context* Ctx, pdf_document* Document) {
+    fz_outline* Outline = nullptr;
+    fz_var(Outline);
+    fz_try(Ctx) {
+        Outline = fz_load_outline(Ctx, &Document->super);
+    }
+    fz_catch(Ctx) {
+        Outline = nullptr;
+    }
+    QList<PdfOutlineEntry> Entries;
+    std::vector<std::pair<fz_outline*, int>> Left{{Outline, 1}};
+    while (!Left.empty() && Entries.size() < MAX_OUTLINE_ENTRIES) {
+        const auto [Node, Level] = Left.back();
+        Left.pop_back();
+        if (Node == nullptr) {
+            continue;
+        }
+        Left.emplace_back(Node->next, Level);
+        if (Level < MAX_OUTLINE_DEPTH) {
+            Left.emplace_back(Node->down, Level + 1);
+        }
+        int Page = -1;
+        fz_var(Page);
+        fz_try(Ctx) {
+            Page = fz_page_number_from_location(Ctx, &Document->super, Node->page);
+        }
+        fz_catch(Ctx) {
+            Page = -1;
+        }
+        Entries.append({QString::fromUtf8(Node->title != nullptr ? Node->title : ""), Level, Page});
+    }
+    fz_drop_outline(Ctx, Outline);
+    return Entries;
+}
+
 PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
     PdfLayoutResult Result;
     {
@@ -1277,6 +1318,7 @@ PdfLayoutResult read_bytes(const QByteArray& Bytes, qint64 TotalImageBudget) {
         for (int PageIndex = 0; PageIndex < Reading.count(); ++PageIndex) {
             extract_page_fonts(Ctx, Reading.document(), PageIndex, &Result.FontPrograms);
         }
+        Result.Outline = read_outline(Ctx, Reading.document());
     }
     return Result;
 }

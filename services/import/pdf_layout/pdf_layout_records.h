@@ -141,10 +141,20 @@ struct PdfPageLayout {
 // A font program's bytes and its file suffix (".ttf", ".otf" or ".pfb").
 using PdfFontProgram = QPair<QByteArray, QString>;
 
+// One bookmark of the file's outline: its title as the reader shows it, its depth (1 for
+// the outermost) and the page it leads to (from 0; -1 when it names none).
+struct PdfOutlineEntry {
+    QString Title;
+    int Level = 1;
+    int PageIndex = -1;
+    bool operator==(const PdfOutlineEntry&) const = default;
+};
+
 struct PdfLayoutResult {
     QList<PdfPageLayout> Pages;
     QList<QString> Warnings;                     // each message once, in the order first raised
     QMap<QString, PdfFontProgram> FontPrograms;  // by the FontKey the runs carry
+    QList<PdfOutlineEntry> Outline;              // the bookmarks in reading order, outermost first
 };
 
 // A PDF that could not be read at all. The message is exactly "encrypted" for a file the

@@ -141,6 +141,30 @@ QString titled_document(const QString& Title, const QString& Subtitle) {
     return flat_document(Body, QStringLiteral("Kestrel Valley Water Trust"), PAGE_FOOTER);
 }
 
+// Two pages whose first has a page style of its own, without the header the second prints.
+QString header_on_one_page_document() {
+    const QString Text = QStringLiteral(
+        "The reading clubs of the district meet twice a week after school, and each keeps a box of books in the "
+        "language the children speak at home.");
+    const QString Body = QStringLiteral(
+                             "<text:h text:style-name=\"First\" text:outline-level=\"1\">1. Summary"
+                             "</text:h>\n") +
+                         paragraph(Text) + heading(1, QStringLiteral("2. Activities"), true) + paragraph(Text);
+    const QString Footer =
+        QStringLiteral("<style:footer><text:p text:style-name=\"Footer\">%1</text:p></style:footer>").arg(PAGE_FOOTER);
+    return flat_document(
+        Body, {}, {},
+        QStringLiteral("<style:style style:name=\"First\" style:family=\"paragraph\" "
+                       "style:parent-style-name=\"Heading_20_1\" style:master-page-name=\"First_20_Page\"/>"),
+        QStringLiteral("<style:master-page style:name=\"First_20_Page\" style:page-layout-name=\"pm1\" "
+                       "style:next-style-name=\"Standard\">%1</style:master-page>"
+                       "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:header>"
+                       "<text:p text:style-name=\"Header\">Literacy Proposal \u00b7 Page <text:page-number "
+                       "text:select-page=\"current\">2</text:page-number></text:p></style:header>%1"
+                       "</style:master-page>")
+            .arg(Footer));
+}
+
 // What a row checks of its import: the outline ("Heading @level"), the first four words of
 // every paragraph, or the running header and footer.
 enum class Reading { Outline, Paragraphs, Furniture };
@@ -205,6 +229,10 @@ std::vector<PrintedShape> printed_shapes() {
         {"a concept note's title and subtitle",
          titled_document(QStringLiteral("Reading Corners for Lango Schools"), QStringLiteral("Concept note")),
          Reading::Outline, TITLED_OUTLINE},
+        {"a running header on one of two pages",
+         header_on_one_page_document(),
+         Reading::Furniture,
+         {"header: Literacy Proposal \u00b7 Page {page}", "footer: Page {page} of {pages}"}},
     };
 }
 

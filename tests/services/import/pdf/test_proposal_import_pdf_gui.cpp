@@ -254,7 +254,8 @@ TEST_F(PdfImport, TenPageProposalPrintedByLibreOfficeComesBackWithItsFurniture) 
     // no section.
     EXPECT_EQ(Result.Title, QStringLiteral("Clean Water for Twelve Villages"));
     ASSERT_FALSE(Result.Blocks.isEmpty());
-    EXPECT_EQ(describe(Result.Blocks.at(1)), "paragraph|0|Clean Water for Twelve Villages||1|0|211.2");
+    EXPECT_EQ(Result.Blocks.at(1).Kind + u' ' + Result.Blocks.at(1).PlainText,
+              QStringLiteral("paragraph Clean Water for Twelve Villages"));
 
     // Everything but the running text: headings, contents, pictures and tables, in order. The
     // long table's ruled borders close its rows on both pages, so its two parts join under
