@@ -209,11 +209,11 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     if (IsAutomaticallyNumbered) {
         Expected.removeFirst();
     }
-    // "kind: outline": the file is landed as an outline, not as a proposal; "note: ..." lines
-    // stand among the import's notes.
-    const bool IsOutline = !Expected.isEmpty() && Expected.first() == u"kind: outline";
-    if (IsOutline) {
-        Expected.removeFirst();
+    // "kind: outline" or "kind: template": the file is landed as an outline or as a donor's
+    // template, not as a proposal; "note: ..." lines stand among the import's notes.
+    QString Kind = KIND_PROPOSAL;
+    if (!Expected.isEmpty() && Expected.first().startsWith(u"kind: ")) {
+        Kind = Expected.takeFirst().mid(6) == u"outline" ? KIND_OUTLINE : KIND_TEMPLATE;
     }
     QStringList ExpectedNotes;
     while (!Expected.isEmpty() && Expected.first().startsWith(u"note: ")) {
@@ -247,9 +247,8 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
               ExpectedLists.join(u'\n').toStdString())
         << "lists and tables";
 
-    const PreparedImport Prepared =
-        prepare_import(Analysis, IsOutline ? KIND_OUTLINE : KIND_PROPOSAL, our_org(), std::nullopt, std::nullopt,
-                       std::nullopt, QStringLiteral("The Writer's Own Title"));
+    const PreparedImport Prepared = prepare_import(Analysis, Kind, our_org(), std::nullopt, std::nullopt, std::nullopt,
+                                                   QStringLiteral("The Writer's Own Title"));
     for (const QString& Note : std::as_const(ExpectedNotes)) {
         EXPECT_TRUE(Prepared.Plan.Notes.contains(Note)) << Note.toStdString() << "\n"
                                                         << Prepared.Plan.Notes.join(u'\n').toStdString();
