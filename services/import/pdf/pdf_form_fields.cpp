@@ -73,6 +73,7 @@ struct TreeNode {
 struct RawField {
     char* Name = nullptr;
     const char* Type = "";
+    int Flags = 0;  // /Ff
     pdf_obj* Value = nullptr;
     pdf_obj* MaxLength = nullptr;
     const char* Tooltip = "";
@@ -156,9 +157,18 @@ void gather_max_lengths(fz_context* Ctx, pdf_obj* Fields, QHash<QString, int>* L
     }
 }
 
-QString kind_of(const QString& Type) {
+// A button field's flags (/Ff) that make it a group of radio buttons, or a push button.
+constexpr int RADIO_FLAG = 1 << 15;
+constexpr int PUSH_BUTTON_FLAG = 1 << 16;
+
+// The kind of a field of type Type. A group of radio buttons is a choice among them, and a
+// push button holds no answer at all ("button"): neither is a box to tick.
+QString kind_of(const QString& Type, int Flags) {
     if (Type == QLatin1String("Btn")) {
-        return QStringLiteral("checkbox");
+        if ((Flags & PUSH_BUTTON_FLAG) != 0) {
+            return QStringLiteral("button");
+        }
+        return (Flags & RADIO_FLAG) != 0 ? QStringLiteral("choice") : QStringLiteral("checkbox");
     }
     if (Type == QLatin1String("Ch")) {
         return QStringLiteral("choice");
@@ -202,6 +212,7 @@ QString value_text(fz_context* Ctx, pdf_obj* Value) {
 struct RawWidget {
     char* Name = nullptr;
     const char* Type = "";
+    int Flags = 0;  // /Ff
     fz_rect Rect{};
     int PageIndex = 0;
 };
@@ -229,6 +240,7 @@ void list_widgets(fz_context* Ctx, pdf_document* Document, std::vector<RawWidget
                 RawWidget Raw;
                 Raw.Rect = pdf_dict_get_rect(Ctx, Widget, PDF_NAME(Rect));
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Widget, PDF_NAME(FT)));
+                Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Widget, PDF_NAME(Ff)));
                 Raw.PageIndex = Number;
                 Raw.Name = pdf_field_name(Ctx, field_of(Ctx, Widget));
                 Widgets->push_back(Raw);
@@ -295,6 +307,7 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
             Loops = !parent_chain_ends(Ctx, Object);
             if (!Loops) {
                 Raw.Type = pdf_to_name(Ctx, inherited(Ctx, Object, PDF_NAME(FT)));
+                Raw.Flags = pdf_to_int(Ctx, inherited(Ctx, Object, PDF_NAME(Ff)));
                 Raw.Value = inherited(Ctx, Object, PDF_NAME(V));
                 Raw.MaxLength = inherited(Ctx, Object, PDF_NAME(MaxLen));
                 Raw.Tooltip = pdf_to_text_string(Ctx, pdf_dict_get(Ctx, Object, PDF_NAME(TU)));
@@ -314,7 +327,7 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         fz_free(Ctx, Raw.Name);
         const QString Tooltip = QString::fromUtf8(Raw.Tooltip);
         Field.Label = Tooltip.isEmpty() ? Field.Name : Tooltip;
-        Field.Kind = kind_of(QString::fromUtf8(Raw.Type));
+        Field.Kind = kind_of(QString::fromUtf8(Raw.Type), Raw.Flags);
         Field.Source = QStringLiteral("pdf");
         // Type tests and reads of a loaded object raise no MuPDF error: a broken indirect
         // object reads as null.
@@ -332,7 +345,7 @@ PdfFormListing read_fields(fz_context* Ctx, const QByteArray& Path) {
         PdfFormWidget Widget;
         Widget.Name = QString::fromUtf8(Raw.Name);
         fz_free(Ctx, Raw.Name);
-        Widget.Kind = kind_of(QString::fromUtf8(Raw.Type));
+        Widget.Kind = kind_of(QString::fromUtf8(Raw.Type), Raw.Flags);
         Widget.PageIndex = Raw.PageIndex;
         Widget.X0 = std::min(Raw.Rect.x0, Raw.Rect.x1);
         Widget.Y0 = std::min(Raw.Rect.y0, Raw.Rect.y1);

@@ -12,8 +12,9 @@
 
 // The terminal fields of the PDF at FilePath in the order of its /Fields tree, each with
 // its fully qualified name, tooltip (/TU, else the name), value (a name written with its
-// "/", as /Yes), maximum length (0 for none), kind ("text", "checkbox", "choice" or
-// "signature") and the source "pdf". Type, value and length are inherited through /Parent.
+// "/", as /Yes), maximum length (0 for none), kind ("text", "checkbox", "choice" for a list
+// or a group of radio buttons, "button" for a push button, or "signature") and the source
+// "pdf". Type, value and length are inherited through /Parent.
 // A file that does not open (the empty password is tried on an encrypted one) or whose
 // form cannot be listed gives an empty list; a field that cannot be read is left out. Never
 // throws. Opens its own MuPDF context, so it runs on any thread; no script of the file runs.

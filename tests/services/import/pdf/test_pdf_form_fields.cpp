@@ -61,7 +61,7 @@ TEST(PdfFormFields, ADesignersFormIsListedInTreeOrderByFullName) {
 TEST(PdfFormFields, KindsValuesAndLengthsFollowTheFieldTree) {
     QTemporaryDir Folder;
     const QString Path = written(Folder, "kinds.pdf",
-                                 form_pdf("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 11 0 R 13 0 R 14 0 R",
+                                 form_pdf("4 0 R 5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 11 0 R 13 0 R 14 0 R 15 0 R 16 0 R",
                                           {
                                               "<< /T (Unset) /FT /Btn >>",
                                               "<< /T (Region) /FT /Ch /V (North) /TU () >>",
@@ -74,6 +74,9 @@ TEST(PdfFormFields, KindsValuesAndLengthsFollowTheFieldTree) {
                                               "<< /T (member) /Parent 11 0 R /TU (Member of the group) >>",
                                               "<< /T (Loop) /Kids [13 0 R] >>",
                                               "<< /T (Circle) /FT /Tx /Parent 14 0 R >>",
+                                              // a group of radio buttons, and a push button
+                                              "<< /T (Size) /FT /Btn /Ff 32768 /V /Small >>",
+                                              "<< /T (Send) /FT /Btn /Ff 65536 >>",
                                           }));
     EXPECT_EQ(read_pdf_form_fields(Path), (QList<FormField>{
                                               field("Unset", "Unset", "", 0, "checkbox"),
@@ -83,6 +86,8 @@ TEST(PdfFormFields, KindsValuesAndLengthsFollowTheFieldTree) {
                                               field("Limit", "Limit", "", 0, "text"),
                                               field("Odd", "Odd", "42", 0, "text"),
                                               field("Group.member", "Member of the group", "shared", 30, "text"),
+                                              field("Size", "Size", "/Small", 0, "choice"),
+                                              field("Send", "Send", "", 0, "button"),
                                           }));
 }
 
