@@ -538,6 +538,11 @@ void _add_page_break(WordDocument& Output) {
     w_set(w_new(w_new(Target, "r"), "br"), "type", QStringLiteral("page"));
 }
 
+void _inline_picture(WordDocument& Output, _xmlNode* Run, const QString& RelId, qint64 Cx, qint64 Cy,
+                     const QString& Description) {
+    inline_picture(Output, Run, RelId, Cx, Cy, Description);
+}
+
 }  // namespace docx_exporter
 
 namespace {

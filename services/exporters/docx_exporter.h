@@ -117,6 +117,10 @@ void _write_block(WordDocument& Output, const DocumentBlock& Block, const ThemeD
                   bool PreserveSourceFormatting = false, const QTextDocument* Source = nullptr);
 // A page break at the end of the body's last paragraph (a new one after a table).
 void _add_page_break(WordDocument& Output);
+// An inline picture in Run: the media part related as RelId (WordDocument::add_image), Cx
+// by Cy EMU, with its description ("" for none).
+void _inline_picture(WordDocument& Output, _xmlNode* Run, const QString& RelId, qint64 Cx, qint64 Cy,
+                     const QString& Description);
 // Where the strips' text and rules sit, in points, as the printed page has them.
 struct StripPlacement {
     double HeaderTextPt = 0.0;       // from the top margin to the top of the header's line

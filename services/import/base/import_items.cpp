@@ -8,6 +8,7 @@
 
 const QString ITEM_HEADER = QStringLiteral("header");
 const QString ITEM_FOOTER = QStringLiteral("footer");
+const QString ITEM_PICTURE = QStringLiteral("picture");
 
 qsizetype item_word_count(const ImportItems& Items) {
     qsizetype Words = 0;
@@ -30,7 +31,7 @@ qsizetype item_block_count(const ImportItems& Items) {
     for (const ImportItem& Item : Items) {
         if (Item.Kind == ITEM_TABLE) {
             Blocks += table_block_weight(Item.Rows);
-        } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING) {
+        } else if (Item.Kind == ITEM_PARAGRAPH || Item.Kind == ITEM_HEADING || Item.Kind == ITEM_PICTURE) {
             ++Blocks;
         }
     }
@@ -95,7 +96,7 @@ ImportItems take_heading_marks(const ImportItems& Items) {
                 }
             }
         }
-        if (Item.Kind != ITEM_TABLE && Item.Kind != ITEM_BREAK && Item.Text.isEmpty()) {
+        if (Item.Kind != ITEM_TABLE && Item.Kind != ITEM_BREAK && Item.Kind != ITEM_PICTURE && Item.Text.isEmpty()) {
             continue;
         }
         Result.append(Item);

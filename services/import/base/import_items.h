@@ -4,6 +4,7 @@
 // heading guess, the plain Word writer and the reference word count: paragraphs, headings,
 // tables and page breaks in document order, text only.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
@@ -13,6 +14,10 @@ inline const QString ITEM_PARAGRAPH = QStringLiteral("p");
 inline const QString ITEM_HEADING = QStringLiteral("h");
 inline const QString ITEM_TABLE = QStringLiteral("table");
 inline const QString ITEM_BREAK = QStringLiteral("break");
+// A picture the file holds as a PNG or JPEG (Picture: its file's bytes; Extension "png" or
+// "jpeg"; its drawn width and height in twentieths of a point, 0 where the file gives none).
+// No words.
+extern const QString ITEM_PICTURE;
 // The document's running header or footer line: "{page}" and "{pages}" stand for the page
 // number and count. No words of the body.
 extern const QString ITEM_HEADER;
@@ -30,6 +35,10 @@ struct ImportItem {
     // The number the writer's list numbering draws before a heading ("2.1."), which is no
     // text of the file and no word of it; empty when none.
     QString Number{};
+    QByteArray Picture{};
+    QString Extension{};
+    int WidthTwips = 0;
+    int HeightTwips = 0;
 
     static ImportItem paragraph(const QString& Text) { return {ITEM_PARAGRAPH, Text, 0, {}}; }
     static ImportItem heading(int Level, const QString& Text) { return {ITEM_HEADING, Text, Level, {}}; }
@@ -38,6 +47,9 @@ struct ImportItem {
         return {ITEM_PARAGRAPH, Text, 0, {}, Kind, Level};
     }
     static ImportItem page_break() { return {ITEM_BREAK, QString(), 0, {}}; }
+    static ImportItem picture(const QByteArray& Bytes, const QString& Extension, int WidthTwips, int HeightTwips) {
+        return {ITEM_PICTURE, QString(), 0, {}, {}, 0, {}, Bytes, Extension, WidthTwips, HeightTwips};
+    }
     static ImportItem running_line(bool IsFooter, const QString& Text) {
         return {IsFooter ? ITEM_FOOTER : ITEM_HEADER, Text, 0, {}};
     }

@@ -434,17 +434,23 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
-            // The built-in reading of an RTF file brings no pictures: they are named.
+            // The built-in reading of an RTF file brings its PNG and JPEG pictures outside
+            // tables; the others are named.
             if (IsRtf && !Converter->is_high_fidelity()) {
                 QFile Source(SourcePath);
-                const qsizetype Pictures =
-                    Source.open(QIODevice::ReadOnly) ? import_text_readers::_rtf_picture_count(Source.readAll()) : 0;
+                const QByteArray Data = Source.open(QIODevice::ReadOnly) ? Source.readAll() : QByteArray();
+                const ImportItems Items = import_text_readers::_rtf_items(Data);
+                const qsizetype Pictures = import_text_readers::_rtf_picture_count(Data) -
+                                           std::count_if(Items.cbegin(), Items.cend(), [](const ImportItem& Item) {
+                                               return Item.Kind == ITEM_PICTURE;
+                                           });
                 if (Pictures > 0) {
-                    Notes.append(QStringLiteral("The %1 leaves out this RTF file's %2 (it reads no pictures). Save "
-                                                "the file as .docx in Word or LibreOffice and import that copy to "
-                                                "keep them.")
-                                     .arg(Name, Pictures == 1 ? QStringLiteral("picture")
-                                                              : QStringLiteral("%1 pictures").arg(Pictures)));
+                    Notes.append(QStringLiteral("The %1 leaves out %2 (it reads PNG and JPEG pictures outside tables "
+                                                "only). Save the file as .docx in Word or LibreOffice and import that "
+                                                "copy to keep them.")
+                                     .arg(Name, Pictures == 1
+                                                    ? QStringLiteral("a picture of this RTF file")
+                                                    : QStringLiteral("%1 of this RTF file's pictures").arg(Pictures)));
                 }
             }
             return ConversionResult{Output, Name, Converter->is_high_fidelity(), Notes, std::move(Made)};

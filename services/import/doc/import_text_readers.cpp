@@ -569,6 +569,173 @@ QString rtf_running_line(const QString& Source, bool IsFooter) {
     return collapse_whitespace(Line);
 }
 
+// Stands where a picture the reader brings in was, from the markup to the items (a
+// noncharacter, one for each picture, in their order).
+constexpr QChar PICTURE_MARK{0xFDE3};
+
+// The groups a writer stores a picture in for readers of older RTF (\\nonshppict), each as
+// its first and last index.
+QList<std::pair<qsizetype, qsizetype>> older_copies(const QString& Text) {
+    static const QRegularExpression OLD_COPY = unicode_pattern(QStringLiteral("\\{\\\\nonshppict(?![a-z])"));
+    QList<std::pair<qsizetype, qsizetype>> Copies;
+    for (auto Found = OLD_COPY.globalMatch(Text); Found.hasNext();) {
+        const qsizetype Open = Found.next().capturedStart();
+        if (Copies.isEmpty() || Open > Copies.last().second) {
+            Copies.append({Open, group_end(Text, Open)});
+        }
+    }
+    return Copies;
+}
+
+// The opening brace of each picture group (\\pict) the file shows, in order: the copies for
+// older readers are passed over.
+QList<qsizetype> picture_groups(const QString& Text) {
+    static const QRegularExpression PICTURE = unicode_pattern(QStringLiteral("\\{\\\\pict(?![a-z])"));
+    const QList<std::pair<qsizetype, qsizetype>> Copies = older_copies(Text);
+    QList<qsizetype> Opens;
+    qsizetype Copy = 0;
+    for (auto Found = PICTURE.globalMatch(Text); Found.hasNext();) {
+        const qsizetype At = Found.next().capturedStart();
+        while (Copy < Copies.size() && Copies.at(Copy).second < At) {
+            ++Copy;
+        }
+        if (Copy >= Copies.size() || Copies.at(Copy).first > At) {
+            Opens.append(At);
+        }
+    }
+    return Opens;
+}
+
+// The picture of the group (a PNG or JPEG in hexadecimal, at the size its goal words set and
+// its scale words scale); none for a picture of another kind or whose data is not one.
+std::optional<ImportItem> picture_of(QStringView Group) {
+    static const QRegularExpression WORD = unicode_pattern(QStringLiteral("\\\\([a-z]+)(-?\\d+)? ?"));
+    QString Data;
+    QString Extension;
+    qint64 Width = 0;
+    qint64 Height = 0;
+    qint64 ScaleX = 100;
+    qint64 ScaleY = 100;
+    qsizetype Done = 1;
+    for (qsizetype At = 1; At < Group.size(); ++At) {
+        const QChar C = Group.at(At);
+        if (C == u'{') {
+            // A group inside (a picture's id or properties) holds no picture data.
+            Data += Group.mid(Done, At - Done);
+            At = group_end(Group.toString(), At);
+            Done = At + 1;
+        } else if (C == u'\\') {
+            Data += Group.mid(Done, At - Done);
+            const QRegularExpressionMatch Word = WORD.match(Group, At, QRegularExpression::NormalMatch,
+                                                                QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!Word.hasMatch()) {
+                return std::nullopt;  // binary data or a symbol: no picture of ours
+            }
+            const QStringView Name = Word.capturedView(1);
+            const qint64 Value = Word.capturedView(2).toLongLong();
+            if (Name == u"pngblip" || Name == u"jpegblip") {
+                Extension = Name == u"pngblip" ? QStringLiteral("png") : QStringLiteral("jpeg");
+            } else if (Name == u"bin") {
+                return std::nullopt;
+            }
+            Width = Name == u"picwgoal" ? Value : Width;
+            Height = Name == u"pichgoal" ? Value : Height;
+            ScaleX = Name == u"picscalex" ? Value : ScaleX;
+            ScaleY = Name == u"picscaley" ? Value : ScaleY;
+            At = Word.capturedEnd() - 1;
+            Done = Word.capturedEnd();
+        } else if (C == u'}') {
+            Data += Group.mid(Done, At - Done);
+            Done = At + 1;
+            break;
+        }
+    }
+    if (Extension.isEmpty()) {
+        return std::nullopt;
+    }
+    const QByteArray Bytes = QByteArray::fromHex(Data.toLatin1());
+    const bool IsPicture = Extension == u"png" ? Bytes.startsWith("\x89PNG\r\n\x1a\n") : Bytes.startsWith("\xFF\xD8");
+    if (!IsPicture) {
+        return std::nullopt;
+    }
+    const auto scaled = [](qint64 Goal, qint64 Scale) {
+        return int(std::clamp<qint64>(Goal * std::clamp<qint64>(Scale, 1, 1000) / 100, 0, 31680));
+    };
+    return ImportItem::picture(Bytes, Extension, scaled(Width, ScaleX), scaled(Height, ScaleY));
+}
+
+// The text with each picture it shows as a PNG or JPEG replaced by PICTURE_MARK (its whole
+// group, and the group for newer readers it stands in), and those pictures in order.
+std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
+    static const QRegularExpression NEWER = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\shppict(?![a-z])"));
+    QString Out;
+    ImportItems Pictures;
+    qsizetype Done = 0;
+    for (const qsizetype Open : picture_groups(Text)) {
+        if (Open < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Open), Text.size() - 1);
+        const std::optional<ImportItem> Picture = picture_of(QStringView(Text).mid(Open, End - Open + 1));
+        if (!Picture) {
+            continue;
+        }
+        // The group a writer wraps a picture in for newer readers is skipped whole: the mark
+        // stands in its place.
+        qsizetype From = Open;
+        qsizetype To = End;
+        const qsizetype Wrapper = Text.lastIndexOf(QStringLiteral("{\\*\\shppict"), Open);
+        if (Wrapper >= Done && Wrapper >= 0 &&
+            NEWER
+                .match(Text, Wrapper, QRegularExpression::NormalMatch,
+                           QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch()) {
+            const qsizetype WrapperEnd = group_end(Text, Wrapper);
+            if (WrapperEnd >= End) {
+                From = Wrapper;
+                To = std::min(WrapperEnd, Text.size() - 1);
+            }
+        }
+        Out += QStringView(Text).mid(Done, From - Done);
+        Out += PICTURE_MARK;
+        Pictures.append(*Picture);
+        Done = To + 1;
+    }
+    Out += QStringView(Text).mid(Done);
+    return {Out, Pictures};
+}
+
+// The items with the pictures marked in their paragraphs before those paragraphs, as a Word
+// file's land, the paragraph going on without the mark; a picture marked in a table cell is
+// not brought in.
+ImportItems with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures) {
+    ImportItems Out;
+    qsizetype Next = 0;
+    for (ImportItem Item : Items) {
+        if (Item.Kind == ITEM_TABLE) {
+            for (QStringList& Row : Item.Rows) {
+                for (QString& Cell : Row) {
+                    Next += Cell.count(PICTURE_MARK);
+                    Cell = collapse_whitespace(Cell.remove(PICTURE_MARK));
+                }
+            }
+        } else if (Item.Text.contains(PICTURE_MARK)) {
+            for (qsizetype Count = Item.Text.count(PICTURE_MARK); Count > 0; --Count, ++Next) {
+                if (Next < Pictures.size()) {
+                    Out.append(Pictures.at(Next));
+                }
+            }
+            static const QRegularExpression AROUND = unicode_pattern(QStringLiteral("\\s*\\x{FDE3}+\\s*"));
+            Item.Text = trim_unicode(Item.Text.replace(AROUND, QStringLiteral(" ")));
+            if (Item.Text.isEmpty()) {
+                continue;
+            }
+        }
+        Out.append(Item);
+    }
+    return Out;
+}
+
 }  // namespace
 
 namespace import_text_readers {
@@ -584,26 +751,7 @@ QStringList _rtf_paragraphs(const QByteArray& Data) {
 }
 
 qsizetype _rtf_picture_count(const QByteArray& Data) {
-    static const QRegularExpression PICTURE = unicode_pattern(QStringLiteral("\\\\pict(?![a-z])"));
-    static const QRegularExpression OLD_COPY = unicode_pattern(QStringLiteral("\\{\\\\nonshppict(?![a-z])"));
-    const QString Text = QString::fromLatin1(Data);
-    QList<std::pair<qsizetype, qsizetype>> Copies;
-    for (auto Found = OLD_COPY.globalMatch(Text); Found.hasNext();) {
-        const qsizetype Open = Found.next().capturedStart();
-        if (Copies.isEmpty() || Open > Copies.last().second) {
-            Copies.append({Open, group_end(Text, Open)});
-        }
-    }
-    qsizetype Count = 0;
-    qsizetype Copy = 0;
-    for (auto Found = PICTURE.globalMatch(Text); Found.hasNext();) {
-        const qsizetype At = Found.next().capturedStart();
-        while (Copy < Copies.size() && Copies.at(Copy).second < At) {
-            ++Copy;
-        }
-        Count += Copy < Copies.size() && Copies.at(Copy).first < At ? 0 : 1;
-    }
-    return Count;
+    return picture_groups(QString::fromLatin1(Data)).size();
 }
 
 ImportItems _rtf_items(const QByteArray& Data) {
@@ -613,7 +761,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
     ImportItems Items;
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.
-    const auto [WithoutNotes, Notes] = with_notes_taken_out(Source);
+    const auto [WithoutPictures, Pictures] = with_pictures_taken_out(Source);
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutPictures);
     QList<Word97Row> Rows;
     QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
@@ -629,7 +778,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
         Items.append(Item);
     }
     // Headings no outline level marks are guessed, as an old Word file's are.
-    Items = word97_reader::_with_notes(word97_reader::_with_guessed_headings(take_heading_marks(Items)), Notes);
+    Items = word97_reader::_with_notes(
+        word97_reader::_with_guessed_headings(take_heading_marks(with_pictures_placed(Items, Pictures))), Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

@@ -3,6 +3,8 @@
 #include <libxml/tree.h>
 
 #include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
 
 #include "services/exporters/docx_exporter.h"
 
@@ -43,6 +45,36 @@ public:
     }
 
     void break_before(xmlNodePtr Paragraph) { child(properties(Paragraph), "pageBreakBefore"); }
+
+    // A picture in a paragraph of its own, at the size the item gives: where it gives none, at
+    // its pixels' size on a 96 dpi screen (a PNG's), else an inch and a half wide; never wider
+    // than the text.
+    xmlNodePtr add_picture(const ImportItem& Item) {
+        constexpr qint64 EMU_PER_TWIP = 635;
+        constexpr qint64 EMU_PER_PIXEL = 9525;
+        qint64 Cx = qint64(Item.WidthTwips) * EMU_PER_TWIP;
+        qint64 Cy = qint64(Item.HeightTwips) * EMU_PER_TWIP;
+        if ((Cx <= 0 || Cy <= 0) && Item.Extension == u"png" && Item.Picture.size() >= 24) {
+            const auto* Header = reinterpret_cast<const uchar*>(Item.Picture.constData());
+            Cx = qint64(qFromBigEndian<quint32>(Header + 16)) * EMU_PER_PIXEL;
+            Cy = qint64(qFromBigEndian<quint32>(Header + 20)) * EMU_PER_PIXEL;
+        }
+        if (Cx <= 0 || Cy <= 0) {
+            Cx = 1440 * EMU_PER_TWIP * 3 / 2;
+            Cy = Cx * 3 / 4;
+        }
+        const qint64 Widest = qint64(_document.text_width_twips()) * EMU_PER_TWIP;
+        if (Cx > Widest) {
+            Cy = Cy * Widest / Cx;
+            Cx = Widest;
+        }
+        xmlNodePtr Paragraph = xmlNewNode(_ns, BAD_CAST "p");
+        xmlAddPrevSibling(_document.section(), Paragraph);
+        docx_exporter::_inline_picture(_document, child(Paragraph, "r"),
+                                       _document.add_image(Item.Picture, Item.Extension), Cx, std::max<qint64>(Cy, 1),
+                                       QString());
+        return Paragraph;
+    }
 
     void add_table(const QList<QStringList>& Rows) {
         qsizetype Width = 1;
@@ -160,6 +192,14 @@ void write_items_as_docx(const ImportItems& Items, const QString& Output) {
         }
         if (Item.Kind == ITEM_TABLE) {
             Writer.add_table(Item.Rows);
+            continue;
+        }
+        if (Item.Kind == ITEM_PICTURE) {
+            xmlNodePtr Paragraph = Writer.add_picture(Item);
+            if (PendingBreak) {
+                Writer.break_before(Paragraph);
+                PendingBreak = false;
+            }
             continue;
         }
         if (Item.Kind == ITEM_HEADER || Item.Kind == ITEM_FOOTER) {

@@ -8,6 +8,8 @@
 
 #include "services/import/doc/import_file_types.h"
 #include "services/import/doc/import_text_readers.h"
+#include "services/import/docx/docx_proposal_importer.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/word_fixture.h"
 #include "utils/text_utils.h"
 
@@ -84,19 +86,39 @@ TEST(ConversionCounts, ANestedRtfTableCountsOnceAndKeepsItsCellsApart) {
     EXPECT_EQ(collapse_whitespace(Row.at(1)), "Year 1 EUR 12,000 Year 2 EUR 4,000 Total 16,000");
 }
 
-// The built-in reading of an RTF file brings no pictures, and says how many it left out,
-// each once though the writer stored a copy for older readers.
-TEST(ConversionCounts, TheBuiltInRtfReadingNamesThePicturesItLeavesOut) {
-    const QByteArray Picture = "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}";
-    const QByteArray Rtf = "{\\rtf1\\ansi\\pard Our wells\\par {\\*\\shppict" + Picture + "}{\\nonshppict" + Picture +
-                           "}\\par " + Picture + "\\par}";
-    EXPECT_EQ(import_text_readers::_rtf_picture_count(Rtf), 2);
+// The built-in reading of an RTF file brings its PNG and JPEG pictures in where they stand,
+// each once though the writer stored a copy for older readers, at the size the file gives;
+// it says how many others it left out (a metafile, a picture in a table cell).
+TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
+    const QByteArray Png =
+        "{\\pict\\pngblip\\picw40\\pich20\\picwgoal1440\\pichgoal720 " + png_bytes(40, 20).toHex() + "}";
+    const QByteArray Metafile = "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}";
+    const QByteArray Rtf = "{\\rtf1\\ansi\\pard Our wells\\par {\\*\\shppict" + Png + "}{\\nonshppict" + Metafile +
+                           "}\\par\\pard Before " + Png + " after.\\par " + Metafile +
+                           "\\par\\trowd\\cellx3000\\pard\\intbl Cell " + Png + "\\cell\\row\\pard The end.\\par}";
+    EXPECT_EQ(import_text_readers::_rtf_picture_count(Rtf), 4);
+    QStringList Kinds;
+    for (const ImportItem& Item : import_text_readers::_rtf_items(Rtf)) {
+        Kinds << Item.Kind + u':' + (Item.Kind == ITEM_PICTURE ? QString::number(Item.Picture.size()) : Item.Text);
+    }
+    const QString Size = QString::number(png_bytes(40, 20).size());
+    // A picture in a paragraph's text stands before it, as a Word file's does.
+    EXPECT_EQ(Kinds, QStringList({"p:Our wells", "picture:" + Size, "picture:" + Size, "p:Before after.",
+                                  "table:", "p:The end."}));
     QTemporaryDir Folder;
     const QString Path = written(Folder, QStringLiteral("wells.rtf"), Rtf);
     const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
     const ConversionResult Result = convert_doc_to_docx(Path, &BuiltIn, Folder.filePath(QStringLiteral("work")));
     EXPECT_TRUE(Result.Notes.contains(
-        QStringLiteral("The built-in reader leaves out this RTF file's 2 pictures (it reads no pictures). Save the "
-                       "file as .docx in Word or LibreOffice and import that copy to keep them.")))
+        QStringLiteral("The built-in reader leaves out 2 of this RTF file's pictures (it reads PNG and JPEG pictures "
+                       "outside tables only). Save the file as .docx in Word or LibreOffice and import that copy to "
+                       "keep them.")))
         << Result.Notes.join(u'\n').toStdString();
+    QStringList Images;
+    for (const proposal_import::Block& Item : DocxProposalImporter(Result.DocxPath).load().Blocks) {
+        if (Item.Kind == u"image") {
+            Images << QString::number(Item.ImageWidthPx);
+        }
+    }
+    EXPECT_EQ(Images, QStringList({"96", "96"}));  // an inch wide, as the file sets it
 }
