@@ -128,8 +128,12 @@ qsizetype cover_end(const QList<Block>& Blocks, bool IsForm) {
         std::find_if(Blocks.cbegin(), Blocks.cend(), [](const Block& Each) { return Each.Kind == KIND_HEADING; });
     qsizetype FirstHeading = Heading - Blocks.cbegin();
     const bool HeadingOnPageOne = FirstHeading == 0 || (Heading != Blocks.cend() && Heading->SourcePage == 1);
-    if (import_outline_detail::_is_cover_page(Blocks)) {
-        const qsizetype PageOneEnd = first_block_after_page_one(Blocks);
+    // A first page of three headings or more is a page of sections ("Section 1", its items
+    // and "Conclusion"), not a cover: a cover holds its title and short lines.
+    const qsizetype PageOneEnd = first_block_after_page_one(Blocks);
+    const bool IsPageOfHeadings = std::count_if(Blocks.cbegin(), Blocks.cbegin() + PageOneEnd,
+                                                [](const Block& Each) { return Each.Kind == KIND_HEADING; }) >= 3;
+    if (!IsPageOfHeadings && import_outline_detail::_is_cover_page(Blocks)) {
         for (qsizetype Index = 0; Index + 1 < PageOneEnd; ++Index) {
             if (Blocks[Index].Kind != KIND_HEADING) {
                 continue;

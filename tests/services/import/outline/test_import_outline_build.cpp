@@ -121,6 +121,16 @@ TEST(OutlineBuild, TheCoverIsPageOneOrWhatStandsBeforeTheFirstHeading) {
          {block("paragraph", words(90)), block("paragraph", words(90), 2), heading("Intro", 3),
           block("paragraph", "x", 3)},
          "s1/L1 0-2[0 1] | s2/L1 2-4[3]"},
+        // A first page of headings alone is a page of sections; a Contents on the cover's page
+        // is the first section.
+        {"a page of headings",
+         {heading("Section 1"), heading("Item 1"), heading("Conclusion"), heading("Section 2", 2),
+          block("paragraph", words(90), 2)},
+         "s1/L1 0-1[] | s2/L1 1-2[] | s3/L1 2-3[] | s4/L1 3-5[4]"},
+        {"a cover with its Contents",
+         {block("paragraph", "Safe Water"), heading("Contents"), block("paragraph", "Budget\t2"), heading("Budget", 2),
+          block("paragraph", words(90), 2)},
+         "s0[0] | s1/L1 1-3[2] | s2/L1 3-5[4]"},
     };
     for (const auto& Case : Cases) {
         const SourceOutline Outline = build_source_outline(imported(Case.Blocks));
