@@ -110,6 +110,14 @@ const QMap<QString, QString>& OPTION_LABELS();
 // offered and asked for only then.
 bool is_indian_organisation(const NGOProfile& Profile);
 
+// The English plural of a noun as the profile names its things: "village" "villages",
+// "Locality" "Localities", "success story" "success stories"; "staff" stays.
+QString plural_of(const QString& Noun);
+// "1 village", "3 villages": Count and the noun, plural unless Count is one.
+QString count_of(qsizetype Count, const QString& Noun);
+// "a formal reader", "an institutional donor": the phrase after its indefinite article.
+QString with_indefinite_article(const QString& Phrase);
+
 // A new parentless container with the caption (small, muted) above Widget.
 QWidget* _labeled(const QString& LabelText, QWidget* Widget);
 // A one-of-N field over Options with Current selected (the first option when Current is

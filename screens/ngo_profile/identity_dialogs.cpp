@@ -577,7 +577,8 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
     connect(_paste_villages_button, &QPushButton::clicked, this, &GeographyDialog::_on_paste_villages_clicked);
     VillagesLayout->addWidget(_villages_chip_field);
     VillagesLayout->addWidget(_paste_villages_button, 0, Qt::AlignLeft);
-    form_layout()->addWidget(_labeled(Level3 + QStringLiteral("s / towns covered"), VillagesContainer));
+    form_layout()->addWidget(
+        _labeled(dialog_base::plural_of(Level3) + QStringLiteral(" / towns covered"), VillagesContainer));
 
     // Outside a territory with priority districts the box is never placed but still carries
     // the stored flag.

@@ -226,6 +226,33 @@ FundingHistoryEntry FundingHistoryRowWidget::to_model() const {
     return Entry;
 }
 
+QString dialog_base::plural_of(const QString& Noun) {
+    if (Noun.isEmpty() || Noun.endsWith(QStringLiteral("staff"), Qt::CaseInsensitive)) {
+        return Noun;
+    }
+    static const QString VOWELS = QStringLiteral("aeiou");
+    const QChar Last = Noun.back().toLower();
+    if (Last == u'y' && Noun.size() > 1 && !VOWELS.contains(Noun.at(Noun.size() - 2).toLower())) {
+        return Noun.chopped(1) + (Noun.back().isUpper() ? QStringLiteral("IES") : QStringLiteral("ies"));
+    }
+    if (Last == u's' || Last == u'x' || Last == u'z' || Noun.endsWith(QStringLiteral("ch")) ||
+        Noun.endsWith(QStringLiteral("sh"))) {
+        return Noun + QStringLiteral("es");
+    }
+    return Noun + QStringLiteral("s");
+}
+
+QString dialog_base::count_of(qsizetype Count, const QString& Noun) {
+    return QString::number(Count) + QLatin1Char(' ') + (Count == 1 ? Noun : plural_of(Noun));
+}
+
+QString dialog_base::with_indefinite_article(const QString& Phrase) {
+    static const QString VOWELS = QStringLiteral("aeiou");
+    const QString Trimmed = trim_unicode(Phrase);
+    const bool IsVowel = !Trimmed.isEmpty() && VOWELS.contains(Trimmed.front().toLower());
+    return (IsVowel ? QStringLiteral("an ") : QStringLiteral("a ")) + Trimmed;
+}
+
 bool dialog_base::is_indian_organisation(const NGOProfile& Profile) {
     return trim_unicode(country_for_profile(Profile, LocaleService::instance().region()))
                .compare(QStringLiteral("India"), Qt::CaseInsensitive) == 0;

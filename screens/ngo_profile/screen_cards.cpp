@@ -24,6 +24,9 @@
 #include "widgets/kit/widgets_common.h"
 #include "widgets/wrap_flow_layout.h"
 
+using dialog_base::count_of;
+using dialog_base::with_indefinite_article;
+
 namespace {
 
 const QString SEPARATOR = QStringLiteral(" \u00B7 ");
@@ -44,10 +47,6 @@ QLabel* plain_label(const QString& Text, bool WordWrap = true) {
 
 bool is_blank(const QString& Text) {
     return trim_unicode(Text).isEmpty();
-}
-
-QString count_of(qsizetype Count, const QString& Noun) {
-    return QString::number(Count) + QLatin1Char(' ') + Noun;
 }
 
 QString small_muted_style() {
@@ -269,7 +268,7 @@ ProfileCard* NGOProfileScreen::_build_geography_card() {
     }
     QString Summary = LocationBits.isEmpty() ? NOT_SET : LocationBits.join(QStringLiteral(": "));
     if (!_profile.Villages.isEmpty()) {
-        Summary += SEPARATOR + count_of(_profile.Villages.size(), QStringLiteral("villages"));
+        Summary += SEPARATOR + count_of(_profile.Villages.size(), QStringLiteral("village"));
     }
     if (_profile.IsAspirationalDistrict) {
         Summary += SEPARATOR + QStringLiteral("Aspirational District");
@@ -340,13 +339,13 @@ ProfileCard* NGOProfileScreen::_build_team_card() {
 
     const QString Summary = Members.isEmpty() ? QStringLiteral("No team members added yet.")
                                               : count_of(StaffCount, QStringLiteral("staff")) + SEPARATOR +
-                                                    count_of(BoardCount, QStringLiteral("board members"));
+                                                    count_of(BoardCount, QStringLiteral("board member"));
     Card->set_body({AvatarsRow, plain_label(Summary, false)});
     _add_dialog_edit_button(Card, profile_dialog_factory<TeamDialog>());
     if (MissingBioCount > 0) {
-        Card->set_footer(
-            QString::number(MissingBioCount) + QStringLiteral(" bios missing \u2014 affects Team section in proposals"),
-            true);
+        Card->set_footer(count_of(MissingBioCount, QStringLiteral("bio")) +
+                             QStringLiteral(" missing \u2014 affects Team section in proposals"),
+                         true);
     } else if (!Members.isEmpty()) {
         Card->set_footer(QStringLiteral("\u2728 used in Team section"));
     }
@@ -376,7 +375,7 @@ ProfileCard* NGOProfileScreen::_build_financials_card() {
                     (Amount ? Locale.format_money(*Amount, QString()) : _profile.AnnualBudget));
     }
     Bits.append(QStringLiteral("Funding history: ") +
-                count_of(_profile.FundingHistory.size(), QStringLiteral("grants")));
+                count_of(_profile.FundingHistory.size(), QStringLiteral("grant")));
     Card->set_body({plain_label(Bits.join(SEPARATOR))});
     _add_dialog_edit_button(Card, profile_dialog_factory<FinancialsDialog>());
     if (_profile.AuditReports.isEmpty()) {
@@ -401,7 +400,7 @@ ProfileCard* NGOProfileScreen::_build_impact_card() {
     if (!MetricsText.isEmpty()) {
         Bits.append(MetricsText);
     }
-    Bits.append(count_of(_profile.SuccessStories.size(), QStringLiteral("success stories")));
+    Bits.append(count_of(_profile.SuccessStories.size(), QStringLiteral("success story")));
     Card->set_body({plain_label(Bits.join(SEPARATOR))});
     _add_dialog_edit_button(Card, profile_dialog_factory<ImpactStoriesDialog>());
     if (!_profile.ImpactMetrics.isEmpty() || !_profile.SuccessStories.isEmpty()) {
@@ -440,7 +439,7 @@ ProfileCard* NGOProfileScreen::_build_history_card() {
     if (!_profile.EstablishedYear.isEmpty()) {
         Bits.append(QStringLiteral("Founded ") + _profile.EstablishedYear);
     }
-    Bits.append(count_of(_profile.Milestones.size(), QStringLiteral("milestones")));
+    Bits.append(count_of(_profile.Milestones.size(), QStringLiteral("milestone")));
     if (!_profile.ApproachDescription.isEmpty()) {
         Bits.append(QStringLiteral("Approach: ") +
                     left_code_points(_profile.ApproachDescription, APPROACH_EXCERPT_CODE_POINTS));
@@ -462,8 +461,8 @@ ProfileCard* NGOProfileScreen::_build_recognition_card() {
     const QString Summary =
         (IsIndian ? QStringLiteral("Darpan ID ") + (_profile.DarpanId.isEmpty() ? CROSS : TICK) + SEPARATOR
                   : QString()) +
-        count_of(_profile.Awards.size(), QStringLiteral("awards")) + SEPARATOR +
-        count_of(_profile.Partnerships.size(), QStringLiteral("partnerships"));
+        count_of(_profile.Awards.size(), QStringLiteral("award")) + SEPARATOR +
+        count_of(_profile.Partnerships.size(), QStringLiteral("partnership"));
     Card->set_body({plain_label(Summary)});
     _add_dialog_edit_button(Card, profile_dialog_factory<RecognitionDialog>());
     if (!_profile.DarpanId.isEmpty() || !_profile.Awards.isEmpty() || !_profile.Partnerships.isEmpty()) {
@@ -482,13 +481,14 @@ ProfileCard* NGOProfileScreen::_build_ai_preferences_card() {
                                int(!Preferences.NameablePartners.isEmpty()) + int(!is_blank(Preferences.ExtraFacts)) +
                                int(!is_blank(Preferences.StyleExemplar));
     QString Text = QStringLiteral("Office assistant") + SEPARATOR + lower_case(Preferences.Tone) + QLatin1Char(' ') +
-                   Preferences.Language + QStringLiteral(" \u00B7 for a ") + lower_case(Preferences.Reader) +
-                   QLatin1Char('\n') + count_of(Preferences.PreferredTerms.size(), QStringLiteral("preferred")) +
-                   SEPARATOR + count_of(Preferences.BannedTerms.size(), QStringLiteral("banned")) + SEPARATOR +
-                   count_of(Preferences.Glossary.size(), QStringLiteral("acronyms")) + SEPARATOR +
+                   Preferences.Language + QStringLiteral(" \u00B7 for ") +
+                   with_indefinite_article(lower_case(Preferences.Reader)) + QLatin1Char('\n') +
+                   QString::number(Preferences.PreferredTerms.size()) + QStringLiteral(" preferred") + SEPARATOR +
+                   QString::number(Preferences.BannedTerms.size()) + QStringLiteral(" banned") + SEPARATOR +
+                   count_of(Preferences.Glossary.size(), QStringLiteral("acronym")) + SEPARATOR +
                    QString::number(GroundingCount) + QStringLiteral("/5 grounding facts");
     if (!Preferences.SectionRules.isEmpty()) {
-        Text += SEPARATOR + count_of(Preferences.SectionRules.size(), QStringLiteral("section overrides"));
+        Text += SEPARATOR + count_of(Preferences.SectionRules.size(), QStringLiteral("section override"));
     }
     Card->set_body({plain_label(Text)});
     _add_dialog_edit_button(Card, profile_dialog_factory<AIPreferencesDialog>());
@@ -504,7 +504,7 @@ ProfileCard* NGOProfileScreen::_build_gallery_card() {
     auto* Card = new ProfileCard(QStringLiteral("\U0001F5BC Gallery"));
     const QList<GalleryPhoto>& Photos = _profile.GalleryPhotos;
     Card->set_body({plain_label(
-        Photos.isEmpty() ? QStringLiteral("No photos added yet.") : count_of(Photos.size(), QStringLiteral("photos")),
+        Photos.isEmpty() ? QStringLiteral("No photos added yet.") : count_of(Photos.size(), QStringLiteral("photo")),
         false)});
     _add_dialog_edit_button(Card, profile_dialog_factory<GalleryDialog>());
     if (!Photos.isEmpty()) {

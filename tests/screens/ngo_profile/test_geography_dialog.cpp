@@ -108,7 +108,7 @@ TEST_F(GeographyDialogTest, ANeutralTerritorySpeaksOfRegionsAndKeepsThePriorityF
     EXPECT_EQ(IdentityDialogsProbe::add_district_button(Dialog)->text(), QStringLiteral("\uFF0B area"));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Region")));
     EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Areas operated in")));
-    EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Localitys / towns covered")));
+    EXPECT_TRUE(captions(Dialog).contains(QStringLiteral("Localities / towns covered")));
     EXPECT_FALSE(IdentityDialogsProbe::aspirational_checkbox(Dialog)->isVisible());
     EXPECT_EQ(Dialog.findChild<QWidget*>(QStringLiteral("CardForm"))
                   ->layout()

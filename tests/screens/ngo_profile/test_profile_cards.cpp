@@ -182,7 +182,7 @@ CARD_TABLE(Geography, CardCase{"Empty", GEOGRAPHY, nullptr, {QStringLiteral("Not
                         P.Districts = {"Gaya", "Patna"};
                         P.Villages = {"Khed"};
                     },
-                    {QStringLiteral("Gaya, Patna \u00B7 1 villages")},
+                    {QStringLiteral("Gaya, Patna \u00B7 1 village")},
                     NO_FOOTER,
                     false,
                     false},
@@ -219,7 +219,7 @@ CARD_TABLE(Team,
                     TEAM,
                     [](NGOProfile& P) { P.TeamMembers = {member("Alpha Beta", "Staff", " \n ")}; },
                     {QStringLiteral("AB"), QStringLiteral("1 staff \u00B7 0 board members")},
-                    QStringLiteral("1 bios missing \u2014 affects Team section in proposals"),
+                    QStringLiteral("1 bio missing \u2014 affects Team section in proposals"),
                     true,
                     false},
            CardCase{"FiveMembersOfAnyType",
@@ -282,7 +282,7 @@ CARD_TABLE(
                  P.FcraAccountNumber = QStringLiteral("FCRA-1");
              },
              {QStringLiteral("Audit 2023-24 \u2716 \u00B7 Annual budget \u20B9 45 lakh (approx.) \u00B7 Funding "
-                             "history: 1 grants")},
+                             "history: 1 grant")},
              FINANCIALS_FOOTER,
              false,
              false});
@@ -311,7 +311,7 @@ CARD_TABLE(Impact, CardCase{"Empty", IMPACT, nullptr, {QStringLiteral("0 success
            CardCase{"StoriesOnly",
                     IMPACT,
                     [](NGOProfile& P) { P.SuccessStories = {{}}; },
-                    {QStringLiteral("1 success stories")},
+                    {QStringLiteral("1 success story")},
                     IMPACT_FOOTER,
                     false,
                     false});
@@ -355,7 +355,7 @@ CARD_TABLE(Gallery,
                     [](NGOProfile& P) {
                         P.GalleryPhotos = {{"/photos/a.jpg", "", "", false}};
                     },
-                    {QStringLiteral("1 photos")},
+                    {QStringLiteral("1 photo")},
                     QStringLiteral("\u2728 feeds the Gallery page in Proposal Maker"),
                     false,
                     true});
@@ -388,7 +388,7 @@ CARD_TABLE(History, CardCase{"Empty", HISTORY, nullptr, {QStringLiteral("0 miles
                         P.Milestones = {{"2009", "First class"}};
                         P.ApproachDescription = LONG_APPROACH;
                     },
-                    {QStringLiteral("1 milestones \u00B7 Approach: \U0001F331") + QString(59, QLatin1Char('x'))},
+                    {QStringLiteral("1 milestone \u00B7 Approach: \U0001F331") + QString(59, QLatin1Char('x'))},
                     HISTORY_FOOTER,
                     false,
                     true});
@@ -420,7 +420,7 @@ CARD_TABLE(Recognition,
                         P.Awards = {"State award"};
                         P.Partnerships = {"Pratham"};
                     },
-                    {QStringLiteral("Darpan ID \u2716 \u00B7 1 awards \u00B7 1 partnerships")},
+                    {QStringLiteral("Darpan ID \u2716 \u00B7 1 award \u00B7 1 partnership")},
                     RECOGNITION_FOOTER,
                     false,
                     false},
@@ -432,7 +432,7 @@ CARD_TABLE(Recognition,
                         P.Awards = {"State award"};
                         P.Partnerships = {"Pratham"};
                     },
-                    {QStringLiteral("Darpan ID \u2714 \u00B7 1 awards \u00B7 1 partnerships")},
+                    {QStringLiteral("Darpan ID \u2714 \u00B7 1 award \u00B7 1 partnership")},
                     RECOGNITION_FOOTER,
                     false,
                     false},
@@ -444,7 +444,7 @@ CARD_TABLE(Recognition,
                         P.Awards = {"State award", "District award"};
                         P.Partnerships = {"Pratham"};
                     },
-                    {QStringLiteral("Darpan ID \u2714 \u00B7 2 awards \u00B7 1 partnerships")},
+                    {QStringLiteral("Darpan ID \u2714 \u00B7 2 awards \u00B7 1 partnership")},
                     RECOGNITION_FOOTER,
                     false,
                     true},
@@ -456,7 +456,7 @@ CARD_TABLE(Recognition,
                         P.Awards = {"County award"};
                         P.Partnerships = {"Kisumu Water Office"};
                     },
-                    {QStringLiteral("1 awards \u00B7 1 partnerships")},
+                    {QStringLiteral("1 award \u00B7 1 partnership")},
                     RECOGNITION_FOOTER,
                     false,
                     true});
@@ -471,7 +471,7 @@ void fill_badge_items(AIWritingPreferences& Preferences) {
 }
 
 const QString AI_FIRST_LINE =
-    QStringLiteral("Office assistant \u00B7 formal English \u00B7 for a institutional donor\n");
+    QStringLiteral("Office assistant \u00B7 formal English \u00B7 for an institutional donor\n");
 CARD_TABLE(
     AiPreferences,
     CardCase{
@@ -492,7 +492,7 @@ CARD_TABLE(
                  P.AIPreferences.SectionRules = {SectionRule{}};
              },
              {QStringLiteral("Office assistant \u00B7 warm Hindi \u00B7 for a csr foundation\n0 preferred \u00B7 0 "
-                             "banned \u00B7 2 acronyms \u00B7 0/5 grounding facts \u00B7 1 section overrides")},
+                             "banned \u00B7 2 acronyms \u00B7 0/5 grounding facts \u00B7 1 section override")},
              AI_FOOTER,
              false,
              false},

@@ -287,7 +287,7 @@ TEST_F(DialogCards, AnAcceptedDialogSavesItsValuesAndRebuildsTheCards) {
     EXPECT_EQ(stored().DarpanId, QStringLiteral("MH/2017/0123456"));
     EXPECT_EQ(stored().Awards, QStringList{QStringLiteral("State award")});
     EXPECT_EQ(body_texts(card(Title)),
-              QStringList{QStringLiteral("Darpan ID \u2714 \u00B7 1 awards \u00B7 0 partnerships")});
+              QStringList{QStringLiteral("Darpan ID \u2714 \u00B7 1 award \u00B7 0 partnerships")});
 }
 
 }  // namespace
