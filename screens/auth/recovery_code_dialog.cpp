@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -118,6 +119,12 @@ RecoveryCodeDialog::RecoveryCodeDialog(const QString& RecoveryCode, QWidget* Par
     _result_label->setWordWrap(true);
     _result_label->setFont(FontManager::create_font(QStringLiteral("small")));
     _result_label->setStyleSheet(color_sheet(QStringLiteral("muted")));
+    // Its two lines are held from the start, so what Copy or Save says never moves
+    // Continue from under the pointer.
+    _result_label->setMinimumHeight(2 * QFontMetrics(_result_label->font()).lineSpacing());
+    QSizePolicy Held = _result_label->sizePolicy();
+    Held.setRetainSizeWhenHidden(true);
+    _result_label->setSizePolicy(Held);
     _result_label->hide();
     Layout->addWidget(_result_label);
 

@@ -153,6 +153,25 @@ TEST(RecoveryCodeDialog, CopyPutsTheLineOnTheClipboardAndTheLabelComesBack) {
     EXPECT_EQ(Dialog.result(), QDialog::Rejected);
 }
 
+// Copy says so below the buttons in a line held for it from the start: Continue stays
+// under the pointer.
+TEST(RecoveryCodeDialog, CopyLeavesContinueUnderThePointer) {
+    const ScopedProgramLook Look;
+    RecoveryCodeDialog Dialog(CODE);
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    QApplication::processEvents();
+    QPushButton* Continue = button(Dialog, QStringLiteral("I've saved it \u2014 Continue"));
+    ASSERT_NE(Continue, nullptr);
+    const QPoint Pointer = Continue->mapTo(&Dialog, Continue->rect().center());
+    QTest::mouseClick(button(Dialog, COPY_LABEL), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(status_line(Dialog), nullptr);
+    EXPECT_TRUE(status_line(Dialog)->isVisible());
+    EXPECT_EQ(Dialog.childAt(Pointer), Continue);
+    Dialog.accept();
+}
+
 TEST_F(TempHomeTest, RecoveryCodeDialogSavesFourLinesOfUtf8) {
     BoxAnswers Answers;
     Answers.SavePath = home() + QStringLiteral("/kept/code.txt");
