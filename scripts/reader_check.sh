@@ -6,7 +6,8 @@
 #                                           a seeded set from scripts/make_test_documents.py,
 #                                           written to a private temporary folder and checked
 #
-# Other options (--jobs N, --timeout S, --kind K, --quiet) go to the check. It reads with
+# Other options (--jobs N, --timeout S, --kind K, --quiet, --built-in: old Word and RTF files
+# read by the program's own readers) go to the check. It reads with
 # the agreed differences and the known faults of tests/tools; it ends non-zero on a fault.
 # The check is the build's tests/tools/reader_check (build it with
 # `/work/tools/tbuild reader_check` or `cmake --build build --target reader_check`), or
@@ -33,7 +34,7 @@ while [ $# -gt 0 ]; do
     --count) count="$2"; shift ;;
     --formats) formats="$2"; shift ;;
     --jobs|--timeout|--kind) pass+=("$1" "$2"); shift ;;
-    --quiet) pass+=("$1") ;;
+    --quiet|--built-in) pass+=("$1") ;;
     -*) echo "reader_check.sh: unknown option $1" >&2; exit 2 ;;
     *) folders+=("$1") ;;
   esac

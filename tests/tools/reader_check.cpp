@@ -23,7 +23,8 @@
 //
 // Options: --agreed FILE, --known-faults FILE, --jobs N (files read at once, 4),
 // --timeout S (seconds one reading may take, 300), --kind proposal|template|outline (read
-// every file as that kind instead of the guessed one), --quiet (only files with a fault).
+// every file as that kind instead of the guessed one), --quiet (only files with a fault),
+// --built-in (old Word and RTF files read by the program's own readers, no converter).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -537,8 +539,12 @@ struct Outcome {
 // Runs Program with Arguments; its standard output, or nothing when it failed, hung (Hung
 // set) or crashed.
 std::optional<QByteArray> run_program(const QString& Program, const QStringList& Arguments, int TimeoutSeconds,
-                                      bool* Hung = nullptr, bool* Crashed = nullptr, QString* Errors = nullptr) {
+                                      bool* Hung = nullptr, bool* Crashed = nullptr, QString* Errors = nullptr,
+                                      const QProcessEnvironment* Environment = nullptr) {
     QProcess Process;
+    if (Environment != nullptr) {
+        Process.setProcessEnvironment(*Environment);
+    }
     Process.start(Program, Arguments);
     if (!Process.waitForStarted(60000)) {
         if (Errors != nullptr) {
@@ -617,6 +623,11 @@ Reading pandoc_reading(const QString& Path, int TimeoutSeconds) {
     return Result;
 }
 
+// With --built-in the import's readings find no converter on the PATH (an empty folder
+// stands for it), so an old Word or RTF file is read by the program's own reader; pandoc's
+// reading is made as ever.
+std::optional<QProcessEnvironment> BuiltInEnvironment;
+
 Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSeconds) {
     Outcome Result;
     Result.Path = Path;
@@ -628,7 +639,7 @@ Outcome read_file(const QString& Path, const QString& ForcedKind, int TimeoutSec
     std::optional<QByteArray> Json;
     for (int Attempt = 0; Attempt < 2; ++Attempt) {
         Json = run_program(QCoreApplication::applicationFilePath(), Arguments, TimeoutSeconds, &Result.IsHung,
-                           &Result.IsCrashed, &Result.CrashText);
+                           &Result.IsCrashed, &Result.CrashText, BuiltInEnvironment ? &*BuiltInEnvironment : nullptr);
         const QString Error = Json ? QJsonDocument::fromJson(*Json).object().value(u"error").toString() : QString();
         if (!Error.contains(QStringLiteral("could not be converted"))) {
             break;
@@ -1380,7 +1391,7 @@ QStringList files_under(const QStringList& Paths) {
 int usage() {
     std::fputs(
         "usage: reader_check [--agreed FILE] [--known-faults FILE] [--jobs N] [--timeout S] "
-        "[--kind proposal|template|outline] [--quiet] <file or folder>...\n",
+        "[--kind proposal|template|outline] [--quiet] [--built-in] <file or folder>...\n",
         stderr);
     return 2;
 }
@@ -1400,6 +1411,7 @@ int main(int Count, char** Arguments) {
     int Jobs = 4;
     int TimeoutSeconds = 300;
     bool IsQuiet = false;
+    bool IsBuiltIn = false;
     QStringList Paths;
     for (qsizetype At = 0; At < Options.size(); ++At) {
         const QString& Option = Options[At];
@@ -1418,6 +1430,8 @@ int main(int Count, char** Arguments) {
             TimeoutSeconds = std::max(1, Options[++At].toInt());
         } else if (Option == u"--quiet") {
             IsQuiet = true;
+        } else if (Option == u"--built-in") {
+            IsBuiltIn = true;
         } else if (Option.startsWith(u"--")) {
             return usage();
         } else {
@@ -1444,6 +1458,11 @@ int main(int Count, char** Arguments) {
     }
     const std::map<QString, QString> Known = read_list(KnownPath);
     const QStringList Files = files_under(Paths);
+    QTemporaryDir NoConverters;
+    if (IsBuiltIn) {
+        BuiltInEnvironment = QProcessEnvironment::systemEnvironment();
+        BuiltInEnvironment->insert(QStringLiteral("PATH"), NoConverters.path());
+    }
 
     std::vector<Outcome> Outcomes(Files.size());
     std::atomic<qsizetype> Next{0};
