@@ -213,6 +213,8 @@ struct ParagraphStyle {
     int HeadingLevel = 0;
     quint16 BasedOn = NO_STYLE;
     ListProperties List{};
+    // The outline level its own properties set (0 for the top, 9 for body text); -1 for none.
+    int OutlineLevel = -1;
 };
 
 // The styles of the style sheet by index. A style whose record is cut short keeps what
@@ -251,12 +253,36 @@ QHash<quint16, ParagraphStyle> paragraph_styles(QByteArrayView Table, QByteArray
             continue;
         }
         const QByteArrayView Papx = range(Record, Upx + 2, field<quint16>(Record, Upx));
-        for_each_sprm(range(Papx, 2, Papx.size() - 2),
-                      [&Style](quint16 Sprm, QByteArrayView Operand) { read_list_sprm(Sprm, Operand, Style.List); });
+        for_each_sprm(range(Papx, 2, Papx.size() - 2), [&Style](quint16 Sprm, QByteArrayView Operand) {
+            read_list_sprm(Sprm, Operand, Style.List);
+            if (Sprm == SPRM_OUTLINE_LEVEL && !Operand.isEmpty()) {
+                Style.OutlineLevel = quint8(Operand.at(0));
+            }
+        });
     }
     // Each style's list from its own properties, else from the nearest style it is based on
     // that sets one.
     QHash<quint16, ParagraphStyle> Resolved = Styles;
+    // Each style's heading level: Word's heading style it is, else the first heading level
+    // its chain of bases sets (an outline level of its own or a base's, or Word's heading
+    // style it is based on), so an organisation's "My Section" based on Heading 1 is a
+    // heading at level 1. A body-text level does not end the search: LibreOffice writes it on
+    // every style of its own.
+    for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
+        quint16 At = Each.key();
+        for (int Step = 0; Step < 16 && Each->HeadingLevel == 0 && Styles.contains(At); ++Step) {
+            const ParagraphStyle& Chain = Styles[At];
+            if (Chain.OutlineLevel >= 0 && Chain.OutlineLevel < HEADING_STYLES) {
+                Each->HeadingLevel = Chain.OutlineLevel + 1;
+            } else if (Chain.HeadingLevel > 0) {
+                Each->HeadingLevel = Chain.HeadingLevel;
+            }
+            At = Chain.BasedOn;
+            if (At == NO_STYLE) {
+                break;
+            }
+        }
+    }
     for (auto Each = Resolved.begin(); Each != Resolved.end(); ++Each) {
         ListProperties& List = Each->List;
         quint16 Base = Each->BasedOn;

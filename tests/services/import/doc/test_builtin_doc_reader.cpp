@@ -231,7 +231,13 @@ QStringList built_in_reading(const QByteArray& Body, const QString& Format = QSt
         "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
         "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"32\"/>"
-        "</w:rPr></w:style>";
+        "</w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/>"
+        "<w:basedOn w:val=\"Normal\"/><w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"MySection\"><w:name w:val=\"My Section\"/>"
+        "<w:basedOn w:val=\"Heading1\"/><w:rPr><w:color w:val=\"1F4E79\"/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"MySubsection\">"
+        "<w:name w:val=\"My Subsection\"/><w:basedOn w:val=\"Heading2\"/></w:style>";
     const QString Docx = write_word_fixture({.Body = Body, .Styles = Styles}, Folder.filePath("source.docx"));
     QString Error;
     const QString Made = soffice_convert(Docx, Format, Folder.filePath("out"), Folder.path(), &Error);
@@ -294,4 +300,15 @@ TEST(BuiltInDocHeadings, ATypedContentsGivesNoHeadings) {
     QStringList Headings = built_in_reading(Body);
     Headings.removeIf([](const QString& Line) { return !Line.startsWith(u'h'); });
     EXPECT_EQ(Headings, QStringList({"h1:1. Background", "h2:1.1 Context", "h1:2. Approach"}));
+}
+
+// An organisation's own heading styles, based on Word's, are headings at their base's level
+// in an old Word file too.
+TEST(BuiltInDocHeadings, CustomStylesBasedOnHeadingsAreHeadings) {
+    const QByteArray Body = word_paragraph("Background", "<w:pStyle w:val=\"MySection\"/>") +
+                            word_paragraph("Rains failed in two of the last three years.") +
+                            word_paragraph("Wells", "<w:pStyle w:val=\"MySubsection\"/>") +
+                            word_paragraph("The wells ran dry by March.");
+    EXPECT_EQ(built_in_reading(Body), QStringList({"h1:Background", "p:Rains failed in two of the last three years.",
+                                                   "h2:Wells", "p:The wells ran dry by March."}));
 }
