@@ -22,6 +22,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -1502,6 +1503,32 @@ void mark_script_runs(xmlNodePtr Node) {
 
 // The paragraphs written for Block run right to left where its source paragraph does (by
 // its own direction or by its text); a table's cell paragraphs by their text.
+// Whether Block reads as the caption under a picture: a paragraph of words, every one of its
+// runs in italic, as the page view sets a caption.
+bool is_caption(const DocumentBlock& Block) {
+    if (Block.Kind != QLatin1String("paragraph") || trim_unicode(Block.Text).isEmpty() || Block.Runs.isEmpty()) {
+        return false;
+    }
+    return std::all_of(Block.Runs.cbegin(), Block.Runs.cend(), [](const TextRun& Run) {
+        return Run.ImageName.isEmpty() && (Run.IsItalic || trim_unicode(Run.Text).isEmpty());
+    });
+}
+
+// A picture without alt text is described for assistive technology by the caption printed
+// under it, when the next paragraph is one.
+void describe_pictures_by_captions(QList<DocumentBlock>& Blocks) {
+    for (qsizetype I = 0; I + 1 < Blocks.size(); ++I) {
+        if (!is_caption(Blocks.at(I + 1))) {
+            continue;
+        }
+        for (TextRun& Run : Blocks[I].Runs) {
+            if (!Run.ImageName.isEmpty() && trim_unicode(Run.ImageDescription).isEmpty()) {
+                Run.ImageDescription = trim_unicode(Blocks.at(I + 1).Text);
+            }
+        }
+    }
+}
+
 void carry_direction(const QTextDocument& Source, const DocumentBlock& Block, const QList<xmlNodePtr>& Written) {
     const bool IsTable = Block.Kind == QLatin1String("table");
     const QTextBlock Paragraph = Source.findBlock(Block.StartPosition);
@@ -1529,7 +1556,8 @@ std::unique_ptr<WordDocument> build_docx(const Proposal& Record, const QString& 
     const ThemeDefinition& Theme = theme_for(Record);
     const std::unique_ptr<QTextDocument> Source = build_print_document(Record);
     const docx_exporter::ContentsLinks Links = docx_exporter::_number_contents_page(*Source, Record);
-    const QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
+    QList<DocumentBlock> Blocks = walk_document_blocks(*Source);
+    describe_pictures_by_captions(Blocks);
     const QHash<int, int> Marks = heading_bookmarks(Links, Blocks);
     auto Output = std::make_unique<WordDocument>(BlankFolder.isEmpty() ? blank_docx_folder() : BlankFolder);
     _apply_normal_style(*Output, Theme);

@@ -175,6 +175,34 @@ TEST_F(DocxFiles, LibreOfficeListsEveryHeadingOnThePageItPrintsItOn) {
 // ---------------------------------------------------------------------------------------
 // Pasted pictures.
 
+// A picture's description for readers using assistive technology is its alt text, else
+// the caption printed under it; a picture with neither has none, and no other line is taken
+// for a caption.
+TEST_F(DocxFiles, APicturesDescriptionIsItsAltTextElseItsCaption) {
+    QImage Picture(120, 60, QImage::Format_RGB32);
+    Picture.fill(Qt::darkBlue);
+    const QString Url = png_data_url(Picture);
+    Proposal Record;
+    Record.Title = QStringLiteral("Pictures");
+    Record.ContentHtml = QStringLiteral(
+                             "<html><body><h1>Our Work</h1>"
+                             "<p><img src=\"%1\" width=\"120\"></p>"
+                             "<p><i>Figure 3: Women's self-help group meeting, Barmer, March 2025</i></p>"
+                             "<p><img src=\"%1\" width=\"120\" alt=\"Borehole at Kibera\"></p>"
+                             "<p><i>Figure 4: the caption of a picture with alt text</i></p>"
+                             "<p><img src=\"%1\" width=\"120\"></p>"
+                             "<p>Plain words after a picture are no caption.</p></body></html>")
+                             .arg(Url);
+    const QString Path = QDir(home()).filePath(QStringLiteral("described.docx"));
+    DocxExporter().export_proposal(Record, Path);
+    XmlQuery Body(docx_part(Path, QStringLiteral("word/document.xml")));
+    ASSERT_EQ(Body.count(QStringLiteral("//wp:inline")), 3);
+    EXPECT_EQ(Body.text(QStringLiteral("string((//wp:inline)[1]/wp:docPr/@descr)")),
+              "Figure 3: Women's self-help group meeting, Barmer, March 2025");
+    EXPECT_EQ(Body.text(QStringLiteral("string((//wp:inline)[2]/wp:docPr/@descr)")), "Borehole at Kibera");
+    EXPECT_EQ(Body.count(QStringLiteral("(//wp:inline)[3]/wp:docPr/@descr")), 0);
+}
+
 TEST_F(DocxFiles, APastedPictureIsEmbeddedAndABrokenOneLeavesAVisibleNote) {
     QImage Picture(240, 120, QImage::Format_RGB32);
     Picture.fill(Qt::darkGreen);
