@@ -53,6 +53,20 @@ bool is_fields_only(const OutlineNode& Node) {
            });
 }
 
+// One of the form's title lines (its issuer, its form's name): a heading set centred that
+// asks nothing (no question, limit or number, no standard section's name) and holds no
+// place for an answer, the donor's own words under it at most.
+bool is_title_line(const OutlineNode& Node, const PlanItem& Item) {
+    static const QSet<QString> WORDS_ONLY = {QString(), ROLE_GUIDANCE};
+    return Node.HeadingAlign == QLatin1String("center") && !Node.IsAdded &&
+           !(Item.Match.Status == MATCHED && Item.Match.Key.has_value() && !Item.Match.Key->isEmpty()) &&
+           !QUESTION_HEADING_PATTERN().match(Node.Heading).hasMatch() &&
+           !LIMIT_PATTERN().match(Node.Heading).hasMatch() && !NUMBER_PREFIX().match(Node.Heading).hasMatch() &&
+           std::all_of(Node.Body.cbegin(), Node.Body.cend(), [](const BodyItem& Body) {
+               return WORDS_ONLY.contains(Body.TemplateRole) && Body.Kind != QLatin1String("table");
+           });
+}
+
 OutlineNode added_node(const QString& Id, const QString& Heading, const QString& Normalized) {
     OutlineNode Node;
     Node.Id = Id;
@@ -71,8 +85,20 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
     for (const OutlineNode& Node : walk(Outline.Sections)) {
         Nodes.insert(Node.Id, &Node);
     }
+    // The form's title lines stand at its top, before its first heading set as the others.
+    bool IsAtTop = true;
     for (PlanItem& Item : Plan.Items) {
         const OutlineNode* Node = Nodes.value(Item.SourceId);
+        if (IsAtTop && Node != nullptr && !Node->IsAdded) {
+            IsAtTop = is_title_line(*Node, Item);
+        }
+        // A title line asks nothing: it is kept as the donor set it, with the donor's words
+        // under it, and no answer is waited for under it.
+        if (IsAtTop && Node != nullptr && !Node->IsAdded) {
+            Item.Action = ACTION_KEEP;
+            Item.Marker = MARKER_FILLED;
+            continue;
+        }
         // The heading of one of the form's parts, standing over its own questions with at
         // most the donor's guidance under it, asks nothing itself: it is kept as the donor
         // wrote it, and no answer is waited for under it.

@@ -413,12 +413,37 @@ const QByteArray FORM_NUMBERING =
     "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
     "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/></w:num>";
 
-WordFixture form(const QByteArray& Body, const QByteArray& Header = QByteArray()) {
+// Header, when given, is the header of every page, or with IsFirstPageHeader of the first
+// page only (Word's "different first page").
+WordFixture form(const QByteArray& Body, const QByteArray& Header = QByteArray(), bool IsFirstPageHeader = false) {
     WordFixture Fixture{.Body = Body, .Styles = FORM_STYLES, .Numbering = FORM_NUMBERING, .Header = Header};
     if (!Header.isEmpty()) {
-        Fixture.Body += "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/></w:sectPr>";
+        Fixture.Body += IsFirstPageHeader ? QByteArray(
+                                                "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdHeader\"/>"
+                                                "<w:titlePg/></w:sectPr>")
+                                          : QByteArray(
+                                                "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHeader\"/>"
+                                                "</w:sectPr>");
     }
     return Fixture;
+}
+
+const QString GOVERNMENT = QStringLiteral("Government of the State \u2014 Department of Rural Development");
+const QString FORM_NAME = QStringLiteral("FORM GIA-1: Application by a voluntary organisation");
+const QString HEADER_LINE = QStringLiteral("JOINT FUND FOR CLIMATE ADAPTATION \u00B7 OFFICIAL TEMPLATE");
+
+// A government form's body under its two title lines: the donor's instruction, two questions
+// with their limits and the particulars.
+QByteArray government_form(const QByteArray& Title, const QByteArray& Subtitle) {
+    return Title + Subtitle +
+           line(QStringLiteral("Please provide every particular asked below and submit the form to the District "
+                               "Rural Development Agency before 31 March 2027.")) +
+           heading(QStringLiteral("1. Objectives of the project (not more than 200 words)")) +
+           line(QStringLiteral("[Insert your answer]")) +
+           heading(QStringLiteral("2. What activities are planned? (not more than 300 words)")) +
+           line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("3. Particulars")) +
+           line(QStringLiteral("Name of the organisation: ____________")) +
+           line(QStringLiteral("Registration number: ____________"));
 }
 
 struct FormShape {
@@ -428,6 +453,8 @@ struct FormShape {
     QStringList Goes{};
     // The form's answer boxes are content controls: each answer goes inside one.
     bool AnswersInControls = false;
+    // The form's title lines and header: the donor's, never a question to answer.
+    QStringList Titles{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -520,23 +547,39 @@ std::vector<FormShape> form_shapes() {
                            line(QStringLiteral("Place: ____________   Date: ____________")) +
                            line(QStringLiteral("Name (in capitals): ____________")) +
                            line(QStringLiteral("Date of the meeting: ____ / ____ / 2027")))});
-    // A government form's title lines and first-page header, with the donor's instruction
-    // under the title.
+    // A government form's title lines and header, with the donor's instruction under the
+    // title.
+    Shapes.push_back({"title_and_header",
+                      form(government_form(line(GOVERNMENT, "<w:jc w:val=\"center\"/>", "<w:b/><w:sz w:val=\"28\"/>"),
+                                           line(FORM_NAME, "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>")),
+                           line(HEADER_LINE)),
+                      {},
+                      false,
+                      {GOVERNMENT, FORM_NAME, HEADER_LINE}});
+    // The same lines as funders set them: the title and subtitle as bold centred lines in
+    // large type (no heading style), the header on the first page only.
+    Shapes.push_back({"title_lines_in_large_type",
+                      form(government_form(line(GOVERNMENT, "<w:jc w:val=\"center\"/>", "<w:b/><w:sz w:val=\"36\"/>"),
+                                           line(FORM_NAME, "<w:jc w:val=\"center\"/>", "<w:b/><w:sz w:val=\"28\"/>")),
+                           line(HEADER_LINE, {}, "<w:b/><w:sz w:val=\"24\"/>"), true),
+                      {},
+                      false,
+                      {GOVERNMENT, FORM_NAME, HEADER_LINE}});
+    // The title and subtitle in Word's own Title and Subtitle styles, the donor's instruction
+    // under them.
     Shapes.push_back(
-        {"title_and_header",
-         form(line(QStringLiteral("Government of the State \u2014 Department of Rural Development"),
-                   "<w:jc w:val=\"center\"/>", "<w:b/><w:sz w:val=\"28\"/>") +
-                  line(QStringLiteral("FORM GIA-1: Application by a voluntary organisation"),
-                       "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>") +
-                  line(QStringLiteral("Please provide every particular asked below and submit the form to the "
-                                      "District Rural Development Agency before 31 March 2027.")) +
-                  heading(QStringLiteral("1. Objectives of the project (not more than 200 words)")) +
-                  line(QStringLiteral("[Insert your answer]")) +
-                  heading(QStringLiteral("2. What activities are planned? (not more than 300 words)")) +
-                  line(QStringLiteral("[Insert your answer]")) + heading(QStringLiteral("3. Particulars")) +
-                  line(QStringLiteral("Name of the organisation: ____________")) +
-                  line(QStringLiteral("Registration number: ____________")),
-              line(QStringLiteral("JOINT FUND FOR CLIMATE ADAPTATION \u00B7 OFFICIAL TEMPLATE")))});
+        {"title_and_subtitle_styles",
+         form(line(QStringLiteral("Joint Fund for Climate Adaptation"), "<w:pStyle w:val=\"Title\"/>") +
+              line(FORM_NAME, "<w:pStyle w:val=\"Subtitle\"/>") +
+              line(QStringLiteral("Read the call before you fill in this form; answer every question in the "
+                                  "space given.")) +
+              heading(QStringLiteral("1. Summary of the project (maximum 200 words)")) +
+              line(QStringLiteral("[Insert your answer]")) +
+              heading(QStringLiteral("2. Expected results (maximum 150 words)")) +
+              line(QStringLiteral("[Insert your answer]"))),
+         {},
+         false,
+         {QStringLiteral("Joint Fund for Climate Adaptation"), FORM_NAME}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -816,14 +859,13 @@ QList<TypedMark> type_marks(QTextDocument& Document, const ImportPlan& Plan, con
 
 class DonorFormShapes : public TempHomeTest, public ::testing::WithParamInterface<std::string> {};
 
-}  // namespace
-
-TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
-    const FormShape& Shape = form_shape(GetParam());
-    const QString Form = write_word_fixture(Shape.Form, home() + QStringLiteral("/form.docx"));
-    Imported Read = import_as_template(Form, applicant_profile());
+// The donor's form at Form (a .docx or a .doc) through the road, in Folder.
+void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source, const QString& Folder) {
+    Imported Read = import_as_template(Source, applicant_profile());
     ASSERT_EQ(Read.Analysis.Classification.Kind, KIND_TEMPLATE)
         << Read.Analysis.Classification.Description.toStdString();
+    // The donor's file the export fills: the Word file the import read (a .doc's conversion).
+    const QString Form = Read.Analysis.Imported.ReadablePath.isEmpty() ? Source : Read.Analysis.Imported.ReadablePath;
 
     const QList<DonorLine> Blank = donor_lines(Form);
     QStringList FieldLabels;
@@ -841,7 +883,7 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
     const QList<TypedMark> Marks = type_marks(Document, Read.Prepared.Plan, FieldLabels, BlankLines);
 
     const Proposal Item = proposal_from(Document, Read.Prepared.Plan, Form);
-    const QString Filled = home() + QStringLiteral("/filled.docx");
+    const QString Filled = Folder + QStringLiteral("/filled.docx");
     QString Gaps;
     try {
         DonorDocxTemplateExporter().export_proposal(Item, Filled);
@@ -877,6 +919,10 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
             << "the page offers no place for \"" << Line.Text.toStdString() << "\"";
     }
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
+        EXPECT_FALSE(Entry.Action == ACTION_FILL_AI && Shape.Titles.contains(Entry.Heading.simplified()))
+            << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question";
+    }
+    for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         const bool IsQuestion = Entry.Action == ACTION_FILL_AI;
         EXPECT_TRUE(!IsQuestion || Answered.contains(Entry.Heading))
             << "no place to answer \"" << Entry.Heading.toStdString() << "\"";
@@ -900,8 +946,10 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
             OwnerOf.insert(Found.captured(), Owner);
         }
     }
+    const bool HasControls =
+        std::any_of(Blank.cbegin(), Blank.cend(), [](const DonorLine& Line) { return Line.InControl; });
     for (const TypedMark& Typed : Marks) {
-        if (Typed.Kind == QLatin1String("answer") && Shape.AnswersInControls) {
+        if (Typed.Kind == QLatin1String("answer") && Shape.AnswersInControls && HasControls) {
             EXPECT_TRUE(std::any_of(
                 Written.cbegin(), Written.cend(),
                 [&Typed](const DonorLine& Line) { return Line.InControl && Line.Text.contains(Typed.Mark); }))
@@ -966,5 +1014,32 @@ TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
     EXPECT_EQ(Gaps.toStdString(), "");
 }
 
+// The shapes sent as Word 97-2003 files, made from the DOCX forms by LibreOffice. A .doc
+// holds no content controls: its answer boxes are plain lines, answered under them.
+const std::vector<std::string> DOC_SHAPES = {"word_numbered_questions", "numbered_field_list", "boxes_to_tick",
+                                             "content_controls",        "hindi_form",          "question_table"};
+
+class DonorDocFormShapes : public DonorFormShapes {};
+
+}  // namespace
+
+TEST_P(DonorFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
+    const FormShape& Shape = form_shape(GetParam());
+    expect_form_comes_back_whole(Shape, write_word_fixture(Shape.Form, home() + QStringLiteral("/form.docx")), home());
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, DonorFormShapes, ::testing::ValuesIn(form_shape_names()),
+                         [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
+
+TEST_P(DonorDocFormShapes, EveryMarkTypedComesBackInItsPlaceAndTheFormStaysWhole) {
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) GTEST_SKIP() << "soffice is not installed";
+    const FormShape& Shape = form_shape(GetParam());
+    const QString Docx = write_word_fixture(Shape.Form, home() + QStringLiteral("/form.docx"));
+    QString Error;
+    const QString Doc = soffice_convert(Docx, QStringLiteral("doc"), home() + QStringLiteral("/sent"), home(), &Error);
+    ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
+    expect_form_comes_back_whole(Shape, Doc, home());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DonorDocFormShapes, ::testing::ValuesIn(DOC_SHAPES),
                          [](const ::testing::TestParamInfo<std::string>& Info) { return Info.param; });
