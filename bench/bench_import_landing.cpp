@@ -10,8 +10,9 @@
 // from the size before). Peers in the same run: pandoc reading the same file into HTML as a
 // process of its own, and a bare QTextEdit given pandoc's HTML (setHtml, one turn of the GUI
 // thread); the load average stands beside them, and the label names the
-// events that held the longest stretches. BM_RefuseWordFilePastTheBlockLimit reads a file
-// one block past the limit, from the click to the refusal.
+// events that held the longest stretches. BM_LandPandocWordFile lands files pandoc made from
+// Markdown (ordinary sentences, two to four a paragraph) in the same way. BM_RefuseWordFilePastTheBlockLimit reads a
+// file one block past the limit, from the click to the refusal.
 //
 // Writing, at 500 / 1,000 / 2,000 / 5,000 headed paragraphs (six rounds of every section with
 // the stand-in's one reply): 4.5 / 8.4 / 15.9 / 47.4 s (2.3x per doubling from 2,000 to 5,000)
@@ -89,14 +90,6 @@
 
 namespace {
 
-// Starts the peak resident size again from the present one (Linux: "5" to clear_refs).
-void reset_peak_memory() {
-    QFile Refs(QStringLiteral("/proc/self/clear_refs"));
-    if (Refs.open(QIODevice::WriteOnly)) {
-        Refs.write("5");
-    }
-}
-
 constexpr int ROAD_LIMIT_MS = 600000;  // a road that never ends is reported, not waited for
 constexpr int WAIT_MS = 120000;        // for the threads of a run let go
 constexpr size_t TURNS_SHOWN = 8;      // the longest dispatches named in the label
@@ -108,6 +101,58 @@ QString long_word_file(int Paragraphs, bool IsHeaded) {
     const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "long").arg(Paragraphs));
     if (!QFileInfo::exists(Path)) {
         write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
+    }
+    return Path;
+}
+
+// A Word file as pandoc makes it from Markdown, written once per process: Paragraphs
+// paragraphs of two to four ordinary sentences (longer than the project's own fixture), with
+// a level-one heading before every twelfth when IsHeaded. Empty when pandoc is not installed
+// or failed.
+QString pandoc_word_file(int Paragraphs, bool IsHeaded) {
+    static QTemporaryDir Folder;
+    const QString Path =
+        Folder.filePath(QStringLiteral("pandoc-%1%2.docx").arg(IsHeaded ? "headed" : "plain").arg(Paragraphs));
+    if (QFileInfo::exists(Path)) {
+        return Path;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty()) {
+        return QString();
+    }
+    static const QStringList SENTENCES = {
+        QStringLiteral("The mentors met the village committees every second week of the dry season, and the "
+                       "minutes of each meeting were read aloud before the next one began."),
+        QStringLiteral("Forty-two households in the ward now draw water from the repaired wells, which saves the "
+                       "girls of those families about three hours a day."),
+        QStringLiteral("Our field officers kept a record of every visit, so that the district office could see "
+                       "which villages still waited for their pumps."),
+        QStringLiteral("The budget for the second year keeps the same share for training as the first, while the "
+                       "cost of spare parts falls as the committees learn to mend the pumps themselves."),
+        QStringLiteral("Where a committee asked for help with its accounts, a volunteer from the cooperative sat "
+                       "with its treasurer until the books balanced."),
+    };
+    QString Markdown = QStringLiteral("# Programme report\n\n");
+    for (int Index = 0; Index < Paragraphs; ++Index) {
+        if (IsHeaded && Index % 12 == 0) {
+            Markdown += QStringLiteral("# Part %1 of the work in the villages\n\n").arg(Index / 12 + 1);
+        }
+        const int Count = 2 + Index % 3;
+        QStringList Paragraph;
+        for (int Sentence = 0; Sentence < Count; ++Sentence) {
+            Paragraph << SENTENCES[(Index + Sentence) % SENTENCES.size()];
+        }
+        Markdown += Paragraph.join(QLatin1Char(' ')) + QStringLiteral("\n\n");
+    }
+    const QString Source = Folder.filePath(QStringLiteral("source-%1.md").arg(Paragraphs));
+    QFile File(Source);
+    if (!File.open(QIODevice::WriteOnly) || File.write(Markdown.toUtf8()) < 0) {
+        return QString();
+    }
+    File.close();
+    QProcess Pandoc;
+    Pandoc.start(QStringLiteral("pandoc"), {"-f", "markdown", "-t", "docx", "-o", Path, Source});
+    if (!Pandoc.waitForFinished(ROAD_LIMIT_MS) || Pandoc.exitCode() != 0) {
+        return QString();
     }
     return Path;
 }
@@ -420,6 +465,26 @@ BENCHMARK(BM_LandHeadedWordFile)
     ->Arg(5000)
     ->Arg(10000)
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The landing of Word files as pandoc makes them from Markdown (paragraphs of ordinary
+// sentences, a heading every twelve or none), from the click to the landed document saved.
+void BM_LandPandocWordFile(benchmark::State& State) {
+    const int Paragraphs = static_cast<int>(State.range(0));
+    const bool IsHeaded = State.range(1) != 0;
+    const QString Path = pandoc_word_file(Paragraphs, IsHeaded);
+    if (Path.isEmpty()) {
+        State.SkipWithError("pandoc could not make the Word file");
+        return;
+    }
+    land_word_file(State, Path, Paragraphs, IsHeaded, Road::LAND);
+}
+BENCHMARK(BM_LandPandocWordFile)
+    ->ArgNames({"paragraphs", "headed"})
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->Args({20000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

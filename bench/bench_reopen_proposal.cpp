@@ -122,6 +122,10 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     auto Screen = shown_maker();
     ProposalEditor* Editor = maker_editor(Screen.get());
     OpenProposal& Open = ProposalMakerProbe::open(Screen.get());
+    // The peak of the landing and the reopenings together, and then of the reopenings alone.
+    const double LandedPeakMb = process_mb("VmHWM");
+    const double BeforeReopenMb = process_mb("VmRSS");
+    reset_peak_memory();
     qint64 LongestStretchMs = 0;
     double WholeMs = 0;
     double OpenedMs = 0;
@@ -180,8 +184,11 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     State.counters["load_avg_peer"] = PeerLoad;
     State.counters["load_avg"] = load_average();
     State.counters["plan_kb"] = static_cast<double>(Record->ImportPlanJson.toUtf8().size()) / 1024.0;
-    // The peak resident size of the process so far: the landing of the file and its reopenings.
-    State.counters["peak_rss_mb"] = process_mb("VmHWM");
+    // The peak resident size of the process: with the landing of the file, and from the
+    // reopenings' start.
+    State.counters["peak_rss_mb"] = std::max(LandedPeakMb, process_mb("VmHWM"));
+    State.counters["reopen_peak_rss_mb"] = process_mb("VmHWM");
+    State.counters["rss_before_reopen_mb"] = BeforeReopenMb;
     State.counters["rss_mb"] = process_mb("VmRSS");
     // The events that held the longest stretches.
     State.SetLabel(Turns);
@@ -189,10 +196,11 @@ void BM_ReopenStoredProposal(benchmark::State& State) {
     static const char* const SHAPES[] = {"100 pages", "1 MB", "headed paragraphs", "plain paragraphs"};
     std::printf(
         "reopen %s %lld: longest GUI stretch %lld ms, peer setHtml %.0f ms (x%.2f), whole %.0f ms, "
-        "load average %.1f / %.1f, peak RSS %.0f MB; longest turns: %s\n",
+        "load average %.1f / %.1f, peak RSS %.0f MB (reopening %.0f MB from %.0f MB, now %.0f MB); longest turns: %s\n",
         SHAPES[Kind], static_cast<long long>(State.range(1)), static_cast<long long>(LongestStretchMs), PeerMs,
         PeerMs > 0 ? static_cast<double>(LongestStretchMs) / PeerMs : 0.0, WholeMs, PeerLoad, load_average(),
-        process_mb("VmHWM"), Turns.c_str());
+        std::max(LandedPeakMb, process_mb("VmHWM")), process_mb("VmHWM"), BeforeReopenMb, process_mb("VmRSS"),
+        Turns.c_str());
     std::fflush(stdout);
     close_maker_screen(Screen);
 }

@@ -28,3 +28,11 @@ inline double process_mb(const QByteArray& Name) {
     }
     return 0.0;
 }
+
+// Starts the peak resident size again from the present one (Linux: "5" to clear_refs).
+inline void reset_peak_memory() {
+    QFile Refs(QStringLiteral("/proc/self/clear_refs"));
+    if (Refs.open(QIODevice::WriteOnly)) {
+        Refs.write("5");
+    }
+}

@@ -14,6 +14,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <cstdlib>  // names the C library (__GLIBC__)
 #include <exception>
 #include <memory>
 #include <optional>
@@ -43,6 +44,10 @@
 #include "services/document/print_layout.h"
 #include "widgets/dialogs.h"
 #include "widgets/feedback.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -227,6 +232,12 @@ void ProposalLifecycle::open_stored_proposal(const Proposal& ProposalModel,
             Document.setPageSize(QSizeF(0, 0));
             // It belongs to no thread until the editor pulls it to its own.
             Document.moveToThread(nullptr);
+#if defined(__GLIBC__)
+            // What the reading let go (the HTML reader's tree, the plan's tree) stays in this
+            // thread's own heap unless handed back, and the program would hold it beside the
+            // document it built.
+            malloc_trim(0);
+#endif
             return Built;
         },
         [this, ProposalModel, GrantCallModel, DocumentFont](const std::optional<BuiltDocument>& Built) {
