@@ -13,6 +13,7 @@
 #include "services/import/pdf/pdf_outline_levels.h"
 #include "services/import/pdf/pdf_page_assembly.h"
 #include "services/import/pdf/pdf_runs.h"
+#include "services/import/pdf/pdf_unreadable_text.h"
 #include "services/import/pdf/proposal_import_pdf_furniture.h"
 #include "services/import/pdf_layout/pdf_layout_reader.h"
 
@@ -87,6 +88,9 @@ ImportedProposal PdfProposalImporter::load() {
 
     QStringList Warnings = Layout.Warnings;
     Warnings.prepend(PDF_RECONSTRUCTION_NOTICE);
+    if (const QString Unreadable = _unreadable_text_warning(Pages); !Unreadable.isEmpty()) {
+        Warnings.append(Unreadable);
+    }
     _land_footnotes(Blocks, Warnings);
 
     for (const Block& Each : Blocks) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "services/import/pdf_layout/font_names.h"
 #include "services/import/pdf_layout/picture_data.h"
@@ -68,6 +69,22 @@ PdfMatrix concat(const PdfMatrix& First, const PdfMatrix& Then) {
     return {First[0] * Then[0] + First[1] * Then[2],           First[0] * Then[1] + First[1] * Then[3],
             First[2] * Then[0] + First[3] * Then[2],           First[2] * Then[1] + First[3] * Then[3],
             First[4] * Then[0] + First[5] * Then[2] + Then[4], First[4] * Then[1] + First[5] * Then[3] + Then[5]};
+}
+
+bool is_right_to_left(char32_t Code) {
+    const QChar::Direction Direction = QChar::direction(Code);
+    return Direction == QChar::DirR || Direction == QChar::DirAL;
+}
+
+// Left-to-right text inside right-to-left text keeps its own order: letters of such a
+// script and digits.
+bool keeps_its_order(char32_t Code) {
+    const QChar::Direction Direction = QChar::direction(Code);
+    return Direction == QChar::DirL || Direction == QChar::DirEN || Direction == QChar::DirAN;
+}
+
+char32_t mirrored(char32_t Code) {
+    return QChar::hasMirrored(Code) ? QChar::mirroredChar(Code) : Code;
 }
 
 }  // namespace
@@ -148,6 +165,73 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
     }
 }
 
+void _to_reading_order(PdfRun& Run) {
+    const QList<uint> Codes = QStringView(Run.Text).toUcs4();
+    if (Run.CharX.size() != Run.Text.size() || Codes.isEmpty()) {
+        return;
+    }
+    qsizetype RightToLeft = 0;
+    qsizetype LeftToRight = 0;
+    // Where the first and the last right-to-left letter were drawn.
+    std::optional<double> FirstX;
+    double LastX = 0.0;
+    qsizetype Unit = 0;
+    for (const uint Code : Codes) {
+        if (is_right_to_left(Code)) {
+            ++RightToLeft;
+            FirstX = FirstX.value_or(Run.CharX.at(Unit));
+            LastX = Run.CharX.at(Unit);
+        } else if (QChar::direction(Code) == QChar::DirL) {
+            ++LeftToRight;
+        }
+        Unit += QChar::requiresSurrogates(Code) ? 2 : 1;
+    }
+    // Text drawn from its right end leftwards is in reading order already.
+    if (RightToLeft <= LeftToRight || !FirstX || LastX <= *FirstX) {
+        return;
+    }
+    // The characters of one glyph (a ligature) share its position and keep their order.
+    QList<QList<char32_t>> Glyphs;
+    Unit = 0;
+    double PreviousX = 0.0;
+    for (const uint Code : Codes) {
+        if (Glyphs.isEmpty() || Run.CharX.at(Unit) != PreviousX) {
+            Glyphs.append(QList<char32_t>());
+        }
+        Glyphs.last().append(Code);
+        PreviousX = Run.CharX.at(Unit);
+        Unit += QChar::requiresSurrogates(Code) ? 2 : 1;
+    }
+    // Stretches of left-to-right text, each kept whole, and the rest, read glyph by glyph
+    // backwards.
+    QList<QList<QList<char32_t>>> Stretches;
+    bool InKept = false;
+    for (const QList<char32_t>& Glyph : Glyphs) {
+        const bool Kept = keeps_its_order(Glyph.first());
+        if (Stretches.isEmpty() || Kept != InKept) {
+            Stretches.append(QList<QList<char32_t>>());
+            InKept = Kept;
+        }
+        Stretches.last().append(Glyph);
+    }
+    QString Read;
+    for (auto Stretch = Stretches.crbegin(); Stretch != Stretches.crend(); ++Stretch) {
+        QList<QList<char32_t>> InOrder = *Stretch;
+        const bool Kept = keeps_its_order(InOrder.first().first());
+        if (!Kept) {
+            std::reverse(InOrder.begin(), InOrder.end());
+        }
+        for (const QList<char32_t>& Glyph : InOrder) {
+            for (const char32_t Code : Glyph) {
+                const char32_t Shown = Kept ? Code : mirrored(Code);
+                Read += QString::fromUcs4(&Shown, 1);
+            }
+        }
+    }
+    Run.Text = Read;
+    Run.CharX.clear();
+}
+
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
                   const QString& BaseFont, double FontSize, const QList<double>& CharX) {
     QString Piece;
@@ -195,6 +279,11 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
     bool PendingBreak = false;
     QMap<QString, QString> Seen;
     const auto CloseLine = [&]() {
+        if (CurrentLine) {
+            for (const PdfRunPtr& Run : CurrentLine->Runs) {
+                _to_reading_order(*Run);
+            }
+        }
         if (CurrentLine && !trim_unicode(CurrentLine->Text()).isEmpty()) {
             Layout.Lines.append(CurrentLine);
         }

@@ -61,6 +61,12 @@ void operand_visitor(PdfPageWalk& Walk, const QString& Operator, const QVariantL
 void text_visitor(PdfPageWalk& Walk, const QString& Text, const PdfMatrix& Cm, const PdfMatrix& Tm,
                   const QString& BaseFont, double FontSize, const QList<double>& CharX = {});
 
+// Run's text in reading order: a run mostly of right-to-left letters (Arabic, Hebrew) whose
+// glyphs were drawn from the left, as a writer lays them out, is read backwards, with the
+// left-to-right stretches in it (digits, Latin words) kept whole and brackets mirrored; its
+// glyph positions are then no longer known. A run drawn from the right is left as it is.
+void _to_reading_order(PdfRun& Run);
+
 // Fills Layout's lines and pictures from the events; returns the picture bytes used after
 // this page.
 qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout, int PageIndex,

@@ -166,8 +166,9 @@ QString header_on_one_page_document() {
 }
 
 // What a row checks of its import: the outline ("Heading @level"), the first four words of
-// every paragraph, or the running header and footer.
-enum class Reading { Outline, Paragraphs, Furniture };
+// every paragraph, the running header and footer, the text of every block or the warnings
+// after the first (the notice every PDF import gives).
+enum class Reading { Outline, Paragraphs, Furniture, Texts, Warnings };
 
 struct PrintedShape {
     const char* Name;
@@ -195,9 +196,25 @@ QStringList reading_of(const ImportAnalysis& Analysis, Reading What) {
             Lines << QStringLiteral("header: ") + Analysis.Imported.HeaderText
                   << QStringLiteral("footer: ") + Analysis.Imported.FooterText;
             break;
+        case Reading::Texts:
+            for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
+                Lines << Item.PlainText;
+            }
+            break;
+        case Reading::Warnings:
+            Lines = Analysis.Imported.Warnings.mid(1);
+            break;
     }
     return Lines;
 }
+
+// "Project summary" and "This project will bring clean water to twelve villages"; one of
+// its words opens on the ligature of lam and alef, one glyph for two letters.
+const QString ARABIC_HEADING = QStringLiteral("\u0645\u0644\u062e\u0635 \u0627\u0644\u0645\u0634\u0631\u0648\u0639");
+const QString ARABIC_SENTENCE = QStringLiteral(
+    "\u0633\u064a\u0648\u0641\u0631 \u0647\u0630\u0627 \u0627\u0644\u0645\u0634\u0631\u0648\u0639 "
+    "\u0627\u0644\u0645\u064a\u0627\u0647 \u0627\u0644\u0646\u0638\u064a\u0641\u0629 "
+    "\u0644\u0627\u062b\u0646\u062a\u064a \u0639\u0634\u0631\u0629 \u0642\u0631\u064a\u0629");
 
 const QStringList COLUMN_READING{
     "This proposal names each", "The north office runs", "The south office runs", "The east office runs",
@@ -229,6 +246,21 @@ std::vector<PrintedShape> printed_shapes() {
         {"a concept note's title and subtitle",
          titled_document(QStringLiteral("Reading Corners for Lango Schools"), QStringLiteral("Concept note")),
          Reading::Outline, TITLED_OUTLINE},
+        {"Arabic, which a word processor draws from the left",
+         flat_document(heading(1, ARABIC_HEADING) + paragraph(ARABIC_SENTENCE), {}, {}),
+         Reading::Texts,
+         {ARABIC_HEADING, ARABIC_SENTENCE}},
+        {"Devanagari and Bengali drawn without their letters",
+         flat_document(heading(1, QStringLiteral("\u092a\u0930\u093f\u092f\u094b\u091c\u0928\u093e "
+                                                 "\u0938\u093e\u0930\u093e\u0902\u0936")) +
+                           paragraph(QStringLiteral("\u098f\u0987 \u09aa\u09cd\u09b0\u0995\u09b2\u09cd\u09aa"
+                                                    "\u099f\u09bf \u09ac\u09be\u09b0\u09cb\u099f\u09bf "
+                                                    "\u0997\u09cd\u09b0\u09be\u09ae\u09c7\u0964")),
+                       {}, {}),
+         Reading::Warnings,
+         {"Some Devanagari and Bengali words of this PDF could not be read: its fonts do not say which letters "
+          "their shapes stand for, so those words came out garbled. Check them against the original, or import "
+          "the Word file if you have it."}},
         {"a running header on one of two pages",
          header_on_one_page_document(),
          Reading::Furniture,

@@ -223,3 +223,41 @@ TEST(PageEvents, BordersFilledAsThinBoxesAreRuledLines) {
     ASSERT_EQ(Tables.size(), 1);
     EXPECT_EQ(Tables.first(), (QList<PdfRect>{{100, 100, 200, 120}, {200, 100, 300, 120}}));
 }
+
+// Right-to-left text as a word processor draws it, glyph by glyph from the left: read in
+// the order it is written. CharX runs left to right (or right to left) over the units.
+TEST(PageEvents, RightToLeftTextDrawnFromTheLeftIsReadInItsOrder) {
+    struct OrderCase {
+        const char* Name;
+        QString Drawn;
+        QList<double> CharX;
+        QString Read;
+    };
+    // "ملخص" (summary) drawn from the left is "صخلم".
+    const OrderCase Cases[] = {
+        {"Arabic drawn from the left",
+         QStringLiteral("\u0635\u062e\u0644\u0645"),
+         {10, 16, 22, 28},
+         QStringLiteral("\u0645\u0644\u062e\u0635")},
+        {"Arabic drawn from the right is in order already",
+         QStringLiteral("\u0645\u0644\u062e\u0635"),
+         {28, 22, 16, 10},
+         QStringLiteral("\u0645\u0644\u062e\u0635")},
+        {"digits keep their order and brackets turn",
+         QStringLiteral("(2026) \u064a\u0641"),
+         {10, 14, 18, 22, 26, 30, 34, 38, 44},
+         QStringLiteral("\u0641\u064a (2026)")},
+        {"the two letters of one glyph keep theirs",
+         QStringLiteral("\u0644\u0627\u0628"),
+         {10, 10, 18},
+         QStringLiteral("\u0628\u0644\u0627")},
+        {"left-to-right text stays", QStringLiteral("Budget"), {10, 16, 22, 28, 34, 40}, QStringLiteral("Budget")},
+    };
+    for (const OrderCase& Case : Cases) {
+        PdfRun Run;
+        Run.Text = Case.Drawn;
+        Run.CharX = Case.CharX;
+        _to_reading_order(Run);
+        EXPECT_EQ(Run.Text, Case.Read) << Case.Name;
+    }
+}
