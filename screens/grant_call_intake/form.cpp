@@ -35,6 +35,7 @@
 #include "utils/text_utils.h"
 #include "widgets/accessibility.h"
 #include "widgets/card_grid.h"
+#include "widgets/changes_dialog.h"
 #include "widgets/chip_field.h"
 #include "widgets/currency_input.h"
 #include "widgets/dialogs.h"
@@ -54,6 +55,18 @@ const QMap<QString, QString> CATEGORY_BULLETS = {{QStringLiteral("Eligibility"),
                                                  {QStringLiteral("Documents"), QStringLiteral("\U0001F7E3")}};
 
 namespace {
+
+// The paste dialog: Escape, Cancel or closing it asks before a pasted call is dropped.
+class PasteCallDialog : public ChangesGuardedDialog {
+public:
+    using ChangesGuardedDialog::ChangesGuardedDialog;
+    QTextEdit* Editor = nullptr;
+
+protected:
+    bool has_unsaved_changes() const override {
+        return Editor != nullptr && !trim_unicode(Editor->toPlainText()).isEmpty();
+    }
+};
 
 // The property of a field's label that keeps its own text while the label carries the mark.
 constexpr const char* UNMARKED_LABEL_TEXT_PROPERTY = "UnmarkedLabelText";
@@ -1104,11 +1117,12 @@ void GrantCallForm::_on_paste_clicked() {
     }
     const QPointer<GrantCallForm> Guard(this);
     // On the heap: closing the form while the dialog is open deletes the dialog with it.
-    const QPointer<QDialog> Dialog = new QDialog(this);
+    const QPointer<PasteCallDialog> Dialog = new PasteCallDialog(this);
     Dialog->setWindowTitle(QStringLiteral("Paste Grant Call Text"));
     Dialog->resize(600, 480);
     auto* Layout = new QVBoxLayout(Dialog);
     auto* Editor = new QTextEdit();
+    Dialog->Editor = Editor;
     Editor->setAccessibleName(QStringLiteral("Grant call text"));
     Editor->setPlaceholderText(QStringLiteral("Paste the grant call description here\u2026"));
     make_prose_field(Editor);

@@ -251,6 +251,38 @@ TEST_F(GrantCallFormTest, TabLeavesTheProseFieldsAndThePastedTextWithoutATabInTh
     EXPECT_TRUE(HasLeft);
 }
 
+// Escape in the paste dialog asks before it drops a pasted call, and keeps it on Cancel;
+// with nothing pasted it closes without a word.
+TEST_F(GrantCallFormTest, EscapeAsksBeforeDroppingAPastedCall) {
+    _form->show();
+    for (const bool IsTyped : {true, false}) {
+        QStringList Asked;
+        bool IsStillOpen = false;
+        const DialogScript Script([&](QDialog& Dialog) {
+            if (auto* Box = qobject_cast<QMessageBox*>(&Dialog)) {
+                Asked.append(Box->text());
+                return static_cast<int>(QMessageBox::Cancel);
+            }
+            auto* Editor = Dialog.findChild<QTextEdit*>();
+            if (Editor == nullptr) {
+                return static_cast<int>(QMessageBox::Ok);
+            }
+            Dialog.show();
+            QApplication::setActiveWindow(&Dialog);
+            Editor->setFocus();
+            if (IsTyped) {
+                Editor->setPlainText(CALL_TEXT);
+            }
+            QTest::keyClick(Editor, Qt::Key_Escape);
+            IsStillOpen = Dialog.isVisible();
+            return static_cast<int>(QDialog::Rejected);
+        });
+        GrantCallFormProbe::on_paste_clicked(*_form);
+        EXPECT_EQ(Asked.size(), IsTyped ? 1 : 0) << Asked.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(IsStillOpen, IsTyped);
+    }
+}
+
 TEST_F(GrantCallFormTest, TheListInputsAreNamedByTheirLabelsNotTheirPlaceholders) {
     for (const auto& [Name, Label] :
          {std::pair<const char*, QString>{"focusAreasChipField", QStringLiteral("Focus areas")},
