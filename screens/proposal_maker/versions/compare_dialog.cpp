@@ -71,6 +71,9 @@ CompareDialog::CompareDialog(const ProposalVersion& VersionA, const ProposalVers
     FooterLabel->setObjectName(QStringLiteral("CompareFooter"));
     FooterLabel->setStyleSheet(muted_small_style());
     RootLayout->addWidget(FooterLabel);
+    // The dialog opens reading: the focus on the earlier version's text, which a person
+    // scrolls with the keys; a restore is only ever a deliberate press.
+    _left_pane->setFocus(Qt::OtherFocusReason);
     _start_readings();
 }
 
@@ -205,6 +208,9 @@ std::pair<QWidget*, QTextEdit*> CompareDialog::_build_pane(const ProposalVersion
     HeaderRow->addStretch(1);
     QPushButton* RestoreButton = make_button(QStringLiteral("Restore this \u27F2"), QStringLiteral("ghost"));
     RestoreButton->setAccessibleName(QStringLiteral("Restore ") + version_name(Version));
+    // Enter in the dialog never restores: no restore button is its default.
+    RestoreButton->setAutoDefault(false);
+    RestoreButton->setDefault(false);
     const int VersionId = static_cast<int>(Version.Id.value_or(0));
     connect(RestoreButton, &QPushButton::clicked, this, [this, VersionId] { emit RestoreRequested(VersionId); });
     HeaderRow->addWidget(RestoreButton);

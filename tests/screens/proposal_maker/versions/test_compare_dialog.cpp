@@ -139,6 +139,26 @@ TEST(CompareDialog, EachRestoreClickAsksOnceForThatPanesVersion) {
     EXPECT_EQ(Requests[2][0].toInt(), 40);
 }
 
+// Opened, the dialog's focus is on the earlier version's text, never on a restore button:
+// Enter there restores nothing, and Enter never presses a restore button it does not hold.
+TEST(CompareDialog, OpensWithTheFocusOnTheTextAndEnterRestoresNothing) {
+    CompareDialog Dialog(version_of(40, 4, VERSION_FOUR_HTML), version_of(90, 9, VERSION_NINE_HTML));
+    QSignalSpy Requests(&Dialog, &CompareDialog::RestoreRequested);
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    ASSERT_TRUE(compared(Dialog));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 5000));
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    EXPECT_NE(qobject_cast<QTextEdit*>(QApplication::focusWidget()), nullptr);
+    for (int Press = 0; Press < 2; ++Press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(Requests.size(), 0);
+    for (QPushButton* Button : Dialog.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(Button->autoDefault() || Button->isDefault()) << Button->text().toStdString();
+    }
+}
+
 // The dialog opens before the comparison is made: while it runs the window answers clicks,
 // the panes are empty and the summary says so; the result then fills chips and panes once.
 TEST(CompareDialog, OpensAtOnceAndFillsThePanesWhenTheComparisonLands) {
