@@ -74,19 +74,14 @@ const QString PICTURE = QStringLiteral("picture");
 const QString MATH = QStringLiteral("math");
 
 // The differences the agreed list may name; any other name in it is refused.
-const QStringList AGREEABLE = {QStringLiteral("picture-alt-text"),
-                               QStringLiteral("math"),
-                               QStringLiteral("paragraph-read-as-heading"),
-                               QStringLiteral("paragraph-read-as-list-item"),
-                               QStringLiteral("contents-heading"),
-                               QStringLiteral("tracked-deletion"),
-                               QStringLiteral("list-continuation"),
-                               QStringLiteral("code-lines"),
-                               QStringLiteral("list-read-as-outline"),
-                               QStringLiteral("rtf-nested-cells"),
-                               QStringLiteral("symbol-font-codes"),
-                               QStringLiteral("rtf-nonesttables"),
-                               QStringLiteral("rtf-list-labels")};
+const QStringList AGREEABLE = {
+    QStringLiteral("picture-alt-text"),          QStringLiteral("math"),
+    QStringLiteral("paragraph-read-as-heading"), QStringLiteral("paragraph-read-as-list-item"),
+    QStringLiteral("contents-heading"),          QStringLiteral("tracked-deletion"),
+    QStringLiteral("list-continuation"),         QStringLiteral("code-lines"),
+    QStringLiteral("list-read-as-outline"),      QStringLiteral("rtf-nested-cells"),
+    QStringLiteral("symbol-font-codes"),         QStringLiteral("rtf-nonesttables"),
+    QStringLiteral("rtf-list-labels"),           QStringLiteral("built-in-nested-cells")};
 
 // One unit of a reading. Level is a heading's level, a list item's depth or a cell's depth
 // of tables (1 for a cell of an outermost table); 0 otherwise.
@@ -1176,6 +1171,16 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         for (const Item& Our : std::as_const(Ours)) {
             const QString OurKey = key_of(Our.Text);
             if (OurKey.size() > Key.size() && OurKey.contains(Key)) {
+                // The built-in readers hold a nested table's cells in the outer cell, apart.
+                if (Entry.Kind == CELL && Entry.Level > 1 && Our.Kind == CELL &&
+                    Result.Ours.Converter == u"built-in reader" && agreed(QStringLiteral("built-in-nested-cells"))) {
+                    Out.Agreed.append({QStringLiteral("built-in nested cells"),
+                                       QStringLiteral("cell%1 held in the outer cell \"%2\": %3")
+                                           .arg(level_word(Entry), shortened(Our.Text, 50), shown(Entry)),
+                                       Entry.Text});
+                    IsHeld = true;
+                    break;
+                }
                 fault(Entry.Kind + QStringLiteral(" merged into a ") + Our.Kind,
                       QStringLiteral("%1%2 merged into the %3 \"%4\": %5")
                           .arg(Entry.Kind, level_word(Entry), Our.Kind, shortened(Our.Text, 50), shown(Entry)),

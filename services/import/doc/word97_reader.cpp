@@ -673,6 +673,16 @@ std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& 
         --After;
         return Offset < qint64(After->End) ? After->Marks : ParagraphMarks{};
     };
+    // Whether the properties of a paragraph with marks end, or begin, at the byte at Offset: a
+    // paragraph ends there.
+    const auto ends_run = [&Runs](qint64 Offset) {
+        auto After = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset,
+                                      [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
+        const bool Begins = After != Runs.cbegin() && qint64(std::prev(After)->Start) == Offset;
+        auto Before = std::upper_bound(Runs.cbegin(), Runs.cend(), Offset - 1,
+                                       [](qint64 Value, const HeadingRun& Run) { return Value < qint64(Run.Start); });
+        return Begins || (Before != Runs.cbegin() && qint64(std::prev(Before)->End) == Offset);
+    };
     // A list whose formats cannot be read still keeps its items' depth, as bullets.
     QList<ListFormat> Formats;
     try {
@@ -686,10 +696,16 @@ std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& 
     Marked.reserve(Text.size() + Text.size() / 16);
     qsizetype Start = 0;
     for (qsizetype Cp = 0; Cp < Text.size(); ++Cp) {
-        if (Text.at(Cp) != PARAGRAPH_MARK && Text.at(Cp) != CELL_MARK && Text.at(Cp) != COLUMN_BREAK) {
+        const QChar End = Text.at(Cp);
+        if (End != PARAGRAPH_MARK && End != CELL_MARK && End != COLUMN_BREAK && End != PAGE_BREAK) {
             continue;
         }
         const std::optional<qint64> Offset = offset_of(Cp);
+        // A section's end mark (a page break character where the paragraph's properties end)
+        // ends its paragraph; a page break inside a paragraph does not.
+        if (End == PAGE_BREAK && !(Offset && ends_run(*Offset + (Pieces[PieceIndex].IsCompressed ? 1 : 2)))) {
+            continue;
+        }
         const ParagraphMarks Marks = Offset ? marks_at(*Offset) : ParagraphMarks{};
         // A table cell's paragraph ends at its cell mark, and its row at the row's end mark.
         if (Text.at(Cp) == CELL_MARK) {
@@ -720,7 +736,7 @@ std::pair<QString, QList<Word97Row>> _text_with_heading_marks(const QByteArray& 
             }
         }
         Marked += QStringView(Text).sliced(Start, Cp - Start);
-        Marked += Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
+        Marked += End == PAGE_BREAK ? PAGE_BREAK : Marks.IsInTable ? QChar(u' ') : PARAGRAPH_MARK;
         Start = Cp + 1;
     }
     Marked += QStringView(Text).sliced(Start);

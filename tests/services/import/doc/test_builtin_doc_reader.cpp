@@ -312,3 +312,16 @@ TEST(BuiltInDocHeadings, CustomStylesBasedOnHeadingsAreHeadings) {
     EXPECT_EQ(built_in_reading(Body), QStringList({"h1:Background", "p:Rains failed in two of the last three years.",
                                                    "h2:Wells", "p:The wells ran dry by March."}));
 }
+
+// A section break (two columns from here) ends its paragraph: the heading after it keeps
+// its mark, and the paragraph before it stays a paragraph.
+TEST(BuiltInDocHeadings, ASectionBreakLeavesEachHeadingOnItsParagraph) {
+    const QByteArray Body =
+        heading_one("Background") + word_paragraph("Rains failed in two of the last three years.") +
+        "<w:p><w:pPr><w:sectPr><w:type w:val=\"continuous\"/><w:cols w:num=\"2\" w:space=\"708\"/></w:sectPr></w:pPr>"
+        "<w:r><w:t>The wells ran dry by March.</w:t></w:r></w:p>" +
+        heading_one("Approach") + word_paragraph("We will dig four new wells with the villages.");
+    EXPECT_EQ(built_in_reading(Body), QStringList({"h1:Background", "p:Rains failed in two of the last three years.",
+                                                   "p:The wells ran dry by March.", "h1:Approach",
+                                                   "p:We will dig four new wells with the villages."}));
+}
