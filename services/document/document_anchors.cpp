@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -216,21 +217,45 @@ void settle_named_anchors(QTextDocument& Document) {
     Cursor.endEditBlock();
 }
 
-void join_split_surrogate_pairs(QTextDocument& Document) {
-    QList<std::pair<int, QTextCharFormat>> Changes;
+void keep_anchored_words_whole(QTextDocument& Document) {
+    QList<std::tuple<int, int, QTextCharFormat>> Changes;
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
-        QTextFragment Previous;
+        const QString Text = Block.text();
         for (auto Iterator = Block.begin(); !Iterator.atEnd(); ++Iterator) {
             const QTextFragment Fragment = Iterator.fragment();
-            if (!Fragment.isValid()) {
+            // Only the one code unit the reader split off; a zero-width carrier stands alone.
+            if (!Fragment.isValid() || Fragment.length() != 1 || Fragment.text() == QString(ZERO_WIDTH) ||
+                Fragment.charFormat().anchorNames().isEmpty()) {
                 continue;
             }
-            const QString Text = Fragment.text();
-            if (Previous.isValid() && !Text.isEmpty() && Text.front().isLowSurrogate() &&
-                Previous.text().back().isHighSurrogate()) {
-                Changes.append({Fragment.position(), Previous.charFormat()});
+            const QTextCharFormat Format = Fragment.charFormat();
+            const int Start = Fragment.position() - Block.position();
+            QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Text);
+            Clusters.setPosition(Start);
+            int End = std::max<int>(Start + 1, static_cast<int>(Clusters.toNextBoundary()));
+            QTextBoundaryFinder Words(QTextBoundaryFinder::Word, Text);
+            Words.setPosition(Start);
+            const int WordEnd = static_cast<int>(Words.toNextBoundary());
+            // The rest of the word where it has the anchor's look: only a format that differs
+            // in more than the anchor cuts it.
+            QTextCharFormat Look = Format;
+            Look.clearProperty(QTextFormat::AnchorName);
+            Look.clearProperty(QTextFormat::IsAnchor);
+            auto Next = Iterator;
+            for (++Next; !Next.atEnd() && End < WordEnd; ++Next) {
+                const QTextFragment Following = Next.fragment();
+                const int From = Following.position() - Block.position();
+                if (From + Following.length() <= End) {
+                    continue;
+                }
+                if (From > End || Following.charFormat() != Look) {
+                    break;
+                }
+                End = std::min(WordEnd, From + Following.length());
             }
-            Previous = Fragment;
+            if (End > Start + 1) {
+                Changes.append({Fragment.position() + 1, Block.position() + End, Format});
+            }
         }
     }
     if (Changes.isEmpty()) {
@@ -238,9 +263,9 @@ void join_split_surrogate_pairs(QTextDocument& Document) {
     }
     QTextCursor Cursor(&Document);
     Cursor.beginEditBlock();
-    for (const auto& [Position, Format] : Changes) {
-        Cursor.setPosition(Position);
-        Cursor.setPosition(Position + 1, QTextCursor::KeepAnchor);
+    for (const auto& [From, To, Format] : Changes) {
+        Cursor.setPosition(From);
+        Cursor.setPosition(To, QTextCursor::KeepAnchor);
         Cursor.setCharFormat(Format);
     }
     Cursor.endEditBlock();
@@ -249,7 +274,7 @@ void join_split_surrogate_pairs(QTextDocument& Document) {
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html) {
     Document.setHtml(html_with_quick_anchors(Html));
     settle_named_anchors(Document);
-    join_split_surrogate_pairs(Document);
+    keep_anchored_words_whole(Document);
 }
 
 std::unique_ptr<QTextDocument> build_detached_document(const QString& Html, const QFont& DefaultFont) {

@@ -55,10 +55,14 @@ private:
 // text too. The document then reads, and is written out, as one loaded from Html.
 QString html_with_quick_anchors(const QString& Html);
 void settle_named_anchors(QTextDocument& Document);
-// Qt's HTML reader gives an empty named anchor's format to the one code unit after it, which
-// splits a character outside the Basic Multilingual Plane (an emoji opening a heading) in
-// two, each half then written as "?": the second half takes the first half's format again.
-void join_split_surrogate_pairs(QTextDocument& Document);
+// Qt's HTML reader gives a named anchor's format to the one code unit after it, cutting it
+// from the text it belongs to: half of a character outside the Basic Multilingual Plane (an
+// emoji opening a heading, each half then written as "?"), a letter without its combining
+// marks, a consonant without the rest of its conjunct, a letter that joins the next, each
+// then drawn on its own ("स◌ंस्था"). The anchor's format goes on to the end of that
+// character's grapheme cluster, and over the rest of its word where the word has the
+// anchor's look, so the word is drawn whole. A zero-width carrier is left as it is.
+void keep_anchored_words_whole(QTextDocument& Document);
 // Puts Html in as Document's whole text, as setHtml does, through the steps above.
 void load_html_with_quick_anchors(QTextDocument& Document, const QString& Html);
 

@@ -981,6 +981,7 @@ void ProposalEditor::load_html(const QString& Html) {
         setCurrentCharFormat(QTextCharFormat());
     }
     settle_named_anchors(*document());
+    keep_anchored_words_whole(*document());
     _placeholders_due_from = 0;
     _placeholders_due_to = std::numeric_limits<int>::max();
 }

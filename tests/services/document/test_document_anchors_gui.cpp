@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +16,7 @@
 
 #include "services/document/document_anchors.h"
 #include "services/import/build/import_document_builder.h"
+#include "utils/text_utils.h"
 
 TEST(DocumentAnchors, SectionRangesAndBlockNames) {
     QTextDocument Document;
@@ -355,6 +360,60 @@ TEST(DocumentAnchors, AQuickLoadReadsAsAPlainOne) {
     ASSERT_TRUE(Quick.isUndoAvailable());
     Quick.undo();
     EXPECT_FALSE(Quick.isUndoAvailable());
+}
+
+// A heading's anchor sits on its first character, but the word it opens is drawn whole: a
+// Devanagari letter keeps its combining mark and a consonant the rest of its conjunct (no
+// dotted circle is drawn), an Arabic letter joins the next, an emoji keeps both halves.
+TEST(DocumentAnchors, AnAnchorNeverCutsItsWordApart) {
+    const struct {
+        const char* Name;
+        QString Heading;
+        QString FirstWord;
+    } Cases[] = {
+        {"a combining mark",
+         QStringLiteral("\u0938\u0902\u0938\u094D\u0925\u093E \u0915\u093E \u0935\u093F\u0935\u0930\u0923"),
+         QStringLiteral("\u0938\u0902\u0938\u094D\u0925\u093E")},
+        {"a conjunct",
+         QStringLiteral("\u092A\u094D\u0930\u0938\u094D\u0924\u093E\u0935 \u0915\u093E \u0938\u093E\u0930"),
+         QStringLiteral("\u092A\u094D\u0930\u0938\u094D\u0924\u093E\u0935")},
+        {"a joining script", QStringLiteral("\u0628\u064A\u0627\u0646 \u0627\u0644\u0645\u0634\u0631\u0648\u0639"),
+         QStringLiteral("\u0628\u064A\u0627\u0646")},
+        {"an emoji", QStringLiteral("\U0001F331 Seeds"), QStringLiteral("\U0001F331")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTextDocument Document;
+        Document.setDefaultFont(QFont(QStringLiteral("Lohit Devanagari")));
+        load_html_with_quick_anchors(
+            Document, QStringLiteral("<h1><a name=\"tm-sec-s1\"></a>") + Case.Heading.toHtmlEscaped() +
+                          QStringLiteral("</h1><p><a name=\"tm-slot-s1--1\">&#8203;</a>Answer text</p>"));
+        const QTextBlock Heading = Document.firstBlock();
+        EXPECT_EQ(Heading.text(), Case.Heading);
+        EXPECT_EQ(block_anchor_names(Heading), QStringList{"tm-sec-s1"});
+        // The first word is one run, the anchor's.
+        const QTextFragment First = Heading.begin().fragment();
+        EXPECT_EQ(First.text(), Case.FirstWord);
+        EXPECT_EQ(First.charFormat().anchorNames(), QStringList{"tm-sec-s1"});
+        // The slot's zero-width carrier keeps its anchor to itself.
+        const QTextFragment Carrier = Heading.next().begin().fragment();
+        EXPECT_EQ(Carrier.text(), QString(ZERO_WIDTH));
+        EXPECT_EQ(block_anchor_names(Heading.next()), QStringList{"tm-slot-s1--1"});
+
+        // What the page draws, the heading laid out in its formats: no shaped run shows the
+        // dotted circle of a mark without its base.
+        QTextLayout Layout(Heading.text(), Document.defaultFont());
+        Layout.setFormats(Heading.textFormats());
+        Layout.beginLayout();
+        Layout.createLine();
+        Layout.endLayout();
+        for (const QGlyphRun& Run : Layout.glyphRuns()) {
+            const QList<quint32> Circle = Run.rawFont().glyphIndexesForString(QStringLiteral("\u25CC"));
+            if (!Circle.isEmpty() && Circle.first() != 0) {
+                EXPECT_FALSE(Run.glyphIndexes().contains(Circle.first()));
+            }
+        }
+    }
 }
 
 namespace {

@@ -349,6 +349,8 @@ TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart)
         QTextDocument Plain;
         Plain.setDefaultFont(Font);
         Plain.setHtml(Html);
+        // Both keep the word an anchor opens whole.
+        keep_anchored_words_whole(Plain);
         EXPECT_EQ(Read->toHtml(), Plain.toHtml());
         EXPECT_EQ(anchor_map(*Read).keys(), anchor_map(Plain).keys());
     }
