@@ -952,6 +952,14 @@ void ProposalEditor::ensure_caret_visible() {
     }
 }
 
+void ProposalEditor::show_at_top(int Position) {
+    QTextCursor At(document());
+    At.setPosition(std::clamp(Position, 0, std::max(document()->characterCount() - 1, 0)));
+    const int Margin = 8;
+    QScrollBar* Vertical = verticalScrollBar();
+    Vertical->setValue(Vertical->value() + caret_rect(At).top() - Margin);
+}
+
 int ProposalEditor::page_of_block(const QTextBlock& Block) const {
     if (!Block.isValid()) {
         return 1;

@@ -257,6 +257,9 @@ public:
     QTextCursor cursor_at(const QPoint& ViewportPoint) const;
     // Scrolls the page view so that the caret shows.
     void ensure_caret_visible();
+    // Scrolls so that the line at Position stands at the top of the view (a small margin
+    // above it), as far as the scroll range allows.
+    void show_at_top(int Position);
     // Opens a room of HeightPx viewport pixels in the page, below the block that holds
     // Anchor (above it when Anchor starts a block with text): the text after it shows that
     // much lower, its sheet that much longer, and a click in the room lands on the line

@@ -125,6 +125,10 @@ void EditorView::show_caret() {
     _editor->ensure_caret_visible();
 }
 
+void EditorView::show_at_top(int Position) {
+    _editor->show_at_top(Position);
+}
+
 void EditorView::focus_view() {
     _editor->setFocus(Qt::OtherFocusReason);
 }

@@ -73,6 +73,7 @@ public:
     QTextCursor caret() const override;
     void set_caret(const QTextCursor& Cursor) override;
     void show_caret() override;
+    void show_at_top(int Position) override;
     void focus_view() override;
     bool is_view_shown() const override;
     void undo_edit() override;

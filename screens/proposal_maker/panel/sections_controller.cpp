@@ -398,7 +398,8 @@ void SectionsController::_focus_heading(int HeadingStartPosition) {
     QTextCursor Cursor = View.caret();
     Cursor.setPosition(std::clamp(BodyStart, 0, std::max(0, Document->characterCount() - 1)));
     View.set_caret(Cursor);
-    View.show_caret();
+    // The section is read from its heading down: the heading stands at the top of the view.
+    View.show_at_top(HeadingStartPosition);
     _flash_heading_highlight(HeadingStartPosition);
     View.focus_view();
     refresh_sections();

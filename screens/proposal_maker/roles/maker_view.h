@@ -30,6 +30,9 @@ public:
     virtual void set_caret(const QTextCursor& Cursor) = 0;
     // Scrolls the view so that the caret shows.
     virtual void show_caret() = 0;
+    // Scrolls the view so that the line at Position stands at its top, as far as the text
+    // below it allows.
+    virtual void show_at_top(int Position) = 0;
     // Gives the view the keyboard focus (the writer types on).
     virtual void focus_view() = 0;
     virtual bool is_view_shown() const = 0;

@@ -270,6 +270,10 @@ bool TemplatesController::_apply_template_to_current(const QString& TemplateId) 
     Step.reset();
     // The first pages settle to the new pages in the apply's step, and the apply is stored.
     _document.Open.tell_structure_changed();
+    // The apply changes the document from its first page (cover, Contents): the writer reads
+    // it from there.
+    _document.View.set_caret(QTextCursor(Document));
+    _document.View.show_at_top(0);
     show_toast(_document.Screen, apply_summary(*Template, Theme, Result), QStringLiteral("success"), QString(), {},
                10000);
     return true;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -631,4 +632,30 @@ TEST_F(TemplateApplyScreen, TheSummaryToastRows) {
     EXPECT_TRUE(Toast.contains(QStringLiteral(". Restyled to Classic: body text Georgia 12 pt. Ctrl+Z")));
     EXPECT_FALSE(Toast.contains(QStringLiteral("sample figures")));  // the writer's section kept no chart
     EXPECT_EQ(stored().HeaderText, QStringLiteral("{title}"));
+}
+
+// Applied with the caret at the end of a long proposal, the template leaves the view at the
+// top of the document, where its changes begin: the cover and Contents.
+TEST_F(TemplateApplyScreen, ApplyingLeavesTheViewAtTheTop) {
+    screen_with_catalogue();
+    QString Html = QStringLiteral("<h1>Executive Summary</h1>");
+    for (int Each = 0; Each < 60; ++Each) {
+        Html += QStringLiteral(
+            "<p>Twelve wells were dug by the village water committees in the first dry season, "
+            "each with a caretaker trained to mend its pump.</p>");
+    }
+    Html += QStringLiteral("<h1>Goals</h1><p>Clean water.</p>");
+    open_written(Html);
+    _screen->resize(1280, 800);
+    _screen->show();
+    QApplication::setActiveWindow(_screen.get());
+    QTextCursor End(editor()->document());
+    End.movePosition(QTextCursor::End);
+    view().set_caret(End);
+    view().show_caret();
+    ASSERT_GT(editor()->verticalScrollBar()->value(), 0);
+    ASSERT_TRUE(ProposalMakerProbe::apply_template_to_current(templates(), QStringLiteral("five")));
+    QApplication::processEvents();
+    EXPECT_EQ(editor()->textCursor().position(), 0);
+    EXPECT_LT(view().caret_rect(QTextCursor(editor()->document())).top(), editor()->viewport()->height() / 4);
 }
