@@ -360,7 +360,7 @@ double BudgetTemplatesScreen::_total_percent() const {
 void BudgetTemplatesScreen::_refresh_total_label() {
     const double Total = _total_percent();
     const QString State = total_percent_state(Total);
-    QString Text = QStringLiteral("Defaults total ") + format_fixed(Total, PERCENT_DECIMALS) + QStringLiteral("%");
+    QString Text = QStringLiteral("Defaults total ") + format_percent(Total, PERCENT_DECIMALS);
     QString Colour;
     if (State == TOTAL_OVER) {
         Text += QStringLiteral(" \u2014 over 100%. Lower a row before adding another category.");
@@ -567,8 +567,8 @@ void BudgetTemplatesScreen::_on_save_template() {
     if (total_percent_state(Total) == TOTAL_OVER) {
         // A budget drawn from it would allocate more than the grant: not stored as it stands.
         show_toast(this,
-                   QStringLiteral("Not saved: the defaults add up to ") + format_fixed(Total, 1) +
-                       QStringLiteral("%, more than a whole budget. Lower the shares to 100% or less, then save."),
+                   QStringLiteral("Not saved: the defaults add up to ") + format_percent(Total, 1) +
+                       QStringLiteral(", more than a whole budget. Lower the shares to 100% or less, then save."),
                    QStringLiteral("warning"));
         return;
     }
@@ -580,9 +580,9 @@ void BudgetTemplatesScreen::_on_save_template() {
         // Saved as typed, but never without a word: a budget drawn from it leaves the rest
         // unallocated.
         show_toast(this,
-                   Saved + QStringLiteral(" Its defaults add up to ") + format_fixed(Total, 1) +
-                       QStringLiteral("%, so ") + format_fixed(100.0 - Total, 1) +
-                       QStringLiteral("% of a budget drawn from it stays unallocated."),
+                   Saved + QStringLiteral(" Its defaults add up to ") + format_percent(Total, 1) +
+                       QStringLiteral(", so ") + format_percent(100.0 - Total, 1) +
+                       QStringLiteral(" of a budget drawn from it stays unallocated."),
                    QStringLiteral("warning"));
         return;
     }

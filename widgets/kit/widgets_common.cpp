@@ -28,6 +28,7 @@
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
 #include "models/ngo_profile.h"
+#include "platform/locale/locale_service.h"
 #include "services/profile/sdg_mapping.h"
 #include "widgets/wrap_flow_layout.h"
 
@@ -810,4 +811,12 @@ void clear_layout(QLayout* Layout) {
         }
         delete Item;
     }
+}
+
+QString percent_text(double Percent, int Decimals) {
+    return format_number(Percent, LocaleService::instance().number_format_key(), Decimals);
+}
+
+QString format_percent(double Percent, int Decimals) {
+    return percent_text(Percent, Decimals) + QLatin1Char('%');
 }

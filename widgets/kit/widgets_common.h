@@ -279,3 +279,8 @@ void edit_new_table_row(QAbstractItemView* View, const QModelIndex& Index);
 // Empties Layout, nested layouts included, and leaves it installed. Its widgets leave the
 // screen at once and are deleted on the next event-loop pass.
 void clear_layout(QLayout* Layout);
+
+// A percentage in the region's number format, "60.7%" or "60,7%": Decimals places, the
+// region's decimal mark; percent_text leaves the sign off, for a table's % column.
+QString percent_text(double Percent, int Decimals);
+QString format_percent(double Percent, int Decimals);

@@ -627,7 +627,7 @@ void BudgetEditorDialog::_refresh_footer() {
     const QString SectionTab = _current_section_tab();
     const double Unallocated = _budget->unallocated_amount(SectionTab);
     QString Text = QStringLiteral("Allocated ") + _locale->format_currency(_budget->allocated_amount(SectionTab)) +
-                   QStringLiteral(" (") + format_fixed(_budget->allocated_percent(SectionTab), PERCENT_DECIMALS) +
+                   QStringLiteral(" (") + percent_text(_budget->allocated_percent(SectionTab), PERCENT_DECIMALS) +
                    QStringLiteral("%)");
     QString ColorKey = QStringLiteral("warn");
     if (_budget->is_over_allocated(SectionTab)) {
@@ -653,14 +653,13 @@ std::pair<QString, QString> BudgetEditorDialog::_remaining_text_and_color(const 
     }
     if (_budget->is_over_allocated(SectionTab)) {
         const double Over = std::abs(_budget->unallocated_percent(SectionTab));
-        return {QStringLiteral("Over-allocated by ") + format_fixed(Over, PERCENT_DECIMALS) + QStringLiteral("%"),
-                QStringLiteral("warn")};
+        return {QStringLiteral("Over-allocated by ") + format_percent(Over, PERCENT_DECIMALS), QStringLiteral("warn")};
     }
     if (_budget->is_fully_allocated(SectionTab)) {
         return {QStringLiteral("0% left \u00B7 fully allocated \u2713"), QStringLiteral("ok")};
     }
     const double Left = _budget->unallocated_percent(SectionTab);
-    return {format_fixed(Left, PERCENT_DECIMALS) + QStringLiteral("% of total grant left to allocate"),
+    return {format_percent(Left, PERCENT_DECIMALS) + QStringLiteral(" of total grant left to allocate"),
             QStringLiteral("warn")};
 }
 

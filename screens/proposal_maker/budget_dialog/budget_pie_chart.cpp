@@ -81,7 +81,7 @@ QString BudgetPieChart::_describe() const {
     }
     QStringList Pieces;
     for (const PieSlice& Slice : _slices) {
-        Pieces.append(Slice.Line.Name + QStringLiteral(" ") + format_fixed(Slice.Line.Percent, 0) +
+        Pieces.append(Slice.Line.Name + QStringLiteral(" ") + percent_text(Slice.Line.Percent, 0) +
                       QStringLiteral("%"));
     }
     return Pieces.join(QStringLiteral(" \u00B7 "));
@@ -144,7 +144,7 @@ std::optional<PieSlice> BudgetPieChart::line_at(const QPointF& Point) const {
 }
 
 QString BudgetPieChart::_hover_text(const ProposalBudgetLine& Line) {
-    return Line.Name + QStringLiteral(" \u00B7 ") + format_fixed(Line.Percent, PERCENT_DECIMALS) +
+    return Line.Name + QStringLiteral(" \u00B7 ") + percent_text(Line.Percent, PERCENT_DECIMALS) +
            QStringLiteral("% \u00B7 ") + LocaleService::instance().format_currency(Line.Amount);
 }
 
@@ -210,7 +210,7 @@ void BudgetPieChart::_paint_labels(QPainter& Painter, const QRectF& Rect, const 
     const QFontMetricsF Metrics(LabelFont);
     const double LabelRadius = Rect.width() / 2.0 * PIE_LABEL_RADIUS_RATIO;
     for (const PieSpan& Span : Spans) {
-        const QString Text = format_fixed(Span.Slice.Line.Percent, PERCENT_DECIMALS) + QStringLiteral("%");
+        const QString Text = format_percent(Span.Slice.Line.Percent, PERCENT_DECIMALS);
         const double TextWidth = Metrics.horizontalAdvance(Text);
         const bool IsFullCircle = std::abs(Span.SpanDegrees) >= 360.0;
         // Too thin for its label: drawn without one, so labels never overlap.

@@ -9,6 +9,7 @@
 #include "platform/locale/locale_service.h"
 #include "services/budget/budget_chart.h"
 #include "utils/numeric.h"
+#include "widgets/kit/widgets_common.h"
 
 namespace budget_dialog {
 
@@ -178,7 +179,7 @@ QVariant BudgetTableModel::data(const QModelIndex& Index, int Role) const {
                 return LocaleService::instance().format_currency(Line->Amount);
             }
             if (Column == COLUMN_PERCENT) {
-                return format_fixed(Line->Percent, PERCENT_DECIMALS);
+                return percent_text(Line->Percent, PERCENT_DECIMALS);
             }
             return {};
         case Qt::EditRole:

@@ -249,7 +249,7 @@ QString BudgetPanel::_template_total_text(const BudgetTemplate& Template) const 
     if (_budget && _budget->TotalAmount > 0.0) {
         return _format_currency(_budget->TotalAmount * Percent / 100.0);
     }
-    return format_fixed(Percent, 0) + QStringLiteral("%");
+    return format_percent(Percent, 0);
 }
 
 void BudgetPanel::_select_applied_template() {

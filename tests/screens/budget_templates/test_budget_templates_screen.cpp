@@ -16,6 +16,8 @@
 #include <QTest>
 #include <memory>
 
+#include "platform/config.h"
+#include "platform/locale/locale_service.h"
 #include "screens/budget_templates/screen.h"
 #include "storage/repositories/budget_repository.h"
 #include "tests/support/budget_records.h"
@@ -516,4 +518,15 @@ TEST_F(BudgetTemplatesScreenTest, ADefaultShareReachedByTabIsTypedOver) {
     ASSERT_TRUE(percent_box(0)->hasFocus() || percent_box(0)->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("35"));
     EXPECT_EQ(percent_box(0)->value(), 35.0);
+}
+
+// In a region that writes a decimal comma, the shares' total says so ("60,7%").
+TEST_F(BudgetTemplatesScreenTest, TheTotalIsWrittenWithTheRegionsDecimalMark) {
+    auto Config = std::make_shared<AppConfig>(AppConfig::load());
+    Config->number_format = QStringLiteral("EU");
+    LocaleService::instance().reload(Config);
+    stored(QStringLiteral("Core"), {{QStringLiteral("Wells"), 40.5}, {QStringLiteral("Training"), 20.2}});
+    BudgetTemplatesScreen* Screen = make_screen();
+    EXPECT_EQ(BudgetTemplatesScreenProbe::total_label(*Screen)->text(), QStringLiteral("Defaults total 60,7%"));
+    LocaleService::instance().reload(std::make_shared<AppConfig>(AppConfig::load()));
 }
