@@ -395,6 +395,15 @@ void SectionsController::_focus_heading(int HeadingStartPosition) {
     if (Heading.isValid() && Heading.next().isValid()) {
         BodyStart = Heading.next().position();
     }
+    // A section with nothing under its heading: the caret stays at the end of that heading,
+    // never in the next section's.
+    for (const auto& [Start, Name] : present_headings(_document.Open.sections())) {
+        Q_UNUSED(Name);
+        if (Start == BodyStart && Heading.isValid()) {
+            BodyStart = Heading.position() + Heading.length() - 1;
+            break;
+        }
+    }
     QTextCursor Cursor = View.caret();
     Cursor.setPosition(std::clamp(BodyStart, 0, std::max(0, Document->characterCount() - 1)));
     View.set_caret(Cursor);

@@ -65,3 +65,17 @@ TEST_F(SectionJumpView, AJumpPutsTheSectionsHeadingAtTheTopOfTheView) {
         EXPECT_LT(Top, Editor->viewport()->height() / 4) << Name.toStdString() << " heading at " << Top;
     }
 }
+
+// A section with nothing under its heading yet: the jump leaves the caret at the end of that
+// heading, never in the next section's heading, so what is typed goes to the section chosen.
+TEST_F(SectionJumpView, AJumpToAnEmptySectionLeavesTheCaretOnItsOwnHeading) {
+    open_stored_proposal(
+        QStringLiteral("<h1>1. Executive Summary</h1><p>Summary text.</p>"
+                       "<h1>2. Objectives</h1><h1>3. Sustainability</h1><p>Kept going.</p>"));
+    _screen->show();
+    QTextEdit* Editor = maker_text_view(_screen.get());
+    emit maker_sections_panel(_screen.get())->SectionCheckboxClicked(QStringLiteral("Objectives"));
+    QApplication::processEvents();
+    EXPECT_EQ(Editor->textCursor().block().text(), QStringLiteral("2. Objectives"));
+    EXPECT_TRUE(Editor->textCursor().atBlockEnd());
+}
