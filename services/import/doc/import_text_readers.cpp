@@ -193,10 +193,9 @@ QString with_escapes_decoded(const QString& Text) {
             continue;
         }
         if (Next == u'~' || Next == u'_' || Next == u'-') {
-            // A non-breaking space, a non-breaking hyphen, an optional hyphen (no character).
-            if (Next != u'-') {
-                Out += Next == u'~' ? QChar(0x00A0) : QChar(0x2011);
-            }
+            // A non-breaking space, a non-breaking hyphen, an optional hyphen (a soft hyphen,
+            // as Word's own files keep it).
+            Out += Next == u'~' ? QChar(0x00A0) : Next == u'_' ? QChar(0x2011) : QChar(0x00AD);
             ++I;
             continue;
         }
@@ -599,7 +598,14 @@ QList<qsizetype> picture_groups(const QString& Text) {
         while (Copy < Copies.size() && Copies.at(Copy).second < At) {
             ++Copy;
         }
-        if (Copy >= Copies.size() || Copies.at(Copy).first > At) {
+        // A shape's properties may hold pictures (its fill, say): only its picture (pib) is
+        // one the page shows as a picture.
+        static const QRegularExpression PROPERTY =
+            unicode_pattern(QStringLiteral("\\{\\\\sp\\s*\\{\\\\sn\\s+([A-Za-z]+)\\s*\\}\\s*\\{\\\\sv\\s*$"));
+        const QRegularExpressionMatch Property =
+            PROPERTY.match(QStringView(Text).mid(std::max<qsizetype>(0, At - 80), std::min<qsizetype>(At, 80)));
+        const bool IsShown = !Property.hasMatch() || Property.captured(1) == u"pib";
+        if (IsShown && (Copy >= Copies.size() || Copies.at(Copy).first > At)) {
             Opens.append(At);
         }
     }
@@ -626,8 +632,8 @@ std::optional<ImportItem> picture_of(QStringView Group) {
             Done = At + 1;
         } else if (C == u'\\') {
             Data += Group.mid(Done, At - Done);
-            const QRegularExpressionMatch Word = WORD.match(Group, At, QRegularExpression::NormalMatch,
-                                                                QRegularExpression::AnchorAtOffsetMatchOption);
+            const QRegularExpressionMatch Word =
+                WORD.match(Group, At, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (!Word.hasMatch()) {
                 return std::nullopt;  // binary data or a symbol: no picture of ours
             }
@@ -659,7 +665,7 @@ std::optional<ImportItem> picture_of(QStringView Group) {
         return std::nullopt;
     }
     const auto scaled = [](qint64 Goal, qint64 Scale) {
-        return int(std::clamp<qint64>(Goal * std::clamp<qint64>(Scale, 1, 1000) / 100, 0, 31680));
+        return int(std::clamp<qint64>(Goal * std::clamp<qint64>(Scale, 1, 100000) / 100, 0, 31680));
     };
     return ImportItem::picture(Bytes, Extension, scaled(Width, ScaleX), scaled(Height, ScaleY));
 }
@@ -684,11 +690,18 @@ std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
         // stands in its place.
         qsizetype From = Open;
         qsizetype To = End;
+        // A shape's picture stands for the whole shape, whose other groups are no text.
+        static const QRegularExpression SHAPE = unicode_pattern(QStringLiteral("\\{\\\\shp(?![a-z])"));
+        if (const qsizetype Shape = Text.lastIndexOf(SHAPE, Open); Shape >= Done && Shape >= 0) {
+            const qsizetype ShapeEnd = group_end(Text, Shape);
+            if (ShapeEnd >= End) {
+                From = Shape;
+                To = std::min(ShapeEnd, Text.size() - 1);
+            }
+        }
         const qsizetype Wrapper = Text.lastIndexOf(QStringLiteral("{\\*\\shppict"), Open);
-        if (Wrapper >= Done && Wrapper >= 0 &&
-            NEWER
-                .match(Text, Wrapper, QRegularExpression::NormalMatch,
-                           QRegularExpression::AnchorAtOffsetMatchOption)
+        if (From == Open && Wrapper >= Done && Wrapper >= 0 &&
+            NEWER.match(Text, Wrapper, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
                 .hasMatch()) {
             const qsizetype WrapperEnd = group_end(Text, Wrapper);
             if (WrapperEnd >= End) {

@@ -1069,8 +1069,8 @@ ImportItems _with_guessed_headings(const ImportItems& Items) {
 ImportItems _scan_text(const QString& Source, const QList<Word97Row>& Layouts) {
     QString Text = _strip_fields(Source);
     Text.replace(QChar(0x0B), u' ')
-        .replace(QChar(0x1E), u'-')
-        .remove(QChar(0x1F))
+        .replace(QChar(0x1E), QChar(0x2011))
+        .replace(QChar(0x1F), QChar(0x00AD))
         .replace(COLUMN_BREAK, PARAGRAPH_MARK);
     // A text that marks its rows' ends says where each row ends: a cell mark ends a cell.
     const bool RowEndsMarked = Text.contains(ROW_END);

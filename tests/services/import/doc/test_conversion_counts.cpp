@@ -95,8 +95,11 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
     const QByteArray Metafile = "{\\pict\\wmetafile8\\picw10\\pich10 0100090000}";
     const QByteArray Rtf = "{\\rtf1\\ansi\\pard Our wells\\par {\\*\\shppict" + Png + "}{\\nonshppict" + Metafile +
                            "}\\par\\pard Before " + Png + " after.\\par " + Metafile +
-                           "\\par\\trowd\\cellx3000\\pard\\intbl Cell " + Png + "\\cell\\row\\pard The end.\\par}";
-    EXPECT_EQ(import_text_readers::_rtf_picture_count(Rtf), 4);
+                           "\\par\\pard {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv " + Png +
+                           "}}{\\sp{\\sn fillBlip}{\\sv " + Png + "}}}}\\par\\trowd\\cellx3000\\pard\\intbl Cell " +
+                           Png + "\\cell\\row\\pard The end.\\par}";
+    // A shape's picture is one; the picture it is filled with is none.
+    EXPECT_EQ(import_text_readers::_rtf_picture_count(Rtf), 5);
     QStringList Kinds;
     for (const ImportItem& Item : import_text_readers::_rtf_items(Rtf)) {
         Kinds << Item.Kind + u':' + (Item.Kind == ITEM_PICTURE ? QString::number(Item.Picture.size()) : Item.Text);
@@ -104,7 +107,7 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
     const QString Size = QString::number(png_bytes(40, 20).size());
     // A picture in a paragraph's text stands before it, as a Word file's does.
     EXPECT_EQ(Kinds, QStringList({"p:Our wells", "picture:" + Size, "picture:" + Size, "p:Before after.",
-                                  "table:", "p:The end."}));
+                                  "picture:" + Size, "table:", "p:The end."}));
     QTemporaryDir Folder;
     const QString Path = written(Folder, QStringLiteral("wells.rtf"), Rtf);
     const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
@@ -120,5 +123,5 @@ TEST(ConversionCounts, TheBuiltInRtfReadingBringsItsPicturesAndNamesTheRest) {
             Images << QString::number(Item.ImageWidthPx);
         }
     }
-    EXPECT_EQ(Images, QStringList({"96", "96"}));  // an inch wide, as the file sets it
+    EXPECT_EQ(Images, QStringList({"96", "96", "96"}));  // an inch wide, as the file sets it
 }

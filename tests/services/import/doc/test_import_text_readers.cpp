@@ -42,7 +42,7 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         // Escaped characters are text, a backslash before letters too (a shared drive's path).
         {"escapes",
          "{\\rtf1 a\\{b\\}c \\\\ d\\~e f\\-g h\\_i}",
-         {QString::fromUtf16(u"a{b}c \\ d\u00A0e fg h\u2011i")}},
+         {QString::fromUtf16(u"a{b}c \\ d\u00A0e f\u00ADg h\u2011i")}},
         {"escaped backslashes before letters",
          "{\\rtf1 S:\\\\finance\\\\budget2026\\par}",
          {"S:\\finance\\budget2026"}},

@@ -235,7 +235,9 @@ TEST(Word97Scanner, MarksBecomeParagraphsTablesAndBreaks) {
         {"line\x0b"
          "break non\x1e"
          "breaking op\x1ftional\ttab\x01\x08",
-         {P("line break non-breaking optional\ttab")}},
+         // The hyphens keep their kind, as a Word file's do: one that must not break, and one
+         // that only marks where the word may break.
+         {P(QString::fromUtf16(u"line break non\u2011breaking op\u00adtional\ttab"))}},
         {"\x13PAGE\x14"
          "3\x15^",
          {P("3")}},
