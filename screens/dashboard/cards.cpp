@@ -13,6 +13,7 @@
 #include "desktop/look/font_manager.h"
 #include "desktop/look/stylesheet.h"
 #include "desktop/look/theme.h"
+#include "utils/counted_noun.h"
 #include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/motion.h"
@@ -548,11 +549,14 @@ OrganizationTile::OrganizationTile(const OrganizationSummary& Summary, bool IsSe
     DeadlineLine->addWidget(make_label(NextText, QStringLiteral("small"), false, QStringLiteral("text_muted")), 1);
     Layout->addLayout(DeadlineLine);
 
-    Layout->addWidget(make_label(QString::number(Summary.OpenCallCount) + QStringLiteral(" open calls \u00B7 ") +
-                                     QString::number(Summary.ProposalCount) + QStringLiteral(" proposals"),
-                                 QStringLiteral("small"), false, QStringLiteral("text_muted")));
-    setAccessibleName(Summary.Name + QStringLiteral(", ") + QString::number(Summary.OpenCallCount) +
-                      QStringLiteral(" open calls") + (IsSelected ? QStringLiteral(", selected") : QString()));
+    const QString OpenCalls =
+        counted_noun(Summary.OpenCallCount, QStringLiteral("open call"), QStringLiteral("open calls"));
+    Layout->addWidget(
+        make_label(OpenCalls + QStringLiteral(" \u00B7 ") +
+                       counted_noun(Summary.ProposalCount, QStringLiteral("proposal"), QStringLiteral("proposals")),
+                   QStringLiteral("small"), false, QStringLiteral("text_muted")));
+    setAccessibleName(Summary.Name + QStringLiteral(", ") + OpenCalls +
+                      (IsSelected ? QStringLiteral(", selected") : QString()));
 }
 
 int OrganizationTile::name_room() const {

@@ -16,6 +16,7 @@
 #include "platform/config.h"
 #include "screens/dashboard/cards.h"
 #include "storage/context/app_context.h"
+#include "utils/counted_noun.h"
 #include "widgets/flow_layout.h"
 #include "widgets/kit/widgets_common.h"
 
@@ -149,8 +150,7 @@ void DashboardScreen::_render(const DashboardMetrics& Metrics) {
 QString DashboardScreen::_subtitle_for(const DashboardMetrics& Metrics) {
     QStringList Parts{Metrics.OrganizationName};
     const qsizetype OpenCalls = Metrics.Deadlines.size();
-    Parts.append(OpenCalls == 1 ? QStringLiteral("1 open call")
-                                : QString::number(OpenCalls) + QStringLiteral(" open calls"));
+    Parts.append(counted_noun(OpenCalls, QStringLiteral("open call"), QStringLiteral("open calls")));
     for (qsizetype Index = 0; Index < qMin<qsizetype>(2, Metrics.Pipeline.size()); ++Index) {
         const PipelineTotal& Total = Metrics.Pipeline.at(Index);
         Parts.append(Total.CurrencyCode + QLatin1Char(' ') + whole_amount_text(Total.Amount) +

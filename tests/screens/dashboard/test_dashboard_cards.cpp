@@ -452,10 +452,10 @@ TEST_F(DashboardCardsTest, TilesShowNameRoomMarkerAndCounts) {
         EXPECT_EQ(Tile.width(), TILE_WIDTH);
         QStringList Texts = label_texts(&Tile);
         Texts.removeFirst();
-        const QStringList Rest{"\u2715", "Next: 03/07/2026 \u00B7 3 days left", "1 open calls \u00B7 1 proposals"};
+        const QStringList Rest{"\u2715", "Next: 03/07/2026 \u00B7 3 days left", "1 open call \u00B7 1 proposal"};
         EXPECT_EQ(Texts, IsSelected ? QStringList{"\u2713"} + Rest : Rest);
-        EXPECT_EQ(Tile.accessibleName(), Summary.Name + (IsSelected ? QStringLiteral(", 1 open calls, selected")
-                                                                    : QStringLiteral(", 1 open calls")));
+        EXPECT_EQ(Tile.accessibleName(), Summary.Name + (IsSelected ? QStringLiteral(", 1 open call, selected")
+                                                                    : QStringLiteral(", 1 open call")));
         EXPECT_TRUE(Tile.styleSheet().startsWith(
             QStringLiteral("#OrganizationTile{background:") + COLORS[IsSelected ? "accent_soft" : "surface"] +
             QStringLiteral(";border:1px solid ") + COLORS[IsSelected ? "accent" : "border"]));
