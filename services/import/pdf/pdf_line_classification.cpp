@@ -67,6 +67,44 @@ bool after_paragraph_spacing(const proposal_import::PdfParagraph& Paragraph, con
     return Pitch > 0.0 && Drop > Pitch + PARAGRAPH_SPACING_EM * std::max(Last.PointSize(), Line.PointSize());
 }
 
+// A note's mark in the text: a number of up to three digits in type this much smaller than
+// the body, or smaller.
+constexpr double NOTE_MARK_SIZE_SHARE = 0.8;
+
+bool is_note_mark(const PdfLine& Line, const QString& Text, double BodySize) {
+    static const QRegularExpression DIGITS(QStringLiteral("^\\d{1,3}$"));
+    return BodySize > 0.0 && Line.PointSize() <= NOTE_MARK_SIZE_SHARE * BodySize && DIGITS.match(Text).hasMatch();
+}
+
+// Whether Line opens with a note's number, in small type ("¹ District water survey") or set
+// close against the note's first word ("1District water survey"): a note of its own at the
+// foot of the page.
+bool opens_a_note(const PdfLine& Line, const QString& Text) {
+    static const QRegularExpression GLUED(QStringLiteral("^\\d{1,3}\\p{Lu}\\p{Ll}"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (GLUED.match(Text).hasMatch()) {
+        return true;
+    }
+    for (const PdfRunPtr& Run : Line.Runs) {
+        const QString First = trim_unicode(Run->Text);
+        if (First.isEmpty()) {
+            continue;
+        }
+        bool IsNumber = false;
+        First.toInt(&IsNumber);
+        return IsNumber && First.size() <= 3 && Run->PointSize <= NOTE_MARK_SIZE_SHARE * Line.PointSize();
+    }
+    return false;
+}
+
+// Whether Text opens with a list's mark that is no number: a Roman numeral or a letter, then
+// a full stop or bracket and a capital ("II. Keep the water points working", "A. Repair").
+bool opens_with_outline_mark(const QString& Text) {
+    static const QRegularExpression MARK(QStringLiteral("^(?:[IVXL]{1,5}|[A-Za-z])[.)]\\s+\\p{Lu}"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    return MARK.match(Text).hasMatch();
+}
+
 // Whether the blocks end in a Contents page: a Contents heading, then nothing but its
 // entries (short paragraphs) so far.
 bool in_contents_list(const QList<proposal_import::Block>& Blocks) {
@@ -116,6 +154,12 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
         return Paragraph;
     }
+    // A note's mark raised in the text stands before the paragraph it marks, which goes on
+    // whole around it.
+    if (!Paragraph.isEmpty() && is_note_mark(*Line, Text, BodySize)) {
+        Blocks.append(_text_block(QStringLiteral("paragraph"), _pdf_runs(*Line, Faces)));
+        return Paragraph;
+    }
     std::optional<int> HeadingLevel;
     if (!continues_paragraph(Paragraph, *Line)) {
         HeadingLevel = _pdf_heading_level(*Line, Text, BodySize, HeadingLevels);
@@ -150,7 +194,7 @@ PdfParagraph _consume_line(QList<Block>& Blocks, PdfParagraph Paragraph, const P
         const PdfLine& Last = *Paragraph.last();
         if (Last.IsAllBold() != Line->IsAllBold() ||
             std::abs(Last.PointSize() - Line->PointSize()) > PARAGRAPH_SIZE_TOLERANCE || ManyColumns ||
-            after_paragraph_spacing(Paragraph, *Line)) {
+            after_paragraph_spacing(Paragraph, *Line) || opens_a_note(*Line, Text) || opens_with_outline_mark(Text)) {
             Paragraph = _flush_paragraph(Blocks, Paragraph, &Page, Faces);
         }
     }

@@ -274,13 +274,21 @@ void _land_footnotes(QList<Block>& Blocks, QStringList& Warnings) {
     static const QRegularExpression MARK(QStringLiteral(R"(^\d{1,3}$)"));
     static const QRegularExpression NOTE(QStringLiteral(R"(^(\d{1,3})\s*(\S.*)$)"));
     // The marks, then for each the paragraph further down its page that opens with its number.
+    // Several marks of one paragraph stand before it, one after another.
+    const auto is_mark = [](const Block& Item) {
+        return Item.Kind == u"paragraph" && MARK.match(Item.PlainText).hasMatch() && block_font_size(Item) > 0;
+    };
     QList<qsizetype> Marks;
     for (qsizetype Index = 0; Index + 1 < Blocks.size(); ++Index) {
         const Block& Item = Blocks.at(Index);
-        const Block& Next = Blocks.at(Index + 1);
-        const double Size = block_font_size(Item);
-        if (Item.Kind == u"paragraph" && MARK.match(Item.PlainText).hasMatch() && Next.Kind == u"paragraph" &&
-            Size > 0 && Size < block_font_size(Next) && Next.SourcePage == Item.SourcePage) {
+        qsizetype After = Index + 1;
+        while (After + 1 < Blocks.size() && is_mark(Blocks.at(After)) &&
+               block_font_size(Blocks.at(After)) == block_font_size(Item)) {
+            ++After;
+        }
+        const Block& Next = Blocks.at(After);
+        if (is_mark(Item) && Next.Kind == u"paragraph" && block_font_size(Item) < block_font_size(Next) &&
+            Next.SourcePage == Item.SourcePage) {
             Marks.append(Index);
         }
     }

@@ -87,6 +87,38 @@ char32_t mirrored(char32_t Code) {
     return QChar::hasMirrored(Code) ? QChar::mirroredChar(Code) : Code;
 }
 
+// A note's mark set raised in small type is a line of its own: it stands at most this share
+// of the line's size above its baseline, in type at most this share of the line's size.
+constexpr double RAISED_MARK_RISE_SHARE = 0.6;
+constexpr double RAISED_MARK_SIZE_SHARE = 0.8;
+
+bool is_raised_mark(const PdfLine& Mark, const PdfLine& Line) {
+    const double Rise = Mark.Y - Line.Y;
+    return Mark.PointSize() > 0.0 && Mark.PointSize() <= RAISED_MARK_SIZE_SHARE * Line.PointSize() && Rise > 0.0 &&
+           Rise <= RAISED_MARK_RISE_SHARE * Line.PointSize() && Mark.X() >= Line.X();
+}
+
+// The lines of a page with each line that a raised mark cut in two whole again: the text
+// after the mark, on the first part's baseline and right of the mark, joins the first part.
+// The mark stays a line of its own, before the line it stood in.
+QList<PdfLinePtr> rejoin_around_marks(const QList<PdfLinePtr>& Lines) {
+    QList<PdfLinePtr> Joined;
+    for (qsizetype Index = 0; Index < Lines.size(); ++Index) {
+        const PdfLinePtr& Line = Lines.at(Index);
+        Joined.append(Line);
+        // Line, mark, rest; a rest that a second mark cuts again is joined too.
+        qsizetype Next = Index + 1;
+        while (Next + 1 < Lines.size() && is_raised_mark(*Lines.at(Next), *Line) &&
+               std::abs(Lines.at(Next + 1)->Y - Line->Y) <= 1.0 && Lines.at(Next + 1)->X() >= Lines.at(Next)->X()) {
+            Joined.insert(Joined.size() - 1, Lines.at(Next));
+            Line->Runs.append(Lines.at(Next + 1)->Runs);
+            Next += 2;
+        }
+        Index = Next - 1;
+    }
+    return Joined;
+}
+
 }  // namespace
 
 namespace pdf_layout_reader {
@@ -369,6 +401,7 @@ qint64 _collect_events(const QList<PdfPageEvent>& Events, PdfPageLayout& Layout,
         }
     }
     CloseLine();
+    Layout.Lines = rejoin_around_marks(Layout.Lines);
     Layout.Images = _drop_backing_images(Layout.Images);
     return ImageBytesUsed;
 }

@@ -165,6 +165,56 @@ QString header_on_one_page_document() {
             .arg(Footer));
 }
 
+// A list numbered "I.", "A.", "1." by its levels, under a section.
+QString outline_list_document() {
+    const QString Levels = QStringLiteral(
+        "<text:list-style style:name=\"Levels\">"
+        "<text:list-level-style-number text:level=\"1\" style:num-format=\"I\" style:num-suffix=\".\">"
+        "<style:list-level-properties text:space-before=\"0cm\" text:min-label-width=\"0.8cm\"/>"
+        "</text:list-level-style-number>"
+        "<text:list-level-style-number text:level=\"2\" style:num-format=\"A\" style:num-suffix=\".\">"
+        "<style:list-level-properties text:space-before=\"0.8cm\" text:min-label-width=\"0.8cm\"/>"
+        "</text:list-level-style-number>"
+        "<text:list-level-style-number text:level=\"3\" style:num-format=\"1\" style:num-suffix=\".\">"
+        "<style:list-level-properties text:space-before=\"1.6cm\" text:min-label-width=\"0.8cm\"/>"
+        "</text:list-level-style-number></text:list-style>"
+        "<style:style style:name=\"Item\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
+        "style:list-style-name=\"Levels\"/>");
+    const auto item = [](const QString& Text, const QString& Under = {}) {
+        return QStringLiteral("<text:list-item><text:p text:style-name=\"Item\">%1</text:p>%2</text:list-item>")
+            .arg(Text, Under.isEmpty() ? QString() : QStringLiteral("<text:list>%1</text:list>").arg(Under));
+    };
+    const QString Steps = item(QStringLiteral("Survey every pump with the committee")) +
+                          item(QStringLiteral("Buy the spare parts in bulk")) +
+                          item(QStringLiteral("Train two mechanics in each village"));
+    const QString List = QStringLiteral("<text:list text:style-name=\"Levels\">%1</text:list>\n")
+                             .arg(item(QStringLiteral("Improve access to safe water in the valley"),
+                                       item(QStringLiteral("Repair the broken hand pumps"), Steps) +
+                                           item(QStringLiteral("Drill two new boreholes"))) +
+                                  item(QStringLiteral("Keep the water points working")));
+    return flat_document(heading(1, QStringLiteral("1. Objectives")) + List, {}, {}, Levels);
+}
+
+// A sentence whose notes are marked in the middle of its lines.
+QString noted_document() {
+    const auto note = [](int Number, const QString& Text) {
+        return QStringLiteral(
+                   "<text:note text:id=\"n%1\" text:note-class=\"footnote\"><text:note-citation>%1"
+                   "</text:note-citation><text:note-body><text:p text:style-name=\"Standard\">%2</text:p>"
+                   "</text:note-body></text:note>")
+            .arg(Number)
+            .arg(Text);
+    };
+    return flat_document(
+        heading(1, QStringLiteral("2. Need")) +
+            paragraph(QStringLiteral("Half of the pumps in the valley have stood broken since the floods%1 of 2024, "
+                                     "and the open wells that families use instead dry up by April%2 in most years "
+                                     "of the decade.")
+                          .arg(note(1, QStringLiteral("District water survey, March 2025.")),
+                               note(2, QStringLiteral("Committee minutes, May 2025.")))),
+        {}, {});
+}
+
 // What a row checks of its import: the outline ("Heading @level"), the first four words of
 // every paragraph, the running header and footer, the text of every block or the warnings
 // after the first (the notice every PDF import gives).
@@ -198,7 +248,9 @@ QStringList reading_of(const ImportAnalysis& Analysis, Reading What) {
             break;
         case Reading::Texts:
             for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
-                Lines << Item.PlainText;
+                if (!Item.PlainText.isEmpty()) {
+                    Lines << Item.PlainText;
+                }
             }
             break;
         case Reading::Warnings:
@@ -261,6 +313,19 @@ std::vector<PrintedShape> printed_shapes() {
          {"Some Devanagari and Bengali words of this PDF could not be read: its fonts do not say which letters "
           "their shapes stand for, so those words came out garbled. Check them against the original, or import "
           "the Word file if you have it."}},
+        {"a list numbered I., A. and 1. by its levels",
+         outline_list_document(),
+         Reading::Texts,
+         {"1. Objectives", "I. Improve access to safe water in the valley", "A. Repair the broken hand pumps",
+          "Survey every pump with the committee", "Buy the spare parts in bulk", "Train two mechanics in each village",
+          "B. Drill two new boreholes", "II. Keep the water points working"}},
+        {"notes marked in the middle of a sentence",
+         noted_document(),
+         Reading::Texts,
+         {"2. Need",
+          "Half of the pumps in the valley have stood broken since the floods of 2024, and the open wells that "
+          "families use instead dry up by April in most years of the decade.",
+          "Note 1: District water survey, March 2025.", "Note 2: Committee minutes, May 2025."}},
         {"a running header on one of two pages",
          header_on_one_page_document(),
          Reading::Furniture,
