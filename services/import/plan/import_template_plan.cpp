@@ -85,16 +85,30 @@ void apply_template_plan(ImportPlan& Plan, const SourceOutline& Outline, const R
     for (const OutlineNode& Node : walk(Outline.Sections)) {
         Nodes.insert(Node.Id, &Node);
     }
-    // The form's title lines stand at its top, before its first heading set as the others.
-    bool IsAtTop = true;
+    // The form's title lines stand at its top, at most three of them, and the heading after
+    // them is set otherwise (not centred): where the form centres its questions' headings
+    // too, a centred heading is one of them.
+    QSet<QString> Titles;
+    const OutlineNode* After = nullptr;
+    for (const PlanItem& Item : Plan.Items) {
+        const OutlineNode* Node = Nodes.value(Item.SourceId);
+        if (Node == nullptr || Node->IsAdded) {
+            continue;
+        }
+        if (!is_title_line(*Node, Item)) {
+            After = Node;
+            break;
+        }
+        Titles.insert(Item.SourceId);
+    }
+    if (Titles.size() > 3 || After == nullptr || After->HeadingAlign == QLatin1String("center")) {
+        Titles.clear();
+    }
     for (PlanItem& Item : Plan.Items) {
         const OutlineNode* Node = Nodes.value(Item.SourceId);
-        if (IsAtTop && Node != nullptr && !Node->IsAdded) {
-            IsAtTop = is_title_line(*Node, Item);
-        }
         // A title line asks nothing: it is kept as the donor set it, with the donor's words
         // under it, and no answer is waited for under it.
-        if (IsAtTop && Node != nullptr && !Node->IsAdded) {
+        if (Titles.contains(Item.SourceId)) {
             Item.Action = ACTION_KEEP;
             Item.Marker = MARKER_FILLED;
             continue;

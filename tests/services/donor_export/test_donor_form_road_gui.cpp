@@ -455,6 +455,8 @@ struct FormShape {
     bool AnswersInControls = false;
     // The form's title lines and header: the donor's, never a question to answer.
     QStringList Titles{};
+    // Headings that are questions to answer whatever their look.
+    QStringList Questions{};
 };
 
 std::vector<FormShape> form_shapes() {
@@ -580,6 +582,22 @@ std::vector<FormShape> form_shapes() {
          {},
          false,
          {QStringLiteral("Joint Fund for Climate Adaptation"), FORM_NAME}});
+    // A form whose every heading is set centred asks a question under each, the donor's
+    // instruction and no placeholder under the first two: no heading of it is a title line.
+    Shapes.push_back(
+        {"centred_questions",
+         form(line(QStringLiteral("The seed bank"), "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>") +
+              italic(
+                  QStringLiteral("Describe when the organisation began and what it does (not more than 150 words).")) +
+              line(QStringLiteral("The villages it serves"), "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>") +
+              italic(QStringLiteral("Describe which villages the work reaches and how (not more than 150 words).")) +
+              line(QStringLiteral("Particulars"), "<w:pStyle w:val=\"Heading1\"/><w:jc w:val=\"center\"/>") +
+              line(QStringLiteral("Name of the organisation: ____________")) +
+              line(QStringLiteral("Registration number: ____________"))),
+         {},
+         false,
+         {},
+         {QStringLiteral("The seed bank"), QStringLiteral("The villages it serves")}});
     // A foundation's two-column question table with word limits.
     Shapes.push_back(
         {"question_table",
@@ -921,6 +939,8 @@ void expect_form_comes_back_whole(const FormShape& Shape, const QString& Source,
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         EXPECT_FALSE(Entry.Action == ACTION_FILL_AI && Shape.Titles.contains(Entry.Heading.simplified()))
             << "the form's title \"" << Entry.Heading.toStdString() << "\" is taken for a question";
+        EXPECT_TRUE(Entry.Action == ACTION_FILL_AI || !Shape.Questions.contains(Entry.Heading.simplified()))
+            << "the question \"" << Entry.Heading.toStdString() << "\" is not asked";
     }
     for (const PlanItem& Entry : Read.Prepared.Plan.Items) {
         const bool IsQuestion = Entry.Action == ACTION_FILL_AI;
