@@ -95,7 +95,16 @@ qsizetype reference_word_count(const QString& SourcePath) {
                 return 0;
             }
         }
-        return item_word_count(Items);
+        qsizetype Words = item_word_count(Items);
+        if (Kind == KIND_RTF) {
+            // A converter's copy is counted without its text boxes (docx_word_count), so the
+            // reference leaves out the words the RTF reader lands from them.
+            QFile File(SourcePath);
+            if (File.open(QIODevice::ReadOnly)) {
+                Words = std::max<qsizetype>(0, Words - import_text_readers::_rtf_shape_word_count(File.readAll()));
+            }
+        }
+        return Words;
     } catch (const ReadInterrupted&) {
         throw;
     } catch (const ImportFileTooLarge&) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "services/import/base/import_file_kind.h"
+#include "services/import/base/word_count.h"
 #include "services/import/doc/word97_reader.h"
 #include "utils/app_error.h"
 #include "utils/html_entities.h"
@@ -718,33 +719,89 @@ std::pair<QString, ImportItems> with_pictures_taken_out(const QString& Text) {
     return {Out, Pictures};
 }
 
-// The items with the pictures marked in their paragraphs before those paragraphs, as a Word
-// file's land, the paragraph going on without the mark; a picture marked in a table cell is
-// not brought in.
-ImportItems with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures) {
+// Stands where a shape with text (a text box) was, from the markup to the items.
+constexpr QChar SHAPE_TEXT_MARK{0xFDDE};
+
+// The text with each shape that holds text (\\shptxt) replaced by SHAPE_TEXT_MARK, and each
+// shape's paragraphs in order.
+std::pair<QString, QList<QStringList>> with_shape_texts_taken_out(const QString& Text) {
+    static const QRegularExpression SHAPE = unicode_pattern(QStringLiteral("\\{\\\\shp(?![a-z])"));
+    static const QRegularExpression SHAPE_TEXT = unicode_pattern(QStringLiteral("\\{\\\\shptxt(?![a-z])"));
+    QString Out;
+    QList<QStringList> Boxes;
+    qsizetype Done = 0;
+    for (auto Shapes = SHAPE.globalMatch(Text); Shapes.hasNext();) {
+        const qsizetype Open = Shapes.next().capturedStart();
+        if (Open < Done) {
+            continue;
+        }
+        const qsizetype End = std::min(group_end(Text, Open), Text.size() - 1);
+        const QRegularExpressionMatch Inner = SHAPE_TEXT.match(Text, Open);
+        if (!Inner.hasMatch() || Inner.capturedStart() > End) {
+            continue;
+        }
+        const qsizetype InnerEnd = std::min(group_end(Text, Inner.capturedStart()), End);
+        QStringList Paragraphs;
+        const QString Lines =
+            rtf_text(without_skipped_groups(Text.mid(Inner.capturedEnd(), InnerEnd - Inner.capturedEnd())));
+        for (QString Line : Lines.split(u'\n')) {
+            Line.removeIf([](QChar C) { return C.unicode() >= 0xFDD0 && C.unicode() <= 0xFDEF; });
+            Line = collapse_whitespace(Line.replace(u'\x07', u' '));
+            if (!Line.isEmpty()) {
+                Paragraphs << Line;
+            }
+        }
+        Out += QStringView(Text).mid(Done, Open - Done);
+        Out += SHAPE_TEXT_MARK;
+        Boxes.append(Paragraphs);
+        Done = End + 1;
+    }
+    Out += QStringView(Text).mid(Done);
+    return {Out, Boxes};
+}
+
+// The items with the pictures marked in their paragraphs before those paragraphs and the
+// text boxes' paragraphs after them, as a Word file's land, the paragraph going on without
+// the marks; a picture marked in a table cell is not brought in, a box's words join the cell.
+ImportItems with_pictures_placed(const ImportItems& Items, const ImportItems& Pictures,
+                                 const QList<QStringList>& Boxes) {
     ImportItems Out;
-    qsizetype Next = 0;
+    qsizetype NextPicture = 0;
+    qsizetype NextBox = 0;
+    static const QRegularExpression AROUND = unicode_pattern(QStringLiteral("\\s*[\\x{FDE3}\\x{FDDE}]+\\s*"));
     for (ImportItem Item : Items) {
         if (Item.Kind == ITEM_TABLE) {
             for (QStringList& Row : Item.Rows) {
                 for (QString& Cell : Row) {
-                    Next += Cell.count(PICTURE_MARK);
+                    NextPicture += Cell.count(PICTURE_MARK);
+                    for (qsizetype At = Cell.indexOf(SHAPE_TEXT_MARK); At >= 0; At = Cell.indexOf(SHAPE_TEXT_MARK)) {
+                        Cell.replace(At, 1, u' ' + Boxes.value(NextBox++).join(u' ') + u' ');
+                    }
                     Cell = collapse_whitespace(Cell.remove(PICTURE_MARK));
                 }
             }
-        } else if (Item.Text.contains(PICTURE_MARK)) {
-            for (qsizetype Count = Item.Text.count(PICTURE_MARK); Count > 0; --Count, ++Next) {
-                if (Next < Pictures.size()) {
-                    Out.append(Pictures.at(Next));
+            Out.append(Item);
+            continue;
+        }
+        if (!Item.Text.contains(PICTURE_MARK) && !Item.Text.contains(SHAPE_TEXT_MARK)) {
+            Out.append(Item);
+            continue;
+        }
+        ImportItems After;
+        for (const QChar C : std::as_const(Item.Text)) {
+            if (C == PICTURE_MARK && NextPicture < Pictures.size()) {
+                Out.append(Pictures.at(NextPicture++));
+            } else if (C == SHAPE_TEXT_MARK) {
+                for (const QString& Line : Boxes.value(NextBox++)) {
+                    After.append(ImportItem::paragraph(Line));
                 }
             }
-            static const QRegularExpression AROUND = unicode_pattern(QStringLiteral("\\s*\\x{FDE3}+\\s*"));
-            Item.Text = trim_unicode(Item.Text.replace(AROUND, QStringLiteral(" ")));
-            if (Item.Text.isEmpty()) {
-                continue;
-            }
         }
-        Out.append(Item);
+        Item.Text = trim_unicode(Item.Text.replace(AROUND, QStringLiteral(" ")));
+        if (!Item.Text.isEmpty()) {
+            Out.append(Item);
+        }
+        Out.append(After);
     }
     return Out;
 }
@@ -767,6 +824,16 @@ qsizetype _rtf_picture_count(const QByteArray& Data) {
     return picture_groups(QString::fromLatin1(Data)).size();
 }
 
+qsizetype _rtf_shape_word_count(const QByteArray& Data) {
+    qsizetype Words = 0;
+    for (const QStringList& Box : with_shape_texts_taken_out(QString::fromLatin1(Data)).second) {
+        for (const QString& Line : Box) {
+            Words += whitespace_word_count(Line);
+        }
+    }
+    return Words;
+}
+
 ImportItems _rtf_items(const QByteArray& Data) {
     // A byte-order mark some editors write before the document group is no text.
     const QByteArrayView Body = Data.startsWith("\xEF\xBB\xBF") ? QByteArrayView(Data).sliced(3) : QByteArrayView(Data);
@@ -775,7 +842,8 @@ ImportItems _rtf_items(const QByteArray& Data) {
     // Footnotes land as notes at the end of the section that cites them, as the old Word
     // reader lands them.
     const auto [WithoutPictures, Pictures] = with_pictures_taken_out(Source);
-    const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutPictures);
+    const auto [WithoutShapes, Boxes] = with_shape_texts_taken_out(WithoutPictures);
+    const auto [WithoutNotes, Notes] = with_notes_taken_out(WithoutShapes);
     QList<Word97Row> Rows;
     QString Text = rtf_text(without_skipped_groups(with_list_labels_marked(WithoutNotes)), &Rows);
     // Paragraphs and tables as the old Word reader's scan finds them in its text.
@@ -792,7 +860,7 @@ ImportItems _rtf_items(const QByteArray& Data) {
     }
     // Headings no outline level marks are guessed, as an old Word file's are.
     Items = word97_reader::_with_notes(
-        word97_reader::_with_guessed_headings(take_heading_marks(with_pictures_placed(Items, Pictures))), Notes);
+        word97_reader::_with_guessed_headings(take_heading_marks(with_pictures_placed(Items, Pictures, Boxes))), Notes);
     for (const bool IsFooter : {false, true}) {
         const QString Line = rtf_running_line(Source, IsFooter);
         if (!Line.isEmpty()) {

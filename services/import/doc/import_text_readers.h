@@ -21,6 +21,9 @@ ImportItems _rtf_items(const QByteArray& Data);
 // The pictures an RTF file shows (\\pict groups), each once: the copy a writer adds for
 // readers of older RTF (\\nonshppict) is not counted.
 qsizetype _rtf_picture_count(const QByteArray& Data);
+// The words of the file's text boxes (shapes with text), which _rtf_items lands after the
+// paragraphs that anchor them.
+qsizetype _rtf_shape_word_count(const QByteArray& Data);
 
 // What a web page with text deeper than the parser builds is told as.
 extern const QString HTML_TOO_DEEP_MESSAGE;

@@ -220,3 +220,19 @@ TEST(RtfHeadings, NumberedLinesAreHeadingsAndATypedContentsIsNot) {
     const QByteArray Marked = "{\\rtf1\\pard\\outlinelevel0 Budget\\par\\pard 1.1 Staff\\par\\pard Two officers.\\par}";
     EXPECT_EQ(heading_lines(_rtf_items(Marked)), QStringList({"1:Budget"}));
 }
+
+// The words of a text box (a shape's text) land after the paragraph that anchors it, as a
+// Word file's do; the shape's properties are no words.
+TEST(RtfShapes, ATextBoxsWordsLand) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard Our reach {\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn wzName}{\\sv Text Box 2}}"
+        "{\\shptxt\\pard\\ql{\\loch Key figure: 2100 people reached.}\\par \\pard}}} this year.\\par"
+        "\\pard The end.\\par}";
+    QStringList Texts;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Texts << Item.Kind + u':' + Item.Text;
+    }
+    EXPECT_EQ(Texts, QStringList({"p:Our reach this year.", "p:Key figure: 2100 people reached.", "p:The end."}));
+    // A converter's copy is counted without its text boxes: the reference leaves them out.
+    EXPECT_EQ(_rtf_shape_word_count(Rtf), 5);
+}
