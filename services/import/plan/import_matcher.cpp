@@ -9,6 +9,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 #include <utility>
 
@@ -364,11 +365,67 @@ double word_jaccard(const SimilarityText& A, const SimilarityText& B) {
     return static_cast<double>(Shared) / static_cast<double>(A.Words.size() + B.Words.size() - Shared);
 }
 
+// Whether two different words are one word with other endings ("evaluation" and
+// "evaluations", "activity" and "activities", "organisation" and "organization"): they
+// begin alike up to the last three letters of each, and that start is at least four long.
+bool is_same_stem(const QString& Left, const QString& Right) {
+    qsizetype Shared = 0;
+    while (Shared < Left.size() && Shared < Right.size() && Left[Shared] == Right[Shared]) {
+        ++Shared;
+    }
+    return Shared >= 4 && Left.size() - Shared <= 3 && Right.size() - Shared <= 3;
+}
+
+// Levenshtein distance of two short words, stopping once it is past Limit.
+qsizetype edit_distance(const QString& Left, const QString& Right, qsizetype Limit) {
+    if (std::abs(Left.size() - Right.size()) > Limit) {
+        return Limit + 1;
+    }
+    std::vector<qsizetype> Row(Right.size() + 1);
+    std::iota(Row.begin(), Row.end(), 0);
+    for (qsizetype I = 1; I <= Left.size(); ++I) {
+        qsizetype Diagonal = Row[0];
+        Row[0] = I;
+        qsizetype Smallest = Row[0];
+        for (qsizetype J = 1; J <= Right.size(); ++J) {
+            const qsizetype Above = Row[J];
+            Row[J] = std::min({Row[J] + 1, Row[J - 1] + 1, Diagonal + (Left[I - 1] == Right[J - 1] ? 0 : 1)});
+            Diagonal = Above;
+            Smallest = std::min(Smallest, Row[J]);
+        }
+        if (Smallest > Limit) {
+            return Limit + 1;
+        }
+    }
+    return Row[Right.size()];
+}
+
+// Whether A holds a word that is spelt within two letters of a word of B without being that
+// word or the same word with another ending ("founding" and "funding"): the characters the
+// two share say nothing of what the heading means then.
+bool holds_lookalike_word(const SimilarityText& A, const SimilarityText& B) {
+    for (const QString& Word : A.Words) {
+        if (B.Words.contains(Word)) {
+            continue;
+        }
+        for (const QString& Other : B.Words) {
+            if (!is_same_stem(Word, Other) && edit_distance(Word, Other, 2) <= 2) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 double similarity_of(const SimilarityText& A, const SimilarityText& B) {
     if (A.Words.isEmpty() || B.Words.isEmpty()) {
         return 0.0;
     }
     ++FullComparisons;
+    // A heading matches a name by its words, never by a word one or two letters from another.
+    if (holds_lookalike_word(A, B)) {
+        return word_jaccard(A, B);
+    }
     const qsizetype Matched = matching_characters(A.Chars, B);
     const double Ratio = 2.0 * static_cast<double>(Matched) / static_cast<double>(A.Chars.size() + B.Chars.size());
     return std::max(Ratio, word_jaccard(A, B));

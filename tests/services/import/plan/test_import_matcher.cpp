@@ -22,6 +22,11 @@ TEST(ImportMatcher, Similarity) {
         {"plan budget", "budget plan", 1.0},  // Jaccard ignores the order
         {"tide", "diet", 0.25},
         {"diet", "tide", 0.5},
+        // A word spelt one letter from another is another word: only shared words count.
+        {"founding", "funding", 0.0},
+        {"history founding", "funding history", 1.0 / 3.0},
+        // The same word with another ending is still that word.
+        {"monitoring evaluations", "monitoring evaluation", 42.0 / 43.0},
     };
     for (const auto& Case : Cases) {
         EXPECT_NEAR(similarity(Case.A, Case.B), Case.Expected, 1e-9) << Case.A.toStdString();
@@ -101,6 +106,8 @@ TEST(ImportMatcher, HeadingReadings) {
         {"our organisation", UNCLEAR, "about the organisation", 0.8, "keyword", "about the organisation"},
         {"the project", UNMATCHED, std::nullopt, 0.0, "", std::nullopt},
         {"our footprint", UNMATCHED, std::nullopt, 10.0 / 19.0, "", std::nullopt},
+        // A founding story is no funding section, however alike the two words are spelt.
+        {"founding", UNMATCHED, std::nullopt, -1.0, "", std::nullopt},
         // Upper case misses every table: the caller passes the normalised form.
         {"BUDGET", UNMATCHED, std::nullopt, 0.0, "", std::nullopt},
     };
