@@ -393,6 +393,21 @@ std::optional<QString> _contact_value(const QString& Text, const CoverFacts& Fac
 
 }  // namespace import_cover_detail
 
+namespace {
+
+// Whether Text writes a year (four digits from 1900) later than Today's.
+bool names_later_year(const QString& Text, const QDate& Today) {
+    static const QRegularExpression Years = pattern(u"(?<!\\d)(?:19|20)\\d{2}(?!\\d)");
+    for (const QRegularExpressionMatch& Year : Years.globalMatch(Text)) {
+        if (Year.captured(0).toInt() > Today.year()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 // ---- Dates -----------------------------------------------------------------------------
 
 bool is_financial_year_range(const QString& Text) {
@@ -444,7 +459,8 @@ ReplacedDates replace_dates(const QString& Text, const QDate& Today, bool IsDayF
             return Value;
         }
         const std::optional<QString> New = format_like(Value, Today, IsDayFirst);
-        if (!New) {
+        // A date of a year after today's (a round that is still to come) is never moved back.
+        if (!New || names_later_year(Value, Today)) {
             return Value;
         }
         Result.Changed = Result.Changed || *New != Value;
@@ -580,7 +596,8 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
         } else if (Line.Kind == LINE_ORGANISATION || Line.Kind == LINE_DONOR) {
             const bool IsOrganisation = Line.Kind == LINE_ORGANISATION;
             const QString& Target = IsOrganisation ? NgoName : DonorName;
-            const QString Label = _split_label(New).first;
+            // The line is no date line: the dates it names stay as written.
+            const QString Label = _split_label(Text).first;
             if (Target.isEmpty()) {
                 Line.NewText = trim_end_unicode(Label);
                 Line.Marker = QStringLiteral("EMPTY");
@@ -588,7 +605,7 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
                                                                        : QStringLiteral("a grant call (donor name)"));
             } else {
                 QString Replaced = Label + Target;
-                QRegularExpressionMatchIterator Matches = DATE_PATTERN().globalMatch(New);
+                QRegularExpressionMatchIterator Matches = DATE_PATTERN().globalMatch(Text);
                 while (Matches.hasNext()) {
                     const QString Date = Matches.next().captured(0);
                     if (!Replaced.contains(Date)) {

@@ -114,6 +114,9 @@ TEST(ImportCover, ReplaceDatesInWholeLines) {
         {"1850", "1850", false, false},
         {"", "", false, false},
         {"Fee $1 \\1 in 2020", "Fee $1 \\1 in 2026", true, false},
+        // A date of a later year than today is never moved back.
+        {"Date: 3 March 2027", "Date: 3 March 2027", false, false},
+        {"Round of 2027, closing 05/03/2024", "Round of 2027, closing 05/09/2026", true, false},
     };
     for (const Case& Each : Cases) {
         EXPECT_EQ(replace_dates(Each.Line, SEPTEMBER_5), (ReplacedDates{Each.Expected, Each.Changed, Each.HasRange}))
@@ -246,7 +249,7 @@ TEST(ImportCover, RewritesEveryLineWithItsMarker) {
     const QList<CoverLine> Expected = {
         {4, LINE_TITLE, "New Title", "FILLED", ""},
         {5, LINE_DONOR, "Submitted to: Tata Trusts", "FILLED", ""},
-        {6, LINE_ORGANISATION, "Submitted by: Seva Sangh, 5 September 2026", "FILLED", ""},
+        {6, LINE_ORGANISATION, "Submitted by: Seva Sangh, 3 March 2024", "FILLED", ""},
         {7, LINE_DATE, "Date: 5th September, 2026", "FILLED", ""},
         {8, LINE_DATE, "Dated FY 2023-24", "REVIEW", "Project period \u2014 check it"},
         {9, LINE_CONTACT, "Phone: +91 11111 22222", "FILLED", ""},
@@ -296,6 +299,12 @@ TEST(ImportCover, ProseBeforeTheFirstHeadingIsNoCover) {
                             Facts, "T", SEPTEMBER_5);
     EXPECT_EQ(Cover.at(1).NewText, QStringLiteral("Serving Ranchi since 2009"));
     EXPECT_EQ(Cover.at(2).NewText, QStringLiteral("September 2026"));
+    // A donor's line takes the linked call's donor and keeps the year it names.
+    const QList<CoverLine> Donor = rewrite_cover_lines(
+        {{0, "Coastal Resilience Proposal", 26.0}, {1, "Full proposal to the Blue Coast Fund, 2027", 16.0}},
+        {{"GrantCall.DonorName", "Tata Trusts"}}, "T", SEPTEMBER_5, true, "Blue Coast Fund", {"Blue Coast Fund"});
+    EXPECT_EQ(Donor.at(1).Kind, LINE_DONOR);
+    EXPECT_EQ(Donor.at(1).NewText, QStringLiteral("Full proposal to Tata Trusts, 2027"));
 }
 
 TEST(ImportCover, TitleIsTheLargestLineFirstAmongEquals) {
@@ -329,7 +338,7 @@ TEST(ImportCover, DonorAndOrganisationLinesWithoutALabel) {
     for (const CoverLine& Line : rewrite_cover_lines(Lines, Facts, "T", SEPTEMBER_5, true, "Seva", {"Ranchi"})) {
         Texts.append(Line.NewText);
     }
-    EXPECT_EQ(Texts, QStringList({"T", "Proposal for Tata Trusts", "Tata Trusts", "Seva Sangh", "Seva Sangh, 2026",
+    EXPECT_EQ(Texts, QStringList({"T", "Proposal for Tata Trusts", "Tata Trusts", "Seva Sangh", "Seva Sangh, 2024",
                                   "Seva Sangh"}));
 }
 
