@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "services/document/contents_headings.h"
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/base/word_count.h"
 #include "services/import/outline/import_outline_internal.h"
@@ -86,8 +87,14 @@ Classification classify_import_document(const SourceOutline& Outline, const QLis
             Limits += LIMIT_PATTERN().match(Node.Heading).hasMatch() ? 1 : 0;
         }
         int NodeWords = 0;
+        // A Contents lists the sections with their pages: its leaders ("History.......2")
+        // are no blanks and its entries no labels to fill.
+        const bool IsContents = IsHeaded && CONTENTS_HEADINGS.contains(normalized_contents_heading(Node.Heading));
         for (const BodyItem& Item : Node.Body) {
             NodeWords += Item.Words;
+            if (IsContents && Item.Kind != QLatin1String("table")) {
+                continue;
+            }
             if (Item.Kind == QLatin1String("table")) {
                 ++Tables;
                 EmptyTables += Item.Shell.has_value() && Item.Shell->IsEmptyGrid ? 1 : 0;

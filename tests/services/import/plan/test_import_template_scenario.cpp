@@ -382,3 +382,29 @@ TEST(ImportScenario, CodeSamplesHoldNoBlanks) {
     EXPECT_EQ(classified(Mono, Mono), std::pair(KIND_PROPOSAL, 0));
     EXPECT_EQ(classified(Serif, Serif), std::pair(KIND_TEMPLATE, 20));
 }
+
+// A printed Contents draws its leaders as dots ("A. History.......2", as a PDF of a Word or
+// LibreOffice Contents shows them): its entries are no blanks to fill, so a proposal with a
+// Contents reads as the proposal it is on every road, its leaders dots or tabs.
+TEST(ImportScenario, AContentsLeadersAreNoBlanks) {
+    const QString Prose = QStringLiteral(
+        "The committees of the delta agreed this part of the work at their spring meeting, and wrote it down "
+        "with us in the words they chose, so that every village can read what was promised.");
+    const QStringList Headings = {
+        "I. Organisational Background", "A. History",        "1. Founding", "2. Growth", "B. Governance",
+        "II. Background and Rationale", "III. Our Partners", "IV. Budget"};
+    for (const QString& Leader : {QStringLiteral("\t"), QStringLiteral("....................................")}) {
+        SourceOutline Outline;
+        QList<BodyItem> Entries;
+        for (const QString& Heading : Headings) {
+            Entries.append(paragraph(Heading + Leader + QStringLiteral("2")));
+        }
+        Outline.Sections.append(section(QStringLiteral("Contents"), Entries));
+        for (const QString& Heading : Headings) {
+            Outline.Sections.append(section(Heading, {paragraph(Prose)}));
+        }
+        const Classification Result = classify_import_document(Outline);
+        EXPECT_EQ(Result.Kind, KIND_PROPOSAL) << Result.Description.toStdString();
+        EXPECT_EQ(Result.signal(QStringLiteral("placeholders")), 0);
+    }
+}
