@@ -125,6 +125,16 @@ void BM_WordRuleBatchOverWholeDocument(benchmark::State& State) {
         Words += split_whitespace(Section).size();
     }
     State.counters["words"] = static_cast<double>(Words);
+    // The sentences the rule drops: the document's own repeats, planted and by chance.
+    qsizetype Dropped = 0;
+    {
+        SentenceRepeatBatch Batch;
+        for (const QString& Section : Document) {
+            Dropped += split_sentences(Section).size() - split_sentences(Batch.drop_repeats(Section)).size();
+            Batch.remember(Section);
+        }
+    }
+    State.counters["dropped"] = static_cast<double>(Dropped);
     for (auto _ : State) {
         SentenceRepeatBatch Batch;
         for (const QString& Section : Document) {
