@@ -1,6 +1,7 @@
 #include "screens/proposal_maker/generation/streaming_draft_preview.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -137,15 +138,30 @@ bool StreamingDraftPreview::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void StreamingDraftPreview::mousePressEvent(QMouseEvent* Event) {
+    _pass_to_page(*Event);
     Event->accept();
 }
 
 void StreamingDraftPreview::mouseReleaseEvent(QMouseEvent* Event) {
+    _pass_to_page(*Event);
     Event->accept();
 }
 
 void StreamingDraftPreview::mouseDoubleClickEvent(QMouseEvent* Event) {
     Event->accept();
+}
+
+void StreamingDraftPreview::_pass_to_page(const QMouseEvent& Event) {
+    // The card stands in a room of the page with no text under it: the click is the page's,
+    // which puts the caret at the nearest place there, and the keys go on in the page.
+    QWidget* Page = _editor->viewport();
+    const QPointF At = mapTo(Page, Event.position().toPoint());
+    QMouseEvent Passed(Event.type(), At, mapToGlobal(Event.position().toPoint()), Event.button(), Event.buttons(),
+                       Event.modifiers());
+    if (Event.type() == QEvent::MouseButtonPress) {
+        _editor->setFocus(Qt::MouseFocusReason);
+    }
+    QApplication::sendEvent(Page, &Passed);
 }
 
 void StreamingDraftPreview::_reposition() {

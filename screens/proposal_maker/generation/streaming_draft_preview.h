@@ -45,13 +45,15 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 protected:
-    // The card takes the clicks made on it: they never reach the page text it covers.
+    // A click on the card is the page's: it places the caret in the page where the card
+    // stands (the card covers no text).
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
     void _reposition();
+    void _pass_to_page(const QMouseEvent& Event);
 
     MakerPageOverlay& _view;
     QTextEdit* _editor;

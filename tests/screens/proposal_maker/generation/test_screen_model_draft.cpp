@@ -81,7 +81,8 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
         EXPECT_GE(Line.top(), Card.bottom()) << Block.blockNumber() << ": " << Block.text().toStdString();
     }
     // Wherever the writer clicks, on the card, beside it or under it, the caret lands on a
-    // line they can see; a click on the card leaves the caret where it was.
+    // line they can see; a click on the card puts it in the page where the card stands: on
+    // the heading above it or the line below it.
     QWidget* Viewport = Editor->viewport();
     const QPoint Points[] = {Card.center(), Card.topLeft() + QPoint(2, 2), QPoint(Card.center().x(), Card.bottom() - 1),
                              QPoint(std::max(Card.left() - 3, 0), Card.center().y()),
@@ -95,7 +96,9 @@ TEST_F(MakerDraftOnThePageTest, WhileADraftStreamsInItTakesRoomUnderItsHeadingAn
         EXPECT_FALSE(Preview->geometry().intersects(Caret))
             << Point.x() << "," << Point.y() << " caret at " << Editor->textCursor().position();
         if (Card.contains(Point)) {
-            EXPECT_EQ(Editor->textCursor().position(), 0) << Point.x() << "," << Point.y();
+            const QTextBlock Clicked = Editor->textCursor().block();
+            EXPECT_TRUE(Clicked == Document->firstBlock() || Clicked == Document->firstBlock().next())
+                << Point.x() << "," << Point.y() << " caret at " << Editor->textCursor().position();
         }
     }
     // The writer's caret on any line: the card never covers it.
