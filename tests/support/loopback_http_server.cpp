@@ -65,13 +65,13 @@ LoopbackHttpServer::~LoopbackHttpServer() {
     }
     _changed.notify_all();
     _acceptor.join();
-    std::vector<std::thread> Open;
+    std::vector<Connection> Open;
     {
         std::lock_guard Lock(_mutex);
         Open.swap(_connections);
     }
-    for (std::thread& Connection : Open) {
-        Connection.join();
+    for (Connection& Each : Open) {
+        Each.Thread.join();
     }
     ::close(_listener);
 }
@@ -203,10 +203,20 @@ void LoopbackHttpServer::accept_loop() {
             continue;
         }
         std::lock_guard Lock(_mutex);
-        _connections.emplace_back([this, Socket] {
-            serve(Socket);
-            ::close(Socket);
+        std::erase_if(_connections, [](Connection& Each) {
+            if (!Each.IsServed->load()) {
+                return false;
+            }
+            Each.Thread.join();
+            return true;
         });
+        auto IsServed = std::make_shared<std::atomic<bool>>(false);
+        _connections.push_back({std::thread([this, Socket, IsServed] {
+                                    serve(Socket);
+                                    ::close(Socket);
+                                    IsServed->store(true);
+                                }),
+                                IsServed});
     }
 }
 

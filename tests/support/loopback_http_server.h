@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,7 +96,13 @@ private:
     std::atomic<bool> _is_stopping{false};
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
-    std::vector<std::thread> _connections;
+    // One thread per connection, with whether it has served it; a served one is joined when the
+    // next connection comes, so a long run keeps no ended thread (nor its stack) about.
+    struct Connection {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> IsServed;
+    };
+    std::vector<Connection> _connections;
     QList<Request> _received;
     int _hang_ups = 0;
     std::thread _acceptor;
