@@ -403,6 +403,10 @@ QString with_row_ends_marked(const QString& Text, QList<Word97Row>& Rows) {
 QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     // Line ends in the file are no text: one that ends a control word counts as its blank,
     // the others go, so that a paragraph the writer wrapped is one paragraph.
+    // A backslash before a line end (not an escaped one) ends a paragraph, as \\par does.
+    static const QRegularExpression BACKSLASH_LINE_END =
+        unicode_pattern(QStringLiteral("(?<!\\\\)((?:\\\\\\\\)*)\\\\\\r?\\n"));
+    Text.replace(BACKSLASH_LINE_END, QStringLiteral("\\1\\par "));
     static const QRegularExpression CONTROL_WORD_LINE_END =
         unicode_pattern(QStringLiteral("(\\\\[a-zA-Z]+-?\\d*)\\r?\\n"));
     Text.replace(CONTROL_WORD_LINE_END, QStringLiteral("\\1 "));

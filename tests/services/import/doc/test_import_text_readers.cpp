@@ -39,6 +39,9 @@ TEST(RtfParagraphs, TextComesOutOfTheMarkup) {
         // Line ends in the file are no text (a writer wraps its lines anywhere); after a control
         // word they end it, as a blank would.
         {"source line ends are no text", "{\\rtf1 one\r\ntwo\\b\r\nthree\\par four}", {"onetwothree", "four"}},
+        // A backslash before a line end is a paragraph's end, as macOS's writer ends them; an
+        // escaped backslash before one is text.
+        {"backslash line ends", "{\\rtf1 one\\\ntwo\\\r\nthree\\\\\nfour}", {"one", "two", "three\\four"}},
         // Escaped characters are text, a backslash before letters too (a shared drive's path).
         {"escapes",
          "{\\rtf1 a\\{b\\}c \\\\ d\\~e f\\-g h\\_i}",
