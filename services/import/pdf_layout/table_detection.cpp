@@ -1,6 +1,7 @@
 #include "services/import/pdf_layout/table_detection.h"
 #include "services/import/base/word_count.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -167,12 +168,37 @@ QList<PdfRunPtr> cut_at_columns(const PdfRunPtr& Whole, const QList<ColumnExtent
 }
 
 // The column of each visible run of the line, in the line's order: the column whose label it
-// stands over, else the nearest column to its left. Empty when a run spans two labels or
-// starts well left of the first: the line is no row of the table.
+// stands over, else the nearest column to its left. A run over several labels is a cell the
+// writer merged across them (a budget's "Total direct costs" row) when it stops short of the
+// last column and the line has a cell right of it; it belongs to the first of them. Empty
+// when a run spans labels otherwise or starts well left of the first: the line is no row of
+// the table.
 QList<QPair<int, PdfRunPtr>> runs_in_columns(const VisualLine& Line, const QList<ColumnExtent>& Columns) {
     QList<QPair<int, PdfRunPtr>> Placed;
+    // The last column a merged cell of the line covers, when it has one.
+    std::optional<qsizetype> MergedTo;
     for (const PdfRunPtr& Whole : Line.Runs) {
-        for (const PdfRunPtr& Run : cut_at_columns(Whole, Columns)) {
+        const QList<PdfRunPtr> Pieces = cut_at_columns(Whole, Columns);
+        // A run cut where a figure begins holds two cells; one cut between words is one cell.
+        static const QRegularExpression FIGURE(QStringLiteral(R"(^[\d.,%()\s-]+$)"));
+        const bool HoldsAFigure = std::any_of(Pieces.cbegin() + 1, Pieces.cend(), [](const PdfRunPtr& Piece) {
+            return FIGURE.match(trim_unicode(Piece->Text)).hasMatch();
+        });
+        if (Placed.isEmpty() && !HoldsAFigure && !trim_unicode(Whole->Text).isEmpty() &&
+            Whole->X >= Columns.first().Left - COLUMN_MATCH_TOLERANCE) {
+            QList<qsizetype> Under;
+            for (qsizetype Index = 0; Index < Columns.size(); ++Index) {
+                if (Whole->X < Columns.at(Index).Right + 1.0 && Whole->drawn_right() > Columns.at(Index).Left - 1.0) {
+                    Under.append(Index);
+                }
+            }
+            if (Under.size() > 1 && Under.last() < Columns.size() - 1) {
+                MergedTo = Under.last();
+                Placed.append({static_cast<int>(Under.first()), Whole});
+                continue;
+            }
+        }
+        for (const PdfRunPtr& Run : Pieces) {
             const double Left = Run->X;
             const double Right = Run->drawn_right();
             if (Left < Columns.first().Left - COLUMN_MATCH_TOLERANCE) {
@@ -199,6 +225,10 @@ QList<QPair<int, PdfRunPtr>> runs_in_columns(const VisualLine& Line, const QList
             }
             Placed.append({Column, Run});
         }
+    }
+    if (MergedTo && std::none_of(Placed.cbegin(), Placed.cend(),
+                                 [&MergedTo](const QPair<int, PdfRunPtr>& Each) { return Each.first > *MergedTo; })) {
+        return {};
     }
     return Placed;
 }
@@ -309,7 +339,12 @@ std::optional<std::pair<PdfTable, qsizetype>> table_under_header(const QList<Vis
         for (const auto& Each : Placed) {
             Used.insert(Each.first);
         }
-        if (!carries_on(Rows.last(), Used, Line.Y, Line.Size)) {
+        // A cell merged across columns opens a row: a wrapped cell stays in its column.
+        const bool Merges = std::any_of(Placed.cbegin(), Placed.cend(), [&Columns](const QPair<int, PdfRunPtr>& Each) {
+            return Each.first + 1 < Columns.size() &&
+                   Each.second->drawn_right() > Columns.at(Each.first + 1).Left - 1.0;
+        });
+        if (Merges || !carries_on(Rows.last(), Used, Line.Y, Line.Size)) {
             // A line of one cell that starts left of the table's first column is the text
             // that follows the table.
             if (Used.size() == 1 && Line.Runs.first()->X < Columns.first().Left - 1.0) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <map>
 
@@ -215,10 +216,44 @@ QString noted_document() {
         {}, {});
 }
 
+// A budget set without borders whose two total rows each merge the first three cells.
+QString budget_document() {
+    const auto row = [](const QStringList& Cells) {
+        QString Row = QStringLiteral("<table:table-row>");
+        for (const QString& Cell : Cells) {
+            Row += QStringLiteral(
+                       "<table:table-cell office:value-type=\"string\"><text:p>%1</text:p>"
+                       "</table:table-cell>")
+                       .arg(Cell);
+        }
+        return Row + QStringLiteral("</table:table-row>");
+    };
+    const auto total = [](const QString& Label, const QString& Amount) {
+        return QStringLiteral(
+                   "<table:table-row><table:table-cell table:number-columns-spanned=\"3\" "
+                   "office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>"
+                   "<table:covered-table-cell/><table:covered-table-cell/><table:table-cell "
+                   "office:value-type=\"string\"><text:p>%2</text:p></table:table-cell></table:table-row>")
+            .arg(Label, Amount);
+    };
+    const QString Table =
+        QStringLiteral("<table:table table:name=\"Budget\"><table:table-column table:number-columns-repeated=\"4\"/>") +
+        row({"Item", "Year 1", "Year 2", "Total"}) + row({"Hand pump parts", "4,000", "2,000", "6,000"}) +
+        row({"Boreholes", "12,000", "12,000", "24,000"}) + row({"Training", "1,500", "1,500", "3,000"}) +
+        total(QStringLiteral("Total direct costs of the project over the two years of the grant"),
+              QStringLiteral("33,000")) +
+        total(QStringLiteral("Grand total requested from the Harlow Foundation for both years"),
+              QStringLiteral("33,000")) +
+        QStringLiteral("</table:table>\n");
+    return flat_document(heading(1, QStringLiteral("3. Budget")) + Table +
+                             paragraph(QStringLiteral("The trust adds its own staff time.")),
+                         {}, {});
+}
+
 // What a row checks of its import: the outline ("Heading @level"), the first four words of
-// every paragraph, the running header and footer, the text of every block or the warnings
-// after the first (the notice every PDF import gives).
-enum class Reading { Outline, Paragraphs, Furniture, Texts, Warnings };
+// every paragraph, the running header and footer, the text of every block, the warnings
+// after the first (the notice every PDF import gives) or the rows of the tables.
+enum class Reading { Outline, Paragraphs, Furniture, Texts, Warnings, Tables };
 
 struct PrintedShape {
     const char* Name;
@@ -255,6 +290,21 @@ QStringList reading_of(const ImportAnalysis& Analysis, Reading What) {
             break;
         case Reading::Warnings:
             Lines = Analysis.Imported.Warnings.mid(1);
+            break;
+        case Reading::Tables:
+            for (const proposal_import::Block& Item : Analysis.Imported.Blocks) {
+                if (Item.Kind != u"table") {
+                    continue;
+                }
+                Lines << QStringLiteral("table:");
+                for (const QStringList& Row : Item.Rows) {
+                    QStringList Cells;
+                    for (const QString& Cell : Row) {
+                        Cells << QTextDocumentFragment::fromHtml(Cell).toPlainText().trimmed();
+                    }
+                    Lines << Cells.join(QStringLiteral(" | "));
+                }
+            }
             break;
     }
     return Lines;
@@ -326,6 +376,13 @@ std::vector<PrintedShape> printed_shapes() {
           "Half of the pumps in the valley have stood broken since the floods of 2024, and the open wells that "
           "families use instead dry up by April in most years of the decade.",
           "Note 1: District water survey, March 2025.", "Note 2: Committee minutes, May 2025."}},
+        {"a budget's total rows merged across three cells",
+         budget_document(),
+         Reading::Tables,
+         {"table:", "Item | Year 1 | Year 2 | Total", "Hand pump parts | 4,000 | 2,000 | 6,000",
+          "Boreholes | 12,000 | 12,000 | 24,000", "Training | 1,500 | 1,500 | 3,000",
+          "Total direct costs of the project over the two years of the grant |  |  | 33,000",
+          "Grand total requested from the Harlow Foundation for both years |  |  | 33,000"}},
         {"a running header on one of two pages",
          header_on_one_page_document(),
          Reading::Furniture,
