@@ -478,10 +478,11 @@ QString with_list_labels_marked(const QString& Text) {
     return Out;
 }
 
-// The text with each footnote group ({\\*\\footnote ...}) replaced by the place of its
-// reference, and the notes' texts in order, each as one line.
+// The text with each footnote group ({\\*\\footnote ...}, or without the \\* as older writers
+// write it) replaced by the place of its reference, and the notes' texts in order, each as
+// one line.
 std::pair<QString, QStringList> with_notes_taken_out(const QString& Text) {
-    static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{\\\\\\*\\\\footnote(?![a-z])"));
+    static const QRegularExpression NOTE = unicode_pattern(QStringLiteral("\\{(?:\\\\\\*)?\\\\footnote(?![a-z])"));
     QString Out;
     QStringList Notes;
     qsizetype Done = 0;

@@ -239,3 +239,20 @@ TEST(RtfShapes, ATextBoxsWordsLand) {
     // A converter's copy is counted without its text boxes: the reference leaves them out.
     EXPECT_EQ(_rtf_shape_word_count(Rtf), 5);
 }
+
+// A footnote group written without the ignorable mark, as older writers do, is a note of its
+// own, never words of the sentence that cites it.
+TEST(RtfNotes, AFootnoteWithoutTheIgnorableMarkIsANote) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard Wells were dug.\\chftn{\\footnote \\pard {\\up6\\chftn } From the district survey.}"
+        " Pumps followed.\\par}";
+    QStringList Texts;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Texts << Item.Text;
+    }
+    ASSERT_EQ(Texts.size(), 2) << Texts.join(u'|').toStdString();
+    EXPECT_FALSE(Texts[0].contains(QStringLiteral("survey"))) << Texts[0].toStdString();
+    EXPECT_TRUE(Texts[0].startsWith(QStringLiteral("Wells were dug."))) << Texts[0].toStdString();
+    EXPECT_TRUE(Texts[0].endsWith(QStringLiteral("Pumps followed."))) << Texts[0].toStdString();
+    EXPECT_EQ(Texts[1], QStringLiteral("Note 1: From the district survey."));
+}
