@@ -378,7 +378,7 @@ TEST(ExportCopy, WordTypographyOnHeadingsBodyAndCover) {
         {"Cover Title", 16.0, true, true},  // a heading on the cover is typeset like any heading
         {"Cover Line", 28.0, false, false},  {"Plain cover line", 12.0, false, false},  // spacing kept
         {"Heading One", 16.0, true, true},   {"Heading Two", 13.0, true, true},
-        {"Heading Three", 12.0, true, true}, {"Heading Four", 12.0, true, true},
+        {"Heading Three", 12.5, true, true}, {"Heading Four", 12.0, true, true},
         {"Body", 12.0, false, false},        {"Closing paragraph", 12.0, false, false},
     };
     for (const auto& Case : Cases) {
