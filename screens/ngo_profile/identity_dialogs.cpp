@@ -561,6 +561,11 @@ GeographyDialog::GeographyDialog(const NGOProfile& Profile, QWidget* Parent)
 
     _districts_chip_field = new ChipField(QString());
     _districts_chip_field->set_values(Profile.Districts);
+    // Both fields stand under one caption: each is named for what it holds.
+    _district_combo->setAccessibleName(Level2 + QStringLiteral(" to add"));
+    if (auto* Typed = _districts_chip_field->findChild<QLineEdit*>()) {
+        Typed->setAccessibleName(dialog_base::plural_of(Level2) + QStringLiteral(" operated in"));
+    }
     auto* DistrictsContainer = new QWidget;
     auto* DistrictsLayout = new QVBoxLayout(DistrictsContainer);
     DistrictsLayout->setContentsMargins(0, 0, 0, 0);

@@ -136,6 +136,8 @@ TeamMemberRowWidget::TeamMemberRowWidget(const TeamMember& Member, QWidget* Pare
     _bio_input = line_input(Member.Bio, QStringLiteral("Short bio (~80 words)"));
     _photo_button = make_button(_photo_path.isEmpty() ? PHOTO_TEXT : PHOTO_SET_TEXT, QStringLiteral("ghost"));
     _photo_button->setFixedWidth(50);
+    // The glyph and tick say nothing to a screen reader: the button is named for its photo.
+    _photo_button->setAccessibleName(QStringLiteral("Member's photo"));
     connect(_photo_button, &QPushButton::clicked, this, &TeamMemberRowWidget::_on_pick_photo);
 
     auto* Layout = row_layout(this);
@@ -189,6 +191,7 @@ AuditReportRowWidget::AuditReportRowWidget(const AuditReport& Report, QWidget* P
     : QWidget(Parent), _file_path(Report.FilePath) {
     _fy_input = line_input(Report.FinancialYear, QStringLiteral("FY 24-25"));
     _file_button = make_button(_file_path.isEmpty() ? UPLOAD_TEXT : FILE_SET_TEXT, QStringLiteral("ghost"));
+    _file_button->setAccessibleName(QStringLiteral("Audit report file"));
     connect(_file_button, &QPushButton::clicked, this, &AuditReportRowWidget::_on_pick_file);
     auto* Layout = row_layout(this);
     Layout->addWidget(_fy_input, 1);
@@ -342,6 +345,7 @@ SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget*
         make_button(_photo_path.isEmpty() ? TeamMemberRowWidget::PHOTO_TEXT : TeamMemberRowWidget::PHOTO_SET_TEXT,
                     QStringLiteral("ghost"));
     _photo_button->setFixedWidth(50);
+    _photo_button->setAccessibleName(QStringLiteral("Story's photo"));
     connect(_photo_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_pick_photo);
     _polish_button = make_button(QStringLiteral("\u2728 Polish with AI"), QStringLiteral("secondary"));
     connect(_polish_button, &QPushButton::clicked, this, &SuccessStoryRowWidget::_on_polish_clicked);
@@ -349,6 +353,7 @@ SuccessStoryRowWidget::SuccessStoryRowWidget(const SuccessStory& Story, QWidget*
     _story_text_edit = new QPlainTextEdit;
     _story_text_edit->setPlainText(Story.Story);
     _story_text_edit->setPlaceholderText(QStringLiteral("~150-word success story\u2026"));
+    _story_text_edit->setAccessibleName(QStringLiteral("Success story"));
     _story_text_edit->setMinimumHeight(PARAGRAPH_MIN_HEIGHT);
     make_prose_field(_story_text_edit);
     connect(_story_text_edit, &QPlainTextEdit::textChanged, this, &SuccessStoryRowWidget::_refresh_word_count);
@@ -670,6 +675,7 @@ void CoverPageDialog::_on_preview_clicked() {
     Preview.resize(520, 680);
     auto* Layout = new QVBoxLayout(&Preview);
     auto* View = new QTextBrowser;
+    View->setAccessibleName(QStringLiteral("Cover page preview"));
     View->setReadOnly(true);
     View->setHtml(_preview_html());
     Layout->addWidget(View);

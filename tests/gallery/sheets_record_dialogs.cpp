@@ -81,6 +81,7 @@ std::unique_ptr<QWidget> build_cover_preview_sheet() {
     Preview->setWindowTitle(QStringLiteral("\U0001F441 Preview \u00B7 Proposal Cover Page"));
     auto* Layout = new QVBoxLayout(Preview.get());
     auto* View = new QTextBrowser;
+    View->setAccessibleName(QStringLiteral("Cover page preview"));
     View->setHtml(RecordDialogsProbe::preview_html(Cover));
     Layout->addWidget(View);
     Preview->resize(520, 680);

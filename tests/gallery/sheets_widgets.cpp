@@ -519,9 +519,14 @@ std::unique_ptr<QWidget> build_layout_blocks_sheet() {
                             QStringLiteral("150%"), QStringLiteral("200%")};
     QList<QWidget*> ZoomControls;
     for (const QString& Zoom : {QStringLiteral("100%"), QStringLiteral("75%")}) {
-        ZoomControls.append(make_button(QStringLiteral("−"), QStringLiteral("secondary")));
+        // Named for what they do, as a screen reader says them.
+        QPushButton* Out = make_button(QStringLiteral("−"), QStringLiteral("secondary"));
+        Out->setAccessibleName(QStringLiteral("Zoom out"));
+        ZoomControls.append(Out);
         ZoomControls.append(make_stable_number_widget(make_button(Zoom, QStringLiteral("secondary")), Zooms));
-        ZoomControls.append(make_button(QStringLiteral("+"), QStringLiteral("secondary")));
+        QPushButton* In = make_button(QStringLiteral("+"), QStringLiteral("secondary"));
+        In->setAccessibleName(QStringLiteral("Zoom in"));
+        ZoomControls.append(In);
     }
     Layout->addWidget(row_of(ZoomControls));
     Layout->addStretch(1);

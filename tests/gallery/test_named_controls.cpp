@@ -53,19 +53,9 @@ bool is_unnamed(const QWidget* Widget) {
            (!Widget->objectName().isEmpty() && Name == Widget->objectName() && !Name.contains(u' '));
 }
 
-// Sheets whose glyph-only buttons and fields still wait for their names; listed until mended.
-const QStringList KNOWN_UNNAMED_SHEETS = {
-    QStringLiteral("layout-blocks"),         QStringLiteral("profile-geography-dialog"),
-    QStringLiteral("profile-team-dialog"),   QStringLiteral("profile-financials-dialog"),
-    QStringLiteral("profile-impact-dialog"), QStringLiteral("profile-cover-page-preview"),
-};
-
 }  // namespace
 
 TEST_P(NamedControls, EveryFocusableControlHasAName) {
-    if (KNOWN_UNNAMED_SHEETS.contains(QString::fromStdString(GetParam().Name))) {
-        GTEST_SKIP() << "controls still unnamed on this sheet";
-    }
     std::unique_ptr<QWidget> Widget = gallery::shown_sheet(GetParam());
     QStringList Unnamed;
     gallery::for_each_page(Widget.get(), [&] {
