@@ -199,6 +199,16 @@ bool is_table_rule(const PdfPageLayout& Page, const PdfRule& Rule) {
     return false;
 }
 
+// Whether words are printed in the room above the rule, over its length: a rule under a
+// table's row or an underlined sentence, not a blank left to be filled.
+bool is_written_over(const PdfPageLayout& Page, const PdfRule& Rule) {
+    constexpr double OVERLAP_SLACK_PT = 2.0;
+    return std::any_of(Page.Lines.cbegin(), Page.Lines.cend(), [&Rule](const PdfLinePtr& Line) {
+        return Line->Y > Rule.Y && Line->Y <= Rule.Y + BLANK_ROOM_PT && Line->X() < Rule.X1 - OVERLAP_SLACK_PT &&
+               Line->drawn_right() > Rule.X0 + OVERLAP_SLACK_PT;
+    });
+}
+
 // The line a blank's underscores make, in the look of its label.
 PdfLinePtr blank_line(const PdfLine& Label, const PdfRule& Rule) {
     auto Line = std::make_shared<PdfLine>();
@@ -227,7 +237,8 @@ void _blanks_from_drawn_rules(QList<PdfPageLayout>& Pages) {
         QList<qsizetype> RuleOf;
         for (qsizetype Index = 0; Index < Page.Rules.size(); ++Index) {
             const PdfRule& Rule = Page.Rules.at(Index);
-            if (Rule.Width() < MIN_BLANK_WIDTH_PT || _is_near_white(Rule.Color) || is_table_rule(Page, Rule)) {
+            if (Rule.Width() < MIN_BLANK_WIDTH_PT || _is_near_white(Rule.Color) || is_table_rule(Page, Rule) ||
+                is_written_over(Page, Rule)) {
                 continue;
             }
             Blanks.append({QString::number(Index), QStringLiteral("text"), Page.Index, Rule.X0, Rule.Y, Rule.X1,
