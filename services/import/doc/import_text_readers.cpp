@@ -424,16 +424,50 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
     }
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
-    // A list item's depth, 0 for the outermost.
-    static const QRegularExpression LIST_DEPTH = unicode_pattern(QStringLiteral("\\\\ilvl(\\d+) ?"));
+    // A list item's depth, 0 for the outermost. It holds for the paragraphs after it until
+    // the paragraph properties are reset (\\pard): it is marked again after each paragraph's
+    // end.
+    static const QRegularExpression LIST_DEPTH =
+        unicode_pattern(QStringLiteral("\\\\(?:ilvl(\\d+) ?|(pard)(?![a-z])|(par)(?![a-z]))"));
     Marked.clear();
     Done = 0;
+    std::optional<QChar> CurrentDepth;
+    // Where the depth is to be marked again: after the last paragraph's end, unless the
+    // properties are reset before the next paragraph's words.
+    std::optional<qsizetype> PendingAt;
+    const auto mark_pending = [&] {
+        if (PendingAt && CurrentDepth) {
+            Marked += QStringView(Text).mid(Done, *PendingAt - Done);
+            Marked += *CurrentDepth;
+            Done = *PendingAt;
+        }
+        PendingAt.reset();
+    };
     for (auto Depths = LIST_DEPTH.globalMatch(Text); Depths.hasNext();) {
         const QRegularExpressionMatch Depth = Depths.next();
+        if (Depth.capturedLength(2) > 0) {
+            // A list label's own properties (\\listtext\\pard...) reset nothing of its item's.
+            if (const qsizetype At = Depth.capturedStart();
+                Text.lastIndexOf(LABEL_OPEN, At) > Text.lastIndexOf(LABEL_CLOSE, At)) {
+                continue;
+            }
+            CurrentDepth.reset();
+            PendingAt.reset();
+            continue;
+        }
+        if (Depth.capturedLength(3) > 0) {
+            mark_pending();
+            PendingAt = Depth.capturedEnd();
+            continue;
+        }
+        // A depth of its own replaces the one held over.
+        PendingAt.reset();
         Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
-        Marked += QChar(char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1)));
+        CurrentDepth = QChar(char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1)));
+        Marked += *CurrentDepth;
         Done = Depth.capturedEnd();
     }
+    mark_pending();
     Marked += QStringView(Text).mid(Done);
     Text = Marked;
     if (Rows != nullptr) {

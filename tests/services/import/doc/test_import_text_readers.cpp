@@ -256,3 +256,17 @@ TEST(RtfNotes, AFootnoteWithoutTheIgnorableMarkIsANote) {
     EXPECT_TRUE(Texts[0].endsWith(QStringLiteral("Pumps followed."))) << Texts[0].toStdString();
     EXPECT_EQ(Texts[1], QStringLiteral("Note 1: From the district survey."));
 }
+
+// A list item's depth holds for the paragraphs after it until the paragraph properties are
+// reset (\pard), as a writer writes a run of items at one depth once.
+TEST(RtfLists, AnItemsDepthHoldsUntilTheParagraphPropertiesAreReset) {
+    const QByteArray Rtf =
+        "{\\rtf1\\ansi\\pard\\ls1\\ilvl1 {\\listtext a.}Three\\par {\\listtext\\pard\\plain b.}Four\\par"
+        "\\pard\\ls1\\ilvl0 {\\listtext 2.}Five\\par\\ilvl1 {\\listtext a.}Six\\par"
+        "\\pard Closing words of the file.\\par}";
+    QStringList Items;
+    for (const ImportItem& Item : _rtf_items(Rtf)) {
+        Items << QStringLiteral("%1:%2").arg(Item.ListLevel).arg(Item.Text);
+    }
+    EXPECT_EQ(Items, QStringList({"2:Three", "2:Four", "1:Five", "2:Six", "0:Closing words of the file."}));
+}
