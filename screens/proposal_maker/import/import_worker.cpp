@@ -229,6 +229,8 @@ std::shared_ptr<ImportReadResult> read_and_prepare_import(const ImportReadReques
     Result->Request = Request;
     Result->Analysis = std::make_shared<ImportAnalysis>(analyse_import(Request.FilePath));
     ImportAnalysis& Analysis = *Result->Analysis;
+    // Read as an existing proposal from the menu: the writer asks for it to be rewritten.
+    Analysis.IsRewriteAsked = Request.ForcedKind == KIND_PROPOSAL;
     const ImportContext& Context = *Request.Context;
     throw_if_interrupted();
     Result->Kind = landing_kind(Analysis.Classification.Kind, Request.ForcedKind);

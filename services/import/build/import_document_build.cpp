@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <functional>
 
+#include "services/import/base/block_renderer.h"
 #include "services/import/base/word_count.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/build/import_profile_sections.h"
@@ -231,6 +232,11 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
 
 QString _proposal_body(const OutlineNode& Node, PlanItem& Item, const BuildContext& Context, BuildResult& Result) {
     Result.Slots[Node.Id];
+    if (Context.IsWritersOwn && Item.Action == ACTION_KEEP) {
+        // A section of the writer's own proposal: its blocks as the source holds them.
+        const int From = Node.Heading.isEmpty() ? Node.BlockStart : Node.BlockStart + 1;
+        return From < Node.BlockEnd ? blocks_to_html(Context.Blocks.mid(From, Node.BlockEnd - From)) : QString();
+    }
     // The renderer may add to this section's list (the cover letter's slots).
     const QString Templated = templated_content(Node, Item, Context, Result);
     QList<SlotInfo>& Slots = Result.Slots[Node.Id];

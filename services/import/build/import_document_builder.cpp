@@ -350,9 +350,18 @@ QString _cover_html(const SourceOutline& Outline, const BuildContext& Context,
         const double Bonus = Item.Kind == QLatin1String("cover-heading") ? 0.5 : 0.0;
         Lines.append({Item.BlockIndex, Text, style_point_size(Item.Style) + Bonus});
     }
+    // The writer's own cover stands as written; another organisation's becomes this one's.
+    QList<CoverLine> New;
+    if (Context.IsWritersOwn) {
+        for (const auto& [Index, Text, Size] : Lines) {
+            New.append(CoverLine{.BlockIndex = Index, .Kind = LINE_OTHER, .NewText = Text});
+        }
+    } else {
+        New = rewrite_cover_lines(Lines, Context.Facts, Context.ProposalTitle, Context.Today, Context.IsDayFirst,
+                                  Outline.SourceOrgName, Outline.ForeignNames);
+    }
     QHash<int, CoverLine> Rewritten;
-    for (const CoverLine& Line : rewrite_cover_lines(Lines, Context.Facts, Context.ProposalTitle, Context.Today,
-                                                     Context.IsDayFirst, Outline.SourceOrgName, Outline.ForeignNames)) {
+    for (const CoverLine& Line : New) {
         Rewritten.insert(Line.BlockIndex, Line);
     }
 

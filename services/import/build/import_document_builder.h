@@ -72,6 +72,9 @@ struct BuildContext {
     // A donor template's answers are typed in the face of the form's running text: its font
     // family and size as CSS (no colour, weight or slant); empty when the form sets none.
     QString AnswerStyle{};
+    // The proposal is the writer's own (it names no other organisation): its cover stands as
+    // written, and the sections the plan keeps hold the source's own blocks.
+    bool IsWritersOwn = false;
 };
 
 // What one build hands back, filled in document order; Html is set last.

@@ -1,6 +1,7 @@
 #include "services/import/intake/import_pipeline.h"
 #include "services/import/base/word_count.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringView>
@@ -12,6 +13,7 @@
 #include "utils/clock.h"
 #include "utils/dataclass_json.h"
 #include "utils/interruption.h"
+#include "utils/text_utils.h"
 
 const QString NO_CONTENT_MESSAGE = QStringLiteral(
     "No readable content was found in that file. If it is a scanned image, it has to be typed or OCR'd "
@@ -34,6 +36,24 @@ constexpr int CID_RUN_WEIGHT = 6;
 const QString NO_GRANT_CALL_NOTE = QStringLiteral(
     "No grant call linked \u2014 donor name, amount asked and donor alignment are left as \u26A0 blanks.");
 const QString NO_PLACE_TO_WRITE_NOTE = QStringLiteral("No place to write this section");
+const QString OWN_TEXT_REASON = QStringLiteral("Your own text is kept as you wrote it");
+
+// A name that stands as the one the document is sent to or funded by ("a proposal to the
+// Blue Coast Fund", "funded by the Andes Trust"): the text before it ends in that cue.
+const QRegularExpression& ADDRESSEE_CUE() {
+    static const QRegularExpression Pattern(
+        QStringLiteral(R"((?:\bto|\bfrom|\bfunded by|\bsupported by|\bgranted by)\s+(?:the\s+)?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return Pattern;
+}
+
+// Whether two organisation names are one: the same words, or one holding the other
+// ("Agua Viva" and "Agua Viva Colombia").
+bool is_same_organisation(const QString& Found, const QString& Known) {
+    const QString Left = fold_case(trim_unicode(Found));
+    const QString Right = fold_case(trim_unicode(Known));
+    return !Left.isEmpty() && !Right.isEmpty() && (Left.contains(Right) || Right.contains(Left));
+}
 
 // A glyph the PDF reader could not map to text: "(cid:12)". \d takes the digits of every
 // script.
@@ -118,6 +138,54 @@ void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Pla
 }
 
 namespace import_pipeline {
+
+bool _names_no_other_organisation(const ImportedProposal& Imported, const QString& OwnName, const QString& DonorName) {
+    static const QRegularExpression ARTICLE(
+        QStringLiteral("^the\\s+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QStringList Texts{Imported.HeaderText, Imported.FooterText};
+    for (const proposal_import::Block& Each : Imported.Blocks) {
+        Texts.append(Each.PlainText);
+    }
+    for (const QString& Text : std::as_const(Texts)) {
+        for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text)) {
+            QString Name = trim_unicode(Match.captured(0));
+            const bool HadArticle = ARTICLE.match(Name).hasMatch();
+            Name.remove(ARTICLE);
+            // A suffix word alone ("Foundation") names no one.
+            if (whitespace_word_count(Name) < 2 || is_same_organisation(Name, OwnName) ||
+                is_same_organisation(Name, DonorName)) {
+                continue;
+            }
+            const QString Before = Text.left(Match.capturedStart()) + (HadArticle ? QStringLiteral("the ") : QString());
+            if (!ADDRESSEE_CUE().match(Before).hasMatch()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void _keep_writers_own_text(ImportPlan& Plan, const SourceOutline& Outline) {
+    QHash<QString, const OutlineNode*> Nodes;
+    for (const OutlineNode& Node : walk(Outline.Sections)) {
+        Nodes.insert(Node.Id, &Node);
+    }
+    for (PlanItem& Item : Plan.Items) {
+        const OutlineNode* Node = Nodes.value(Item.SourceId);
+        // The Contents is rebuilt from the headings; a section the writer left empty, with
+        // nothing under it, is still written for them.
+        if (Node == nullptr || Item.OrgKey == CONTENTS_KEY || (Node->Body.isEmpty() && Node->Children.isEmpty())) {
+            continue;
+        }
+        Item.Action = ACTION_KEEP;
+        Item.Marker = MARKER_FILLED;
+        Item.Reason = OWN_TEXT_REASON;
+        Item.FactsUsed.clear();
+        Item.Missing.clear();
+        Item.Notes.clear();
+    }
+}
 
 void _prefill_form_fields(ImportPlan& Plan, const ImportedProposal& Imported, const BuildContext& Context) {
     JsonValue::Array Entries;
@@ -356,9 +424,25 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
         Requirements = extract_section_requirements(Outline);
     }
 
+    // A proposal that names no organisation but the writer's own and the one it is sent to
+    // is the writer's: its words are kept, and nothing of it is another organisation's.
+    const bool IsWritersOwn =
+        Kind == KIND_PROPOSAL && !Analysis.IsRewriteAsked &&
+        import_pipeline::_names_no_other_organisation(Analysis.Imported, NgoProfile ? NgoProfile->NGOName : QString(),
+                                                      GrantCall ? GrantCall->DonorName : QString());
+    if (IsWritersOwn) {
+        Outline.SourceOrgName.clear();
+        Outline.ForeignNames.clear();
+        for (OutlineNode& Node : walk(Outline.Sections)) {
+            Node.ForeignNames.clear();
+        }
+    }
     ImportPlan Plan = build_import_plan(Outline.Sections, Org, Outline.File, Kind);
     if (IsTemplate) {
         apply_template_plan(Plan, Outline, Requirements, Org);
+    }
+    if (IsWritersOwn) {
+        import_pipeline::_keep_writers_own_text(Plan, Outline);
     }
     check_outline_integrity(Outline, Plan);
 
@@ -374,6 +458,7 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     Context.LogoUri = LogoUri;
     Context.CoverPageHtml = CoverPageHtml;
     Context.Requirements = Requirements;
+    Context.IsWritersOwn = IsWritersOwn;
 
     BuildResult Build = build_import_html(Analysis.Imported, Outline, Plan, Context);
     if (IsTemplate) {
@@ -383,6 +468,13 @@ PreparedImport prepare_import(ImportAnalysis& Analysis, const QString& Kind, con
     drop_source_text(Outline);
 
     write_plan_notes(Plan, Build, Org, Added, Missing, CoverPageHtml);
+    if (IsWritersOwn) {
+        Plan.Notes.append(QStringLiteral("It names no other organisation, so it is read as your own proposal and its "
+                                         "words are kept as you wrote them. To have it rewritten for your "
+                                         "organisation, right-click the text, \U0001F4C4 Read as something else, "
+                                         "\u201C") +
+                          SCENARIO_LABELS.first().second + QStringLiteral("\u201D."));
+    }
     if (IsOutline && Outline.IsListOnly) {
         Plan.Notes.append(LIST_OUTLINE_NOTE);
     }

@@ -52,6 +52,10 @@ struct ImportAnalysis {
     SourceOutline Outline{};
     ::Classification Classification{};
     QStringList Warnings{};
+    // The writer chose to have the file rewritten for their organisation (read as "an
+    // existing proposal" from the right-click menu): it is, even when it names no other
+    // organisation.
+    bool IsRewriteAsked = false;
 };
 
 // Reads the file at FilePath through the importer, refuses a file without blocks, warns
@@ -98,6 +102,15 @@ void check_outline_integrity(const SourceOutline& Outline, const ImportPlan& Pla
 QString plan_summary_toast(const ImportPlan& Plan, const QString& FileName, const QString& ReadAs = QString());
 
 namespace import_pipeline {
+
+// Whether the file names no organisation but OwnName (the writer's) and those it is sent to
+// or funded by (DonorName, or a name after "to", "from", "funded by"): its text, its tables
+// and its running lines. A suffix word alone ("the Trust") names no one.
+bool _names_no_other_organisation(const ImportedProposal& Imported, const QString& OwnName, const QString& DonorName);
+
+// The writer's own proposal keeps its words: every section holding text or sub-sections is
+// kept as written (the Contents is still rebuilt; an empty section is still written).
+void _keep_writers_own_text(ImportPlan& Plan, const SourceOutline& Outline);
 
 // A donor template's form fields with "Fill" set from the profile where the field holds no
 // value yet, kept under Plan.Extra "form_fields"; Extra is untouched when there are none.

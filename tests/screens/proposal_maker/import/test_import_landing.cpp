@@ -870,7 +870,9 @@ TEST_F(ImportLandingTest, ALongWordFileLandsWholeAtOneBodySize) {
         SCOPED_TRACE(Paragraphs);
         close_maker_screen(_screen);
         make_screen();
+        // Another organisation's file, so its paragraphs are rewritten, each in a slot.
         WordFixture Fixture;
+        Fixture.Body = word_paragraph("Written by the Kestrel Valley Water Trust.");
         for (int Index = 0; Index < Paragraphs; ++Index) {
             Fixture.Body += word_paragraph(QStringLiteral("Sentence %1 tells of the work done.").arg(Index).toUtf8(),
                                            "<w:rPr><w:sz w:val=\"26\"/></w:rPr>");
@@ -940,8 +942,11 @@ TEST_F(ImportLandingTest, ADocumentPastTheBlockCapIsRefusedWithItsSize) {
 // save in the background stores that plan with the document, so a proposal opened again
 // later finds the sections waiting.
 TEST_F(ImportLandingTest, TheLandingsSaveStoresThePlanTheWritingRunLeft) {
+    // Another organisation's proposal, whose sections are written anew.
+    WordFixture Fixture = small_proposal_fixture();
+    Fixture.Body += word_paragraph("The Kalyan Girls Trust runs the mentoring.");
     ProposalMakerScreen* Maker =
-        import_file(write_word_fixture(small_proposal_fixture(), _files.filePath(QStringLiteral("small.docx"))));
+        import_file(write_word_fixture(Fixture, _files.filePath(QStringLiteral("small.docx"))));
     ASSERT_TRUE(_boxes.isEmpty());
     const OpenProposal& Open = ProposalMakerProbe::open(Maker);
     ASSERT_TRUE(Open.import_plan());

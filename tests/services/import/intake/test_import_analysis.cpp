@@ -95,9 +95,9 @@ TEST_F(ImportAnalysisOfWordFiles, TheImportersRefusalsPassThroughUnchanged) {
 TEST_F(ImportAnalysisOfWordFiles, AFiledProposalEndsInItsPlanAndToast) {
     const QString Path =
         write(heading("Table of Contents") + word_paragraph("Executive Summary 1") + heading("1. Executive Summary") +
-              word_paragraph("Their summary.") + heading("Our Team") + word_paragraph("Their staff.") +
-              heading("Staff costs") + word_paragraph("Salaries.") + heading("Budget") + word_paragraph("Costs.") +
-              heading("Budget plan") + word_paragraph("Plan."));
+              word_paragraph("The Kestrel Valley Water Trust's summary.") + heading("Our Team") +
+              word_paragraph("Their staff.") + heading("Staff costs") + word_paragraph("Salaries.") +
+              heading("Budget") + word_paragraph("Costs.") + heading("Budget plan") + word_paragraph("Plan."));
     ImportAnalysis Analysis = analyse_import(Path);
     EXPECT_TRUE(Analysis.Warnings.isEmpty());
 

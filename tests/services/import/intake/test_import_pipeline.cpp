@@ -249,7 +249,7 @@ TEST(ImportPreparation, AProposalIsPlannedBuiltAndStrippedOfItsText) {
     // Headings that each meet a different rule of the plan.
     ImportAnalysis Analysis =
         analysis_of({heading("Table of Contents"), paragraph("1. Executive Summary"), heading("1. Executive Summary"),
-                     paragraph("Our summary in the other organisation's words."), heading("Our Team"),
+                     paragraph("Our summary in the Kestrel Valley Water Trust's words."), heading("Our Team"),
                      paragraph("Their staff."), heading("Staff costs"), paragraph("Salaries."), heading("Budget"),
                      paragraph("Costs."), heading("Budget plan"), paragraph("Plan.")},
                     {FormField{.Name = "org", .Label = "Organisation name"}});

@@ -1,0 +1,149 @@
+// A proposal that names no organisation but its own and the funder it is addressed to is the
+// writer's own: imported while another call is linked, its cover, its sections and its
+// sub-sections land as written, and only a file that names another organisation, or one the
+// writer asks to have rewritten, is rewritten for this organisation.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_matcher.h"
+#include "tests/support/profile_fixture.h"
+#include "tests/support/word_fixture.h"
+
+namespace {
+
+const QByteArray STYLES =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Title\"><w:name w:val=\"Title\"/>"
+    "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/><w:sz w:val=\"52\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Subtitle\"><w:name w:val=\"Subtitle\"/>"
+    "<w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading2\"><w:name w:val=\"heading 2\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"26\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading3\"><w:name w:val=\"heading 3\"/>"
+    "<w:rPr><w:b/><w:i/><w:sz w:val=\"24\"/></w:rPr></w:style>"
+    "<w:style w:type=\"paragraph\" w:styleId=\"Contents1\"><w:name w:val=\"toc 1\"/></w:style>";
+
+const QByteArray PROSE =
+    "The committees of the delta agreed this part of the work at their spring meeting, and wrote it down with us in "
+    "the words they chose, so that every village can read what was promised.";
+
+const QList<std::pair<int, QByteArray>> OUTLINE = {
+    {1, "I. Organisational Background"}, {2, "A. History"}, {3, "1. Founding"}, {3, "2. Growth"}, {2, "B. Governance"},
+    {1, "II. Background and Rationale"}, {1, "IV. Budget"},
+};
+
+QByteArray styled(const QByteArray& Style, const QByteArray& Text) {
+    return word_paragraph(Text, "<w:pStyle w:val=\"" + Style + "\"/>");
+}
+
+// The coastal proposal: a title, a subtitle naming the funder it goes to, a Contents of
+// tab-led entries, and an I. / A. / 1. outline with a paragraph under each heading; Extra
+// stands after the first paragraph.
+QByteArray coastal_body(const QByteArray& Extra = {}) {
+    QByteArray Body = styled("Title", "Coastal Resilience Proposal") +
+                      styled("Subtitle", "Full proposal to the Blue Coast Fund, 2027") + styled("Heading1", "Contents");
+    for (const auto& [Level, Text] : OUTLINE) {
+        Body += "<w:p><w:pPr><w:pStyle w:val=\"Contents1\"/></w:pPr><w:r><w:t>" + Text +
+                "</w:t><w:tab/><w:t>2</w:t></w:r></w:p>";
+    }
+    bool IsFirst = true;
+    for (const auto& [Level, Text] : OUTLINE) {
+        Body += styled("Heading" + QByteArray::number(Level), Text) + word_paragraph(PROSE);
+        if (IsFirst) {
+            Body += Extra;
+            IsFirst = false;
+        }
+    }
+    return Body;
+}
+
+NGOProfile agua_viva() {
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Agua Viva Colombia");
+    Profile.Mission = QStringLiteral("Clean water for every village of the Andes.");
+    Profile.TeamMembers = {team_member(QStringLiteral("Lucia Paredes"), QStringLiteral("Director"))};
+    return Profile;
+}
+
+// The call linked to the proposal that was open when the file was imported.
+GrantCall andina_call() {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Water for the Andes");
+    Call.DonorName = QStringLiteral("Fundaci\u00f3n Andina para el Desarrollo");
+    Call.MaxFunding = QStringLiteral("50000");
+    Call.Deadline = QDate(2026, 3, 1);
+    return Call;
+}
+
+QStringList page_lines(const QString& Html) {
+    QTextDocument Document;
+    Document.setHtml(Html);
+    QStringList Lines;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        const QString Text = Block.text().remove(QChar(0x200B)).trimmed();
+        if (!Text.isEmpty()) {
+            Lines << Text;
+        }
+    }
+    return Lines;
+}
+
+struct Landed {
+    PreparedImport Prepared;
+    QStringList Lines;
+};
+
+Landed land(const QString& Path, bool IsRewriteAsked = false) {
+    ImportAnalysis Analysis = analyse_import(Path);
+    Analysis.IsRewriteAsked = IsRewriteAsked;
+    const NGOProfile Profile = agua_viva();
+    const GrantCall Call = andina_call();
+    const OrgOutline Org = build_org_outline(OrgContext{&Profile, &Call});
+    Landed Result{prepare_import(Analysis, Analysis.Classification.Kind, Org, Profile, Call, std::nullopt,
+                                 QStringLiteral("Coastal Resilience Proposal"), QDate(2026, 12, 31)),
+                  {}};
+    Result.Lines = page_lines(Result.Prepared.Build.Html);
+    return Result;
+}
+
+}  // namespace
+
+TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
+    QTemporaryDir Folder;
+    const Landed Own =
+        land(write_word_fixture({.Body = coastal_body(), .Styles = STYLES}, Folder.filePath("coastal.docx")));
+    EXPECT_EQ(Own.Prepared.Kind, KIND_PROPOSAL);
+    // The cover, every paragraph and every heading stand as the writer wrote them.
+    EXPECT_TRUE(Own.Lines.contains(QStringLiteral("Full proposal to the Blue Coast Fund, 2027")))
+        << Own.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(Own.Lines.count(QString::fromUtf8(PROSE)), OUTLINE.size()) << Own.Lines.join(u'\n').toStdString();
+    EXPECT_FALSE(Own.Prepared.Build.Html.contains(QStringLiteral("Andina"))) << Own.Lines.join(u'\n').toStdString();
+    for (const PlanItem& Item : Own.Prepared.Plan.Items) {
+        if (Item.Match.Rule != QLatin1String("contents")) {
+            EXPECT_EQ(Item.Action, ACTION_KEEP) << Item.Heading.toStdString();
+        }
+    }
+    EXPECT_TRUE(std::any_of(Own.Prepared.Plan.Notes.cbegin(), Own.Prepared.Plan.Notes.cend(), [](const QString& Note) {
+        return Note.startsWith(u"It names no other organisation");
+    })) << Own.Prepared.Plan.Notes.join(u'\n').toStdString();
+
+    // Another organisation named in the text, or the writer asking for it: it is rewritten.
+    const QString Other = write_word_fixture(
+        {.Body = coastal_body(word_paragraph("The Kestrel Valley Water Trust has run the delta's pumps since 2009.")),
+         .Styles = STYLES},
+        Folder.filePath("other.docx"));
+    const QString OwnPath = Folder.filePath("coastal.docx");
+    for (const auto& [Path, IsAsked] : {std::pair(Other, false), std::pair(OwnPath, true)}) {
+        const Landed Rewritten = land(Path, IsAsked);
+        EXPECT_EQ(Rewritten.Lines.count(QString::fromUtf8(PROSE)), 0) << Path.toStdString();
+        EXPECT_TRUE(std::none_of(Rewritten.Prepared.Plan.Items.cbegin(), Rewritten.Prepared.Plan.Items.cend(),
+                                 [](const PlanItem& Item) { return Item.Action == ACTION_KEEP; }))
+            << Path.toStdString();
+    }
+}
