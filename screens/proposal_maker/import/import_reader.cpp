@@ -61,7 +61,9 @@ bool ImportReader::ask_and_read() {
     if (SourcePath.isEmpty()) {
         return false;
     }
-    const std::optional<qint64> GrantCallId = _navigation.chosen_grant_call_id();
+    // With a proposal open the picker shows that proposal's own call: the import is a
+    // proposal of its own and takes a call only as one chosen for new proposals.
+    const std::optional<qint64> GrantCallId = Open.is_open() ? std::nullopt : _navigation.chosen_grant_call_id();
     std::optional<GrantCall> Call;
     if (GrantCallId) {
         Call = _document.Services.GrantCalls.get_by_id(*GrantCallId);

@@ -19,6 +19,7 @@
 #include "services/import/base/proposal_import_records.h"
 #include "services/import/intake/import_pipeline.h"
 #include "storage/repositories/grant_call_repository.h"
+#include "storage/repositories/proposal_repository.h"
 #include "tests/screens/proposal_maker/import/import_screen_test.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/temp_home.h"
@@ -144,6 +145,32 @@ TEST_F(ImportCommandTest, CommandStopsEarlyOrFixesTheOrganisationItReadsFor) {
             NGOProfileRepository().save(Named);
         }
     }
+}
+
+// The call picker shows the call of the proposal open: an import made then is a proposal of
+// its own and is not linked to that call.
+TEST_F(ImportCommandTest, AnImportMadeWhileACallLinkedProposalIsOpenIsNotLinkedToItsCall) {
+    GrantCall Call;
+    Call.Title = QStringLiteral("Wells for Schools");
+    Call.DonorName = QStringLiteral("Northern Springs Foundation");
+    const qint64 CallId = GrantCallRepository().save(Call);
+    Proposal Linked;
+    Linked.Title = QStringLiteral("Wells proposal");
+    Linked.ContentHtml = QStringLiteral("<h1>Executive Summary</h1><p>Wells.</p>");
+    Linked.GrantCallId = CallId;
+    const qint64 Id = ProposalRepository().save(Linked);
+    close_maker_screen(_screen);
+    ProposalMakerScreen* Maker = make_screen();
+    ASSERT_TRUE(Maker->open_saved_proposal(static_cast<int>(Id)));
+    ASSERT_EQ(ProposalMakerProbe::choosers(Maker).chosen_grant_call_id(), std::optional<qint64>(CallId));
+    ImportController& Import = import_part();
+    _chosen = garbage_file();
+    ASSERT_TRUE(Import.import_existing_proposal());
+    const std::shared_ptr<const ImportContext> Context = ImportProbe::context(Import);
+    ASSERT_TRUE(Context);
+    EXPECT_FALSE(Context->GrantCallId);
+    EXPECT_FALSE(Context->Call.has_value());
+    ASSERT_TRUE(wait_for_read());
 }
 
 TEST_F(ImportCommandTest, AFailedReadIsToldInItsOwnWordsOrWrappedOnceTheButtonsWork) {
