@@ -28,6 +28,7 @@
 #include "services/ai/proposal_ai.h"
 #include "services/document/proposal_sections.h"
 #include "utils/clock.h"
+#include "widgets/elided_label.h"
 #include "widgets/kit/widgets_common.h"
 #include "widgets/stable_width.h"
 
@@ -119,9 +120,13 @@ StatusBand::StatusBand(MakerContext& Document, QWidget* ShortcutScope, QWidget* 
 
     Row->addStretch(1);
 
-    _ai_action_label =
-        make_label(QStringLiteral("ProposalAiActionLabel"), QString(), status_style(QStringLiteral("text")));
-    Row->addWidget(_ai_action_label);
+    // The message takes the room the band has left: a long one ends in "…", the whole of it
+    // in its tooltip, and never widens the window.
+    _ai_action_label = new ElidedLabel;
+    _ai_action_label->setObjectName(QStringLiteral("ProposalAiActionLabel"));
+    _ai_action_label->setStyleSheet(status_style(QStringLiteral("text")));
+    _ai_action_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Row->addWidget(_ai_action_label, 100);
 
     _ai_action_label_timer = new QTimer(this);
     _ai_action_label_timer->setSingleShot(true);
