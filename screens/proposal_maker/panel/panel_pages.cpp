@@ -1245,8 +1245,11 @@ void DonorReqsPanel::set_requirements(const QList<QVariantMap>& Compliance, bool
     }
     for (const QVariantMap& Entry : Compliance) {
         const bool IsMet = Entry.value(QStringLiteral("IsMet")).toBool();
-        const QString Text = Entry.value(QStringLiteral("Category")).toString() + QStringLiteral(": ") +
-                             Entry.value(QStringLiteral("Text")).toString();
+        // A point whose words already begin with its category ("Deadline: 30 April") says it once.
+        const QString Category = Entry.value(QStringLiteral("Category")).toString();
+        const QString Point = Entry.value(QStringLiteral("Text")).toString();
+        const bool IsNamed = !Category.isEmpty() && Point.startsWith(Category + u':', Qt::CaseInsensitive);
+        const QString Text = IsNamed ? Point : Category + QStringLiteral(": ") + Point;
         // A point the panel cannot judge (a page limit before the pages are counted) is
         // marked as one to check.
         const bool IsToCheck = Entry.value(QStringLiteral("IsToCheck")).toBool();

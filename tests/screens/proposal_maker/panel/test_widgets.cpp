@@ -1167,6 +1167,18 @@ TEST(DonorReqsPanel, MetPointsAreStruckThroughAndCounted) {
     EXPECT_EQ(Panel.list_widget()->selectionMode(), QAbstractItemView::NoSelection);
 }
 
+// A point whose words already begin with its category's name says it once.
+TEST(DonorReqsPanel, APointThatNamesItsCategorySaysItOnce) {
+    DonorReqsPanel Panel;
+    Panel.set_requirements({requirement(QStringLiteral("Deadline"), QStringLiteral("Deadline: 30 April 2027"), false),
+                            requirement(QStringLiteral("Budget"), QStringLiteral("budget: in EUR"), false),
+                            requirement(QStringLiteral("Budget"), QStringLiteral("Budgets over 2 years"), false)});
+    ASSERT_EQ(Panel.list_widget()->count(), 3);
+    EXPECT_EQ(Panel.list_widget()->item(0)->text(), QStringLiteral("\u25FB Deadline: 30 April 2027"));
+    EXPECT_EQ(Panel.list_widget()->item(1)->text(), QStringLiteral("\u25FB budget: in EUR"));
+    EXPECT_EQ(Panel.list_widget()->item(2)->text(), QStringLiteral("\u25FB Budget: Budgets over 2 years"));
+}
+
 TEST(DonorReqsPanel, NotesMissingKeysAndEmptyLists) {
     struct Case {
         QVariantMap Entry;
