@@ -29,6 +29,9 @@ constexpr qint64 LANDING_PAUSE_FACTOR = 3;
 constexpr qint64 LANDING_PAUSE_MAX_MS = 100;
 // The most sections one landing puts in; those left land at the next.
 constexpr qsizetype LANDING_MOST_SECTIONS = 8;
+// The most slots one turn reads to learn whether the writer wrote into a section before it
+// is sent: a section of many thousand slots is read over several turns.
+constexpr qsizetype SLOTS_READ_PER_TURN = 1000;
 
 const QString GENERATION_FAILED = QStringLiteral("Generation failed");
 
@@ -223,9 +226,18 @@ void ImportGenerationController::_fill() {
         return;
     }
     const int Total = static_cast<int>(_jobs.size());
+    qsizetype Budget = SLOTS_READ_PER_TURN;
     while (!_pending.isEmpty() && static_cast<int>(_workers.size()) < _max_parallel) {
-        const int Index = _pending.takeFirst();
-        if (!_slot_texts(Index).isEmpty()) {
+        const int Index = _pending.first();
+        const std::optional<bool> IsTyped = _is_typed_into(Index, Budget);
+        _most_slots_read_in_a_turn = std::max(_most_slots_read_in_a_turn, SLOTS_READ_PER_TURN - Budget);
+        if (!IsTyped) {
+            // The rest of its slots are read in the turns that follow.
+            _schedule_next();
+            break;
+        }
+        _pending.removeFirst();
+        if (*IsTyped) {
             // The writer wrote the section while it waited its turn: it is not sent.
             ++_started;
             _keep_as_typed(_target(Index), QString());
@@ -410,12 +422,36 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
     }
 }
 
-QStringList ImportGenerationController::_slot_texts(int Index) const {
+QStringList ImportGenerationController::_slot_texts(int Index, qsizetype From, qsizetype Count) const {
     const SectionJob& Job = _jobs[Index];
     // Through the document's anchor index: the section's own blocks are read, not the whole
     // document for every section.
-    const auto Texts = AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Job.Slots}});
+    const auto Texts =
+        AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Job.Slots.mid(From, Count)}});
     return Texts.isEmpty() ? QStringList() : Texts.first().second;
+}
+
+std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizetype& Budget) {
+    const qsizetype Slots = _jobs[Index].Slots.size();
+    if (!_slot_check || _slot_check->first != Index) {
+        _slot_check = std::make_pair(Index, qsizetype(0));
+    }
+    qsizetype& Next = _slot_check->second;
+    while (Next < Slots) {
+        if (Budget <= 0) {
+            return std::nullopt;
+        }
+        const qsizetype Count = std::min(Budget, Slots - Next);
+        const bool IsAnyText = !_slot_texts(Index, Next, Count).isEmpty();
+        Next += Count;
+        Budget -= Count;
+        if (IsAnyText) {
+            _slot_check.reset();
+            return true;
+        }
+    }
+    _slot_check.reset();
+    return false;
 }
 
 PlanItem& ImportGenerationController::_target(int Index) {

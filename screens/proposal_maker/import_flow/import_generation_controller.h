@@ -127,8 +127,13 @@ private:
     void _close_idle();
     // Every worker is closed: each thread ends once its job is done.
     void _close_all();
-    // What the job's slots hold now, as read back for the output check.
-    QStringList _slot_texts(int Index) const;
+    // What the job's slots hold now, as read back for the output check: Count slots from
+    // From (all from there when Count is negative).
+    QStringList _slot_texts(int Index, qsizetype From = 0, qsizetype Count = -1) const;
+    // Whether the writer wrote into the job's slots while it waited its turn, read Budget
+    // slots at most (Budget is lowered by what was read); absent while slots are left to
+    // read, which the next call goes on with.
+    std::optional<bool> _is_typed_into(int Index, qsizetype& Budget);
     // The plan's own row of the job, or the job's copy when the plan has none.
     PlanItem& _target(int Index);
     // The section holds the writer's words: they stay, the row says so, and Written goes to
@@ -156,4 +161,9 @@ private:
     QList<std::pair<int, SectionResult>> _results;
     int _result_timer_id = 0;
     qint64 _last_landing_ms = 0;  // what the last landing of results took
+    // The job whose slots are being read before it is sent, and the next slot to read.
+    std::optional<std::pair<int, qsizetype>> _slot_check;
+    qsizetype _most_slots_read_in_a_turn = 0;  // for the tests
+
+    friend class ImportGenerationControllerProbe;
 };

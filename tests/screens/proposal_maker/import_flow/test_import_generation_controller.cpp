@@ -89,6 +89,13 @@ struct ControllerFixture {
 
 }  // namespace
 
+class ImportGenerationControllerProbe {
+public:
+    static qsizetype most_slots_read_in_a_turn(const ImportGenerationController& Controller) {
+        return Controller._most_slots_read_in_a_turn;
+    }
+};
+
 TEST(ImportGenerationController, ResultsLandInArrivalOrderWithThePromisedSignals) {
     ControllerFixture Fixture;
     QSemaphore GateA;
@@ -388,4 +395,49 @@ TEST(ImportGenerationController, ARunsSectionsShareAtMostMaxParallelThreads) {
     EXPECT_LE(Threads.size(), 2);
     EXPECT_EQ(Fixture.Written, 9);
     EXPECT_EQ(Fixture.Log.filter("done ").size(), 9);
+}
+
+// Whether the writer typed into a section of many thousand slots is read over several turns,
+// a part of its slots in each, before the section is sent; words typed into its last slot
+// still keep it from the model.
+TEST(ImportGenerationController, ASectionOfManySlotsIsReadOverSeveralTurnsBeforeItIsSent) {
+    constexpr int SLOTS = 6000;
+    for (const bool IsLastTyped : {false, true}) {
+        QTextEdit Editor;
+        QString Html = QStringLiteral("<h1><a name=\"tm-sec-A\">&#8203;</a>A</h1>");
+        QList<SlotInfo> Slots;
+        for (int Slot = 0; Slot < SLOTS; ++Slot) {
+            const QString Typed = IsLastTyped && Slot == SLOTS - 1 ? QStringLiteral("Typed by hand") : QString();
+            Html += QStringLiteral("<p><a name=\"%1\">&#8203;</a>%2</p>").arg(slot_anchor("A", Slot), Typed);
+            Slots.append(SlotInfo{slot_anchor("A", Slot), "A", Slot, "paragraph"});
+        }
+        Editor.setHtml(Html);
+        auto Plan = std::make_shared<ImportPlan>();
+        PlanItem Item;
+        Item.SourceId = "A";
+        Plan->Items.append(Item);
+        std::atomic<bool> IsSent = false;
+        QList<SectionJob> Jobs = {SectionJob{Item,
+                                             [&IsSent] {
+                                                 IsSent = true;
+                                                 return ControllerFixture::answer("A");
+                                             },
+                                             Slots}};
+        ImportGenerationController Controller(&Editor, Plan, std::move(Jobs), nullptr);
+        bool IsKeptAside = false;
+        bool IsFinished = false;
+        QObject::connect(&Controller, &ImportGenerationController::SectionKeptAside, &Controller,
+                         [&] { IsKeptAside = true; });
+        QObject::connect(&Controller, &ImportGenerationController::QueueFinished, &Controller,
+                         [&] { IsFinished = true; });
+        Controller.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsFinished; }, WAIT_MS)) << IsLastTyped;
+        EXPECT_EQ(IsSent, !IsLastTyped);
+        EXPECT_EQ(IsKeptAside, IsLastTyped);
+        EXPECT_EQ(Plan->item("A")->Marker, IsLastTyped ? MARKER_REVIEW : QStringLiteral("FILLED"));
+        const qsizetype Most = ImportGenerationControllerProbe::most_slots_read_in_a_turn(Controller);
+        EXPECT_GT(Most, 0);
+        EXPECT_LE(Most, SLOTS / 4) << IsLastTyped;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
+    }
 }
