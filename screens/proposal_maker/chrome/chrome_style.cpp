@@ -36,8 +36,10 @@ QString _ribbon_icon_stylesheet() {
            COLORS["surface_sunken"] + QStringLiteral(";}QPushButton:checked{background:") + COLORS["accent_soft"] +
            QStringLiteral("; border-color:") + COLORS["accent"] +
            QStringLiteral("; font-weight:bold;}QPushButton:disabled{color:") + COLORS["text_disabled"] +
+           // The focus ring is dark, never the accent a checked tool is outlined in, so a
+           // focused tool and a checked one never look alike.
            QStringLiteral("; background:transparent; border-color:transparent;}QPushButton:focus{border:2px solid ") +
-           COLORS["focus_ring"] + QStringLiteral(";}");
+           COLORS["focus_ring_on_accent"] + QStringLiteral(";}");
 }
 
 QString _ribbon_text_stylesheet(bool IsAccent, bool IsOutlined) {

@@ -1,0 +1,60 @@
+// A ribbon tool that has the keyboard focus looks unlike one that is checked (Bold on, a
+// heading level chosen): the ring differs from the checked outline, and shows against the
+// ribbon at 3:1 at least.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+
+#include "desktop/look/theme.h"
+#include "screens/proposal_maker/chrome/chrome_style.h"
+
+namespace {
+
+// The colour of the button's outline: the middle of its top edge.
+QColor outline_of(QPushButton& Button) {
+    const QImage Shot = Button.grab().toImage();
+    return Shot.pixelColor(Shot.width() / 2, 0);
+}
+
+double luminance(const QColor& Colour) {
+    const auto channel = [](double Value) {
+        return Value <= 0.03928 ? Value / 12.92 : std::pow((Value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(Colour.redF()) + 0.7152 * channel(Colour.greenF()) + 0.0722 * channel(Colour.blueF());
+}
+
+double contrast(const QColor& One, const QColor& Other) {
+    const double A = luminance(One) + 0.05;
+    const double B = luminance(Other) + 0.05;
+    return std::max(A, B) / std::min(A, B);
+}
+
+}  // namespace
+
+TEST(RibbonFocusRing, AFocusedToolLooksUnlikeACheckedOne) {
+    QWidget Ribbon;
+    Ribbon.setStyleSheet(QStringLiteral("background:") + COLORS["surface"] + QStringLiteral(";"));
+    auto* Checked = new QPushButton(QStringLiteral("B"), &Ribbon);
+    auto* Focused = new QPushButton(QStringLiteral("I"), &Ribbon);
+    for (QPushButton* Tool : {Checked, Focused}) {
+        Tool->setCheckable(true);
+        Tool->setStyleSheet(screen_style::_ribbon_icon_stylesheet());
+        Tool->setFixedSize(28, 28);
+    }
+    Checked->move(0, 0);
+    Focused->move(40, 0);
+    Checked->setChecked(true);
+    Ribbon.resize(80, 30);
+    Ribbon.show();
+    QApplication::setActiveWindow(&Ribbon);
+    Focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([Focused] { return Focused->hasFocus(); }, 5000));
+    const QColor Ring = outline_of(*Focused);
+    const QColor CheckedOutline = outline_of(*Checked);
+    EXPECT_NE(Ring.rgb(), CheckedOutline.rgb()) << Ring.name().toStdString();
+    EXPECT_GE(contrast(Ring, QColor(COLORS["surface"])), 3.0) << Ring.name().toStdString();
+    EXPECT_GE(contrast(Ring, CheckedOutline), 1.5)
+        << Ring.name().toStdString() << " vs " << CheckedOutline.name().toStdString();
+}
