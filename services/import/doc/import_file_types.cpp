@@ -443,6 +443,26 @@ ConversionResult convert_doc_to_docx(const QString& SourcePath, const DocConvert
                 Notes.append(
                     QStringLiteral("Converted from %1 with the %2 \u2014 check the layout.").arg(KindName, Name));
             }
+            // The built-in reading of an old Word file reads its body's text only: what it
+            // leaves out is named.
+            if (!IsRtf && !Converter->is_high_fidelity() && detect_file_kind(SourcePath) == KIND_DOC) {
+                const auto [Pictures, Objects] = word97_pictures_and_objects(SourcePath);
+                QStringList LeftOut;
+                if (Pictures > 0) {
+                    LeftOut << (Pictures == 1 ? QStringLiteral("picture")
+                                              : QStringLiteral("%1 pictures").arg(Pictures));
+                }
+                if (Objects > 0) {
+                    LeftOut << (Objects == 1 ? QStringLiteral("drawn object")
+                                             : QStringLiteral("%1 drawn objects").arg(Objects));
+                }
+                if (!LeftOut.isEmpty()) {
+                    Notes.append(QStringLiteral("The %1 leaves out this .doc file's %2 (it reads the text of the body "
+                                                "only, not its pictures, shapes or text boxes). Save the file as .docx "
+                                                "in Word or LibreOffice and import that copy to keep them.")
+                                     .arg(Name, LeftOut.join(QStringLiteral(" and "))));
+                }
+            }
             // The built-in reading of an RTF file brings its PNG and JPEG pictures outside
             // tables; the others are named.
             if (IsRtf && !Converter->is_high_fidelity()) {

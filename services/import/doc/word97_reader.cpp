@@ -1163,6 +1163,38 @@ QString read_word97_text(const QString& FilePath) {
     return word97_reader::_text_of_streams(Read.Word, Read.Table);
 }
 
+std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath) {
+    // The marks outside fields and in fields' results, not in their codes; a SHAPE field's
+    // result repeats the drawn object that stands before it, and counts for nothing.
+    const QString Text = read_word97_text(FilePath);
+    qsizetype Pictures = 0;
+    qsizetype Objects = 0;
+    struct Field {
+        QString Code;
+        bool IsResult = false;
+    };
+    QList<Field> Open;
+    for (const QChar C : Text) {
+        if (C == FIELD_BEGIN) {
+            Open.append(Field{});
+        } else if (C == FIELD_SEPARATE && !Open.isEmpty()) {
+            Open.last().IsResult = true;
+        } else if (C == FIELD_END && !Open.isEmpty()) {
+            Open.removeLast();
+        } else if (!Open.isEmpty() && !Open.last().IsResult) {
+            Open.last().Code += C;
+        } else if (C == QChar(0x01) || C == QChar(0x08)) {
+            const bool IsCopy = std::any_of(Open.cbegin(), Open.cend(), [](const Field& Each) {
+                return Each.Code.trimmed().startsWith(QStringLiteral("SHAPE"), Qt::CaseInsensitive);
+            });
+            if (!IsCopy) {
+                (C == QChar(0x01) ? Pictures : Objects) += 1;
+            }
+        }
+    }
+    return {Pictures, Objects};
+}
+
 ImportItems read_word97_items(const QString& FilePath) {
     const Streams Read = streams_of(OleFile(FilePath));
     // A note's reference mark in the text is a control character the scan drops; it keeps

@@ -53,6 +53,10 @@ inline constexpr QChar FIELD_END{0x15};
 QString read_word97_text(const QString& FilePath);
 // The paragraphs, tables and page breaks of that text, with guessed headings.
 ImportItems read_word97_items(const QString& FilePath);
+// What read_word97_items leaves out of the main text: its pictures placed in the text and
+// its drawn objects (shapes, text boxes, floating pictures), by the marks Word leaves
+// where they stand.
+std::pair<qsizetype, qsizetype> word97_pictures_and_objects(const QString& FilePath);
 
 namespace word97_reader {
 

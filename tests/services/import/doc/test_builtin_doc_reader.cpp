@@ -11,6 +11,7 @@
 #include "services/import/doc/plain_docx_writer.h"
 #include "services/import/doc/word97_reader.h"
 #include "tests/support/external_tool.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/word_fixture.h"
 
@@ -324,4 +325,28 @@ TEST(BuiltInDocHeadings, ASectionBreakLeavesEachHeadingOnItsParagraph) {
     EXPECT_EQ(built_in_reading(Body), QStringList({"h1:Background", "p:Rains failed in two of the last three years.",
                                                    "p:The wells ran dry by March.", "h1:Approach",
                                                    "p:We will dig four new wells with the villages."}));
+}
+
+// The built-in reading of an old Word file reads its body's text only: it names the pictures
+// and the drawn objects (shapes, text boxes) it leaves out.
+TEST(BuiltInDocHeadings, TheBuiltInReadingNamesThePicturesAndShapesItLeavesOut) {
+    QTemporaryDir Folder;
+    const QByteArray Box = "<w:r><w:pict><v:shape style=\"width:144pt;height:36pt\"><v:textbox><w:txbxContent>" +
+                           word_paragraph("Key figure: 2100 people reached.") +
+                           "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    const QString Docx = write_word_fixture(
+        {.Body = word_paragraph("Our wells reach forty villages.") + "<w:p>" + word_picture_run("rIdImg1", "914400") +
+                 "</w:p><w:p>" + Box + "</w:p>" + word_paragraph("The end."),
+         .Media = {{"image1.png", png_bytes(40, 20)}}},
+        Folder.filePath("wells.docx"));
+    QString Error;
+    const QString Doc = soffice_convert(Docx, "doc", Folder.filePath("out"), Folder.path(), &Error);
+    ASSERT_FALSE(Doc.isEmpty()) << Error.toStdString();
+    const DocConverterChain BuiltIn = {std::make_shared<BuiltInDocReader>()};
+    const ConversionResult Result = convert_doc_to_docx(Doc, &BuiltIn, Folder.filePath("work"));
+    EXPECT_TRUE(Result.Notes.contains(
+        QStringLiteral("The built-in reader leaves out this .doc file's picture and drawn object (it reads the text "
+                       "of the body only, not its pictures, shapes or text boxes). Save the file as .docx in Word or "
+                       "LibreOffice and import that copy to keep them.")))
+        << Result.Notes.join(u'\n').toStdString();
 }
