@@ -7,7 +7,8 @@
 
 namespace {
 
-const QString CURRENCY = QStringLiteral("(?:\u20B9|\\$|\u20AC|\u00A3|Rs\\.?|INR|USD|EUR|GBP)");
+// A currency's letters are a word of their own ("Partners 5" holds no rupees).
+const QString CURRENCY = QStringLiteral("(?:\u20B9|\\$|\u20AC|\u00A3|(?<![A-Za-z])(?:Rs\\.?|INR|USD|EUR|GBP))");
 const QString NUMBER_CORE = QStringLiteral("\\d{1,3}(?:[,\\s]\\d{2,3})+(?:\\.\\d+)?|\\d+(?:\\.\\d+)?");
 // The same numbers with the groups taken possessively. PCRE's JIT keeps one frame per
 // repeated group on a stack of bounded size and reports no match at all when a long run

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/section_keys.h"
+#include "services/document/contents_headings.h"
 #include "services/import/base/parallel_chunks.h"
 #include "services/import/base/proposal_import_patterns.h"
 #include "services/import/base/word_count.h"
@@ -153,7 +154,19 @@ struct NodeTerms {
 
 // Masks and patterns Node's prose, sets its names, and reads its topics and lower-case words
 // into Read. Touches nothing but Node and Read.
+// A line of a Contents: an entry that ends in its page number after a tab or a leader
+// ("II. Background and Rationale\t3", "Phase One ........ 4").
+bool is_contents_entry(const QString& Text) {
+    static const QRegularExpression ENTRY(
+        QStringLiteral(
+            R"(^[^\n]*\S(?:\t|[ \x{00A0}]*[.\x{00B7}\x{2026}_]{3,})[\s.\x{00B7}\x{2026}_]*(?:\d{1,4}|[ivxlc]{1,6}|[IVXLC]{1,6})\s*$)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return ENTRY.match(Text).hasMatch();
+}
+
 void read_node_terms(OutlineNode& Node, const QStringList& OrgNames, NodeTerms& Read) {
+    // A Contents repeats the headings, capitalised as headings are: its words are no names.
+    const bool IsContents = CONTENTS_HEADINGS.contains(normalized_contents_heading(Node.Heading));
     QList<BodyItem*> Prose;
     for (BodyItem& Item : Node.Body) {
         if (is_prose(Item)) {
@@ -166,7 +179,9 @@ void read_node_terms(OutlineNode& Node, const QStringList& OrgNames, NodeTerms& 
         BodyItem& Item = *Prose[Position];
         if (Item.Kind == QStringLiteral("paragraph")) {
             const QString Text = Item.Text.value_or(QString());
-            add_mask(Text, NodeNames, &Item.Masked);
+            QStringList EntryNames;
+            const bool IsEntry = IsContents || is_contents_entry(Text);
+            add_mask(Text, IsEntry ? EntryNames : NodeNames, &Item.Masked);
             Item.Pattern = build_paragraph_pattern(Text, Position, Total, OrgNames);
         } else {
             const QStringList Entries = Item.ListItems.value_or(QStringList());

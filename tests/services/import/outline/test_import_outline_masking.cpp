@@ -112,8 +112,14 @@ TEST(OutlineMasking, TheNumberPatternsFollowTheirUnitLists) {
         const char* Text;
         const char* Token;
     } Cases[] = {
-        {"costs INR 12 lakh now", "INR 12 lakh"}, {"costs Rs.12k", "Rs.12k"}, {"12 345 people", "12 345 "},
-        {"grew 40 percent", "40 percent"},        {"rose 5% fast", "5%"},
+        {"costs INR 12 lakh now", "INR 12 lakh"},
+        {"costs Rs.12k", "Rs.12k"},
+        {"12 345 people", "12 345 "},
+        {"grew 40 percent", "40 percent"},
+        {"rose 5% fast", "5%"},
+        // A currency's letters are a word of their own: "Partners 5" holds no rupees.
+        {"III. Our Partners\t5", "5"},
+        {"costs USD 40", "USD 40"},
     };
     for (const auto& Case : Cases) {
         EXPECT_EQ(NUMBER_TOKEN_PATTERN().match(text(Case.Text)).captured(0), text(Case.Token)) << Case.Text;
