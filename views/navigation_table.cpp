@@ -79,6 +79,15 @@ const QMap<QString, QString>& NAV_ROW_COLOR_TOKENS() {
     return Tokens;
 }
 
+namespace {
+
+// The ring a focused row or tile shows, held transparent at rest so focus moves nothing.
+QString nav_focus_ring(const QString& Colour) {
+    return QString::number(NAV_FOCUS_RING_WIDTH) + QStringLiteral("px solid ") + Colour;
+}
+
+}  // namespace
+
 QString nav_button_stylesheet(int TextHeight, const QString& CheckedFillToken) {
     const QString CheckedFill = COLORS[CheckedFillToken];
     // Floor division: an odd leftover leaves the row one pixel short, never over.
@@ -87,23 +96,28 @@ QString nav_button_stylesheet(int TextHeight, const QString& CheckedFillToken) {
     const QString Margin = QString::number(VerticalMargin);
     return QStringLiteral("QPushButton{text-align:left; height:") + QString::number(TextHeight) +
            QStringLiteral("px; margin:") + Margin + QStringLiteral("px 0px ") + Margin + QStringLiteral("px ") +
-           QString::number(NAV_PILL_INDENT) + QStringLiteral("px; padding:") + QString::number(NAV_PILL_PADDING_V) +
-           QStringLiteral("px ") + QString::number(NAV_PILL_PADDING_H) + QStringLiteral("px; border-radius:") +
-           QString::number(NAV_PILL_RADIUS) + QStringLiteral("px; background-color:transparent; border:none; color:") +
-           COLORS["text_muted"] + QStringLiteral(";}QPushButton:hover{background-color:") + COLORS["surface_sunken"] +
+           QString::number(NAV_PILL_INDENT) + QStringLiteral("px; padding:") +
+           QString::number(NAV_PILL_PADDING_V - NAV_FOCUS_RING_WIDTH) + QStringLiteral("px ") +
+           QString::number(NAV_PILL_PADDING_H - NAV_FOCUS_RING_WIDTH) + QStringLiteral("px; border-radius:") +
+           QString::number(NAV_PILL_RADIUS) + QStringLiteral("px; background-color:transparent; border:") +
+           nav_focus_ring(QStringLiteral("transparent")) + QStringLiteral("; color:") + COLORS["text_muted"] +
+           QStringLiteral(";}QPushButton:hover{background-color:") + COLORS["surface_sunken"] +
            QStringLiteral(";}QPushButton:checked{background-color:") + CheckedFill + QStringLiteral("; color:") +
-           COLORS["text"] + QStringLiteral(";}");
+           COLORS["text"] + QStringLiteral(";}QPushButton:focus{border-color:") + COLORS["focus_ring"] +
+           QStringLiteral(";}");
 }
 
 QString nav_icon_button_stylesheet(const QString& CheckedFillToken) {
     const QString CheckedFill = COLORS[CheckedFillToken];
     const QString Radius = QString::number(NAV_PILL_RADIUS);
-    return QStringLiteral("QToolButton{border:none; background-color:transparent; margin:") +
+    return QStringLiteral("QToolButton{border:") + nav_focus_ring(QStringLiteral("transparent")) +
+           QStringLiteral("; border-radius:") + Radius + QStringLiteral("px; background-color:transparent; margin:") +
            QString::number(NAV_ICON_TILE_MARGIN_V) +
            QStringLiteral("px 0px; padding:0px;}QToolButton:hover{border-radius:") + Radius +
            QStringLiteral("px; background-color:") + COLORS["surface_sunken"] +
-           QStringLiteral(";}QToolButton:checked{border:none; border-radius:") + Radius +
-           QStringLiteral("px; background-color:") + CheckedFill + QStringLiteral(";}");
+           QStringLiteral(";}QToolButton:checked{border-radius:") + Radius + QStringLiteral("px; background-color:") +
+           CheckedFill + QStringLiteral(";}QToolButton:focus{border-color:") + COLORS["focus_ring"] +
+           QStringLiteral(";}");
 }
 
 const QString& NAV_BUTTON_STYLESHEET() {

@@ -45,6 +45,8 @@ inline constexpr int NAV_ROW_HEIGHT = 60;
 inline constexpr int NAV_PILL_RADIUS = 8;
 inline constexpr int NAV_PILL_PADDING_V = 4;
 inline constexpr int NAV_PILL_PADDING_H = 8;
+// The focus ring of a rail row or tile, inside its padding.
+inline constexpr int NAV_FOCUS_RING_WIDTH = 2;
 inline constexpr int NAV_PILL_INDENT = 2;
 inline constexpr int NAV_ICON_GLYPH_SIZE = 22;
 inline constexpr int NAV_ICON_TILE_PADDING = 7;

@@ -1,19 +1,29 @@
 // The rail's two sheet builders: the pill's vertical margin keeps the 60 px row pitch
 // without ever going negative, and the exact texts Qt is given.
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
 #include <stdexcept>
 #include <tuple>
 
+#include "desktop/look/theme.h"
 #include "views/navigation_table.h"
 
 namespace {
 
 TEST(NavigationTable, LabelSheetForAnEighteenPixelLine) {
     EXPECT_EQ(NAV_BUTTON_STYLESHEET(),
-              QStringLiteral("QPushButton{text-align:left; height:18px; margin:17px 0px 17px 2px; padding:4px 8px; "
-                             "border-radius:8px; background-color:transparent; border:none; color:#666666;}"
+              QStringLiteral("QPushButton{text-align:left; height:18px; margin:17px 0px 17px 2px; padding:2px 6px; "
+                             "border-radius:8px; background-color:transparent; border:2px solid transparent; "
+                             "color:#666666;}"
                              "QPushButton:hover{background-color:#ebebeb;}"
-                             "QPushButton:checked{background-color:#ebebeb; color:#171717;}"));
+                             "QPushButton:checked{background-color:#ebebeb; color:#171717;}"
+                             "QPushButton:focus{border-color:#155dfc;}"));
 }
 
 TEST(NavigationTable, LabelMarginTakesWhatTheRowLeaves) {
@@ -34,9 +44,11 @@ TEST(NavigationTable, LabelMarginTakesWhatTheRowLeaves) {
 
 TEST(NavigationTable, IconTileSheetWithARowTint) {
     EXPECT_EQ(nav_icon_button_stylesheet(QStringLiteral("nav_budget_soft")),
-              QStringLiteral("QToolButton{border:none; background-color:transparent; margin:12px 0px; padding:0px;}"
+              QStringLiteral("QToolButton{border:2px solid transparent; border-radius:8px; "
+                             "background-color:transparent; margin:12px 0px; padding:0px;}"
                              "QToolButton:hover{border-radius:8px; background-color:#ebebeb;}"
-                             "QToolButton:checked{border:none; border-radius:8px; background-color:#fce7f3;}"));
+                             "QToolButton:checked{border-radius:8px; background-color:#fce7f3;}"
+                             "QToolButton:focus{border-color:#155dfc;}"));
     EXPECT_TRUE(nav_button_stylesheet(18, QStringLiteral("nav_budget_soft"))
                     .contains(QStringLiteral("QPushButton:checked{background-color:#fce7f3; color:#171717;}")));
 }
@@ -77,3 +89,52 @@ TEST(NavigationTable, OnlyAPlausibleVisibleFrameCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+double channel(double Value) {
+    return Value <= 0.03928 ? Value / 12.92 : std::pow((Value + 0.055) / 1.055, 2.4);
+}
+
+double contrast(const QColor& One, const QColor& Other) {
+    const auto luminance = [](const QColor& C) {
+        return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
+    };
+    const double A = luminance(One) + 0.05;
+    const double B = luminance(Other) + 0.05;
+    return std::max(A, B) / std::min(A, B);
+}
+
+}  // namespace
+
+// A rail row or tile reached with Tab shows a ring of 3:1 at least against the rail, unlike
+// the tint of the open row, and the ring moves nothing: the row keeps its size.
+TEST(NavigationTable, AFocusedRowOrTileShowsItsRing) {
+    QWidget Rail;
+    Rail.setStyleSheet(QStringLiteral("background:") + COLORS["surface"] + QStringLiteral(";"));
+    auto* Row = new QPushButton(QStringLiteral("Dashboard"), &Rail);
+    Row->setCheckable(true);
+    Row->setStyleSheet(nav_button_stylesheet(QFontMetrics(Row->font()).height()));
+    auto* Tile = new QToolButton(&Rail);
+    Tile->setCheckable(true);
+    Tile->setStyleSheet(nav_icon_button_stylesheet());
+    Tile->setFixedSize(NAV_ICON_BUTTON_WIDTH, NAV_ROW_HEIGHT);
+    Row->setGeometry(0, 0, 160, NAV_ROW_HEIGHT);
+    Tile->move(200, 0);
+    Rail.resize(260, NAV_ROW_HEIGHT);
+    Rail.show();
+    QApplication::setActiveWindow(&Rail);
+    const QSize RowSize = Row->sizeHint();
+    for (QWidget* Control : {static_cast<QWidget*>(Row), static_cast<QWidget*>(Tile)}) {
+        Control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([Control] { return Control->hasFocus(); }, 5000));
+        // Grabbed with the rail behind it, as it shows.
+        const QImage Shot = Rail.grab(Control->geometry()).toImage();
+        // The ring runs down the left edge, inside the row's own margin.
+        const int Left = Control == Row ? NAV_PILL_INDENT : 0;
+        const QColor Ring = Shot.pixelColor(Left, Shot.height() / 2);
+        EXPECT_GE(contrast(Ring, QColor(COLORS["surface"])), 3.0)
+            << Control->metaObject()->className() << " " << Ring.name().toStdString();
+    }
+    EXPECT_EQ(Row->sizeHint(), RowSize);
+}
