@@ -47,6 +47,9 @@ std::optional<QString> leader_entry_name(const proposal_import::Block& Item) {
     return Match.hasMatch() ? std::optional<QString>(Match.captured(1)) : std::nullopt;
 }
 
+// The most words of a heading taken for a Contents' title by its place alone.
+constexpr qsizetype MAX_TITLE_WORDS = 4;
+
 // A run of two or more Contents entries with page numbers is the source's Contents: its
 // entries become paragraphs under a Contents heading, the source's own title line when it
 // has one ("Contents" set in its own style), else a heading made for it when every entry names
@@ -71,8 +74,12 @@ QList<proposal_import::Block> with_contents_under_their_heading(QList<proposal_i
             ++Index;
             continue;
         }
-        const bool HasTitle = !Result.isEmpty() && is_entry_candidate(Result.last()) &&
-                              CONTENTS_HEADINGS.contains(normalized_contents_heading(Result.last().PlainText));
+        // The title: a line of the Contents' own words, or a heading set right above the entries
+        // in the source's own words and language ("Оглавление", "Índice").
+        const bool HasTitle =
+            !Result.isEmpty() && is_entry_candidate(Result.last()) &&
+            (CONTENTS_HEADINGS.contains(normalized_contents_heading(Result.last().PlainText)) ||
+             (Result.last().Kind == HEADING && whitespace_word_count(Result.last().PlainText) <= MAX_TITLE_WORDS));
         bool NamesHeadings = !HasTitle;
         if (NamesHeadings) {
             QSet<QString> Later;

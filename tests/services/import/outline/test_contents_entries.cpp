@@ -103,6 +103,12 @@ TEST(ContentsEntries, EntriesWithPageNumbersStandUnderAContentsHeading) {
          {"p:Wells\t4000", "p:Pumps\t1200", "h:Budget", BODY},
          {"p:Wells\t4000", "p:Pumps\t1200", "h:Budget", BODY}},
         {"one line", {"p:Contents", "p:Budget\t4", "h:Budget", BODY}, {"p:Contents", "p:Budget\t4", "h:Budget", BODY}},
+        // A heading set right above the entries is their title, in whatever words and language.
+        {"a Contents titled in Russian",
+         {"h:\u041e\u0433\u043b\u0430\u0432\u043b\u0435\u043d\u0438\u0435", "p:Title\t2", "p:Title2\t2", "h:Title",
+          "h:Title2"},
+         {"h:\u041e\u0433\u043b\u0430\u0432\u043b\u0435\u043d\u0438\u0435", "p:Title\t2", "p:Title2\t2", "h:Title",
+          "h:Title2"}},
     };
     for (const auto& Case : Cases) {
         QList<Block> Blocks = blocks_of(Case.Source);
