@@ -146,6 +146,11 @@ bool _names_no_other_organisation(const ImportedProposal& Imported, const QStrin
     QStringList Texts{Imported.HeaderText, Imported.FooterText};
     for (const proposal_import::Block& Each : Imported.Blocks) {
         Texts.append(Each.PlainText);
+        for (const QStringList& Row : Each.Rows) {
+            for (const QString& Cell : Row) {
+                Texts.append(import_outline_detail::_cell_text(Cell));
+            }
+        }
     }
     for (const QString& Text : std::as_const(Texts)) {
         for (const QRegularExpressionMatch& Match : import_outline_detail::ORG_PATTERN().globalMatch(Text)) {

@@ -138,8 +138,15 @@ TEST(WritersOwnImport, LandsAsWrittenWhileAnotherCallIsLinked) {
         {.Body = coastal_body(word_paragraph("The Kestrel Valley Water Trust has run the delta's pumps since 2009.")),
          .Styles = STYLES},
         Folder.filePath("other.docx"));
+    // A partner named in a table is another organisation too.
+    const QString Partner = write_word_fixture(
+        {.Body =
+             coastal_body("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>Partner</w:t></w:r></w:p></w:tc></w:tr><w:tr><w:tc><w:p>"
+                          "<w:r><w:t>Lango Reading Trust</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"),
+         .Styles = STYLES},
+        Folder.filePath("partner.docx"));
     const QString OwnPath = Folder.filePath("coastal.docx");
-    for (const auto& [Path, IsAsked] : {std::pair(Other, false), std::pair(OwnPath, true)}) {
+    for (const auto& [Path, IsAsked] : {std::pair(Other, false), std::pair(Partner, false), std::pair(OwnPath, true)}) {
         const Landed Rewritten = land(Path, IsAsked);
         EXPECT_EQ(Rewritten.Lines.count(QString::fromUtf8(PROSE)), 0) << Path.toStdString();
         EXPECT_TRUE(std::none_of(Rewritten.Prepared.Plan.Items.cbegin(), Rewritten.Prepared.Plan.Items.cend(),
