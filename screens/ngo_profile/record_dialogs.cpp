@@ -26,6 +26,7 @@
 #include "services/profile/ngo_profile_ai.h"
 #include "services/visuals/visual_drawing.h"
 #include "utils/clock.h"
+#include "utils/counted_noun.h"
 #include "utils/text_utils.h"
 #include "widgets/chip_field.h"
 #include "widgets/choice_field.h"
@@ -246,7 +247,7 @@ QString dialog_base::plural_of(const QString& Noun) {
 }
 
 QString dialog_base::count_of(qsizetype Count, const QString& Noun) {
-    return QString::number(Count) + QLatin1Char(' ') + (Count == 1 ? Noun : plural_of(Noun));
+    return counted_noun(Count, Noun, plural_of(Noun));
 }
 
 QString dialog_base::with_indefinite_article(const QString& Phrase) {
