@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <cmath>
 #include <stdexcept>
 #include <tuple>
 
@@ -92,17 +91,8 @@ TEST(NavigationTable, OnlyAPlausibleVisibleFrameCounts) {
 
 namespace {
 
-double channel(double Value) {
-    return Value <= 0.03928 ? Value / 12.92 : std::pow((Value + 0.055) / 1.055, 2.4);
-}
-
 double contrast(const QColor& One, const QColor& Other) {
-    const auto luminance = [](const QColor& C) {
-        return 0.2126 * channel(C.redF()) + 0.7152 * channel(C.greenF()) + 0.0722 * channel(C.blueF());
-    };
-    const double A = luminance(One) + 0.05;
-    const double B = luminance(Other) + 0.05;
-    return std::max(A, B) / std::min(A, B);
+    return contrast_ratio(One.name(), Other.name());
 }
 
 }  // namespace

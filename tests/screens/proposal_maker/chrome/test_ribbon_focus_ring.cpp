@@ -18,17 +18,8 @@ QColor outline_of(QPushButton& Button) {
     return Shot.pixelColor(Shot.width() / 2, 0);
 }
 
-double luminance(const QColor& Colour) {
-    const auto channel = [](double Value) {
-        return Value <= 0.03928 ? Value / 12.92 : std::pow((Value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(Colour.redF()) + 0.7152 * channel(Colour.greenF()) + 0.0722 * channel(Colour.blueF());
-}
-
 double contrast(const QColor& One, const QColor& Other) {
-    const double A = luminance(One) + 0.05;
-    const double B = luminance(Other) + 0.05;
-    return std::max(A, B) / std::min(A, B);
+    return contrast_ratio(One.name(), Other.name());
 }
 
 }  // namespace
