@@ -173,6 +173,29 @@ void take_out(const BodyItem& Body, BuildResult& Result) {
     Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
 }
 
+// A body item in the runs the source gave it: a list item merged with the items after it at
+// its depth brings each of theirs, in their own blocks, not only the first one's.
+QString source_paragraphs(const BodyItem& Body, const BuildContext& Context) {
+    const QStringList Entries = Body.ListItems.value_or(QStringList());
+    if (Entries.size() < 2 || Body.BlockIndex < 0) {
+        return _html_paragraph(*Body.Html, Body.Style);
+    }
+    QString Html;
+    qsizetype Entry = 0;
+    for (qsizetype Index = Body.BlockIndex; Index < Context.Blocks.size() && Entry < Entries.size(); ++Index) {
+        const proposal_import::Block& Block = Context.Blocks.at(Index);
+        if (Block.Kind == Body.Kind && Block.ListLevel == Body.ListLevel && Block.PlainText == Entries.at(Entry)) {
+            Html += _html_paragraph(Block.Html, Body.Style);
+            ++Entry;
+        }
+    }
+    // Entries the blocks no longer hold come in as their plain text.
+    for (; Entry < Entries.size(); ++Entry) {
+        Html += _html_paragraph(Entries.at(Entry).toHtmlEscaped(), Body.Style);
+    }
+    return Html;
+}
+
 QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& Item, const BuildContext& Context,
                        BuildResult& Result) {
     if (Body.TemplateRole == ROLE_GUIDANCE) {
@@ -183,7 +206,7 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
             return {};
         }
         if (Body.Html && !Body.Html->isEmpty()) {
-            return _html_paragraph(*Body.Html, Body.Style);
+            return source_paragraphs(Body, Context);
         }
         return _p(import_template::_text(Body), Body.Style, Body.Align);
     }
@@ -205,7 +228,7 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
     }
     if (Body.TemplateRole == ROLE_ANSWER && Body.Html && !Body.Html->isEmpty()) {
         // The user's own answer, as the importer rendered it.
-        return _html_paragraph(*Body.Html, Body.Style);
+        return source_paragraphs(Body, Context);
     }
     if (Body.Kind == QLatin1String("table") && Body.Shell) {
         const TableShell Shell = donor_shell(Body, Context);

@@ -1,0 +1,74 @@
+// A file read as another organisation's proposal (a donor template) lands with every word of
+// its prose; only the other organisation's figures may stay out, and the notes name them.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "services/import/intake/import_pipeline.h"
+#include "services/import/plan/import_matcher.h"
+#include "tests/support/word_fixture.h"
+
+namespace {
+
+const QByteArray STYLES =
+    "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+    "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>";
+
+const QByteArray NUMBERING =
+    "<w:abstractNum w:abstractNumId=\"1\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/></w:lvl>"
+    "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/></w:lvl></w:abstractNum>"
+    "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"1\"/></w:num>";
+
+QByteArray heading(const QByteArray& Text) {
+    return word_paragraph(Text, "<w:pStyle w:val=\"Heading1\"/>");
+}
+
+QByteArray bullet(const QByteArray& Text, int Level) {
+    return word_paragraph(
+        Text, "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Level) + "\"/><w:numId w:val=\"1\"/></w:numPr>");
+}
+
+QStringList landed_lines(const QString& Path) {
+    ImportAnalysis Analysis = analyse_import(Path);
+    NGOProfile Profile;
+    Profile.NGOName = QStringLiteral("Checking Trust");
+    const PreparedImport Prepared = prepare_import(Analysis, KIND_TEMPLATE, build_org_outline(OrgContext{&Profile}),
+                                                   Profile, std::nullopt, std::nullopt, Analysis.Imported.Title);
+    QTextDocument Document;
+    Document.setHtml(Prepared.Build.Html);
+    QStringList Lines;
+    for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
+        if (const QString Text = Block.text().trimmed(); !Text.isEmpty()) {
+            Lines << Text;
+        }
+    }
+    return Lines;
+}
+
+}  // namespace
+
+TEST(TemplateLanding, EveryItemOfAListThatStepsBackFromANestedItem) {
+    // The items after a nested one run on at the outer depth: each lands, the last as well.
+    const QList<std::pair<QByteArray, int>> Items = {
+        {"We will dig wells in the northern villages with the committees.", 0},
+        {"Twelve wells in the first year.", 1},
+        {"We will train the water committees in every village.", 0},
+        {"We will repair the hand pumps every spring with local mechanics.", 0},
+    };
+    QByteArray Body = heading("Activities");
+    for (const auto& [Text, Level] : Items) {
+        Body += bullet(Text, Level);
+    }
+    Body += heading("Sustainability") +
+            word_paragraph("The committees keep the wells after the project ends, with the district's help.");
+    QTemporaryDir Folder;
+    const QStringList Lines = landed_lines(
+        write_word_fixture({.Body = Body, .Styles = STYLES, .Numbering = NUMBERING}, Folder.filePath("list.docx")));
+    for (const auto& [Text, Level] : Items) {
+        EXPECT_TRUE(Lines.contains(QString::fromUtf8(Text))) << Text.constData() << "\n"
+                                                             << Lines.join(u'\n').toStdString();
+    }
+}
