@@ -187,6 +187,13 @@ bool paragraph_is_guidance(xmlNode* Paragraph) {
     return !Text.isEmpty() && is_discarded_guidance(Text);
 }
 
+// What the writer put in a blank: the words typed beside or over it, the line to write on
+// dropped ("____MH/2009/0042117" is "MH/2009/0042117"); the blank itself when nothing was typed.
+QString value_in_blank(const QString& Typed) {
+    const QString Words = QString(Typed).remove(import_template::PLACEHOLDER_PATTERN()).simplified();
+    return Words.isEmpty() ? Typed : Words;
+}
+
 // The page's line for a donor's line of labels and blanks ("Place: ____ Date: ____"): the
 // first of Lines that reads as the donor's line with something or nothing in each blank.
 // None when the donor's line is a bare placeholder, or no line of the page reads so; the
@@ -215,9 +222,21 @@ std::optional<QString> typed_form_line(const QString& Text, const QStringList& L
     Pattern += literal(Text.mid(Done)) + QStringLiteral("$");
     const QRegularExpression Form(Pattern, QRegularExpression::UseUnicodePropertiesOption);
     for (const QString& Line : Lines) {
-        if (Form.match(Line).hasMatch()) {
-            return Line;
+        const QRegularExpressionMatch Typed = Form.match(Line);
+        if (!Typed.hasMatch()) {
+            continue;
         }
+        // The donor's line with what the writer put in each blank, in the donor's order.
+        QString Filled;
+        qsizetype From = 0;
+        int Group = 1;
+        for (const QRegularExpressionMatch& Blank : import_template::PLACEHOLDER_PATTERN().globalMatch(Text)) {
+            const QString Value = Typed.captured(Group++).trimmed();
+            Filled += Text.mid(From, Blank.capturedStart() - From) +
+                      (Value.isEmpty() ? Blank.captured() : value_in_blank(Value));
+            From = Blank.capturedEnd();
+        }
+        return Filled + Text.mid(From);
     }
     return Text;
 }
@@ -553,6 +572,7 @@ QStringList fill_docx_template(const QString& SourcePath, const QString& OutputP
                         Value = Entry;
                     }
                 }
+                Value = value_in_blank(Value);
                 // A value of only a line to write on leaves the donor's own line.
                 static const QRegularExpression OnlyLine(QStringLiteral("^[\\s_.\u2026]*$"));
                 if (!OnlyLine.match(Value).hasMatch()) {

@@ -314,3 +314,14 @@ TEST_F(DonorDocxFillLibreOffice, FilledTemplateOpensAndReadsAnswerUnderQuestion)
         EXPECT_FALSE(Plain.contains(Gone)) << Gone << " left in:\n" << Plain.toStdString();
     }
 }
+
+// A writer who clicks at the end of a blank and types leaves the line to write on before the
+// words: the donor's file takes the words in the blank's place.
+TEST_F(DonorDocxFill, WordsTypedBesideABlankTakeTheBlanksPlace) {
+    QString Html = EDITOR_HTML;
+    Html.replace(QStringLiteral("Organisation: Asha Trust"), QStringLiteral("Organisation: ________Asha Trust"));
+    EXPECT_EQ(fill_docx_template(_source, _output, proposal_with({"1. Summary", "Budget", "Budget"}, Html)),
+              QStringList());
+    EXPECT_TRUE(written_body().contains(QStringLiteral("p:Organisation: Asha Trust")))
+        << written_body().join(u'\n').toStdString();
+}
