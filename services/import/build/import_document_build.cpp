@@ -9,6 +9,7 @@
 #include "services/import/base/word_count.h"
 #include "services/import/build/import_document_builder.h"
 #include "services/import/build/import_profile_sections.h"
+#include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
 #include "services/import/outline/import_outline_records.h"
 #include "services/import/plan/import_matcher.h"
@@ -173,6 +174,30 @@ void take_out(const BodyItem& Body, BuildResult& Result) {
     Result.TakenOut[Kind] += Body.ListItems ? std::max<int>(1, static_cast<int>(Body.ListItems->size())) : 1;
 }
 
+// A cell meant for an answer without the other organisation's figures: each of its lines
+// (a paragraph, a nested table's cell) that holds an amount loses its numbers and is counted
+// among the figures taken out; the other lines stay as written.
+QString answer_cell(const QString& Html, BuildResult& Result) {
+    static const QRegularExpression BREAK(QStringLiteral("</?(?:td|th|tr|table|p|div|li|br)\\b[^>]*>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList Kept;
+    for (const QString& Piece : Html.split(BREAK)) {
+        const QString Text = import_outline_detail::_cell_text(Piece);
+        if (trim_unicode(Text).isEmpty()) {
+            continue;
+        }
+        if (!import_outline_detail::_holds_amount(Text)) {
+            Kept << Text;
+            continue;
+        }
+        ++Result.TakenOut[QStringLiteral("figures")];
+        if (const QString Left = strip_numbers(Text); !Left.isEmpty()) {
+            Kept << Left;
+        }
+    }
+    return Kept.join(QLatin1Char(' '));
+}
+
 // A body item in the runs the source gave it: a list item merged with the items after it at
 // its depth brings each of theirs, in their own blocks, not only the first one's.
 QString source_paragraphs(const BodyItem& Body, const BuildContext& Context) {
@@ -231,16 +256,15 @@ QString template_piece(const BodyItem& Body, const OutlineNode& Node, PlanItem& 
         return source_paragraphs(Body, Context);
     }
     if (Body.Kind == QLatin1String("table") && Body.Shell) {
-        const TableShell Shell = donor_shell(Body, Context);
-        // The figures of the cells meant for answers do not come along.
-        static const QRegularExpression Digit(QStringLiteral("\\d"));
-        const QStringList Lines = Body.Text.value_or(QString()).split(QLatin1Char('\n'));
-        for (qsizetype Row = 0; Row < Lines.size() && Row < Shell.Rows.size(); ++Row) {
-            const QStringList Cells = Lines[Row].split(QStringLiteral(" | "));
-            for (qsizetype Column = 0; Column < Cells.size() && Column < Shell.Rows[Row].size(); ++Column) {
-                if (Cells[Column].contains(Digit) && !Shell.Rows[Row][Column].contains(Digit)) {
-                    ++Result.TakenOut[QStringLiteral("figures")];
-                }
+        TableShell Shell = donor_shell(Body, Context);
+        // The figures of the cells meant for answers do not come along; the labels beside them
+        // in a cell (a nested table's "Year 2") do.
+        const QList<QStringList> Source = Body.BlockIndex >= 0 && Body.BlockIndex < Context.Blocks.size()
+                                              ? Context.Blocks.at(Body.BlockIndex).Rows
+                                              : QList<QStringList>();
+        for (qsizetype Row = 1; Row < Shell.Rows.size() && Row < Source.size(); ++Row) {
+            for (qsizetype Column = 1; Column < Shell.Rows[Row].size() && Column < Source[Row].size(); ++Column) {
+                Shell.Rows[Row][Column] = answer_cell(Source[Row][Column], Result);
             }
         }
         return _shell(filled_fields_table(Shell, Context));

@@ -72,3 +72,24 @@ TEST(TemplateLanding, EveryItemOfAListThatStepsBackFromANestedItem) {
                                                              << Lines.join(u'\n').toStdString();
     }
 }
+
+TEST(TemplateLanding, ANestedTablesLabelsStayWhenItsFiguresGo) {
+    const auto cell = [](const QByteArray& Inner) { return "<w:tc>" + Inner + "</w:tc>"; };
+    const auto row = [](const QByteArray& Cells) { return "<w:tr>" + Cells + "</w:tr>"; };
+    const QByteArray Nested = "<w:tbl>" + row(cell(word_paragraph("Year one")) + cell(word_paragraph("EUR 12,000"))) +
+                              row(cell(word_paragraph("Year 2")) + cell(word_paragraph("EUR 9,000"))) + "</w:tbl>";
+    const QByteArray Budget = "<w:tbl>" + row(cell(word_paragraph("Item")) + cell(word_paragraph("Cost (EUR)"))) +
+                              row(cell(word_paragraph("Field officers")) + cell(word_paragraph("33,000"))) +
+                              row(cell(word_paragraph("Treatment plants")) + cell(Nested + word_paragraph(""))) +
+                              "</w:tbl>";
+    const QByteArray Body = heading("Budget") + Budget + word_paragraph("The committees keep the plants running.");
+    QTemporaryDir Folder;
+    const QStringList Lines =
+        landed_lines(write_word_fixture({.Body = Body, .Styles = STYLES}, Folder.filePath("budget.docx")));
+    const QString Text = Lines.join(u'\n');
+    // The labels of the nested table keep their words and numbers; the amounts go.
+    EXPECT_TRUE(Text.contains(QStringLiteral("Year one"))) << Text.toStdString();
+    EXPECT_TRUE(Text.contains(QStringLiteral("Year 2"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("12,000"))) << Text.toStdString();
+    EXPECT_FALSE(Text.contains(QStringLiteral("33,000"))) << Text.toStdString();
+}
