@@ -1290,8 +1290,18 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
         int Missing = 0;
         QStringList Examples;
+        // The other organisation's figures may stay out when the build names them: a number,
+        // or the currency's letters of an amount.
+        const bool NamesFigures = std::any_of(Result.Ours.TakenOut.cbegin(), Result.Ours.TakenOut.cend(),
+                                              [](const QString& Entry) { return Entry.startsWith(u"figures "); });
+        static const QStringList CURRENCIES = {"eur", "usd", "gbp", "inr", "kes", "chf", "ngn", "zar", "ugx", "tzs"};
+        static const QRegularExpression FIGURE(QStringLiteral("^(?:[\\d.,%]*\\d[\\d.,%]*|[a-z]{3})$"));
         for (const QString& Word : std::as_const(Order)) {
             const int Short = TheirWords.value(Word) - std::max(LandedWords.value(Word), 0);
+            if (Short > 0 && NamesFigures && FIGURE.match(Word).hasMatch() &&
+                (Word.front().isDigit() || CURRENCIES.contains(Word))) {
+                continue;
+            }
             if (Short > 0) {
                 Missing += Short;
                 if (Examples.size() < 12) {
