@@ -431,17 +431,18 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
         unicode_pattern(QStringLiteral("\\\\(?:ilvl(\\d+) ?|(pard)(?![a-z])|(par)(?![a-z]))"));
     Marked.clear();
     Done = 0;
-    std::optional<QChar> CurrentDepth;
-    // Where the depth is to be marked again: after the last paragraph's end, unless the
-    // properties are reset before the next paragraph's words.
-    std::optional<qsizetype> PendingAt;
+    // The depth's mark held over, 0 for none; where it is to be marked again, -1 for nowhere:
+    // after the last paragraph's end, unless the properties are reset before the next
+    // paragraph's words.
+    char16_t CurrentDepth = 0;
+    qsizetype PendingAt = -1;
     const auto mark_pending = [&] {
-        if (PendingAt && CurrentDepth) {
-            Marked += QStringView(Text).mid(Done, *PendingAt - Done);
-            Marked += *CurrentDepth;
-            Done = *PendingAt;
+        if (PendingAt >= 0 && CurrentDepth != 0) {
+            Marked += QStringView(Text).mid(Done, PendingAt - Done);
+            Marked += QChar(CurrentDepth);
+            Done = PendingAt;
         }
-        PendingAt.reset();
+        PendingAt = -1;
     };
     for (auto Depths = LIST_DEPTH.globalMatch(Text); Depths.hasNext();) {
         const QRegularExpressionMatch Depth = Depths.next();
@@ -451,8 +452,8 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
                 Text.lastIndexOf(LABEL_OPEN, At) > Text.lastIndexOf(LABEL_CLOSE, At)) {
                 continue;
             }
-            CurrentDepth.reset();
-            PendingAt.reset();
+            CurrentDepth = 0;
+            PendingAt = -1;
             continue;
         }
         if (Depth.capturedLength(3) > 0) {
@@ -461,10 +462,10 @@ QString rtf_text(QString Text, QList<Word97Row>* Rows = nullptr) {
             continue;
         }
         // A depth of its own replaces the one held over.
-        PendingAt.reset();
+        PendingAt = -1;
         Marked += QStringView(Text).mid(Done, Depth.capturedStart() - Done);
-        CurrentDepth = QChar(char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1)));
-        Marked += *CurrentDepth;
+        CurrentDepth = char16_t(DEPTH_MARK + std::min(Depth.capturedView(1).toInt(), MARKED_DEPTHS - 1));
+        Marked += QChar(CurrentDepth);
         Done = Depth.capturedEnd();
     }
     mark_pending();
