@@ -1282,7 +1282,7 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         }
     }
 
-    // A donor template's landed document against pandoc's words.
+    // A donor template's landed document against the words of pandoc's reading that ours holds.
     if (Result.Ours.ReadAs == KIND_TEMPLATE) {
         QHash<QString, int> LandedWords;
         for (const QString& Word : words_of(Result.Ours.LandedText)) {
@@ -1297,7 +1297,9 @@ Verdict compare(const Outcome& Result, const std::map<QString, QString>& AgreedL
         static const QStringList CURRENCIES = {"eur", "usd", "gbp", "inr", "kes", "chf", "ngn", "zar", "ugx", "tzs"};
         static const QRegularExpression FIGURE(QStringLiteral("^(?:[\\d.,%]*\\d[\\d.,%]*|[a-z]{3})$"));
         for (const QString& Word : std::as_const(Order)) {
-            const int Short = TheirWords.value(Word) - std::max(LandedWords.value(Word), 0);
+            // What the reading itself lacks is told above; here only what the build drops.
+            const int Short =
+                std::min(TheirWords.value(Word), OurWords.value(Word)) - std::max(LandedWords.value(Word), 0);
             if (Short > 0 && NamesFigures && FIGURE.match(Word).hasMatch() &&
                 (Word.front().isDigit() || CURRENCIES.contains(Word))) {
                 continue;
