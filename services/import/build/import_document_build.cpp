@@ -354,10 +354,19 @@ QString _template_body(const OutlineNode& Node, PlanItem& Item, const BuildConte
     Result.Slots[Node.Id];
     QString Html;
     bool HasDroppedPlaceholder = false;
+    const int FiguresBefore = Result.TakenOut.value(QStringLiteral("figures"));
     for (const BodyItem& Body : Node.Body) {
         const QString Piece = template_piece(Body, Node, Item, Context, Result);
         HasDroppedPlaceholder = HasDroppedPlaceholder || (Body.TemplateRole == ROLE_PLACEHOLDER && Piece.isEmpty());
         Html += Piece;
+    }
+    // The report's row of this section says how many of the file's figures its tables lost.
+    if (const int Figures = Result.TakenOut.value(QStringLiteral("figures")) - FiguresBefore; Figures > 0) {
+        Item.Notes.append(Figures == 1 ? QStringLiteral("1 figure of the file left out of this section's tables: "
+                                                        "type your own in its place")
+                                       : QStringLiteral("%1 figures of the file left out of this section's tables: "
+                                                        "type your own in their place")
+                                             .arg(Figures));
     }
     if (Item.Action == ACTION_FILL_AI) {
         const Requirement* Asked = Context.Requirements.find(Node.Id);

@@ -31,21 +31,26 @@ QByteArray bullet(const QByteArray& Text, int Level) {
         Text, "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(Level) + "\"/><w:numId w:val=\"1\"/></w:numPr>");
 }
 
-QStringList landed_lines(const QString& Path) {
+struct Landed {
+    PreparedImport Prepared;
+    QStringList Lines;
+};
+
+Landed land(const QString& Path) {
     ImportAnalysis Analysis = analyse_import(Path);
     NGOProfile Profile;
     Profile.NGOName = QStringLiteral("Checking Trust");
-    const PreparedImport Prepared = prepare_import(Analysis, KIND_TEMPLATE, build_org_outline(OrgContext{&Profile}),
-                                                   Profile, std::nullopt, std::nullopt, Analysis.Imported.Title);
+    Landed Result{prepare_import(Analysis, KIND_TEMPLATE, build_org_outline(OrgContext{&Profile}), Profile,
+                                 std::nullopt, std::nullopt, Analysis.Imported.Title),
+                  {}};
     QTextDocument Document;
-    Document.setHtml(Prepared.Build.Html);
-    QStringList Lines;
+    Document.setHtml(Result.Prepared.Build.Html);
     for (QTextBlock Block = Document.begin(); Block.isValid(); Block = Block.next()) {
         if (const QString Text = Block.text().trimmed(); !Text.isEmpty()) {
-            Lines << Text;
+            Result.Lines << Text;
         }
     }
-    return Lines;
+    return Result;
 }
 
 }  // namespace
@@ -65,8 +70,9 @@ TEST(TemplateLanding, EveryItemOfAListThatStepsBackFromANestedItem) {
     Body += heading("Sustainability") +
             word_paragraph("The committees keep the wells after the project ends, with the district's help.");
     QTemporaryDir Folder;
-    const QStringList Lines = landed_lines(
-        write_word_fixture({.Body = Body, .Styles = STYLES, .Numbering = NUMBERING}, Folder.filePath("list.docx")));
+    const QStringList Lines =
+        land(write_word_fixture({.Body = Body, .Styles = STYLES, .Numbering = NUMBERING}, Folder.filePath("list.docx")))
+            .Lines;
     for (const auto& [Text, Level] : Items) {
         EXPECT_TRUE(Lines.contains(QString::fromUtf8(Text))) << Text.constData() << "\n"
                                                              << Lines.join(u'\n').toStdString();
@@ -84,12 +90,19 @@ TEST(TemplateLanding, ANestedTablesLabelsStayWhenItsFiguresGo) {
                               "</w:tbl>";
     const QByteArray Body = heading("Budget") + Budget + word_paragraph("The committees keep the plants running.");
     QTemporaryDir Folder;
-    const QStringList Lines =
-        landed_lines(write_word_fixture({.Body = Body, .Styles = STYLES}, Folder.filePath("budget.docx")));
-    const QString Text = Lines.join(u'\n');
+    const Landed Budgeted = land(write_word_fixture({.Body = Body, .Styles = STYLES}, Folder.filePath("budget.docx")));
+    const QString Text = Budgeted.Lines.join(u'\n');
     // The labels of the nested table keep their words and numbers; the amounts go.
     EXPECT_TRUE(Text.contains(QStringLiteral("Year one"))) << Text.toStdString();
     EXPECT_TRUE(Text.contains(QStringLiteral("Year 2"))) << Text.toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("12,000"))) << Text.toStdString();
     EXPECT_FALSE(Text.contains(QStringLiteral("33,000"))) << Text.toStdString();
+    // The report names how many figures went and from which section's table.
+    EXPECT_EQ(Budgeted.Prepared.Build.TakenOut.value(QStringLiteral("figures")), 3);
+    const auto Section = std::find_if(Budgeted.Prepared.Plan.Items.cbegin(), Budgeted.Prepared.Plan.Items.cend(),
+                                      [](const PlanItem& Item) { return Item.Heading == QLatin1String("Budget"); });
+    ASSERT_NE(Section, Budgeted.Prepared.Plan.Items.cend());
+    EXPECT_TRUE(Section->Notes.contains(
+        QStringLiteral("3 figures of the file left out of this section's tables: type your own in their place")))
+        << Section->Notes.join(u'\n').toStdString();
 }
