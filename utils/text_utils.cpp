@@ -105,6 +105,17 @@ QString upper_first(const QString& Text) {
     return Text.left(Width).toUpper() + Text.mid(Width);
 }
 
+qsizetype whitespace_word_count(QStringView Text) {
+    qsizetype Count = 0;
+    bool IsInWord = false;
+    for (const QChar Character : Text) {
+        const bool IsSpace = is_unicode_space(Character);
+        Count += !IsSpace && !IsInWord ? 1 : 0;
+        IsInWord = !IsSpace;
+    }
+    return Count;
+}
+
 QStringList split_whitespace(const QString& Text) {
     QStringList Parts;
     QString Current;

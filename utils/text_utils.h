@@ -25,6 +25,8 @@ QString fold_case(const QString& Text);
 QString upper_first(const QString& Text);
 // Splits on runs of Unicode white space; no empty parts.
 QStringList split_whitespace(const QString& Text);
+// How many words split_whitespace(Text) gives, counted without making them.
+qsizetype whitespace_word_count(QStringView Text);
 // Collapses every run of Unicode white space to one space and trims the ends.
 QString collapse_whitespace(const QString& Text);
 // Splits at every line break: line feed, carriage return (CR LF counts as one break),

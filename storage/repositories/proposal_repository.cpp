@@ -182,7 +182,8 @@ int html_word_count(const QString& Html) {
     BodyFont.setPointSizeF(12.0);
     Document.setDefaultFont(BodyFont);
     Document.setHtml(Html);
-    return static_cast<int>(split_whitespace(Document.toPlainText()).size());
+    // Counted, not split: a long proposal's words would each be a string of their own.
+    return static_cast<int>(whitespace_word_count(Document.toPlainText()));
 }
 
 namespace {

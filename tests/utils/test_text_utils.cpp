@@ -56,3 +56,12 @@ TEST(Utf8Exact, GivesWhatToUtf8GivesAtItsExactSize) {
     EXPECT_EQ(Made, Long.toUtf8());
     EXPECT_LT(Made.capacity(), Made.size() + 64);
 }
+
+// Counting the parts gives what splitting gives, across every kind of white space.
+TEST(TextUtils, WhitespaceWordCountIsTheSplitsSize) {
+    for (const QString& Text :
+         {QString(), QStringLiteral("   "), QStringLiteral("one"), QStringLiteral("  two words  "),
+          QStringLiteral("tab\tand\nline\u00a0no-break\u2003em\u3000ideographic"), QStringLiteral("a  b\r\n\r\nc")}) {
+        EXPECT_EQ(whitespace_word_count(Text), split_whitespace(Text).size()) << Text.toStdString();
+    }
+}
