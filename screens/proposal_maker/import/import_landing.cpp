@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <utility>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/background.h"
 #include "platform/crash_logger.h"
@@ -54,6 +57,17 @@ const QString NO_GRANT_CALL_WARNING = QStringLiteral(
 constexpr int SUMMARY_TOAST_MS = 9000;
 // How long one turn of the body size check reads blocks.
 constexpr int BODY_SIZE_CHECK_TURN_MS = 4;
+
+// What a landed import's read held that its document, record, plan and run no longer need:
+// the analysis (the untouched import's HTML, the outline), the prepared plan and built HTML,
+// the plan's text and the slots.
+struct LeftOfTheRead {
+    std::shared_ptr<ImportAnalysis> Analysis;
+    std::shared_ptr<PreparedImport> Prepared;
+    QByteArray PackedOutline;
+    QString PlanJson;
+    SlotsBySection Slots;
+};
 
 }  // namespace
 
@@ -150,6 +164,7 @@ void ImportLanding::land(const std::shared_ptr<ImportReadResult>& Result,
                                           // The run takes the outline's sections; the read lets go of them.
                                           _start_landed_run(*Result, Slots, ForeignNames,
                                                             std::exchange(Result->OutlineNodes, {}));
+                                          _let_go_of_the_read(*Result);
                                       });
             });
     };
@@ -382,6 +397,27 @@ void ImportLanding::_finish_landing(ImportReadResult& Result, ImportPlan& Plan, 
 
     emit RunReset();
     _source_hashes = Result.Analysis->Outline.SourceShingleHashes;
+}
+
+void ImportLanding::_let_go_of_the_read(ImportReadResult& Result) {
+    Result.OutlineNodes.reset();
+    Result.Document.reset();
+    Result.Sections.reset();
+    // Freed on a thread of its own, and the heap hands what they held back to the system
+    // there: a long import's texts and trees take a while to free.
+    auto Left = std::make_shared<LeftOfTheRead>(
+        LeftOfTheRead{std::move(Result.Analysis), std::move(Result.Prepared), std::exchange(Result.PackedOutline, {}),
+                      std::exchange(Result.PlanJson, {}), std::exchange(Result.Slots, {})});
+    run_in_background(
+        this, BackgroundOptions{},
+        [Left] {
+            *Left = LeftOfTheRead();
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+            return true;
+        },
+        [](const std::optional<bool>&) {});
 }
 
 void ImportLanding::_start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots,

@@ -103,6 +103,9 @@ private:
     void _finish_landing(ImportReadResult& Result, ImportPlan& Plan, std::optional<double> BuiltBodySize,
                          bool IsBodyAtSize, const QStringList& ReadWarnings, bool HasCall, const QString& FileName,
                          const QString& ShortLabel);
+    // The landing is done with Result: what its document, record, plan and run do not hold
+    // is let go.
+    void _let_go_of_the_read(ImportReadResult& Result);
     void _start_landed_run(const ImportReadResult& Result, const SlotsBySection& Slots, const QStringList& ForeignNames,
                            const std::shared_ptr<const OutlineNodes>& Nodes);
 
