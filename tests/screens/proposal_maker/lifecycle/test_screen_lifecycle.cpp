@@ -327,15 +327,15 @@ int most_formats_under_one_hash(const QTextDocument& Document) {
 TEST_F(ProposalLifecycleTest, AnImportsStoredHtmlIsReadWithItsAnchorsFiledApart) {
     QTemporaryDir Files;
     // Another organisation's paragraphs, each landed with a slot to be written in.
-    WordFixture Plain = long_word_fixture(240, false);
-    Plain.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
+    WordFixture Unheaded = long_word_fixture(240, false);
+    Unheaded.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
     const struct {
         const char* Name;
         QString Path;
     } Cases[] = {
         {"a report with a heading every twelve paragraphs",
          write_word_fixture(long_word_fixture(240, true), Files.filePath(QStringLiteral("headed.docx")))},
-        {"paragraphs without headings", write_word_fixture(Plain, Files.filePath(QStringLiteral("plain.docx")))},
+        {"paragraphs without headings", write_word_fixture(Unheaded, Files.filePath(QStringLiteral("plain.docx")))},
         {"a funder's proposal from Word", import_fixtures::write_docx(import_fixtures::other_organisation_proposal(),
                                                                       Files.filePath(QStringLiteral("water.docx")))},
         {"a funder's proposal from PDF", import_fixtures::write_pdf(import_fixtures::other_organisation_proposal(),
