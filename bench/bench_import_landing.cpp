@@ -23,7 +23,9 @@
 // section: the threads' requests to the model and their checks.
 //
 // Memory: the counters rss_before_mb (what the program and its screen hold before the
-// import) and peak_rss_mb (the peak resident size from there to the landed document), for
+// import), read_peak_rss_mb and read_rss_mb (the peak and the resident size when the reading
+// thread's result is taken), landed_peak_rss_mb and landed_rss_mb (the same once the landing
+// is saved) and peak_rss_mb (the peak resident size from there to the landed document), for
 // one size per process; bench/landing_memory.sh prints them at 5,000, 20,000 and 22,000 (the
 // block limit) paragraphs with the load average. Measured so (peak, the screen holding about 70 MB of
 // it): 5,000 paragraphs 123 MB; 20,000 first 371-383 MB, then 333-336 MB (by
@@ -331,6 +333,9 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
                 if (ReadMs < 0 && !ImportProbe::reader(Import).has_read()) {
                     ReadMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
                     ReadEndNs = App.now_ns();
+                    // The reading thread's peak, and what its result holds as the landing starts.
+                    State.counters["read_peak_rss_mb"] = process_mb("VmHWM");
+                    State.counters["read_rss_mb"] = process_mb("VmRSS");
                 }
                 const ImportGenerationController* Run = ImportProbe::import_generation(Import);
                 const bool IsRunStarted = Run && (!Run->active_ids().isEmpty() || !Run->is_running());
@@ -338,6 +343,9 @@ void land_word_file(benchmark::State& State, const QString& Path, int Paragraphs
                        SavesAfterLanding > 0;
             });
         LandingWholeMs = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+        // The landing's peak, and what the landed import holds once it is saved.
+        State.counters["landed_peak_rss_mb"] = process_mb("VmHWM");
+        State.counters["landed_rss_mb"] = process_mb("VmRSS");
         QObject::disconnect(Counted);
         if (!Landed || IsOverdue()) {
             State.SkipWithError(!Landed ? "Import did not start" : "the landing did not end");
