@@ -102,7 +102,11 @@ QString long_word_file(int Paragraphs, bool IsHeaded) {
     static QTemporaryDir Folder;
     const QString Path = Folder.filePath(QStringLiteral("%1%2.docx").arg(IsHeaded ? "headed" : "long").arg(Paragraphs));
     if (!QFileInfo::exists(Path)) {
-        write_word_fixture(long_word_fixture(Paragraphs, IsHeaded), Path);
+        WordFixture Fixture = long_word_fixture(Paragraphs, IsHeaded);
+        // Another organisation's report, so the landing starts its writing run as the writer's
+        // import of one does (a file naming no one but the writer lands as written).
+        Fixture.Body.prepend(word_paragraph("Written by the Kestrel Valley Water Trust."));
+        write_word_fixture(Fixture, Path);
     }
     return Path;
 }
@@ -133,7 +137,7 @@ QString pandoc_word_file(int Paragraphs, bool IsHeaded) {
         QStringLiteral("Where a committee asked for help with its accounts, a volunteer from the cooperative sat "
                        "with its treasurer until the books balanced."),
     };
-    QString Markdown = QStringLiteral("# Programme report\n\n");
+    QString Markdown = QStringLiteral("# Programme report\n\nWritten by the Kestrel Valley Water Trust.\n\n");
     for (int Index = 0; Index < Paragraphs; ++Index) {
         if (IsHeaded && Index % 12 == 0) {
             Markdown += QStringLiteral("# Part %1 of the work in the villages\n\n").arg(Index / 12 + 1);
