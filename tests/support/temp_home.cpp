@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/app_paths.h"
+#include "tests/support/model_server_stub.h"
 
 namespace {
 
@@ -78,12 +79,18 @@ void TemporaryHome::set_env(const char* Name, const std::optional<QByteArray>& V
     apply_env(Name, Value);
 }
 
+TempHomeTest::TempHomeTest() = default;
+TempHomeTest::~TempHomeTest() = default;
+
 void TempHomeTest::SetUp() {
     _home = std::make_unique<TemporaryHome>();
+    _model_port = std::make_unique<HeldPort>();
+    _home->set_env("OLLAMA_HOST", _model_port->host_value());
 }
 
 void TempHomeTest::TearDown() {
     _home.reset();
+    _model_port.reset();
 }
 
 QString move_home_deep(TemporaryHome& Home, int DataDirLength) {

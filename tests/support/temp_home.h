@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class HeldPort;
+
 // Points HOME, the XDG folders and the per-user settings store at a fresh temporary
 // folder for as long as it lives, and puts the environment back afterwards. Also forgets
 // the one-time data folder move, so every test starts like a new process.
@@ -29,9 +31,13 @@ private:
     QMap<QByteArray, std::optional<QByteArray>> _saved;
 };
 
-// Base fixture: each test gets its own TemporaryHome.
+// Base fixture: each test gets its own TemporaryHome, and the local model server's address is a
+// loopback port that refuses every connection, so a model server another program left running
+// on the default port is never taken for this test's.
 class TempHomeTest : public ::testing::Test {
 protected:
+    TempHomeTest();
+    ~TempHomeTest() override;
     void SetUp() override;
     void TearDown() override;
     QString home() const { return _home->path(); }
@@ -39,6 +45,7 @@ protected:
 
 private:
     std::unique_ptr<TemporaryHome> _home;
+    std::unique_ptr<HeldPort> _model_port;
 };
 
 // Moves HOME to a folder nested so deep that the data folder's path is DataDirLength

@@ -25,6 +25,7 @@
 #include "screens/proposal_maker/chrome/status_band.h"
 #include "screens/proposal_maker/editor/editor.h"
 #include "screens/proposal_maker/import/import_landing.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
 #include "screens/proposal_maker/import_flow/review_markers.h"
 #include "screens/proposal_maker/lifecycle/autosave.h"
 #include "screens/proposal_maker/lifecycle/pickers.h"
@@ -1058,6 +1059,14 @@ TEST_F(ImportLandingTest, APlanTextBackWhileTheStoreIsHeldLeavesThePagesWriteToE
     OpenProposal& Open = ProposalMakerProbe::open(Maker);
     Autosave& Saving = ProposalMakerProbe::saving(Maker);
     ASSERT_TRUE(Open.import_plan());
+    // The landing's run ends on its own (its sections wait for a model) and adds its score line
+    // to the plan: the plan text taken below is the one after that.
+    ASSERT_TRUE(wait_until(
+        [&] {
+            return !plan_extra(*Open.import_plan(), QStringLiteral("score_line")).to_string().isEmpty() &&
+                   !ImportProbe::is_import_finishing(import_part());
+        },
+        30000));
     Saving.wait_for_pending_writes();
     const qint64 Id = *Open.record()->Id;
     QTRY_COMPARE_WITH_TIMEOUT(ProposalRepository().get_by_id(Id)->ImportPlanJson, Open.import_plan()->to_json(), 10000);
