@@ -619,9 +619,10 @@ QList<CoverLine> rewrite_cover_lines(const QList<CoverTextLine>& Lines, const Co
             Line.NewText = Text;
             Line.Marker = QStringLiteral("REVIEW");
             Line.Reason = REASON_OTHER;
+            const QString& LineText = Text;
             const auto Mentioned =
-                std::find_if(ForeignNames.cbegin(), ForeignNames.cend(), [&Text](const QString& Name) {
-                    return !is_common_lone_word(Name) && proposal_import::mentions_name(Text, Name);
+                std::find_if(ForeignNames.cbegin(), ForeignNames.cend(), [&LineText](const QString& Name) {
+                    return !is_common_lone_word(Name) && proposal_import::mentions_name(LineText, Name);
                 });
             if (Mentioned != ForeignNames.cend()) {
                 Line.Reason += QStringLiteral(" (mentions ") + *Mentioned + QLatin1Char(')');
