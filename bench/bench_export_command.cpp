@@ -107,14 +107,7 @@ struct ExportAnswers {
             if (!Boxes.contains(Box->windowTitle())) {
                 Boxes << Box->windowTitle();
             }
-            for (QAbstractButton* Button : Box->buttons()) {
-                const QMessageBox::ButtonRole Role = Box->buttonRole(Button);
-                if (Role == QMessageBox::YesRole || Role == QMessageBox::AcceptRole) {
-                    Button->click();
-                    return int(QDialog::Accepted);
-                }
-            }
-            return int(QDialog::Rejected);
+            return accept_message_box(*Box);
         };
         return Handlers;
     }

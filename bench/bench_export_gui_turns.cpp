@@ -61,14 +61,7 @@ struct Answers {
             if (Box == nullptr) {
                 return int(QDialog::Rejected);
             }
-            for (QAbstractButton* Button : Box->buttons()) {
-                const QMessageBox::ButtonRole Role = Box->buttonRole(Button);
-                if (Role == QMessageBox::YesRole || Role == QMessageBox::AcceptRole) {
-                    Button->click();
-                    return int(QDialog::Accepted);
-                }
-            }
-            return int(QDialog::Rejected);
+            return accept_message_box(*Box);
         };
         return Handlers;
     }

@@ -3,7 +3,10 @@
 // The proposal maker as the benchmarks drive it: shown at a laptop's size, with nothing
 // opened on its own, and with a stored proposal open (its opening ended) when one is named.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <memory>
 #include <optional>
 
@@ -23,4 +26,17 @@ inline std::unique_ptr<ProposalMakerScreen> shown_maker(std::optional<qint64> St
         QApplication::processEvents();
     }
     return Screen;
+}
+
+// Answers a question box as a writer going on would: clicks its first Yes or accepting
+// button. Rejected when the box has none.
+inline int accept_message_box(QMessageBox& Box) {
+    for (QAbstractButton* Button : Box.buttons()) {
+        const QMessageBox::ButtonRole Role = Box.buttonRole(Button);
+        if (Role == QMessageBox::YesRole || Role == QMessageBox::AcceptRole) {
+            Button->click();
+            return int(QDialog::Accepted);
+        }
+    }
+    return int(QDialog::Rejected);
 }
