@@ -390,9 +390,23 @@ std::vector<PrintedShape> printed_shapes() {
     };
 }
 
+// The options of LibreOffice's PDF export: as it saves a PDF by default, and tagged, its
+// structure naming every heading, list and table.
+struct PdfExport {
+    const char* Name;
+    const char* Options;
+};
+
+constexpr PdfExport EXPORTS[] = {
+    {"saved", ""},
+    {"tagged", R"(:writer_pdf_Export:{"UseTaggedPDF":{"type":"boolean","value":"true"}})"},
+};
+
+class PrintedShapes : public ::testing::TestWithParam<PdfExport> {};
+
 }  // namespace
 
-TEST(PrintedShapes, EachShapeLandsAsTheWriterSetIt) {
+TEST_P(PrintedShapes, EachShapeLandsAsTheWriterSetIt) {
     // Every shape is printed by LibreOffice's soffice from the PATH, in one start.
     TemporaryHome Home;
     QTemporaryDir Folder;
@@ -401,7 +415,7 @@ TEST(PrintedShapes, EachShapeLandsAsTheWriterSetIt) {
         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(Folder.filePath("profile")).toString(),
         QStringLiteral("--headless"),
         QStringLiteral("--convert-to"),
-        QStringLiteral("pdf"),
+        QStringLiteral("pdf") + QString::fromUtf8(GetParam().Options),
         QStringLiteral("--outdir"),
         Folder.path()};
     for (std::size_t Index = 0; Index < Shapes.size(); ++Index) {
@@ -420,3 +434,6 @@ TEST(PrintedShapes, EachShapeLandsAsTheWriterSetIt) {
         EXPECT_EQ(reading_of(Analysis, Shape.What).join(u'\n').toStdString(), Shape.Expected.join(u'\n').toStdString());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, PrintedShapes, ::testing::ValuesIn(EXPORTS),
+                         [](const ::testing::TestParamInfo<PdfExport>& Info) { return std::string(Info.param.Name); });

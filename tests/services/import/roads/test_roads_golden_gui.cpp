@@ -28,6 +28,7 @@
 #include "services/import/intake/proposal_importer_factory.h"
 #include "services/import/outline/import_outline.h"
 #include "services/import/outline/import_outline_internal.h"
+#include "tests/support/external_tool.h"
 #include "tests/support/golden_blocks.h"
 #include "tests/support/profile_fixture.h"
 #include "tests/support/temp_home.h"
@@ -40,11 +41,21 @@ struct Road {
     const char* Name;
     const char* Extension;
     bool HasConverters;
+    // For a PDF LibreOffice makes from the case's source while the test runs: the options
+    // of its PDF export.
+    const char* PdfExport = nullptr;
 };
 
 constexpr Road ROADS[] = {
     {"docx", "docx", true}, {"doc", "doc", true},           {"doc_built_in", "doc", false},
     {"rtf", "rtf", true},   {"rtf_built_in", "rtf", false}, {"pdf", "pdf", true},
+};
+
+// The PDFs writers also send: a tagged one, whose structure names every heading and table,
+// and one as a printer makes it, with neither bookmarks nor tags.
+constexpr Road MADE_PDF_ROADS[] = {
+    {"pdf_tagged", "pdf", true, R"({"UseTaggedPDF":{"type":"boolean","value":"true"}})"},
+    {"pdf_printed", "pdf", true, R"({"ExportBookmarks":{"type":"boolean","value":"false"}})"},
 };
 
 void PrintTo(const Road& Way, std::ostream* Out) {
@@ -63,6 +74,9 @@ std::vector<RoadCase> road_cases() {
     std::vector<RoadCase> Cases;
     for (const std::string& Case : golden_cases(FOLDER)) {
         for (const Road& Way : ROADS) {
+            Cases.push_back({Case, Way});
+        }
+        for (const Road& Way : MADE_PDF_ROADS) {
             Cases.push_back({Case, Way});
         }
     }
@@ -234,7 +248,18 @@ TEST_P(RoadsGolden, LandsTheSourcesOutline) {
     if (!Param.Way.HasConverters) {
         Home.set_env("PATH", NoTools.path().toUtf8());
     }
-    const QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
+    QString Source = Case + QStringLiteral("/source.") + QString::fromUtf8(Param.Way.Extension);
+    QTemporaryDir Made;
+    if (Param.Way.PdfExport != nullptr) {
+        // One LibreOffice start: the case's own source (its flat document, else its old Word
+        // file) exported to PDF with the road's options.
+        const QString Written = Case + QStringLiteral("/source.fodt");
+        QString Error;
+        Source = soffice_convert(QFile::exists(Written) ? Written : Case + QStringLiteral("/source.doc"),
+                                 QStringLiteral("pdf:writer_pdf_Export:") + QString::fromUtf8(Param.Way.PdfExport),
+                                 Made.path(), Made.path(), &Error);
+        ASSERT_FALSE(Source.isEmpty()) << Error.toStdString();
+    }
     ImportAnalysis Analysis = analyse_import(Source);
     // With LibreOffice on the PATH its faithful reading is taken, never passed over for the
     // built-in one.
