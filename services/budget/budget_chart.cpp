@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "services/budget/budget_document.h"
 #include "utils/numeric.h"
 
 namespace {
@@ -51,6 +52,11 @@ QList<QStringList> budget_chart_rows(const ProposalBudget& Budget) {
         if (takes_slot(*Row) && !Row->Name.isEmpty()) {
             Rows.append({Row->Name, budget_amount_text(Row->Amount)});
         }
+    }
+    // Shares are of the grant, as the budget table's are: what no row takes is shown as such.
+    const double Unallocated = Budget.unallocated_amount();
+    if (!Rows.isEmpty() && Budget.TotalAmount > 0.0 && Unallocated > AMOUNT_EPSILON) {
+        Rows.append({UNALLOCATED_SLICE_NAME, budget_amount_text(Unallocated)});
     }
     return Rows;
 }

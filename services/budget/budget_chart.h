@@ -27,5 +27,7 @@ std::optional<int> budget_color_slot(const ProposalBudget& Budget, const Proposa
 QString budget_amount_text(double Amount);
 
 // The rows of the document's budget breakdown chart: [name, amount text] for every row that
-// takes a colour slot over all tabs, in slot order, except a row without a name.
+// takes a colour slot over all tabs, in slot order, except a row without a name; then, when
+// those rows leave part of a grant above 0 unallocated, [UNALLOCATED_SLICE_NAME, what is
+// left], so the chart's shares are of the grant as the table's are.
 QList<QStringList> budget_chart_rows(const ProposalBudget& Budget);

@@ -8,6 +8,7 @@
 #include <QTextTable>
 #include <cmath>
 
+#include "platform/locale/locale_service.h"
 #include "utils/numeric.h"
 #include "utils/text_utils.h"
 
@@ -37,8 +38,9 @@ QString cell_text(const QTextTableCell& Cell) {
     return trim_unicode(Text.selectedText());
 }
 
+// With the region's decimal mark, as every percentage the screens show.
 QString percent_text(double Percent) {
-    return format_fixed(Percent, 1);
+    return format_number(Percent, LocaleService::instance().number_format_key(), 1);
 }
 
 QList<ProposalBudgetLine> copies(const ConstBudgetLineRefs& Lines) {

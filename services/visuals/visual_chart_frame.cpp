@@ -37,24 +37,30 @@ double _nice_ceiling(double Value) {
 }
 
 QString _short_number(double Value) {
-    const LocaleService& Locale = LocaleService::instance();
-    return _short_number(Value, number_format_spec(Locale.number_format_key()).IsIndianGrouping);
+    const NumberFormatSpec& Format = number_format_spec(LocaleService::instance().number_format_key());
+    return _short_number(Value, Format.IsIndianGrouping, Format.DecimalSep);
 }
 
-QString _short_number(double Value, bool IsIndianGrouping) {
+QString _short_number(double Value, bool IsIndianGrouping, QStringView DecimalSep) {
+    QString Text;
     for (const NumberBand& Band : IsIndianGrouping ? INDIAN_NUMBER_BANDS : WESTERN_NUMBER_BANDS) {
         if (Value >= Band.Divisor) {
             const QString Suffix = QString::fromLatin1(Band.Suffix);
-            QString Text = format_fixed(Value / Band.Divisor, 1) + Suffix;
-            if (Text.endsWith(QStringLiteral(".0") + Suffix)) {
-                Text = Text.left(Text.size() - Suffix.size() - 2) + Suffix;
+            Text = format_fixed(Value / Band.Divisor, 1);
+            if (Text.endsWith(QStringLiteral(".0"))) {
+                Text.chop(2);
             }
-            return Text;
+            Text += Suffix;
+            break;
         }
     }
-    char Buffer[64];
-    std::snprintf(Buffer, sizeof Buffer, "%g", Value);
-    return QString::fromLatin1(Buffer);
+    if (Text.isEmpty()) {
+        char Buffer[64];
+        std::snprintf(Buffer, sizeof Buffer, "%g", Value);
+        Text = QString::fromLatin1(Buffer);
+    }
+    // The region's decimal mark; the compact units stay the program's own.
+    return Text.replace(QLatin1Char('.'), DecimalSep.toString());
 }
 
 double _axis(QPainter& Painter, const QRectF& Plot, double MaxValue, const ThemeDefinition& Theme,

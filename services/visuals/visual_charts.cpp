@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "models/proposal.h"
+#include "services/budget/budget_document.h"
 #include "services/visuals/visual_drawing.h"
 #include "utils/numeric.h"
 
@@ -203,7 +204,14 @@ void DonutRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
     }
     const double Total = _finite_or_zero(neumaier_sum(Values));
     const double Divisor = Total == 0 ? 1.0 : Total;
-    const QList<QColor> Colours = _donut_colours(Theme);
+    // The part of a grant no row takes is grey, as in the budget editor's pie.
+    QList<QColor> Colours;
+    const QList<QColor> Palette = _donut_colours(Theme);
+    qsizetype Coloured = 0;
+    for (const QStringList& Row : Rows) {
+        Colours.append(Row.value(0) == UNALLOCATED_SLICE_NAME ? QColor(UNALLOCATED_SLICE_COLOR)
+                                                              : Palette[Coloured++ % Palette.size()]);
+    }
 
     const double Size = std::min(Area.height(), 210.0);
     const QRectF Ring(Area.left() + 10, Area.top() + (Area.height() - Size) / 2, Size, Size);
@@ -212,7 +220,7 @@ void DonutRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
     int Start = 1440;
     for (qsizetype Index = 0; Index < Values.size(); ++Index) {
         const int Span = -static_cast<int>(std::nearbyint(5760 * Values[Index] / Divisor));
-        Painter.setBrush(Colours[Index % Colours.size()]);
+        Painter.setBrush(Colours[Index]);
         Painter.drawPie(Ring, Start, Span);
         Start += Span;
     }
@@ -235,7 +243,7 @@ void DonutRenderer::draw(QPainter& Painter, const QRectF& Rect, const VisualSpec
     for (qsizetype Index = 0; Index < Rows.size(); ++Index) {
         const double Y = Top + static_cast<double>(Index) * RowHeight;
         Painter.setPen(Qt::NoPen);
-        Painter.setBrush(Colours[Index % Colours.size()]);
+        Painter.setBrush(Colours[Index]);
         Painter.drawRoundedRect(QRectF(Left, Y + 5, 11, 11), 2, 2);
         Painter.setPen(QColor(INK));
         Painter.setFont(_font(Theme, 8.5));

@@ -91,9 +91,9 @@ double _nice_ceiling(double Value);
 // A value in the short amounts of the region's number format with one decimal, ".0" dropped:
 // crore ("Cr"), lakh ("L") or thousand ("k") in the Indian format, billion ("bn"), million
 // ("M") or thousand ("K") in every other; a smaller or negative value in the general form of
-// six significant digits.
+// six significant digits; its decimal mark the region's (or DecimalSep).
 QString _short_number(double Value);
-QString _short_number(double Value, bool IsIndianGrouping);
+QString _short_number(double Value, bool IsIndianGrouping, QStringView DecimalSep = u".");
 // Five gridlines from the plot's bottom to its top with their labels to the left; returns
 // the value the top stands for (never 0).
 double _axis(QPainter& Painter, const QRectF& Plot, double MaxValue, const ThemeDefinition& Theme,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "services/budget/budget_chart.h"
+#include "services/budget/budget_document.h"
 #include "tests/support/budget_records.h"
 
 namespace {
@@ -74,8 +75,18 @@ TEST(BudgetChart, AmountTextIsPlainDigits) {
     }
 }
 
-TEST(BudgetChart, ChartRowsAreTheSlottedRowsWithANameOverEveryTab) {
-    EXPECT_EQ(budget_chart_rows(mixed_budget()),
-              (QList<QStringList>{{"Staff", "4000"}, {"Kits", "1234.5"}, {"Audit", "600"}}));
+// The chart's shares are of the grant, as the table's are: what no row takes is a row of its
+// own, so a chart of 45 % and 20 % of a grant never reads 69 % and 31 %.
+TEST(BudgetChart, ChartRowsAreTheSlottedRowsWithANameOverEveryTabThenWhatIsUnallocated) {
+    ProposalBudget Budget = mixed_budget();
+    EXPECT_EQ(budget_chart_rows(Budget),
+              (QList<QStringList>{
+                  {"Staff", "4000"}, {"Kits", "1234.5"}, {"Audit", "600"}, {UNALLOCATED_SLICE_NAME, "4115.5"}}));
+    Budget.TotalAmount = 5884.5;  // every row together takes the whole grant
+    EXPECT_EQ(budget_chart_rows(Budget).size(), 3);
+    Budget.TotalAmount = 0.0;  // no grant typed yet: shares of what is allocated
+    EXPECT_EQ(budget_chart_rows(Budget).size(), 3);
+    Budget.TotalAmount = 1000.0;  // over-allocated: nothing is left to show
+    EXPECT_EQ(budget_chart_rows(Budget).size(), 3);
     EXPECT_TRUE(budget_chart_rows(ProposalBudget()).isEmpty());
 }

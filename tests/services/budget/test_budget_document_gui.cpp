@@ -11,6 +11,8 @@
 #include <cmath>
 
 #include "models/proposal.h"
+#include "platform/config.h"
+#include "platform/locale/locale_service.h"
 #include "services/budget/budget_document.h"
 #include "services/visuals/section_visuals.h"
 #include "tests/support/budget_records.h"
@@ -94,6 +96,18 @@ TEST(BudgetTableHtml, OneTabWithARemainderIsWrittenCharacterForCharacter) {
     const QString Html = build_budget_table_html(budget_of(1000.0, Lines), dollars);
     EXPECT_EQ(Html, TABLE_START + row("Personnel", "$600", "60.0") + row("Travel", "$300", "30.0") +
                         total_row("$900", "90.0") + chart(Lines, 1000.0) + caption("10.0", "$100"));
+}
+
+// A Brazilian organisation's table and caption write percentages with its decimal comma.
+TEST(BudgetTableHtml, PercentagesTakeTheRegionsDecimalMark) {
+    auto Config = std::make_shared<AppConfig>(AppConfig::load());
+    Config->number_format = QStringLiteral("EU");
+    LocaleService::instance().reload(Config);
+    const QList<ProposalBudgetLine> Lines = {line(1, "Equipe", 607.0, 60.7)};
+    const QString Html = build_budget_table_html(budget_of(1000.0, Lines), dollars);
+    LocaleService::instance().reload();
+    EXPECT_EQ(Html, TABLE_START + row("Equipe", "$607", "60,7") + total_row("$607", "60,7") + chart(Lines, 1000.0) +
+                        caption("39,3", "$393"));
 }
 
 TEST(BudgetTableHtml, TabsSubCategoriesAndWhatIsLeftOut) {

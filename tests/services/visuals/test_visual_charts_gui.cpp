@@ -9,6 +9,7 @@
 
 #include "platform/config.h"
 #include "platform/locale/locale_service.h"
+#include "services/budget/budget_document.h"
 #include "services/visuals/visual_drawing.h"
 #include "tests/support/recording_paint_device.h"
 #include "tests/support/visual_specs.h"
@@ -202,6 +203,27 @@ TEST(DonutChart, AmountsOutsideTheIndianFormatReadInThousandsAndMillions) {
     EXPECT_TRUE(Texts.contains(QStringLiteral("450K  \u00b7  18%"))) << Texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(Texts.contains(QStringLiteral("1.6M  \u00b7  64%")));
     EXPECT_TRUE(Texts.filter(QStringLiteral("L")).filter(QRegularExpression(QStringLiteral("\\dL"))).isEmpty());
+}
+
+// A Brazilian organisation's donut: the region's decimal comma in every short amount, the
+// compact unit kept; the grant's unallocated part is a grey slice and counts in the shares.
+TEST(DonutChart, ShortAmountsTakeTheRegionsDecimalMarkAndTheUnallocatedPartIsGrey) {
+    auto Config = std::make_shared<AppConfig>(AppConfig::load());
+    Config->number_format = QStringLiteral("EU");
+    LocaleService::instance().reload(Config);
+    const auto Budget = drawn(
+        spec_of(VISUAL_DONUT, {{"Oficinas", "212500"}, {"Equipe", "1200000"}, {UNALLOCATED_SLICE_NAME, "87500"}}));
+    EXPECT_EQ(_short_number(0.25), QStringLiteral("0,25"));
+    LocaleService::instance().reload();
+    const QStringList Texts = texts_of(*Budget);
+    EXPECT_TRUE(Texts.contains(QStringLiteral("1,5M"))) << Texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("212,5K  \u00b7  14%")))
+        << Texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(Texts.contains(QStringLiteral("87,5K  \u00b7  6%")));
+    const QList<RecordedShape> Slices = filled_paths(*Budget).mid(0, 3);
+    ASSERT_EQ(Slices.size(), 3);
+    EXPECT_EQ(Slices[0].fill(), palette()[0]);
+    EXPECT_EQ(Slices[2].fill(), QColor(UNALLOCATED_SLICE_COLOR));
 }
 
 TEST(DonutChart, AmountsSharesColoursAndHeights) {
