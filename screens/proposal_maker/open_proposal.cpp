@@ -73,12 +73,94 @@ std::optional<qint64> OpenProposal::id() const {
     return _record ? _record->Id : std::nullopt;
 }
 
+namespace {
+
+// Whether two texts differ; a long proposal's stored text is large, and the same string is
+// not read through.
+bool differs(const QString& Before, const QString& After) {
+    return !(Before.constData() == After.constData() && Before.size() == After.size()) && Before != After;
+}
+
+// The fields of Before that After holds otherwise.
+ProposalFields changed_record_fields(const Proposal& Before, const Proposal& After) {
+    ProposalFields Fields;
+    const auto note = [&Fields](bool IsChanged, ProposalField Field) {
+        if (IsChanged) {
+            Fields |= Field;
+        }
+    };
+    note(Before.Id != After.Id || Before.OrganizationId != After.OrganizationId ||
+             Before.CreatedAt != After.CreatedAt || Before.UpdatedAt != After.UpdatedAt,
+         ProposalField::Identity);
+    note(Before.Title != After.Title, ProposalField::Title);
+    note(Before.GrantCallId != After.GrantCallId || Before.DonorName != After.DonorName, ProposalField::GrantCall);
+    note(differs(Before.ContentHtml, After.ContentHtml), ProposalField::Content);
+    note(Before.Status != After.Status, ProposalField::Status);
+    note(Before.CustomSectionNames != After.CustomSectionNames, ProposalField::SectionNames);
+    note(Before.ThemeName != After.ThemeName || Before.MarginTopCm != After.MarginTopCm ||
+             Before.MarginBottomCm != After.MarginBottomCm || Before.MarginLeftCm != After.MarginLeftCm ||
+             Before.MarginRightCm != After.MarginRightCm || Before.HeaderText != After.HeaderText ||
+             Before.FooterText != After.FooterText || Before.ShowPageNumbers != After.ShowPageNumbers ||
+             Before.PreserveSourceFormatting != After.PreserveSourceFormatting,
+         ProposalField::PageSetup);
+    note(Before.ImportedFrom != After.ImportedFrom || Before.ImportKind != After.ImportKind,
+         ProposalField::ImportSource);
+    note(differs(Before.ImportPlanJson, After.ImportPlanJson), ProposalField::ImportPlanText);
+    note(Before.TemplateId != After.TemplateId, ProposalField::Template);
+    return Fields;
+}
+
+}  // namespace
+
+void OpenProposal::_tell_record_changed(ProposalFields Fields) {
+    if (Fields) {
+        emit RecordChanged(Fields);
+    }
+}
+
 void OpenProposal::edit_record(const std::function<void(Proposal&)>& Edit) {
     if (!_record) {
         return;
     }
+    // The copy shares every string with the record until Edit writes one.
+    const Proposal Before = *_record;
     Edit(*_record);
-    emit RecordChanged();
+    _tell_record_changed(changed_record_fields(Before, *_record));
+}
+
+void OpenProposal::set_organization_id(const QString& OrganizationId) {
+    if (OrganizationId != _organization_id) {
+        _organization_id = OrganizationId;
+        emit RecordChanged(ProposalField::Organization);
+    }
+}
+
+void OpenProposal::set_import_plan(std::shared_ptr<ImportPlan> Plan) {
+    if (Plan != _import_plan) {
+        _import_plan = std::move(Plan);
+        emit RecordChanged(ProposalField::ImportPlan);
+    }
+}
+
+void OpenProposal::set_origin_hint(const QString& SectionName, const QString& Origin) {
+    const auto Known = _origin_hints.constFind(SectionName);
+    if (Known == _origin_hints.cend() || *Known != Origin) {
+        _origin_hints.insert(SectionName, Origin);
+        emit RecordChanged(ProposalField::OriginHints);
+    }
+}
+
+void OpenProposal::remove_origin_hint(const QString& SectionName) {
+    if (_origin_hints.remove(SectionName)) {
+        emit RecordChanged(ProposalField::OriginHints);
+    }
+}
+
+void OpenProposal::clear_origin_hints() {
+    if (!_origin_hints.isEmpty()) {
+        _origin_hints.clear();
+        emit RecordChanged(ProposalField::OriginHints);
+    }
 }
 
 void OpenProposal::set_grant_call(const std::optional<GrantCall>& Call) {
@@ -97,7 +179,7 @@ void OpenProposal::edit_profile(const std::function<void(NGOProfile&)>& Edit) {
 }
 
 void OpenProposal::set_import_plan(const std::optional<ImportPlan>& Plan) {
-    _import_plan = Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr;
+    set_import_plan(Plan ? std::make_shared<ImportPlan>(*Plan) : nullptr);
 }
 
 void OpenProposal::set_budget(const std::optional<ProposalBudget>& Budget) {
@@ -172,8 +254,12 @@ void OpenProposal::_tell_sections_changed() {
     emit SectionsChanged();
 }
 
-void OpenProposal::_follow_section_names() {
-    if (_record && (_record->CustomSectionNames != _told_custom_names || _record->Title != _told_title)) {
+void OpenProposal::_follow_section_names(ProposalFields Fields) {
+    // The origins are read into each section's row.
+    if (Fields & ProposalField::OriginHints) {
+        _tell_sections_changed();
+    } else if ((Fields & (ProposalFields(ProposalField::SectionNames) | ProposalField::Title)) && _record &&
+               (_record->CustomSectionNames != _told_custom_names || _record->Title != _told_title)) {
         _tell_sections_changed();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFlags>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -18,6 +19,33 @@
 class OpenSections;
 class QTextDocument;
 struct ImportPlan;
+
+// What a change of the open document beside its text changed (OpenProposal::RecordChanged):
+// the record's stored fields by what follows them, and what the maker keeps beside the record.
+enum class ProposalField : unsigned {
+    Identity = 1U << 0,      // Id, OrganizationId, CreatedAt, UpdatedAt
+    Title = 1U << 1,         // Title
+    GrantCall = 1U << 2,     // GrantCallId, DonorName
+    Content = 1U << 3,       // ContentHtml, the text as stored
+    Status = 1U << 4,        // Status
+    SectionNames = 1U << 5,  // CustomSectionNames
+    // ThemeName, the margins, HeaderText, FooterText, ShowPageNumbers, PreserveSourceFormatting
+    PageSetup = 1U << 6,
+    ImportSource = 1U << 7,    // ImportedFrom, ImportKind
+    ImportPlanText = 1U << 8,  // ImportPlanJson
+    Template = 1U << 9,        // TemplateId
+    // Beside the record, never stored with it:
+    ImportPlan = 1U << 10,    // import_plan()
+    Organization = 1U << 11,  // organization_id(), the profile's chooser
+    OriginHints = 1U << 12,   // origin_hints()
+};
+Q_DECLARE_FLAGS(ProposalFields, ProposalField)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ProposalFields)
+// The fields the store holds: a change of any of them is a change to save.
+inline constexpr ProposalFields STORED_PROPOSAL_FIELDS =
+    ProposalField::Identity | ProposalField::Title | ProposalField::GrantCall | ProposalField::Content |
+    ProposalField::Status | ProposalField::SectionNames | ProposalField::PageSetup | ProposalField::ImportSource |
+    ProposalField::ImportPlanText | ProposalField::Template;
 
 // The proposal the maker has open: its text, its stored record, the grant call it answers,
 // the organisation profile it is written for, its budget and import plan, and where it
@@ -74,18 +102,20 @@ public:
     const std::optional<QDateTime>& last_saved_at() const { return _last_saved_at; }
 
     // Changing the open document's parts. Each change is told once, by the signal named
-    // beside it, however many fields it sets; none marks the page changed or saves.
+    // beside it, however many fields it sets, and not at all when it leaves them as they were;
+    // none marks the page changed or saves. RecordChanged names the fields it changed.
     // Edit changes the open record in place (RecordChanged); nothing while none is open.
     void edit_record(const std::function<void(Proposal&)>& Edit);
     void set_grant_call(const std::optional<GrantCall>& Call);  // GrantCallChanged
     void set_profile(const NGOProfile& Profile);                // ProfileChanged
     // Edit changes the profile in place (ProfileChanged).
     void edit_profile(const std::function<void(NGOProfile&)>& Edit);
-    void set_organization_id(const QString& OrganizationId) { _organization_id = OrganizationId; }
+    void set_organization_id(const QString& OrganizationId);       // RecordChanged
     void set_budget(const std::optional<ProposalBudget>& Budget);  // BudgetChanged
     // Edit changes the open budget in place (BudgetChanged); nothing while there is none.
     void edit_budget(const std::function<void(ProposalBudget&)>& Edit);
-    void set_import_plan(std::shared_ptr<ImportPlan> Plan) { _import_plan = std::move(Plan); }
+    void set_import_plan(std::shared_ptr<ImportPlan> Plan);  // RecordChanged
+    // A copy of Plan, or none (RecordChanged).
     void set_import_plan(const std::optional<ImportPlan>& Plan);
     void set_last_saved_at(const std::optional<QDateTime>& At) { _last_saved_at = At; }
 
@@ -133,8 +163,11 @@ public:
     void set_loading(bool IsLoading);
 
     // Where the open document's headings came from (typed, generated, a template's), by name.
-    OriginHintMap& origin_hints() { return _origin_hints; }
+    // Each change is told by RecordChanged, and the sections follow it.
     const OriginHintMap& origin_hints() const { return _origin_hints; }
+    void set_origin_hint(const QString& SectionName, const QString& Origin);
+    void remove_origin_hint(const QString& SectionName);
+    void clear_origin_hints();
 
     // The check for work begun now for the page's document: false once the page has left
     // it or the record's id has changed. It holds on to this object, so a caller tests that
@@ -190,8 +223,9 @@ signals:
     void Changed();
     // The open record, its grant call, the profile or the budget was changed through this
     // object (edit_record, set_grant_call, set_profile or edit_profile, set_budget or
-    // edit_budget); an opening tells Opened instead.
-    void RecordChanged();
+    // edit_budget); an opening tells Opened instead. RecordChanged names what changed, the
+    // import plan, the organisation and the origin hints beside the record's own fields.
+    void RecordChanged(ProposalFields Fields);
     void GrantCallChanged();
     void ProfileChanged();
     void BudgetChanged();
@@ -227,7 +261,9 @@ private:
     void _follow_text();
     // Tells SectionsChanged now, or when the load or the opening under way ends.
     void _tell_sections_changed();
-    void _follow_section_names();
+    void _follow_section_names(ProposalFields Fields);
+    // RecordChanged with Fields, unless there are none.
+    void _tell_record_changed(ProposalFields Fields);
 
     QTextDocument* _text = nullptr;
     QString _offered_html;

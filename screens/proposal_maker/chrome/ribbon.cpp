@@ -404,9 +404,14 @@ Ribbon::Ribbon(MakerContext& Document, MakerImport& Import, FormatCommands& Comm
 
     // Whether the open document is an import decides what AI Polish All does.
     OpenProposal* Open = &_document.Open;
-    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::RecordChanged, &OpenProposal::Closed}) {
+    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::Closed}) {
         connect(Open, Change, this, &Ribbon::refresh_polish_button_tooltip);
     }
+    connect(Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        if (Fields & ProposalField::ImportSource) {
+            refresh_polish_button_tooltip();
+        }
+    });
 }
 
 // ---- AI status chip and AI Polish All -------------------------------------------------
@@ -506,8 +511,13 @@ void Ribbon::set_chrome_tab_order(const QList<QWidget*>& Before, const QList<QWi
                                                 : QStringLiteral("Proposal page: ") + Title);
     };
     OpenProposal* Open = &_document.Open;
-    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::RecordChanged, &OpenProposal::Closed}) {
+    for (const auto Change : {&OpenProposal::Opened, &OpenProposal::Closed}) {
         connect(Open, Change, Page, NamePage);
     }
+    connect(Open, &OpenProposal::RecordChanged, Page, [NamePage](ProposalFields Fields) {
+        if (Fields & ProposalField::Title) {
+            NamePage();
+        }
+    });
     NamePage();
 }

@@ -226,13 +226,13 @@ void GenerationController::_set_queue(GenerationQueueController* Queue) {
 void GenerationController::on_queue_section_inserted(const QString& SectionName, bool IsOffline) {
     // The placement was one edit block and nothing has changed the document since.
     emit DraftPlaced();
-    OriginHintMap& Hints = _document.Open.origin_hints();
+    OpenProposal& Open = _document.Open;
     if (!IsOffline) {
-        Hints.insert(SectionName, ORIGIN_GENERATED);
-    } else if (Hints.value(SectionName) != ORIGIN_MANUAL) {
+        Open.set_origin_hint(SectionName, ORIGIN_GENERATED);
+    } else if (Open.origin_hints().value(SectionName) != ORIGIN_MANUAL) {
         // Filled in from the profile, not written by the model: the row says "auto", also
         // where the model had written it before (a section the writer added keeps saying so).
-        Hints.insert(SectionName, ORIGIN_OFFLINE);
+        Open.set_origin_hint(SectionName, ORIGIN_OFFLINE);
     }
 }
 

@@ -65,7 +65,13 @@ Autosave::Autosave(MakerContext& Document, QObject* Parent) : QObject(Parent), _
     _html_slice_timer->setSingleShot(true);
     connect(_html_slice_timer, &QTimer::timeout, this, [this] { _write_html_slices(); });
     connect(&_document.Open, &OpenProposal::TextChanged, this, &Autosave::_on_text_changed);
-    connect(&_document.Open, &OpenProposal::RecordChanged, this, &Autosave::_on_record_changed);
+    connect(&_document.Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        // What the maker keeps beside the record (its plan object, the chooser, the origins)
+        // is not stored with it.
+        if (Fields & STORED_PROPOSAL_FIELDS) {
+            _on_record_changed();
+        }
+    });
     connect(&_document.Open, &OpenProposal::Changed, this, [this] { ++_change_count; });
     // A structural change (a page put in, another theme...) is stored at once, settled.
     connect(&_document.Open, &OpenProposal::StructureSettled, this, &Autosave::save_now);

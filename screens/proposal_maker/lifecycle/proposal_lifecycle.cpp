@@ -306,8 +306,9 @@ bool ProposalLifecycle::open_proposal(const Proposal& ProposalModel, const std::
     }
     Open.set_profile(_document.Services.Profiles.get_or_create(Open.organization_id()));
     Open.set_grant_call(GrantCallModel);
-    _document.Open.origin_hints().clear();
+    // Cleared within the opening: the sections of the text being left are not found again.
     Open.mark_opening();
+    Open.clear_origin_hints();
     // The drafting lets go of the proposal being left before the record changes (a draft
     // still in flight for it places nothing into this one), the import once it has changed:
     // the unwritten sections of a run are marked waiting in the record, when the run wrote
@@ -504,7 +505,7 @@ void ProposalLifecycle::close_after_reset() {
     // Dropped before the drafting and the import let go of it (they follow Closed): the end
     // of a cancelled batch would otherwise store the deleted proposal again.
     _document.Open.close();
-    _document.Open.origin_hints().clear();
+    _document.Open.clear_origin_hints();
     refresh_open_proposal_combo();
     show_empty_state();
 }

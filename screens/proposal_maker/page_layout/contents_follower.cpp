@@ -5,7 +5,6 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 #include "screens/proposal_maker/maker_constants.h"
@@ -29,11 +28,15 @@ ContentsFollower::ContentsFollower(MakerContext& Document, QObject* Parent) : QO
         _is_opening_numbers = false;
         _follow();
     });
-    connect(Open, &OpenProposal::RecordChanged, this, &ContentsFollower::_follow_record);
-    connect(Open, &OpenProposal::Opened, this, [this] {
-        if (_document.Open.record()) {
-            _setup = page_setup_of(*_document.Open.record());
+    // Only the page set-up moves the pages: the record's other fields change often (its
+    // sections, its plan) and move none.
+    connect(Open, &OpenProposal::RecordChanged, this, [this](ProposalFields Fields) {
+        if (Fields & ProposalField::PageSetup) {
+            _is_opening_numbers = false;
+            _follow();
         }
+    });
+    connect(Open, &OpenProposal::Opened, this, [this] {
         _is_opening_numbers = true;
         _follow();
     });
@@ -52,27 +55,6 @@ void ContentsFollower::_follow() {
     }
     // The slot only restarts the pause: the document may be mid-change here.
     _pause->start();
-}
-
-void ContentsFollower::_follow_record() {
-    const std::optional<Proposal>& Record = _document.Open.record();
-    if (!Record) {
-        return;
-    }
-    // Only the page set-up moves the pages: the record's other fields change often (its
-    // sections, its plan) and move none.
-    const PageSetupState Setup = page_setup_of(*Record);
-    const auto Fields = [](const PageSetupState& State) {
-        return std::tie(State.ThemeName, State.PreserveSourceFormatting, State.MarginTopCm, State.MarginBottomCm,
-                        State.MarginLeftCm, State.MarginRightCm, State.HeaderText, State.FooterText,
-                        State.ShowPageNumbers);
-    };
-    if (Fields(Setup) == Fields(_setup)) {
-        return;
-    }
-    _setup = Setup;
-    _is_opening_numbers = false;
-    _follow();
 }
 
 void ContentsFollower::_run() {

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <functional>
 
-#include "screens/proposal_maker/editor/page_setup_state.h"
-
 class MakerContext;
 class QTimer;
 
@@ -39,7 +37,6 @@ signals:
 
 private:
     void _follow();
-    void _follow_record();
     void _run();
     void _number();
     bool _is_held_now() const { return _is_held && _is_held(); }
@@ -49,7 +46,5 @@ private:
     bool _is_numbering = false;
     // The numbering due is the opening's own: nothing moved the pages since the text opened.
     bool _is_opening_numbers = false;
-    // The page set-up of the record as last seen.
-    PageSetupState _setup;
     QTimer* _pause = nullptr;
 };

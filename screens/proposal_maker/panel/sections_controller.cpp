@@ -364,7 +364,7 @@ void SectionsController::_insert_section_at_caret(const QString& SectionName, co
                                  .insert_heading_and_body(Position, SectionName, Level, QString(), false, QString(),
                                                           _first_pages.new_section_starts_page(Position));
     _navigation.typography().typeset_last_change();
-    _document.Open.origin_hints().insert(SectionName, ORIGIN_MANUAL);
+    _document.Open.set_origin_hint(SectionName, ORIGIN_MANUAL);
     _document.Open.tell_structure_changed();
     refresh_sections();
     if (HeadingStart >= 0) {
@@ -467,6 +467,6 @@ void SectionsController::on_section_remove_requested(const QString& SectionName)
     Cursor.setPosition(std::min(Range->second, Document.characterCount() - 1), QTextCursor::KeepAnchor);
     Cursor.removeSelectedText();
     Cursor.endEditBlock();
-    _document.Open.origin_hints().remove(SectionName);
+    _document.Open.remove_origin_hint(SectionName);
     _document.Open.tell_structure_changed();
 }

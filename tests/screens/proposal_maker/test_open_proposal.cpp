@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
+#include <functional>
 #include <memory>
 
 #include "screens/proposal_maker/chrome/status_band.h"
@@ -29,6 +30,7 @@
 #include "screens/proposal_maker/panel/panel_pages.h"
 #include "screens/proposal_maker/screen.h"
 #include "services/document/proposal_sections.h"
+#include "services/import/plan/import_matcher.h"
 #include "tests/support/maker_screen.h"
 #include "tests/support/maker_widgets.h"
 #include "tests/support/pinned_clock.h"
@@ -261,6 +263,79 @@ TEST(OpenProposalRecord, EachChangeIsToldOnceByItsOwnSignalHoweverManyFieldsItSe
     Open.set_grant_call(Funder);
     EXPECT_EQ(counts(), (QList<qsizetype>{1, 2, 1, 1}));
     EXPECT_EQ(Open.profile().NGOName, QStringLiteral("Turkana Water Trust"));
+}
+
+// Every change of the open document beside its text tells which of its fields it changed,
+// the import plan, the organisation and the headings' origins included; a change that leaves
+// a field as it was tells nothing.
+TEST(OpenProposalRecord, EachChangeTellsTheFieldsItChangedAndNoOther) {
+    OpenProposal Open;
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.load(Stored);
+    QList<ProposalFields> Told;
+    QObject::connect(&Open, &OpenProposal::RecordChanged, [&Told](ProposalFields Fields) { Told << Fields; });
+    const auto Plan = std::make_shared<ImportPlan>();
+
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+        QList<ProposalFields> Expected;
+    } Cases[] = {
+        {"the title",
+         [&] { Open.edit_record([](Proposal& Edited) { Edited.Title = QStringLiteral("Boreholes"); }); },
+         {ProposalField::Title}},
+        {"a margin and the call",
+         [&] {
+             Open.edit_record([](Proposal& Edited) {
+                 Edited.MarginTopCm = 3.0;
+                 Edited.GrantCallId = 7;
+             });
+         },
+         {ProposalFields(ProposalField::PageSetup) | ProposalField::GrantCall}},
+        {"the title it already has",
+         [&] { Open.edit_record([](Proposal& Edited) { Edited.Title = QStringLiteral("Boreholes"); }); },
+         {}},
+        {"the import plan", [&] { Open.set_import_plan(Plan); }, {ProposalField::ImportPlan}},
+        {"the same import plan", [&] { Open.set_import_plan(Plan); }, {}},
+        {"no import plan", [&] { Open.set_import_plan(std::optional<ImportPlan>()); }, {ProposalField::ImportPlan}},
+        {"the organisation",
+         [&] { Open.set_organization_id(QStringLiteral("turkana-water")); },
+         {ProposalField::Organization}},
+        {"the same organisation", [&] { Open.set_organization_id(QStringLiteral("turkana-water")); }, {}},
+        {"a heading's origin",
+         [&] { Open.set_origin_hint(QStringLiteral("Methodology"), ORIGIN_MANUAL); },
+         {ProposalField::OriginHints}},
+        {"the origin it already has", [&] { Open.set_origin_hint(QStringLiteral("Methodology"), ORIGIN_MANUAL); }, {}},
+        {"an origin no heading has", [&] { Open.remove_origin_hint(QStringLiteral("Budget")); }, {}},
+        {"every origin", [&] { Open.clear_origin_hints(); }, {ProposalField::OriginHints}},
+        {"no origins", [&] { Open.clear_origin_hints(); }, {}},
+    };
+    for (const auto& Case : Cases) {
+        Told.clear();
+        Case.Make();
+        EXPECT_EQ(Told, Case.Expected) << Case.Change;
+    }
+    EXPECT_EQ(Open.organization_id(), QStringLiteral("turkana-water"));
+    EXPECT_TRUE(Open.origin_hints().isEmpty());
+    EXPECT_FALSE(Open.import_plan());
+}
+
+// A listener is told the field, so one that follows the sections finds them again when a
+// heading's origin changes, and not when the page set-up does.
+TEST(OpenProposalRecord, TheSectionsFollowAHeadingsOriginAndNotThePageSetUp) {
+    OpenProposal Open;
+    Proposal Stored;
+    Stored.Title = QStringLiteral("Safe Water for Lodwar");
+    Open.load(Stored);
+    Open.text().setHtml(QStringLiteral("<h1>Methodology</h1><p>Nine water points.</p>"));
+    QSignalSpy Sections(&Open, &OpenProposal::SectionsChanged);
+
+    Open.edit_record([](Proposal& Edited) { Edited.ThemeName = QStringLiteral("Formal Tender"); });
+    EXPECT_EQ(Sections.count(), 0);
+    Open.set_origin_hint(QStringLiteral("Methodology"), ORIGIN_GENERATED);
+    EXPECT_EQ(Sections.count(), 1);
+    EXPECT_EQ(find_status_by_key(Open.sections(), QStringLiteral("Methodology"))->Origin, ORIGIN_GENERATED);
 }
 
 // A command's structural change is told once: the settling's signal first, the store's after
