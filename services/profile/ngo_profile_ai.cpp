@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "services/document/proposal_text_format.h"
+#include "utils/counted_noun.h"
 #include "utils/text_utils.h"
 
 const QString FIGURE_PLACEHOLDER_OPENING = QStringLiteral("[confirm: ");
@@ -289,7 +290,7 @@ FieldSections _build_field_sections(const NGOProfile& profile) {
     }
     QStringList RecognitionBits;
     if (!profile.Awards.isEmpty()) {
-        RecognitionBits << QString::number(profile.Awards.size()) + QStringLiteral(" awards");
+        RecognitionBits << counted_noun(profile.Awards.size(), QStringLiteral("award"), QStringLiteral("awards"));
     }
     if (!profile.Partnerships.isEmpty()) {
         RecognitionBits << QStringLiteral("partners: ") + profile.Partnerships.join(QStringLiteral(", "));

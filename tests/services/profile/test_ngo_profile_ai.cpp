@@ -223,7 +223,7 @@ TEST(NgoProfilePrompt, FieldOrderFollowsThePreferences) {
         QList<std::pair<qsizetype, QString>> Found;
         for (const auto& [Key, Needle] : QList<std::pair<QString, QString>>{{"mission", "Mission: M"},
                                                                             {"approach", "Approach: A"},
-                                                                            {"recognition", "Recognition: 1 awards."},
+                                                                            {"recognition", "Recognition: 1 award."},
                                                                             {"rest", "Focus: F"}}) {
             Found.append({Text.indexOf(Needle), Key});
         }
