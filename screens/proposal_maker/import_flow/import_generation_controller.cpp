@@ -102,6 +102,14 @@ ImportGenerationController::ImportGenerationController(QTextEdit* Editor, std::s
     for (int Index = 0; Index < _jobs.size(); ++Index) {
         _pending.append(Index);
     }
+    if (Editor != nullptr) {
+        QTextDocument* Document = Editor->document();
+        connect(Document, &QTextDocument::contentsChange, this, [this, Document] {
+            if (!ProgramEditScope::is_active(*Document)) {
+                ++_writer_edits;
+            }
+        });
+    }
 }
 
 ImportGenerationController::~ImportGenerationController() {
@@ -178,6 +186,7 @@ QStringList ImportGenerationController::active_ids() const {
 }
 
 void ImportGenerationController::timerEvent(QTimerEvent* Event) {
+    _slots_read_in_turn = 0;
     if (Event->timerId() == _result_timer_id && _result_timer_id != 0) {
         if (_is_held_for_save()) {
             return;
@@ -226,11 +235,10 @@ void ImportGenerationController::_fill() {
         return;
     }
     const int Total = static_cast<int>(_jobs.size());
-    qsizetype Budget = SLOTS_READ_PER_TURN;
+    qsizetype Budget = _turns_slot_budget();
     while (!_pending.isEmpty() && static_cast<int>(_workers.size()) < _max_parallel) {
         const int Index = _pending.first();
-        const std::optional<bool> IsTyped = _is_typed_into(Index, Budget);
-        _most_slots_read_in_a_turn = std::max(_most_slots_read_in_a_turn, SLOTS_READ_PER_TURN - Budget);
+        const std::optional<bool> IsTyped = _is_typed_into(Index, Budget, _slot_check);
         if (!IsTyped) {
             // The rest of its slots are read in the turns that follow.
             _schedule_next();
@@ -284,6 +292,7 @@ void ImportGenerationController::_fill() {
 }
 
 void ImportGenerationController::_on_finished(int Index, const SectionResult& Result) {
+    _slots_read_in_turn = 0;
     _results.append({Index, Result});
     const auto Found = _workers.find(Index);
     if (Found != _workers.end()) {
@@ -327,9 +336,6 @@ void ImportGenerationController::_take_waiting_results() {
     if (_results.isEmpty()) {
         return;
     }
-    const qsizetype Count = std::min<qsizetype>(_results.size(), LANDING_MOST_SECTIONS);
-    const QList<std::pair<int, SectionResult>> Taken = _results.mid(0, Count);
-    _results.remove(0, Count);
     if (!_alive() || _is_cancelled) {
         _results.clear();
         _close_all();
@@ -337,7 +343,32 @@ void ImportGenerationController::_take_waiting_results() {
     }
     QElapsedTimer Landing;
     Landing.start();
-    _land(Taken);
+    // Each result lands in the turn that finished reading its slots, so nothing the writer
+    // types can come between the reading and the writing; a section of many thousand slots
+    // is read over several turns and lands in the last.
+    qsizetype Budget = _turns_slot_budget();
+    QList<std::pair<int, SectionResult>> Taken;
+    QSet<int> Typed;
+    while (!_results.isEmpty() && Taken.size() < LANDING_MOST_SECTIONS) {
+        const int Index = _results.first().first;
+        const std::optional<bool> IsTyped = _is_typed_into(Index, Budget, _landing_check);
+        if (!IsTyped) {
+            break;
+        }
+        if (*IsTyped) {
+            Typed.insert(Index);
+        }
+        Taken.append(_results.takeFirst());
+    }
+    if (_landing_check && _result_timer_id != 0) {
+        // The rest of its slots are read in the turns that follow, one after another.
+        killTimer(_result_timer_id);
+        _result_timer_id = startTimer(0);
+    }
+    if (Taken.isEmpty()) {
+        return;
+    }
+    _land(Taken, Typed);
     for (const auto& [Index, Result] : Taken) {
         if (!_tell_section_done(Index)) {
             return;
@@ -348,7 +379,7 @@ void ImportGenerationController::_take_waiting_results() {
     _fill();
 }
 
-void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>>& Taken) {
+void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>>& Taken, const QSet<int>& Typed) {
     QTextDocument& Document = *_editor->document();
     const AnchorIndex& Anchors = AnchorIndex::of(Document);
     const auto Failed = [this](int Index) {
@@ -364,13 +395,15 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
         int Index = 0;
         const SectionResult* Result = nullptr;
         SlotWrites Writes;
+        QList<SlotInfo> Written;  // the slots written, in the section's order
     };
     QList<Landing> Landings;
     for (const auto& [Index, Result] : Taken) {
         try {
             // A job writes only into slots that hold what the landing (or a reset) left there,
-            // read now: words the writer typed at any moment before stay as they are.
-            if (!_slot_texts(Index).isEmpty()) {
+            // read in this turn and the turns before it: words the writer typed at any moment
+            // before stay as they are.
+            if (Typed.contains(Index)) {
                 QStringList Written;
                 for (const GeneratedBlock& Block : Result.Blocks) {
                     if (!Block.IsEmpty && !Block.Text.trimmed().isEmpty()) {
@@ -380,7 +413,21 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
                 _keep_as_typed(_target(Index), Written.join(QStringLiteral("\n\n")));
                 continue;
             }
-            Landings.append({Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots)});
+            Landing Each{Index, &Result, section_slot_writes(Anchors, Result, _jobs[Index].Slots), {}};
+            QSet<int> WrittenBlocks;
+            for (const auto& Write : std::as_const(Each.Writes)) {
+                WrittenBlocks.insert(Write.first.blockNumber());
+            }
+            for (const SlotInfo& Slot : _jobs[Index].Slots) {
+                if (Each.Written.size() == WrittenBlocks.size()) {
+                    break;
+                }
+                if (const QTextBlock Block = Anchors.block_of(Slot.Anchor);
+                    Block.isValid() && WrittenBlocks.contains(Block.blockNumber())) {
+                    Each.Written.append(Slot);
+                }
+            }
+            Landings.append(std::move(Each));
         } catch (...) {
             Failed(Index);
         }
@@ -414,7 +461,9 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
         try {
             note_section_result(_target(Each.Index), *Each.Result, Each.Writes.size());
             if (_plan) {
-                note_written_slots(*_plan, _jobs[Each.Index].Item.SourceId, _slot_texts(Each.Index));
+                // The slots left unwritten were read empty: what the section's slots hold now is
+                // what the written ones hold.
+                note_written_slots(*_plan, _jobs[Each.Index].Item.SourceId, _slot_texts(Each.Index, Each.Written));
             }
         } catch (...) {
             Failed(Each.Index);
@@ -422,21 +471,33 @@ void ImportGenerationController::_land(const QList<std::pair<int, SectionResult>
     }
 }
 
-QStringList ImportGenerationController::_slot_texts(int Index, qsizetype From, qsizetype Count) const {
+QStringList ImportGenerationController::_slot_texts(int Index, qsizetype From, qsizetype Count) {
+    return _slot_texts(Index, _jobs[Index].Slots.mid(From, Count));
+}
+
+QStringList ImportGenerationController::_slot_texts(int Index, const QList<SlotInfo>& Read) {
     const SectionJob& Job = _jobs[Index];
     // Through the document's anchor index: the section's own blocks are read, not the whole
     // document for every section.
-    const auto Texts =
-        AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Job.Slots.mid(From, Count)}});
+    _slots_read_in_turn += Read.size();
+    _most_slots_read_in_a_turn = std::max(_most_slots_read_in_a_turn, _slots_read_in_turn);
+    const auto Texts = AnchorIndex::of(*_editor->document()).written_slot_texts({{Job.Item.SourceId, Read}});
     return Texts.isEmpty() ? QStringList() : Texts.first().second;
 }
 
-std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizetype& Budget) {
+qsizetype ImportGenerationController::_turns_slot_budget() const {
+    return std::max<qsizetype>(0, SLOTS_READ_PER_TURN - _slots_read_in_turn);
+}
+
+std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizetype& Budget,
+                                                               std::optional<SlotCheck>& Check) {
     const qsizetype Slots = _jobs[Index].Slots.size();
-    if (!_slot_check || _slot_check->first != Index) {
-        _slot_check = std::make_pair(Index, qsizetype(0));
+    // The writer edited the page since the reading began: the slots read may hold words now,
+    // so the reading starts again.
+    if (!Check || Check->Index != Index || Check->WriterEdits != _writer_edits) {
+        Check = SlotCheck{Index, 0, _writer_edits};
     }
-    qsizetype& Next = _slot_check->second;
+    qsizetype& Next = Check->Next;
     while (Next < Slots) {
         if (Budget <= 0) {
             return std::nullopt;
@@ -446,11 +507,11 @@ std::optional<bool> ImportGenerationController::_is_typed_into(int Index, qsizet
         Next += Count;
         Budget -= Count;
         if (IsAnyText) {
-            _slot_check.reset();
+            Check.reset();
             return true;
         }
     }
-    _slot_check.reset();
+    Check.reset();
     return false;
 }
 

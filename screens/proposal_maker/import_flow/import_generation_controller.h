@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
@@ -113,13 +114,15 @@ private:
     bool _tell_section_done(int Index);
     void _fill();
     void _on_finished(int Index, const SectionResult& Result);
-    // Puts in the results waiting (a few at most, the rest at the next turn), in the order
-    // they came, as one edit of the document: a long document is laid out again once for the
-    // sections that came meanwhile, not once for each. Their threads were given their next
-    // sections when the results came.
+    // Puts in the results waiting (a few at most, and as many as SLOTS_READ_PER_TURN of
+    // their slots read; the rest at the next turn), in the order they came, as one edit of
+    // the document: a long document is laid out again once for the sections that came
+    // meanwhile, not once for each. Their threads were given their next sections when the
+    // results came.
     void _take_waiting_results();
-    // The results' sections written into their slots in one edit, each row then set.
-    void _land(const QList<std::pair<int, SectionResult>>& Taken);
+    // The results' sections written into their slots in one edit, each row then set; those
+    // of Typed (job indexes) hold the writer's words and are kept aside.
+    void _land(const QList<std::pair<int, SectionResult>>& Taken, const QSet<int>& Typed);
     // A save of the page is writing it in slices: the results wait for it to end, a short
     // while at most, so that their edits far back in the page do not start it over.
     bool _is_held_for_save();
@@ -129,11 +132,17 @@ private:
     void _close_all();
     // What the job's slots hold now, as read back for the output check: Count slots from
     // From (all from there when Count is negative).
-    QStringList _slot_texts(int Index, qsizetype From = 0, qsizetype Count = -1) const;
-    // Whether the writer wrote into the job's slots while it waited its turn, read Budget
-    // slots at most (Budget is lowered by what was read); absent while slots are left to
-    // read, which the next call goes on with.
-    std::optional<bool> _is_typed_into(int Index, qsizetype& Budget);
+    QStringList _slot_texts(int Index, qsizetype From = 0, qsizetype Count = -1);
+    // The same of the job's slots Read.
+    QStringList _slot_texts(int Index, const QList<SlotInfo>& Read);
+    // What is left of the slots one turn may read (the sending and the landing share it).
+    qsizetype _turns_slot_budget() const;
+    struct SlotCheck;
+    // Whether the writer wrote into the job's slots, read Budget slots at most (Budget is
+    // lowered by what was read); absent while slots are left to read, which the next call
+    // with the same Check goes on with, from the start again when the writer edited the
+    // page in between.
+    std::optional<bool> _is_typed_into(int Index, qsizetype& Budget, std::optional<SlotCheck>& Check);
     // The plan's own row of the job, or the job's copy when the plan has none.
     PlanItem& _target(int Index);
     // The section holds the writer's words: they stay, the row says so, and Written goes to
@@ -161,8 +170,17 @@ private:
     QList<std::pair<int, SectionResult>> _results;
     int _result_timer_id = 0;
     qint64 _last_landing_ms = 0;  // what the last landing of results took
-    // The job whose slots are being read before it is sent, and the next slot to read.
-    std::optional<std::pair<int, qsizetype>> _slot_check;
+    // A job whose slots are being read over several turns: the next slot to read, and how
+    // many edits the writer had made when the reading began.
+    struct SlotCheck {
+        int Index = 0;
+        qsizetype Next = 0;
+        quint64 WriterEdits = 0;
+    };
+    std::optional<SlotCheck> _slot_check;     // before the job is sent
+    std::optional<SlotCheck> _landing_check;  // before its result lands
+    quint64 _writer_edits = 0;                // edits of the document not made by the program
+    qsizetype _slots_read_in_turn = 0;
     qsizetype _most_slots_read_in_a_turn = 0;  // for the tests
 
     friend class ImportGenerationControllerProbe;

@@ -4,6 +4,7 @@
 #include <QSemaphore>
 #include <QSet>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +16,8 @@
 
 #include "platform/thread_keeper.h"
 #include "screens/proposal_maker/import_flow/import_generation_controller.h"
+#include "screens/proposal_maker/import_flow/import_plan_extras.h"
+#include "services/document/anchor_index.h"
 #include "services/document/document_anchors.h"
 #include "services/document/program_edit.h"
 #include "services/document/sliced_html.h"
@@ -87,12 +90,29 @@ struct ControllerFixture {
     }
 };
 
+// Section "A" of Count answer slots in Editor, the last holding LastText; its slots.
+QList<SlotInfo> many_slot_section(QTextEdit& Editor, int Count, const QString& LastText = QString()) {
+    QString Html = QStringLiteral("<h1><a name=\"tm-sec-A\">&#8203;</a>A</h1>");
+    QList<SlotInfo> Slots;
+    for (int Slot = 0; Slot < Count; ++Slot) {
+        Html += QStringLiteral("<p><a name=\"%1\">&#8203;</a>%2</p>")
+                    .arg(slot_anchor("A", Slot), Slot == Count - 1 ? LastText.toHtmlEscaped() : QString());
+        Slots.append(SlotInfo{slot_anchor("A", Slot), "A", Slot, "paragraph"});
+    }
+    Editor.setHtml(Html);
+    return Slots;
+}
+
 }  // namespace
 
 class ImportGenerationControllerProbe {
 public:
     static qsizetype most_slots_read_in_a_turn(const ImportGenerationController& Controller) {
         return Controller._most_slots_read_in_a_turn;
+    }
+    // How far the landing's reading of a result's slots has come; 0 when none is under way.
+    static qsizetype landing_slots_read(const ImportGenerationController& Controller) {
+        return Controller._landing_check ? Controller._landing_check->Next : 0;
     }
 };
 
@@ -404,14 +424,8 @@ TEST(ImportGenerationController, ASectionOfManySlotsIsReadOverSeveralTurnsBefore
     constexpr int SLOTS = 6000;
     for (const bool IsLastTyped : {false, true}) {
         QTextEdit Editor;
-        QString Html = QStringLiteral("<h1><a name=\"tm-sec-A\">&#8203;</a>A</h1>");
-        QList<SlotInfo> Slots;
-        for (int Slot = 0; Slot < SLOTS; ++Slot) {
-            const QString Typed = IsLastTyped && Slot == SLOTS - 1 ? QStringLiteral("Typed by hand") : QString();
-            Html += QStringLiteral("<p><a name=\"%1\">&#8203;</a>%2</p>").arg(slot_anchor("A", Slot), Typed);
-            Slots.append(SlotInfo{slot_anchor("A", Slot), "A", Slot, "paragraph"});
-        }
-        Editor.setHtml(Html);
+        const QList<SlotInfo> Slots =
+            many_slot_section(Editor, SLOTS, IsLastTyped ? QStringLiteral("Typed by hand") : QString());
         auto Plan = std::make_shared<ImportPlan>();
         PlanItem Item;
         Item.SourceId = "A";
@@ -438,6 +452,76 @@ TEST(ImportGenerationController, ASectionOfManySlotsIsReadOverSeveralTurnsBefore
         const qsizetype Most = ImportGenerationControllerProbe::most_slots_read_in_a_turn(Controller);
         EXPECT_GT(Most, 0);
         EXPECT_LE(Most, SLOTS / 4) << IsLastTyped;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
+    }
+}
+
+// The result of a section of many thousand slots lands once its slots were read over several
+// turns, a part of them in each; words the writer typed into a slot before the result came,
+// or while its slots were being read, keep the result from the page. A result that lands is
+// remembered as the program's own text.
+TEST(ImportGenerationController, AManySlotSectionsResultIsReadOverSeveralTurnsBeforeItLands) {
+    constexpr int SLOTS = 6000;
+    enum class Typed { NEVER, BEFORE_THE_RESULT, WHILE_ITS_SLOTS_ARE_READ };
+    for (const Typed When : {Typed::NEVER, Typed::BEFORE_THE_RESULT, Typed::WHILE_ITS_SLOTS_ARE_READ}) {
+        SCOPED_TRACE(static_cast<int>(When));
+        QTextEdit Editor;
+        const QList<SlotInfo> Slots = many_slot_section(Editor, SLOTS);
+        auto Plan = std::make_shared<ImportPlan>();
+        PlanItem Item;
+        Item.SourceId = "A";
+        Plan->Items.append(Item);
+        QSemaphore Gate;
+        ImportGenerationController Controller(&Editor, Plan,
+                                              {SectionJob{Item, ControllerFixture::gated("A", Gate), Slots}}, nullptr);
+        QString KeptAside;
+        bool IsFinished = false;
+        QObject::connect(&Controller, &ImportGenerationController::SectionKeptAside, &Controller,
+                         [&](const QString&, const QString&, const QString& Text) { KeptAside = Text; });
+        QObject::connect(&Controller, &ImportGenerationController::QueueFinished, &Controller,
+                         [&] { IsFinished = true; });
+        const auto TypeIntoFirstSlot = [&Editor] {
+            QTextCursor Cursor(AnchorIndex::of(*Editor.document()).block_of(slot_anchor("A", 0)));
+            Cursor.movePosition(QTextCursor::EndOfBlock);
+            Cursor.insertText(QStringLiteral("Typed by hand"));
+        };
+        const auto FirstSlot = [&] {
+            return AnchorIndex::of(*Editor.document()).written_slot_texts({{"A", Slots.mid(0, 1)}}).value(0).second;
+        };
+        Controller.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.active_ids().isEmpty(); }, WAIT_MS));
+        if (When == Typed::BEFORE_THE_RESULT) {
+            TypeIntoFirstSlot();
+        }
+        // Between two turns of the landing's reading, once it has read a part of the slots.
+        bool IsTyped = false;
+        QTimer Typist;
+        QObject::connect(&Typist, &QTimer::timeout, &Typist, [&] {
+            if (When == Typed::WHILE_ITS_SLOTS_ARE_READ && !IsTyped &&
+                ImportGenerationControllerProbe::landing_slots_read(Controller) > 0) {
+                IsTyped = true;
+                TypeIntoFirstSlot();
+            }
+        });
+        Typist.start(0);
+        Gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return IsFinished; }, WAIT_MS));
+        EXPECT_EQ(IsTyped, When == Typed::WHILE_ITS_SLOTS_ARE_READ);
+        if (When == Typed::NEVER) {
+            EXPECT_EQ(FirstSlot(), QStringList{"Text of A"});
+            EXPECT_EQ(Plan->item("A")->Marker, "FILLED");
+            EXPECT_TRUE(KeptAside.isNull());
+            const QStringList Now =
+                AnchorIndex::of(*Editor.document()).written_slot_texts({{"A", Slots}}).value(0).second;
+            EXPECT_TRUE(holds_only_program_text(*Plan, "A", Now));
+        } else {
+            EXPECT_EQ(FirstSlot(), QStringList{"Typed by hand"});
+            EXPECT_EQ(Plan->item("A")->Marker, MARKER_REVIEW);
+            EXPECT_EQ(KeptAside, "Text of A");
+        }
+        const qsizetype Most = ImportGenerationControllerProbe::most_slots_read_in_a_turn(Controller);
+        EXPECT_GT(Most, 0);
+        EXPECT_LE(Most, SLOTS / 4);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Controller.has_running_workers(); }, WAIT_MS));
     }
 }
