@@ -216,6 +216,7 @@ void MainWindow::setup_connections() {
     _fit_to_available_screen();
     _install_window_menu();
     _help_menu = install_help_menu(this);
+    _order_tab_chain();
 }
 
 void MainWindow::_install_window_menu() {
@@ -303,6 +304,45 @@ void MainWindow::_build_screen(int PageIndex) {
     StandIn->deleteLater();
     if (_are_handoffs_wired) {
         _wire_screen(PageIndex);
+        _order_tab_chain();
+    }
+}
+
+void MainWindow::_order_tab_chain() {
+    // Every rail row takes its place in the run, whichever of them is the stop now.
+    QList<QPair<QWidget*, Qt::FocusPolicy>> Kept;
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        for (QWidget* Half : std::initializer_list<QWidget*>{Pair.first, Pair.second}) {
+            Kept.append({Half, Half->focusPolicy()});
+            Half->setFocusPolicy(Qt::TabFocus);
+        }
+    }
+    // Qt chains widgets as they join the window: the rows made in code and the screens built
+    // later would otherwise come after the screens built before them.
+    QList<QWidget*> Rail;
+    QList<QWidget*> Heading;
+    QList<QWidget*> Content;
+    QList<QWidget*> Rest;
+    for (QWidget* Each = nextInFocusChain(); Each != nullptr && Each != this; Each = Each->nextInFocusChain()) {
+        if (Each->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (_dock_widget_icon->isAncestorOf(Each)) {
+            Rail.append(Each);
+        } else if (_widget_top_search_panel->isAncestorOf(Each) || _update_banner->isAncestorOf(Each)) {
+            Heading.append(Each);
+        } else if (_main_output_stack->isAncestorOf(Each)) {
+            Content.append(Each);
+        } else {
+            Rest.append(Each);
+        }
+    }
+    const QList<QWidget*> Order = Rail + Heading + Content + Rest;
+    for (qsizetype Index = 1; Index < Order.size(); ++Index) {
+        setTabOrder(Order.at(Index - 1), Order.at(Index));
+    }
+    for (const QPair<QWidget*, Qt::FocusPolicy>& Each : Kept) {
+        Each.first->setFocusPolicy(Each.second);
     }
 }
 
@@ -512,6 +552,9 @@ void MainWindow::_on_nav_dock_toggled(bool IsCollapsed) {
 }
 
 void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
+    // A row with the focus keeps it in the column that shows next: hiding the labels would
+    // otherwise send it on to whatever follows them.
+    const int FocusedRow = _focused_nav_row();
     _is_nav_dock_collapsed = IsCollapsed;
     _widget_left_side_icons_text->setVisible(!IsCollapsed);
     const int TargetWidth = IsCollapsed ? _collapsed_nav_dock_width() : _nav_dock_expanded_width;
@@ -523,6 +566,7 @@ void MainWindow::_apply_nav_dock_collapsed(bool IsCollapsed) {
     _tool_button_menu_bread->setAccessibleName(Action);
     _tool_button_menu_bread->setToolTip(Action);
     _apply_nav_focus_column();
+    _focus_nav_row(FocusedRow);
 }
 
 int MainWindow::_collapsed_nav_dock_width() {

@@ -29,6 +29,7 @@ class QScreen;
 class QToolButton;
 class QVBoxLayout;
 class CrossFadeStackedWidget;
+class RovingFocusGroup;
 
 // The main window: the designer layout ui/OuterMostWindow.ui loaded into the window
 // itself and repaired, the content stack of the seven screens, each made by name on
@@ -73,8 +74,19 @@ private:
     void _setup_main_output_area();
     // The File menu: Close window and Quit with their keys.
     void _install_window_menu();
-    // Which column of the rail takes Tab: the labels while they show, else the tiles.
+    // Which column of the rail is its one Tab stop, walked with the arrows: the labels while
+    // they show, else the tiles; the other column is no stop and reads as the same rows drawn
+    // again.
     void _apply_nav_focus_column();
+    // The Tab order of the window: the rail's stop, the heading bar (and the update banner),
+    // then the screen shown, each in its own order; Shift+Tab walks it back.
+    void _order_tab_chain();
+    // The rail row whose label or tile has the focus; -1 when none has.
+    int _focused_nav_row();
+    // Gives the focus to Row's stop in the column that takes Tab now.
+    void _focus_nav_row(int Row);
+    // Reads every rail row to assistive technology as one page tab (Sign Out as a button).
+    void _present_nav_rows();
     void _apply_content_color_role();
     void _refresh_screen_heading(int PageIndex);
 
@@ -201,6 +213,8 @@ private:
     QPushButton* _push_button_proposal_maker = nullptr;
     QPushButton* _push_button_budget_templates = nullptr;
     QToolButton* _tool_button_funders = nullptr;
+    // The rail's rows as one Tab stop; made with the first choice of column.
+    RovingFocusGroup* _nav_focus = nullptr;
     // Whether the row button last pressed was already checked: a second click on the
     // open row.
     bool _is_nav_row_checked_on_press = false;

@@ -1,6 +1,7 @@
 // The navigation rail of the main window: the rows made in code beside the designer's,
 // their styling, the rows that show and hide the label column, and the two columns
 // working as one control.
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@
 #include "widgets/interaction_polish.h"
 #include "widgets/motion.h"
 #include "widgets/nav_icons.h"
+#include "widgets/roving_focus_group.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ void MainWindow::_build_nav_rail() {
     _push_button_proposal_maker->setObjectName(QStringLiteral("pushButtonProposalMaker"));
     _push_button_budget_templates = _nav_buttons.value(QStringLiteral("BudgetTemplates"));
     _push_button_budget_templates->setObjectName(QStringLiteral("pushButtonBudgetTemplates"));
+    _present_nav_rows();
 }
 
 QPushButton* MainWindow::_make_nav_button(const QString& Label) {
@@ -322,17 +325,58 @@ void MainWindow::_setup_nav_columns() {
 }
 
 void MainWindow::_apply_nav_focus_column() {
-    // One stop per destination: the label while the labels show, else its tile. The tile
-    // is named by its destination either way, and the arrows walk the column's group.
+    // One stop for the whole rail: the labels while they show, else the tiles, the arrows
+    // walking the column. The other column draws the same rows again and is neither a stop
+    // nor said twice.
+    if (_nav_focus == nullptr) {
+        _nav_focus = new RovingFocusGroup(this);
+    }
+    QList<QAbstractButton*> Stops;
     for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
         if (Pair.first == nullptr || Pair.second == nullptr) {
             continue;
         }
-        Pair.first->setFocusPolicy(_is_nav_dock_collapsed ? Qt::NoFocus : Qt::TabFocus);
-        Pair.second->setFocusPolicy(_is_nav_dock_collapsed ? Qt::TabFocus : Qt::NoFocus);
+        QAbstractButton* Stop = _is_nav_dock_collapsed ? static_cast<QAbstractButton*>(Pair.second) : Pair.first;
+        QAbstractButton* Double = _is_nav_dock_collapsed ? static_cast<QAbstractButton*>(Pair.first) : Pair.second;
+        Stops.append(Stop);
+        Double->setFocusPolicy(Qt::NoFocus);
+        set_accessible_double(Double, true);
+        set_accessible_double(Stop, false);
         if (Pair.second->accessibleName().isEmpty()) {
             Pair.second->setAccessibleName(strip_decoration(Pair.first->text()));
         }
+    }
+    _nav_focus->set_members(Stops);
+}
+
+int MainWindow::_focused_nav_row() {
+    const QWidget* Focus = QApplication::focusWidget();
+    const QList<QPair<QPushButton*, QToolButton*>> Pairs = _nav_button_pairs();
+    for (int Row = 0; Row < Pairs.size(); ++Row) {
+        if (Focus != nullptr && (Focus == Pairs.at(Row).first || Focus == Pairs.at(Row).second)) {
+            return Row;
+        }
+    }
+    return -1;
+}
+
+void MainWindow::_focus_nav_row(int Row) {
+    const QList<QPair<QPushButton*, QToolButton*>> Pairs = _nav_button_pairs();
+    if (_nav_focus == nullptr || Row < 0 || Row >= Pairs.size()) {
+        return;
+    }
+    const QPair<QPushButton*, QToolButton*>& Pair = Pairs.at(Row);
+    _nav_focus->focus_member(_is_nav_dock_collapsed ? static_cast<QAbstractButton*>(Pair.second) : Pair.first,
+                             Qt::OtherFocusReason);
+}
+
+void MainWindow::_present_nav_rows() {
+    // Each destination is a page tab of the rail, Sign Out a button: never a radio button
+    // beside a check box.
+    for (const QPair<QPushButton*, QToolButton*>& Pair : _nav_button_pairs()) {
+        const QAccessible::Role Role = Pair.first == _push_button_9 ? QAccessible::Button : QAccessible::PageTab;
+        present_button_as(Pair.first, Role);
+        present_button_as(Pair.second, Role);
     }
 }
 

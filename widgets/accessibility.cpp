@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -41,7 +42,102 @@ bool is_text_input(const QWidget* Widget) {
 
 AccessibilityFilter* InstalledAccessibilityFilter = nullptr;
 
+// Dynamic properties read by the presented button's accessible object, so a change after it
+// is made still shows.
+constexpr const char* PRESENTED_ROLE_PROPERTY = "AccessibleRoleShown";
+constexpr const char* DOUBLE_PROPERTY = "IsAccessibleDouble";
+
+class PresentedButton : public QAccessibleWidget {
+public:
+    PresentedButton(QAbstractButton* Button, QAccessible::Role Role) : QAccessibleWidget(Button, Role) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State State = QAccessibleWidget::state();
+        if (widget()->property(DOUBLE_PROPERTY).toBool()) {
+            State.invisible = true;
+            State.focusable = false;
+        }
+        const QAbstractButton* Button = button();
+        if (Button->isCheckable()) {
+            State.checkable = true;
+            State.checked = Button->isChecked();
+            if (role() == QAccessible::PageTab) {
+                State.selectable = true;
+                State.selected = Button->isChecked();
+            }
+        }
+        return State;
+    }
+
+    QString text(QAccessible::Text Kind) const override {
+        QString Text = QAccessibleWidget::text(Kind);
+        if (Kind == QAccessible::Name && Text.isEmpty()) {
+            Text = strip_decoration(button()->text());
+        }
+        return Text;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& Name) override {
+        if (Name != pressAction()) {
+            QAccessibleWidget::doAction(Name);
+            return;
+        }
+        QAbstractButton* Button = button();
+        if (Button->isCheckable()) {
+            Button->setChecked(true);
+        } else {
+            Button->click();
+        }
+    }
+
+private:
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* presented_button_interface(const QString&, QObject* Object) {
+    auto* Button = qobject_cast<QAbstractButton*>(Object);
+    if (Button == nullptr) {
+        return nullptr;
+    }
+    const QVariant Role = Button->property(PRESENTED_ROLE_PROPERTY);
+    if (!Role.isValid()) {
+        return nullptr;
+    }
+    return new PresentedButton(Button, static_cast<QAccessible::Role>(Role.toInt()));
+}
+
 }  // namespace
+
+void present_button_as(QAbstractButton* Button, QAccessible::Role Role) {
+    static const bool IsInstalled = [] {
+        QAccessible::installFactory(&presented_button_interface);
+        return true;
+    }();
+    (void)IsInstalled;
+    Button->setProperty(PRESENTED_ROLE_PROPERTY, static_cast<int>(Role));
+    // Qt makes a widget's accessible object at its first change of text or state, cached for
+    // its life: one made before the role was chosen goes, and the next is made with it.
+    if (QAccessibleInterface* Made = QAccessible::queryAccessibleInterface(Button)) {
+        if (Made->role() != Role) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(Made));
+        }
+    }
+}
+
+void set_accessible_double(QWidget* Widget, bool IsDouble) {
+    if (Widget->property(DOUBLE_PROPERTY).toBool() == IsDouble) {
+        return;
+    }
+    Widget->setProperty(DOUBLE_PROPERTY, IsDouble);
+    if (QAccessible::isActive()) {
+        QAccessible::State Changed;
+        Changed.invisible = true;
+        QAccessibleStateChangeEvent Event(Widget, Changed);
+        QAccessible::updateAccessibility(&Event);
+    }
+}
 
 QString strip_decoration(const QString& Text) {
     // Mnemonic markers go; "&&" is a literal ampersand and stays as one, as in menus.

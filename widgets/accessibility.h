@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QApplication;
 class QLabel;
 class QWidget;
@@ -32,6 +34,15 @@ QWidget* name_control(QWidget* Widget, const QString& Name, const QString& Descr
 // the field hands its focus to; "Required" goes into the description of a field whose label
 // ends in "*". A field already named keeps its name. Answers Field.
 QWidget* label_field(QLabel* Label, QWidget* Field);
+
+// Shows Button to assistive technology as Role (a page tab, a push button), whatever its kind
+// would say (a checkable exclusive button reads as a radio button): a checkable page tab reads
+// as selected while it is checked, and pressing it checks it. Call before anything asks for the
+// button's accessible object, which is made once.
+void present_button_as(QAbstractButton* Button, QAccessible::Role Role);
+// Marks Widget as a second drawing of a control that another widget stands for (an icon beside
+// its label): while IsDouble holds it reads as invisible, so a screen reader says it once.
+void set_accessible_double(QWidget* Widget, bool IsDouble);
 
 namespace accessibility {
 

@@ -383,7 +383,7 @@ TEST(NavMirror, OnlyTheCheckedEdgeIsForwarded) {
 
 }  // namespace
 
-TEST_F(RailTest, EachDestinationIsOneNamedTabStopWhetherTheLabelsShowOrNot) {
+TEST_F(RailTest, TheRailsOneStopIsInTheColumnThatShowsAndEveryTileIsNamed) {
     auto Window = make_window();
     show_window(*Window);
     QApplication::setActiveWindow(Window.get());
@@ -392,12 +392,14 @@ TEST_F(RailTest, EachDestinationIsOneNamedTabStopWhetherTheLabelsShowOrNot) {
         SCOPED_TRACE(IsCollapsed ? "collapsed" : "expanded");
         named<QToolButton>(*Window, "toolButtonMenuBread")->setChecked(IsCollapsed);
         QApplication::processEvents();
+        int LabelStops = 0;
+        int TileStops = 0;
         for (const auto& Pair : Pairs) {
-            const bool LabelIsStop = (Pair.first->focusPolicy() & Qt::TabFocus) != 0;
-            const bool TileIsStop = (Pair.second->focusPolicy() & Qt::TabFocus) != 0;
-            EXPECT_NE(LabelIsStop, TileIsStop) << Pair.first->text().toStdString();
-            EXPECT_EQ(LabelIsStop, !IsCollapsed) << Pair.first->text().toStdString();
+            LabelStops += (Pair.first->focusPolicy() & Qt::TabFocus) != 0 ? 1 : 0;
+            TileStops += (Pair.second->focusPolicy() & Qt::TabFocus) != 0 ? 1 : 0;
             EXPECT_FALSE(Pair.second->accessibleName().isEmpty()) << Pair.first->text().toStdString();
         }
+        EXPECT_EQ(LabelStops, IsCollapsed ? 0 : 1);
+        EXPECT_EQ(TileStops, IsCollapsed ? 1 : 0);
     }
 }
