@@ -250,12 +250,26 @@ void ProposalEditor::_reposition_float_toolbar() {
         return;
     }
     const QRect Rect = caret_rect(Cursor);
+    // Above the selection's first line or below its last, never over a line of it: with the
+    // caret at the end of a selection of several lines, a capsule above the caret's line
+    // would stand over the lines just selected (often just typed).
+    QTextCursor First(Cursor);
+    First.setPosition(Cursor.selectionStart());
+    QTextCursor Last(Cursor);
+    Last.setPosition(Cursor.selectionEnd());
+    const QRect Top = caret_rect(First);
+    const QRect Bottom = caret_rect(Last);
     _float_toolbar->adjustSize();
     const int Width = _float_toolbar->width();
     const int Height = _float_toolbar->height();
     const int X = std::min(std::max(Rect.left(), 8), std::max(viewport()->width() - Width - 8, 0));
-    const int Above = Rect.top() - Height - 8;
-    const int Y = Above >= 4 ? Above : std::min(Rect.bottom() + 8, std::max(viewport()->height() - Height - 4, 0));
+    const int Above = Top.top() - Height - 8;
+    int Y = Above >= 4 ? Above : Bottom.bottom() + 8;
+    if (Above < 4 && Bottom.bottom() < viewport()->height()) {
+        // Held inside the view while the selection's end is in it; a selection running on
+        // below the view (Select All) leaves the capsule beyond it, never pulled over the text.
+        Y = std::min(Y, std::max(viewport()->height() - Height - 4, 0));
+    }
     _float_toolbar->move(X, Y);
     _float_toolbar->show();
     _float_toolbar->raise();

@@ -33,14 +33,28 @@ QRectF visible_part(const QRectF& Rect, const QSizeF& Size) {
 }
 
 PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight,
-                           const std::optional<QRect>& KeepClear) {
+                           const std::optional<QRect>& CaretLine, const QList<QRect>& AlsoClear) {
     const double Width = std::min(Size.width() - 24.0, LabelAdvance + 52.0);
     const double Height = FontHeight + 22.0;
-    QRectF Pill((Size.width() - Width) / 2.0, Size.height() - Height - 18.0, Width, Height);
-    if (KeepClear && Pill.intersects(QRectF(*KeepClear))) {
-        const QRectF Top = Pill.translated(0.0, 18.0 - Pill.top());
-        if (!Top.intersects(QRectF(*KeepClear))) {
+    const QRectF Bottom((Size.width() - Width) / 2.0, Size.height() - Height - 18.0, Width, Height);
+    const QRectF Top = Bottom.translated(0.0, 18.0 - Bottom.top());
+    const auto over_caret = [&CaretLine](const QRectF& Place) {
+        return CaretLine && Place.intersects(QRectF(*CaretLine));
+    };
+    const auto is_clear = [&](const QRectF& Place) {
+        return !over_caret(Place) && std::none_of(AlsoClear.begin(), AlsoClear.end(), [&Place](const QRect& Clear) {
+            return Place.intersects(QRectF(Clear));
+        });
+    };
+    QRectF Pill = Bottom;
+    if (!is_clear(Bottom)) {
+        if (is_clear(Top) || (over_caret(Bottom) && !over_caret(Top))) {
             Pill = Top;
+        } else if (CaretLine && !over_caret(Top)) {
+            const double CaretY = QRectF(*CaretLine).center().y();
+            if (std::abs(Top.center().y() - CaretY) > std::abs(Bottom.center().y() - CaretY)) {
+                Pill = Top;
+            }
         }
     }
     const QRectF Spin(Pill.left() + 14.0, Pill.top() + (Height - 14.0) / 2.0 - 2.0, 14.0, 14.0);

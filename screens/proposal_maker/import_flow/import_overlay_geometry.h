@@ -71,8 +71,10 @@ QRectF visible_part(const QRectF& Rect, const QSizeF& Size);
 // The progress pill for a label LabelAdvance px wide in a font FontHeight px high: centred at
 // the bottom, 18 px above the edge, narrowed to 12 px from each side when the overlay is
 // narrow; with its spinner box, its text area and its 3 px track. When the pill would lie
-// over KeepClear (the writer's line), it goes to the top, 18 px below the edge, unless it
-// would lie over it there too.
+// over CaretLine (the writer's line) or any of AlsoClear (the lines just typed above it, the
+// page's controls), it goes to the top, 18 px below the edge. When it would lie over
+// something there too, it takes the place of the two that is clear of the caret's line and
+// farther from it, so the lines nearest the caret stay in sight.
 struct PillGeometry {
     QRectF Pill;
     QRectF Spin;
@@ -80,7 +82,7 @@ struct PillGeometry {
     QRectF Track;
 };
 PillGeometry pill_geometry(const QSizeF& Size, double LabelAdvance, int FontHeight,
-                           const std::optional<QRect>& KeepClear = std::nullopt);
+                           const std::optional<QRect>& CaretLine = std::nullopt, const QList<QRect>& AlsoClear = {});
 
 // The section caret's alpha at Frame: 210, down to 90 at frame 12, back to 210 at 24.
 int caret_alpha(int Frame);

@@ -46,17 +46,30 @@ QRect writers_line(const QTextEdit& Editor, int Width) {
     return QRect(0, Caret.top() - 2, Width, Caret.height() + 4);
 }
 
-QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor) {
-    QRegion Region(Overlay.rect());
-    Region -= writers_line(Editor, Overlay.width());
-    const QWidget* Viewport = Editor.viewport();
-    for (const QObject* Child : Viewport->children()) {
+QRect writers_lines(const QTextEdit& Editor, int Width) {
+    const QRect Line = writers_line(Editor, Width);
+    const int LineHeight = Line.height() - 4;
+    return QRect(0, Line.top() - 3 * LineHeight, Width, Line.height() + 3 * LineHeight);
+}
+
+QList<QRect> page_controls(const QWidget& Overlay, const QTextEdit& Editor) {
+    QList<QRect> Controls;
+    for (const QObject* Child : Editor.viewport()->children()) {
         const auto* Control = qobject_cast<const QWidget*>(Child);
         if (Control == nullptr || !Control->isVisible() || Control->testAttribute(Qt::WA_TransparentForMouseEvents)) {
             continue;
         }
         // The viewport is the overlay's sibling: the two meet in screen coordinates.
-        Region -= QRect(Overlay.mapFromGlobal(Control->mapToGlobal(QPoint(0, 0))), Control->size());
+        Controls.append(QRect(Overlay.mapFromGlobal(Control->mapToGlobal(QPoint(0, 0))), Control->size()));
+    }
+    return Controls;
+}
+
+QRegion overlay_paint_region(const QWidget& Overlay, const QTextEdit& Editor) {
+    QRegion Region(Overlay.rect());
+    Region -= writers_line(Editor, Overlay.width());
+    for (const QRect& Control : page_controls(Overlay, Editor)) {
+        Region -= Control;
     }
     return Region;
 }
@@ -261,6 +274,21 @@ QString ImportProgressOverlay::pill_label(const QFontMetrics& Metrics) const {
     return Detail.isEmpty() ? _title : _title + QStringLiteral("  \u00b7  ") + Detail;
 }
 
+PillGeometry ImportProgressOverlay::_pill_geometry(const QFontMetrics& Metrics) const {
+    const double Advance = Metrics.horizontalAdvance(pill_label(Metrics));
+    if (_phase == PHASE_READING || _editor.isNull()) {
+        // The reading skeleton covers a page not shown yet.
+        return pill_geometry(size(), Advance, Metrics.height());
+    }
+    QList<QRect> AlsoClear = page_controls(*this, *_editor);
+    AlsoClear.prepend(writers_lines(*_editor, width()));
+    return pill_geometry(size(), Advance, Metrics.height(), writers_line(*_editor, width()), AlsoClear);
+}
+
+QRectF ImportProgressOverlay::pill_rect() const {
+    return _pill_geometry(QFontMetrics(font())).Pill;
+}
+
 void ImportProgressOverlay::paintEvent(QPaintEvent* /*Event*/) {
     if (_phase == PHASE_IDLE || _editor.isNull()) {
         return;
@@ -326,9 +354,7 @@ void ImportProgressOverlay::_paint_pill(QPainter& Painter, const QColor& Accent,
     Painter.setFont(font());
     const QFontMetrics Metrics = Painter.fontMetrics();
     const QString Label = pill_label(Metrics);
-    const PillGeometry Geometry =
-        pill_geometry(size(), Metrics.horizontalAdvance(Label), Metrics.height(),
-                      _phase == PHASE_READING ? std::nullopt : std::optional<QRect>(writers_line(*_editor, width())));
+    const PillGeometry Geometry = _pill_geometry(Metrics);
     const double Radius = Geometry.Pill.height() / 2.0;
 
     Painter.setPen(Qt::NoPen);

@@ -28,6 +28,12 @@ void pin_over_viewport(QWidget* Widget, QTextEdit* Editor);
 // The writer's line: the band of the line holding Editor's caret, across a viewport Width
 // wide, 2 px above and below. No overlay paints over it.
 QRect writers_line(const QTextEdit& Editor, int Width);
+// The lines the writer is typing: the writer's line and the three line heights above it,
+// where the words just typed stand (in the paragraph before, once Enter began a new one).
+QRect writers_lines(const QTextEdit& Editor, int Width);
+// The controls on Editor's page (the viewport's visible children that take clicks, such as
+// the floating toolbar), in Overlay's coordinates.
+QList<QRect> page_controls(const QWidget& Overlay, const QTextEdit& Editor);
 // Where an overlay pinned over Editor's viewport may paint: all of it but the writer's line
 // and the controls on the page (the viewport's visible children that take clicks, such as the
 // floating toolbar), which stay in sight whatever the overlay shows.
@@ -97,6 +103,9 @@ public:
     int timer_id() const { return _timer_id; }
     // The text of the pill, elided as painted with Metrics.
     QString pill_label(const QFontMetrics& Metrics) const;
+    // Where the pill stands now, in viewport coordinates, clear of the lines the writer is
+    // typing and of the page's controls wherever the view leaves room.
+    QRectF pill_rect() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -115,6 +124,7 @@ private:
     std::optional<QRectF> _section_rect_in(const std::optional<std::pair<int, int>>& Range) const;
     void _paint_section(QPainter& Painter, const QColor& Accent, const std::optional<QRectF>& Rect);
     void _paint_pill(QPainter& Painter, const QColor& Accent, const QColor& Surface, bool IsIndeterminate);
+    PillGeometry _pill_geometry(const QFontMetrics& Metrics) const;
 
     QPointer<QTextEdit> _editor;
     QPointer<QPushButton> _cancel_button;

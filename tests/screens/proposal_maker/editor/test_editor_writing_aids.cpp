@@ -294,6 +294,63 @@ TEST(SelectionToolbar, PlacedBesideTheSelectionAndSendsItsKeys) {
     EXPECT_FALSE(Capsule->isVisible());
 }
 
+// The capsule never stands over a line of its selection: above the first line selected,
+// wherever the caret ends; it follows the selection when an edit made elsewhere moves it
+// (a section written above) and goes when such an edit takes the selected words away.
+TEST(SelectionToolbar, NeverOverTheLinesSelectedAndFollowsThemThroughOtherEdits) {
+    auto Editor = shown_editor();
+    Editor->setPlainText(QStringLiteral("Opening line\n\n\n\n\n\n"));
+    Editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Editor.get(), QStringLiteral("The first line the writer typed."));
+    QTest::keyClick(Editor.get(), Qt::Key_Return);
+    QTest::keyClicks(Editor.get(), QStringLiteral("The second line the writer typed."));
+    QTest::keyClick(Editor.get(), Qt::Key_Return);
+    QTest::keyClicks(Editor.get(), QStringLiteral("The third line the writer typed."));
+    // Selected downward from the start of the first typed line: the caret ends on the third.
+    QTest::keyClick(Editor.get(), Qt::Key_Up);
+    QTest::keyClick(Editor.get(), Qt::Key_Up);
+    QTest::keyClick(Editor.get(), Qt::Key_Home);
+    QTest::keyClick(Editor.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor.get(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(Editor.get(), Qt::Key_End, Qt::ShiftModifier);
+    QApplication::processEvents();
+    QWidget* Capsule = toolbar(*Editor);
+    ASSERT_NE(Capsule, nullptr);
+    const auto selected_lines = [&Editor] {
+        const QTextCursor Cursor = Editor->textCursor();
+        QTextCursor First(Cursor);
+        First.setPosition(Cursor.selectionStart());
+        QTextCursor Last(Cursor);
+        Last.setPosition(Cursor.selectionEnd());
+        const QRect Top = Editor->caret_rect(First);
+        return QRect(0, Top.top(), Editor->viewport()->width(), Editor->caret_rect(Last).bottom() - Top.top() + 1);
+    };
+    const auto expect_clear_above = [&](const char* When) {
+        SCOPED_TRACE(When);
+        ASSERT_TRUE(Editor->textCursor().hasSelection());
+        ASSERT_TRUE(Capsule->isVisible());
+        const QRect Lines = selected_lines();
+        EXPECT_FALSE(Capsule->geometry().intersects(Lines));
+        EXPECT_EQ(Capsule->y(), Lines.top() - Capsule->height() - 8);
+    };
+    expect_clear_above("selected by the keys");
+
+    // A section written above by the model moves the selection down; the capsule goes with it.
+    QTextCursor Elsewhere(Editor->document());
+    Elsewhere.insertText(QStringLiteral("A section written above the writer's lines.\n").repeated(4));
+    QApplication::processEvents();
+    expect_clear_above("after the lines above grew");
+
+    // The selected words taken by an edit made elsewhere: nothing is selected, and it goes.
+    QTextCursor Taking(Editor->document());
+    Taking.setPosition(Editor->textCursor().selectionStart());
+    Taking.setPosition(Editor->textCursor().selectionEnd(), QTextCursor::KeepAnchor);
+    Taking.removeSelectedText();
+    QApplication::processEvents();
+    EXPECT_FALSE(Editor->textCursor().hasSelection());
+    EXPECT_FALSE(Capsule->isVisible());
+}
+
 TEST(ContextMenu, SaveEntryThenTheOwnersEntries) {
     const struct {
         const char* Name;

@@ -81,23 +81,30 @@ TEST(ImportOverlayGeometry, ChipBesideItsHeading) {
     EXPECT_FALSE(chip_rect(QRect(100, 601, 1, 16), 80, 16, Overlay).has_value());
 }
 
-// Neither the pill nor a chip lies over the writer's line: the pill goes to the top, a chip
-// is left out while the caret is on its line.
+// Neither the pill nor a chip lies over the writer's line: the pill goes to the top (also
+// from the lines just typed and the page's controls, where the view leaves room), a chip is
+// left out while the caret is on its line.
 TEST(ImportOverlayGeometry, TheWritersLineStaysClear) {
     const QSizeF Size(800, 600);
     struct Case {
         const char* Name;
         std::optional<QRect> Line;
         double PillTop;
+        QList<QRect> AlsoClear = {};
     };
     const Case Cases[] = {
         {"no line given", std::nullopt, 544},
         {"a line higher up", QRect(0, 300, 800, 22), 544},
         {"typing at the bottom of the view", QRect(0, 550, 800, 22), 18},
         {"a line across the whole view", QRect(0, 0, 800, 600), 544},
+        {"the lines just typed reach the bottom place", QRect(0, 590, 800, 22), 18, {QRect(0, 536, 800, 76)}},
+        {"a control where the pill would stand", QRect(0, 300, 800, 22), 18, {QRect(300, 550, 200, 28)}},
+        {"both places taken: the farther from the caret", QRect(0, 100, 800, 22), 544, {QRect(0, 0, 800, 600)}},
+        {"both places taken, the caret low", QRect(0, 480, 800, 22), 18, {QRect(0, 0, 800, 600)}},
+        {"the caret's line wins over a control", QRect(0, 20, 800, 22), 544, {QRect(300, 550, 200, 28)}},
     };
     for (const Case& Each : Cases) {
-        const PillGeometry Geometry = pill_geometry(Size, 200, 16, Each.Line);
+        const PillGeometry Geometry = pill_geometry(Size, 200, 16, Each.Line, Each.AlsoClear);
         EXPECT_EQ(Geometry.Pill.top(), Each.PillTop) << Each.Name;
         EXPECT_EQ(Geometry.Track.top() - Geometry.Pill.top(), 32.0) << Each.Name;  // moves whole
     }

@@ -292,3 +292,75 @@ TEST(ImportProgressOverlay, TheWritersLineAndThePagesControlsStayInSight) {
     EXPECT_TRUE(overlay_paint_region(*Fixture.Overlay, Editor).contains(QPoint(210, 130)) ||
                 writers_line(Editor, Fixture.Overlay->width()).contains(QPoint(210, 130)));
 }
+
+// The writer types at the spot where the pill stands, in body and in small type, going on
+// past the pill's lower edge: the pill steps aside from the caret's line and from the lines
+// just typed above it, and from a control of the page standing where it would go.
+TEST(ImportProgressOverlay, ThePillStepsAsideFromTheLinesTheWriterTypes) {
+    for (const int PixelSize : {16, 9}) {
+        SCOPED_TRACE(PixelSize);
+        OverlayFixture Fixture;
+        QTextEdit& Editor = *Fixture.Editor;
+        ImportProgressOverlay& Overlay = *Fixture.Overlay;
+        QFont Type = Editor.font();
+        Type.setPixelSize(PixelSize);
+        Editor.document()->setDefaultFont(Type);
+        QStringList Lines;
+        for (int Index = 1; Index <= 80; ++Index) {
+            Lines.append(QStringLiteral("Line %1 of the imported text.").arg(Index));
+        }
+        Editor.setPlainText(Lines.join(QLatin1Char('\n')));
+        Overlay.show_writing_many({"s1"}, 0, 3, {"Background"});
+        QApplication::setActiveWindow(&Editor);
+        Editor.setFocus();
+        QApplication::processEvents();
+
+        const QRectF Standing = Overlay.pill_rect();
+        ASSERT_GT(Standing.top(), Overlay.height() / 2.0);  // at the bottom while the caret is at the top
+        Editor.setTextCursor(Editor.cursorForPosition(Standing.center().toPoint()));
+        QTextCursor TypedFrom = Editor.textCursor();
+        TypedFrom.setKeepPositionOnInsert(true);
+        const auto expect_clear = [&](const QString& When) {
+            const QRect Caret = Editor.cursorRect();
+            // The typed lines nearest the caret: up to three above the caret's own.
+            const int Top = std::max(Editor.cursorRect(TypedFrom).top(), Caret.top() - 3 * Caret.height());
+            const QRect Typed(0, Top, Overlay.width(), Caret.bottom() - Top + 1);
+            const QRectF Pill = Overlay.pill_rect();
+            EXPECT_FALSE(Pill.intersects(QRectF(0, Caret.top(), Overlay.width(), Caret.height())))
+                << When.toStdString() << ": caret at " << Caret.top() << ", pill at " << Pill.top();
+            EXPECT_FALSE(Pill.intersects(QRectF(Typed)))
+                << When.toStdString() << ": typed from " << Typed.top() << ", pill at " << Pill.top();
+        };
+        const QString Words = QStringLiteral(
+            "Mentors visit every household each month and write down what changed since the visit before. ");
+        for (int Round = 0; Round < 3; ++Round) {
+            for (const QString& Word : Words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                QTest::keyClicks(&Editor, Word + QLatin1Char(' '));
+                QApplication::processEvents();
+                expect_clear(QStringLiteral("typed ") + Word);
+            }
+            QTest::keyClick(&Editor, Qt::Key_Return);
+        }
+        // A section written above meanwhile pushes the lines typed down, the caret just past
+        // the view's lower edge; the lines typed show at the bottom.
+        for (int Pushed = 1; Pushed <= 3; ++Pushed) {
+            QTextCursor Above(Editor.document());
+            Above.insertText(QStringLiteral("A line the model wrote above.\n"));
+            QApplication::processEvents();
+            expect_clear(QStringLiteral("pushed down by %1 lines").arg(Pushed));
+        }
+
+        // The caret high up again and a control of the page where the pill would stand: the
+        // pill goes to the other edge.
+        Editor.verticalScrollBar()->setValue(0);
+        Editor.setTextCursor(Editor.cursorForPosition(QPoint(40, Overlay.height() / 2)));
+        QApplication::processEvents();
+        const QRectF AtBottom = Overlay.pill_rect();
+        auto* Control = new QPushButton(QStringLiteral("Rewrite"), Editor.viewport());
+        Control->setGeometry(AtBottom.toRect().adjusted(20, 4, -20, -4));
+        Control->show();
+        QApplication::processEvents();
+        EXPECT_LT(Overlay.pill_rect().bottom(), Overlay.height() / 2.0);
+        EXPECT_FALSE(Overlay.pill_rect().intersects(QRectF(Control->geometry())));
+    }
+}
